@@ -1,0 +1,155 @@
+#include "model/record_rules.h"
+#include "model/row.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct NumberCase {
+    double value;
+    const char *text;
+};
+
+TEST(NumberText, ShortestRoundTrip)
+{
+    const NumberCase cases[] = {
+        {12.0, "12.0"},
+        {12.5, "12.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e21, "1e+21"},
+        {1e20, "100000000000000000000.0"},
+        {1.5e21, "1.5e+21"},
+        {-0.0, "-0.0"},
+        {0.0, "0.0"},
+        {0.000001, "0.000001"},
+        {1e-7, "1e-7"},
+        {-2.5e-8, "-2.5e-8"},
+        {123456.789, "123456.789"},
+        {-84.74, "-84.74"},
+        {100.0, "100.0"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(rec::numberText(c.value), c.text) << c.text;
+    EXPECT_EQ(rec::numberText(std::numeric_limits<double>::quiet_NaN()), "NaN");
+    EXPECT_EQ(rec::numberText(std::numeric_limits<double>::infinity()), "Infinity");
+    EXPECT_EQ(rec::numberText(-std::numeric_limits<double>::infinity()), "-Infinity");
+}
+
+TEST(NumberText, JsonValuesKeepTheirKind)
+{
+    // 12 and 12.0 are different values on the wire and print differently.
+    const Json doc = Json::parse(R"({"i":12,"d":12.0,"f":12.5,"big":1e21,"t":true,"n":null,"s":"x","neg":-7,"u":18446744073709551615})");
+    EXPECT_EQ(rec::textForm(doc["i"]), "12");
+    EXPECT_EQ(rec::textForm(doc["d"]), "12.0");
+    EXPECT_EQ(rec::textForm(doc["f"]), "12.5");
+    EXPECT_EQ(rec::textForm(doc["big"]), "1e+21");
+    EXPECT_EQ(rec::textForm(doc["t"]), "true");
+    EXPECT_EQ(rec::textForm(doc["n"]), "null");
+    EXPECT_EQ(rec::textForm(doc["s"]), "x");
+    EXPECT_EQ(rec::textForm(doc["neg"]), "-7");
+    EXPECT_EQ(rec::textForm(doc["u"]), "18446744073709551615");
+}
+
+// Each rule over each kind of member value. "THROW" marks a type error,
+// "EMPTY" an empty field.
+struct RuleRow {
+    const char *member; // JSON text of the member value, or nullptr for absent
+    const char *text;
+    const char *textForm;
+    const char *ifPresent;
+    const char *orX;
+};
+
+TEST(ReadingRules, EveryRuleOverEveryKind)
+{
+    const RuleRow rows[] = {
+        {nullptr, "EMPTY", "null", "EMPTY", "X"},
+        {"null", "EMPTY", "null", "null", "null"},
+        {"\"abc\"", "abc", "abc", "abc", "abc"},
+        {"\"\"", "", "", "", ""},
+        {"42", "THROW", "42", "42", "42"},
+        {"42.0", "THROW", "42.0", "42.0", "42.0"},
+        {"2.5", "THROW", "2.5", "2.5", "2.5"},
+        {"false", "THROW", "false", "false", "false"},
+        {"{\"a\":1}", "THROW", "{\"a\":1}", "{\"a\":1}", "{\"a\":1}"},
+        {"[1,2]", "THROW", "[1,2]", "[1,2]", "[1,2]"},
+    };
+    auto show = [](const OptText &t) { return t ? t->toStdString() : std::string("EMPTY"); };
+    for (const auto &r : rows) {
+        Json obj = Json::object();
+        if (r.member) obj["k"] = Json::parse(r.member);
+        const std::string label = r.member ? r.member : "absent";
+        if (std::string(r.text) == "THROW") {
+            EXPECT_THROW(rec::text(obj, "k"), RecordTypeError) << label;
+        } else {
+            EXPECT_EQ(show(rec::text(obj, "k")), r.text) << label;
+        }
+        EXPECT_EQ(rec::textForm(obj, "k").toStdString(), r.textForm) << label;
+        EXPECT_EQ(show(rec::textFormIfPresent(obj, "k")), r.ifPresent) << label;
+        EXPECT_EQ(rec::textFormOr(obj, "k", "X").toStdString(), r.orX) << label;
+    }
+}
+
+TEST(ReadingRules, NonObjectAndLists)
+{
+    EXPECT_THROW(rec::text(Json::array(), "k"), RecordTypeError);
+    struct Item {
+        QString id;
+        static Item fromJson(const Json &j) { return {rec::textForm(j, "id")}; }
+    };
+    auto read = [](const Json &j) { return Item::fromJson(j); };
+    const Json ok = Json::parse(R"({"l":[{"id":1},{"id":"b"}],"n":null})");
+    auto l = rec::list<Item>(ok, "l", read);
+    ASSERT_TRUE(l);
+    ASSERT_EQ(l->size(), 2u);
+    EXPECT_EQ((*l)[0].id, "1");
+    EXPECT_EQ((*l)[1].id, "b");
+    EXPECT_FALSE(rec::list<Item>(ok, "n", read));
+    EXPECT_FALSE(rec::list<Item>(ok, "absent", read));
+    EXPECT_THROW(rec::list<Item>(Json::parse(R"({"l":[1]})"), "l", read), RecordTypeError);
+    EXPECT_THROW(rec::list<Item>(Json::parse(R"({"l":"x"})"), "l", read), RecordTypeError);
+}
+
+TEST(ReadingRules, WholeNumbersAndFlags)
+{
+    const Json o = Json::parse(R"({"i":3,"s":" 7 ","d":1.5,"b":true,"t":"yes"})");
+    EXPECT_EQ(rec::wholeNumber(o, "i"), 3);
+    EXPECT_EQ(rec::wholeNumber(o, "absent"), std::nullopt);
+    EXPECT_THROW(rec::wholeNumber(o, "s"), RecordTypeError);
+    EXPECT_EQ(rec::wholeNumber(o, "s", true), 7);
+    EXPECT_THROW(rec::wholeNumber(o, "d"), RecordTypeError);
+    EXPECT_EQ(rec::flag(o, "b"), true);
+    EXPECT_THROW(rec::flag(o, "t"), RecordTypeError);
+}
+
+TEST(ReadingRules, WritersKeepOrderAndNulls)
+{
+    Json out = Json::object();
+    out["z"] = rec::j(OptText{});
+    out["a"] = rec::j(OptText{"1"});
+    EXPECT_EQ(out.dump(), R"({"z":null,"a":"1"})");
+    EXPECT_THROW(rec::parse("{bad"), RecordTypeError);
+    EXPECT_EQ(rec::dump(rec::parse(R"({"b":1,"a":"é"})")), R"({"b":1,"a":"é"})");
+}
+
+TEST(RowRules, TextAndTextForm)
+{
+    RowMap row{{"t", QString("abc")}, {"i", int64_t(18)}, {"r", 2.5}, {"n", DbValue()}};
+    EXPECT_EQ(rec::colText(row, "t"), OptText("abc"));
+    EXPECT_EQ(rec::colText(row, "n"), std::nullopt);
+    EXPECT_EQ(rec::colText(row, "missing"), std::nullopt);
+    EXPECT_THROW(rec::colText(row, "i"), RecordTypeError);
+    EXPECT_THROW(rec::colText(row, "r"), RecordTypeError);
+    EXPECT_EQ(rec::colTextForm(row, "i"), "18");
+    EXPECT_EQ(rec::colTextForm(row, "r"), "2.5");
+    EXPECT_EQ(rec::colTextForm(row, "n"), "null");
+    EXPECT_EQ(rec::colTextFormIfPresent(row, "missing"), std::nullopt);
+    EXPECT_EQ(rec::colTextFormIfPresent(row, "n"), OptText("null"));
+    row.set("t", QString("xyz"));
+    EXPECT_EQ(row.columns().front().first, "t");
+    EXPECT_EQ(rec::colText(row, "t"), OptText("xyz"));
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Test harness: each test gets a fresh data folder (so a real SQLite file of
+// its own), and helpers to run asynchronous code to completion.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace testenv {
+
+// The current test's own data folder (XDG_DATA_HOME points here).
+QString dataDir();
+// The application-support folder the app resolves inside dataDir().
+QString appDataDir();
+// A folder kept after the run for screenshots and other artefacts.
+QString outputDir();
+// A file under tests/support (fixtures, peer scripts).
+QString supportFile(const QString &relative);
+
+// Runs a callback before each test (reset process-wide state of a suite).
+void onEachTest(std::function<void()> fn);
+
+// Spins the event loop until pred() is true or the time runs out.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+// Runs a task to completion on the event loop; fails the test on timeout.
+template <typename T>
+T run(QCoro::Task<T> task, int timeoutMs = 15000)
+{
+    std::optional<T> result;
+    bool done = false;
+    auto wrapped = [&]() -> QCoro::Task<void> {
+        result.emplace(co_await std::move(task));
+        done = true;
+    }();
+    if (!waitUntil([&] { return done; }, timeoutMs)) {
+        ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
+        std::abort(); // the coroutine still refers to this frame
+    }
+    return std::move(*result);
+}
+
+inline void run(QCoro::Task<void> task, int timeoutMs = 15000)
+{
+    bool done = false;
+    auto wrapped = [&]() -> QCoro::Task<void> {
+        co_await std::move(task);
+        done = true;
+    }();
+    if (!waitUntil([&] { return done; }, timeoutMs)) {
+        ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
+        std::abort();
+    }
+}
+
+} // namespace testenv
