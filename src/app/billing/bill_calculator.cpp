@@ -1,0 +1,309 @@
+#include "billing/bill_calculator.h"
+
+#include <algorithm>
+#include <cmath>
+
+struct BillCalculator::Work {
+    const BillLine *line = nullptr;
+    double factor = 1;   // 1 + effective rate / 100
+    bool hasTax = false; // has taxes whose rates do not add up to 0
+    int64_t grossUnits = 0;
+    int64_t baseUnits = 0;
+    int64_t lineDiscGross = 0;
+    int64_t lineDiscBase = 0;
+    int64_t billShare = 0; // in the terms BillDiscount.flag chooses
+    int64_t billShareGross = 0;
+    int64_t billShareBase = 0;
+};
+
+// A finished line with the units its doubles came from, for exact totals.
+struct BillCalculator::Finished {
+    BillLineResult result;
+    int64_t base = 0;
+    int64_t lineDiscount = 0;
+    int64_t billDiscount = 0;
+    int64_t d1 = 0;
+    std::vector<int64_t> taxes;
+};
+
+namespace {
+
+constexpr double kNudge = 0.0000001;
+
+int64_t sum(const std::vector<int64_t> &v)
+{
+    int64_t s = 0;
+    for (int64_t x : v) s += x;
+    return s;
+}
+
+} // namespace
+
+double BillCalculator::effectiveRate(const BillLine &line)
+{
+    return line.taxRate();
+}
+
+void BillCalculator::taxUnits(const BillLine &line, int64_t n, std::vector<int64_t> &out) const
+{
+    out.clear();
+    out.reserve(line.taxes.size());
+    const double amount = value(n);
+    for (const auto &t : line.taxes) out.push_back(units(amount * t.rate / 100));
+}
+
+BillCalculator::Work BillCalculator::prepare(const BillLine &line) const
+{
+    Work w;
+    w.line = &line;
+    const double rate = effectiveRate(line);
+    w.factor = rate / 100 + 1;
+    w.hasTax = !line.taxes.empty() && line.taxRate() != 0;
+
+    if (!w.hasTax || line.taxIncluded) {
+        w.grossUnits = units(line.gross);
+        w.baseUnits = w.hasTax ? units(value(w.grossUnits) / w.factor) : w.grossUnits;
+    } else {
+        w.baseUnits = units(line.taxable);
+        std::vector<int64_t> taxes;
+        taxUnits(line, w.baseUnits, taxes);
+        w.grossUnits = w.baseUnits + sum(taxes);
+    }
+
+    if (line.lineDiscount == 0) return w;
+    if (line.lineFlag) {
+        w.lineDiscGross = units(line.lineDiscount);
+        w.lineDiscBase = units(line.lineDiscount / w.factor);
+    } else {
+        w.lineDiscBase = units(line.lineDiscount);
+        w.lineDiscGross = units(line.lineDiscount * w.factor);
+    }
+    // A line with a negative gross (a return) keeps its discounts as they are.
+    if (w.grossUnits >= 0) {
+        w.lineDiscGross = std::min(w.lineDiscGross, w.grossUnits);
+        w.lineDiscBase = std::min(w.lineDiscBase, w.baseUnits);
+    }
+    return w;
+}
+
+void BillCalculator::allocateBillDiscount(std::vector<Work> &works, const BillDiscount &discount) const
+{
+    if (discount.type == BillDiscountType::none || !(discount.value > 0)) return;
+
+    std::vector<Work *> eligible;
+    for (auto &w : works)
+        if (w.line->takesBillDiscount && w.grossUnits > 0) eligible.push_back(&w);
+    if (eligible.empty()) return;
+
+    const bool withTax = discount.flag;
+    auto base = [withTax](const Work &w) { return withTax ? w.grossUnits : w.baseUnits; };
+    auto room = [withTax](const Work &w) {
+        return withTax ? w.grossUnits - w.lineDiscGross : w.baseUnits - w.lineDiscBase;
+    };
+    int64_t B = 0, R = 0;
+    for (const Work *w : eligible) {
+        B += base(*w);
+        R += room(*w);
+    }
+    if (B <= 0 || R <= 0) return;
+
+    int64_t D = discount.type == BillDiscountType::percent
+        ? std::llround(double(B) * discount.value / 100 + kNudge)
+        : units(discount.value);
+    D = std::min(D, R);
+
+    int64_t remaining = D;
+    for (size_t i = 0; i < eligible.size(); ++i) {
+        Work &w = *eligible[i];
+        int64_t share;
+        if (i + 1 == eligible.size()) {
+            share = remaining;
+        } else {
+            // The product in whole numbers (128 bits, so large bills cannot
+            // overflow), the division as doubles.
+            const __int128 product = __int128(D) * base(w);
+            share = std::llround(double(product) / double(B) + kNudge);
+        }
+        share = std::min(share, room(w));
+        share = std::min(share, remaining);
+        share = std::max<int64_t>(share, 0);
+        w.billShare = share;
+        remaining -= share;
+    }
+    // Rounding and caps may leave units over: give them to lines with room.
+    for (Work *w : eligible) {
+        if (remaining <= 0) break;
+        const int64_t spare = room(*w) - w->billShare;
+        if (spare > 0) {
+            const int64_t more = std::min(spare, remaining);
+            w->billShare += more;
+            remaining -= more;
+        }
+    }
+    for (Work *w : eligible) {
+        if (w->billShare == 0) continue;
+        if (withTax) {
+            w->billShareGross = w->billShare;
+            w->billShareBase = units(value(w->billShare) / w->factor);
+        } else {
+            w->billShareBase = w->billShare;
+            w->billShareGross = units(value(w->billShare) * w->factor);
+        }
+    }
+}
+
+BillCalculator::Finished BillCalculator::finish(Work &w) const
+{
+    const BillLine &line = *w.line;
+    Finished f;
+    BillLineResult &r = f.result;
+
+    if (w.hasTax && !line.taxIncluded) {
+        if (w.baseUnits >= 0 && w.lineDiscBase + w.billShareBase > w.baseUnits) {
+            w.billShareBase = w.baseUnits - w.lineDiscBase;
+            if (w.billShareBase < 0) {
+                w.lineDiscBase = w.baseUnits;
+                w.billShareBase = 0;
+            }
+        }
+        const int64_t net = w.baseUnits - w.lineDiscBase - w.billShareBase;
+        taxUnits(line, net, f.taxes);
+        f.base = w.baseUnits;
+        f.lineDiscount = w.lineDiscBase;
+        f.billDiscount = w.billShareBase;
+        f.d1 = net + sum(f.taxes);
+        r.taxable = value(net);
+    } else {
+        if (w.grossUnits >= 0 && w.lineDiscGross + w.billShareGross > w.grossUnits) {
+            w.billShareGross = w.grossUnits - w.lineDiscGross;
+            if (w.billShareGross < 0) {
+                w.lineDiscGross = w.grossUnits;
+                w.billShareGross = 0;
+            }
+        }
+        const int64_t netGross = w.grossUnits - w.lineDiscGross - w.billShareGross;
+        int64_t taxable = netGross;
+        int64_t baseUnits = w.baseUnits;
+        if (!w.hasTax) {
+            f.taxes.assign(line.taxes.size(), 0);
+        } else {
+            const int64_t netBase = units(value(netGross) / w.factor);
+            taxUnits(line, netBase, f.taxes);
+            taxable = netGross - sum(f.taxes);
+            // The base is re-derived the same way as the taxable value, so an
+            // undiscounted line shows base == taxable to the unit.
+            const int64_t grossBase = units(value(w.grossUnits) / w.factor);
+            std::vector<int64_t> grossTaxes;
+            taxUnits(line, grossBase, grossTaxes);
+            baseUnits = w.grossUnits - sum(grossTaxes);
+        }
+        f.base = baseUnits;
+        if (w.billShareGross != 0) {
+            f.lineDiscount = w.lineDiscBase;
+            f.billDiscount = baseUnits - taxable - w.lineDiscBase;
+        } else {
+            f.lineDiscount = baseUnits - taxable;
+            f.billDiscount = 0;
+        }
+        f.d1 = netGross;
+        r.taxable = value(taxable);
+    }
+
+    r.base = value(f.base);
+    r.lineDiscount = value(f.lineDiscount);
+    r.billDiscount = value(f.billDiscount);
+    r.lineTaxes.reserve(line.taxes.size());
+    for (size_t i = 0; i < line.taxes.size(); ++i)
+        r.lineTaxes.push_back(LineTaxAmount{line.taxes[i], value(f.taxes[i])});
+    r.d1 = value(f.d1);
+    r.d2 = value(w.grossUnits);
+    return f;
+}
+
+void BillCalculator::equaliseSameRate(Buckets &buckets, const std::vector<QString> &keys)
+{
+    // Group keys by rate, groups in order of their first key.
+    std::vector<std::pair<double, std::vector<Bucket *>>> groups;
+    for (const auto &key : keys) {
+        Bucket &b = buckets[key];
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto &g) { return g.first == b.tax.rate; });
+        if (it == groups.end()) groups.push_back({b.tax.rate, {&b}});
+        else it->second.push_back(&b);
+    }
+    for (auto &[rate, members] : groups) {
+        if (members.size() < 2) continue;
+        int64_t total = 0;
+        for (const Bucket *b : members) total += b->amount;
+        const auto n = int64_t(members.size());
+        const int64_t q = total / n; // truncates toward zero
+        int64_t r = total - q * n;
+        for (Bucket *b : members) {
+            b->amount = q;
+            if (r > 0) {
+                b->amount += 1;
+                --r;
+            }
+        }
+    }
+}
+
+BillResult BillCalculator::calculate(const std::vector<BillLine> &lines, const BillCharges &charges,
+                                     const BillDiscount &discount) const
+{
+    std::vector<Work> works;
+    works.reserve(lines.size());
+    for (const auto &line : lines) works.push_back(prepare(line));
+
+    allocateBillDiscount(works, discount);
+
+    BillResult result;
+    result.lines.reserve(works.size());
+    int64_t baseSum = 0, lineDiscSum = 0, billDiscSum = 0, d1Sum = 0;
+    Buckets buckets;
+    std::vector<QString> keys;
+    for (auto &w : works) {
+        Finished f = finish(w);
+        baseSum += f.base;
+        lineDiscSum += f.lineDiscount;
+        billDiscSum += f.billDiscount;
+        d1Sum += f.d1;
+        const auto &taxes = w.line->taxes;
+        for (size_t i = 0; i < taxes.size(); ++i) {
+            const QString key = taxes[i].key();
+            auto it = buckets.find(key);
+            if (it == buckets.end()) {
+                it = buckets.insert(key, Bucket{taxes[i], 0});
+                keys.push_back(key);
+            }
+            it->amount += f.taxes[i];
+        }
+        result.lines.push_back(std::move(f.result));
+    }
+
+    const int64_t service = charges.servicePercent > 0
+        ? units(value(baseSum) * charges.servicePercent / 100)
+        : units(charges.serviceAmount);
+    int64_t total = d1Sum + service + units(charges.charge2) + units(charges.charge3);
+    const int64_t percentCharge =
+        charges.totalPercent > 0 ? units(value(total) * charges.totalPercent / 100) : 0;
+    total += percentCharge;
+
+    equaliseSameRate(buckets, keys);
+
+    const int64_t payable = units(roundRule_.apply(value(total)));
+
+    result.baseTotal = value(baseSum);
+    result.lineDiscountTotal = value(lineDiscSum);
+    result.billDiscountTotal = value(billDiscSum);
+    result.taxBuckets.reserve(keys.size());
+    for (const auto &key : keys) {
+        const Bucket &b = buckets[key];
+        result.taxBuckets.push_back(TaxBucket{b.tax, value(b.amount)});
+    }
+    result.serviceCharge = value(service);
+    result.percentCharge = value(percentCharge);
+    result.roundOff = value(payable - total);
+    result.payable = value(payable);
+    return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Prices a list of bill lines: splits each line into value, discounts and
+// taxes, spreads a bill discount, adds charges, totals the taxes and applies
+// the cash-rounding rule. Everything after the first conversion is done in
+// whole minor units, so totals add up to the last unit. No state between
+// calls, no failure path.
+
+#include "billing/bill_models.h"
+#include "billing/money.h"
+#include "billing/round_rule.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class BillCalculator {
+public:
+    explicit BillCalculator(Money money, RoundRule roundRule = RoundRule::disabled())
+        : money_(money), roundRule_(roundRule) {}
+
+    const Money &money() const { return money_; }
+    const RoundRule &roundRule() const { return roundRule_; }
+
+    BillResult calculate(const std::vector<BillLine> &lines, const BillCharges &charges = {},
+                         const BillDiscount &discount = {}) const;
+
+private:
+    struct Work;
+    struct Finished;
+    struct Bucket {
+        BillTax tax;
+        int64_t amount = 0;
+    };
+    using Buckets = QHash<QString, Bucket>;
+
+    Work prepare(const BillLine &line) const;
+    void allocateBillDiscount(std::vector<Work> &works, const BillDiscount &discount) const;
+    Finished finish(Work &work) const;
+    void taxUnits(const BillLine &line, int64_t n, std::vector<int64_t> &out) const;
+    static void equaliseSameRate(Buckets &buckets, const std::vector<QString> &keys);
+    static double effectiveRate(const BillLine &line);
+
+    int64_t units(double x) const { return money_.units(x); }
+    double value(int64_t u) const { return money_.fromUnits(u); }
+
+    Money money_;
+    RoundRule roundRule_;
+};
