@@ -37,10 +37,13 @@ T run(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     std::optional<T> result;
     bool done = false;
-    auto wrapped = [&]() -> QCoro::Task<void> {
+    // The closure must outlive the coroutine, which reads its captures
+    // after every suspension: keep it in this frame, not as a temporary.
+    auto body = [&]() -> QCoro::Task<void> {
         result.emplace(co_await std::move(task));
         done = true;
-    }();
+    };
+    auto wrapped = body();
     if (!waitUntil([&] { return done; }, timeoutMs)) {
         ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
         std::abort(); // the coroutine still refers to this frame
@@ -51,10 +54,11 @@ T run(QCoro::Task<T> task, int timeoutMs = 15000)
 inline void run(QCoro::Task<void> task, int timeoutMs = 15000)
 {
     bool done = false;
-    auto wrapped = [&]() -> QCoro::Task<void> {
+    auto body = [&]() -> QCoro::Task<void> {
         co_await std::move(task);
         done = true;
-    }();
+    };
+    auto wrapped = body();
     if (!waitUntil([&] { return done; }, timeoutMs)) {
         ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
         std::abort();
