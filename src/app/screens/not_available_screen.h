@@ -1,0 +1,57 @@
+#pragma once
+// The page a route opens while its screen is not part of this version: it
+// says so plainly and offers the way back. It never pretends to be the screen.
+
+#include "model/record_rules.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+class NotAvailableScreen : public QWidget {
+    Q_OBJECT
+public:
+    // `screenName` is the screen the route would open (for the person reading).
+    explicit NotAvailableScreen(QString routeName, QString screenName, QWidget *parent = nullptr);
+
+    QString routeName() const { return m_route; }
+    QString screenName() const { return m_screen; }
+
+    // The sentence the page shows.
+    static QString message();
+
+signals:
+    void backRequested();
+
+private:
+    QString m_route;
+    QString m_screen;
+    QLabel *m_text = nullptr;
+    QPushButton *m_back = nullptr;
+};
+
+class SubWindowChannel;
+
+// The customer-display window of this version: it says that the display is
+// not available yet, takes the window's messages over its channel and shows
+// the last one, so the main window can see that the display is there.
+class CustomerDisplayPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    // `arguments` is the JSON object the window was created with.
+    CustomerDisplayPlaceholder(int windowId, Json arguments, QWidget *parent = nullptr);
+
+    static constexpr const char *kTitle = "VelnaPOS Retail customer display";
+
+    int windowId() const { return m_id; }
+    const Json &arguments() const { return m_args; }
+    QString lastMessage() const;
+    SubWindowChannel *channel() const { return m_channel; }
+
+private:
+    int m_id;
+    Json m_args;
+    SubWindowChannel *m_channel = nullptr;
+    QLabel *m_last = nullptr;
+};

@@ -1,0 +1,1 @@
+#include "services/waiter_service.h"
