@@ -220,12 +220,21 @@ BillCalculator::Finished BillCalculator::finish(Work &w) const
     return f;
 }
 
-void BillCalculator::equaliseSameRate(Buckets &buckets, const std::vector<QString> &keys)
+size_t BillCalculator::KeyHash::operator()(const QString &s) const noexcept
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const QChar c : s) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return size_t(h);
+}
+
+void BillCalculator::equaliseSameRate(Buckets &buckets)
 {
     // Group keys by rate, groups in order of their first key.
     std::vector<std::pair<double, std::vector<Bucket *>>> groups;
-    for (const auto &key : keys) {
-        Bucket &b = buckets[key];
+    for (Bucket &b : buckets.order) {
         auto it = std::find_if(groups.begin(), groups.end(),
                                [&](const auto &g) { return g.first == b.tax.rate; });
         if (it == groups.end()) groups.push_back({b.tax.rate, {&b}});
@@ -261,7 +270,6 @@ BillResult BillCalculator::calculate(const std::vector<BillLine> &lines, const B
     result.lines.reserve(works.size());
     int64_t baseSum = 0, lineDiscSum = 0, billDiscSum = 0, d1Sum = 0;
     Buckets buckets;
-    std::vector<QString> keys;
     for (auto &w : works) {
         Finished f = finish(w);
         baseSum += f.base;
@@ -270,13 +278,9 @@ BillResult BillCalculator::calculate(const std::vector<BillLine> &lines, const B
         d1Sum += f.d1;
         const auto &taxes = w.line->taxes;
         for (size_t i = 0; i < taxes.size(); ++i) {
-            const QString key = taxes[i].key();
-            auto it = buckets.find(key);
-            if (it == buckets.end()) {
-                it = buckets.insert(key, Bucket{taxes[i], 0});
-                keys.push_back(key);
-            }
-            it->amount += f.taxes[i];
+            auto [it, isNew] = buckets.index.try_emplace(taxes[i].key(), buckets.order.size());
+            if (isNew) buckets.order.push_back(Bucket{taxes[i], 0});
+            buckets.order[it->second].amount += f.taxes[i];
         }
         result.lines.push_back(std::move(f.result));
     }
@@ -289,18 +293,15 @@ BillResult BillCalculator::calculate(const std::vector<BillLine> &lines, const B
         charges.totalPercent > 0 ? units(value(total) * charges.totalPercent / 100) : 0;
     total += percentCharge;
 
-    equaliseSameRate(buckets, keys);
+    equaliseSameRate(buckets);
 
     const int64_t payable = units(roundRule_.apply(value(total)));
 
     result.baseTotal = value(baseSum);
     result.lineDiscountTotal = value(lineDiscSum);
     result.billDiscountTotal = value(billDiscSum);
-    result.taxBuckets.reserve(keys.size());
-    for (const auto &key : keys) {
-        const Bucket &b = buckets[key];
-        result.taxBuckets.push_back(TaxBucket{b.tax, value(b.amount)});
-    }
+    result.taxBuckets.reserve(buckets.order.size());
+    for (const Bucket &b : buckets.order) result.taxBuckets.push_back(TaxBucket{b.tax, value(b.amount)});
     result.serviceCharge = value(service);
     result.percentCharge = value(percentCharge);
     result.roundOff = value(payable - total);

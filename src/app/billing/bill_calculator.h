@@ -9,10 +9,10 @@
 #include "billing/money.h"
 #include "billing/round_rule.h"
 
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class BillCalculator {
@@ -33,13 +33,22 @@ private:
         BillTax tax;
         int64_t amount = 0;
     };
-    using Buckets = QHash<QString, Bucket>;
+    // FNV-1a over the UTF-16 units: tax keys are short, and qHash's seeded
+    // hash dominated the run time of a large cart.
+    struct KeyHash {
+        size_t operator()(const QString &s) const noexcept;
+    };
+    // Buckets in the order their keys were first met, found by key through `index`.
+    struct Buckets {
+        std::unordered_map<QString, size_t, KeyHash> index;
+        std::vector<Bucket> order;
+    };
 
     Work prepare(const BillLine &line) const;
     void allocateBillDiscount(std::vector<Work> &works, const BillDiscount &discount) const;
     Finished finish(Work &work) const;
     void taxUnits(const BillLine &line, int64_t n, std::vector<int64_t> &out) const;
-    static void equaliseSameRate(Buckets &buckets, const std::vector<QString> &keys);
+    static void equaliseSameRate(Buckets &buckets);
     static double effectiveRate(const BillLine &line);
 
     int64_t units(double x) const { return money_.units(x); }
