@@ -1,0 +1,95 @@
+#pragma once
+// One line of the cart. Its JSON form is the parked-cart and
+// customer-display format, written and read only by toJson/fromJson here.
+
+#include "model/item_option_records.h"
+#include "model/record_rules.h"
+#include "model/tax_records.h"
+
+#include <QMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// A list held by reference: setData hands the same list to the new line, so a
+// change through one line shows in the other. Null means absent.
+template <typename T>
+using SharedList = std::shared_ptr<std::vector<T>>;
+
+template <typename T>
+SharedList<T> makeList(std::vector<T> items = {})
+{
+    return std::make_shared<std::vector<T>>(std::move(items));
+}
+
+struct DishOrderPojo {
+    OptText dishid;
+    OptText dishname;
+    OptText changename;
+    OptText secondDishName;
+    OptText qty;
+    OptText priceperdish;
+    OptText price; // new line: one unit with options and tax; not new: the line amount
+    OptText orderdetailid;
+    OptText status;
+    OptText prefid;
+    OptText prenm;
+    OptText discount;
+    OptText discountPer;
+    OptText cusineid;
+    OptText cusinenm;
+    OptText dishtpe;
+    OptText description;
+    OptText dishimage;
+    OptText hsnNo;
+    OptText preflag;
+    OptText mrp;
+    OptText savingAmt;
+    OptText comboFlag;
+    OptText comment;
+    OptText soldBy;
+    OptText pId;
+    OptText pNm;
+    OptText uId;
+    OptText uNm;
+    OptText unitId;
+    OptText unitNm;
+    OptText weight;
+    OptText sortName;
+    OptText pWt; // like price, before tax
+    OptText perWt;
+    OptText taxAmt;
+    OptText totTax;
+    OptText offer; // the applied offer as JSON text
+    OptText totDiscount;
+    OptText timestamp;
+    OptText allowOpenPrice;
+    OptText packageFlag;
+    OptText packageId;
+    OptText packageName;
+    OptText maxQty;
+    OptText itemType;
+    OptText serviceDuration;
+    OptText bufferDuration;
+    OptText commentIds;
+    OptText bogoId;
+    OptText batchId;
+    OptText compositeItemTrackStock;
+    OptText inStock;
+    OptText qtySlabs;
+    std::optional<bool> isnew = true;
+    SharedList<TaxData> taxdata;
+    SharedList<TaxData> savedTaxdata;
+    SharedList<Pre> pre;
+    SharedList<ComboItem> comboItem;
+    SharedList<ComboItem> packageItem;
+    SharedList<VarPojo> preArray;
+    std::shared_ptr<QMap<QString, QString>> savedPrices;
+
+    // A new line holding every field of source; the lists and savedPrices are
+    // the same objects as the source's. The receiver is not used.
+    DishOrderPojo setData(const DishOrderPojo &source) const;
+    Json toJson() const;
+    static DishOrderPojo fromJson(const Json &obj);
+};

@@ -1,0 +1,175 @@
+#include "model/item_option_records.h"
+
+#include <QStringList>
+
+namespace {
+bool blank(const OptText &v) { return !v || v->isEmpty(); }
+} // namespace
+
+Pre Pre::fromJson(const Json &obj)
+{
+    Pre p;
+    p.preid = rec::textForm(obj, "preid");
+    p.pretype = rec::textForm(obj, "pretype");
+    p.prenm = rec::text(obj, "prenm");
+    p.preprice = rec::textForm(obj, "preprice");
+    p.type = rec::textFormIfPresent(obj, "type");
+    p.otherPrefPrice = rec::textFormIfPresent(obj, "other_pref_price");
+    p.variationWiseAddons = rec::textFormIfPresent(obj, "variation_wise_addons");
+    p.addOnsData = rec::list<Pre>(obj, "add_ons_data", &Pre::fromJson);
+    return p;
+}
+
+Json Pre::toJson() const
+{
+    Json o = Json::object();
+    o["preid"] = rec::j(preid);
+    o["pretype"] = rec::j(pretype);
+    o["prenm"] = rec::j(prenm);
+    o["preprice"] = rec::j(preprice);
+    o["type"] = rec::j(type);
+    o["other_pref_price"] = rec::j(otherPrefPrice);
+    if (variationWiseAddons) o["variation_wise_addons"] = rec::j(variationWiseAddons);
+    if (addOnsData) o["add_ons_data"] = rec::jlist(addOnsData);
+    return o;
+}
+
+RowMap Pre::toMap(const OptText &dishId) const
+{
+    RowMap r;
+    r.set("pre_id", rec::dv(preid));
+    r.set("pre_name", rec::dv(prenm));
+    r.set("pre_price", rec::dv(preprice));
+    r.set("pre_type", rec::dv(pretype));
+    r.set("dish_id", rec::dv(dishId));
+    r.set("type", blank(type) ? QStringLiteral("Multi") : *type);
+    if (otherPrefPrice) r.set("other_pre_price", rec::dv(otherPrefPrice));
+    if (!blank(variationWiseAddons)) r.set("var_wise_Addons", rec::dv(variationWiseAddons));
+    if (addOnsData && !addOnsData->empty()) {
+        QStringList ids;
+        for (const Pre &a : *addOnsData) {
+            // An add-on without a category contributes the empty text.
+            const QString t = a.pretype.value_or(QString());
+            if (!ids.contains(t)) ids << t;
+        }
+        r.set("addons_cat_ids", ids.join(','));
+    }
+    return r;
+}
+
+namespace {
+// The text form of the value read as a decimal integer ("3" and 3 both give 3).
+int64_t decimalInteger(const QString &text, const char *key)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok, 10);
+    if (!ok) throw RecordTypeError(std::string("member ") + key + " is not a whole number");
+    return n;
+}
+
+int64_t columnInteger(const RowMap &row, const char *key)
+{
+    const DbValue &v = row.get(QString::fromLatin1(key));
+    if (auto i = std::get_if<int64_t>(&v)) return *i;
+    throw RecordTypeError(std::string("column ") + key + " is not a whole number");
+}
+} // namespace
+
+ModifierCat ModifierCat::fromJson(const Json &obj)
+{
+    ModifierCat c;
+    c.catId = rec::textForm(obj, "cat_id");
+    c.catName = rec::text(obj, "cat_name");
+    c.type = rec::text(obj, "type");
+    if (!obj.contains("modifier_selection"))
+        throw RecordTypeError("member modifier_selection is missing");
+    c.modifierSelection = decimalInteger(rec::textForm(obj, "modifier_selection"), "modifier_selection");
+    if (obj.contains("min_selection")) {
+        if (!obj["min_selection"].is_number_integer())
+            throw RecordTypeError("member min_selection is not a whole number");
+        c.minSelection = obj["min_selection"].get<int64_t>();
+    }
+    return c;
+}
+
+ModifierCat ModifierCat::fromMap(const RowMap &row)
+{
+    ModifierCat c;
+    c.catId = rec::colText(row, "cat_id");
+    c.catName = rec::colText(row, "cat_name");
+    if (!isNull(row.get("modifier_selection"))) c.modifierSelection = columnInteger(row, "modifier_selection");
+    c.minSelection = columnInteger(row, "min_selection");
+    return c;
+}
+
+Json ModifierCat::toJson() const
+{
+    Json o = Json::object();
+    o["cat_id"] = rec::j(catId);
+    o["cat_name"] = rec::j(catName);
+    o["modifier_selection"] = modifierSelection ? Json(*modifierSelection) : Json(nullptr);
+    o["min_selection"] = minSelection;
+    return o;
+}
+
+RowMap ModifierCat::toMap(const OptText &dishId) const
+{
+    RowMap r;
+    r.set("cat_id", rec::dv(catId));
+    r.set("cat_name", rec::dv(catName));
+    r.set("modifier_selection", modifierSelection ? DbValue(*modifierSelection) : DbValue());
+    r.set("min_selection", DbValue(minSelection));
+    r.set("dish_id", rec::dv(dishId));
+    return r;
+}
+
+ComboItem ComboItem::fromJson(const Json &obj)
+{
+    ComboItem c;
+    c.itemId = rec::textForm(obj, "item_id");
+    c.itemName = rec::text(obj, "item_name");
+    c.qty = rec::textForm(obj, "qty");
+    return c;
+}
+
+Json ComboItem::toJson() const
+{
+    Json o = Json::object();
+    o["item_id"] = rec::j(itemId);
+    o["item_name"] = rec::j(itemName);
+    o["qty"] = rec::j(qty);
+    return o;
+}
+
+RowMap ComboItem::toMap(const OptText &dishId) const
+{
+    RowMap r;
+    r.set("combo_id", rec::dv(itemId));
+    r.set("combo_name", rec::dv(itemName));
+    r.set("combo_qty", rec::dv(qty));
+    r.set("dish_id", rec::dv(dishId));
+    return r;
+}
+
+VarPojo VarPojo::fromJson(const Json &obj)
+{
+    VarPojo v;
+    v.id = rec::text(obj, "id");
+    v.name = rec::text(obj, "name");
+    v.amount = rec::text(obj, "amount");
+    v.amountWt = rec::text(obj, "amount_wt");
+    v.quantity = rec::text(obj, "quantity");
+    if (blank(v.quantity)) v.quantity = QStringLiteral("1");
+    return v;
+}
+
+Json VarPojo::toJson() const
+{
+    Json o = Json::object();
+    o["amount"] = rec::j(amount);
+    o["amount_wt"] = rec::j(amountWt);
+    o["id"] = rec::j(id);
+    o["name"] = rec::j(name);
+    o["quantity"] = rec::j(quantity);
+    return o;
+}

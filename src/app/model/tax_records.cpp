@@ -1,0 +1,95 @@
+#include "model/tax_records.h"
+
+TaxData TaxData::fromJson(const Json &obj)
+{
+    TaxData t;
+    t.taxValue = QStringLiteral("0");
+    t.id = rec::textForm(obj, "id");
+    t.text = rec::textForm(obj, "text");
+    t.value = rec::textForm(obj, "value");
+    t.taxAmount = rec::textForm(obj, "tax_amount");
+    return t;
+}
+
+Json TaxData::toJson() const
+{
+    Json o = Json::object();
+    o["id"] = rec::j(id);
+    o["text"] = rec::j(text);
+    o["value"] = rec::j(value);
+    o["tax_amount"] = rec::j(taxAmount);
+    return o;
+}
+
+TaxData TaxData::fromLocalJson(const Json &obj)
+{
+    TaxData t;
+    t.id = rec::textForm(obj, "id");
+    t.text = rec::textForm(obj, "txt");
+    t.value = rec::textForm(obj, "val");
+    t.taxAmount = rec::textForm(obj, "tax_amount");
+    t.taxValue = rec::textForm(obj, "tax_value");
+    return t;
+}
+
+Json TaxData::toLocalJson() const
+{
+    Json o = Json::object();
+    o["id"] = rec::j(id);
+    o["txt"] = rec::j(text);
+    o["val"] = rec::j(value);
+    o["tax_amount"] = rec::j(taxAmount);
+    o["tax_value"] = rec::j(taxValue);
+    return o;
+}
+
+TaxData TaxData::fromMap(const RowMap &row)
+{
+    TaxData t;
+    t.taxValue = QStringLiteral("0");
+    t.id = rec::colText(row, "tax_id");
+    t.text = rec::colText(row, "tax_name");
+    t.value = rec::colText(row, "tax_value");
+    t.taxAmount = rec::colText(row, "tax_amount");
+    return t;
+}
+
+RowMap TaxData::toMap() const
+{
+    RowMap r;
+    r.set("tax_id", rec::dv(id));
+    r.set("tax_name", rec::dv(text));
+    r.set("tax_value", rec::dv(value));
+    r.set("tax_amount", rec::dv(taxAmount));
+    return r;
+}
+
+Tax Tax::fromJson(const Json &obj)
+{
+    Tax t;
+    t.taxId = rec::textFormIfPresent(obj, "tax_id");
+    t.taxName = rec::text(obj, "tax_name");
+    t.taxPer = rec::textForm(obj, "tax_per");
+    t.taxValue = rec::textForm(obj, "tax_value");
+    return t;
+}
+
+Json Tax::toJson() const
+{
+    Json o = Json::object();
+    if (taxId) o["tax_id"] = rec::j(taxId);
+    o["tax_name"] = rec::j(taxName);
+    o["tax_per"] = rec::j(taxPer);
+    o["tax_value"] = rec::j(taxValue);
+    return o;
+}
+
+Json TaxInvoicePojo::toJson() const
+{
+    Json o = Json::object();
+    if (taxId) o["tax_id"] = rec::j(taxId);
+    o["tax_name"] = rec::j(taxName);
+    o["tax_per"] = rec::j(taxPer);
+    o["tax_value"] = rec::j(taxValue);
+    return o;
+}
