@@ -1,0 +1,113 @@
+#include "helper/app_localizations.h"
+
+#include "helper/key_const.h"
+#include "model/record_rules.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+std::unique_ptr<AppLocalizations> g_instance;
+std::map<QString, std::unique_ptr<AppLocalizations>> &delegateObjects()
+{
+    static std::map<QString, std::unique_ptr<AppLocalizations>> objects;
+    return objects;
+}
+
+QHash<QString, QString> readTable(const QString &name)
+{
+    const QString path = QStringLiteral(":/i18n/") + name + QStringLiteral(".json");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing string table " + path.toStdString());
+    const Json doc = rec::parse(QString::fromUtf8(file.readAll()));
+    if (!doc.is_object()) throw std::runtime_error("string table is not an object: " + path.toStdString());
+    QHash<QString, QString> out;
+    out.reserve(static_cast<qsizetype>(doc.size()));
+    for (auto it = doc.begin(); it != doc.end(); ++it) out.insert(qs(it.key()), rec::textForm(it.value()));
+    return out;
+}
+
+} // namespace
+
+AppLocalizations::AppLocalizations(const QLocale &l) : locale(l) {}
+
+QString AppLocalizations::languageCode(const QLocale &l)
+{
+    const QString name = l.name(); // "en_GB", "ar_EG", "C"
+    const QString code = name.section(QLatin1Char('_'), 0, 0);
+    return code == QLatin1String("C") ? QStringLiteral("en") : code;
+}
+
+bool AppLocalizations::load()
+{
+    QHash<QString, QString> ui = readTable(languageCode(locale));
+    QHash<QString, QString> en = readTable(QStringLiteral("enMain"));
+    QString printCode = KeyConst::retriveString(QStringLiteral("print_language_code"));
+    if (printCode.isEmpty()) printCode = QStringLiteral("en");
+    QHash<QString, QString> print = readTable(printCode);
+    uiStrings = std::move(ui);
+    enStrings = std::move(en);
+    printStrings = std::move(print);
+    return true;
+}
+
+void AppLocalizations::init()
+{
+    auto obj = std::make_unique<AppLocalizations>(QLocale(QLocale::English));
+    obj->load();
+    g_instance = std::move(obj);
+}
+
+AppLocalizations &AppLocalizations::instance()
+{
+    if (!g_instance)
+        throw std::logic_error("AppLocalizations not initialized. Call AppLocalizations.init() first.");
+    return *g_instance;
+}
+
+bool AppLocalizations::isInitialized() { return g_instance != nullptr; }
+
+void AppLocalizations::resetForTests()
+{
+    g_instance.reset();
+    delegateObjects().clear();
+}
+
+AppLocalizations &AppLocalizations::of(const QWidget *context)
+{
+    if (context) {
+        if (AppLocalizations *found = AppLocalizationsDelegate::find(context->locale())) return *found;
+    }
+    return instance();
+}
+
+bool AppLocalizationsDelegate::isSupported(const QLocale &locale)
+{
+    static const QStringList codes{QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("hi"),
+                                   QStringLiteral("es")};
+    return codes.contains(AppLocalizations::languageCode(locale));
+}
+
+AppLocalizations &AppLocalizationsDelegate::load(const QLocale &locale)
+{
+    const QString code = AppLocalizations::languageCode(locale);
+    auto &objects = delegateObjects();
+    auto it = objects.find(code);
+    if (it != objects.end()) {
+        it->second->load();
+        return *it->second;
+    }
+    auto obj = std::make_unique<AppLocalizations>(locale);
+    obj->load();
+    return *objects.emplace(code, std::move(obj)).first->second;
+}
+
+AppLocalizations *AppLocalizationsDelegate::find(const QLocale &locale)
+{
+    auto &objects = delegateObjects();
+    auto it = objects.find(AppLocalizations::languageCode(locale));
+    return it == objects.end() ? nullptr : it->second.get();
+}

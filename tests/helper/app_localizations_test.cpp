@@ -1,0 +1,137 @@
+// The string tables: loading, the three lookups, languages and the delegate.
+
+#include "helper/app_localizations.h"
+#include "helper/key_const.h"
+#include "support/test_env.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Translations : public ::testing::Test {
+protected:
+    void SetUp() override { AppLocalizations::resetForTests(); }
+    void TearDown() override { AppLocalizations::resetForTests(); }
+};
+
+TEST_F(Translations, InstanceBeforeInitFails)
+{
+    EXPECT_FALSE(AppLocalizations::isInitialized());
+    try {
+        AppLocalizations::instance();
+        FAIL() << "no exception";
+    } catch (const std::logic_error &e) {
+        EXPECT_STREQ(e.what(), "AppLocalizations not initialized. Call AppLocalizations.init() first.");
+    }
+    EXPECT_THROW(AppLocalizations::of(nullptr), std::logic_error);
+}
+
+TEST_F(Translations, InitLoadsEnglishAndPrintFallsBackToEnglish)
+{
+    AppLocalizations::init();
+    auto &t = AppLocalizations::instance();
+    EXPECT_EQ(AppLocalizations::languageCode(t.locale), "en");
+    EXPECT_EQ(t.translate("sunday"), "Sunday");
+    EXPECT_EQ(t.translateEn("txt_all"), "All");
+    EXPECT_EQ(t.translatePrint("txt_token"), "Token");
+    EXPECT_FALSE(t.isRtl());
+
+    // A stored "" also means English for print.
+    KeyConst::saveString("print_language_code", QString(""));
+    t.load();
+    EXPECT_EQ(t.translatePrint("txt_token"), "Token");
+}
+
+TEST_F(Translations, MissingKeyIsEmptyInEveryTableAndLanguage)
+{
+    AppLocalizations::init();
+    for (const char *code : {"en", "ar", "hi", "es"}) {
+        KeyConst::saveString("print_language_code", QString(code));
+        auto &t = AppLocalizationsDelegate::load(QLocale(QString(code)));
+        for (const char *key : {"no_such_key", "", "Sunday"}) {
+            EXPECT_EQ(t.translate(key), "") << code << " " << key;
+            EXPECT_EQ(t.translateEn(key), "") << code << " " << key;
+            EXPECT_EQ(t.translatePrint(key), "") << code << " " << key;
+        }
+    }
+}
+
+TEST_F(Translations, UiArabicPrintHindiEnglishStaysEnglish)
+{
+    AppLocalizations::init();
+    KeyConst::saveString("print_language_code", QString("hi"));
+    auto &ar = AppLocalizationsDelegate::load(QLocale(QLocale::Arabic, QLocale::Egypt));
+    EXPECT_TRUE(ar.isRtl());
+    EXPECT_EQ(ar.translate("sunday"), QString::fromUtf8("الأحد"));
+    EXPECT_EQ(ar.translatePrint("sunday"), QString::fromUtf8("रविवार"));
+    EXPECT_EQ(ar.translateEn("sunday"), "Sunday");
+    // The process-wide object keeps the print table it loaded at start.
+    EXPECT_EQ(AppLocalizations::instance().translatePrint("sunday"), "Sunday");
+
+    // The printer settings change the print language and reload.
+    KeyConst::saveString("print_language_code", QString("es"));
+    ar.load();
+    EXPECT_EQ(ar.translatePrint("sunday"), QString::fromUtf8("Domingo"));
+    EXPECT_EQ(&AppLocalizationsDelegate::load(QLocale(QLocale::Arabic)), &ar); // same object, refilled
+
+    auto &hi = AppLocalizationsDelegate::load(QLocale(QLocale::Hindi));
+    EXPECT_FALSE(hi.isRtl());
+    EXPECT_EQ(hi.translate("txt_all"), QString::fromUtf8("सभी"));
+    auto &es = AppLocalizationsDelegate::load(QLocale(QLocale::Spanish, QLocale::Mexico));
+    EXPECT_EQ(es.translate("status_pending"), "Pendiente");
+}
+
+TEST_F(Translations, OfFollowsTheWidgetLocale)
+{
+    AppLocalizations::init();
+    auto &ar = AppLocalizationsDelegate::load(QLocale(QLocale::Arabic));
+    QWidget window;
+    window.setLocale(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+    QWidget child(&window);
+    EXPECT_EQ(&AppLocalizations::of(&child), &ar);
+    window.setLocale(QLocale(QLocale::Spanish)); // not loaded: the process-wide object
+    EXPECT_EQ(&AppLocalizations::of(&child), &AppLocalizations::instance());
+    EXPECT_EQ(&AppLocalizations::of(nullptr), &AppLocalizations::instance());
+}
+
+TEST_F(Translations, SupportedLanguagesIgnoreTheCountry)
+{
+    struct Case { const char *name; bool ok; };
+    for (const Case &c : {Case{"en_GB", true}, Case{"en", true}, Case{"ar_EG", true}, Case{"hi_IN", true},
+                          Case{"es_ES", true}, Case{"fr", false}, Case{"de_DE", false}})
+        EXPECT_EQ(AppLocalizationsDelegate::isSupported(QLocale(QString(c.name))), c.ok) << c.name;
+    EXPECT_FALSE(AppLocalizationsDelegate::shouldReload());
+}
+
+TEST_F(Translations, FailedLoadLeavesNoInstance)
+{
+    KeyConst::saveString("print_language_code", QString("xx")); // no such table
+    EXPECT_ANY_THROW(AppLocalizations::init());
+    EXPECT_FALSE(AppLocalizations::isInitialized());
+    AppLocalizations t(QLocale(QLocale::English));
+    EXPECT_ANY_THROW(t.load());
+    EXPECT_TRUE(t.uiStrings.isEmpty()); // nothing half-filled
+}
+
+TEST_F(Translations, EveryTableHoldsEveryEnglishKey)
+{
+    AppLocalizations en(QLocale(QLocale::English));
+    en.load();
+    ASSERT_FALSE(en.uiStrings.isEmpty());
+    for (const char *code : {"ar", "hi", "es"}) {
+        AppLocalizations other{QLocale(QString(code))};
+        other.load();
+        for (auto it = en.uiStrings.cbegin(); it != en.uiStrings.cend(); ++it) {
+            EXPECT_TRUE(other.uiStrings.contains(it.key())) << code << " lacks " << it.key().toStdString();
+            EXPECT_FALSE(other.uiStrings.value(it.key()).isEmpty()) << code << " " << it.key().toStdString();
+        }
+        for (auto it = other.uiStrings.cbegin(); it != other.uiStrings.cend(); ++it)
+            EXPECT_TRUE(en.uiStrings.contains(it.key())) << "en lacks " << it.key().toStdString();
+    }
+    for (auto it = en.uiStrings.cbegin(); it != en.uiStrings.cend(); ++it)
+        EXPECT_TRUE(en.enStrings.contains(it.key())) << "enMain lacks " << it.key().toStdString();
+}
+
+} // namespace
