@@ -107,9 +107,14 @@ void BillCalculator::allocateBillDiscount(std::vector<Work> &works, const BillDi
     }
     if (B <= 0 || R <= 0) return;
 
-    int64_t D = discount.type == BillDiscountType::percent
-        ? std::llround(double(B) * discount.value / 100 + kNudge)
-        : units(discount.value);
+    int64_t D;
+    if (discount.type == BillDiscountType::percent) {
+        // Capped before rounding so an absurd percentage cannot overflow.
+        const double d = double(B) * discount.value / 100 + kNudge;
+        D = d >= double(R) ? R : std::llround(d);
+    } else {
+        D = units(discount.value);
+    }
     D = std::min(D, R);
 
     int64_t remaining = D;
