@@ -1,0 +1,403 @@
+#include "apis/api_service.h"
+
+#include "helper/key_const.h"
+#include "platform/connectivity.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcApi, "velna.api")
+
+namespace api {
+namespace {
+
+LineSink g_console;
+LineSink g_log;
+std::chrono::milliseconds g_timeout = kTransferTimeout;
+
+void console(const QString &line)
+{
+    if (g_console) {
+        g_console(line);
+        return;
+    }
+    const QByteArray b = line.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void log(const QString &line)
+{
+    if (g_log) g_log(line);
+    else qCDebug(lcApi).noquote() << line;
+}
+
+const char *const kSecretKeys[] = {"password", "current_password", "new_password", "pin",
+                                   "admin_pin", "outlet_pin", "otp", "device_code",
+                                   "user_token", "card_number"};
+const char *const kSecretSuffixes[] = {"_pin", "_secret", "_key", "_salt"};
+constexpr const char *kMask = "******";
+
+} // namespace
+
+std::optional<int64_t> successCode(const Json &reply)
+{
+    if (!reply.is_object()) return std::nullopt;
+    auto it = reply.find("success");
+    if (it == reply.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<int64_t>();
+    if (it->is_number_float()) {
+        const double d = it->get<double>();
+        if (d == double(int64_t(d))) return int64_t(d);
+    }
+    return std::nullopt;
+}
+
+QString baseAddress()
+{
+    QString base = qEnvironmentVariable("VELNAPOS_API_BASE");
+    if (base.isEmpty()) base = QString::fromLatin1(kDefaultBase);
+    if (!base.endsWith('/')) base += '/';
+    return base;
+}
+
+QString address(const QString &endpoint) { return baseAddress() + QStringLiteral("dashboard/") + endpoint; }
+
+QByteArray percentEncode(const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() * 3);
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
+            || u == '.' || u == '_' || u == '~') {
+            out += c;
+        } else if (u == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0x0F];
+        }
+    }
+    return out;
+}
+
+QByteArray encodeForm(const FormFields &fields)
+{
+    QByteArray out;
+    for (const FormField &f : fields) {
+        if (!f.value) throw std::runtime_error("form field " + ss(f.key) + " is not a text");
+        if (!out.isEmpty()) out += '&';
+        out += percentEncode(f.key);
+        out += '=';
+        out += percentEncode(*f.value);
+    }
+    return out;
+}
+
+bool isSecretKey(const QString &key)
+{
+    const QString k = key.toLower();
+    for (const char *s : kSecretKeys)
+        if (k == QLatin1String(s)) return true;
+    for (const char *s : kSecretSuffixes)
+        if (k.endsWith(QLatin1String(s))) return true;
+    return false;
+}
+
+Json masked(const Json &value)
+{
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretKey(qs(it.key())) && !it.value().is_null()) out[it.key()] = kMask;
+            else out[it.key()] = masked(it.value());
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto &e : value) out.push_back(masked(e));
+        return out;
+    }
+    return value;
+}
+
+QString maskedBody(const QString &body)
+{
+    try {
+        const Json v = Json::parse(body.toStdString());
+        if (v.is_object() || v.is_array()) return qs(masked(v).dump());
+        return body;
+    } catch (const std::exception &) {
+        return body;
+    }
+}
+
+QString maskedFields(const FormFields &fields)
+{
+    Json out = Json::object();
+    for (const FormField &f : fields) {
+        if (!f.value) out[ss(f.key)] = nullptr;
+        else if (isSecretKey(f.key)) out[ss(f.key)] = kMask;
+        else out[ss(f.key)] = ss(*f.value);
+    }
+    return qs(out.dump());
+}
+
+void setConsoleSink(LineSink sink) { g_console = std::move(sink); }
+void consoleLine(const QString &line) { console(line); }
+void setLogSink(LineSink sink) { g_log = std::move(sink); }
+void setTransferTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout; }
+std::chrono::milliseconds transferTimeout() { return g_timeout; }
+
+QNetworkAccessManager &network()
+{
+    static QNetworkAccessManager *nam = new QNetworkAccessManager(QCoreApplication::instance());
+    return *nam;
+}
+
+} // namespace api
+
+namespace {
+
+using namespace api;
+
+enum class Kind { PostHeader, ObjPostHeader, Post, Get, GetHeader, ImagePostHeader };
+
+struct Outgoing {
+    Kind kind;
+    QString endpoint;
+    FormFields fields;
+    Json json;
+    QString filePath;
+    std::optional<QString> brandId;
+};
+
+bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
+
+// The body by the character set the reply declares; UTF-8 (JSON's own) when
+// it declares none or one we cannot decode.
+QString decodeBody(const QByteArray &raw, const QByteArray &contentType)
+{
+    QByteArray charset;
+    for (const QByteArray &part : contentType.split(';')) {
+        const QByteArray p = part.trimmed();
+        if (p.toLower().startsWith("charset=")) {
+            charset = p.mid(8).trimmed();
+            if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (!charset.isEmpty()) {
+        QStringDecoder dec(charset.constData());
+        if (dec.isValid()) {
+            QString s = dec.decode(raw);
+            if (!dec.hasError()) return s;
+        }
+    }
+    return QString::fromUtf8(raw);
+}
+
+QByteArray quotedParam(const QString &v)
+{
+    QByteArray b = v.toUtf8();
+    b.replace("\r\n", "%0D%0A").replace('\r', "%0D").replace('\n', "%0A").replace('"', "%22");
+    return b;
+}
+
+// An HTTP error status still carries a body worth handing back; failures
+// below HTTP (connection, TLS, time-out, protocol) do not.
+bool hasHttpReply(QNetworkReply *reply)
+{
+    const int e = int(reply->error());
+    if (e == QNetworkReply::NoError) return true;
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    return (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+}
+
+void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
+{
+    const QString call = QStringLiteral("===call api===");
+    switch (o.kind) {
+    case Kind::PostHeader:
+        console(call + brand);
+        console(url);
+        console(maskedFields(o.fields));
+        break;
+    case Kind::ObjPostHeader:
+        console(call + brand);
+        console(url);
+        if (o.endpoint == QLatin1String(kOrderUploadEndpoint)) {
+            const auto it = o.json.is_object() ? o.json.find("order_no") : o.json.end();
+            log(QStringLiteral("order_no: ") + (it != o.json.end() ? rec::textForm(*it) : QStringLiteral("null")));
+        } else {
+            log(qs(masked(o.json).dump()));
+        }
+        break;
+    case Kind::Post:
+        console(call);
+        console(url);
+        console(maskedFields(o.fields));
+        break;
+    case Kind::Get:
+        console(call);
+        console(url);
+        break;
+    case Kind::GetHeader:
+        console(call + brand);
+        console(url);
+        break;
+    case Kind::ImagePostHeader:
+        console(call + brand);
+        console(url);
+        console(maskedFields(o.fields));
+        break;
+    }
+}
+
+void traceAfter(const Outgoing &o, const QString &url, const QString &body)
+{
+    const QString shown = maskedBody(body);
+    if (o.kind == Kind::ImagePostHeader) {
+        console(QStringLiteral("Api Result:") + shown);
+        return;
+    }
+    if (o.kind == Kind::PostHeader) console(url);
+    console(QStringLiteral("Api Result"));
+    console(shown);
+}
+
+QNetworkReply *send(const Outgoing &o, QNetworkRequest &req)
+{
+    QNetworkAccessManager &nam = network();
+    switch (o.kind) {
+    case Kind::PostHeader:
+    case Kind::Post: {
+        const QByteArray body = encodeForm(o.fields);
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        return nam.post(req, body);
+    }
+    case Kind::ObjPostHeader: {
+        req.setRawHeader("Content-Type", "application/json");
+        return nam.post(req, QByteArray::fromStdString(o.json.dump()));
+    }
+    case Kind::Get:
+    case Kind::GetHeader:
+        return nam.get(req);
+    case Kind::ImagePostHeader: {
+        auto multi = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        for (const FormField &f : o.fields) {
+            if (!f.value) throw std::runtime_error("form field " + ss(f.key) + " is not a text");
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + quotedParam(f.key) + "\"");
+            part.setBody(f.value->toUtf8());
+            multi->append(part);
+        }
+        auto *file = new QFile(o.filePath, multi.get());
+        if (!file->open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read file " + ss(o.filePath));
+        QHttpPart filePart;
+        filePart.setRawHeader("Content-Disposition",
+                              "form-data; name=\"image_file\"; filename=\""
+                                  + quotedParam(QFileInfo(o.filePath).fileName()) + "\"");
+        filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        filePart.setBodyDevice(file);
+        multi->append(filePart);
+        QNetworkReply *reply = nam.post(req, multi.get());
+        multi.release()->setParent(reply);
+        return reply;
+    }
+    }
+    throw std::logic_error("unknown request kind");
+}
+
+QCoro::Task<Json> perform(Outgoing o)
+{
+    try {
+        const QString url = address(o.endpoint);
+        QString brand;
+        if (sendsBrand(o.kind)) {
+            if (o.kind == Kind::ObjPostHeader && o.brandId && !o.brandId->isEmpty()) brand = *o.brandId;
+            else brand = KeyConst::retriveString(QStringLiteral("brand_id"));
+        }
+        traceBefore(o, url, brand);
+
+        if (!Connectivity::current().isConnected()) {
+            if (o.kind == Kind::PostHeader) console(QStringLiteral("101"));
+            co_return noNetwork();
+        }
+
+        QNetworkRequest req{QUrl(url)};
+        req.setTransferTimeout(int(transferTimeout().count()));
+        if (sendsBrand(o.kind)) req.setRawHeader("brand-id", brand.toUtf8());
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            send(o, req), [](QNetworkReply *r) { r->deleteLater(); });
+        co_await reply.get();
+
+        if (!hasHttpReply(reply.get())) throw std::runtime_error(ss(reply->errorString()));
+        const QByteArray raw = reply->readAll();
+        const QString body = o.kind == Kind::ImagePostHeader
+            ? QString::fromUtf8(raw)
+            : decodeBody(raw, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        traceAfter(o, url, body);
+        co_return Json::parse(body.toStdString());
+    } catch (const std::exception &e) {
+        console(QStringLiteral("error"));
+        console(QString::fromUtf8(e.what()));
+        co_return failed();
+    }
+}
+
+} // namespace
+
+namespace ApiService {
+
+QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields)
+{
+    return perform(Outgoing{Kind::PostHeader, std::move(endpoint), std::move(fields), {}, {}, {}});
+}
+
+QCoro::Task<Json> apiObjPostHeaderService(QString endpoint, Json body, std::optional<QString> brandId)
+{
+    return perform(Outgoing{Kind::ObjPostHeader, std::move(endpoint), {}, std::move(body), {}, std::move(brandId)});
+}
+
+QCoro::Task<Json> apiPostService(QString endpoint, FormFields fields)
+{
+    return perform(Outgoing{Kind::Post, std::move(endpoint), std::move(fields), {}, {}, {}});
+}
+
+QCoro::Task<Json> apiGetService()
+{
+    return perform(Outgoing{Kind::Get, QStringLiteral("get_business_types"), {}, {}, {}, {}});
+}
+
+QCoro::Task<Json> apiGetHeaderService(QString endpoint)
+{
+    return perform(Outgoing{Kind::GetHeader, std::move(endpoint), {}, {}, {}, {}});
+}
+
+QCoro::Task<Json> apiImagePostHeaderService(FormFields fields, QString filePath)
+{
+    return perform(Outgoing{Kind::ImagePostHeader, QStringLiteral("upload_file_to_s3_server"), std::move(fields),
+                            {}, std::move(filePath), {}});
+}
+
+} // namespace ApiService

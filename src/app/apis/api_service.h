@@ -1,0 +1,93 @@
+#pragma once
+// The one way to the outlet server. Six request routines build the address
+// (base + "dashboard/" + endpoint), add the brand header, check the network,
+// send, trace and hand back the decoded JSON reply unchanged. They never
+// throw: no network gives {"success":101} without sending anything, and any
+// failure (connection, time-out, unreadable file, a field that is not a
+// text, a body that is not JSON) gives {"success":102}. The HTTP status is
+// not looked at: an error page with a JSON body is returned as the reply.
+
+#include "model/record_rules.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+// Form fields in the order they are sent. A field without a value is not a
+// text: a request carrying one fails with 102 (after the network check).
+struct FormField {
+    QString key;
+    OptText value;
+};
+using FormFields = std::vector<FormField>;
+
+namespace api {
+
+// The outlet server; VELNAPOS_API_BASE overrides it (tests, the demo outlet).
+inline constexpr const char *kDefaultBase = "https://api.velnapos.com/";
+// A request that moves no data for this long ends with 102.
+inline constexpr std::chrono::milliseconds kTransferTimeout{30000};
+
+inline Json noNetwork() { return Json{{"success", 101}}; }
+inline Json failed() { return Json{{"success", 102}}; }
+
+// The "success" member of a reply map, when it is a number.
+std::optional<int64_t> successCode(const Json &reply);
+
+// --- building blocks, exposed for the endpoint tables and tests ------------
+QString baseAddress();
+QString address(const QString &endpoint);
+// application/x-www-form-urlencoded: unreserved bytes as is, space as '+',
+// everything else (including '+', '&', '=') as %XX of its UTF-8 bytes.
+QByteArray encodeForm(const FormFields &fields);
+QByteArray percentEncode(const QString &text);
+
+// Secret members: their values never reach the console or the log.
+bool isSecretKey(const QString &key);
+Json masked(const Json &value);
+// The trace form of a body text: JSON with secrets masked, else the text.
+QString maskedBody(const QString &body);
+QString maskedFields(const FormFields &fields);
+
+// The console and the diagnostic log; tests capture them.
+using LineSink = std::function<void(const QString &)>;
+void setConsoleSink(LineSink sink); // empty restores stdout
+// One line on the program's console (through the sink when one is set).
+void consoleLine(const QString &line);
+void setLogSink(LineSink sink);     // empty restores the debug log
+void setTransferTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds transferTimeout();
+
+QNetworkAccessManager &network();
+
+// The endpoint of the JSON order upload, whose body is never traced whole.
+inline constexpr const char *kOrderUploadEndpoint = "take_away_order_add";
+
+} // namespace api
+
+namespace ApiService {
+
+// POST form with the brand header: nearly every endpoint.
+QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields);
+// POST JSON with the brand header; a given, non-empty brandId replaces the
+// stored brand in the header and the trace.
+QCoro::Task<Json> apiObjPostHeaderService(QString endpoint, Json body,
+                                          std::optional<QString> brandId = std::nullopt);
+// POST form without the brand header: calls made before an outlet is chosen.
+QCoro::Task<Json> apiPostService(QString endpoint, FormFields fields);
+// GET "get_business_types", no brand header.
+QCoro::Task<Json> apiGetService();
+// GET with the brand header.
+QCoro::Task<Json> apiGetHeaderService(QString endpoint);
+// Multipart POST to "upload_file_to_s3_server": the text fields, then the
+// file at filePath as the part "image_file".
+QCoro::Task<Json> apiImagePostHeaderService(FormFields fields, QString filePath);
+
+} // namespace ApiService

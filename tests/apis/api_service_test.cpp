@@ -1,0 +1,339 @@
+#include "apis/api_service.h"
+#include "helper/key_const.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+#include "support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace {
+
+using Reply = FakeOutletServer::Reply;
+
+class ApiServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        api::setConsoleSink([this](const QString &l) { console.push_back(l); });
+        api::setLogSink([this](const QString &l) { log.push_back(l); });
+        KeyConst::saveString("brand_id", QStringLiteral("b7"));
+    }
+    void TearDown() override
+    {
+        api::setConsoleSink({});
+        api::setLogSink({});
+        api::setTransferTimeout(api::kTransferTimeout);
+    }
+    QString url(const QString &endpoint) const { return server.baseUrl() + "dashboard/" + endpoint; }
+
+    FakeConnectivity net;
+    FakeOutletServer server;
+    std::vector<QString> console;
+    std::vector<QString> log;
+};
+
+struct KindCase {
+    const char *name;
+    std::function<QCoro::Task<Json>()> call;
+    QByteArray method;
+    QByteArray target;
+    std::optional<QByteArray> brandHeader; // nullopt: no header at all
+    QByteArray contentType;
+    QByteArray body;
+};
+
+TEST_F(ApiServiceTest, EachRoutineSendsTheExactRequest)
+{
+    const std::vector<KindCase> cases = {
+        {"form with brand",
+         [] { return ApiService::apiPostHeaderService("get_online_order_count",
+                                                      {{"restaurant_id", "12"}, {"rest_unique_id", "u1"}}); },
+         "POST", "/dashboard/get_online_order_count", "b7", "application/x-www-form-urlencoded",
+         "restaurant_id=12&rest_unique_id=u1"},
+        {"form keeps field order and encodes reserved bytes",
+         [] { return ApiService::apiPostHeaderService(
+                  "menu_settings", {{"z_last", "a b+c&d=e"}, {"a_first", "x*y~z/ü"}, {"empty", ""}}); },
+         "POST", "/dashboard/menu_settings", "b7", "application/x-www-form-urlencoded",
+         "z_last=a+b%2Bc%26d%3De&a_first=x%2Ay~z%2F%C3%BC&empty="},
+        {"form without brand",
+         [] { return ApiService::apiPostService("restaurant_login",
+                                                {{"username", "ann@shop"}, {"password", "p w"}}); },
+         "POST", "/dashboard/restaurant_login", std::nullopt, "application/x-www-form-urlencoded",
+         "username=ann%40shop&password=p+w"},
+        {"json with given brand",
+         [] { return ApiService::apiObjPostHeaderService(
+                  "take_away_order_add", Json{{"order_no", "A1"}, {"total", 12.5}, {"z", nullptr}, {"a", {1, 2}}},
+                  QStringLiteral("b9")); },
+         "POST", "/dashboard/take_away_order_add", "b9", "application/json",
+         R"({"order_no":"A1","total":12.5,"z":null,"a":[1,2]})"},
+        {"json with empty brand uses the setting",
+         [] { return ApiService::apiObjPostHeaderService("add_stock", Json{{"name", "çay"}}, QString()); },
+         "POST", "/dashboard/add_stock", "b7", "application/json", "{\"name\":\"\xC3\xA7" "ay\"}"},
+        {"get without brand",
+         [] { return ApiService::apiGetService(); },
+         "GET", "/dashboard/get_business_types", std::nullopt, "", ""},
+        {"get with brand",
+         [] { return ApiService::apiGetHeaderService("rest_list"); },
+         "GET", "/dashboard/rest_list", "b7", "", ""},
+    };
+    server.setDefaultReply(Reply::json({{"success", 1}}));
+    for (const KindCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        const Json reply = testenv::run(c.call());
+        EXPECT_EQ(reply, Json({{"success", 1}}));
+        ASSERT_EQ(server.requests().size(), 1u);
+        const auto &r = server.requests()[0];
+        EXPECT_EQ(r.method, c.method);
+        EXPECT_EQ(r.target, c.target);
+        EXPECT_EQ(r.hasHeader("brand-id"), c.brandHeader.has_value());
+        if (c.brandHeader) {
+            EXPECT_EQ(r.header("brand-id"), *c.brandHeader);
+        }
+        if (!c.contentType.isEmpty()) {
+            EXPECT_EQ(r.header("content-type"), c.contentType);
+        }
+        EXPECT_EQ(r.body, c.body);
+    }
+}
+
+TEST_F(ApiServiceTest, BrandHeaderIsReadAfreshAndSentEvenWhenEmpty)
+{
+    testenv::run(ApiService::apiGetHeaderService("get_state_list"));
+    KeyConst::saveString("brand_id", QStringLiteral(""));
+    testenv::run(ApiService::apiPostHeaderService("get_tax", {}));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[0].header("brand-id"), "b7");
+    EXPECT_TRUE(server.requests()[1].hasHeader("brand-id"));
+    EXPECT_EQ(server.requests()[1].header("brand-id"), "");
+    EXPECT_EQ(server.requests()[1].body, "");
+}
+
+TEST_F(ApiServiceTest, UploadSendsTextFieldsThenTheFilePart)
+{
+    const QString path = testenv::dataDir() + "/shop logo.png";
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i) bytes += char(i % 251);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    server.setReply("upload_file_to_s3_server", Reply::json({{"success", 1}, {"url", "https://x/y.png"}}));
+    const Json reply = testenv::run(ApiService::apiImagePostHeaderService({{"tag", "orders"}}, path));
+    EXPECT_EQ(reply["url"], "https://x/y.png");
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto &r = server.requests()[0];
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.target, "/dashboard/upload_file_to_s3_server");
+    EXPECT_EQ(r.header("brand-id"), "b7");
+    EXPECT_TRUE(r.header("content-type").startsWith("multipart/form-data; boundary="));
+    ASSERT_EQ(r.parts.size(), 2u);
+    EXPECT_EQ(r.parts[0].name, "tag");
+    EXPECT_TRUE(r.parts[0].fileName.isEmpty());
+    EXPECT_EQ(r.parts[0].data, "orders");
+    EXPECT_EQ(r.parts[1].name, "image_file");
+    EXPECT_EQ(r.parts[1].fileName, "shop logo.png");
+    EXPECT_EQ(r.parts[1].contentType, "application/octet-stream");
+    EXPECT_EQ(r.parts[1].data, bytes);
+}
+
+TEST_F(ApiServiceTest, OfflineEveryRoutineAnswers101WithoutOpeningASocket)
+{
+    net.setOffline();
+    const QString file = testenv::dataDir() + "/f.bin";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const std::vector<std::pair<const char *, std::function<QCoro::Task<Json>()>>> calls = {
+        {"post header", [] { return ApiService::apiPostHeaderService("get_waiters", {{"a", "1"}}); }},
+        {"json", [] { return ApiService::apiObjPostHeaderService("take_away_order_add", Json::object()); }},
+        {"post", [] { return ApiService::apiPostService("restaurant_login", {{"a", "1"}}); }},
+        {"get", [] { return ApiService::apiGetService(); }},
+        {"get header", [] { return ApiService::apiGetHeaderService("rest_list"); }},
+        {"upload", [file] { return ApiService::apiImagePostHeaderService({{"tag", "orders"}}, file); }},
+    };
+    for (const auto &[name, call] : calls) {
+        SCOPED_TRACE(name);
+        console.clear();
+        EXPECT_EQ(testenv::run(call()), Json({{"success", 101}}));
+        const bool prints101 = std::string(name) == "post header";
+        EXPECT_EQ(!console.empty() && console.back() == "101", prints101);
+    }
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ApiServiceTest, RepliesAreDecodedAndReturnedUnchangedWhateverTheStatus)
+{
+    struct Case {
+        const char *name;
+        Reply reply;
+        Json expected;
+    };
+    const std::vector<Case> cases = {
+        {"html 404 page", Reply::html(404), api::failed()},
+        {"500 with json body", Reply::json({{"success", 0}, {"message", "x"}}, 500),
+         Json({{"success", 0}, {"message", "x"}})},
+        {"body null", Reply::raw("null"), Json(nullptr)},
+        {"a list", Reply::raw(R"([{"id":1},{"id":2}])"), Json::parse(R"([{"id":1},{"id":2}])")},
+        {"a number", Reply::raw("12.0"), Json(12.0)},
+        {"empty body", Reply::raw(""), api::failed()},
+        {"status 200 but html", Reply::html(200, "<html>oops</html>"), api::failed()},
+        {"declared latin-1", Reply::raw("{\"name\":\"caf\xE9\"}", 200, "application/json; charset=ISO-8859-1"),
+         Json({{"name", "caf\xC3\xA9"}})},
+        {"utf-8 without charset", Reply::raw("{\"name\":\"caf\xC3\xA9\"}", 200, "application/json"),
+         Json({{"name", "caf\xC3\xA9"}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("get_orders", c.reply);
+        const Json got = testenv::run(ApiService::apiPostHeaderService("get_orders", {{"restaurant_id", "12"}}));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(got.dump(), c.expected.dump()); // 12.0 stays a double
+    }
+}
+
+TEST_F(ApiServiceTest, AStalledServerEndsIn102AfterTheTimeout)
+{
+    api::setTransferTimeout(std::chrono::milliseconds(300));
+    server.setReply("take_away_order_add", Reply::stalled());
+    QElapsedTimer t;
+    t.start();
+    const Json got = testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", Json{{"order_no", "7"}}));
+    EXPECT_EQ(got, api::failed());
+    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_EQ(server.requests().size(), 1u);
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console[console.size() - 2], "error");
+}
+
+TEST_F(ApiServiceTest, ASlowReplyWithinTheTimeoutArrives)
+{
+    api::setTransferTimeout(std::chrono::milliseconds(3000));
+    server.setReply("rest_list", Reply::json({{"success", 1}, {"data", Json::array()}}).slow(200));
+    EXPECT_EQ(testenv::run(ApiService::apiGetHeaderService("rest_list"))["success"], 1);
+}
+
+TEST_F(ApiServiceTest, LocalFailuresEndIn102)
+{
+    // Nothing listens on the port of a server that was closed.
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost, 0));
+    const QByteArray deadBase = QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort()).toUtf8();
+    gone.close();
+
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<Json>()> call;
+        bool reachesServer;
+    };
+    const std::vector<Case> cases = {
+        {"field without a value",
+         [] { return ApiService::apiPostHeaderService("get_waiters", {{"restaurant_id", "1"}, {"user_id", std::nullopt}}); },
+         false},
+        {"unreadable upload file",
+         [] { return ApiService::apiImagePostHeaderService({{"tag", "orders"}}, testenv::dataDir() + "/missing.png"); },
+         false},
+        {"connection refused",
+         [deadBase] {
+             qputenv("VELNAPOS_API_BASE", deadBase);
+             return ApiService::apiPostService("restaurant_login", {{"username", "a"}});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clear();
+        server.installAsApiBase();
+        EXPECT_EQ(testenv::run(c.call()), api::failed());
+        ASSERT_GE(console.size(), 2u);
+        EXPECT_EQ(console[console.size() - 2], "error");
+        EXPECT_FALSE(console.back().isEmpty());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(ApiServiceTest, TraceLinesFollowTheRoutineWithSecretsMasked)
+{
+    server.setReply("waiter_login",
+                    Reply::json({{"success", 1}, {"pin", "9999"}, {"data", {{"api_key", "k1"}, {"name", "Bo"}}}}));
+    testenv::run(ApiService::apiPostHeaderService(
+        "waiter_login", {{"restaurant_id", "12"}, {"username", "bob"}, {"password", "hunter2"}, {"outlet_pin", "4321"}}));
+    const std::vector<QString> expected = {
+        "===call api===b7",
+        url("waiter_login"),
+        R"({"restaurant_id":"12","username":"bob","password":"******","outlet_pin":"******"})",
+        url("waiter_login"),
+        "Api Result",
+        R"({"success":1,"pin":"******","data":{"api_key":"******","name":"Bo"}})",
+    };
+    EXPECT_EQ(console, expected);
+
+    console.clear();
+    server.setReply("get_country", Reply::json({{"success", 1}}));
+    testenv::run(ApiService::apiPostService("get_country", {{"otp", "55"}}));
+    EXPECT_EQ(console, (std::vector<QString>{"===call api===", url("get_country"), R"({"otp":"******"})", "Api Result",
+                                             R"({"success":1})"}));
+
+    console.clear();
+    server.setReply("get_business_types", Reply::raw("[1]"));
+    testenv::run(ApiService::apiGetService());
+    EXPECT_EQ(console, (std::vector<QString>{"===call api===", url("get_business_types"), "Api Result", "[1]"}));
+
+    console.clear();
+    server.setReply("rest_list", Reply::raw("null"));
+    testenv::run(ApiService::apiGetHeaderService("rest_list"));
+    EXPECT_EQ(console, (std::vector<QString>{"===call api===b7", url("rest_list"), "Api Result", "null"}));
+}
+
+TEST_F(ApiServiceTest, JsonBodiesGoToTheLogAndAnOrderUploadOnlyByItsNumber)
+{
+    server.setReply("take_away_order_add", Reply::json({{"status", 200}}));
+    testenv::run(ApiService::apiObjPostHeaderService(
+        "take_away_order_add",
+        Json{{"order_no", "R-17"}, {"customer", {{"card_number", "4111"}}}, {"items", {{{"name", "tea"}}}}},
+        QStringLiteral("b9")));
+    EXPECT_EQ(console, (std::vector<QString>{"===call api===b9", url("take_away_order_add"), "Api Result",
+                                             R"({"status":200})"}));
+    EXPECT_EQ(log, (std::vector<QString>{"order_no: R-17"}));
+
+    log.clear();
+    testenv::run(ApiService::apiObjPostHeaderService("add_stock", Json{{"qty", 2}, {"admin_pin", "1111"}}));
+    EXPECT_EQ(log, (std::vector<QString>{R"({"qty":2,"admin_pin":"******"})"}));
+}
+
+TEST_F(ApiServiceTest, UploadTracesResultOnOneLine)
+{
+    const QString path = testenv::dataDir() + "/a.png";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("png");
+    f.close();
+    server.setReply("upload_file_to_s3_server", Reply::json({{"success", 1}}));
+    testenv::run(ApiService::apiImagePostHeaderService({{"tag", "orders"}}, path));
+    EXPECT_EQ(console, (std::vector<QString>{"===call api===b7", url("upload_file_to_s3_server"), R"({"tag":"orders"})",
+                                             R"(Api Result:{"success":1})"}));
+}
+
+TEST(ApiSecrets, SecretKeysAreRecognised)
+{
+    for (const char *k : {"password", "current_password", "new_password", "pin", "admin_pin", "outlet_pin", "otp",
+                          "device_code", "user_token", "card_number", "web_kds_pin", "client_secret", "api_key",
+                          "pwd_salt", "PASSWORD"})
+        EXPECT_TRUE(api::isSecretKey(k)) << k;
+    for (const char *k : {"checkpin", "pin_report_status", "username", "keyword", "restaurant_id", "pins"})
+        EXPECT_FALSE(api::isSecretKey(k)) << k;
+    // Lists are searched too; a null secret stays null (nothing to hide).
+    EXPECT_EQ(api::masked(Json::parse(R"([{"pin":"1","x":[{"otp":7}]},{"pin":null}])")).dump(),
+              R"([{"pin":"******","x":[{"otp":"******"}]},{"pin":null}])");
+}
+
+} // namespace
