@@ -1,0 +1,137 @@
+// Process-wide state: date presets on a fixed clock, exchange reset, device id,
+// connectivity and the advertisement folder.
+
+#include "helper/app_const.h"
+#include "helper/clock.h"
+#include "platform/device_info.h"
+#include "support/fake_connectivity.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FixedDeviceInfo final : public DeviceInfo {
+public:
+    explicit FixedDeviceInfo(QString name) : m_name(std::move(name)) { DeviceInfo::install(this); }
+    ~FixedDeviceInfo() override { DeviceInfo::install(nullptr); }
+    QString computerName() override
+    {
+        ++calls;
+        if (m_name.isEmpty()) throw std::runtime_error("no name");
+        return m_name;
+    }
+    int calls = 0;
+
+private:
+    QString m_name;
+};
+
+struct ClockScope {
+    ManualClock clock;
+    explicit ClockScope(QDate d) : clock(QDateTime(d, QTime(10, 30))) { Clock::install(&clock); }
+    ~ClockScope() { Clock::install(nullptr); }
+};
+
+TEST(AppConstDates, PresetsOnAFixedClock)
+{
+    struct Case { QDate today; const char *duration, *start, *end; };
+    const Case cases[] = {
+        {{2024, 5, 15}, "this_week", "2024-05-12", "2024-05-18"},   // Wednesday
+        {{2024, 5, 19}, "this_week", "2024-05-12", "2024-05-18"},   // Sunday: the week before
+        {{2024, 5, 18}, "this_week", "2024-05-12", "2024-05-18"},   // Saturday
+        {{2024, 5, 13}, "this_week", "2024-05-12", "2024-05-18"},   // Monday
+        {{2024, 1, 3}, "this_week", "2023-12-31", "2024-01-06"},    // across a year
+        {{2024, 3, 1}, "yesterday", "2024-02-29", "2024-02-29"},
+        {{2023, 3, 1}, "yesterday", "2023-02-28", "2023-02-28"},
+        {{2024, 1, 1}, "yesterday", "2023-12-31", "2023-12-31"},
+        {{2024, 1, 20}, "last_month", "2023-12-01", "2023-12-31"},
+        {{2024, 3, 31}, "last_month", "2024-02-01", "2024-02-29"},
+        {{2023, 2, 10}, "this_month", "2023-02-01", "2023-02-28"},
+        {{2024, 2, 29}, "this_month", "2024-02-01", "2024-02-29"},
+        {{2024, 12, 31}, "this_month", "2024-12-01", "2024-12-31"},
+        {{2024, 4, 30}, "this_month", "2024-04-01", "2024-04-30"},
+        {{2024, 5, 15}, "today", "2024-05-15", "2024-05-15"},
+        {{2024, 5, 15}, "", "2024-05-15", "2024-05-15"},
+    };
+    for (const Case &c : cases) {
+        ClockScope scope(c.today);
+        const auto r = appconst::getDates(c.duration);
+        EXPECT_EQ(r.value("start"), QString(c.start)) << c.duration << " " << c.today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(r.value("end"), QString(c.end)) << c.duration << " " << c.today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(r.value("duration"), QString(c.duration));
+        EXPECT_EQ(r.size(), 3);
+    }
+}
+
+TEST(AppConst, ClearExchangeRestoresStartValues)
+{
+    AppConst::exchangeActive = true;
+    AppConst::exchangeOrderId = 991;
+    AppConst::exchangeBillNo = "B-7";
+    AppConst::exchangeReturnedItems = {QVariantMap{{"dish_id", "4"}}};
+    AppConst::exchangeReturnTotal = 12.5;
+    AppConst::exchangeCustId = "c1";
+    AppConst::exchangeCustName = "Asha";
+    const QList<QVariantMap> handedOut = AppConst::exchangeReturnedItems;
+
+    AppConst::clearExchange();
+    EXPECT_FALSE(AppConst::exchangeActive);
+    EXPECT_EQ(AppConst::exchangeOrderId, 0);
+    EXPECT_EQ(AppConst::exchangeBillNo, "");
+    EXPECT_TRUE(AppConst::exchangeReturnedItems.isEmpty());
+    EXPECT_EQ(AppConst::exchangeReturnTotal, 0.0);
+    EXPECT_EQ(AppConst::exchangeCustId, "");
+    EXPECT_EQ(AppConst::exchangeCustName, "");
+    EXPECT_EQ(handedOut.size(), 1); // an earlier copy keeps its items
+}
+
+TEST(AppConst, TemplatesAndDeviceId)
+{
+    EXPECT_TRUE(AppConst::share().startsWith(
+        "Checkout this Amazing Cloud Based Point of Sale App! Download Velna POS Now! http"));
+    EXPECT_EQ(AppConst::sendBillFormat(),
+              "Thank you for visiting {{brandname}} \nInvoice Amount:{{amount}} \nOrder Number:{{order_no}} \n");
+
+    {
+        FixedDeviceInfo info("TILL-03");
+        EXPECT_EQ(AppConst::getDeviceId(), "TILL-03");
+        EXPECT_EQ(AppConst::getDeviceId(), "TILL-03");
+        EXPECT_EQ(info.calls, 2); // asked on every call; caching is the service's business
+    }
+    {
+        FixedDeviceInfo none("");
+        EXPECT_THROW(AppConst::getDeviceId(), std::runtime_error);
+    }
+    EXPECT_FALSE(AppConst::getDeviceId().isEmpty()); // the system's host name
+}
+
+TEST(AppConst, ConnectionCountsOnlyMobileWifiEthernet)
+{
+    using L = Connectivity::Link;
+    struct Case { QList<L> links; bool on; };
+    const Case cases[] = {
+        {{}, false},           {{L::Bluetooth}, false}, {{L::Vpn}, false},      {{L::Other}, false},
+        {{L::Bluetooth, L::Vpn}, false}, {{L::Wifi}, true}, {{L::Mobile}, true}, {{L::Vpn, L::Ethernet}, true},
+    };
+    FakeConnectivity fake;
+    for (const Case &c : cases) {
+        fake.set(c.links);
+        const int before = fake.asked();
+        EXPECT_EQ(checkconnection::isConnection(), c.on);
+        EXPECT_GT(fake.asked(), before); // asked each time, no cache
+    }
+}
+
+TEST(AppConst, AdDirectoryIsCreatedUnderTheDataFolder)
+{
+    const QString dir = AppConst::createAndReturnAdDirectory();
+    EXPECT_EQ(dir, testenv::appDataDir() + "/AdImg");
+    EXPECT_TRUE(QFileInfo(dir).isDir());
+    EXPECT_EQ(AppConst::createAndReturnAdDirectory(), dir); // existing folder is fine
+}
+
+} // namespace
