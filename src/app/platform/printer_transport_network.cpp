@@ -2,7 +2,10 @@
 
 #include <qcoro/qcoroabstractsocket.h>
 #include <qcoro/qcoroiodevice.h>
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
+
+#include <QTimer>
 
 NetworkPrinterConnection::NetworkPrinterConnection() = default;
 
@@ -17,10 +20,28 @@ QCoro::Task<NetworkPrinterConnection::Result> NetworkPrinterConnection::connect(
     m_socket = std::make_unique<QTcpSocket>();
     m_error.clear();
     QTcpSocket *s = m_socket.get();
-    const bool ok = co_await qCoro(s).connectToHost(host, port, QIODevice::ReadWrite,
-                                                    QAbstractSocket::AnyIPProtocol, limit);
-    if (ok && s->state() == QAbstractSocket::ConnectedState) co_return Result::success;
-    m_error = s->errorString();
+    // Whichever comes first: connected, an error (refused at once on a
+    // closed port) or the time limit.
+    QTimer wake, limitTimer;
+    wake.setSingleShot(true);
+    limitTimer.setSingleShot(true);
+    bool settled = false;
+    auto settle = [&] {
+        if (settled) return;
+        settled = true;
+        wake.start(0);
+    };
+    QObject::connect(s, &QAbstractSocket::connected, &wake, settle);
+    QObject::connect(s, &QAbstractSocket::errorOccurred, &wake, settle);
+    QObject::connect(&limitTimer, &QTimer::timeout, &wake, settle);
+    limitTimer.start(limit);
+    s->connectToHost(host, port);
+    if (!settled) co_await qCoro(&wake, &QTimer::timeout);
+    QObject::disconnect(s, nullptr, &wake, nullptr);
+    if (s->state() == QAbstractSocket::ConnectedState) co_return Result::success;
+    if (!limitTimer.isActive() && s->error() == QAbstractSocket::UnknownSocketError)
+        m_error = QStringLiteral("connect timed out");
+    if (m_error.isEmpty()) m_error = s->errorString();
     s->abort();
     co_return Result::timeout;
 }

@@ -34,7 +34,8 @@ QCoro::Task<std::vector<USBPrinter>> USBService::findUSBPrinter()
 
 QCoro::Task<std::vector<USBPrinter>> USBPrinterManager::discover()
 {
-    co_return co_await USBService::findUSBPrinter();
+    auto list = co_await USBService::findUSBPrinter();
+    co_return list;
 }
 
 USBPrinterManager::USBPrinterManager(USBPrinter p, int, const QString &) : PrinterManager(std::move(p)) {}
@@ -126,10 +127,12 @@ ConnectionResponse USBPrinterManager::writeNow(const QByteArray &data, bool clos
 
 QCoro::Task<ConnectionResponse> USBPrinterManager::writeBytes(std::vector<int> bytes, bool closeAfter)
 {
-    co_return writeNow(IntParsing::toUint8(bytes), closeAfter);
+    const auto r = writeNow(IntParsing::toUint8(bytes), closeAfter);
+    co_return r;
 }
 
 QCoro::Task<ConnectionResponse> USBPrinterManager::writeBytes(QByteArray bytes, bool closeAfter)
 {
-    co_return writeNow(bytes, closeAfter);
+    const auto r = writeNow(bytes, closeAfter);
+    co_return r;
 }

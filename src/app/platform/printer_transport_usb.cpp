@@ -115,12 +115,16 @@ class LibUsbPrinterPort final : public UsbPrinterPort {
 public:
     QCoro::Task<std::vector<UsbDeviceRecord>> discover() override
     {
-        co_return co_await QtConcurrent::run(listPrinters);
+        QFuture<std::vector<UsbDeviceRecord>> f = QtConcurrent::run(listPrinters);
+        co_await f;
+        co_return f.result();
     }
     QCoro::Task<bool> send(UsbDeviceRecord printer, QByteArray bytes) override
     {
         const int vid = parseId(printer.vendorId), pid = parseId(printer.productId);
-        co_return co_await QtConcurrent::run([vid, pid, bytes] { return sendTo(vid, pid, bytes); });
+        QFuture<bool> f = QtConcurrent::run([vid, pid, bytes] { return sendTo(vid, pid, bytes); });
+        co_await f;
+        co_return f.result();
     }
     void stopDiscovery() override {}
 };

@@ -304,7 +304,10 @@ QByteArray EscPosBuilder::imageRaster(const QImage &image, PosAlign align)
     const int bytesPerRow = (w + 7) / 8;
     QByteArray b = alignBytes(align);
     b += QByteArray("\x1dv0\x00", 4);
-    b += ch(bytesPerRow) + ch(bytesPerRow >> 8) + ch(h) + ch(h >> 8);
+    b += ch(bytesPerRow);
+    b += ch(bytesPerRow >> 8);
+    b += ch(h);
+    b += ch(h >> 8);
     for (int y = 0; y < h; ++y) {
         for (int bx = 0; bx < bytesPerRow; ++bx) {
             int v = 0;
