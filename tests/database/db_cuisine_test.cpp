@@ -264,6 +264,28 @@ TEST(Database, FailedRetailSchemaStepIsSwallowedAndRetriedLater)
     EXPECT_EQ(raw.columns("tblDishItemNew").size(), 48u);
 }
 
+TEST(Database, FailedCreationRollsBackAndTheNextOpenRetries)
+{
+    QDir().mkpath(testenv::appDataDir());
+    {
+        // An index whose name a later table needs makes that creation fail.
+        RawDb raw(dbFile());
+        raw.exec("CREATE TABLE x(a)");
+        raw.exec("CREATE INDEX tblqueue ON x(a)");
+    }
+    EXPECT_ANY_THROW(DBCuisine::db().database());
+    {
+        RawDb raw(dbFile());
+        EXPECT_EQ(raw.one("PRAGMA user_version"), "0");
+        EXPECT_EQ(raw.one("SELECT count(*) FROM sqlite_master WHERE name='tblcusines'"), "0"); // rolled back
+        raw.exec("DROP INDEX tblqueue");
+    }
+    auto &db = DBCuisine::db().database();
+    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), 1);
+    RawDb raw(dbFile());
+    EXPECT_EQ(raw.one("SELECT count(*) FROM sqlite_master WHERE type='table' AND name LIKE 'tbl%'"), "23");
+}
+
 TEST(Database, OtherVersionIsStampedOneWithoutCreation)
 {
     QDir().mkpath(testenv::appDataDir());

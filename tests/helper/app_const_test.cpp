@@ -5,6 +5,7 @@
 #include "helper/clock.h"
 #include "platform/device_info.h"
 #include "support/fake_connectivity.h"
+#include "support/fake_device_info.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -13,22 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class FixedDeviceInfo final : public DeviceInfo {
-public:
-    explicit FixedDeviceInfo(QString name) : m_name(std::move(name)) { DeviceInfo::install(this); }
-    ~FixedDeviceInfo() override { DeviceInfo::install(nullptr); }
-    QString computerName() override
-    {
-        ++calls;
-        if (m_name.isEmpty()) throw std::runtime_error("no name");
-        return m_name;
-    }
-    int calls = 0;
-
-private:
-    QString m_name;
-};
 
 struct ClockScope {
     ManualClock clock;
@@ -97,13 +82,13 @@ TEST(AppConst, TemplatesAndDeviceId)
               "Thank you for visiting {{brandname}} \nInvoice Amount:{{amount}} \nOrder Number:{{order_no}} \n");
 
     {
-        FixedDeviceInfo info("TILL-03");
+        FakeDeviceInfo info("TILL-03");
         EXPECT_EQ(AppConst::getDeviceId(), "TILL-03");
         EXPECT_EQ(AppConst::getDeviceId(), "TILL-03");
-        EXPECT_EQ(info.calls, 2); // asked on every call; caching is the service's business
+        EXPECT_EQ(info.asked(), 2); // asked on every call; caching is the service's business
     }
     {
-        FixedDeviceInfo none("");
+        FakeDeviceInfo none("");
         EXPECT_THROW(AppConst::getDeviceId(), std::runtime_error);
     }
     EXPECT_FALSE(AppConst::getDeviceId().isEmpty()); // the system's host name
