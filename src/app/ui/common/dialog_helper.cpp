@@ -1,0 +1,370 @@
+#include "ui/common/dialog_helper.h"
+
+#include "ui/common/trevko_theme.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QCoreApplication>
+
+#include <coroutine>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace {
+
+QList<DialogHost *> &hostStack()
+{
+    static QList<DialogHost *> hosts;
+    return hosts;
+}
+
+struct ScriptState {
+    std::map<QString, std::deque<DialogScript::Answer>> answers;
+    QStringList opened;
+};
+
+ScriptState &script()
+{
+    static ScriptState s;
+    return s;
+}
+
+std::function<bool(const QWidget *, DialogResult)> &routePop()
+{
+    static std::function<bool(const QWidget *, DialogResult)> handler;
+    return handler;
+}
+
+// Waits for a dialog to close. The resume is queued on the application
+// object, so it also arrives when the dialog goes with its window.
+struct CloseState {
+    bool done = false;
+    std::coroutine_handle<> waiter;
+    DialogResult result;
+};
+
+// Holds a plain pointer: the awaiting frame keeps the state alive, and GCC 12
+// may destroy a co_await operand's temporaries twice.
+struct CloseAwaiter {
+    CloseState *state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+void finish(const std::shared_ptr<CloseState> &state, DialogResult result)
+{
+    if (state->done) return;
+    state->done = true;
+    state->result = std::move(result);
+    if (state->waiter) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [state] { if (auto h = std::exchange(state->waiter, {})) h.resume(); },
+            Qt::QueuedConnection);
+    }
+}
+
+// Kept out of the coroutine body: the connection owns its own copy of the state.
+void watchClose(DialogHost *host, std::shared_ptr<CloseState> state)
+{
+    QObject::connect(host, &DialogHost::dialogClosed, host,
+                     [state = std::move(state), host] { finish(state, host->closedWith()); },
+                     Qt::DirectConnection);
+}
+
+} // namespace
+
+// --- DialogHost ----------------------------------------------------------------
+
+DialogHost::DialogHost(QWidget *context, QWidget *content, Kind kind, bool barrierDismissible)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      m_context(context), m_content(content), m_kind(kind), m_dismissible(barrierDismissible)
+{
+    setObjectName(QStringLiteral("DialogHost"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    setLayoutDirection(QGuiApplication::layoutDirection());
+
+    if (m_kind == Kind::BottomSheet) {
+        auto *lay = new QVBoxLayout(this);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addStretch(1);
+        if (content) {
+            content->setParent(this);
+            content->setAutoFillBackground(true);
+            QPalette pal = content->palette();
+            pal.setColor(QPalette::Window, trevko::theme().pageBg);
+            content->setPalette(pal);
+            lay->addWidget(content);
+        }
+    } else {
+        auto *lay = new QGridLayout(this);
+        // Dialogs keep clear of the window edges, as on a phone screen.
+        lay->setContentsMargins(40, 24, 40, 24);
+        if (content) {
+            content->setParent(this);
+            lay->addWidget(content, 0, 0, Qt::AlignCenter);
+        }
+    }
+    connect(this, &QDialog::finished, this, [this] { finishOnce(); });
+    hostStack().append(this);
+    fitToWindow();
+}
+
+DialogHost::~DialogHost()
+{
+    hostStack().removeAll(this);
+    finishOnce();
+}
+
+void DialogHost::finishOnce()
+{
+    m_closed = true;
+    hostStack().removeAll(this);
+    if (m_signalled) return;
+    m_signalled = true;
+    emit dialogClosed();
+}
+
+void DialogHost::closeWith(DialogResult result)
+{
+    if (m_closed) return;
+    m_result = std::move(result);
+    m_closed = true;
+    hostStack().removeAll(this);
+    done(QDialog::Accepted);
+    finishOnce();
+}
+
+bool DialogHost::barrierDismissible() const
+{
+    if (!m_dismissible) return false;
+    return m_dismissCheck ? m_dismissCheck() : true;
+}
+
+void DialogHost::tapBarrier()
+{
+    if (barrierDismissible()) closeWith(std::nullopt);
+}
+
+QString DialogHost::keyOf(const QWidget *content)
+{
+    if (!content) return {};
+    if (!content->objectName().isEmpty()) return content->objectName();
+    return QString::fromLatin1(content->metaObject()->className());
+}
+
+DialogHost *DialogHost::of(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget()) {
+        if (auto *h = qobject_cast<DialogHost *>(const_cast<QWidget *>(p))) return h;
+    }
+    return nullptr;
+}
+
+QList<DialogHost *> DialogHost::openHosts()
+{
+    QList<DialogHost *> out;
+    for (auto *h : hostStack())
+        if (!h->isClosed()) out.append(h);
+    return out;
+}
+
+DialogHost *DialogHost::topmost(const QWidget *context, std::optional<Kind> kind)
+{
+    const QWidget *win = context ? context->window() : nullptr;
+    // Climb to the main window: dialogs stack over it and over each other.
+    while (win && qobject_cast<const DialogHost *>(win) && win->parentWidget())
+        win = win->parentWidget()->window();
+    const auto hosts = openHosts();
+    for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
+        DialogHost *h = *it;
+        if (kind && h->kind() != *kind) continue;
+        if (!win) return h;
+        const QWidget *base = h;
+        while (base && qobject_cast<const DialogHost *>(base) && base->parentWidget())
+            base = base->parentWidget()->window();
+        if (base == win || h->parentWidget() == nullptr) return h;
+    }
+    return nullptr;
+}
+
+void DialogHost::fitToWindow()
+{
+    QWidget *win = parentWidget() ? parentWidget()->window() : nullptr;
+    if (win && win->isVisible()) {
+        setGeometry(win->geometry());
+    } else if (win && win->size().isValid() && !win->size().isEmpty()) {
+        resize(win->size());
+    } else if (auto *s = QGuiApplication::primaryScreen()) {
+        setGeometry(s->availableGeometry());
+    }
+}
+
+void DialogHost::showEvent(QShowEvent *e)
+{
+    fitToWindow();
+    QDialog::showEvent(e);
+    if (m_content) {
+        m_content->setFocus(Qt::OtherFocusReason);
+        if (QWidget *next = m_content->focusWidget(); !next) m_content->setFocus();
+    }
+}
+
+void DialogHost::resizeEvent(QResizeEvent *e) { QDialog::resizeEvent(e); }
+
+void DialogHost::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    // White at 54 % over a dark theme, black at 50 % otherwise.
+    const QColor barrier = trevko::theme().dark ? QColor(255, 255, 255, 138) : QColor(0, 0, 0, 128);
+    p.fillRect(rect(), barrier);
+}
+
+void DialogHost::mousePressEvent(QMouseEvent *e)
+{
+    if (m_content && m_content->geometry().contains(e->position().toPoint())) {
+        e->accept();
+        return;
+    }
+    e->accept();
+    tapBarrier();
+}
+
+void DialogHost::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        e->accept();
+        return;
+    }
+    // No default-button handling: Enter belongs to the content.
+    QWidget::keyPressEvent(e);
+}
+
+void DialogHost::reject()
+{
+    // Escape and the window manager's close act like a tap beside the content.
+    tapBarrier();
+}
+
+void DialogHost::placeContent() {}
+
+// --- DialogScript --------------------------------------------------------------
+
+void DialogScript::push(const QString &key, DialogResult value)
+{
+    script().answers[key].push_back([value](QWidget *) { return value; });
+}
+
+void DialogScript::pushFn(const QString &key, Answer fn)
+{
+    script().answers[key].push_back(std::move(fn));
+}
+
+bool DialogScript::hasPending(const QString &key)
+{
+    auto it = script().answers.find(key);
+    return it != script().answers.end() && !it->second.empty();
+}
+
+void DialogScript::clear()
+{
+    script().answers.clear();
+    script().opened.clear();
+}
+
+QStringList DialogScript::opened() { return script().opened; }
+
+void DialogScript::recordOpened(const QString &key) { script().opened.append(key); }
+
+std::optional<DialogScript::Answer> DialogScript::take(const QWidget *content)
+{
+    if (!content) return std::nullopt;
+    const QString keys[] = {content->objectName(),
+                            QString::fromLatin1(content->metaObject()->className())};
+    for (const QString &k : keys) {
+        if (k.isEmpty()) continue;
+        auto it = script().answers.find(k);
+        if (it == script().answers.end() || it->second.empty()) continue;
+        Answer a = std::move(it->second.front());
+        it->second.pop_front();
+        return a;
+    }
+    return std::nullopt;
+}
+
+// --- openers -------------------------------------------------------------------
+
+namespace trevkoAlert {
+
+QCoro::Task<DialogResult> openHosted(QWidget *context, QWidget *content, DialogHost::Kind kind,
+                                     bool barrierDismissible,
+                                     std::function<void(DialogHost *)> setup)
+{
+    DialogScript::recordOpened(DialogHost::keyOf(content));
+    if (auto answer = DialogScript::take(content)) {
+        DialogResult r = (*answer)(content);
+        delete content;
+        co_return r;
+    }
+
+    // The state outlives the host: it may be destroyed with its window.
+    auto state = std::make_shared<CloseState>();
+    auto *host = new DialogHost(context, content, kind, barrierDismissible);
+    QPointer<DialogHost> guard(host);
+    watchClose(host, state);
+    if (setup) setup(host);
+    host->open();
+    co_await CloseAwaiter{state.get()};
+    if (guard) guard->deleteLater();
+    co_return state->result;
+}
+
+QCoro::Task<DialogResult> openAlertDialog(QWidget *context, QWidget *content, bool isClose)
+{
+    return openHosted(context, content, DialogHost::Kind::Alert, isClose);
+}
+
+QCoro::Task<DialogResult> openBottomSheetDialog(QWidget *context, QWidget *content)
+{
+    return openHosted(context, content, DialogHost::Kind::BottomSheet, true);
+}
+
+} // namespace trevkoAlert
+
+namespace trevkoNav {
+
+bool closeDialog(const QWidget *from, DialogResult result)
+{
+    DialogHost *h = DialogHost::of(from);
+    if (!h || h->isClosed()) h = DialogHost::topmost(from);
+    if (!h) return false;
+    h->closeWith(std::move(result));
+    return true;
+}
+
+bool pop(const QWidget *from, DialogResult result)
+{
+    if (DialogHost *h = DialogHost::of(from); h && !h->isClosed()) {
+        h->closeWith(std::move(result));
+        return true;
+    }
+    if (routePop()) return routePop()(from, std::move(result));
+    return false;
+}
+
+void setRoutePopHandler(std::function<bool(const QWidget *, DialogResult)> handler)
+{
+    routePop() = std::move(handler);
+}
+
+} // namespace trevkoNav

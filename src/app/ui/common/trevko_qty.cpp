@@ -1,0 +1,52 @@
+#include "ui/common/trevko_qty.h"
+
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+QWidget *stepButton(const QString &icon, const QString &name, std::function<void()> fn, QToolButton **out,
+                    QWidget *parent)
+{
+    if (!fn) {
+        auto *space = new QWidget(parent);
+        space->setObjectName(name + QStringLiteral("Space"));
+        space->setFixedSize(40, 40);
+        return space;
+    }
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(trevko::icon(icon, 40, trevko::baseColor()));
+    b->setIconSize(QSize(40, 40));
+    b->setFixedSize(40, 40);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    QObject::connect(b, &QToolButton::clicked, b, [fn] { fn(); });
+    *out = b;
+    return b;
+}
+} // namespace
+
+TrevkoQty::TrevkoQty(const QString &qty, std::function<void()> increase, std::function<void()> decrease,
+                     QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TrevkoQty"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(stepButton(QStringLiteral("remove_circle_outline"), QStringLiteral("decrease"),
+                              std::move(decrease), &m_dec, this));
+    m_qty = new QLabel(qty, this);
+    m_qty->setObjectName(QStringLiteral("quantity"));
+    m_qty->setMinimumWidth(28);
+    m_qty->setAlignment(Qt::AlignCenter);
+    m_qty->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(trevko::css(trevko::theme().onSurface)));
+    row->addWidget(m_qty);
+    row->addWidget(stepButton(QStringLiteral("add_circle_outline"), QStringLiteral("increase"), std::move(increase),
+                              &m_inc, this));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The colours, texts and sizes the shared controls draw with, read from the
+// app's palette and translation tables. Controls read them when they are
+// built, so a theme or language change shows on the next rebuild.
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace trevko {
+
+// The colours of the theme in force (light or dark).
+struct ThemeColors {
+    bool dark = false;
+    QColor pageBg;      // page (scaffold) background
+    QColor surface;     // dialog and card background
+    QColor onSurface;   // text on pages and dialogs
+    QColor primary;     // the theme's primary colour (bars, plain chips)
+    QColor secondary;   // busy marker
+    QColor divider;
+    QColor hint;
+    QColor icon;
+    QColor smallText;
+};
+
+const ThemeColors &theme();
+
+// Palette constants used by the controls.
+QColor baseColor();      // BASECLR / BTNBGCLR
+QColor btnBgColor();
+QColor mediumGrey();
+QColor grayColor();
+QColor darkRed();
+QColor redColor();       // REDCLR, the alert red of void lines
+QColor orange();
+QColor lightGray();
+QColor dividerColor();
+QColor greenColor();
+
+// The translated text of a key.
+QString tr(const QString &key);
+
+// True while the layout runs right to left (Arabic).
+bool isRtl();
+
+// "#rrggbb" / "rgba(r,g,b,a)" for style sheets.
+QString css(const QColor &c);
+QColor withOpacity(QColor c, double opacity);
+
+// The size of the screen a widget shows on: its window's size, or the
+// primary screen's when it is not in a window yet.
+QSize screenSize(const QWidget *w);
+
+// A font of the given pixel size (the spec's logical pixels).
+QFont font(double pixelSize, int weight = QFont::Normal, bool italic = false);
+
+// A Material icon by its ligature name ("close", "search", ...), drawn at
+// `px` pixels in `color`.
+QPixmap iconPixmap(const QString &name, int px, const QColor &color);
+QIcon icon(const QString &name, int px, const QColor &color);
+
+} // namespace trevko

@@ -1,0 +1,277 @@
+// The dialog helper, the progress flag, the alerts and the order/customer alerts.
+
+#include "controls_fixture.h"
+
+#include "helper/clock.h"
+#include "screens/alertDialog/add_cust_alert.h"
+#include "screens/alertDialog/confirmation_alert.h"
+#include "screens/alertDialog/delete_alert.h"
+#include "screens/alertDialog/order_alert_dialog.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_progress.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+class DialogsTest : public ControlsTest {};
+
+TEST_F(DialogsTest, ConfirmationClosesWithYesNoOrNothing)
+{
+    struct Case {
+        const char *press; // "yes", "no", "titleClose", "barrier"
+        std::optional<QString> expected;
+    };
+    for (const Case &c : {Case{"yes", QString("yes")}, Case{"no", QString("no")}, Case{"titleClose", std::nullopt},
+                          Case{"barrier", std::nullopt}}) {
+        SCOPED_TRACE(c.press);
+        auto p = start(trevkoAlert::openAlertDialog(window.get(), new ConfirmationAlert("Delete?", "Sure?")));
+        DialogHost *h = waitDialog("ConfirmationAlert");
+        ASSERT_NE(h, nullptr);
+        if (QString(c.press) == "barrier") tapBeside(h);
+        else click(child(h->content(), c.press));
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(p->value.has_value());
+        if (c.expected) {
+            ASSERT_TRUE(p->value->has_value());
+            EXPECT_EQ((*p->value)->toString(), *c.expected);
+        } else {
+            EXPECT_FALSE(p->value->has_value());
+        }
+    }
+}
+
+TEST_F(DialogsTest, ConfirmationWithoutTitleHasNoTitleRowAndCentredMessage)
+{
+    auto *withTitle = new ConfirmationAlert("Title", "Message");
+    auto *without = new ConfirmationAlert("", "Message", QString("Go"), QString("Stay"));
+    EXPECT_NE(withTitle->findChild<QWidget *>("titleRow"), nullptr);
+    EXPECT_EQ(without->findChild<QWidget *>("titleRow"), nullptr);
+    EXPECT_TRUE(without->findChild<QLabel *>("message")->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(without->findChild<TrevkoFilledButton *>("yes")->label(), "Go");
+    EXPECT_EQ(without->findChild<TrevkoFilledButton *>("no")->label(), "Stay");
+    delete withTitle;
+    delete without;
+}
+
+TEST_F(DialogsTest, IsCloseFalseIgnoresTapBesideAndEscape)
+{
+    auto p = start(trevkoAlert::openAlertDialog(window.get(), new DeleteAlert("Remove", "Remove line?"), false));
+    DialogHost *h = waitDialog("DeleteAlert");
+    ASSERT_NE(h, nullptr);
+    tapBeside(h);
+    QTest::keyClick(h, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p->done);
+    EXPECT_FALSE(h->isClosed());
+    // A tap inside the content is not a tap beside it either.
+    QTest::mouseClick(h->content(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(p->done);
+    click(child(h->content(), "yes"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_EQ((*p->value)->toString(), "yes");
+}
+
+TEST_F(DialogsTest, ScriptedAnswerSkipsShowingAndSeesContent)
+{
+    DialogScript::push("DeleteAlert", QVariant(QString("yes")));
+    int seenCount = -1;
+    DialogScript::pushFn("OrderAlertDialog", [&](QWidget *c) -> DialogResult {
+        seenCount = static_cast<OrderAlertDialog *>(c)->count();
+        return std::nullopt;
+    });
+    auto r1 = testenv::run(trevkoAlert::openAlertDialog(window.get(), new DeleteAlert("a", "b")));
+    auto r2 = testenv::run(trevkoAlert::openAlertDialog(window.get(), new OrderAlertDialog(4)));
+    ASSERT_TRUE(r1.has_value());
+    EXPECT_EQ(r1->toString(), "yes");
+    EXPECT_FALSE(r2.has_value());
+    EXPECT_EQ(seenCount, 4);
+    EXPECT_TRUE(DialogHost::openHosts().isEmpty());
+    EXPECT_EQ(DialogScript::opened(), (QStringList{"DeleteAlert", "OrderAlertDialog"}));
+}
+
+TEST_F(DialogsTest, DialogDestroyedWithItsWindowAnswersNothing)
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(400, 300);
+    other->show();
+    auto p = start(trevkoAlert::openAlertDialog(other.get(), new AddCustAlert));
+    ASSERT_NE(waitDialog("AddCustAlert"), nullptr);
+    other.reset();
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_FALSE(p->value->has_value());
+}
+
+TEST_F(DialogsTest, AddCustAlertAnswersABoolean)
+{
+    for (bool yes : {true, false}) {
+        auto p = start(trevkoAlert::openAlertDialog(window.get(), new AddCustAlert));
+        DialogHost *h = waitDialog("AddCustAlert");
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->content()->findChild<QWidget *>("titleRow"), nullptr);
+        click(child(h->content(), yes ? "yes" : "no"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(p->value->has_value());
+        EXPECT_EQ((*p->value)->typeId(), QMetaType::Bool);
+        EXPECT_EQ((*p->value)->toBool(), yes);
+    }
+}
+
+TEST_F(DialogsTest, OrderAlertOffersCheckOnlyWithPendingOrders)
+{
+    OrderAlertDialog none(0), three(3), one(1);
+    EXPECT_EQ(none.findChild<QWidget *>("checkOrders"), nullptr);
+    EXPECT_EQ(none.findChild<QLabel *>("message"), nullptr);
+    ASSERT_NE(none.findChild<QWidget *>("later"), nullptr);
+    ASSERT_NE(none.findChild<QWidget *>("titleRow"), nullptr);
+
+    ASSERT_NE(three.findChild<QWidget *>("checkOrders"), nullptr);
+    ASSERT_NE(three.findChild<QLabel *>("message"), nullptr);
+    // The count is not shown: 3 reads as 1 does.
+    EXPECT_EQ(three.findChild<QLabel *>("message")->text(), one.findChild<QLabel *>("message")->text());
+    for (auto *l : three.findChildren<QLabel *>()) EXPECT_FALSE(l->text().contains('3')) << l->text().toStdString();
+
+    auto p = start(trevkoAlert::openAlertDialog(window.get(), new OrderAlertDialog(3)));
+    DialogHost *h = waitDialog("OrderAlertDialog");
+    ASSERT_NE(h, nullptr);
+    click(child(h->content(), "checkOrders"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_EQ((*p->value)->toString(), "yes");
+
+    auto q = start(trevkoAlert::openAlertDialog(window.get(), new OrderAlertDialog(0)));
+    h = waitDialog("OrderAlertDialog");
+    ASSERT_NE(h, nullptr);
+    click(child(h->content(), "later"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return q->done; }));
+    EXPECT_EQ((*q->value)->toString(), "no");
+}
+
+TEST_F(DialogsTest, QuestionKeysRunActionsAndNeverCloseByThemselves)
+{
+    int yes = 0, no = 0;
+    auto p = start(TrevkoAlert::customAlertDialog("Print?", "Print the bill?", [&] { ++yes; }, [&] { ++no; },
+                                                  window.get(), QString("Later")));
+    DialogHost *h = waitDialog("TrevkoQuestionDialog");
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return h->content()->hasFocus() || h->content()->isAncestorOf(QApplication::focusWidget()); }));
+    EXPECT_EQ(child<TrevkoFilledButton>(h->content(), "no")->label(), "Later");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(no, 1);
+    EXPECT_EQ(yes, 2);
+    EXPECT_FALSE(p->done);
+    // The caller's action closes it with its own result.
+    trevkoNav::closeDialog(h->content(), QVariant(7));
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_EQ((*p->value)->toInt(), 7);
+}
+
+TEST_F(DialogsTest, ToastShowsInTheMessageAreaFor200ms)
+{
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    TrevkoToast *bar = TrevkoAlert::showToast("");
+    EXPECT_EQ(bar->displayTime(), 200ms);
+    trevko::showMessageBar(window.get(), bar);
+    QPointer<TrevkoToast> guard(bar);
+    EXPECT_EQ(trevko::currentMessageBar(window.get()), bar);
+    EXPECT_EQ(clock.requested().back(), 200ms);
+    clock.advance(199ms);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(guard);
+    clock.advance(1ms);
+    EXPECT_TRUE(testenv::waitUntil([&] { return guard.isNull(); }));
+
+    // Inside a dialog the bar shows in the dialog's own message area.
+    auto p = start(trevkoAlert::openAlertDialog(window.get(), new DeleteAlert("t", "m")));
+    DialogHost *h = waitDialog("DeleteAlert");
+    ASSERT_NE(h, nullptr);
+    trevko::showMessageBar(h->content(), TrevkoAlert::showToast("saved"));
+    ASSERT_NE(trevko::currentMessageBar(h->content()), nullptr);
+    EXPECT_EQ(trevko::currentMessageBar(h->content())->parentWidget(), h);
+    EXPECT_EQ(trevko::currentMessageBar(window.get()), nullptr);
+    Clock::install(nullptr);
+}
+
+// --- progress flag --------------------------------------------------------------
+
+class ProgressTest : public ControlsTest {
+protected:
+    static int openProgress()
+    {
+        int n = 0;
+        for (auto *h : DialogHost::openHosts())
+            if (h->kind() == DialogHost::Kind::Progress) ++n;
+        return n;
+    }
+    void TearDown() override
+    {
+        TrevkoProgress::hideProgress(nullptr);
+        ControlsTest::TearDown();
+        EXPECT_FALSE(TrevkoProgress::isShowing());
+    }
+};
+
+TEST_F(ProgressTest, TwoShowsOneHideLeavesOneDialogAndClearsTheFlag)
+{
+    auto a = startVoid(TrevkoProgress::showProgress(window.get()));
+    auto b = startVoid(TrevkoProgress::showProgress(window.get()));
+    EXPECT_TRUE(TrevkoProgress::isShowing());
+    EXPECT_EQ(openProgress(), 2);
+
+    TrevkoProgress::hideProgress(window.get());
+    EXPECT_FALSE(TrevkoProgress::isShowing());
+    EXPECT_EQ(openProgress(), 1);
+    EXPECT_TRUE(testenv::waitUntil([&] { return b->done; })); // the topmost one went
+    EXPECT_FALSE(a->done);
+
+    TrevkoProgress::hideProgress(window.get());
+    EXPECT_EQ(openProgress(), 1) << "a second hide closes nothing";
+
+    // With the flag cleared the leftover dialog can be tapped away.
+    tapBeside(DialogHost::topmost(window.get(), DialogHost::Kind::Progress));
+    EXPECT_TRUE(testenv::waitUntil([&] { return a->done; }));
+    EXPECT_EQ(openProgress(), 0);
+}
+
+TEST_F(ProgressTest, CannotBeTappedAwayWhileItsCallRuns)
+{
+    auto a = startVoid(TrevkoProgress::showProgress(window.get()));
+    DialogHost *h = DialogHost::topmost(window.get(), DialogHost::Kind::Progress);
+    ASSERT_NE(h, nullptr);
+    tapBeside(h);
+    QTest::keyClick(h, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a->done);
+    EXPECT_TRUE(TrevkoProgress::isShowing());
+    TrevkoProgress::hideProgress(window.get());
+    EXPECT_TRUE(testenv::waitUntil([&] { return a->done; }));
+    EXPECT_FALSE(TrevkoProgress::isShowing());
+}
+
+TEST_F(ProgressTest, HideClosesOnlyAProgressDialogNeverAnotherDialog)
+{
+    // hide without a dialog: nothing closes, the flag stays clear.
+    TrevkoProgress::hideProgress(window.get());
+    EXPECT_FALSE(TrevkoProgress::isShowing());
+
+    auto prog = startVoid(TrevkoProgress::showProgress(window.get()));
+    auto alert = start(trevkoAlert::openAlertDialog(window.get(), new DeleteAlert("t", "m")));
+    ASSERT_NE(waitDialog("DeleteAlert"), nullptr);
+    TrevkoProgress::hideProgress(window.get());
+    EXPECT_TRUE(testenv::waitUntil([&] { return prog->done; }));
+    EXPECT_FALSE(alert->done);
+    EXPECT_NE(openDialog("DeleteAlert"), nullptr);
+}
+
+TEST_F(ProgressTest, InlineMarkerSetsNoFlag)
+{
+    std::unique_ptr<QWidget> marker(TrevkoProgress::CustProgress(window.get()));
+    EXPECT_NE(marker->findChild<QWidget *>("TrevkoBusyIndicator"), nullptr);
+    EXPECT_FALSE(TrevkoProgress::isShowing());
+    EXPECT_EQ(openProgress(), 0);
+}
