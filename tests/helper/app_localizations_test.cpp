@@ -105,6 +105,19 @@ TEST_F(Translations, SupportedLanguagesIgnoreTheCountry)
     EXPECT_FALSE(AppLocalizationsDelegate::shouldReload());
 }
 
+TEST_F(Translations, NonTextValuesBecomeTheirTextForm)
+{
+    const auto t = AppLocalizations::parseTable(R"({"n": 12, "r": 12.5, "w": 12.0, "b": true, "s": "x", "z": null})");
+    EXPECT_EQ(t.value("n"), "12");
+    EXPECT_EQ(t.value("r"), "12.5");
+    EXPECT_EQ(t.value("w"), "12.0");
+    EXPECT_EQ(t.value("b"), "true");
+    EXPECT_EQ(t.value("s"), "x");
+    EXPECT_EQ(t.value("z"), "null");
+    EXPECT_ANY_THROW(AppLocalizations::parseTable("[1, 2]"));
+    EXPECT_ANY_THROW(AppLocalizations::parseTable("{\"a\": "));
+}
+
 TEST_F(Translations, FailedLoadLeavesNoInstance)
 {
     KeyConst::saveString("print_language_code", QString("xx")); // no such table

@@ -22,12 +22,7 @@ QHash<QString, QString> readTable(const QString &name)
     const QString path = QStringLiteral(":/i18n/") + name + QStringLiteral(".json");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing string table " + path.toStdString());
-    const Json doc = rec::parse(QString::fromUtf8(file.readAll()));
-    if (!doc.is_object()) throw std::runtime_error("string table is not an object: " + path.toStdString());
-    QHash<QString, QString> out;
-    out.reserve(static_cast<qsizetype>(doc.size()));
-    for (auto it = doc.begin(); it != doc.end(); ++it) out.insert(qs(it.key()), rec::textForm(it.value()));
-    return out;
+    return AppLocalizations::parseTable(file.readAll());
 }
 
 } // namespace
@@ -39,6 +34,16 @@ QString AppLocalizations::languageCode(const QLocale &l)
     const QString name = l.name(); // "en_GB", "ar_EG", "C"
     const QString code = name.section(QLatin1Char('_'), 0, 0);
     return code == QLatin1String("C") ? QStringLiteral("en") : code;
+}
+
+QHash<QString, QString> AppLocalizations::parseTable(const QByteArray &json)
+{
+    const Json doc = rec::parse(QString::fromUtf8(json));
+    if (!doc.is_object()) throw std::runtime_error("a string table must be a JSON object");
+    QHash<QString, QString> out;
+    out.reserve(static_cast<qsizetype>(doc.size()));
+    for (auto it = doc.begin(); it != doc.end(); ++it) out.insert(qs(it.key()), rec::textForm(it.value()));
+    return out;
 }
 
 bool AppLocalizations::load()

@@ -50,6 +50,10 @@ public:
     bool isRtl() const { return locale.textDirection() == Qt::RightToLeft; }
     // The two-letter code of a locale's language ("en", "ar", ...).
     static QString languageCode(const QLocale &locale);
+    // A string table from its JSON text: every member, values that are not
+    // text (numbers, true/false) as their text form. Throws when the text is
+    // not a JSON object.
+    static QHash<QString, QString> parseTable(const QByteArray &json);
 
     QLocale locale;
     QHash<QString, QString> uiStrings;
