@@ -1,0 +1,21 @@
+#pragma once
+// Handing a text to the system's share sheet. The desktop has none, so the
+// system's form puts the text on the clipboard. Tests install a recording
+// double (tests/support/recording_launcher.h).
+
+#include <QString>
+
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual void shareText(const QString &text) = 0;
+
+    static ShareSheet &current();
+    // Installs one (not owned); nullptr restores the system's.
+    static void install(ShareSheet *sheet);
+};
+
+class ClipboardShareSheet final : public ShareSheet {
+public:
+    void shareText(const QString &text) override;
+};
