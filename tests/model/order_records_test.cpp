@@ -72,6 +72,11 @@ TEST(OrderRecords, FetchedOrderReads)
               R"({"preid":"5","pretype":"1","prenm":"Onion","preprice":"5","type":null,"other_pref_price":null}])");
     EXPECT_TRUE(teaJson["package_flag"].is_null());
     EXPECT_EQ(teaJson["mrp"], "25");
+    OrderDetailPojo blankMrp = tea;
+    blankMrp.mrp = "";
+    blankMrp.tip = "";
+    EXPECT_FALSE(blankMrp.toJson().contains("mrp"));
+    EXPECT_EQ(blankMrp.toJson()["tip"], "");
 
     const Json written = d.toJson();
     EXPECT_TRUE(written["order_details"].is_array());

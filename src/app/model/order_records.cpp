@@ -132,8 +132,8 @@ Json OrderDetailPojo::toJson() const
     o["combo_flag"] = rec::j(comboFlag);
     o["package_flag"] = nullptr;
     if (tip) o["tip"] = rec::j(tip);
-    if (mrp) o["mrp"] = rec::j(mrp);
-    if (savingAmt) o["saving_amt"] = rec::j(savingAmt);
+    if (mrp && !mrp->isEmpty()) o["mrp"] = rec::j(mrp);
+    if (savingAmt && !savingAmt->isEmpty()) o["saving_amt"] = rec::j(savingAmt);
     return o;
 }
 
