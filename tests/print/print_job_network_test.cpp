@@ -95,7 +95,7 @@ TEST_F(NetworkJob, CashPrinterOffNeverConnects)
     testenv::run(request.createOtherReceiptData(args));
     QCoreApplication::processEvents();
     EXPECT_EQ(printer.connectionCount(), 0);
-    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{OtherPrintReceipt::translatePrint("disable_cash_printer", "Cash printer is disabled")}));
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{OtherPrintReceipt::translatePrint("disable_cash_printer", "Cash printer is turned off")}));
 }
 
 TEST_F(NetworkJob, NoPrinterRecordPrintsNothingSilently)

@@ -1,6 +1,7 @@
 #include "screens/print/other_print_receipt.h"
 
 #include "apis/screen_feedback.h"
+#include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
 #include "platform/printer_transport_spooler.h"
@@ -20,11 +21,11 @@ std::map<QString, OtherPrintReceipt::SlipBuilder> &slipBuilders()
     return m;
 }
 
-EscPaper escPaper(const QString &paper)
+PosPaperSize escPaper(const QString &paper)
 {
-    if (paper == QLatin1String("58mm")) return EscPaper::mm58;
-    if (paper == QLatin1String("72mm")) return EscPaper::mm72;
-    return EscPaper::mm80;
+    if (paper == QLatin1String("58mm")) return PosPaperSize::mm58;
+    if (paper == QLatin1String("72mm")) return PosPaperSize::mm72;
+    return PosPaperSize::mm80;
 }
 
 int dotsFor(const QString &paper)
@@ -110,14 +111,22 @@ bool OtherPrintReceipt::sw(const QString &key) const
 
 QString OtherPrintReceipt::translatePrint(const QString &key, const QString &english)
 {
-    return english.isEmpty() ? key : english;
+    const QString text = AppLocalizations::isInitialized() ? AppLocalizations::instance().translatePrint(key) : QString();
+    return text.isEmpty() ? english : text;
+}
+
+QString OtherPrintReceipt::uiText(const QString &key, const QString &english)
+{
+    const QString text = AppLocalizations::isInitialized() ? AppLocalizations::instance().translate(key) : QString();
+    return text.isEmpty() ? english : text;
 }
 
 void OtherPrintReceipt::failureToast(const QString &printerName)
 {
     try {
         ScreenFeedback::current().showToast(
-            m_context, QStringLiteral("Printer ") + printerName + QStringLiteral(": connection failed"));
+            m_context, uiText(QStringLiteral("printer_connection_failed"), QStringLiteral("Printer %1: connection failed"))
+                           .arg(printerName));
     } catch (...) {
     }
 }
@@ -133,11 +142,12 @@ QCoro::Task<bool> OtherPrintReceipt::createOtherReceiptData(Args args)
 
     if (!cashPrinter) {
         ScreenFeedback::current().showToast(m_context, translatePrint(QStringLiteral("disable_cash_printer"),
-                                                                      QStringLiteral("Cash printer is disabled")));
+                                                                      QStringLiteral("Cash printer is turned off")));
         co_return true;
     }
     if (infoText.isEmpty()) co_return true;
     job->duplicate = args.dupRec;
+    job->estimate = args.estimate;
 
     bool copiesOk = false;
     const int copyCount = copies.trimmed().toInt(&copiesOk);
@@ -150,8 +160,8 @@ QCoro::Task<bool> OtherPrintReceipt::createOtherReceiptData(Args args)
     } catch (const PrinterInfoError &e) {
         qDebug().noquote() << "Print job refused:" << e.what();
         ScreenFeedback::current().showToast(
-            m_context, translatePrint(QStringLiteral("printer_setup_error"),
-                                      QStringLiteral("Printing failed: check the printer set-up")));
+            m_context, uiText(QStringLiteral("printer_setup_error"),
+                              QStringLiteral("Printing failed: check the printer set-up")));
         throw;
     }
 

@@ -27,7 +27,7 @@ class OtherPrintReceipt;
 
 // The state of one job.
 struct PrintJob {
-    EscPaper paper = EscPaper::mm80;
+    PosPaperSize paper = PosPaperSize::mm80;
     QString paperSize = QStringLiteral("78mm");
     int dotsWidth = 576;
     bool is58mm = false;
@@ -36,6 +36,7 @@ struct PrintJob {
     bool imageMode = false;
     bool fixedWidthLines = true;
     bool duplicate = false;
+    bool estimate = false; // the order was taken as an estimate
     bool cashBeep = false;
     bool currencyInTotal = false;
     QString totalCurrencySymbol;
@@ -62,6 +63,9 @@ public:
         bool dupRec = false;
         bool openDrawer = false;
         std::shared_ptr<SendOrderPojo> orderJson;
+        // The order being printed is an estimate: its number is labelled
+        // "estimate_no" and no payment-mode row is printed.
+        bool estimate = false;
     };
     // Builds the slip of one report kind into a job; report screens register theirs.
     using SlipBuilder = std::function<QCoro::Task<void>(OtherPrintReceipt &, PrintJob &)>;
@@ -101,6 +105,8 @@ public:
     // The print-language text of a key; the English text when no
     // translation is at hand.
     static QString translatePrint(const QString &key, const QString &english = {});
+    // The same for the UI language (toasts).
+    static QString uiText(const QString &key, const QString &english = {});
 
 private:
     QCoro::Task<bool> runNetwork(PrintJob &job, const PrinterInfo &info, int copies, bool openDrawerOnly);
