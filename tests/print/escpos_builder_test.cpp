@@ -10,7 +10,7 @@
 
 namespace {
 
-EscPosBuilder builder(EscPaper p = EscPaper::mm80, const QString &table = "ISO_8859-1", int space = 0)
+EscPosBuilder builder(PosPaperSize p = PosPaperSize::mm80, const QString &table = "ISO_8859-1", int space = 0)
 {
     return EscPosBuilder(p, CapabilityProfile::load(), space, table);
 }
@@ -39,10 +39,10 @@ TEST(EscPosBuilder, CodeTables)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.table);
-        EXPECT_EQ(hexBytes(builder(EscPaper::mm80, c.table).encode(c.text)), hexBytes(c.bytes));
+        EXPECT_EQ(hexBytes(builder(PosPaperSize::mm80, c.table).encode(c.text)), hexBytes(c.bytes));
     }
     // The reset selects the table by its number.
-    EXPECT_EQ(hexBytes(builder(EscPaper::mm80, "CP858").reset()), "1b 40 1b 74 13 1b 4d 00");
+    EXPECT_EQ(hexBytes(builder(PosPaperSize::mm80, "CP858").reset()), "1b 40 1b 74 13 1b 4d 00");
 }
 
 TEST(EscPosBuilder, FixedCommands)
@@ -71,9 +71,9 @@ TEST(EscPosBuilder, StylesAreSentOnlyWhenTheyChange)
 
 TEST(EscPosBuilder, GridRowsShareTheLineInTwelfths)
 {
-    struct Case { EscPaper paper; int leftW, rightW; int leftCells; };
+    struct Case { PosPaperSize paper; int leftW, rightW; int leftCells; };
     const Case cases[] = {
-        {EscPaper::mm80, 4, 8, 16}, {EscPaper::mm80, 6, 6, 24}, {EscPaper::mm58, 4, 8, 10}, {EscPaper::mm72, 8, 4, 28},
+        {PosPaperSize::mm80, 4, 8, 16}, {PosPaperSize::mm80, 6, 6, 24}, {PosPaperSize::mm58, 4, 8, 10}, {PosPaperSize::mm72, 8, 4, 28},
     };
     for (const Case &c : cases) {
         auto b = builder(c.paper);
@@ -89,7 +89,7 @@ TEST(EscPosBuilder, GridRowsShareTheLineInTwelfths)
 
 TEST(EscPosBuilder, OverlongCellWrapsInsideItsColumnAndRowsAreSpaced)
 {
-    auto b = builder(EscPaper::mm58, "ISO_8859-1", 5);
+    auto b = builder(PosPaperSize::mm58, "ISO_8859-1", 5);
     b.reset();
     // 32 characters: the 6/6 columns hold 16 each.
     const QByteArray out = b.row({PosColumn{"Chicken biryani special", 6, {}}, PosColumn{"12.00", 6, {}}});

@@ -75,7 +75,7 @@ CapabilityProfile CapabilityProfile::load(const QString &name)
     return p;
 }
 
-EscPosBuilder::EscPosBuilder(EscPaper paper, CapabilityProfile profile, int spaceBetweenRows,
+EscPosBuilder::EscPosBuilder(PosPaperSize paper, CapabilityProfile profile, int spaceBetweenRows,
                              QString codeTable)
     : m_paper(paper), m_profile(std::move(profile)), m_space(spaceBetweenRows),
       m_codeTable(std::move(codeTable))
@@ -85,9 +85,9 @@ EscPosBuilder::EscPosBuilder(EscPaper paper, CapabilityProfile profile, int spac
 int EscPosBuilder::charsPerLine(bool fontB) const
 {
     switch (m_paper) {
-    case EscPaper::mm58: return fontB ? 42 : 32;
-    case EscPaper::mm72: return fontB ? 56 : 42;
-    case EscPaper::mm80: break;
+    case PosPaperSize::mm58: return fontB ? 42 : 32;
+    case PosPaperSize::mm72: return fontB ? 56 : 42;
+    case PosPaperSize::mm80: break;
     }
     return fontB ? 64 : 48;
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-enum class EscPaper { mm58, mm72, mm80 };
+enum class PosPaperSize { mm58, mm72, mm80 };
 enum class PosAlign { left, center, right };
 enum class PosCut { full, partial };
 enum class PosDrawerPin { pin2, pin5 };
@@ -47,10 +47,10 @@ class EscPosBuilder {
 public:
     // codeTable is one of the text encodings below ("ISO_8859-1", "CP1252",
     // "CP437", "CP858"); spaceBetweenRows is the dot feed after a grid row.
-    EscPosBuilder(EscPaper paper, CapabilityProfile profile, int spaceBetweenRows = 5,
+    EscPosBuilder(PosPaperSize paper, CapabilityProfile profile, int spaceBetweenRows = 5,
                   QString codeTable = QStringLiteral("ISO_8859-1"));
 
-    EscPaper paper() const { return m_paper; }
+    PosPaperSize paper() const { return m_paper; }
     int spaceBetweenRows() const { return m_space; }
     // Characters of one line in font A or B at size 1.
     int charsPerLine(bool fontB = false) const;
@@ -86,7 +86,7 @@ private:
     QByteArray alignBytes(PosAlign a);
     void resetState();
 
-    EscPaper m_paper;
+    PosPaperSize m_paper;
     CapabilityProfile m_profile;
     int m_space;
     QString m_codeTable;
