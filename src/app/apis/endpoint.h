@@ -5,13 +5,15 @@
 // yields records, one mapping call. The library's routine is then a line:
 //
 //   const api::Endpoint kGetWaiters{"get_waiters", api::Via::PostHeader,
-//                                   {api::identity()...}, api::Check::Retry};
+//       {api::restaurantId(), api::restUniqueId()}, api::Check::Retry};
 //   QCoro::Task<std::vector<Waiter>> getWaiters(QWidget *ctx) {
 //       co_return api::listOf<Waiter>(co_await api::call(kGetWaiters, ctx, {}));
 //   }
 //
 // and a library is tested with one table: for each routine, the arguments
 // and settings given, the exact fields expected in order, and the result.
+// Inside a coroutine, build Args with set() rather than a braced list
+// (GCC 12 rejects an initializer list there: "array used as initializer").
 //
 // The conventions every routine shares live here once:
 // - progress: with a context (and showProgress on) the progress dialog opens
