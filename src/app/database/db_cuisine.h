@@ -28,6 +28,8 @@
 #include <optional>
 #include <vector>
 
+struct CuisinePojo;
+
 class DBCuisine {
 public:
     // The process-wide instance that holds the handle.
@@ -52,6 +54,20 @@ public:
     // call this after database() and before their own statements.
     static void ensureRetailSchema(SQLite::Database &database);
     bool retailSchemaEnsured() const { return m_retailSchemaEnsured; }
+
+    // --- category table tblcusines (db_cuisine_ops.cpp) ----------------------
+    // menu: the billing screen's category bar (best-seller entry first when
+    // any item is one, categories outside their timing window left out).
+    // catIds: comma-separated ids; "0" or empty for all.
+    static std::vector<CuisinePojo> getCuisines(bool menu, const QString &catIds = {});
+    static int64_t getCuisineCount();
+    static bool isBestSelling();
+    // The category's name, "" when none.
+    static QString getCategorynm(const QString &cuisineId);
+    static int64_t addCuisine(const CuisinePojo &cuisine);
+    static void deleteAll();
+    // Delete and inserts in one transaction; a failure keeps the old rows and is thrown.
+    static void replaceAll(const std::vector<CuisinePojo> &cuisines);
 
 private:
     DBCuisine() = default;

@@ -1,0 +1,93 @@
+#include "database/catalogue_sql.h"
+
+#include <sqlite3.h>
+
+namespace catsql {
+
+SQLite::Statement &StatementSet::prepared(const QString &sql, const sqldb::Args &args)
+{
+    auto &slot = m_statements[sql];
+    if (!slot) {
+        slot = std::make_unique<SQLite::Statement>(m_db, sql.toStdString());
+    } else {
+        slot->reset();
+        slot->clearBindings();
+    }
+    sqldb::bindAll(*slot, args);
+    return *slot;
+}
+
+std::vector<RowMap> StatementSet::rows(const QString &sql, const sqldb::Args &args)
+{
+    SQLite::Statement &st = prepared(sql, args);
+    std::vector<RowMap> out;
+    while (st.executeStep()) out.push_back(sqldb::readRow(st));
+    st.reset();
+    return out;
+}
+
+std::optional<RowMap> StatementSet::first(const QString &sql, const sqldb::Args &args)
+{
+    SQLite::Statement &st = prepared(sql, args);
+    std::optional<RowMap> out;
+    if (st.executeStep()) out = sqldb::readRow(st);
+    st.reset();
+    return out;
+}
+
+int StatementSet::exec(const QString &sql, const sqldb::Args &args)
+{
+    SQLite::Statement &st = prepared(sql, args);
+    while (st.executeStep()) {
+    }
+    st.reset();
+    return sqlite3_changes(m_db.getHandle());
+}
+
+QString placeholders(qsizetype n)
+{
+    QString s;
+    s.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
+
+QStringList splitIds(const QString &csv)
+{
+    QStringList out;
+    for (const QString &part : csv.split(QLatin1Char(','))) out << part.trimmed();
+    return out;
+}
+
+sqldb::Args textArgs(const QStringList &values)
+{
+    sqldb::Args args;
+    args.reserve(values.size());
+    for (const QString &v : values) args.emplace_back(v);
+    return args;
+}
+
+QString likeEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+QString likeContains(const QString &text)
+{
+    return QLatin1Char('%') + likeEscaped(text) + QLatin1Char('%');
+}
+
+QString colString(const RowMap &row, const char *key)
+{
+    const DbValue &v = row.get(QString::fromLatin1(key));
+    if (isNull(v)) return QString();
+    return rec::valueTextForm(v);
+}
+
+} // namespace catsql

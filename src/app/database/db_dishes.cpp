@@ -1,0 +1,785 @@
+#include "database/db_dishes.h"
+
+#include "database/catalogue_hooks.h"
+#include "database/catalogue_sql.h"
+#include "database/db_combo.h"
+#include "database/db_cuisine.h"
+#include "database/db_modifier.h"
+#include "database/db_preference.h"
+#include "database/db_time_group.h"
+#include "helper/app_const.h"
+#include "helper/key_const.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace {
+
+const QString kTable = QStringLiteral("tblDishItemNew");
+// Largest id list bound in one statement (SQLite allows 32766 parameters).
+constexpr qsizetype kChunk = 500;
+
+SQLite::Database &handle()
+{
+    DBDishes::ensureRetailSchema();
+    return DBCuisine::db().database();
+}
+
+// What one operation shares across its rows: its statements, the category
+// names it already looked up and the timing groups, read once when the
+// first timed offer shows up.
+struct Conversion {
+    Conversion(SQLite::Database &db, const QWidget *context, bool allowOffer)
+        : st(db), context(context), allowOffer(allowOffer)
+    {
+    }
+    catsql::StatementSet st;
+    const QWidget *context;
+    bool allowOffer;
+    std::unordered_map<QString, QString> categoryNames;
+    std::optional<std::vector<TimeGroupPojo>> groups;
+
+    QString categoryName(const QString &id)
+    {
+        auto it = categoryNames.find(id);
+        if (it != categoryNames.end()) return it->second;
+        const auto row =
+            st.first(QStringLiteral("SELECT cuisine_name FROM tblcusines WHERE cuisine_id = ? LIMIT 1"), {id});
+        const QString name = row ? catsql::colString(*row, "cuisine_name") : QString();
+        categoryNames.emplace(id, name);
+        return name;
+    }
+
+    bool offerOpen(const QString &offer)
+    {
+        if (!groups) groups = DBTimeGroup::getTmGroup();
+        return OfferGroupCheck::current().checkOfferGroup(context, offer, *groups);
+    }
+
+    DishPojo dishInfo(const RowMap &row, bool applyMembership)
+    {
+        DishPojo d = DishPojo::fromMap(row, applyMembership);
+        if (allowOffer || applyMembership) {
+            if (d.offers && !d.offers->isEmpty()) {
+                const Json o = rec::parse(*d.offers);
+                if (!o.is_object()) throw RecordTypeError("item offer is not a JSON object");
+                if (o.contains("discount_type") && o["discount_type"] == "bogo") d.offers = QString();
+            }
+        } else {
+            d.offers = QString();
+            d.discountAmount = QString();
+        }
+        if (d.cusineid && !d.cusineid->isEmpty()) d.cusinenm = categoryName(*d.cusineid);
+        if (d.offers && !d.offers->isEmpty() && d.offers->contains(QLatin1String("timing_group_id"))
+            && !offerOpen(*d.offers)) {
+            d.offers = QString();
+            d.discountAmount = QString();
+        }
+        return d;
+    }
+};
+
+std::vector<TaxData> otherTaxes(const RowMap &row)
+{
+    std::vector<TaxData> out;
+    const OptText text = rec::colText(row, "other_tax_data");
+    if (!text) return out;
+    const Json arr = rec::parse(*text);
+    if (!arr.is_array()) throw RecordTypeError("column other_tax_data is not a JSON list");
+    for (const Json &e : arr) out.push_back(TaxData::fromJson(rec::requireObject(e, "other_tax_data")));
+    return out;
+}
+
+void applyOtherPrice(DishPojo &d, const RowMap &row)
+{
+    d.price = rec::colText(row, "other_price");
+    d.priceWithoutTax = rec::colText(row, "other_pricewithouttax");
+    const QString taxAmt = catsql::colString(row, "other_tax_amt");
+    d.taxAmt = taxAmt.isEmpty() ? QStringLiteral("0") : taxAmt;
+    d.taxData = otherTaxes(row);
+}
+
+void applyPriceTag(DishPojo &d, const RowMap &row, const QString &tag)
+{
+    if (tag == QLatin1String("other_price")) {
+        applyOtherPrice(d, row);
+    } else if (tag == QLatin1String("mrp")) {
+        const QString m = catsql::colString(row, "mrp");
+        if (!m.isEmpty() && m != QLatin1String("0")) {
+            d.price = m;
+            d.priceWithoutTax = m;
+            d.taxAmt = QStringLiteral("0");
+            d.taxData.clear();
+        }
+    }
+}
+
+std::vector<DishPojo> convertAll(Conversion &conv, const std::vector<RowMap> &rows, const std::optional<QString> &tag)
+{
+    std::vector<DishPojo> out;
+    out.reserve(rows.size());
+    for (const RowMap &row : rows) {
+        DishPojo d = conv.dishInfo(row, false);
+        if (tag) applyPriceTag(d, row, *tag);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool allowItemOffer() { return KeyConst::retriveVal(QStringLiteral("allow_item_offer")); }
+
+QString minPriceText(const DbValue &v)
+{
+    if (isNull(v)) return QString();
+    if (std::holds_alternative<int64_t>(v)) return QString::number(std::get<int64_t>(v));
+    if (std::holds_alternative<double>(v)) {
+        const double m = std::get<double>(v);
+        if (std::isfinite(m) && std::floor(m) == m && std::fabs(m) < 9e15)
+            return QString::number(static_cast<qint64>(m));
+        return rec::numberText(m);
+    }
+    return rec::valueTextForm(v);
+}
+
+std::map<QString, QString> minPrices(catsql::StatementSet &st, const QString &sql, const sqldb::Args &args)
+{
+    std::map<QString, QString> out;
+    for (const RowMap &row : st.rows(sql, args)) {
+        const QString pid = catsql::colString(row, "pid");
+        if (!pid.isEmpty()) out[pid] = minPriceText(row.get(QStringLiteral("minp")));
+    }
+    return out;
+}
+
+// The lowest child prices of the given parents only: the same answer as
+// parentMinPrices for those keys, through the parent_id index.
+std::map<QString, QString> minPricesOf(catsql::StatementSet &st, const QStringList &parents)
+{
+    std::map<QString, QString> out;
+    for (qsizetype at = 0; at < parents.size(); at += kChunk) {
+        const QStringList part = parents.mid(at, kChunk);
+        const QString sql = QStringLiteral("SELECT parent_id as pid, MIN(CAST(price AS REAL)) as minp FROM tblDishItemNew "
+                                           "WHERE parent_id IN (%1) GROUP BY parent_id")
+                                .arg(catsql::placeholders(part.size()));
+        out.merge(minPrices(st, sql, catsql::textArgs(part)));
+    }
+    return out;
+}
+
+const QString kItemById = QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ?");
+
+// The cart's item ids as bound texts.
+QStringList cartIds()
+{
+    QStringList ids;
+    for (int64_t id : AppConst::selidlist) ids << QString::number(id);
+    return ids;
+}
+
+QStringList cartIdsWithFlag(const char *flag)
+{
+    const QStringList ids = cartIds();
+    QStringList out;
+    if (ids.isEmpty()) return out;
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QStringList part = ids.mid(at, kChunk);
+        sqldb::Args args{QString::fromLatin1(flag)};
+        for (const QString &id : part) args.emplace_back(id);
+        const QString sql = QStringLiteral("SELECT dishid FROM tblDishItemNew WHERE discountable_item = ? AND dishid IN (%1)")
+                                .arg(catsql::placeholders(part.size()));
+        for (const RowMap &row : sqldb::query(db, sql, args)) out << catsql::colString(row, "dishid");
+    }
+    tx.commit();
+    return out;
+}
+
+bool isBogo(const Json &offer) { return offer.contains("discount_type") && offer["discount_type"] == "bogo"; }
+
+int64_t wholeText(const OptText &text, const char *what)
+{
+    bool ok = false;
+    const qlonglong n = text.value_or(QString()).trimmed().toLongLong(&ok);
+    if (!ok) throw RecordTypeError(std::string(what) + " is not a whole number");
+    return n;
+}
+
+// Inserts of one write, one prepared statement per table and column set.
+class Inserter {
+public:
+    explicit Inserter(SQLite::Database &db) : m_st(db) {}
+    void insert(const QString &table, const RowMap &values)
+    {
+        QString key = table;
+        sqldb::Args args;
+        args.reserve(values.size());
+        for (const auto &[name, value] : values.columns()) {
+            key += QLatin1Char(',') + name;
+            args.push_back(value);
+        }
+        auto it = m_sql.find(key);
+        if (it == m_sql.end()) {
+            QStringList cols;
+            for (const auto &[name, value] : values.columns()) cols << QLatin1Char('"') + name + QLatin1Char('"');
+            const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                                    .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
+            it = m_sql.emplace(key, sql).first;
+        }
+        m_st.exec(it->second, args);
+    }
+    catsql::StatementSet &statements() { return m_st; }
+
+private:
+    catsql::StatementSet m_st;
+    std::unordered_map<QString, QString> m_sql;
+};
+
+void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
+{
+    if (!items.is_array()) throw RecordTypeError("item list is not a JSON list");
+    Inserter ins(db);
+    const QString tPref = QStringLiteral("tblpreference");
+    const QString tMod = QStringLiteral("tblmodifier");
+    const QString tCombo = QStringLiteral("tblcombo");
+    for (const Json &obj : items) {
+        const DishPojo d = DishPojo::fromJson(rec::requireObject(obj, "item"));
+        const OptText owner = d.dishid;
+        ins.insert(kTable, d.toMap(isDravo));
+        if (d.preflag == QLatin1String("true") && !d.pre.empty()) {
+            for (const Pre &p : d.pre) {
+                ins.insert(tPref, p.toMap(owner));
+                if (p.addOnsData)
+                    for (const Pre &a : *p.addOnsData) ins.insert(tPref, a.toMap(owner));
+            }
+            // "Single" categories first. A category is stored once per item:
+            // an item that shares it with another gets its own row.
+            std::vector<const ModifierCat *> ordered;
+            for (const ModifierCat &c : d.modifierCat)
+                if (c.type == QLatin1String("Single")) ordered.push_back(&c);
+            for (const ModifierCat &c : d.modifierCat)
+                if (c.type != QLatin1String("Single")) ordered.push_back(&c);
+            for (const ModifierCat *c : ordered) {
+                const auto found = ins.statements().first(
+                    QStringLiteral("SELECT id FROM tblmodifier WHERE dish_id IS ? AND cat_id IS ? LIMIT 1"),
+                    {rec::dv(owner), rec::dv(c->catId)});
+                if (!found) ins.insert(tMod, c->toMap(owner));
+            }
+        }
+        if (d.comboFlag == QLatin1String("true"))
+            for (const ComboItem &c : d.comboItem) ins.insert(tCombo, c.toMap(owner));
+        if (d.packageFlag == QLatin1String("true"))
+            for (const ComboItem &c : d.packageItem) ins.insert(tCombo, c.toMap(owner));
+    }
+}
+
+void clearCatalogue(SQLite::Database &db)
+{
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblDishItemNew"));
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblcombo"));
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblmodifier"));
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblpreference"));
+}
+
+// Handle (and its file) on which the extra indexes were made.
+sqlite3 *g_indexedHandle = nullptr;
+QString g_indexedPath;
+
+} // namespace
+
+// --- schema --------------------------------------------------------------------
+
+void DBDishes::ensureRetailSchema()
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    DBCuisine::ensureRetailSchema(db);
+    const QString path = DBCuisine::databasePath();
+    if (g_indexedHandle == db.getHandle() && g_indexedPath == path) return;
+    try {
+        // Grid pages in name order, per category and overall.
+        db.exec("CREATE INDEX IF NOT EXISTS idx_dish_name_nocase ON tblDishItemNew(dishnmae COLLATE NOCASE)");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_dish_cusine_name ON tblDishItemNew(cusineid, dishnmae COLLATE NOCASE)");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_dish_best ON tblDishItemNew(best_selling)");
+        // The item's side rows (cart add, delta sync deletes, the modifier
+        // check of every item stored).
+        db.exec("CREATE INDEX IF NOT EXISTS idx_pref_dish ON tblpreference(dish_id)");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_pref_id ON tblpreference(pre_id)");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_combo_dish ON tblcombo(dish_id)");
+        db.exec("CREATE INDEX IF NOT EXISTS idx_modifier_dish_cat ON tblmodifier(dish_id, cat_id)");
+        g_indexedHandle = db.getHandle();
+        g_indexedPath = path;
+    } catch (const std::exception &e) {
+        // The reads still work without them, only slower; the next call retries.
+        qWarning() << "catalogue indexes not made:" << e.what();
+    }
+}
+
+// --- grid, search, variants, brands, counts ---------------------------------------
+
+bool DBDishes::isVariantChild(const OptText &parentId)
+{
+    return parentId && !parentId->isEmpty() && *parentId != QLatin1String("0");
+}
+
+DishPojo DBDishes::dishInfo(const QWidget *context, const RowMap &row, bool allowOffer, bool applyMembership)
+{
+    Conversion conv(DBCuisine::db().database(), context, allowOffer);
+    return conv.dishInfo(row, applyMembership);
+}
+
+std::map<QString, QString> DBDishes::parentMinPrices()
+{
+    catsql::StatementSet st(DBCuisine::db().database());
+    return minPrices(st,
+                     QStringLiteral("SELECT parent_id as pid, MIN(CAST(price AS REAL)) as minp FROM tblDishItemNew WHERE "
+                                    "parent_id IS NOT NULL AND parent_id <> '' AND parent_id <> '0' GROUP BY parent_id"),
+                     {});
+}
+
+std::vector<DishPojo> DBDishes::getDishes(const QWidget *context, const QString &categoryId, std::optional<int> limitNo,
+                                          std::optional<int> page, const std::optional<QString> &platform)
+{
+    const bool allowOffer = allowItemOffer();
+    const bool alpha = KeyConst::retriveVal(QStringLiteral("isItemAlpha"));
+    QString tag = QStringLiteral("price");
+    if (platform && (*platform == QLatin1String("2") || *platform == QLatin1String("4") || *platform == QLatin1String("3")))
+        tag = pricetag::forOrderType(platform);
+
+    const bool all = categoryId == QLatin1String("-1");
+    const bool best = categoryId == QLatin1String("-2");
+    QStringList where;
+    sqldb::Args args;
+    if (best) {
+        where << QStringLiteral("best_selling = 'true'");
+    } else if (!all && categoryId != QLatin1String("0")) {
+        where << QStringLiteral("cusineid = ?");
+        args.emplace_back(categoryId);
+    }
+    if (platform && !all) {
+        where << QStringLiteral("(platform = '1' OR platform LIKE ? ESCAPE '\\')");
+        args.emplace_back(catsql::likeContains(*platform));
+    }
+    QString sql = QStringLiteral("SELECT * FROM tblDishItemNew");
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (best) {
+        sql += QStringLiteral(" ORDER BY id LIMIT 40");
+    } else if (!all) {
+        sql += alpha ? QStringLiteral(" ORDER BY dishnmae COLLATE NOCASE ASC") : QStringLiteral(" ORDER BY id");
+        if (limitNo && page) {
+            sql += QStringLiteral(" LIMIT ? OFFSET ?");
+            args.emplace_back(int64_t(*limitNo));
+            args.emplace_back(int64_t(*page - 1) * int64_t(*limitNo));
+        }
+    }
+
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    const std::vector<RowMap> rows = conv.st.rows(sql, args);
+    std::vector<DishPojo> out;
+    if (rows.empty()) {
+        tx.commit();
+        return out;
+    }
+    std::vector<DishPojo> items = convertAll(conv, rows, tag);
+    QStringList parents;
+    for (const DishPojo &d : items)
+        if (!isVariantChild(d.parentId) && d.dishid && !d.dishid->isEmpty() && *d.dishid != QLatin1String("0"))
+            parents << *d.dishid;
+    const std::map<QString, QString> minPrice = minPricesOf(conv.st, parents);
+    tx.commit();
+    for (DishPojo &d : items) {
+        if (isVariantChild(d.parentId)) continue;
+        if (d.dishid) {
+            const auto it = minPrice.find(*d.dishid);
+            if (it != minPrice.end()) {
+                d.hasVariants = true;
+                if (!it->second.isEmpty()) d.price = it->second;
+            }
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QString &text,
+                                            const std::optional<QString> &orderType)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forSearch(orderType);
+    const QString contains = catsql::likeContains(text);
+    const QString escaped = catsql::likeEscaped(text);
+    sqldb::Args args{contains};
+    QString sql = QStringLiteral(
+        "SELECT * FROM tblDishItemNew WHERE  (dishnmae LIKE ?1 ESCAPE '\\' or batch_no like ?1 ESCAPE '\\' or "
+        "barcode_no like ?1 ESCAPE '\\' or prodct_no like ?1 ESCAPE '\\')");
+    if (orderType) {
+        sql += QStringLiteral(" and (platform = '1' or platform like ?2 ESCAPE '\\')");
+        args.emplace_back(catsql::likeContains(*orderType));
+    } else {
+        args.emplace_back(QString());
+    }
+    sql += QStringLiteral(" ORDER BY CASE WHEN dishnmae = ?3 THEN 0 WHEN dishnmae LIKE ?4 ESCAPE '\\' THEN 1 "
+                          "WHEN dishnmae LIKE ?5 ESCAPE '\\' THEN 2 ELSE 3 END, dishnmae ASC LIMIT 50");
+    args.emplace_back(text);
+    args.emplace_back(escaped + QLatin1Char('%'));
+    args.emplace_back(QLatin1Char('%') + escaped);
+
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::vector<DishPojo> out = convertAll(conv, conv.st.rows(sql, args), tag);
+    tx.commit();
+    return out;
+}
+
+std::vector<DishPojo> DBDishes::filterItems1(const QWidget *context, const QString &text)
+{
+    const bool allowOffer = allowItemOffer();
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::vector<DishPojo> out = convertAll(
+        conv, conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishnmae LIKE ? ESCAPE '\\'"),
+                           {catsql::likeContains(text)}),
+        std::nullopt);
+    tx.commit();
+    return out;
+}
+
+std::vector<DishPojo> DBDishes::getVariantChildren(const QWidget *context, const QString &parentId)
+{
+    const bool allowOffer = allowItemOffer();
+    SQLite::Database &db = handle();
+    Conversion conv(db, context, allowOffer);
+    return convertAll(
+        conv,
+        conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew WHERE parent_id = ? ORDER BY attr_size, attr_color"),
+                     {parentId}),
+        std::nullopt);
+}
+
+std::vector<RowMap> DBDishes::getItemsByBrand(const QString &brand)
+{
+    return sqldb::query(handle(),
+                        QStringLiteral("SELECT dishid as dishid, dishnmae as dishname, price as price, brand as brand, "
+                                       "cusineid as cuisine_id FROM tblDishItemNew WHERE brand = ? ORDER BY dishnmae "
+                                       "COLLATE NOCASE LIMIT 500"),
+                        {brand});
+}
+
+QStringList DBDishes::getBrands()
+{
+    QStringList out;
+    for (const RowMap &row :
+         sqldb::query(handle(), QStringLiteral("SELECT DISTINCT brand FROM tblDishItemNew WHERE brand IS NOT NULL AND "
+                                               "brand <> '' ORDER BY brand COLLATE NOCASE")))
+        out << catsql::colString(row, "brand");
+    return out;
+}
+
+int64_t DBDishes::getDishCount()
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblDishItemNew"));
+    tx.commit();
+    if (!row) return 0;
+    const DbValue &v = row->get(QStringLiteral("cnt"));
+    return std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
+}
+
+// --- look-ups ---------------------------------------------------------------------
+
+std::optional<DishPojo> DBDishes::getItemByBarcode(const QWidget *context, const QString &code,
+                                                   const std::optional<QString> &platform)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(platform);
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    const QString sql = QStringLiteral("SELECT * FROM tblDishItemNew where barcode_no = ?1 or prodct_no = ?1");
+    std::optional<RowMap> row = conv.st.first(sql, {code});
+    if (!row) row = conv.st.first(sql, {QLatin1Char('0') + code});
+    std::optional<DishPojo> out;
+    if (row) {
+        out = conv.dishInfo(*row, false);
+        applyPriceTag(*out, *row, tag);
+    }
+    tx.commit();
+    return out;
+}
+
+std::optional<DishPojo> DBDishes::getItemByProductNo(const QWidget *context, const QString &productNo,
+                                                     const std::optional<QString> &orderType)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(orderType);
+    const QString code = productNo.trimmed();
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::optional<RowMap> row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew where prodct_no = ?"), {code});
+    if (!row)
+        row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew where (',' || REPLACE(prodct_no,' ','') || ',') "
+                                           "LIKE ? ESCAPE '\\'"),
+                            {QStringLiteral("%,") + catsql::likeEscaped(code) + QStringLiteral(",%")});
+    std::optional<DishPojo> out;
+    if (row) {
+        out = conv.dishInfo(*row, false);
+        applyPriceTag(*out, *row, tag);
+    }
+    tx.commit();
+    return out;
+}
+
+std::vector<DishPojo> DBDishes::searchItem(const QWidget *context, const QString &code,
+                                           const std::optional<QString> &orderType)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(orderType);
+    const QString c = code.trimmed();
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::vector<RowMap> rows =
+        conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew where prodct_no = ?1 or barcode_no = ?1"), {c});
+    if (rows.empty())
+        rows = conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew where (',' || REPLACE(prodct_no,' ','') || ',') "
+                                           "LIKE ?1 ESCAPE '\\' or (',' || REPLACE(barcode_no,' ','') || ',') LIKE ?1 "
+                                           "ESCAPE '\\'"),
+                            {QStringLiteral("%,") + catsql::likeEscaped(c) + QStringLiteral(",%")});
+    std::vector<DishPojo> out = convertAll(conv, rows, tag);
+    tx.commit();
+    return out;
+}
+
+std::vector<DishPojo> DBDishes::getItemList(const QWidget *context, const QString &itemIds,
+                                            const std::optional<QString> &orderType)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(orderType);
+    const QStringList ids = catsql::splitIds(itemIds);
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::vector<RowMap> rows;
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QStringList part = ids.mid(at, kChunk);
+        const QString sql =
+            QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid IN (%1)").arg(catsql::placeholders(part.size()));
+        qDebug().noquote() << sql << part;
+        for (RowMap &r : conv.st.rows(sql, catsql::textArgs(part))) rows.push_back(std::move(r));
+    }
+    for (const RowMap &r : rows) {
+        QStringList cols;
+        for (const auto &[name, v] : r.columns()) cols << name + QLatin1Char('=') + rec::valueTextForm(v);
+        qDebug().noquote() << cols.join(QStringLiteral(", "));
+    }
+    std::vector<DishPojo> out = convertAll(conv, rows, tag);
+    tx.commit();
+    return out;
+}
+
+DishPojo DBDishes::dishDescription(const QWidget *context, const RowMap &row, bool allowOffer,
+                                   const std::optional<QString> &orderType)
+{
+    DishPojo d = DishPojo::fromMap(row);
+    if (allowOffer) {
+        if (d.offers && !d.offers->isEmpty()) {
+            const Json o = rec::parse(*d.offers);
+            if (o.is_object() && isBogo(o)) d.offers = QString();
+        }
+    } else {
+        d.offers = QString();
+        d.discountAmount = QString();
+    }
+    const QString id = d.dishid.value_or(QString());
+    d.pre = DBPreference::getPref(id, orderType);
+    std::vector<ComboItem> parts = DBCombo::getcombo(id);
+    if (d.itemType == QLatin1String("package")) d.packageItem = std::move(parts);
+    else d.comboItem = std::move(parts);
+    if (!d.comboItem.empty()) d.comboFlag = QStringLiteral("true");
+    if (!d.packageItem.empty()) d.packageFlag = QStringLiteral("true");
+    if (!d.pre.empty()) {
+        d.preflag = QStringLiteral("true");
+        d.modifierCat = DBModifier::getModifierList(id);
+    }
+    if (d.cusineid && !d.cusineid->isEmpty()) d.cusinenm = DBCuisine::getCategorynm(*d.cusineid);
+    if (context && d.offers && !d.offers->isEmpty() && d.offers->contains(QLatin1String("timing_group_id"))) {
+        if (!OfferGroupCheck::current().checkOfferGroup(context, *d.offers, DBTimeGroup::getTmGroup())) {
+            d.offers = QString();
+            d.discountAmount = QString();
+        }
+    }
+    return d;
+}
+
+std::optional<DishPojo> DBDishes::getDishData(const QString &itemId, const QWidget *context,
+                                              const std::optional<QString> &platform)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(platform);
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const std::optional<RowMap> row = sqldb::queryFirst(db, kItemById, {itemId});
+    std::optional<DishPojo> out;
+    if (row) {
+        out = dishDescription(context, *row, allowOffer, platform);
+        if (tag == QLatin1String("other_price")) applyOtherPrice(*out, *row);
+    }
+    tx.commit();
+    return out;
+}
+
+std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    std::optional<RowMap> row = sqldb::queryFirst(db, kItemById, {itemId});
+    tx.commit();
+    return row;
+}
+
+QString DBDishes::getDisheName(const QString &itemId)
+{
+    const auto row = getItemById(itemId);
+    return row ? catsql::colString(*row, "dishnmae") : QString();
+}
+
+QString DBDishes::getCuisineId(const QString &itemId)
+{
+    const auto row = getItemById(itemId);
+    return row ? catsql::colString(*row, "cusineid") : QString();
+}
+
+// --- offers and discount flags ------------------------------------------------------
+
+std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    std::vector<RowMap> rows;
+    {
+        sqldb::Transaction tx(db);
+        rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblDishItemNew WHERE offer LIKE '%bogo%' AND dishid = ?"),
+                            {rec::dv(line.dishid)});
+        tx.commit();
+    }
+    std::optional<Json> answer;
+    for (const RowMap &row : rows) {
+        const QString stored = catsql::colString(row, "offer");
+        Json offer = rec::parse(stored);
+        if (!offer.is_object()) throw RecordTypeError("item offer is not a JSON object");
+        if (!isBogo(offer)) continue;
+        const std::optional<int64_t> minQty = rec::wholeNumber(offer, "paid_item_min_qty", true);
+        if (!minQty) throw RecordTypeError("member paid_item_min_qty is not a whole number");
+        const QStringList paidIds = rec::textForm(offer, "paid_item_id").split(QLatin1Char(','));
+        const QString dishid = catsql::colString(row, "dishid");
+        const int64_t itemId = wholeText(dishid, "item id");
+        const auto &cart = AppConst::selidlist;
+        if (std::find(cart.begin(), cart.end(), itemId) == cart.end()) continue;
+        int64_t total = 0;
+        QStringList positions;
+        const auto &lines = AppConst::dishorederlist;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const DishOrderPojo &l = lines[i];
+            if (!l.dishid || !paidIds.contains(*l.dishid)) continue;
+            if (l.isnew != true) continue;
+            if (l.bogoId && !l.bogoId->isEmpty()) continue;
+            total += wholeText(l.qty, "cart line quantity");
+            positions << QString::number(i);
+        }
+        if (total < *minQty) continue;
+        offer["paid_item_id"] = ss(dishid);
+        offer["cart_paid_item_qty"] = total;
+        offer["cart_paid_item_pos"] = ss(positions.join(QLatin1Char(',')));
+        offer["origin"] = ss(stored);
+        answer = std::move(offer);
+    }
+    return answer;
+}
+
+DishPojo DBDishes::getMembershipOffer(const QString &itemId, const std::optional<QString> &orderType,
+                                      const QWidget *context)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(orderType);
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    const std::optional<RowMap> row = conv.st.first(kItemById, {itemId});
+    DishPojo out;
+    if (row) {
+        out = conv.dishInfo(*row, true);
+        applyPriceTag(out, *row, tag);
+    }
+    tx.commit();
+    return out;
+}
+
+QStringList DBDishes::itemAllowDisc() { return cartIdsWithFlag("true"); }
+QStringList DBDishes::nonDiscItem() { return cartIdsWithFlag("false"); }
+
+// --- writes ------------------------------------------------------------------------
+
+void DBDishes::addDishes(const Json &items, bool isDravo)
+{
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    storeItems(db, items, isDravo);
+    tx.commit();
+}
+
+void DBDishes::replaceAll(const Json &items, bool isDravo)
+{
+    SQLite::Database &db = handle();
+    sqldb::Transaction tx(db);
+    clearCatalogue(db);
+    storeItems(db, items, isDravo);
+    tx.commit();
+}
+
+void DBDishes::deleteAll()
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    clearCatalogue(db);
+    tx.commit();
+}
+
+void DBDishes::deleteByDishIds(const QStringList &ids)
+{
+    if (ids.isEmpty()) return;
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    for (qsizetype at = 0; at < ids.size(); at += kChunk) {
+        const QStringList part = ids.mid(at, kChunk);
+        const QString in = catsql::placeholders(part.size());
+        const sqldb::Args args = catsql::textArgs(part);
+        sqldb::exec(db, QStringLiteral("DELETE FROM tblDishItemNew WHERE dishid IN (%1)").arg(in), args);
+        sqldb::exec(db, QStringLiteral("DELETE FROM tblcombo WHERE dish_id IN (%1)").arg(in), args);
+        sqldb::exec(db, QStringLiteral("DELETE FROM tblpreference WHERE dish_id IN (%1)").arg(in), args);
+    }
+    tx.commit();
+}
+
+void DBDishes::updateStock(const QString &itemId, const QString &stock)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::exec(db, QStringLiteral("UPDATE tblDishItemNew SET currrentstock = ? WHERE dishid = ?"), {stock, itemId});
+    tx.commit();
+}
+
+void DBDishes::updateData(const DishPojo &dish, bool isDravo)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::update(db, kTable, dish.toMap(isDravo), QStringLiteral("dishid=?"), {rec::dv(dish.dishid)});
+    tx.commit();
+}

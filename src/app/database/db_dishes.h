@@ -1,0 +1,115 @@
+#pragma once
+// The item table tblDishItemNew and its side tables (tblpreference,
+// tblmodifier, tblcombo): the item grid and search reads, look-ups by code
+// and id, the offer and discount-flag queries of the cart rules, and the
+// writes of the catalogue download.
+//
+// Every operation is synchronous on the UI thread and throws on a database
+// failure or a malformed stored text (offer, tax list, timing group time);
+// a look-up that finds nothing answers nothing, an empty list or "".
+//
+// Price tags: see catalogue_hooks.h (the billing screen's tag through
+// PriceTagProvider, else the order type's setting). The UI context is
+// handed to the timed-offer check (OfferGroupCheck) and the string tables.
+
+#include "model/dish_order_pojo.h"
+#include "model/dish_pojo.h"
+#include "model/record_rules.h"
+#include "model/row.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+class DBDishes {
+public:
+    // Retail columns and the indexes the catalogue reads rely on; once per handle.
+    static void ensureRetailSchema();
+
+    // --- grid, search, variants, brands, counts -------------------------------
+    // categoryId: "0" every item, "-1" every item unfiltered and unpaged,
+    // "-2" best sellers (40 at most), else one category. platform: a platform
+    // code ("2", "4", "3"); filters the rows and picks the price tag. Variant
+    // children are left out; their parents carry hasVariants and their
+    // lowest price.
+    static std::vector<DishPojo> getDishes(const QWidget *context, const QString &categoryId,
+                                           std::optional<int> limitNo = std::nullopt,
+                                           std::optional<int> page = std::nullopt,
+                                           const std::optional<QString> &platform = std::nullopt);
+    // Parent item id -> lowest price of its variant children ("120" for 120.0).
+    static std::map<QString, QString> parentMinPrices();
+    static bool isVariantChild(const OptText &parentId);
+    // One item row as a list item (no preferences, combos or modifiers).
+    static DishPojo dishInfo(const QWidget *context, const RowMap &row, bool allowOffer, bool applyMembership = false);
+    // The search list: name, batch, barcode or product number containing the
+    // text; exact name first, then names starting with it, then ending with
+    // it; 50 at most. orderType: a name or a platform code.
+    static std::vector<DishPojo> filterItems(const QWidget *context, const QString &text,
+                                             const std::optional<QString> &orderType = std::nullopt);
+    // Every item whose name contains the text; no price tag.
+    static std::vector<DishPojo> filterItems1(const QWidget *context, const QString &text);
+    static std::vector<DishPojo> getVariantChildren(const QWidget *context, const QString &parentId);
+    // Rows with "dishid", "dishname", "price", "brand", "cuisine_id"; 500 at most.
+    static std::vector<RowMap> getItemsByBrand(const QString &brand);
+    static QStringList getBrands();
+    static int64_t getDishCount();
+
+    // --- look-ups ---------------------------------------------------------------
+    // Exact barcode or product number; once more with a leading "0".
+    static std::optional<DishPojo> getItemByBarcode(const QWidget *context, const QString &code,
+                                                    const std::optional<QString> &platform = std::nullopt);
+    // Exact product number (trimmed), else one element of a comma-separated list.
+    static std::optional<DishPojo> getItemByProductNo(const QWidget *context, const QString &productNo,
+                                                      const std::optional<QString> &orderType = std::nullopt);
+    // Every item whose product number or barcode is the code, or lists it.
+    static std::vector<DishPojo> searchItem(const QWidget *context, const QString &code,
+                                            const std::optional<QString> &orderType = std::nullopt);
+    // The items of comma-separated ids.
+    static std::vector<DishPojo> getItemList(const QWidget *context, const QString &itemIds,
+                                             const std::optional<QString> &orderType = std::nullopt);
+    // The item as it goes into the cart, with preferences, components and
+    // modifier categories. Without a context a timed offer stays unchecked.
+    static std::optional<DishPojo> getDishData(const QString &itemId, const QWidget *context = nullptr,
+                                               const std::optional<QString> &platform = std::nullopt);
+    static DishPojo dishDescription(const QWidget *context, const RowMap &row, bool allowOffer,
+                                    const std::optional<QString> &orderType);
+    static std::optional<RowMap> getItemById(const QString &itemId);
+    static QString getDisheName(const QString &itemId);
+    static QString getCuisineId(const QString &itemId);
+
+    // --- offers and discount flags ------------------------------------------------
+    // The item's buy-x-get-y offer when the cart (AppConst) holds enough paid
+    // units, with "paid_item_id", "cart_paid_item_qty", "cart_paid_item_pos"
+    // and "origin" set; nothing otherwise.
+    static std::optional<Json> bogoOffersByItem(const DishOrderPojo &line);
+    // The item priced for the order type with its membership-card offer; an
+    // empty record when the item is not stored.
+    static DishPojo getMembershipOffer(const QString &itemId, const std::optional<QString> &orderType,
+                                       const QWidget *context);
+    // Cart item ids (AppConst::selidlist) that take / do not take a bill discount.
+    static QStringList itemAllowDisc();
+    static QStringList nonDiscItem();
+
+    // --- writes ---------------------------------------------------------------------
+    // Stores the server's item objects (a JSON list) with their preferences,
+    // modifier categories and components in one transaction. All or nothing:
+    // a malformed item or a database error rolls the call back and is thrown.
+    // isDravo: OutletHelper's switch for the current outlet (row writer).
+    static void addDishes(const Json &items, bool isDravo = false);
+    // The full download: clears the item and side tables and stores the items
+    // in one transaction; on failure the old catalogue stays and it throws.
+    static void replaceAll(const Json &items, bool isDravo = false);
+    static void deleteAll();
+    // Removes the items and their preference and component rows (not their
+    // modifier categories). An empty list touches nothing.
+    static void deleteByDishIds(const QStringList &ids);
+    static void updateStock(const QString &itemId, const QString &stock);
+    // Overwrites the item's row with the record's columns.
+    static void updateData(const DishPojo &dish, bool isDravo = false);
+};

@@ -1,0 +1,14 @@
+#include "database/db_modifier.h"
+
+#include "database/db_cuisine.h"
+
+std::vector<ModifierCat> DBModifier::getModifierList(const QString &itemId)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    std::vector<ModifierCat> out;
+    for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblmodifier WHERE dish_id = ?"), {itemId}))
+        out.push_back(ModifierCat::fromMap(row));
+    tx.commit();
+    return out;
+}
