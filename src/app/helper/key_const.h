@@ -58,4 +58,21 @@ public:
     // a clear value left by an older store).
     static bool verifyPin(const QString &stored, const QString &typed);
     static bool isPinHash(const QString &value);
+
+    // --- sign-out (key_const_logout.cpp) -------------------------------------
+    // Forgets the outlet: its identity, cash-drawer, rounding and FOC
+    // settings, the cart and offer lists, the parked carts and the stored
+    // staff users. Other settings (rest_uniq_id, printers, receipt options)
+    // stay. Stops at the first failing store (throws).
+    static void logoutOutlet();
+    // Forgets the signed-in user, empties the cart and offer lists and the
+    // parked carts and, on a device signed in with a device code or for a
+    // brand sign-out, the outlet too (logoutOutlet). Every reset has
+    // happened when it returns.
+    static void logoutWaiter(bool brandLogout = false);
+
+    // The translated messages shown after a failed server call, in the UI
+    // language of context ("" when the table lacks the key).
+    static QString noNetMsg(const QWidget *context);
+    static QString apiCatchErrorMsg(const QWidget *context);
 };

@@ -1,0 +1,117 @@
+#include "database/db_customer.h"
+
+#include "database/db_cuisine.h"
+#include "helper/key_const.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("tblcustomer");
+
+bool canteen() { return KeyConst::retriveVal(QStringLiteral("canteen")); }
+
+std::vector<CustomerPojo> customers(const QString &sql, const sqldb::Args &args = {})
+{
+    const bool flag = canteen();
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const std::vector<RowMap> rows = sqldb::query(db, sql, args);
+    tx.commit();
+    std::vector<CustomerPojo> out;
+    out.reserve(rows.size());
+    for (const RowMap &r : rows) out.push_back(CustomerPojo::fromMap(r, flag));
+    return out;
+}
+
+void updateRows(SQLite::Database &db, const CustomerPojo &c)
+{
+    RowMap values;
+    values.set(QStringLiteral("cust_id"), rec::dv(c.id));
+    if (c.cardData && !c.cardData->empty()) {
+        const CardPojo &card = c.cardData->front();
+        values.set(QStringLiteral("balance"), rec::dv(card.currentBalance));
+        values.set(QStringLiteral("card_no"), rec::dv(card.cardNumber));
+        values.set(QStringLiteral("membership_id"), rec::dv(card.id));
+    }
+    sqldb::update(db, kTable, values, QStringLiteral("cust_phone=?"), {rec::dv(c.phoneNo)});
+}
+
+} // namespace
+
+int64_t DBCustomer::addCust(const CustomerPojo &customer)
+{
+    const RowMap values = customer.toMap(canteen());
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const int64_t id = sqldb::insert(db, kTable, values);
+    tx.commit();
+    return id;
+}
+
+bool DBCustomer::isExist(const QString &phone)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const bool found = sqldb::queryFirst(db, QStringLiteral("SELECT id FROM tblcustomer WHERE cust_phone=? OR cust_alt_phone=? LIMIT 1"),
+                                         {phone, phone})
+                           .has_value();
+    tx.commit();
+    return found;
+}
+
+void DBCustomer::checkCust(const CustomerPojo &customer)
+{
+    const RowMap values = customer.toMap(canteen());
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const bool stored = sqldb::queryFirst(db, QStringLiteral("SELECT id FROM tblcustomer WHERE cust_phone=? LIMIT 1"),
+                                          {rec::dv(customer.phoneNo)})
+                            .has_value();
+    if (stored) updateRows(db, customer);
+    else sqldb::insert(db, kTable, values);
+    tx.commit();
+}
+
+void DBCustomer::updateCust(const CustomerPojo &customer)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    updateRows(db, customer);
+    tx.commit();
+}
+
+void DBCustomer::updateCustBal(const QString &balance, const QString &custId)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::update(db, kTable, RowMap{{QStringLiteral("balance"), balance}}, QStringLiteral("cust_id=?"), {custId});
+    tx.commit();
+}
+
+std::vector<CustomerPojo> DBCustomer::searchCustomer(const QString &phone)
+{
+    return customers(QStringLiteral("SELECT * FROM tblcustomer WHERE cust_phone=? ORDER BY id"), {phone});
+}
+
+std::vector<CustomerPojo> DBCustomer::searchList()
+{
+    return customers(QStringLiteral("SELECT * FROM tblcustomer ORDER BY id"));
+}
+
+int64_t DBCustomer::getCustCount()
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const std::optional<RowMap> row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) AS n FROM tblcustomer"));
+    tx.commit();
+    if (!row) return 0;
+    const auto *n = std::get_if<int64_t>(&row->get(QStringLiteral("n")));
+    return n ? *n : 0;
+}
+
+void DBCustomer::deleteAllCust()
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::remove(db, kTable);
+    tx.commit();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Customers (tblcustomer), the offline copy of the outlet's customer list,
+// keyed for look-ups by phone number. Rows are converted with the setting
+// "canteen" as the card flag, read on every call. Every operation runs in a
+// transaction of its own and throws on failure.
+
+#include "model/customer_records.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class DBCustomer {
+public:
+    static int64_t addCust(const CustomerPojo &customer);
+    // True when a row has this number as its phone or its alternate phone.
+    static bool isExist(const QString &phone);
+    // Updates the rows with the customer's phone (updateCust) or, when there
+    // is none, inserts it: one transaction, and a failure reaches the caller.
+    static void checkCust(const CustomerPojo &customer);
+    // cust_id and, with a card, balance, card_no and membership_id of the
+    // first card, on every row with the customer's phone; the name and the
+    // alternate phone stay as stored.
+    static void updateCust(const CustomerPojo &customer);
+    static void updateCustBal(const QString &balance, const QString &custId);
+    // The rows whose phone is exactly this number.
+    static std::vector<CustomerPojo> searchCustomer(const QString &phone);
+    static std::vector<CustomerPojo> searchList();
+    static int64_t getCustCount();
+    static void deleteAllCust();
+};

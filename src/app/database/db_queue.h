@@ -1,0 +1,38 @@
+#pragma once
+// Parked carts (tblqueue): held carts waiting in the queue (type "0", any
+// number of rows) and the carts of the billing screen's three sale tabs
+// (types "1" to "3", at most one row each). queuedata is a JSON list of cart
+// lines (DishOrderPojo::toJson plus "priceTag"), the cart lines first, then
+// the offer lines. Rows are handed out raw. Every operation runs in a
+// transaction of its own and throws on failure.
+
+#include "model/row.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class DBQueue {
+public:
+    // Parks AppConst::dishorederlist and OfferHelper::offerItemList. A line
+    // that carries saved prices (left by a tax-removal edit) gets them back
+    // first, in the live cart too. Type "0" always inserts (gives the new
+    // id); a tab type replaces its row when one exists (gives the number of
+    // rows replaced), else inserts.
+    static int64_t addToQueue(const QString &type = QStringLiteral("0"));
+    // Held carts, highest id first.
+    static std::vector<RowMap> getOrders();
+    // The rows of a tab type, in table order.
+    static std::vector<RowMap> getOrdersBySale(const QString &type);
+    // Lines parked under tabs "1", "2", "3" (0 for an empty tab). Throws when
+    // a tab row's queuedata is not a JSON list.
+    static std::array<int64_t, 3> getCountBySale();
+    static void deleteById(const QString &id);
+    // Removes the rows of a tab type; "0" removes nothing.
+    static void deleteBySale(const QString &type);
+    // Removes the held carts parked 5 hours ago or earlier (clock in force).
+    static void deleteQueue();
+    static void deleteAll();
+};

@@ -1,0 +1,7 @@
+#include "helper/offer_helper.h"
+
+void OfferHelper::clearOffers()
+{
+    offerItemList.clear();
+    offerIds.clear();
+}
