@@ -89,3 +89,9 @@ QLabel *AlertFrame::addMessage(const QString &text, Qt::Alignment align)
     m_column->addWidget(msg);
     return msg;
 }
+
+void AlertFrame::showEvent(QShowEvent *e)
+{
+    fitToWindow(window());
+    QFrame::showEvent(e);
+}

@@ -44,6 +44,11 @@ public:
     // A message label in messageStyle.
     QLabel *addMessage(const QString &text, Qt::Alignment align);
 
+protected:
+    // Sizes that follow the screen are set once the frame knows its window.
+    virtual void fitToWindow(const QWidget *window) { Q_UNUSED(window); }
+    void showEvent(QShowEvent *e) override;
+
 private:
     QVBoxLayout *m_column;
 };

@@ -18,9 +18,7 @@ ConfirmationAlert::ConfirmationAlert(const QString &title, const QString &messag
                       .arg(trevko::css(trevko::theme().surface)));
     if (!title.isEmpty())
         column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("help_outline")));
-    QLabel *msg = addMessage(message, title.isEmpty() ? Qt::AlignCenter : Qt::AlignLeading);
-    // At least 40 % of the screen width.
-    msg->setMinimumWidth(int(trevko::screenSize(nullptr).width() / 2.5));
+    m_message = addMessage(message, title.isEmpty() ? Qt::AlignCenter : Qt::AlignLeading);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     auto *no = new TrevkoGRAYButton(noText.value_or(trevko::tr(QStringLiteral("txt_no"))),
@@ -33,4 +31,10 @@ ConfirmationAlert::ConfirmationAlert(const QString &title, const QString &messag
     row->addWidget(no, 1);
     row->addWidget(yes, 1);
     column()->addLayout(row);
+}
+
+void ConfirmationAlert::fitToWindow(const QWidget *window)
+{
+    // At least 40 % of the screen width.
+    m_message->setMinimumWidth(int(trevko::screenSize(window).width() / 2.5));
 }

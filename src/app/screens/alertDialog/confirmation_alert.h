@@ -12,4 +12,10 @@ public:
     ConfirmationAlert(const QString &title, const QString &message,
                       std::optional<QString> yesText = std::nullopt,
                       std::optional<QString> noText = std::nullopt, QWidget *parent = nullptr);
+
+protected:
+    void fitToWindow(const QWidget *window) override;
+
+private:
+    QLabel *m_message;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/common/trevko_theme.h"
 
+#include <QDebug>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -365,6 +366,26 @@ bool pop(const QWidget *from, DialogResult result)
 void setRoutePopHandler(std::function<bool(const QWidget *, DialogResult)> handler)
 {
     routePop() = std::move(handler);
+}
+
+namespace {
+RouteOpener &routeOpener()
+{
+    static RouteOpener opener;
+    return opener;
+}
+} // namespace
+
+void setRouteOpener(RouteOpener opener) { routeOpener() = std::move(opener); }
+
+QCoro::Task<DialogResult> openRoute(QWidget *context, QString name, QVariant argument)
+{
+    if (!routeOpener()) {
+        qWarning().noquote() << "no route table: cannot open" << name;
+        co_return std::nullopt;
+    }
+    RouteOpener opener = routeOpener();
+    co_return co_await opener(context, name, argument);
 }
 
 } // namespace trevkoNav

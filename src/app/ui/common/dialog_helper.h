@@ -132,4 +132,11 @@ bool closeDialog(const QWidget *from, DialogResult result = std::nullopt);
 bool pop(const QWidget *from, DialogResult result = std::nullopt);
 void setRoutePopHandler(std::function<bool(const QWidget *, DialogResult)> handler);
 
+// Opens a named route of the route table over `context` and completes with
+// the value the page closes with. The navigator installs the opener; without
+// one nothing opens and the result is none.
+using RouteOpener = std::function<QCoro::Task<DialogResult>(QWidget *context, QString name, QVariant argument)>;
+void setRouteOpener(RouteOpener opener);
+QCoro::Task<DialogResult> openRoute(QWidget *context, QString name, QVariant argument = {});
+
 } // namespace trevkoNav

@@ -121,7 +121,7 @@ void TrevkoBoxedField::save()
     if (m_save) m_save(text());
 }
 
-QString TrevkoBoxedField::errorText() const { return m_error->isVisible() ? m_error->text() : QString(); }
+QString TrevkoBoxedField::errorText() const { return m_error->isHidden() ? QString() : m_error->text(); }
 
 // --- TrevkoTextField --------------------------------------------------------------
 

@@ -1,5 +1,8 @@
 #include "ui/common/trevko_theme.h"
 
+#include "helper/app_localizations.h"
+#include "helper/color_helper.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QGuiApplication>
@@ -10,24 +13,49 @@ namespace trevko {
 
 const ThemeColors &theme()
 {
-    static ThemeColors light{false, QColor("#F4F6FA"), QColor("#FFFFFF"), QColor("#1B1B1F"),
-                             QColor("#FFFFFF"), QColor("#063970"), QColor("#D4D4D4"),
-                             QColor("#8A8A8A"), QColor("#444444"), QColor("#5F5F5F")};
-    return light;
+    static ThemeColors light, dark;
+    static bool built = false;
+    if (!built) {
+        const auto fill = [](ThemeColors &c, const AppTheme &t) {
+            c.dark = t.dark;
+            c.pageBg = t.scaffoldBackground;
+            c.surface = t.dialogBackground;
+            c.onSurface = t.text;
+            c.primary = t.primary;
+            c.secondary = t.secondary;
+            c.divider = t.divider;
+            c.hint = t.hint;
+            c.icon = t.icon;
+            c.smallText = t.dark ? t.hint : ColorHelper::SECONDARYTEXT();
+        };
+        fill(light, ColorHelper::buildLightTheme());
+        fill(dark, ColorHelper::buildDarkTheme());
+        built = true;
+    }
+    // The theme in force is the one whose palette the application carries.
+    const bool isDark = QApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+    return isDark ? dark : light;
 }
 
-QColor baseColor() { return QColor("#063970"); }
-QColor btnBgColor() { return QColor("#063970"); }
-QColor mediumGrey() { return QColor("#979797"); }
-QColor grayColor() { return QColor("#5A5A5A"); }
-QColor darkRed() { return QColor("#D0021B"); }
-QColor redColor() { return QColor("#FF4444"); }
-QColor orange() { return QColor("#E58702"); }
-QColor lightGray() { return QColor("#D6D6D6"); }
-QColor dividerColor() { return QColor("#D4D4D4"); }
-QColor greenColor() { return QColor("#2E7D32"); }
+QColor baseColor() { return ColorHelper::BASECLR(); }
+QColor btnBgColor() { return ColorHelper::BTNBGCLR(); }
+QColor mediumGrey() { return ColorHelper::MEDIUMGREY(); }
+QColor grayColor() { return ColorHelper::GRAYCLR(); }
+QColor darkRed() { return ColorHelper::DARKREDCLR(); }
+QColor redColor() { return ColorHelper::REDCLR(); }
+QColor orange() { return ColorHelper::ORANGE(); }
+QColor lightGray() { return ColorHelper::LIGHTGRAYCLR(); }
+QColor dividerColor() { return ColorHelper::DIVIDERCLR(); }
+QColor greenColor() { return ColorHelper::k_green(); }
 
-QString tr(const QString &key) { return key; }
+QString tr(const QString &key)
+{
+    // The table of the default locale's language when one was loaded, else
+    // the process-wide one; before start-up loaded any, the key itself.
+    if (AppLocalizations *loc = AppLocalizationsDelegate::find(QLocale())) return loc->translate(key);
+    if (AppLocalizations::isInitialized()) return AppLocalizations::instance().translate(key);
+    return key;
+}
 
 bool isRtl() { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }
 
