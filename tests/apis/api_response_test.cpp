@@ -3,6 +3,8 @@
 #include "database/db_cuisine.h"
 #include "database/db_save_pref.h"
 #include "helper/key_const.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 
@@ -251,6 +253,25 @@ TEST_F(SaveRestTest, AFailingWriteStopsThereAndClosesTheProgressDialog)
     EXPECT_EQ(stored("tip_cal"), "old");        // the failing one
     EXPECT_EQ(stored("tip_pref"), "<unset>");   // never reached
     EXPECT_EQ(feedback.kinds(), (std::vector<QString>{"progress", "hide"}));
+}
+
+TEST_F(SaveRestTest, SignInReplyFromAFixtureServerLandsInTheSettings)
+{
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    ASSERT_GE(server.loadFixtureDir(QStringLiteral(VELNA_SOURCE_DIR) + "/tests/apis/fixtures"), 1);
+    const Json reply = testenv::run(ApiService::apiPostService("restaurant_login", {{"username", "ann"}, {"password", "pw"}}));
+    ASSERT_EQ(api::successCode(reply), 1);
+    save(reply["restaurant"]);
+    EXPECT_EQ(KeyConst::retriveString("brand_id"), "b7");
+    EXPECT_EQ(KeyConst::retriveString("rest_id"), "12");
+    EXPECT_EQ(KeyConst::retriveString("rest_uniq_id"), "u1");
+    // The next header request carries the brand just stored.
+    testenv::run(ApiService::apiGetHeaderService("rest_list"));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(server.requests()[1].header("brand-id"), "b7");
 }
 
 TEST(ApiResponseFeedback, ToastGoesToTheMessengerElseTheContext)

@@ -294,6 +294,18 @@ TEST_F(ApiServiceTest, TraceLinesFollowTheRoutineWithSecretsMasked)
     EXPECT_EQ(console, (std::vector<QString>{"===call api===b7", url("rest_list"), "Api Result", "null"}));
 }
 
+TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
+{
+    server.setReply("waiter_login", Reply::raw(R"({"success":1,"pin":"9876")"));
+    EXPECT_EQ(testenv::run(ApiService::apiPostHeaderService("waiter_login", {{"username", "a"}})), api::failed());
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console[console.size() - 2], "error");
+    EXPECT_TRUE(console.back().startsWith("reply is not JSON")) << ss(console.back());
+    for (const QString &l : console) EXPECT_FALSE(l.contains("9876")) << ss(l);
+    EXPECT_EQ(api::maskedBody(R"({"otp": "12\"3", "name":"x", "api_key":77)"),
+              R"({"otp": "******", "name":"x", "api_key":"******")");
+}
+
 TEST_F(ApiServiceTest, JsonBodiesGoToTheLogAndAnOrderUploadOnlyByItsNumber)
 {
     server.setReply("take_away_order_add", Reply::json({{"status", 200}}));

@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
@@ -147,7 +148,22 @@ QString maskedBody(const QString &body)
         if (v.is_object() || v.is_array()) return qs(masked(v).dump());
         return body;
     } catch (const std::exception &) {
-        return body;
+        // Not JSON (a cut-off or broken body): still hide "key": value pairs
+        // of secret members.
+        static const QRegularExpression pair(
+            QStringLiteral(R"re("([A-Za-z0-9_]+)"(\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"));
+        QString out;
+        qsizetype last = 0;
+        auto it = pair.globalMatch(body);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (!isSecretKey(m.captured(1))) continue;
+            out += body.mid(last, m.capturedStart(3) - last);
+            out += QStringLiteral("\"%1\"").arg(QLatin1String(kMask));
+            last = m.capturedEnd(3);
+        }
+        out += body.mid(last);
+        return out;
     }
 }
 
@@ -358,6 +374,11 @@ QCoro::Task<Json> perform(Outgoing o)
             : decodeBody(raw, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
         traceAfter(o, url, body);
         co_return Json::parse(body.toStdString());
+    } catch (const Json::parse_error &e) {
+        // The parser's own message quotes the body; say only where it broke.
+        console(QStringLiteral("error"));
+        console(QStringLiteral("reply is not JSON (at byte %1)").arg(qulonglong(e.byte)));
+        co_return failed();
     } catch (const std::exception &e) {
         console(QStringLiteral("error"));
         console(QString::fromUtf8(e.what()));
