@@ -1,8 +1,10 @@
 // Print jobs to a network printer, checked byte for byte at a capture server
 // on 127.0.0.1.
 
+#include "database/db_cuisine.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
+#include "model/send_order_pojo.h"
 #include "screens/print/other_print_receipt.h"
 #include "support/recording_feedback.h"
 #include "support/tcp_capture.h"
@@ -170,6 +172,51 @@ TEST_F(NetworkJob, OverlappingJobsKeepTheirOwnConnections)
     const QByteArray expected = kInit + kFeed0 + kPin2 + kPin2;
     EXPECT_EQ(hexBytes(printer.bytesOf(0)), hexBytes(expected));
     EXPECT_EQ(hexBytes(printer.bytesOf(1)), hexBytes(expected));
+}
+
+int reprintRows()
+{
+    auto row = sqldb::queryFirst(DBCuisine::db().database(), "SELECT COUNT(*) AS n FROM tbl_bill_reprint_log");
+    return row ? rec::valueTextForm(row->get("n")).toInt() : -1;
+}
+
+TEST_F(NetworkJob, ReprintIsLoggedBeforePrintingButNotWhenThePrinterIsOff)
+{
+    auto order = std::make_shared<SendOrderPojo>(
+        SendOrderPojo::fromJson(Json{{"order_id", "9"}, {"order_no", "INV-9"}, {"grand_total", "10"}}));
+    OtherPrintReceipt::Args args;
+    args.orderJson = order;
+    args.dupRec = true;
+
+    KeyConst::saveString("cashprinter", "false");
+    useNetworkPrinter(TcpCapture::closedPort());
+    {
+        OtherPrintReceipt request(nullptr, "p_localdetail");
+        testenv::run(request.createOtherReceiptData(args));
+    }
+    EXPECT_EQ(reprintRows(), 0);
+
+    // Switched on but unreachable: the reprint stays on record.
+    KeyConst::saveString("cashprinter", "true");
+    OtherPrintReceipt request(nullptr, "p_localdetail");
+    EXPECT_FALSE(testenv::run(request.createOtherReceiptData(args)));
+    EXPECT_EQ(reprintRows(), 1);
+    args.dupRec = false;
+    testenv::run(request.createOtherReceiptData(args));
+    EXPECT_EQ(reprintRows(), 1);
+}
+
+TEST_F(NetworkJob, RequestKeepsThePrinterItWasMadeWith)
+{
+    TcpCapture first, second;
+    useNetworkPrinter(first.port());
+    OtherPrintReceipt request(nullptr, "p_placeorder");
+    useNetworkPrinter(second.port()); // changed in the set-up screen afterwards
+    OtherPrintReceipt::Args args;
+    args.openDrawer = true;
+    testenv::run(request.createOtherReceiptData(args));
+    ASSERT_TRUE(first.waitForClosed(1));
+    EXPECT_EQ(second.connectionCount(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "screens/print/other_print_receipt.h"
 
 #include "apis/screen_feedback.h"
+#include "database/db_bill_reprint_log.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
@@ -148,6 +149,8 @@ QCoro::Task<bool> OtherPrintReceipt::createOtherReceiptData(Args args)
     if (infoText.isEmpty()) co_return true;
     job->duplicate = args.dupRec;
     job->estimate = args.estimate;
+    // The reprint is on record even when the printer then fails.
+    if (args.dupRec && args.orderJson) DBBillReprintLog::logBillReprint(*args.orderJson);
 
     bool copiesOk = false;
     const int copyCount = copies.trimmed().toInt(&copiesOk);
