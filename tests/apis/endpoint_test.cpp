@@ -34,6 +34,22 @@ struct OnlineOnRetry : ScreenFeedback {
     }
 };
 
+// Closes the screen while the no-network dialog is up, then presses try again.
+struct ClosesScreenThenRetries : ScreenFeedback {
+    RecordingFeedback *inner = nullptr;
+    FakeConnectivity *net = nullptr;
+    void showProgress(QWidget *c) override { inner->showProgress(c); }
+    void hideProgress() override { inner->hideProgress(); }
+    void showToast(QWidget *m, const QString &t) override { inner->showToast(m, t); }
+    QCoro::Task<bool> noInternetDialog(QWidget *c) override
+    {
+        inner->events.push_back({"no_internet", {}, c});
+        delete c;
+        net->setOnline();
+        co_return true;
+    }
+};
+
 class EndpointTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -175,6 +191,21 @@ TEST_F(EndpointTest, AScreenClosedDuringTheRequestGetsNoMessage)
     const Json reply = testenv::run(call(Endpoint{"get_x", Via::PostHeader, {restaurantId()}, Check::Message}, doomed, {}));
     EXPECT_EQ(reply, failed());
     EXPECT_EQ(feedback.kinds(), (std::vector<QString>{"progress", "hide"}));
+}
+
+TEST_F(EndpointTest, TryAgainAfterTheScreenClosedSendsNothing)
+{
+    net.setOffline();
+    ClosesScreenThenRetries closer;
+    closer.inner = &feedback;
+    closer.net = &net;
+    ScreenFeedback::install(&closer);
+    auto *doomed = new QWidget;
+    const Json reply = testenv::run(call(Endpoint{"get_waiters", Via::PostHeader, {restaurantId()}, Check::Retry}, doomed, {}));
+    ScreenFeedback::install(&feedback);
+    EXPECT_EQ(reply, noNetwork());
+    EXPECT_EQ(feedback.kinds(), (std::vector<QString>{"progress", "hide", "no_internet"}));
+    EXPECT_EQ(server.connectionCount(), 0);
 }
 
 TEST(EndpointMapping, ListAndRecordReplies)

@@ -86,6 +86,15 @@ void messageCheck(QWidget *ctx, const Json &reply)
     else if (code == 102) ApiResponse().showMsg(ctx, apiCatchErrorMsg(ctx));
 }
 
+namespace {
+// The try-again call; a screen that closed while the dialog was up gets none.
+QCoro::Task<Json> rerun(Endpoint e, QWidget *ctx, QPointer<QWidget> alive, Args args, bool showProgress)
+{
+    if (ctx && !alive) co_return noNetwork();
+    co_return co_await call(std::move(e), ctx, std::move(args), showProgress);
+}
+} // namespace
+
 QCoro::Task<Json> call(Endpoint e, QWidget *ctx, Args args, bool showProgress)
 {
     const bool progress = ctx && showProgress;
@@ -112,8 +121,8 @@ QCoro::Task<Json> call(Endpoint e, QWidget *ctx, Args args, bool showProgress)
         break;
     case Check::Retry:
         if (successCode(reply) == 101) {
-            std::function<QCoro::Task<Json>()> again = [e, ctx, args, showProgress]() {
-                return call(e, ctx, args, showProgress);
+            std::function<QCoro::Task<Json>()> again = [e, ctx, alive, args, showProgress]() {
+                return rerun(e, ctx, alive, args, showProgress);
             };
             if (auto rerun = co_await ApiResponse().showNoInternet<Json>(ctx, again)) co_return *rerun;
         } else {
