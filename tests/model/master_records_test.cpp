@@ -99,6 +99,23 @@ TEST(MasterRecords, RowRoundTrip)
     });
 }
 
+TEST(MasterRecords, JsonToRow)
+{
+    const auto row = [](auto record) { return rowText(record.toMap()); };
+    EXPECT_EQ(row(CuisineGroupPojo::fromJson(Json::parse(R"({"id":3,"name":"Food","category_id":[1,2]})"))),
+              "group_id='3'; group_name='Food'; cat_id='[1,2]'");
+    EXPECT_EQ(row(UnitPojo::fromJson(Json::parse(R"({"purchased_unit_id":1,"used_unit_id":2.5,"used_unit":"1000"})"))),
+              "purchase_id='1'; purchase_name=NULL; purchase_sortname=NULL; use_id='2.5'; use_name=NULL; use_sortname=NULL; "
+              "unit_formula='1000'");
+    EXPECT_EQ(row(ItemCmtPojo::fromJson(Json::parse(R"({"id":12,"comment":"No onion","sort_by":1,"status":"1"})"))),
+              "id='12'; comment='No onion'");
+    EXPECT_EQ(row(DiscountPojo::fromJson(Json::parse(
+                  R"({"id":9,"name":"Free dessert","discount_type":"free_items","item_id":"4,5","type":"free_items",)"
+                  R"("max_amt_discount":"","minimum_loyalty_balance":100,"timing_group_id":null})"))),
+              "dis_id='9'; dis_name='Free dessert'; dis_per=NULL; dis_val=NULL; dis_type='free_items'; bill_amount=NULL; "
+              "item_id='4,5'; offer_type='free_items'; min_loyalty_bal='100'; timing='null'");
+}
+
 TEST(MasterRecords, DiscountOfferTypeAsStored)
 {
     const auto stored = [](const char *json) {

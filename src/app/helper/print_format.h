@@ -29,36 +29,36 @@ public:
     explicit PrintFormat(QObject *context);
 
     // --- widths and font constants -------------------------------------------
-    const int charsDefault = 37;
-    const int chars58 = 30;
+    static constexpr int charsDefault = 37;
+    static constexpr int chars58 = 30;
     int lineChars = 37; // the current line width; setPaperSize changes it
-    const int chars79 = 41;
-    const int chars80 = 48;
-    const int chars72 = 42;
-    const int fontSizeA = 22;
-    const int fontSizeB = 35;
-    const int weightA = 600; // semi-bold
-    const int weightB = 900; // black
+    static constexpr int chars79 = 41;
+    static constexpr int chars80 = 48;
+    static constexpr int chars72 = 42;
+    static constexpr int fontSizeA = 22;
+    static constexpr int fontSizeB = 35;
+    static constexpr int weightA = 600; // semi-bold
+    static constexpr int weightB = 900; // black
 
     // --- print-kind names (the printing subsystem selects jobs by these) -----
-    const QString pPlaceorder = QStringLiteral("p_placeorder");
-    const QString pDeliverydetail = QStringLiteral("p_deliverydetail");
-    const QString pLocaldetail = QStringLiteral("p_localdetail");
-    const QString pOrderdetail = QStringLiteral("p_orderdetail");
-    const QString pDevicesummary = QStringLiteral("p_devicesummary");
-    const QString pBalancesummary = QStringLiteral("p_balancesummary");
-    const QString pWallet = QStringLiteral("p_wallet");
-    const QString pStock = QStringLiteral("p_stock");
-    const QString tStock = QStringLiteral("t_stock");
-    const QString pCatitem = QStringLiteral("p_catitem");
-    const QString pSales = QStringLiteral("p_sales");
-    const QString pSalesSummary = QStringLiteral("p_sales_summary");
-    const QString pSalesSummaryCashier = QStringLiteral("p_sales_summary_cashier");
-    const QString pCancelItemSummary = QStringLiteral("p_cancel_item_summary");
-    const QString pExecutiveSummary = QStringLiteral("p_executive_summary");
-    const QString pItemSummary = QStringLiteral("p_item_summary");
-    const QString pQrReceipt = QStringLiteral("p_qr_receipt");
-    const QString pBarcode = QStringLiteral("p_barcode");
+    static inline const QString pPlaceorder = QStringLiteral("p_placeorder");
+    static inline const QString pDeliverydetail = QStringLiteral("p_deliverydetail");
+    static inline const QString pLocaldetail = QStringLiteral("p_localdetail");
+    static inline const QString pOrderdetail = QStringLiteral("p_orderdetail");
+    static inline const QString pDevicesummary = QStringLiteral("p_devicesummary");
+    static inline const QString pBalancesummary = QStringLiteral("p_balancesummary");
+    static inline const QString pWallet = QStringLiteral("p_wallet");
+    static inline const QString pStock = QStringLiteral("p_stock");
+    static inline const QString tStock = QStringLiteral("t_stock");
+    static inline const QString pCatitem = QStringLiteral("p_catitem");
+    static inline const QString pSales = QStringLiteral("p_sales");
+    static inline const QString pSalesSummary = QStringLiteral("p_sales_summary");
+    static inline const QString pSalesSummaryCashier = QStringLiteral("p_sales_summary_cashier");
+    static inline const QString pCancelItemSummary = QStringLiteral("p_cancel_item_summary");
+    static inline const QString pExecutiveSummary = QStringLiteral("p_executive_summary");
+    static inline const QString pItemSummary = QStringLiteral("p_item_summary");
+    static inline const QString pQrReceipt = QStringLiteral("p_qr_receipt");
+    static inline const QString pBarcode = QStringLiteral("p_barcode");
 
     // --- amounts, weights, tax split -----------------------------------------
     // An amount in the outlet's display form. Rounding follows the exact
