@@ -1,0 +1,279 @@
+// Sale receipts printed to a network printer (the capture on 127.0.0.1) and
+// read back into a transcript, compared with the golden files in golden/.
+// Set VELNA_UPDATE_GOLDEN=1 to write them anew after a deliberate change,
+// then read the diff.
+
+#include "escpos_transcript.h"
+#include "helper/app_localizations.h"
+#include "helper/clock.h"
+#include "helper/key_const.h"
+#include "model/send_order_pojo.h"
+#include "screens/print/other_print_receipt.h"
+#include "support/recording_feedback.h"
+#include "support/tcp_capture.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Json line(const char *name, const char *qty, const char *rate, const char *price, Json extra = Json::object())
+{
+    Json l = {{"dishname", name}, {"dishid", std::string("id-") + name}, {"quantity", qty},
+              {"price_per_dish", rate}, {"price", price}, {"status", "1"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) l[it.key()] = it.value();
+    return l;
+}
+
+Json baseOrder()
+{
+    return Json{{"order_no", "INV-1042"},
+                {"token", "17"},
+                {"order_time", "2026-03-05 18:42:10"},
+                {"order_type", "take_away"},
+                {"order_status", "2"},
+                {"tableid", "0"},
+                {"user_name", "Asha"},
+                {"pay_mode", "1"},
+                {"pay_mode_text", "Cash"},
+                {"total_amt", "230"},
+                {"grand_total", "241.5"},
+                {"taxes", Json::array({Json{{"tax_name", "VAT"}, {"tax_per", "5"}, {"tax_value", "11.5"}}})},
+                {"order", Json::array({line("Masala Tea", "2", "40", "80"), line("Veg Sandwich", "1", "150", "150")})}};
+}
+
+struct Case {
+    const char *name;
+    std::function<void(Json &)> edit;
+};
+
+std::vector<Case> cases()
+{
+    return {
+        {"takeaway_cash", [](Json &) {}},
+        {"table_grouped",
+         [](Json &o) {
+             o["order_type"] = "dinein";
+             o["tableid"] = "12";
+             o["order"] = Json::array({line("Masala Tea", "1", "40", "40", {{"preferencesid", "7"}, {"prenm", "Less sugar"}}),
+                                       line("Veg Sandwich", "1", "150", "150"),
+                                       line("Masala Tea", "1", "40", "40", {{"preferencesid", "7"}, {"prenm", "Less sugar"}})});
+         }},
+        {"refund",
+         [](Json &o) {
+             o["order_status"] = "4";
+             o["order"][1]["status"] = "3";
+         }},
+        {"split_payment",
+         [](Json &o) {
+             o["pay_mode_text"] = "Split";
+             o["split_data"] = Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"}, {"split_amount", "100"}},
+                                            Json{{"payment_mode", "2"}, {"payment_mode_text", "Card"}, {"split_amount", "141.5"}}});
+         }},
+        {"part_payment",
+         [](Json &o) {
+             o["pay_mode"] = "-2";
+             o["pay_mode_text"] = "Part Payment";
+             o["part_payment_amt"] = "[{\"amount\":\"100\",\"payment_mode_text\":\"Card\",\"paid_at\":\"2026-03-05\"}]";
+             o["part_amt_due"] = "141.5";
+         }},
+        {"loyalty_discount",
+         [](Json &o) {
+             o["cust_name"] = "Ravi Kumar";
+             o["cust_phone"] = "9876543210";
+             o["redeem_points"] = "{\"redeem_points\":\"50\",\"redeem_amount\":\"5\",\"points_per_one_currency\":\"10\"}";
+             o["current_bal_loyalty"] = "120";
+             o["discount"] = "{\"discount_amount\":\"23\",\"discount_per\":\"10\"}";
+             o["offer_name"] = "Happy hour";
+             o["grand_total"] = "218.5";
+         }},
+        {"weighed_and_outside_text",
+         [](Json &o) {
+             // A weighed quantity and names carrying control bytes.
+             o["cust_name"] = "Mr\x1bp0\x1d" "V Shah";
+             o["order_comment"] = "Ring\x07 twice";
+             o["order"] = Json::array({line("Basmati\x1b@ Rice", "1.5", "80", "120", {{"weight", "1.5"}, {"unit_sort_name", "kg"}}),
+                                       line("Milk", "2", "55", "110")});
+         }},
+        {"online_channel",
+         [](Json &o) {
+             o["order_type"] = "zomato";
+             o["channel_order_id"] = "ZX-77812";
+             o["pay_mode_text"] = "Online";
+             o["payment_status"] = "paid";
+         }},
+    };
+}
+
+QString goldenPath(const QString &name)
+{
+    return QStringLiteral(VELNA_SOURCE_DIR) + "/tests/print/golden/" + name + ".txt";
+}
+
+struct SaleReceiptGolden : ::testing::Test {
+    ManualClock clock;
+    RecordingFeedback feedback;
+    void SetUp() override
+    {
+        Clock::install(&clock);
+        AppLocalizations::resetForTests();
+        AppLocalizations::init();
+        const std::pair<const char *, const char *> settings[] = {
+            {"brandname", "Velna Cafe"}, {"restaurant_name", "MG Road"}, {"restaurant_address", "12 MG Road, Pune"},
+            {"restaurant_phone", "020-555-0101"}, {"gstno", "27ABCDE1234F1Z5"}, {"username", "Counter 1"},
+            {"print_brand_name", "true"}, {"print_location", "true"}, {"print_invoice_no", "true"},
+            {"print_token", "true"}, {"print_order_by", "true"}, {"print_payment_type", "true"},
+            {"print_tax_list", "true"}, {"print_subtotal", "true"}, {"print_grand_total", "true"},
+            {"print_qty_totitem", "true"}, {"print_item_rates", "true"}, {"print_discount", "true"},
+            {"print_loyalty_points", "true"}, {"print_cust_name", "true"}, {"print_cust_phone", "true"},
+            {"print_order_note", "true"}, {"print_channel_no", "true"}, {"group_item_print", "true"},
+            {"print_logo", "false"}, {"print_footer_img", "false"}, {"print_qrcode_ksa", "false"},
+            {"print_dynamic_upi_qr", "false"}, {"dval", "2"},
+        };
+        for (auto &[k, v] : settings) KeyConst::saveString(k, QString::fromUtf8(v));
+    }
+    void TearDown() override
+    {
+        Clock::install(nullptr);
+        AppLocalizations::resetForTests();
+    }
+
+    QByteArray print(const Json &orderJson, const QString &paper, std::shared_ptr<SendOrderPojo> *keep = nullptr)
+    {
+        TcpCapture printer;
+        PrinterInfo info;
+        info.papersize = paper;
+        info.deviceType = "1";
+        info.ip = "127.0.0.1";
+        info.port = QString::number(printer.port());
+        KeyConst::saveString("cash_printer_info", info.toText());
+        OtherPrintReceipt request(nullptr, "p_placeorder");
+        OtherPrintReceipt::Args args;
+        args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(orderJson));
+        if (keep) *keep = args.orderJson;
+        EXPECT_TRUE(testenv::run(request.createOtherReceiptData(args)));
+        EXPECT_TRUE(printer.waitForClosed(1));
+        return printer.connectionCount() ? printer.bytesOf(0) : QByteArray();
+    }
+};
+
+TEST_F(SaleReceiptGolden, FixedWidthReceiptsMatchTheGoldenFiles)
+{
+    const bool update = qEnvironmentVariableIsSet("VELNA_UPDATE_GOLDEN");
+    for (const Case &c : cases()) {
+        for (const QString paper : {"58mm", "80mm"}) {
+            const QString name = QString::fromLatin1(c.name) + "_" + paper;
+            SCOPED_TRACE(name.toStdString());
+            Json order = baseOrder();
+            c.edit(order);
+            const QByteArray bytes = print(order, paper);
+            const EscPosReading r = readEscPos(bytes);
+            EXPECT_FALSE(r.unknownCommand) << r.transcript.toStdString();
+            QFile f(goldenPath(name));
+            if (update) {
+                QDir().mkpath(QFileInfo(f).path());
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(r.transcript.toUtf8());
+                continue;
+            }
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "missing golden " << name.toStdString();
+            EXPECT_EQ(r.transcript.toStdString(), QString::fromUtf8(f.readAll()).toStdString());
+        }
+    }
+}
+
+TEST_F(SaleReceiptGolden, GroupingLeavesTheOrderRecordAlone)
+{
+    Json order = baseOrder();
+    cases()[1].edit(order);
+    std::shared_ptr<SendOrderPojo> kept;
+    const QString transcript = readEscPos(print(order, "80mm", &kept)).transcript;
+    ASSERT_TRUE(kept && kept->order);
+    EXPECT_EQ(kept->order->size(), 3u); // the record keeps its three lines
+    EXPECT_EQ(kept->order->at(0).quantity, QString("1"));
+    EXPECT_EQ(transcript.count("Masala Tea"), 1); // the receipt merges them
+    EXPECT_TRUE(transcript.contains(" 2 ")) << transcript.toStdString();
+}
+
+TEST_F(SaleReceiptGolden, TakeawayIsNeverGroupedAndCashKicksTheDrawer)
+{
+    Json order = baseOrder();
+    order["order"] = Json::array({line("Masala Tea", "1", "40", "40"), line("Masala Tea", "1", "40", "40")});
+    const EscPosReading r = readEscPos(print(order, "80mm"));
+    EXPECT_EQ(r.transcript.count("Masala Tea"), 2);
+    EXPECT_EQ(r.transcript.count("<drawer pin2>"), 1);
+    EXPECT_FALSE(r.transcript.contains("pin5"));
+    EXPECT_TRUE(r.transcript.contains("<partial cut>"));
+
+    order["pay_mode_text"] = "Card";
+    EXPECT_FALSE(readEscPos(print(order, "80mm")).transcript.contains("<drawer"));
+}
+
+TEST_F(SaleReceiptGolden, EstimateLabelFollowsTheOrderBeingPrinted)
+{
+    const Json order = baseOrder();
+    auto printWith = [&](bool estimate) {
+        TcpCapture printer;
+        PrinterInfo info;
+        info.papersize = "80mm";
+        info.deviceType = "1";
+        info.ip = "127.0.0.1";
+        info.port = QString::number(printer.port());
+        KeyConst::saveString("cash_printer_info", info.toText());
+        OtherPrintReceipt request(nullptr, "p_placeorder");
+        OtherPrintReceipt::Args args;
+        args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(order));
+        args.estimate = estimate;
+        testenv::run(request.createOtherReceiptData(args));
+        printer.waitForClosed(1);
+        return readEscPos(printer.bytesOf(0)).transcript;
+    };
+    const QString est = printWith(true), sale = printWith(false), est2 = printWith(true);
+    const QString estLabel = AppLocalizations::instance().translatePrint("estimate_no");
+    const QString invLabel = AppLocalizations::instance().translatePrint("invoice_no");
+    ASSERT_FALSE(estLabel.isEmpty());
+    EXPECT_TRUE(est.contains(estLabel + " # INV-1042"));
+    EXPECT_TRUE(sale.contains(invLabel + " # INV-1042"));
+    EXPECT_FALSE(sale.contains(estLabel));
+    EXPECT_EQ(est, est2);
+    // No payment-mode row on an estimate.
+    const QString payBy = AppLocalizations::instance().translatePrint("payment_by");
+    EXPECT_FALSE(est.contains(payBy + " : Cash"));
+    EXPECT_TRUE(sale.contains(payBy + " : Cash"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaleReceiptGolden, ImageModeRowsSpanThePaperAndTheQrFooterScans)
+{
+    KeyConst::saveString("adv_bill", "yes");
+    KeyConst::saveString("print_qrcode_ksa", "true");
+    struct Paper { const char *size; int dots; };
+    for (const Paper p : {Paper{"58mm", 384}, Paper{"72mm", 512}, Paper{"80mm", 576}}) {
+        SCOPED_TRACE(p.size);
+        const EscPosReading r = readEscPos(print(baseOrder(), p.size));
+        ASSERT_FALSE(r.rasterImages.empty());
+        for (const QImage &img : r.rasterImages) EXPECT_EQ(img.width(), p.dots);
+        ASSERT_GE(r.bitImages.size(), 2u);
+        // Dashed dividers are as wide as the paper; the last picture is the QR code.
+        EXPECT_EQ(r.bitImages.front().width(), p.dots);
+        const QString png = testenv::outputDir() + "/ksa_qr_" + p.size + ".png";
+        ASSERT_TRUE(r.bitImages.back().save(png));
+        QProcess zbar;
+        zbar.start("zbarimg", {"--raw", "-q", png});
+        ASSERT_TRUE(zbar.waitForFinished(20000));
+        const QString decoded = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+        // The tax-number line is the QR helper's own business; the rest is the receipt's.
+        EXPECT_TRUE(decoded.startsWith("Seller : Velna Cafe\nVat Num : ")) << decoded.toStdString();
+        EXPECT_TRUE(decoded.endsWith("\nTime : 05-03-2026 18:42:10\nVAT Amt : 11.50\nInvoice Amt : 241.50"))
+            << decoded.toStdString();
+    }
+}
+
+} // namespace
