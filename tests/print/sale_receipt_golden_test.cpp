@@ -7,6 +7,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
+#include "helper/outlet_helper.h"
 #include "model/send_order_pojo.h"
 #include "screens/print/other_print_receipt.h"
 #include "support/recording_feedback.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,8 @@ Json baseOrder()
 struct Case {
     const char *name;
     std::function<void(Json &)> edit;
+    // Members with no JSON key of their own (the table name).
+    std::function<void(SendOrderPojo &)> editRecord = nullptr;
 };
 
 std::vector<Case> cases()
@@ -99,6 +103,19 @@ std::vector<Case> cases()
              o["order"] = Json::array({line("Basmati\x1b@ Rice", "1.5", "80", "120", {{"weight", "1.5"}, {"unit_sort_name", "kg"}}),
                                        line("Milk", "2", "55", "110")});
          }},
+        {"table_named",
+         [](Json &o) {
+             o["order_type"] = "dinein";
+             o["tableid"] = "12";
+             o["user_name"] = "Waiter Joe";
+         },
+         [](SendOrderPojo &p) { p.tableName = "T12"; }},
+        {"sitting_cash_change",
+         [](Json &o) {
+             o["sitting"] = "Counter seat 3";
+             o["cash"] = "500";
+             o["return_cash"] = "258.5";
+         }},
         {"online_channel",
          [](Json &o) {
              o["order_type"] = "zomato";
@@ -142,7 +159,8 @@ struct SaleReceiptGolden : ::testing::Test {
         AppLocalizations::resetForTests();
     }
 
-    QByteArray print(const Json &orderJson, const QString &paper, std::shared_ptr<SendOrderPojo> *keep = nullptr)
+    QByteArray print(const Json &orderJson, const QString &paper, std::shared_ptr<SendOrderPojo> *keep = nullptr,
+                     const std::function<void(SendOrderPojo &)> &editRecord = nullptr)
     {
         TcpCapture printer;
         PrinterInfo info;
@@ -154,6 +172,7 @@ struct SaleReceiptGolden : ::testing::Test {
         OtherPrintReceipt request(nullptr, "p_placeorder");
         OtherPrintReceipt::Args args;
         args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(orderJson));
+        if (editRecord) editRecord(*args.orderJson);
         if (keep) *keep = args.orderJson;
         EXPECT_TRUE(testenv::run(request.createOtherReceiptData(args)));
         EXPECT_TRUE(printer.waitForClosed(1));
@@ -170,9 +189,12 @@ TEST_F(SaleReceiptGolden, FixedWidthReceiptsMatchTheGoldenFiles)
             SCOPED_TRACE(name.toStdString());
             Json order = baseOrder();
             c.edit(order);
-            const QByteArray bytes = print(order, paper);
+            const QByteArray bytes = print(order, paper, nullptr, c.editRecord);
             const EscPosReading r = readEscPos(bytes);
+            // Outside text carries no commands of its own: one cut, no stray controls.
             EXPECT_FALSE(r.unknownCommand) << r.transcript.toStdString();
+            EXPECT_EQ(r.transcript.count("<partial cut>"), 1);
+            EXPECT_LE(r.transcript.count("<drawer"), 1);
             QFile f(goldenPath(name));
             if (update) {
                 QDir().mkpath(QFileInfo(f).path());
@@ -249,6 +271,59 @@ TEST_F(SaleReceiptGolden, EstimateLabelFollowsTheOrderBeingPrinted)
 } // namespace
 
 namespace {
+
+TEST_F(SaleReceiptGolden, TableRowsDifferBetweenPapers)
+{
+    Json order = baseOrder();
+    order["order_type"] = "dinein";
+    order["tableid"] = "12";
+    auto named = [](SendOrderPojo &p) { p.tableName = "T12"; };
+    const QString wide = readEscPos(print(order, "80mm", nullptr, named)).transcript;
+    const QString narrow = readEscPos(print(order, "58mm", nullptr, named)).transcript;
+    // One row with the invoice on the left and the table on the right on 80 mm...
+    EXPECT_TRUE(wide.contains(QRegularExpression("Invoice No # INV-1042 +T12\n"))) << wide.toStdString();
+    // ...two rows on 58 mm.
+    EXPECT_TRUE(narrow.contains(QRegularExpression("Invoice No # INV-1042 *</bold>"))) << narrow.toStdString();
+    EXPECT_TRUE(narrow.contains(QRegularExpression(" T12 *</bold>"))) << narrow.toStdString();
+}
+
+TEST_F(SaleReceiptGolden, LogoAndFooterPictureSizesFollowThePaper)
+{
+    QImage square(300, 300, QImage::Format_RGB32);
+    square.fill(Qt::black);
+    const QString logo = OutletHelper::getImgPath("logo").value();
+    const QString footer = OutletHelper::getImgPath("footer_image").value();
+    QDir().mkpath(QFileInfo(logo).path());
+    ASSERT_TRUE(square.save(logo));
+    ASSERT_TRUE(square.save(footer));
+    KeyConst::saveString("print_logo", "true");
+    KeyConst::saveString("print_footer_img", "true");
+    struct Paper { const char *size; int side; };
+    for (const Paper p : {Paper{"58mm", 175}, Paper{"72mm", 225}, Paper{"80mm", 250}}) {
+        SCOPED_TRACE(p.size);
+        const EscPosReading r = readEscPos(print(baseOrder(), p.size));
+        ASSERT_GE(r.bitImages.size(), 2u);
+        EXPECT_EQ(r.bitImages.front().width(), p.side);
+        EXPECT_GE(r.bitImages.front().height(), p.side);
+        EXPECT_EQ(r.bitImages.back().width(), p.side + 100);
+    }
+    using ms = std::chrono::milliseconds;
+    EXPECT_NE(std::find(clock.requested().begin(), clock.requested().end(), ms(150)), clock.requested().end());
+}
+
+TEST_F(SaleReceiptGolden, CurrencyTotalIsAnImageEvenInTextMode)
+{
+    KeyConst::saveString("currency_in_total", "true");
+    KeyConst::saveString("total_currency_symbol", " Rs ");
+    const EscPosReading r = readEscPos(print(baseOrder(), "80mm"));
+    EXPECT_TRUE(r.rasterImages.empty());
+    bool wide = false;
+    for (const QImage &img : r.bitImages) wide = wide || (img.width() == 576 && img.height() >= 48);
+    EXPECT_TRUE(wide) << r.transcript.toStdString();
+    EXPECT_FALSE(r.transcript.contains("<size 2x2>TOTAL")); // no text row for the total
+    using ms = std::chrono::milliseconds;
+    EXPECT_NE(std::find(clock.requested().begin(), clock.requested().end(), ms(350)), clock.requested().end());
+}
 
 TEST_F(SaleReceiptGolden, ImageModeRowsSpanThePaperAndTheQrFooterScans)
 {
