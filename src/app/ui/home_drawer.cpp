@@ -354,7 +354,8 @@ QWidget *HomeDrawer::drawerRow(const DrawerModel &entry)
     const auto &t = trevko::theme();
     // The logout row is red, in any language whose label says "logout".
     const bool red = entry.label.toLower().contains(QLatin1String("logout"));
-    const QColor accent = red ? trevko::darkRed() : trevko::baseColor();
+    // The base colour; on the dark theme its lighter partner, so pictures stay visible.
+    const QColor accent = red ? trevko::darkRed() : (t.dark ? t.secondary : trevko::baseColor());
     const QString key = entry.key;
     auto *row = new DrawerRow([this, key] { tapEntry(key); });
     row->setObjectName(QStringLiteral("entry_") + entry.key);

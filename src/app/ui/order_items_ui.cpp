@@ -117,7 +117,9 @@ QWidget *OrderItemsUI::rowUI(const OrderDetailPojo &line)
                         row);
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
-    top->addWidget(title, 1, Qt::AlignTop);
+    // Stretching items take no layout alignment (it would pin them to one side in RTL).
+    title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    top->addWidget(title, 1);
     auto *amount = label(v.amount, QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(trevko::css(main)),
                          row);
     amount->setObjectName(QStringLiteral("amount"));
@@ -196,7 +198,8 @@ QWidget *calRow(const QString &labelText, const QString &value)
                     w);
     l->setObjectName(QStringLiteral("label"));
     l->setWordWrap(true);
-    row->addWidget(l, 1, Qt::AlignTop);
+    l->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    row->addWidget(l, 1);
     auto *v = label(value,
                     css.arg(trevko::css(strong ? t.onSurface : trevko::withOpacity(t.onSurface, 0.8)))
                         .arg(strong ? 17 : 14)

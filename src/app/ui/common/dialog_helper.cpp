@@ -90,6 +90,8 @@ DialogHost::DialogHost(QWidget *context, QWidget *content, Kind kind, bool barri
 {
     setObjectName(QStringLiteral("DialogHost"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // The barrier is painted here; the app's dialog background must not.
+    setStyleSheet(QStringLiteral("QDialog#DialogHost { background: transparent; }"));
     setModal(true);
     setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     setLayoutDirection(QGuiApplication::layoutDirection());

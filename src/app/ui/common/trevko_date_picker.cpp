@@ -25,7 +25,7 @@ QPushButton *textButton(const QString &name, const QString &text, QWidget *paren
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                     " font-weight: 700; font-size: 15px; padding: 8px 14px; }")
-                         .arg(trevko::css(trevko::baseColor())));
+                         .arg(trevko::css(trevko::theme().dark ? trevko::theme().secondary : trevko::baseColor())));
     return b;
 }
 

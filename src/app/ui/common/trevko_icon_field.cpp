@@ -18,7 +18,7 @@ TrevkoIconField::TrevkoIconField(const QString &hint, const QString &icon, std::
     setStyleSheet(QStringLiteral("#TrevkoIconField { background: %1; border-radius: 22px; }"
                                  "QLineEdit { border: none; background: transparent; color: %2; font-size: 15px; }")
                       .arg(trevko::css(t.dark ? t.surface : QColor(0xEC, 0xEE, 0xF2)), trevko::css(t.onSurface)));
-    setMinimumHeight(44);
+    setFixedHeight(44);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 2, 12, 2);

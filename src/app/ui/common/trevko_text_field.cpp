@@ -54,6 +54,7 @@ Qt::InputMethodHints hintsFor(KeyboardKind k)
 TrevkoBoxedField::TrevkoBoxedField(const BoxDecoration &deco, QWidget *parent)
     : TrevkoFormField(parent), m_deco(deco)
 {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(4);

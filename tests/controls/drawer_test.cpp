@@ -1,0 +1,375 @@
+// The side drawer: which entries show for which settings, and where the
+// cash entries go through the opening-balance check.
+
+#include "controls_fixture.h"
+
+#include "helper/clock.h"
+#include "helper/key_const.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/home_drawer.h"
+
+#include <QLabel>
+
+namespace {
+
+struct RouteCall {
+    QString name;
+    QVariant argument;
+};
+
+class DrawerTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        saved = HomeDrawer::services();
+        auto &s = HomeDrawer::services();
+        s.openRoute = [this](QWidget *, QString name, QVariant arg) -> QCoro::Task<RouteResult> {
+            routes.push_back({name, arg});
+            RouteResult r = routeResult;
+            co_return r;
+        };
+        s.dailyBalanceInfo = [this](QWidget *) -> QCoro::Task<Json> {
+            ++balanceCalls;
+            Json r = balanceReply;
+            co_return r;
+        };
+        s.pinLoginDialog = [](QString title, QString prompt, QString expected) -> QWidget * {
+            auto *w = new QLabel(title);
+            w->setObjectName("PinLoginDialog");
+            w->setProperty("prompt", prompt);
+            w->setProperty("expected", expected);
+            return w;
+        };
+        s.openingBalanceDialog = [] { return named("OpeningBalanceDialog"); };
+        s.outletLoginDialog = [] { return named("OutletLoginDialog"); };
+        s.cashierSummaryDialog = [] { return named("CashierSummaryDialog"); };
+        s.choosePOSend = [] { return named("ChoosePOSend"); };
+        s.showMsg = [this](QWidget *, QString text) { toasts << text; };
+        s.isBrand = [this] { return brand; };
+        s.reloadConfig = [this]() -> QCoro::Task<void> {
+            ++reloads;
+            co_return;
+        };
+        s.setQueueOrder = [this](QVariant v) { queued = v; };
+    }
+    void TearDown() override
+    {
+        HomeDrawer::services() = saved;
+        Clock::install(nullptr);
+        ControlsTest::TearDown();
+    }
+    static QWidget *named(const char *name)
+    {
+        auto *w = new QLabel(name);
+        w->setObjectName(name);
+        return w;
+    }
+    static void set(const std::map<QString, QString> &values)
+    {
+        for (const auto &[k, v] : values) KeyConst::saveString(k, v);
+    }
+    HomeDrawer *openDrawer()
+    {
+        auto *d = new HomeDrawer(window.get(), [this] { ++settingsChanged; }, [this] { ++logouts; },
+                                 [this](bool only) { syncs.push_back(only); });
+        testenv::run(d->getData());
+        return d;
+    }
+    static QStringList keys(HomeDrawer *d)
+    {
+        QStringList out;
+        for (const auto &e : d->entries()) out << e.key;
+        return out;
+    }
+    // Taps an entry and waits until the work it started has settled.
+    void tap(HomeDrawer *d, const QString &key)
+    {
+        d->tapEntry(key);
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+
+    HomeDrawer::Services saved;
+    std::vector<RouteCall> routes;
+    RouteResult routeResult;
+    Json balanceReply = Json::object();
+    int balanceCalls = 0, settingsChanged = 0, logouts = 0, reloads = 0;
+    std::vector<bool> syncs;
+    QStringList toasts;
+    QVariant queued;
+    bool brand = false;
+};
+
+const QStringList kAlways{"item_cash_in",  "item_cash_out", "item_bank_transfer", "item_orders",
+                          "item_local_orders", "notice_board", "executive_sales_summary", "estimate_order",
+                          "item_master", "item_sync", "item_end_day"};
+
+} // namespace
+
+TEST_F(DrawerTest, WidthIsFortyPercentButAtLeast200)
+{
+    EXPECT_EQ(HomeDrawer::drawerWidth(400), 200);
+    EXPECT_EQ(HomeDrawer::drawerWidth(1000), 400);
+    EXPECT_EQ(HomeDrawer::drawerWidth(300), 200);
+}
+
+TEST_F(DrawerTest, StartingEntriesBeforeTheSettingsAreRead)
+{
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    KeyConst::saveString("server_windows_version", QString("9.9.9"));
+    auto *d = new HomeDrawer(window.get(), {}, {}, {});
+    d->show();
+    EXPECT_EQ(keys(d), (QStringList{"item_cash_in", "item_cash_out", "item_bank_transfer", "item_orders",
+                                    "item_local_orders", "notice_board", "executive_sales_summary", "item_master",
+                                    "item_sync", "item_end_day", "item_device_summary", "txt_settings", "item_queue",
+                                    "item_customer", "item_logout"}));
+    EXPECT_EQ(d->findChild<QWidget *>("supportCard"), nullptr);
+    // The settings are read 10 ms after it opens.
+    EXPECT_EQ(clock.requested().back(), std::chrono::milliseconds(10));
+    clock.advance(std::chrono::milliseconds(10));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->snapshot().loaded; }));
+    EXPECT_EQ(keys(d).first(), "update_available");
+}
+
+TEST_F(DrawerTest, EntryVisibilityFollowsTheSettings)
+{
+    struct Case {
+        const char *name;
+        std::map<QString, QString> settings;
+        bool brand;
+        QStringList extra; // entries beyond the always-present ones, in list order
+    };
+    const QString ver = HomeDrawer::programVersion();
+    const Case cases[] = {
+        {"nothing set", {}, false, {"txt_settings", "item_queue", "item_customer", "item_logout"}},
+        {"same version, device summary on",
+         {{"server_windows_version", ver}, {"endday_restriction", "off"}},
+         false,
+         {"item_device_summary", "txt_settings", "item_queue", "item_customer", "item_logout"}},
+        {"restriction other than off", {{"endday_restriction", "on"}}, false,
+         {"txt_settings", "item_queue", "item_customer", "item_logout"}},
+        {"cashier summary brand, admin, foc, wallet",
+         {{"brand_id", "kovri705"},
+          {"allow_cashier_admin", "enable"},
+          {"device_code", ""},
+          {"checkfoc", "true"},
+          {"cust_card_membership", "false"},
+          {"wallet_status", "enable"},
+          {"wallet_settings", "enable"},
+          {"wallet_name", "Club Card"}},
+         false,
+         {"cashier_sales_summary", "item_admin", "txt_settings", "item_queue", "item_customer", "item_foc_order",
+          "item_add_new_membership_card", "item_logout"}},
+        {"admin hidden after a device-code sign-in, stock request for a brand",
+         {{"allow_cashier_admin", "enable"}, {"device_code", "D-1"}, {"item_stock_request_status", "enable"}},
+         true,
+         {"txt_settings", "item_queue", "item_customer", "item_stock_request", "item_logout"}},
+        {"stock request disabled", {{"item_stock_request_status", "disable"}}, true,
+         {"txt_settings", "item_queue", "item_customer", "item_logout"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *k : {"server_windows_version", "endday_restriction", "brand_id", "allow_cashier_admin",
+                              "device_code", "checkfoc", "cust_card_membership", "wallet_status", "wallet_settings",
+                              "wallet_name", "item_stock_request_status"})
+            KeyConst::saveString(k, QString());
+        set(c.settings);
+        brand = c.brand;
+        std::unique_ptr<HomeDrawer> d(openDrawer());
+        QStringList expected = kAlways;
+        for (const QString &k : c.extra) {
+            // Conditional entries keep their table place: after the end-day entry.
+            expected << k;
+        }
+        EXPECT_EQ(keys(d.get()), expected);
+    }
+    // The wallet entry is labelled with the wallet name as stored.
+    std::unique_ptr<HomeDrawer> d(openDrawer());
+    for (const auto &e : d->entries())
+        if (e.key == "item_add_new_membership_card") EXPECT_EQ(e.label, "Club Card");
+}
+
+TEST_F(DrawerTest, UpdateEntryComesFirstWithTheAnnouncedVersion)
+{
+    KeyConst::saveString("server_windows_version", QString("2.4.0"));
+    std::unique_ptr<HomeDrawer> d(openDrawer());
+    EXPECT_TRUE(d->updateFlag());
+    const auto entries = d->entries();
+    ASSERT_EQ(entries.front().key, "update_available");
+    EXPECT_EQ(entries.front().label, trevko::tr("update_available") + QString::fromUtf8("  \u00B7  v2.4.0"));
+    tap(d.release(), "update_available");
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].name, "UpdateApp");
+    EXPECT_EQ(routes[0].argument.toString(), "2.4.0");
+}
+
+TEST_F(DrawerTest, CashEntriesGoThroughTheOpeningBalanceWhenTheDrawerIsOn)
+{
+    struct Case {
+        const char *entry;
+        const char *cashDrawer;
+        bool advance;
+        Json reply;
+        std::optional<QString> dialogAnswer; // OpeningBalanceDialog's result, when it opens
+        std::vector<std::pair<QString, QString>> expectedRoutes;
+        QString storedBalanceId;
+    };
+    const Case cases[] = {
+        {"item_cash_in", "off", false, Json::object(), std::nullopt, {{"CashFlow", "cashin"}}, ""},
+        {"item_cash_out", "on", false, {{"daily_balance_addded", "true"}, {"balance_id", 57}}, std::nullopt,
+         {{"CashFlow", "cashout"}}, "57"},
+        {"item_cash_in", "on", false, {{"daily_balance_addded", "yes"}, {"balance_id", "58"}}, std::nullopt,
+         {{"CashFlow", "cashin"}}, "58"},
+        {"item_bank_transfer", "on", true, {{"daily_balance_addded", "true"}, {"balance_id", 3}}, std::nullopt,
+         {{"AdvanceBankDeposite", ""}}, "3"},
+        {"item_bank_transfer", "on", false, {{"daily_balance_addded", "false"}}, QString("added"),
+         {{"BankDeposite", ""}}, ""},
+        {"item_cash_in", "on", false, {{"daily_balance_addded", "false"}}, QString("closed"), {}, ""},
+        {"item_cash_in", "on", false, {{"success", 101}}, std::nullopt, {}, ""}, // no network: nothing opens
+        {"item_end_day", "on", false, {{"daily_balance_addded", "true"}, {"balance_id", 9}}, std::nullopt,
+         {{"EndDay", ""}}, "9"},
+        {"item_end_day", "off", false, Json::object(), std::nullopt, {{"ReportSalesSummary", "endday"}}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.cashDrawer + " " + c.reply.dump());
+        routes.clear();
+        balanceCalls = 0;
+        KeyConst::saveString("daily_balance_id", QString());
+        KeyConst::saveString("cash_drawer", QString(c.cashDrawer));
+        KeyConst::saveVal("advance_bank_deposite", c.advance);
+        balanceReply = c.reply;
+        DialogScript::clear();
+        if (c.dialogAnswer) DialogScript::push("OpeningBalanceDialog", QVariant(*c.dialogAnswer));
+        tap(openDrawer(), c.entry);
+        EXPECT_EQ(balanceCalls, QString(c.cashDrawer) == "on" ? 1 : 0);
+        EXPECT_EQ(DialogScript::opened().contains("OpeningBalanceDialog"), c.dialogAnswer.has_value());
+        std::vector<std::pair<QString, QString>> got;
+        for (const auto &r : routes) got.push_back({r.name, r.argument.toString()});
+        EXPECT_EQ(got, c.expectedRoutes);
+        EXPECT_EQ(KeyConst::retriveString("daily_balance_id"), c.storedBalanceId);
+    }
+}
+
+TEST_F(DrawerTest, BankTransferWithTheDrawerOffOnlyToasts)
+{
+    KeyConst::saveString("cash_drawer", QString("off"));
+    tap(openDrawer(), "item_bank_transfer");
+    EXPECT_TRUE(routes.empty());
+    EXPECT_EQ(toasts, QStringList{trevko::tr("txt_cash_drawer_off")});
+}
+
+TEST_F(DrawerTest, OrdersPinGateExpectsTheOutletPinWhenItsOwnIsEmpty)
+{
+    KeyConst::saveString("outlet_pin", QString("4321"));
+    KeyConst::saveString("pin_status_orders_list", QString("enable"));
+    KeyConst::saveString("orders_list_pin", QString());
+    QString expected, prompt;
+    DialogScript::pushFn("PinLoginDialog", [&](QWidget *c) -> DialogResult {
+        expected = c->property("expected").toString();
+        prompt = c->property("prompt").toString();
+        return QVariant(false); // wrong PIN / closed
+    });
+    tap(openDrawer(), "item_orders");
+    EXPECT_TRUE(KeyConst::verifyPin(expected, "4321"));
+    EXPECT_EQ(prompt, "Orders List Pin");
+    EXPECT_TRUE(routes.empty());
+
+    // With the right PIN the order list opens.
+    DialogScript::push("PinLoginDialog", QVariant(true));
+    tap(openDrawer(), "item_orders");
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].name, "OrderList");
+}
+
+TEST_F(DrawerTest, SettingsEntryReloadsAndReportsTheChange)
+{
+    KeyConst::saveString("pin_printer_settings_status", QString("enable"));
+    DialogScript::push("PinLoginDialog", std::nullopt); // closed beside: nothing runs
+    tap(openDrawer(), "txt_settings");
+    EXPECT_TRUE(routes.empty());
+    EXPECT_EQ(settingsChanged, 0);
+    DialogScript::push("PinLoginDialog", QVariant(true));
+    tap(openDrawer(), "txt_settings");
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].name, "PrinterSettings");
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(settingsChanged, 1);
+}
+
+TEST_F(DrawerTest, StockRequestTargets)
+{
+    brand = true;
+    struct Case {
+        const char *target;
+        DialogResult choice;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {{"", std::nullopt, {"supplier"}},
+                          {"outlet", std::nullopt, {"outlet"}},
+                          {"both", QVariant(QString("outlet")), {"outlet"}},
+                          {"both", std::nullopt, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        routes.clear();
+        DialogScript::clear();
+        KeyConst::saveString("po_request_to", QString(c.target));
+        if (QString(c.target) == "both") DialogScript::push("ChoosePOSend", c.choice);
+        tap(openDrawer(), "item_stock_request");
+        EXPECT_EQ(DialogScript::opened().contains("ChoosePOSend"), QString(c.target) == "both");
+        std::vector<QString> got;
+        for (const auto &r : routes) {
+            EXPECT_EQ(r.name, "RequestStock");
+            got.push_back(r.argument.toString());
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(DrawerTest, TapClosesTheDrawerFirstAndCallbacksRun)
+{
+    QPointer<HomeDrawer> d = openDrawer();
+    d->show();
+    QWidget *row = d->findChild<QWidget *>("entry_item_sync");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(syncs, std::vector<bool>{false});
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->isOpen());
+    EXPECT_TRUE(d->isHidden());
+    // It leaves the screen tree once the event loop gets to it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+
+    KeyConst::saveString("checkfoc", QString());
+    routeResult = QVariant(QString("parked-7"));
+    tap(openDrawer(), "item_queue");
+    EXPECT_EQ(queued.toString(), "parked-7");
+    tap(openDrawer(), "item_logout");
+    EXPECT_EQ(logouts, 1);
+}
+
+TEST_F(DrawerTest, SupportCardAndLogoutColour)
+{
+    KeyConst::saveString("wa_care", QString("+91 90000 00000"));
+    std::unique_ptr<HomeDrawer> d(openDrawer());
+    ASSERT_NE(d->findChild<QWidget *>("supportCard"), nullptr);
+    EXPECT_NE(d->findChild<QWidget *>("whatsappRow"), nullptr);
+    EXPECT_EQ(d->findChild<QWidget *>("phoneRow"), nullptr);
+    EXPECT_EQ(d->findChild<QWidget *>("supportGap"), nullptr);
+    KeyConst::saveString("cust_care", QString("1800"));
+    KeyConst::saveString("business_id", QString("B-12"));
+    std::unique_ptr<HomeDrawer> both(openDrawer());
+    EXPECT_NE(both->findChild<QWidget *>("supportGap"), nullptr);
+    EXPECT_EQ(both->findChild<QLabel *>("businessId")->text(), "ID: B-12");
+    EXPECT_EQ(both->findChild<QLabel *>("version")->text(), HomeDrawer::programVersion());
+
+    // The red row follows the label's text, not the entry.
+    DrawerModel logout{"item_logout", "Logout", "images/ui/logout.png", {}, {}};
+    DrawerModel other{"item_logout", QString::fromUtf8("تسجيل الخروج"), "images/ui/logout.png", {}, {}};
+    std::unique_ptr<QWidget> red(both->drawerRow(logout));
+    std::unique_ptr<QWidget> plain(both->drawerRow(other));
+    EXPECT_TRUE(red->property("red").toBool());
+    EXPECT_FALSE(plain->property("red").toBool());
+}
