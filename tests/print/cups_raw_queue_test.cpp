@@ -3,8 +3,11 @@
 // not touched), adds a raw queue whose device is the capture socket on
 // 127.0.0.1, prints, and reads what arrives there.
 
+#include "escpos_transcript.h"
+#include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
+#include "model/send_order_pojo.h"
 #include "platform/printer_transport_spooler.h"
 #include "screens/print/other_print_receipt.h"
 #include "support/recording_feedback.h"
@@ -127,13 +130,13 @@ struct CupsRawQueue : ::testing::Test {
     RecordingFeedback feedback;
 };
 
-void saveInstalled(const QString &queue)
+void saveInstalled(const QString &queue, const QString &paper = "80mm")
 {
     USBPrinter p;
     p.name = queue;
     p.address = queue;
     PrinterInfo info;
-    info.papersize = "80mm";
+    info.papersize = paper;
     info.deviceType = "4";
     info.device = qs(PrinterInfo::installedDevice(p).dump());
     KeyConst::saveString("cash_printer_info", info.toText());
@@ -184,6 +187,35 @@ TEST_F(CupsRawQueue, UnknownQueueFailsAndIsReported)
     args.openDrawer = true;
     EXPECT_FALSE(testenv::run(request.createOtherReceiptData(args)));
     EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Printer velna_no_such_queue: connection failed"}));
+}
+
+TEST_F(CupsRawQueue, SaleReceiptOnUnlistedPaperUsesGridColumns)
+{
+    AppLocalizations::resetForTests();
+    AppLocalizations::init();
+    TcpCapture device;
+    ASSERT_EQ(cups->addRawQueue("velna_columns", device.port()), QString());
+    saveInstalled("velna_columns", "78mm");
+    for (auto [k, v] : {std::pair{"print_tax_list", "true"}, {"print_subtotal", "true"}, {"print_logo", "false"},
+                        {"print_item_rates", "true"}, {"print_invoice_no", "true"}, {"print_token", "false"}})
+        KeyConst::saveString(k, v);
+    const Json order = {{"order_no", "INV-7"}, {"order_time", "2026-03-05 09:05:00"}, {"pay_mode", "1"},
+                        {"pay_mode_text", "Cash"}, {"total_amt", "100"}, {"grand_total", "105"},
+                        {"taxes", Json::array({Json{{"tax_name", "VAT"}, {"tax_per", "5"}, {"tax_value", "5"}}})},
+                        {"order", Json::array({Json{{"dishname", "Filter Coffee"}, {"quantity", "2"},
+                                                    {"price_per_dish", "50"}, {"price", "100"}}})}};
+    OtherPrintReceipt request(nullptr, "p_placeorder");
+    OtherPrintReceipt::Args args;
+    args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(order));
+    EXPECT_TRUE(testenv::run(request.createOtherReceiptData(args)));
+    ASSERT_TRUE(device.waitForClosed(1, 30000)) << cups->errorLog().toStdString();
+    const QString t = readEscPos(device.bytesOf(0)).transcript;
+    AppLocalizations::resetForTests();
+    // Two-column rows come from the 12-column grid: a third for the label
+    // and two thirds for the value on 4/8 rows, at 48 characters.
+    EXPECT_TRUE(t.contains("SUBTOTAL" + QString(16 - 8, ' ') + QString(32 - 6, ' ') + "100.00\n")) << t.toStdString();
+    EXPECT_TRUE(t.contains("<full cut>"));
+    EXPECT_TRUE(t.endsWith("<drawer pin5><drawer pin2>")) << t.toStdString();
 }
 
 } // namespace
