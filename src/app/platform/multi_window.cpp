@@ -8,7 +8,6 @@
 #include <QRandomGenerator>
 #include <QVariant>
 #include <QtEndian>
-#include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorosignal.h>
 
 #ifdef Q_OS_UNIX
@@ -148,7 +147,13 @@ QCoro::Task<std::optional<int>> ProcessMultiWindow::createWindow(QString argumen
     QPointer<QProcess> process(w->process);
     QStringList args;
     args << QString::fromLatin1("multi_window") << QString::number(id) << arguments;
-    const bool started = co_await qCoro(w->process).start(program, args);
+    w->process->start(program, args);
+    // Started, or failed to: the state leaves Starting either way.
+    while (process && process->state() == QProcess::Starting) {
+        co_await qCoro(process.data(), &QProcess::stateChanged);
+        if (!self) co_return std::nullopt;
+    }
+    const bool started = process && process->state() == QProcess::Running;
     if (!self) co_return std::nullopt;
     if (!started) {
         qWarning().noquote() << "multi_window: cannot start" << program

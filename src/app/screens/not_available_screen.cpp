@@ -1,10 +1,23 @@
 #include "screens/not_available_screen.h"
 
+#include "helper/app_localizations.h"
 #include "platform/multi_window.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// The UI-language text of a key; English while no tables are loaded.
+QString text(const QWidget *w, const char *key, const char *english)
+{
+    if (AppLocalizations::isInitialized()) {
+        const QString t = AppLocalizations::of(w).translate(QLatin1String(key));
+        if (!t.isEmpty()) return t;
+    }
+    return QString::fromUtf8(english);
+}
+} // namespace
 
 NotAvailableScreen::NotAvailableScreen(QString routeName, QString screenName, QWidget *parent)
     : QWidget(parent), m_route(std::move(routeName)), m_screen(std::move(screenName))
@@ -20,19 +33,19 @@ NotAvailableScreen::NotAvailableScreen(QString routeName, QString screenName, QW
     f.setBold(true);
     title->setFont(f);
     layout->addWidget(title);
-    m_text = new QLabel(message(), this);
+    m_text = new QLabel(text(this, "txt_screen_not_available", kEnglishMessage), this);
     m_text->setObjectName(QStringLiteral("notAvailableText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     layout->addWidget(m_text);
-    m_back = new QPushButton(tr("Back"), this);
+    m_back = new QPushButton(text(this, "txt_back", "Back"), this);
     m_back->setObjectName(QStringLiteral("notAvailableBack"));
     connect(m_back, &QPushButton::clicked, this, &NotAvailableScreen::backRequested);
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }
 
-QString NotAvailableScreen::message() { return tr("This screen is not available in this version."); }
+QString NotAvailableScreen::message() const { return m_text->text(); }
 
 CustomerDisplayPlaceholder::CustomerDisplayPlaceholder(int windowId, Json arguments, QWidget *parent)
     : QWidget(parent), m_id(windowId), m_args(std::move(arguments))
@@ -41,11 +54,11 @@ CustomerDisplayPlaceholder::CustomerDisplayPlaceholder(int windowId, Json argume
     setWindowTitle(QString::fromLatin1(kTitle));
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    auto *text = new QLabel(tr("The customer display is not available in this version."), this);
-    text->setObjectName(QStringLiteral("notAvailableText"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    layout->addWidget(text);
+    auto *note = new QLabel(text(this, "txt_display_not_available", "The customer display is not available in this version."), this);
+    note->setObjectName(QStringLiteral("notAvailableText"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    layout->addWidget(note);
     m_last = new QLabel(this);
     m_last->setObjectName(QStringLiteral("lastMessage"));
     m_last->setAlignment(Qt::AlignCenter);

@@ -19,7 +19,8 @@ public:
     QString screenName() const { return m_screen; }
 
     // The sentence the page shows.
-    static QString message();
+    QString message() const;
+    static constexpr const char *kEnglishMessage = "This screen is not available in this version.";
 
 signals:
     void backRequested();

@@ -1,0 +1,156 @@
+#include "main.h"
+
+#include "helper/app_localizations.h"
+#include "helper/color_helper.h"
+#include "platform/multi_window.h"
+#include "provider/pelmar_app_model.h"
+#include "provider/place_order_provider.h"
+#include "routegenerator.h"
+#include "screens/not_available_screen.h"
+#include "services/waiter_service.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QStackedLayout>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+UiEngine *g_engine = nullptr;
+QPointer<AppScope> g_scope;
+QPointer<MyApp> g_myApp;
+} // namespace
+
+UiEngine *UiEngine::current() { return g_engine; }
+void UiEngine::install(UiEngine *engine) { g_engine = engine; }
+
+std::optional<DisplayArguments> displayArguments(const QStringList &args)
+{
+    if (args.value(0) != QLatin1String("multi_window")) return std::nullopt;
+    DisplayArguments d;
+    bool ok = false;
+    d.windowId = args.value(1).toInt(&ok);
+    if (!ok) throw std::invalid_argument("the window id is not a whole number");
+    const QString text = args.value(2);
+    if (text.isEmpty()) {
+        d.json = Json::object();
+    } else {
+        d.json = Json::parse(text.toStdString(), nullptr, false);
+        if (!d.json.is_object()) throw std::invalid_argument("the window argument is not a JSON object");
+    }
+    return d;
+}
+
+QCoro::Task<void> appMain(QStringList args)
+{
+    // Desktop notifications have no layer in this version; nothing to set up.
+
+    AppLocalizations::init();
+
+    UiEngine *engine = UiEngine::current();
+    if (!engine) throw std::logic_error("no window to show the application in");
+
+    if (const std::optional<DisplayArguments> display = displayArguments(args)) {
+        engine->runApp(std::make_unique<CustomerDisplayPlaceholder>(display->windowId, display->json));
+        co_return;
+    }
+
+    // The window is shown once its content is in place; title first.
+    QPointer<QWidget> window = engine->window();
+    auto *scope = new AppScope(qApp);
+    engine->runApp(std::make_unique<MyApp>(scope));
+    QTimer::singleShot(0, window, [window] {
+        if (!window) return;
+        window->setWindowTitle(QString::fromLatin1(MyApp::kTitle));
+        window->show();
+        window->activateWindow();
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+AppScope::AppScope(QObject *parent) : QObject(parent) { g_scope = this; }
+
+AppScope::~AppScope()
+{
+    delete m_waiter;
+    delete m_order;
+    delete m_app;
+}
+
+AppScope *AppScope::current() { return g_scope.data(); }
+
+PelmarAppModel &AppScope::pelmarAppModel()
+{
+    if (!m_app) m_app = new PelmarAppModel;
+    return *m_app;
+}
+
+PlaceOrderProvider &AppScope::placeOrderProvider()
+{
+    if (!m_order) m_order = new PlaceOrderProvider;
+    return *m_order;
+}
+
+WaiterService &AppScope::waiterService()
+{
+    if (!m_waiter) m_waiter = new WaiterService;
+    return *m_waiter;
+}
+
+// ---------------------------------------------------------------------------
+
+MyApp::MyApp(AppScope *scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("myApp"));
+    g_myApp = this;
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_bare = new QWidget(this);
+    m_bare->setObjectName(QStringLiteral("barePage"));
+    m_stack->addWidget(m_bare);
+    connect(&scope->pelmarAppModel(), &PelmarAppModel::changed, this, &MyApp::rebuild);
+    rebuild();
+}
+
+MyApp::~MyApp()
+{
+    if (Navigator::root() == m_navigator) Navigator::setRoot(nullptr);
+}
+
+Navigator *MyApp::navigatorKey() { return g_myApp ? g_myApp->m_navigator : nullptr; }
+
+bool MyApp::showingFullApp() const { return m_navigator && m_stack->currentWidget() == m_navigator; }
+
+void MyApp::rebuild()
+{
+    if (!m_scope) return;
+    PelmarAppModel &model = m_scope->pelmarAppModel();
+    if (model.loading()) {
+        m_locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        m_stack->setCurrentWidget(m_bare);
+        return;
+    }
+    // Languages without string tables show in English (United States).
+    m_locale = AppLocalizationsDelegate::isSupported(model.locale()) ? model.locale()
+                                                                       : QLocale(QLocale::English, QLocale::UnitedStates);
+    AppLocalizationsDelegate::load(m_locale);
+    QLocale::setDefault(m_locale);
+    const Qt::LayoutDirection dir = model.rtl() ? Qt::RightToLeft : Qt::LeftToRight;
+    QApplication::setLayoutDirection(dir);
+    ColorHelper::applyTheme(model.dark() ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+    if (QWidget *w = window()) {
+        w->setWindowTitle(QString::fromLatin1(kTitle));
+        w->setLocale(m_locale);
+        w->setLayoutDirection(dir);
+    }
+    if (!m_navigator) {
+        // The navigator and its pages outlive every theme or language change.
+        m_navigator = new Navigator(this);
+        Navigator::setRoot(m_navigator);
+        m_stack->addWidget(m_navigator);
+        m_navigator->pushReplacementNamed(QStringLiteral("SplashScreen"));
+    }
+    m_stack->setCurrentWidget(m_navigator);
+}

@@ -1,0 +1,59 @@
+// velnaposretail: the desktop host. It keeps one main window per user
+// session, opens the window, registers the platform services and runs the
+// application in it until the window closes.
+
+#include "host_window.h"
+#include "single_instance.h"
+
+#include "main.h"
+#include "platform/plugin_registry.h"
+
+#include <QApplication>
+#include <QDebug>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    // The application gets the arguments as given, without the program path
+    // (taken before Qt removes the options it knows).
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const bool subWindow = args.value(0) == QLatin1String("multi_window");
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
+    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
+
+    // A further window of a running program (the customer display) is not a
+    // second instance.
+    SingleInstance instance;
+    if (!subWindow && !instance.claim()) return 1;
+
+    if (subWindow) PluginRegistry::registerForSubWindow();
+    else PluginRegistry::registerAll();
+
+    HostWindow window(QString::fromLatin1(MyApp::kTitle));
+    UiEngine::install(&window);
+
+    // A start-up that fails before the window has content would leave a
+    // hidden window (and the instance claim) behind forever: end instead.
+    bool failed = false;
+    bool looping = false;
+    auto start = [&]() -> QCoro::Task<void> {
+        try {
+            co_await appMain(args);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "velnaposretail: start-up failed: %s\n", e.what());
+            failed = true;
+            if (looping) QCoreApplication::exit(1);
+        }
+    };
+    start();
+    if (failed) return 1;
+    looping = true;
+    const int code = app.exec();
+    UiEngine::install(nullptr);
+    return code;
+}

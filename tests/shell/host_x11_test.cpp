@@ -1,0 +1,254 @@
+// The built program on a real X server: its window, its single instance, its
+// exit codes and the customer-display process beside it. The suite starts
+// its own Xvfb, which picks a free display itself (-displayfd), so parallel
+// runs cannot collide on a display number; it is skipped without Xvfb.
+
+#include "platform/multi_window.h"
+#include "support/test_env.h"
+
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString hostBinary() { return qEnvironmentVariable("VELNA_HOST_BINARY"); }
+
+struct WindowInfo {
+    quint32 id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+
+// The suite's X server (":<n>"), empty until started.
+QString g_display;
+
+QString run(const QString &program, QStringList args)
+{
+    QProcess p;
+    if (program != QLatin1String("Xvfb")) args = QStringList{QStringLiteral("-display"), g_display} + args;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int field(const QString &out, const QString &name)
+{
+    const QRegularExpression re(QRegularExpression::escape(name) + QStringLiteral(":\\s*(-?\\d+)"));
+    return re.match(out).captured(1).toInt();
+}
+
+// The top-level window with exactly this title, as xwininfo reports it.
+std::optional<WindowInfo> findWindow(const QString &title)
+{
+    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+    const auto m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(out);
+    if (!m.hasMatch()) return std::nullopt;
+    WindowInfo w;
+    w.id = m.captured(1).toUInt(nullptr, 16);
+    w.x = field(out, QStringLiteral("Absolute upper-left X"));
+    w.y = field(out, QStringLiteral("Absolute upper-left Y"));
+    w.width = field(out, QStringLiteral("Width"));
+    w.height = field(out, QStringLiteral("Height"));
+    w.viewable = out.contains(QStringLiteral("Map State: IsViewable"));
+    return w;
+}
+
+std::optional<WindowInfo> waitForWindow(const QString &title)
+{
+    std::optional<WindowInfo> w;
+    testenv::waitUntil(
+        [&] {
+            w = findWindow(title);
+            return w && w->viewable;
+        },
+        30000);
+    return w && w->viewable ? w : std::nullopt;
+}
+
+// What a window manager sends when the user closes a window.
+void closeWindow(quint32 window)
+{
+    xcb_connection_t *c = xcb_connect(g_display.toLatin1().constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    auto atom = [c](const char *name) {
+        auto *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    };
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = atom("WM_PROTOCOLS");
+    ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+    ev.data.data32[1] = XCB_CURRENT_TIME;
+    const xcb_void_cookie_t sent =
+        xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+    xcb_generic_error_t *error = xcb_request_check(c, sent);
+    EXPECT_EQ(error, nullptr);
+    free(error);
+    xcb_disconnect(c);
+}
+
+class HostOnX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (hostBinary().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return;
+        s_server = new QProcess;
+        s_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1920x1200x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // The server writes its display number once it accepts clients.
+        QByteArray out;
+        testenv::waitUntil(
+            [&] {
+                out += s_server->readAllStandardOutput();
+                return out.contains('\n') || s_server->state() == QProcess::NotRunning;
+            },
+            20000);
+        if (out.contains('\n')) g_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_server) return;
+        s_server->terminate();
+        s_server->waitForFinished(5000);
+        delete s_server;
+        s_server = nullptr;
+        g_display.clear();
+    }
+    void SetUp() override
+    {
+        if (hostBinary().isEmpty()) GTEST_SKIP() << "VELNA_HOST_BINARY is not set (run through ctest)";
+        if (g_display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), g_display);
+        env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    }
+    static inline QProcess *s_server = nullptr;
+    void TearDown() override
+    {
+        for (auto &p : started) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    QProcess *start(const QStringList &args = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(hostBinary(), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        started.push_back(std::move(p));
+        return started.back().get();
+    }
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> started;
+};
+
+const QString kMain = QStringLiteral("VelnaPOS Retail");
+const QString kDisplay = QStringLiteral("VelnaPOS Retail customer display");
+const QString kDisplayJson = QStringLiteral(
+    R"({"args1":"12","args2":"5","args3":"u5","args4":"Corner Shop","args5":"b1","business":"business_test"})");
+
+} // namespace
+
+TEST_F(HostOnX11, OneMainWindowPerSessionBesideItsDisplayWindows)
+{
+    QProcess *main = start();
+    const auto w = waitForWindow(kMain);
+    ASSERT_TRUE(w.has_value()) << "no main window";
+    EXPECT_EQ(w->x, 10);
+    EXPECT_EQ(w->y, 10);
+    EXPECT_EQ(w->width, 1280);
+    EXPECT_EQ(w->height, 720);
+    const QString props = run("xprop", {"-id", QString::number(w->id), "_NET_WM_NAME", "WM_NAME"});
+    EXPECT_TRUE(props.contains("_NET_WM_NAME(UTF8_STRING) = \"VelnaPOS Retail\"")) << props.toStdString();
+
+    // A second start ends with 1 and leaves the first alone.
+    QProcess *second = start();
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_EQ(main->state(), QProcess::Running);
+    const auto still = findWindow(kMain);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(still->id, w->id);
+
+    // The display window runs in its own process while the main one runs.
+    QProcess *display = start({"multi_window", "2", kDisplayJson});
+    const auto d = waitForWindow(kDisplay);
+    ASSERT_TRUE(d.has_value()) << "no display window";
+    EXPECT_EQ(display->state(), QProcess::Running);
+    EXPECT_NE(d->id, w->id);
+
+    // Started by the layer, a display window takes the layer's messages.
+    {
+        // The layer's children inherit this process's environment.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM"), display = qgetenv("DISPLAY");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", g_display.toLatin1());
+        ProcessMultiWindow layer(hostBinary());
+        const auto id = testenv::run(layer.createWindow(kDisplayJson));
+        qputenv("QT_QPA_PLATFORM", platform);
+        qputenv("DISPLAY", display);
+        ASSERT_TRUE(id.has_value());
+        EXPECT_TRUE(testenv::run(layer.sendMessage(*id, R"({"method":"broadcast"})"), 30000));
+        EXPECT_EQ(layer.subWindowIds(), QList<int>{*id});
+    }
+
+    // Closing a window ends its process with 0.
+    closeWindow(d->id);
+    ASSERT_TRUE(display->waitForFinished(20000));
+    EXPECT_EQ(display->exitCode(), 0);
+    EXPECT_EQ(main->state(), QProcess::Running);
+
+    closeWindow(w->id);
+    ASSERT_TRUE(main->waitForFinished(20000));
+    EXPECT_EQ(main->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(main->exitCode(), 0);
+
+    // Once it has ended, the program starts again.
+    QProcess *again = start();
+    const auto w2 = waitForWindow(kMain);
+    ASSERT_TRUE(w2.has_value());
+    closeWindow(w2->id);
+    ASSERT_TRUE(again->waitForFinished(20000));
+    EXPECT_EQ(again->exitCode(), 0);
+}
+
+TEST_F(HostOnX11, GeometryFollowsTheScaleFactor)
+{
+    // (10, 10) and 1280 x 720 logical pixels, each times the factor and
+    // truncated toward zero.
+    struct Case {
+        const char *factor;
+        QRect expected;
+    };
+    for (const Case &c : {Case{"1.25", QRect(12, 12, 1600, 900)}, Case{"1.125", QRect(11, 11, 1440, 810)},
+                          Case{"1.5", QRect(15, 15, 1920, 1080)}}) {
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.factor));
+        QProcess *main = start();
+        const auto w = waitForWindow(kMain);
+        ASSERT_TRUE(w.has_value()) << c.factor;
+        EXPECT_EQ(QRect(w->x, w->y, w->width, w->height), c.expected) << c.factor;
+        closeWindow(w->id);
+        ASSERT_TRUE(main->waitForFinished(20000)) << c.factor;
+        EXPECT_EQ(main->exitCode(), 0) << c.factor;
+    }
+}
