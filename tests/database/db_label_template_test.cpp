@@ -5,6 +5,9 @@
 #include "helper/clock.h"
 #include "support/test_env.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +147,39 @@ TEST_F(LabelTest, UnreadableJsonListsAsTheDefaultTemplate)
     // Renaming such a row changes its name column only.
     DBLabelTemplate::rename<Tpl>("R1", "m", "M2");
     EXPECT_EQ(rec::valueTextForm(sqldb::queryFirst(db, "SELECT json FROM tbllabeltemplate WHERE id='m'")->get("json")), "oops");
+}
+
+} // namespace
+
+namespace {
+
+// The data folder cannot be created, so neither can the database.
+struct NoDatabase {
+    QTemporaryDir other;
+    QByteArray saved = qgetenv("XDG_DATA_HOME");
+    NoDatabase()
+    {
+        QFile blocker(other.path() + "/file");
+        blocker.open(QIODevice::WriteOnly);
+        qputenv("XDG_DATA_HOME", (other.path() + "/file").toUtf8());
+    }
+    ~NoDatabase() { qputenv("XDG_DATA_HOME", saved); }
+};
+
+TEST_F(LabelTest, WithoutADatabaseTheLabelScreensSeeNothing)
+{
+    DBLabelTemplate::upsert(Tpl{"a", "A", 1, {}}, "R1");
+    {
+        NoDatabase none;
+        EXPECT_NO_THROW(DBLabelTemplate::upsert(Tpl{"b", "B", 1, {}}, "R1"));
+        EXPECT_TRUE(DBLabelTemplate::getAll<Tpl>("R1").empty());
+        EXPECT_NO_THROW(DBLabelTemplate::setDefault("R1", "a"));
+        EXPECT_NO_THROW(DBLabelTemplate::remove("R1", "a"));
+        EXPECT_NO_THROW(DBLabelTemplate::rename<Tpl>("R1", "a", "X"));
+    }
+    const auto rows = DBLabelTemplate::getAll<Tpl>("R1");
+    EXPECT_EQ(ids(rows), QStringList({"a"}));
+    EXPECT_EQ(rows[0].labelTemplate.name, QString("A"));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "model/send_order_pojo.h"
 #include "support/test_env.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,6 +223,24 @@ TEST(DBOrder, DeviceSummaryIncludesBothEnds)
     EXPECT_EQ(DBOrder::getCount(), 0);
     // Ids keep rising after the table is emptied.
     EXPECT_GT(add("5"), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DBOrder, WithoutADatabaseTheSaleFailsToTheCaller)
+{
+    QTemporaryDir other;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    QFile blocker(other.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", (other.path() + "/file").toUtf8());
+    EXPECT_ANY_THROW(DBOrder::addOrder(LocalOrderPojo("no", orderJson("1", "1"))));
+    EXPECT_ANY_THROW(DBOrder::getPendingcount());
+    qputenv("XDG_DATA_HOME", saved);
+    EXPECT_EQ(DBOrder::getCount(), 0);
 }
 
 } // namespace
