@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -335,6 +336,18 @@ TEST_F(SaleReceiptGolden, ImageModeRowsSpanThePaperAndTheQrFooterScans)
         const EscPosReading r = readEscPos(print(baseOrder(), p.size));
         ASSERT_FALSE(r.rasterImages.empty());
         for (const QImage &img : r.rasterImages) EXPECT_EQ(img.width(), p.dots);
+        // The rows stacked into one picture, for a person to look at.
+        int h = 0;
+        for (const QImage &img : r.rasterImages) h += img.height();
+        QImage sheet(p.dots, h, QImage::Format_RGB32);
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const QImage &img : r.rasterImages) {
+            painter.drawImage(0, y, img);
+            y += img.height();
+        }
+        painter.end();
+        sheet.save(testenv::outputDir() + "/image_receipt_rows_" + p.size + ".png");
         ASSERT_GE(r.bitImages.size(), 2u);
         // Dashed dividers are as wide as the paper; the last picture is the QR code.
         EXPECT_EQ(r.bitImages.front().width(), p.dots);
