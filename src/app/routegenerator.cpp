@@ -7,6 +7,7 @@
 #include "model/order_records.h"
 #include "screens/not_available_screen.h"
 #include "services/waiter_service.h"
+#include "ui/common/dialog_helper.h"
 
 #include <QHash>
 #include <qcoro/qcorosignal.h>
@@ -321,6 +322,72 @@ QHash<QString, RouteGenerator::ScreenFactory> &factories()
 
 QPointer<Navigator> g_root;
 
+// Screens that open routes through the shared dialog helper pass QVariants;
+// the table reads std::any. Records travel as their own types either way.
+template <typename T>
+bool take(const QVariant &v, std::any &out)
+{
+    if (v.metaType() != QMetaType::fromType<T>()) return false;
+    out = v.value<T>();
+    return true;
+}
+
+std::any fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    std::any out;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::Int: return v.toInt();
+    case QMetaType::LongLong: return v.toLongLong();
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::QVariantMap: {
+        RouteMap m;
+        const QVariantMap vm = v.toMap();
+        for (auto it = vm.begin(); it != vm.end(); ++it) m[it.key()] = fromVariant(it.value());
+        return m;
+    }
+    default: break;
+    }
+    if (take<DishPojo>(v, out) || take<CustomerPojo>(v, out) || take<CardPojo>(v, out) || take<LedgerPojo>(v, out)
+        || take<LocalOrderPojo>(v, out) || take<Order_DetailPojo>(v, out) || take<SendOrderPojo>(v, out)
+        || take<std::vector<Waiter>>(v, out) || take<RouteCallback>(v, out))
+        return out;
+    if (v.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+        if (auto *lan = qobject_cast<WaiterService *>(v.value<QObject *>())) return lan;
+    }
+    return v; // of no type a route takes: fails the rules that need one
+}
+
+DialogResult toDialogResult(const std::any &a)
+{
+    if (!a.has_value()) return std::nullopt;
+    if (const auto *v = std::any_cast<QVariant>(&a)) return *v;
+    if (const auto *s = std::any_cast<QString>(&a)) return QVariant(*s);
+    if (const auto *b = std::any_cast<bool>(&a)) return QVariant(*b);
+    if (const auto *i = std::any_cast<int>(&a)) return QVariant(*i);
+    return QVariant();
+}
+
+void installSharedNavigation()
+{
+    trevkoNav::setRouteOpener([](QWidget *, QString name, QVariant argument) -> QCoro::Task<DialogResult> {
+        Navigator *nav = Navigator::root();
+        if (!nav) co_return std::nullopt;
+        const std::any result = co_await nav->pushNamed(name, fromVariant(argument));
+        co_return toDialogResult(result);
+    });
+    trevkoNav::setRoutePopHandler([](const QWidget *from, DialogResult result) {
+        Navigator *nav = Navigator::root();
+        QWidget *top = nav ? nav->topPage() : nullptr;
+        // Only the page on top closes, and never the last one.
+        if (!top || nav->depth() < 2 || !(top == from || top->isAncestorOf(from))) return false;
+        nav->pop(result ? std::any(*result) : std::any());
+        return true;
+    });
+}
+
 } // namespace
 
 const QStringList &RouteGenerator::routeNames()
@@ -380,7 +447,12 @@ Navigator::~Navigator()
 }
 
 Navigator *Navigator::root() { return g_root.data(); }
-void Navigator::setRoot(Navigator *navigator) { g_root = navigator; }
+void Navigator::setRoot(Navigator *navigator)
+{
+    static const bool installed = (installSharedNavigation(), true);
+    Q_UNUSED(installed);
+    g_root = navigator;
+}
 
 QWidget *Navigator::topPage() const { return m_pages.empty() ? nullptr : m_pages.back()->page.data(); }
 

@@ -12,6 +12,7 @@
 #include "screens/not_available_screen.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -326,4 +327,54 @@ TEST(Navigator, TheNotAvailablePageGoesBack)
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(nav.depth(), 1);
+}
+
+// Screens built on the shared controls open and close routes through the
+// dialog helper with QVariants; they reach the same table and navigator.
+TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
+{
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.pushReplacementNamed("SplashScreen");
+
+    DialogResult result;
+    bool done = false;
+    const QString printer = QStringLiteral("PrinterScreen");
+    const QVariantMap printerArg{{"tag", QString("cash")}, {"screen", QString("settings")}};
+    auto open = [&]() -> QCoro::Task<void> {
+        result = co_await trevkoNav::openRoute(&nav, printer, printerArg);
+        done = true;
+    };
+    auto opening = open();
+    ASSERT_EQ(nav.depth(), 2);
+    auto *page = qobject_cast<NotAvailableScreen *>(nav.topPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->screenName(), "PrinterScreen");
+
+    // A widget on the page closes it with a value for the opener.
+    auto *back = page->findChild<QPushButton *>("notAvailableBack");
+    EXPECT_TRUE(trevkoNav::pop(back, QVariant(QString("saved"))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->toString(), "saved");
+    // The last page never closes.
+    EXPECT_FALSE(trevkoNav::pop(nav.topPage(), std::nullopt));
+    EXPECT_EQ(nav.depth(), 1);
+
+    // Records keep their type through a QVariant; a wrong one fails the rule.
+    bool failed = false;
+    const QString customerDetail = QStringLiteral("CustomerDetail");
+    const QVariant dish = QVariant::fromValue(DishPojo{});
+    auto wrong = [&]() -> QCoro::Task<void> {
+        try {
+            co_await trevkoNav::openRoute(&nav, customerDetail, dish);
+        } catch (const RouteTypeError &) {
+            failed = true;
+        }
+    };
+    testenv::run(wrong());
+    EXPECT_TRUE(failed);
+    auto right = trevkoNav::openRoute(&nav, "CustomerDetail", QVariant::fromValue(CustomerPojo{}));
+    EXPECT_EQ(nav.depth(), 2);
+    Navigator::setRoot(nullptr);
 }
