@@ -175,7 +175,7 @@ struct SaleReceiptGolden : ::testing::Test {
         args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(orderJson));
         if (editRecord) editRecord(*args.orderJson);
         if (keep) *keep = args.orderJson;
-        EXPECT_TRUE(testenv::run(request.createOtherReceiptData(args)));
+        testenv::run(request.createOtherReceiptData(args));
         EXPECT_TRUE(printer.waitForClosed(1));
         return printer.connectionCount() ? printer.bytesOf(0) : QByteArray();
     }
@@ -191,6 +191,7 @@ TEST_F(SaleReceiptGolden, FixedWidthReceiptsMatchTheGoldenFiles)
             Json order = baseOrder();
             c.edit(order);
             const QByteArray bytes = print(order, paper, nullptr, c.editRecord);
+            EXPECT_TRUE(feedback.toasts().empty());
             const EscPosReading r = readEscPos(bytes);
             // Outside text carries no commands of its own: one cut, no stray controls.
             EXPECT_FALSE(r.unknownCommand) << r.transcript.toStdString();
@@ -324,6 +325,16 @@ TEST_F(SaleReceiptGolden, CurrencyTotalIsAnImageEvenInTextMode)
     EXPECT_FALSE(r.transcript.contains("<size 2x2>TOTAL")); // no text row for the total
     using ms = std::chrono::milliseconds;
     EXPECT_NE(std::find(clock.requested().begin(), clock.requested().end(), ms(350)), clock.requested().end());
+}
+
+TEST_F(SaleReceiptGolden, ABuildErrorEndsTheJobWithAToastAndClosesTheConnection)
+{
+    Json order = baseOrder();
+    order["order"][0]["quantity"] = "two"; // not a quantity at all
+    const QByteArray bytes = print(order, "80mm");
+    EXPECT_FALSE(bytes.isEmpty()); // the rows before the lines went out
+    EXPECT_FALSE(readEscPos(bytes).transcript.contains("<partial cut>"));
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Printer 127.0.0.1: connection failed"}));
 }
 
 TEST_F(SaleReceiptGolden, ImageModeRowsSpanThePaperAndTheQrFooterScans)
