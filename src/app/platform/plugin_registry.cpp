@@ -2,6 +2,9 @@
 
 #include "platform/connectivity.h"
 #include "platform/multi_window.h"
+#include "platform/printer_transport.h"
+#include "platform/share_sheet.h"
+#include "platform/url_launcher.h"
 
 #include <stdexcept>
 
@@ -27,20 +30,21 @@ std::vector<PluginRegistry::Entry> makeEntries()
         {R::FirebaseCore, QStringLiteral("firebase_core"), S::Absent, {}},
         {R::SerialPorts, QStringLiteral("serial_ports"), S::Pending, {}},
         {R::PlatformAlerts, QStringLiteral("platform_alerts"), S::Toolkit, {}},
-        {R::ThermalPrinters, QStringLiteral("thermal_printers"), S::Pending, {}},
+        {R::ThermalPrinters, QStringLiteral("thermal_printers"), S::Layer, [] { UsbPrinterPort::current(); }},
         {R::WindowCloseInterception, QStringLiteral("window_close_interception"), S::Toolkit, {}},
         {R::DesktopNotifications, QStringLiteral("desktop_notifications"), S::Pending, {}},
         // The Windows runtime-redistributable check has no meaning elsewhere.
         {R::RuntimeCheck, QStringLiteral("runtime_check"), S::Absent, {}},
         // A desktop program holds the user's rights; nothing to ask for.
         {R::Permissions, QStringLiteral("permissions"), S::Absent, {}},
-        {R::BluetoothPrinting, QStringLiteral("bluetooth_printing"), S::Pending, {}},
+        {R::BluetoothPrinting, QStringLiteral("bluetooth_printing"), S::Layer,
+         [] { BluetoothPrinterPort::current(); }},
         {R::DocumentPrinting, QStringLiteral("document_printing"), S::Toolkit, {}},
         {R::ScreenInformation, QStringLiteral("screen_information"), S::Toolkit, {}},
-        {R::Sharing, QStringLiteral("sharing"), S::Pending, {}},
+        {R::Sharing, QStringLiteral("sharing"), S::Layer, [] { ShareSheet::current(); }},
         // SQLite is linked in at build time.
         {R::SqliteLibraries, QStringLiteral("sqlite_libraries"), S::Toolkit, {}},
-        {R::UrlLaunching, QStringLiteral("url_launching"), S::Pending, {}},
+        {R::UrlLaunching, QStringLiteral("url_launching"), S::Layer, [] { UrlLauncher::current(); }},
         {R::WindowManagement, QStringLiteral("window_management"), S::Toolkit, {}},
     };
 }
