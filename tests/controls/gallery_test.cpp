@@ -350,11 +350,9 @@ TEST_F(GalleryTest, RendersEveryControlAndDialogInEachLook)
         home->setGeometry(window->rect());
         home->setAutoFillBackground(true);
         home->show();
-        auto *drawer = new HomeDrawer(home, {}, {}, {});
+        home->setLayoutDirection(QGuiApplication::layoutDirection());
+        auto *drawer = HomeDrawer::open(home, {}, {}, {});
         testenv::run(drawer->getData());
-        drawer->setFixedHeight(home->height());
-        if (trevko::isRtl()) drawer->move(home->width() - drawer->width(), 0);
-        drawer->show();
         QCoreApplication::processEvents();
         save(home->grab(), QString("drawer_%1.png").arg(look.name));
         delete home;

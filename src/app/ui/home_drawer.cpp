@@ -38,13 +38,18 @@ QCoro::Task<RouteResult> route(QPointer<QWidget> home, QString name, QVariant ar
         qWarning().noquote() << "HomeDrawer: no route table for" << name;
         co_return std::nullopt;
     }
-    co_return co_await s.openRoute(home, name, argument);
+    auto opener = s.openRoute;
+    QWidget *context = home;
+    RouteResult r = co_await opener(context, name, argument);
+    co_return r;
 }
 
 QCoro::Task<DialogResult> dialog(QPointer<QWidget> home, QWidget *content)
 {
     if (!content) co_return std::nullopt;
-    co_return co_await trevkoAlert::openAlertDialog(home, content, true);
+    QWidget *context = home;
+    DialogResult r = co_await trevkoAlert::openAlertDialog(context, content, true);
+    co_return r;
 }
 
 // A PIN gate: asks only when the entry's switch setting is "enable".
@@ -52,22 +57,25 @@ QCoro::Task<bool> gate(QPointer<QWidget> home, QString title, QString statusKey,
                        std::optional<QString> hint = std::nullopt)
 {
     if (setting(statusKey) != QLatin1String("enable")) co_return true;
-    co_return co_await HomeDrawer::openPinDialog(home, title, setting(pinKey), hint);
+    const QString pin = setting(pinKey);
+    const bool ok = co_await HomeDrawer::openPinDialog(home, title, pin, hint);
+    co_return ok;
 }
 
 QCoro::Task<void> gatedRoute(QPointer<QWidget> home, QString title, QString statusKey, QString pinKey,
                              QString name)
 {
-    if (!co_await gate(home, title, statusKey, pinKey)) co_return;
-    if (!home) co_return;
+    const bool ok = co_await gate(home, title, statusKey, pinKey);
+    if (!ok || !home) co_return;
     co_await route(home, name);
 }
 
 QCoro::Task<void> ordersEntry(QPointer<QWidget> home, QString title)
 {
     if (setting(QStringLiteral("pin_status_orders_list")) == QLatin1String("enable")) {
-        const bool ok = co_await HomeDrawer::openPinDialog(home, title, setting(QStringLiteral("orders_list_pin")),
-                                                           QStringLiteral("Orders List Pin"));
+        const QString pin = setting(QStringLiteral("orders_list_pin"));
+        const std::optional<QString> prompt = QStringLiteral("Orders List Pin");
+        const bool ok = co_await HomeDrawer::openPinDialog(home, title, pin, prompt);
         if (!ok) co_return;
     }
     co_await HomeDrawer::openOrderList(home);
@@ -77,29 +85,37 @@ QCoro::Task<void> endDayEntry(QPointer<QWidget> home, QString title)
 {
     // The cash drawer setting is read afresh here.
     if (setting(QStringLiteral("cash_drawer")) == QLatin1String("on")) {
-        if (!co_await gate(home, title, QStringLiteral("pin_end_day_status"), QStringLiteral("pin_end_day")))
-            co_return;
-        co_await HomeDrawer::checkOpeningBal(home, QStringLiteral("endday"));
+        const QString status = QStringLiteral("pin_end_day_status");
+        const QString pinKey = QStringLiteral("pin_end_day");
+        const bool ok = co_await gate(home, title, status, pinKey);
+        if (!ok) co_return;
+        const QString kind = QStringLiteral("endday");
+        co_await HomeDrawer::checkOpeningBal(home, kind);
     } else {
-        co_await route(home, QStringLiteral("ReportSalesSummary"), QStringLiteral("endday"));
+        const QString name = QStringLiteral("ReportSalesSummary");
+        const QVariant arg = QStringLiteral("endday");
+        co_await route(home, name, arg);
     }
 }
 
 QCoro::Task<void> adminEntry(QPointer<QWidget> home)
 {
     auto &s = HomeDrawer::services();
-    const DialogResult r = co_await dialog(home, s.outletLoginDialog ? s.outletLoginDialog() : nullptr);
+    QWidget *content = s.outletLoginDialog ? s.outletLoginDialog() : nullptr;
+    const DialogResult r = co_await dialog(home, content);
     if (!r || !r->toBool() || !home) co_return;
-    co_await route(home, QStringLiteral("OutletAdminDashboard"));
+    const QString name = QStringLiteral("OutletAdminDashboard");
+    co_await route(home, name);
 }
 
 QCoro::Task<void> settingsEntry(QPointer<QWidget> home, QString title, std::function<void()> changed)
 {
-    if (!co_await gate(home, title, QStringLiteral("pin_printer_settings_status"),
-                       QStringLiteral("pin_printer_settings")))
-        co_return;
-    if (!home) co_return;
-    co_await route(home, QStringLiteral("PrinterSettings"));
+    const QString status = QStringLiteral("pin_printer_settings_status");
+    const QString pinKey = QStringLiteral("pin_printer_settings");
+    const bool ok = co_await gate(home, title, status, pinKey);
+    if (!ok || !home) co_return;
+    const QString name = QStringLiteral("PrinterSettings");
+    co_await route(home, name);
     auto &s = HomeDrawer::services();
     if (s.reloadConfig) co_await s.reloadConfig();
     if (changed) changed();
@@ -107,7 +123,8 @@ QCoro::Task<void> settingsEntry(QPointer<QWidget> home, QString title, std::func
 
 QCoro::Task<void> queueEntry(QPointer<QWidget> home)
 {
-    const RouteResult r = co_await route(home, QStringLiteral("QueueOrderList"));
+    const QString name = QStringLiteral("QueueOrderList");
+    const RouteResult r = co_await route(home, name);
     auto &s = HomeDrawer::services();
     if (r && r->isValid() && !r->isNull() && s.setQueueOrder) s.setQueueOrder(*r);
 }
@@ -116,19 +133,25 @@ QCoro::Task<void> stockRequestEntry(QPointer<QWidget> home, QString target)
 {
     if (target == QLatin1String("both")) {
         auto &s = HomeDrawer::services();
-        const DialogResult r = co_await dialog(home, s.choosePOSend ? s.choosePOSend() : nullptr);
+        QWidget *content = s.choosePOSend ? s.choosePOSend() : nullptr;
+        const DialogResult r = co_await dialog(home, content);
         if (!r || r->typeId() != QMetaType::QString || !home) co_return;
-        co_await route(home, QStringLiteral("RequestStock"), r->toString());
+        const QString name = QStringLiteral("RequestStock");
+        const QVariant arg = r->toString();
+        co_await route(home, name, arg);
         co_return;
     }
-    co_await route(home, QStringLiteral("RequestStock"),
-                   target.isEmpty() ? QStringLiteral("supplier") : target);
+    const QString name = QStringLiteral("RequestStock");
+    QVariant arg = target;
+    if (target.isEmpty()) arg = QStringLiteral("supplier");
+    co_await route(home, name, arg);
 }
 
 QCoro::Task<void> summaryEntry(QPointer<QWidget> home)
 {
     auto &s = HomeDrawer::services();
-    co_await dialog(home, s.cashierSummaryDialog ? s.cashierSummaryDialog() : nullptr);
+    QWidget *content = s.cashierSummaryDialog ? s.cashierSummaryDialog() : nullptr;
+    co_await dialog(home, content);
 }
 
 // A tappable row of the drawer's list.
@@ -201,6 +224,18 @@ HomeDrawer::HomeDrawer(QWidget *home, std::function<void()> settingsChanged, std
     const int screenW = trevko::screenSize(home).width();
     setFixedWidth(drawerWidth(screenW));
     redraw();
+}
+
+HomeDrawer *HomeDrawer::open(QWidget *home, std::function<void()> settingsChanged, std::function<void()> logout,
+                             std::function<void(bool)> sync)
+{
+    auto *d = new HomeDrawer(home, std::move(settingsChanged), std::move(logout), std::move(sync));
+    d->setFixedHeight(home->height());
+    const bool rtl = home->layoutDirection() == Qt::RightToLeft;
+    d->move(rtl ? home->width() - d->width() : 0, 0);
+    d->raise();
+    d->show();
+    return d;
 }
 
 int HomeDrawer::drawerWidth(int screenWidth) { return qMax(200, int(screenWidth * 0.4)); }
@@ -543,7 +578,8 @@ QCoro::Task<bool> HomeDrawer::openPinDialog(QPointer<QWidget> home, QString titl
     auto &s = services();
     if (!s.pinLoginDialog) co_return false;
     const QString prompt = hintTxt.value_or(trevko::tr(QStringLiteral("type_outlet_pin")));
-    const DialogResult r = co_await dialog(home, s.pinLoginDialog(title, prompt, expected));
+    QWidget *content = s.pinLoginDialog(title, prompt, expected);
+    const DialogResult r = co_await dialog(home, content);
     co_return r && r->typeId() == QMetaType::Bool && r->toBool();
 }
 
@@ -555,22 +591,25 @@ QCoro::Task<void> HomeDrawer::checkOpeningBal(QPointer<QWidget> home, QString ki
     if (!reply.is_object() || !reply.contains("daily_balance_addded")) co_return;
     const Json &added = reply["daily_balance_addded"];
     if (added.is_string() && added.get<std::string>() == "false") {
-        const DialogResult r = co_await dialog(home, s.openingBalanceDialog ? s.openingBalanceDialog() : nullptr);
+        QWidget *content = s.openingBalanceDialog ? s.openingBalanceDialog() : nullptr;
+        const DialogResult r = co_await dialog(home, content);
         if (!r || r->toString() != QLatin1String("added")) co_return;
     } else {
         KeyConst::saveString(QStringLiteral("daily_balance_id"),
                              rec::textForm(reply.contains("balance_id") ? reply["balance_id"] : Json()));
     }
     if (!home) co_return;
+    QString name = QStringLiteral("CashFlow");
+    QVariant arg = kind;
     if (kind == QLatin1String("endday")) {
-        co_await route(home, QStringLiteral("EndDay"));
+        name = QStringLiteral("EndDay");
+        arg = QVariant();
     } else if (kind == QLatin1String("bankdeposite")) {
-        co_await route(home, KeyConst::retriveVal(QStringLiteral("advance_bank_deposite"))
-                                 ? QStringLiteral("AdvanceBankDeposite")
-                                 : QStringLiteral("BankDeposite"));
-    } else {
-        co_await route(home, QStringLiteral("CashFlow"), kind);
+        name = KeyConst::retriveVal(QStringLiteral("advance_bank_deposite")) ? QStringLiteral("AdvanceBankDeposite")
+                                                                             : QStringLiteral("BankDeposite");
+        arg = QVariant();
     }
+    co_await route(home, name, arg);
 }
 
 QCoro::Task<void> HomeDrawer::openOrderList(QPointer<QWidget> home)
@@ -578,7 +617,8 @@ QCoro::Task<void> HomeDrawer::openOrderList(QPointer<QWidget> home)
     auto &s = services();
     QPointer<QWidget> over = s.billingScreen ? s.billingScreen() : nullptr;
     if (!over) over = home;
-    const RouteResult r = co_await route(over, QStringLiteral("OrderList"));
+    const QString name = QStringLiteral("OrderList");
+    const RouteResult r = co_await route(over, name);
     if (!r || r->typeId() != QMetaType::QVariantMap) co_return;
     const QVariantMap m = r->toMap();
     if (m.value(QStringLiteral("action")).toString() != QLatin1String("reorder")) co_return;

@@ -79,6 +79,10 @@ public:
     HomeDrawer(QWidget *home, std::function<void()> settingsChanged, std::function<void()> logout,
                std::function<void(bool onlysettings)> sync, QWidget *parent = nullptr);
 
+    // Opens the drawer over `home`, from its leading edge, full height.
+    static HomeDrawer *open(QWidget *home, std::function<void()> settingsChanged, std::function<void()> logout,
+                            std::function<void(bool onlysettings)> sync);
+
     // 40 % of the screen width, at least 200.
     static int drawerWidth(int screenWidth);
     static QString programVersion();

@@ -320,10 +320,14 @@ QCoro::Task<void> ItemUI::printLabel()
     if (!row || !self) co_return;
     const DishPojo dish = DishPojo::fromMap(*row);
     QPointer<QWidget> screen = window();
-    const DialogResult r =
-        co_await trevkoAlert::openBottomSheetDialog(this, new PrintLabelSheet(dish.dishname.value_or(QString())));
+    const QString name = dish.dishname.value_or(QString());
+    QWidget *sheet = new PrintLabelSheet(name);
+    const DialogResult r = co_await trevkoAlert::openBottomSheetDialog(this, sheet);
     if (!r || !screen) co_return;
-    co_await trevkoNav::openRoute(screen, r->toString(), QVariant::fromValue(dish));
+    const QString route = r->toString();
+    const QVariant arg = QVariant::fromValue(dish);
+    QWidget *over = screen;
+    co_await trevkoNav::openRoute(over, route, arg);
 }
 
 PrintLabelSheet::PrintLabelSheet(const QString &itemName, QWidget *parent) : QFrame(parent)

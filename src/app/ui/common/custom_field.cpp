@@ -184,8 +184,11 @@ QCoro::Task<void> CustomField::selectDate(int index, bool tmPicker)
     auto refresh = m_refresh;
     QPointer<QWidget> context = m_context;
     const bool hadContext = !context.isNull();
-    const std::optional<QDate> picked =
-        co_await trevkoCustom::chooseDate(context, start.date(), QDate(1800, 1, 1), now.date());
+    const std::optional<QDate> initial = start.date();
+    const std::optional<QDate> first = QDate(1800, 1, 1);
+    const std::optional<QDate> last = now.date();
+    QWidget *over = context;
+    const std::optional<QDate> picked = co_await trevkoCustom::chooseDate(over, initial, first, last);
     // The host form (and its fields) may be gone.
     if (hadContext && !context) co_return;
     if (!picked || !fields || index >= int(fields->size())) co_return;
@@ -193,7 +196,8 @@ QCoro::Task<void> CustomField::selectDate(int index, bool tmPicker)
     (*fields)[size_t(index)].inputState = chosen.toString(pattern);
     if (refresh) refresh();
     if (!tmPicker) co_return;
-    const std::optional<QTime> time = co_await trevkoCustom::chooseTime(context, start);
+    QWidget *over2 = context;
+    const std::optional<QTime> time = co_await trevkoCustom::chooseTime(over2, start);
     if (hadContext && !context) co_return;
     if (!time || index >= int(fields->size())) co_return;
     chosen.setTime(QTime(time->hour(), time->minute(), 0));

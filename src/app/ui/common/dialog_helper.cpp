@@ -387,7 +387,8 @@ QCoro::Task<DialogResult> openRoute(QWidget *context, QString name, QVariant arg
         co_return std::nullopt;
     }
     RouteOpener opener = routeOpener();
-    co_return co_await opener(context, name, argument);
+    DialogResult r = co_await opener(context, name, argument);
+    co_return r;
 }
 
 } // namespace trevkoNav

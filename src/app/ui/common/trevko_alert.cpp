@@ -40,7 +40,8 @@ QWidget *messageArea(QWidget *messenger)
 
 QCoro::Task<void> expire(QPointer<TrevkoToast> bar)
 {
-    co_await Clock::current().delay(bar->displayTime());
+    const std::chrono::milliseconds time = bar->displayTime();
+    co_await Clock::current().delay(time);
     if (bar) bar->deleteLater();
 }
 } // namespace
@@ -157,15 +158,17 @@ TrevkoToast *TrevkoAlert::showToast(const QString &text) { return new TrevkoToas
 
 QCoro::Task<void> TrevkoAlert::customAlert(const QString &title, const QString &message, QWidget *context)
 {
-    co_await trevkoAlert::openAlertDialog(context, new TrevkoSimpleAlert(title, message), true);
+    QWidget *content = new TrevkoSimpleAlert(title, message);
+    co_await trevkoAlert::openAlertDialog(context, content, true);
 }
 
 QCoro::Task<DialogResult> TrevkoAlert::customAlertDialog(const QString &title, const QString &message,
                                                          std::function<void()> yes, std::function<void()> no,
                                                          QWidget *context, std::optional<QString> negTxt)
 {
-    co_return co_await trevkoAlert::openAlertDialog(
-        context, new TrevkoQuestionDialog(title, message, std::move(yes), std::move(no), negTxt), true);
+    QWidget *content = new TrevkoQuestionDialog(title, message, std::move(yes), std::move(no), negTxt);
+    DialogResult r = co_await trevkoAlert::openAlertDialog(context, content, true);
+    co_return r;
 }
 
 // --- no network --------------------------------------------------------------------

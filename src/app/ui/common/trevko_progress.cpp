@@ -52,14 +52,18 @@ public:
 };
 } // namespace
 
+// Not dismissible while its call runs.
+static void notWhileRunning(DialogHost *h)
+{
+    h->setDismissCheck([] { return !g_progressOpen; });
+}
+
 QCoro::Task<void> TrevkoProgress::showProgress(QWidget *context)
 {
     g_progressOpen = true;
-    co_await trevkoAlert::openHosted(context, new ProgressContent, DialogHost::Kind::Progress, true,
-                                     [](DialogHost *h) {
-                                         // Not dismissible while its call runs.
-                                         h->setDismissCheck([] { return !g_progressOpen; });
-                                     });
+    QWidget *content = new ProgressContent;
+    std::function<void(DialogHost *)> setup = notWhileRunning;
+    co_await trevkoAlert::openHosted(context, content, DialogHost::Kind::Progress, true, setup);
     g_progressOpen = false;
 }
 
