@@ -410,6 +410,7 @@ QWidget *HomeDrawer::drawerRow(const DrawerModel &entry)
     auto *label = new QLabel(entry.label, row);
     label->setObjectName(QStringLiteral("label"));
     label->setWordWrap(true);
+    label->setAlignment(trevko::startAlign() | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 700;")
                              .arg(red ? trevko::css(trevko::darkRed()) : trevko::css(t.onSurface)));
     lay->addWidget(label, 1);

@@ -118,7 +118,7 @@ QWidget *OrderItemsUI::rowUI(const OrderDetailPojo &line)
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     // Stretching items take no layout alignment (it would pin them to one side in RTL).
-    title->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    title->setAlignment(trevko::startAlign() | Qt::AlignTop);
     top->addWidget(title, 1);
     auto *amount = label(v.amount, QStringLiteral("color: %1; font-size: 15px; font-weight: 700;").arg(trevko::css(main)),
                          row);
@@ -198,7 +198,7 @@ QWidget *calRow(const QString &labelText, const QString &value)
                     w);
     l->setObjectName(QStringLiteral("label"));
     l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    l->setAlignment(trevko::startAlign() | Qt::AlignTop);
     row->addWidget(l, 1);
     auto *v = label(value,
                     css.arg(trevko::css(strong ? t.onSurface : trevko::withOpacity(t.onSurface, 0.8)))

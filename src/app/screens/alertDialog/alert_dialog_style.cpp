@@ -49,7 +49,8 @@ QWidget *AlertDialogStyle::title(const QWidget *, const QString &text, const QSt
     label->setObjectName(QStringLiteral("titleText"));
     label->setWordWrap(true);
     label->setStyleSheet(titleStyle());
-    label->setAlignment(opts.textAlign | Qt::AlignVCenter);
+    label->setAlignment((opts.textAlign == Qt::AlignLeading ? trevko::startAlign() : opts.textAlign) |
+                        Qt::AlignVCenter);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     lay->addWidget(label, 1);
 
@@ -84,7 +85,7 @@ QLabel *AlertFrame::addMessage(const QString &text, Qt::Alignment align)
     auto *msg = new QLabel(text, this);
     msg->setObjectName(QStringLiteral("message"));
     msg->setWordWrap(true);
-    msg->setAlignment(align);
+    msg->setAlignment(align == Qt::AlignLeading ? trevko::startAlign() : align);
     msg->setStyleSheet(AlertDialogStyle::messageStyle());
     m_column->addWidget(msg);
     return msg;

@@ -31,6 +31,7 @@ public:
         auto *label = new QLabel(name, this);
         label->setObjectName(QStringLiteral("name"));
         label->setWordWrap(true);
+        label->setAlignment(trevko::startAlign() | Qt::AlignVCenter);
         label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; %2")
                                  .arg(trevko::css(t.onSurface),
                                       textPx > 0 ? QStringLiteral("font-size: %1px;").arg(textPx) : QString()));

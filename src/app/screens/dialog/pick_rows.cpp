@@ -35,6 +35,7 @@ PickRow::PickRow(const QString &text, bool selected, const RowLook &look, std::f
     auto *label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("text"));
     label->setWordWrap(true);
+    label->setAlignment(trevko::startAlign() | Qt::AlignVCenter);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: %3;")
                              .arg(selected ? trevko::css(base) : trevko::css(t.onSurface))
                              .arg(look.textPx)

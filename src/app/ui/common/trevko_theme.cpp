@@ -59,6 +59,8 @@ QString tr(const QString &key)
 
 bool isRtl() { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }
 
+Qt::Alignment startAlign() { return isRtl() ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft; }
+
 QString css(const QColor &c)
 {
     if (c.alpha() == 255) return c.name(QColor::HexRgb);

@@ -47,6 +47,9 @@ QString tr(const QString &key);
 
 // True while the layout runs right to left (Arabic).
 bool isRtl();
+// The start edge of the layout, whatever the text's own direction (a Latin
+// name in an Arabic screen still starts at the right).
+Qt::Alignment startAlign();
 
 // "#rrggbb" / "rgba(r,g,b,a)" for style sheets.
 QString css(const QColor &c);
