@@ -4,7 +4,9 @@
 
 #include "helper/key_const.h"
 #include "ui/common/decimal_text_input_formatter.h"
+#include "ui/common/trevko_drop_down.h"
 #include "ui/common/trevko_form.h"
+#include "ui/common/trevko_icon_field.h"
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
@@ -234,4 +236,37 @@ TEST_F(ControlsTest, AutoCompleteOffersNameAndPhonePrefixes)
     EXPECT_EQ(caller.text(), "7000000000");
     QTest::keyClick(finder.search()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(searched, 1);
+}
+
+TEST_F(ControlsTest, DropDownIconFieldAndSwitchReportTapsAndShowTheCallersValue)
+{
+    TextController choice("Short");
+    int taps = 0;
+    TrevkoDropDown drop("Type", &choice, [&] { ++taps; }, {}, window.get());
+    drop.setFixedWidth(220);
+    drop.show();
+    const int oneLine = drop.valueLabel()->heightForWidth(drop.valueLabel()->width());
+    choice.setText("A choice long enough to need several lines in a narrow drop-down field");
+    EXPECT_EQ(drop.text(), choice.text());
+    EXPECT_GT(drop.valueLabel()->heightForWidth(drop.valueLabel()->width()), oneLine);
+    QTest::mouseClick(drop.box(), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    // Without a validator it is always valid.
+    choice.clear();
+    EXPECT_FALSE(drop.validate().has_value());
+
+    TextController date;
+    TrevkoIconField icon("Date", "calendar_today", [&] { date.setText("2024-03-05"); }, &date, window.get());
+    icon.show();
+    QTest::mouseClick(icon.lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(icon.lineEdit()->text(), "2024-03-05");
+
+    std::vector<bool> flips;
+    std::unique_ptr<TrevkoSwitch> on(trevkoCustom::trevkoSwitch(true, [&](bool v) { flips.push_back(v); }));
+    std::unique_ptr<TrevkoSwitch> off(trevkoCustom::trevkoSwitch(false, [&](bool v) { flips.push_back(v); }));
+    on->show();
+    off->show();
+    QTest::mouseClick(on.get(), Qt::LeftButton);
+    QTest::mouseClick(off.get(), Qt::LeftButton);
+    EXPECT_EQ(flips, (std::vector<bool>{false, true}));
 }

@@ -4,6 +4,7 @@
 #include "controls_fixture.h"
 
 #include "helper/clock.h"
+#include "support/fake_outlet_server.h"
 #include "screens/dialog/cuisine_dialog.h"
 #include "screens/dialog/custom_list_dialog.h"
 #include "screens/dialog/custom_text_dialog.h"
@@ -20,6 +21,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QBuffer>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QTimeEdit>
@@ -435,4 +437,26 @@ TEST_F(CustomFieldTest, DateTimePickerAsksDateThenTime)
     testenv::run(cf.selectDate(0, false));
     EXPECT_EQ(CustomField::stateText(fields[0]), "2024-01-01");
     EXPECT_EQ(refreshes, 0);
+}
+
+TEST_F(ControlsTest, ImageDialogFetchesAPictureFromItsAddress)
+{
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    server.setReply("pic.png", FakeOutletServer::Reply::raw(png, 200, "image/png"));
+    ImageDialog dlg(std::nullopt, server.baseUrl() + "dashboard/pic.png");
+    EXPECT_EQ(dlg.source(), "url");
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg.loaded(); }));
+    EXPECT_EQ(dlg.picture()->pixmap().size(), QSize(64, 48));
+
+    // An address that gives no picture shows the broken-picture glyph.
+    ImageDialog broken(std::nullopt, server.baseUrl() + "dashboard/missing.png");
+    ASSERT_TRUE(testenv::waitUntil([&] { return broken.picture()->property("failed").toBool(); }));
+    EXPECT_FALSE(broken.loaded());
 }
