@@ -1,0 +1,181 @@
+// The scale-reading weight dialog, offscreen over a window, with the scale
+// on a pty pair.
+
+#include "database/db_unit.h"
+#include "helper/app_const.h"
+#include "helper/app_localizations.h"
+#include "helper/key_const.h"
+#include "scale_fixture.h"
+#include "screens/weighScale/scale_weight_feed.h"
+#include "screens/weighScale/weight_scale_dialog.h"
+#include "support/recording_feedback.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_custom.h"
+#include "ui/common/trevko_qty.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QCoro::Task<void> openAndStore(QWidget *window, WeightScaleDialog *dlg, std::optional<DialogResult> *out)
+{
+    *out = co_await trevkoAlert::openAlertDialog(window, dlg);
+}
+
+DishPojo apples()
+{
+    DishPojo d;
+    d.dishid = "7";
+    d.dishname = "Apples";
+    d.price = "200";
+    d.priceWithoutTax = "190.0";
+    TaxData t;
+    t.value = "5";
+    t.taxAmount = "1";
+    d.taxData = {t};
+    d.purchasedUnitId = "1";
+    d.purchasedUnitName = "KILOGRAM";
+    d.usedUnitId = "2";
+    d.usedUnitName = "GRAM";
+    d.minimumSaleAmt = "";
+    d.discountAmount = "";
+    d.soldBy = "weight";
+    return d;
+}
+
+class ScaleDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::init();
+        SerialPortList::install(&list);
+        DialogScript::clear();
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        QCoreApplication::processEvents();
+        window.reset();
+        testenv::run(svc.disconnect());
+        SerialPortList::install(nullptr);
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+    }
+    WeightScaleDialog *open(DishPojo item)
+    {
+        auto *dlg = new WeightScaleDialog(std::move(item), nullptr, &svc);
+        task.emplace(openAndStore(window.get(), dlg, &result));
+        return dlg;
+    }
+    static void click(QWidget *w)
+    {
+        ASSERT_NE(w, nullptr);
+        auto *b = w->findChild<QAbstractButton *>();
+        QTest::mouseClick(b ? b : w, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    std::vector<QString> toasts() const
+    {
+        std::vector<QString> out;
+        for (const auto &e : feedback.events)
+            if (e.what == "toast") out.push_back(e.text);
+        return out;
+    }
+
+    FixedPortList list;
+    WeightScaleService svc;
+    RecordingFeedback feedback;
+    std::unique_ptr<QWidget> window;
+    std::optional<QCoro::Task<void>> task;
+    std::optional<DialogResult> result;
+};
+
+} // namespace
+
+TEST_F(ScaleDialog, StableReadingPricesAndAddsTheLine)
+{
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+
+    WeightScaleDialog *dlg = open(apples());
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+    EXPECT_EQ(dlg->unitId(), "1"); // purchased unit is KILOGRAM
+    auto *purchased = dlg->findChild<TrevkoChipButton *>("purchasedUnitChip");
+    ASSERT_NE(purchased, nullptr);
+    EXPECT_TRUE(purchased->isSelectedChip());
+
+    // the add button before any weight
+    click(dlg->findChild<TrevkoButton *>("addButton"));
+    EXPECT_EQ(toasts(), std::vector<QString>{AppLocalizations::of(dlg).translate("txt_fill_data")});
+
+    scale.write("0.499\r\n0.500\r\n0.500kg\r\n");
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == "0.500"; }));
+    EXPECT_DOUBLE_EQ(dlg->amount(), 100.0);
+    EXPECT_DOUBLE_EQ(dlg->amountWithoutTax(), 95.0);
+    click(dlg->findChild<TrevkoQty *>("quantity")->increaseButton());
+    EXPECT_EQ(dlg->quantity(), "2");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->window()->grab().save(testenv::outputDir() + "/weight_scale_dialog.png"));
+
+    click(dlg->findChild<TrevkoButton *>("addButton"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->toString(), "added");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    const DishOrderPojo &l = AppConst::dishorederlist[0];
+    EXPECT_EQ(l.qty, "2");
+    EXPECT_EQ(l.price, "100.0");
+    EXPECT_EQ(l.pWt, "95.0");
+    EXPECT_EQ(l.priceperdish, "200.0");
+    EXPECT_EQ(l.taxAmt, "5.0");
+    EXPECT_EQ(l.totTax, "5.0");
+    EXPECT_EQ(l.weight, "0.500");
+    EXPECT_EQ(l.unitId, "1");
+    EXPECT_EQ(l.unitNm, "KILOGRAM");
+    EXPECT_EQ(l.prefid, "0");
+    EXPECT_EQ(l.preflag, "false");
+    EXPECT_EQ(AppConst::selidlist, std::vector<int64_t>{7});
+    EXPECT_EQ(svc.portName(), scale.near()); // the port stays open for the next item
+}
+
+TEST_F(ScaleDialog, TypedWeightInTheUsedUnitAndTheMinimumPrice)
+{
+    UnitPojo u;
+    u.purchasedUnitId = "1";
+    u.purchasedUnitName = "KILOGRAM";
+    u.usedUnitId = "2";
+    u.usedUnitName = "GRAM";
+    u.usedUnit = "1000";
+    DBUnit::addUnit(u);
+    DishPojo item = apples();
+    item.minimumSaleAmt = "150";
+    item.allowOpenPrice = "true";
+
+    WeightScaleDialog *dlg = open(item); // nothing saved: the scale is not touched
+    EXPECT_FALSE(dlg->feed()->isListening());
+    click(dlg->findChild<TrevkoChipButton *>("usedUnitChip"));
+    EXPECT_EQ(dlg->unitId(), "2");
+    QTest::keyClicks(dlg->weightField(), "500");
+    EXPECT_DOUBLE_EQ(dlg->amount(), 100.0); // 500 g at 200 per kg
+    // an open price of "." prices like none
+    auto *price = dlg->findChild<QWidget *>("priceField")->findChild<QLineEdit *>();
+    QTest::keyClicks(price, ".");
+    EXPECT_DOUBLE_EQ(dlg->amount(), 100.0);
+    click(dlg->findChild<TrevkoButton *>("addButton"));
+    EXPECT_EQ(toasts(), std::vector<QString>{"Allow minimum price 150"});
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    QTest::keyClicks(price, "5"); // ".5" per kg: 0.25 for 500 g
+    EXPECT_NEAR(dlg->amount(), 0.25, 1e-12);
+}
