@@ -20,6 +20,7 @@
 #include "ui/common/custom_field.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
+#include "ui/common/trevko_btn.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_check_box.h"
 #include "ui/common/trevko_custom.h"
@@ -104,6 +105,8 @@ protected:
         place(trevkoAppBar::trevkoAP1(trevko::tr("select_category"), page), 0, 3);
         ++r;
         place(trevkoAppBar::trevkoAP4(trevko::tr("item_orders"), page, {trevkoCustom::trevkoSwitch(true, {})}), 0, 3);
+        ++r;
+        place(trevkoAppBar::trevkoAP2(trevko::tr("item_customer"), page, {trevkoBtn::trevkoCloseBtn(page)}), 0, 3);
         ++r;
         place(new TrevkoButton(trevko::tr("btn_submit"), [] {}, {.curved = true}), 0);
         place(new TrevkoButton(trevko::tr("btn_submit"), {}), 1);
