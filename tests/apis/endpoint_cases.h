@@ -1,0 +1,99 @@
+#pragma once
+// A table runner for endpoint libraries: each case runs one routine against
+// the fake outlet server and checks the one request it sent (endpoint,
+// method, brand header, form fields in order or JSON body), the routine's
+// result and what the screen was shown.
+
+#include "apis/api_service.h"
+#include "helper/app_const.h"
+#include "helper/app_localizations.h"
+#include "helper/key_const.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+#include "support/recording_feedback.h"
+#include "support/test_env.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace endpointcases {
+
+using Reply = FakeOutletServer::Reply;
+using Fields = std::vector<std::pair<QString, QString>>;
+using Kinds = std::vector<QString>;
+
+// The identity pair as the fixture's settings give it.
+inline Fields pair() { return {{"restaurant_id", "12"}, {"rest_unique_id", "u1"}}; }
+inline Fields pairWith(Fields more)
+{
+    Fields f = pair();
+    f.insert(f.end(), more.begin(), more.end());
+    return f;
+}
+
+struct Case {
+    const char *routine;
+    QString endpoint;
+    Reply reply;
+    std::function<Json()> run;
+    Fields fields;            // form fields in order (ignored when body is set)
+    Json result;
+    Kinds feedback = {};      // e.g. {"progress", "hide", "toast"}
+    QByteArray method = "POST";
+    bool brandHeader = true;  // the brand-id header is sent
+    std::optional<Json> body = std::nullopt; // a JSON POST's body
+};
+
+class EndpointTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        api::setConsoleSink([](const QString &) {});
+        if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+        KeyConst::saveString("rest_id", QStringLiteral("12"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("u1"));
+        KeyConst::saveString("waiterid", QStringLiteral("w3"));
+        KeyConst::saveString("brand_id", QStringLiteral("b7"));
+    }
+    void TearDown() override { api::setConsoleSink({}); }
+    QString noNet() const { return AppLocalizations::instance().translate("api_no_net_msg"); }
+    QString error() const { return AppLocalizations::instance().translate("api_catch_error_msg"); }
+
+    void runCases(const std::vector<Case> &cases)
+    {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.routine);
+            server.clearRequests();
+            feedback.events.clear();
+            server.setReply(c.endpoint, c.reply);
+            EXPECT_EQ(c.run(), c.result);
+            ASSERT_EQ(server.requests().size(), 1u);
+            const auto &r = server.requests()[0];
+            EXPECT_EQ(r.endpoint, c.endpoint);
+            EXPECT_EQ(r.method, c.method);
+            EXPECT_EQ(r.hasHeader("brand-id"), c.brandHeader);
+            if (c.brandHeader) EXPECT_EQ(r.header("brand-id"), "b7");
+            if (c.body) {
+                EXPECT_EQ(r.header("content-type"), "application/json");
+                EXPECT_EQ(r.json(), *c.body);
+            } else if (c.method == "POST") {
+                EXPECT_EQ(r.form, c.fields);
+                if (c.fields.empty()) EXPECT_TRUE(r.body.isEmpty()) << r.body.toStdString();
+            }
+            EXPECT_EQ(feedback.kinds(), c.feedback);
+        }
+    }
+
+    FakeConnectivity net;
+    FakeOutletServer server;
+    RecordingFeedback feedback;
+    QWidget screen;
+};
+
+} // namespace endpointcases
