@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -241,9 +242,26 @@ TEST_F(ScaleService, FailedConnectsReportAndLeaveNoPort)
             want << console.lines.value(1);
         want << "CONNECT ERROR: " + c.error << "PORT DISCONNECTED";
         EXPECT_EQ(console.lines, want);
-        if (c.portLine)
+        if (c.portLine) {
             EXPECT_TRUE(console.lines.value(1).startsWith("PORT " + c.port));
+        }
     }
+
+    // A pty whose master was never unlocked: it exists but does not open.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    const QString locked = QString::fromLocal8Bit(::ptsname(master));
+    KeyConst::saveString("weigh_scale_cfg", std::nullopt);
+    ConsoleCapture console;
+    EXPECT_FALSE(testenv::run(svc.connect(locked)));
+    ::close(master);
+    ASSERT_EQ(console.lines.size(), 3);
+    EXPECT_EQ(console.lines[0], "PORT DISCONNECTED");
+    EXPECT_TRUE(console.lines[1].startsWith("PORT " + locked));
+    EXPECT_EQ(console.lines[2], "PORT OPEN FAILED");
+    EXPECT_FALSE(svc.isConnected());
+    EXPECT_FALSE(svc.portName().has_value());
 }
 
 TEST_F(ScaleService, ConnectedOnlyWhileListed)
