@@ -13,7 +13,7 @@ SQLite::Statement &StatementSet::prepared(const QString &sql, const sqldb::Args 
         slot->reset();
         slot->clearBindings();
     }
-    sqldb::bindAll(*slot, args);
+    for (size_t i = 0; i < args.size(); ++i) bindFast(*slot, int(i + 1), args[i]);
     return *slot;
 }
 
@@ -42,6 +42,18 @@ int StatementSet::exec(const QString &sql, const sqldb::Args &args)
     }
     st.reset();
     return sqlite3_changes(m_db.getHandle());
+}
+
+void bindFast(SQLite::Statement &st, int index, const DbValue &value)
+{
+    if (const QString *text = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = text->toUtf8();
+        if (!utf8.contains('\0')) {
+            st.bind(index, utf8.constData()); // text, copied by SQLite
+            return;
+        }
+    }
+    sqldb::bind(st, index, value);
 }
 
 QString placeholders(qsizetype n)

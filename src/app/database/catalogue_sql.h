@@ -38,6 +38,9 @@ private:
     std::map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
 };
 
+// Binds one value; text goes in as UTF-8 without an extra copy.
+void bindFast(SQLite::Statement &st, int index, const DbValue &value);
+
 // "?,?,?" for n values (n >= 1).
 QString placeholders(qsizetype n);
 // The ids of a comma-separated text, each trimmed.

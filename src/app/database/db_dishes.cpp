@@ -12,6 +12,11 @@
 
 #include <QDebug>
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string_view>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -212,36 +217,96 @@ int64_t wholeText(const OptText &text, const char *what)
 // Inserts of one write, one prepared statement per table and column set.
 class Inserter {
 public:
-    explicit Inserter(SQLite::Database &db) : m_st(db) {}
+    explicit Inserter(SQLite::Database &db) : m_db(db), m_lookups(db) {}
     void insert(const QString &table, const RowMap &values)
     {
-        QString key = table;
-        sqldb::Args args;
-        args.reserve(values.size());
+        m_key.clear();
+        m_key += table;
         for (const auto &[name, value] : values.columns()) {
-            key += QLatin1Char(',') + name;
-            args.push_back(value);
+            m_key += QLatin1Char(',');
+            m_key += name;
         }
-        auto it = m_sql.find(key);
-        if (it == m_sql.end()) {
+        auto it = m_statements.find(m_key);
+        if (it == m_statements.end()) {
             QStringList cols;
             for (const auto &[name, value] : values.columns()) cols << QLatin1Char('"') + name + QLatin1Char('"');
             const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
                                     .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
-            it = m_sql.emplace(key, sql).first;
+            it = m_statements.emplace(m_key, std::make_unique<SQLite::Statement>(m_db, sql.toStdString())).first;
         }
-        m_st.exec(it->second, args);
+        SQLite::Statement &st = *it->second;
+        int i = 1;
+        for (const auto &[name, value] : values.columns()) catsql::bindFast(st, i++, value);
+        st.exec();
+        st.reset();
     }
-    catsql::StatementSet &statements() { return m_st; }
+    catsql::StatementSet &lookups() { return m_lookups; }
 
 private:
-    catsql::StatementSet m_st;
-    std::unordered_map<QString, QString> m_sql;
+    SQLite::Database &m_db;
+    catsql::StatementSet m_lookups;
+    QString m_key;
+    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
+};
+
+// A larger page cache while one call stores a big catalogue, so the index
+// pages stay in memory; the connection's own setting comes back after.
+class BulkCache {
+public:
+    BulkCache(SQLite::Database &db, size_t rows) : m_db(db)
+    {
+        if (rows < 2000) return;
+        m_old = m_db.execAndGet("PRAGMA cache_size").getInt64();
+        m_db.exec("PRAGMA cache_size = -131072");
+        m_set = true;
+    }
+    ~BulkCache()
+    {
+        if (!m_set) return;
+        try {
+            m_db.exec("PRAGMA cache_size = " + std::to_string(m_old));
+        } catch (...) {
+        }
+    }
+
+private:
+    SQLite::Database &m_db;
+    int64_t m_old = 0;
+    bool m_set = false;
+};
+
+// Filling an empty item table with a big catalogue: its indexes are dropped
+// and built again after the inserts (one sorted build is several times
+// faster than as many random index inserts). Inside the caller's
+// transaction, so a failure rolls the indexes back too.
+class IndexRebuild {
+public:
+    IndexRebuild(SQLite::Database &db, size_t rows) : m_db(db)
+    {
+        if (rows < 2000) return;
+        if (sqldb::queryFirst(db, QStringLiteral("SELECT 1 FROM tblDishItemNew LIMIT 1"))) return;
+        for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                                                 "AND tbl_name = 'tblDishItemNew' AND sql IS NOT NULL"))) {
+            m_db.exec("DROP INDEX \"" + catsql::colString(row, "name").toStdString() + "\"");
+            m_create.push_back(catsql::colString(row, "sql").toStdString());
+        }
+    }
+    void finish()
+    {
+        for (const std::string &sql : m_create) m_db.exec(sql);
+        m_create.clear();
+    }
+
+private:
+    SQLite::Database &m_db;
+    std::vector<std::string> m_create;
 };
 
 void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
 {
     if (!items.is_array()) throw RecordTypeError("item list is not a JSON list");
+    BulkCache cache(db, items.size());
+    IndexRebuild indexes(db, items.size());
     Inserter ins(db);
     const QString tPref = QStringLiteral("tblpreference");
     const QString tMod = QStringLiteral("tblmodifier");
@@ -264,7 +329,7 @@ void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
             for (const ModifierCat &c : d.modifierCat)
                 if (c.type != QLatin1String("Single")) ordered.push_back(&c);
             for (const ModifierCat *c : ordered) {
-                const auto found = ins.statements().first(
+                const auto found = ins.lookups().first(
                     QStringLiteral("SELECT id FROM tblmodifier WHERE dish_id IS ? AND cat_id IS ? LIMIT 1"),
                     {rec::dv(owner), rec::dv(c->catId)});
                 if (!found) ins.insert(tMod, c->toMap(owner));
@@ -275,6 +340,7 @@ void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
         if (d.packageFlag == QLatin1String("true"))
             for (const ComboItem &c : d.packageItem) ins.insert(tCombo, c.toMap(owner));
     }
+    indexes.finish();
 }
 
 void clearCatalogue(SQLite::Database &db)
@@ -283,6 +349,156 @@ void clearCatalogue(SQLite::Database &db)
     sqldb::exec(db, QStringLiteral("DELETE FROM tblcombo"));
     sqldb::exec(db, QStringLiteral("DELETE FROM tblmodifier"));
     sqldb::exec(db, QStringLiteral("DELETE FROM tblpreference"));
+}
+
+// The search list's match runs on every keystroke over the whole table. A
+// LIKE '%text%' cannot use an index, and four of them per row over 100,000
+// items take tens of milliseconds, so the four searched columns are kept
+// here, ASCII-folded as LIKE compares them, and searched with memmem. The
+// copy is checked against the database on every call (same handle and file,
+// no change on this connection, none committed by another one) and read
+// again when anything changed; the rows themselves always come from the table.
+class SearchIndex {
+public:
+    struct Entry {
+        int64_t id = 0;
+        std::string name; // UTF-8 as stored, for the exact test and the order
+        bool nameNull = true;
+        std::string platform; // folded
+        bool platformNull = true;
+        uint32_t start = 0;   // record in hay
+        uint32_t nameLen = 0; // folded name at start
+        uint32_t nameOrder = 0; // position of the name in byte order, NULL first (as ORDER BY dishnmae)
+    };
+
+    static std::string folded(const QString &text)
+    {
+        std::string s = text.toStdString();
+        for (char &c : s)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return s;
+    }
+
+    void refresh(SQLite::Database &db)
+    {
+        const int64_t changes = sqlite3_total_changes64(db.getHandle());
+        const int64_t version = db.execAndGet("PRAGMA data_version").getInt64();
+        const QString path = DBCuisine::databasePath();
+        if (m_built && m_handle == db.getHandle() && m_path == path && m_changes == changes && m_version == version)
+            return;
+        m_entries.clear();
+        m_hay.clear();
+        SQLite::Statement st(db, "SELECT id, dishnmae, batch_no, barcode_no, prodct_no, platform FROM tblDishItemNew "
+                                 "ORDER BY id");
+        while (st.executeStep()) {
+            Entry e;
+            e.id = st.getColumn(0).getInt64();
+            e.start = uint32_t(m_hay.size());
+            for (int col = 1; col <= 4; ++col) {
+                const SQLite::Column c = st.getColumn(col);
+                if (!c.isNull()) {
+                    std::string v(c.getText(), size_t(c.getBytes()));
+                    if (col == 1) {
+                        e.name = v;
+                        e.nameNull = false;
+                    }
+                    for (char &ch : v)
+                        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+                    m_hay += v;
+                    if (col == 1) e.nameLen = uint32_t(v.size());
+                }
+                m_hay += '\0';
+            }
+            const SQLite::Column pl = st.getColumn(5);
+            if (!pl.isNull()) {
+                e.platform = folded(QString::fromUtf8(pl.getText(), pl.getBytes()));
+                e.platformNull = false;
+            }
+            m_entries.push_back(std::move(e));
+        }
+        std::vector<Entry *> byName;
+        byName.reserve(m_entries.size());
+        for (Entry &e : m_entries) byName.push_back(&e);
+        std::sort(byName.begin(), byName.end(), [](const Entry *a, const Entry *b) {
+            if (a->nameNull != b->nameNull) return a->nameNull;
+            return a->name < b->name;
+        });
+        uint32_t order = 0;
+        for (size_t i = 0; i < byName.size(); ++i) {
+            if (i > 0 && (byName[i]->nameNull != byName[i - 1]->nameNull || byName[i]->name != byName[i - 1]->name)) ++order;
+            byName[i]->nameOrder = order;
+        }
+        m_handle = db.getHandle();
+        m_path = path;
+        // Reading changes nothing, so these still describe the copy.
+        m_changes = sqlite3_total_changes64(db.getHandle());
+        m_version = version;
+        m_built = true;
+    }
+
+    // Ids of the best `limit` matches in the search list's order.
+    std::vector<int64_t> search(const QString &text, const std::optional<QString> &platform, size_t limit) const
+    {
+        const std::string raw = text.toStdString();
+        const std::string needle = folded(text);
+        const std::optional<std::string> code = platform ? std::optional<std::string>(folded(*platform)) : std::nullopt;
+        struct Hit {
+            int rank;
+            const Entry *e;
+        };
+        std::vector<Hit> hits;
+        const char *base = m_hay.data();
+        const size_t size = m_hay.size();
+        const std::string_view hay(m_hay);
+        size_t pos = 0;
+        size_t next = 0; // first record that starts after the last hit
+        while (pos < size) {
+            const size_t found = hay.find(needle, pos);
+            if (found == std::string_view::npos) break;
+            const uint32_t at = uint32_t(found);
+            // Hits come in rising order: walk the records forward to the hit's one.
+            while (next < m_entries.size() && m_entries[next].start <= at) ++next;
+            const Entry &e = m_entries[next - 1];
+            pos = next == m_entries.size() ? size : m_entries[next].start;
+            if (code && (e.platformNull || (e.platform != "1" && e.platform.find(*code) == std::string::npos))) continue;
+            int rank = 3;
+            if (!e.nameNull) {
+                const char *name = base + e.start;
+                if (e.name == raw) rank = 0;
+                else if (e.nameLen >= needle.size() && memcmp(name, needle.data(), needle.size()) == 0) rank = 1;
+                else if (e.nameLen >= needle.size()
+                         && memcmp(name + e.nameLen - needle.size(), needle.data(), needle.size()) == 0)
+                    rank = 2;
+            }
+            hits.push_back({rank, &e});
+        }
+        const auto before = [](const Hit &a, const Hit &b) {
+            if (a.rank != b.rank) return a.rank < b.rank;
+            if (a.e->nameOrder != b.e->nameOrder) return a.e->nameOrder < b.e->nameOrder;
+            return a.e->id < b.e->id;
+        };
+        const size_t n = std::min(limit, hits.size());
+        std::partial_sort(hits.begin(), hits.begin() + qsizetype(n), hits.end(), before);
+        std::vector<int64_t> ids;
+        ids.reserve(n);
+        for (size_t i = 0; i < n; ++i) ids.push_back(hits[i].e->id);
+        return ids;
+    }
+
+private:
+    bool m_built = false;
+    sqlite3 *m_handle = nullptr;
+    QString m_path;
+    int64_t m_changes = -1;
+    int64_t m_version = -1;
+    std::vector<Entry> m_entries;
+    std::string m_hay;
+};
+
+SearchIndex &searchIndex()
+{
+    static SearchIndex index;
+    return index;
 }
 
 // Handle (and its file) on which the extra indexes were made.
@@ -300,10 +516,8 @@ void DBDishes::ensureRetailSchema()
     const QString path = DBCuisine::databasePath();
     if (g_indexedHandle == db.getHandle() && g_indexedPath == path) return;
     try {
-        // Grid pages in name order, per category and overall.
+        // Grid pages of every item in name order.
         db.exec("CREATE INDEX IF NOT EXISTS idx_dish_name_nocase ON tblDishItemNew(dishnmae COLLATE NOCASE)");
-        db.exec("CREATE INDEX IF NOT EXISTS idx_dish_cusine_name ON tblDishItemNew(cusineid, dishnmae COLLATE NOCASE)");
-        db.exec("CREATE INDEX IF NOT EXISTS idx_dish_best ON tblDishItemNew(best_selling)");
         // The item's side rows (cart add, delta sync deletes, the modifier
         // check of every item stored).
         db.exec("CREATE INDEX IF NOT EXISTS idx_pref_dish ON tblpreference(dish_id)");
@@ -432,7 +646,17 @@ std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QStrin
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
     Conversion conv(db, context, allowOffer);
-    std::vector<DishPojo> out = convertAll(conv, conv.st.rows(sql, args), tag);
+    std::vector<RowMap> rows;
+    if (text.isEmpty() || text.contains(QChar(0))) {
+        rows = conv.st.rows(sql, args);
+    } else {
+        SearchIndex &index = searchIndex();
+        index.refresh(db);
+        for (int64_t id : index.search(text, orderType, 50))
+            if (auto row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew WHERE id = ?"), {id}))
+                rows.push_back(std::move(*row));
+    }
+    std::vector<DishPojo> out = convertAll(conv, rows, tag);
     tx.commit();
     return out;
 }

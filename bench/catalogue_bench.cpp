@@ -1,0 +1,176 @@
+// The catalogue reads and the download's store on a generated catalogue of
+// 100,000 items (200 categories, one item in ten a variant child, 13-digit
+// barcodes, comma-separated product numbers). A fresh data folder under the
+// temporary folder holds the database.
+// Run: build/bench/bench_catalogue_bench
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "helper/key_const.h"
+#include "model/master_records.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+constexpr int kItems = 100000;
+
+QString syllables(std::mt19937 &rng, int n)
+{
+    static const char *parts[] = {"ka", "ro", "mi", "sel", "dor", "an", "be", "tu", "lin", "va",
+                                  "chi", "po", "ne", "sa", "gor", "el", "fi", "mu", "rah", "ku"};
+    QString s;
+    for (int i = 0; i < n; ++i) s += QString::fromLatin1(parts[rng() % 20]);
+    s[0] = s[0].toUpper();
+    return s;
+}
+
+Json catalogue()
+{
+    std::mt19937 rng(42);
+    Json items = Json::array();
+    for (int i = 1; i <= kItems; ++i) {
+        Json o;
+        o["dishid"] = i;
+        o["cusineid"] = std::to_string(1 + i % 200);
+        o["dishname"] = (syllables(rng, 2) + QLatin1Char(' ') + syllables(rng, 2 + rng() % 2)).toStdString();
+        const double price = 10 + (rng() % 50000) / 100.0;
+        o["price"] = price;
+        o["price_without_tax"] = price / 1.18;
+        o["tax_amt"] = price - price / 1.18;
+        o["tax_data"] = Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "18"}, {"tax_amount", "1"}}});
+        o["barcode_no"] = QString::number(890000000000LL + i).rightJustified(13, QLatin1Char('0')).toStdString();
+        o["prodct_no"] = QStringLiteral("P%1, Q%2").arg(i).arg(i * 7 % 100000).toStdString();
+        o["batch_no"] = QStringLiteral("B%1").arg(i % 5000).toStdString();
+        o["platform"] = (i % 3 == 0) ? "2,4" : "1";
+        o["best_selling_item"] = (i % 500 == 0) ? "true" : "false";
+        o["mrp"] = price + 5;
+        o["other_price"] = std::to_string(int(price) + 1);
+        if (i % 10 == 0 && i > 10) {
+            o["parent_id"] = std::to_string(i - 1 - (i % 7));
+            o["attr_size"] = (i % 4 == 0) ? "L" : "M";
+        }
+        if (i % 50 == 0) {
+            o["preflag"] = "true";
+            o["pre"] = Json::array({Json{{"preid", std::to_string(i)}, {"prenm", "Extra"}, {"preprice", "5"},
+                                         {"pretype", "7"}, {"type", "Single"}}});
+            o["modifier_cat"] = Json::array({Json{{"cat_id", "7"}, {"cat_name", "Extras"}, {"type", "Single"},
+                                                  {"modifier_selection", 1}, {"min_selection", 0}}});
+        }
+        items.push_back(std::move(o));
+    }
+    return items;
+}
+
+const Json &items()
+{
+    static const Json list = catalogue();
+    return list;
+}
+
+void filled()
+{
+    static bool done = false;
+    if (done) return;
+    DBDishes::replaceAll(items());
+    for (int c = 1; c <= 200; ++c) {
+        CuisinePojo cat;
+        cat.cuisineId = QString::number(c);
+        cat.cuisineName = QStringLiteral("Category %1").arg(c);
+        DBCuisine::addCuisine(cat);
+    }
+    done = true;
+}
+
+void BM_AddDishesAll(benchmark::State &state)
+{
+    items();
+    for (auto _ : state) DBDishes::replaceAll(items());
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_AddDishesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FilterItems(benchmark::State &state)
+{
+    filled();
+    static const QString texts[] = {QStringLiteral("ka"), QStringLiteral("dor"), QStringLiteral("mise"),
+                                    QStringLiteral("ro"), QStringLiteral("8900"), QStringLiteral("zq")};
+    const QString text = texts[state.range(0)];
+    const std::optional<QString> orderType =
+        state.range(1) ? std::optional<QString>(QStringLiteral("2")) : std::nullopt;
+    size_t found = 0;
+    for (auto _ : state) found = DBDishes::filterItems(nullptr, text, orderType).size();
+    state.SetLabel(text.toStdString() + (orderType ? " takeaway" : "") + " -> " + std::to_string(found));
+}
+BENCHMARK(BM_FilterItems)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_Barcode(benchmark::State &state)
+{
+    filled();
+    // Hit: the stored 13 digits. Retry: 12 digits, found with the leading zero.
+    const QString code = state.range(0) ? QStringLiteral("890000012345") : QStringLiteral("0890000012345");
+    bool found = false;
+    for (auto _ : state) found = DBDishes::getItemByBarcode(nullptr, code).has_value();
+    state.SetLabel(found ? "found" : "missing");
+}
+BENCHMARK(BM_Barcode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ProductNoList(benchmark::State &state)
+{
+    filled();
+    bool found = false;
+    for (auto _ : state) found = DBDishes::getItemByProductNo(nullptr, QStringLiteral(" q70 ")).has_value();
+    state.SetLabel(found ? "found" : "missing");
+}
+BENCHMARK(BM_ProductNoList)->Unit(benchmark::kMillisecond);
+
+void BM_GridPage(benchmark::State &state)
+{
+    filled();
+    KeyConst::saveVal(QStringLiteral("isItemAlpha"), state.range(1) != 0);
+    const QString category = state.range(0) == 0 ? QStringLiteral("0") : QStringLiteral("17");
+    const int page = state.range(0) == 2 ? 5 : 1;
+    size_t n = 0;
+    for (auto _ : state) n = DBDishes::getDishes(nullptr, category, 100, page, QStringLiteral("2")).size();
+    state.SetLabel("category " + category.toStdString() + " page " + std::to_string(page) +
+                   (state.range(1) ? " by name" : " by id") + " -> " + std::to_string(n));
+}
+BENCHMARK(BM_GridPage)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // CATALOGUE_BENCH_DIR keeps the database for a look afterwards.
+    QTemporaryDir dir;
+    const QByteArray keep = qgetenv("CATALOGUE_BENCH_DIR");
+    qputenv("XDG_DATA_HOME", keep.isEmpty() ? dir.path().toUtf8() : keep);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
+    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+namespace {
+void BM_ZConvertOnly(benchmark::State &state)
+{
+    items();
+    for (auto _ : state) {
+        size_t n = 0;
+        for (const Json &o : items()) n += DishPojo::fromJson(o).toMap(false).size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ZConvertOnly)->Unit(benchmark::kMillisecond)->Iterations(2);
+}
