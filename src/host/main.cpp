@@ -14,12 +14,47 @@
 #include <cstdio>
 #include <exception>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+
+namespace {
+// The process command line as UTF-8 texts, without the program path. An
+// argument that is not valid UTF-16 (a lone surrogate) keeps its place as "".
+QStringList windowsArguments()
+{
+    QStringList out;
+    int count = 0;
+    wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!argv) return out;
+    for (int i = 1; i < count; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        if (size <= 0) {
+            out << QString();
+            continue;
+        }
+        QByteArray utf8(size - 1, '\0');
+        const int len = int(wcslen(argv[i]));
+        const int done =
+            WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, argv[i], len, utf8.data(), size - 1, nullptr, nullptr);
+        out << (done > 0 ? QString::fromUtf8(utf8) : QString());
+    }
+    LocalFree(argv);
+    return out;
+}
+} // namespace
+#endif
+
 int main(int argc, char **argv)
 {
     // The application gets the arguments as given, without the program path
     // (taken before Qt removes the options it knows).
     QStringList args;
+#ifdef Q_OS_WIN
+    args = windowsArguments();
+#else
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+#endif
     const bool subWindow = args.value(0) == QLatin1String("multi_window");
 
     QApplication app(argc, argv);
