@@ -46,6 +46,7 @@ struct Case {
     QByteArray method = "POST";
     bool brandHeader = true;  // the brand-id header is sent
     std::optional<Json> body = std::nullopt; // a JSON POST's body
+    QByteArray brand = "b7";  // the brand-id header's value
 };
 
 class EndpointTest : public ::testing::Test {
@@ -78,7 +79,7 @@ protected:
             EXPECT_EQ(r.endpoint, c.endpoint);
             EXPECT_EQ(r.method, c.method);
             EXPECT_EQ(r.hasHeader("brand-id"), c.brandHeader);
-            if (c.brandHeader) EXPECT_EQ(r.header("brand-id"), "b7");
+            if (c.brandHeader) EXPECT_EQ(r.header("brand-id"), c.brand);
             if (c.body) {
                 EXPECT_EQ(r.header("content-type"), "application/json");
                 EXPECT_EQ(r.json(), *c.body);
