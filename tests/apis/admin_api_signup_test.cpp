@@ -68,6 +68,20 @@ TEST_F(AdminSignupApiTest, OfflineTypesOpenTheDialogAndFormsToast)
     EXPECT_EQ(feedback.kinds(), (Kinds{"progress", "hide", "no_internet", "progress", "hide", "toast"}));
     EXPECT_EQ(feedback.toasts(), (std::vector<QString>{noNet()}));
     EXPECT_EQ(server.connectionCount(), 0);
+
+    // "Try again" once back online: the types of the second request are the result.
+    feedback.events.clear();
+    feedback.answers = {true};
+    server.setReply("get_business_types", Reply::json(Json::parse(R"([{"id":"2","type":"Retail"}])")));
+    net.setOffline();
+    std::vector<Type> types;
+    {
+        OnlineOnAnswer online(feedback, net);
+        types = testenv::run(getTypes(&screen));
+    }
+    EXPECT_EQ(summary(types), Json::parse(R"([["2","Retail"]])"));
+    EXPECT_EQ(feedback.kinds(), (Kinds{"progress", "hide", "no_internet", "progress", "hide"}));
+    EXPECT_EQ(server.requestsTo("get_business_types").size(), 1u);
 }
 
 } // namespace

@@ -241,25 +241,12 @@ TEST_F(AuthenticationApiTest, OfflineSignInRetriesAndSilentRoutinesKeepTheCode)
     feedback.events.clear();
     feedback.answers = {true};
     server.setReply("device_code_login", Reply::json({{"success", 1}, {"pin", "0"}}));
-    struct OnlineOnAnswer : ScreenFeedback {
-        RecordingFeedback *inner;
-        FakeConnectivity *link;
-        void showProgress(QWidget *c) override { inner->showProgress(c); }
-        void hideProgress() override { inner->hideProgress(); }
-        void showToast(QWidget *m, const QString &t) override { inner->showToast(m, t); }
-        QCoro::Task<bool> noInternetDialog(QWidget *c) override
-        {
-            const bool again = co_await inner->noInternetDialog(c);
-            link->setOnline();
-            co_return again;
-        }
-    } online;
-    online.inner = &feedback;
-    online.link = &net;
-    ScreenFeedback::install(&online);
-    const DeviceCode code = testenv::run(deviceCodeLogin(&screen, "AB12"));
-    ScreenFeedback::install(&feedback);
-    EXPECT_EQ(summary(code), Json({{"success", 1}, {"message", ""}, {"pin", "0"}}));
+    std::optional<DeviceCode> code;
+    {
+        OnlineOnAnswer online(feedback, net);
+        code = testenv::run(deviceCodeLogin(&screen, "AB12"));
+    }
+    EXPECT_EQ(summary(*code), Json({{"success", 1}, {"message", ""}, {"pin", "0"}}));
     ASSERT_EQ(server.requestsTo("device_code_login").size(), 1u);
     EXPECT_EQ(server.requestsTo("device_code_login")[0].field("device_code"), "AB12");
     EXPECT_EQ(feedback.kinds(), (Kinds{"progress", "hide", "no_internet", "progress", "hide"}));

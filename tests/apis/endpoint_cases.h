@@ -35,6 +35,27 @@ inline Fields pairWith(Fields more)
     return f;
 }
 
+// Comes back online when the person answers the no-network dialog, so a
+// "try again" reaches the server.
+struct OnlineOnAnswer : ScreenFeedback {
+    OnlineOnAnswer(RecordingFeedback &inner, FakeConnectivity &link) : inner(inner), link(link)
+    {
+        ScreenFeedback::install(this);
+    }
+    ~OnlineOnAnswer() override { ScreenFeedback::install(&inner); }
+    void showProgress(QWidget *c) override { inner.showProgress(c); }
+    void hideProgress() override { inner.hideProgress(); }
+    void showToast(QWidget *m, const QString &t) override { inner.showToast(m, t); }
+    QCoro::Task<bool> noInternetDialog(QWidget *c) override
+    {
+        const bool again = co_await inner.noInternetDialog(c);
+        link.setOnline();
+        co_return again;
+    }
+    RecordingFeedback &inner;
+    FakeConnectivity &link;
+};
+
 struct Case {
     const char *routine;
     QString endpoint;
