@@ -108,7 +108,9 @@ protected:
         s_server = new QProcess;
         s_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                                  QStringLiteral("0"), QStringLiteral("1920x1200x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                 // stay up between clients instead of resetting
+                                                 QStringLiteral("-noreset")});
         // The server writes its display number once it accepts clients.
         QByteArray out;
         testenv::waitUntil(
