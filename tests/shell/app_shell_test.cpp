@@ -5,6 +5,7 @@
 
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
+#include "database/db_cuisine.h"
 #include "helper/key_const.h"
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
@@ -188,6 +189,26 @@ TEST(PelmarAppModel, ThemeToggleIsStored)
     testenv::run(m.updateTheme());
     EXPECT_FALSE(m.dark());
     EXPECT_FALSE(KeyConst::retriveVal("theme_dark"));
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(PelmarAppModel, AFailedReadStillEndsTheLoadAndKeepsWhatWasRead)
+{
+    KeyConst::saveString("language_code", "hi");
+    PelmarAppModel m;
+    ASSERT_TRUE(loaded(m));
+    EXPECT_EQ(m.languageCode(), "hi");
+    // Without the settings table every read fails.
+    DBCuisine::db().database().exec("DROP TABLE tblsavepref");
+    QSignalSpy spy(&m, &PelmarAppModel::changed);
+    EXPECT_FALSE(testenv::run(m.getConfig()));
+    EXPECT_FALSE(m.loading());
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(m.languageCode(), "hi");
+
+    // A theme toggle that cannot be stored stays in memory, unannounced.
+    testenv::run(m.updateTheme());
+    EXPECT_TRUE(m.dark());
     EXPECT_EQ(spy.count(), 1);
 }
 
