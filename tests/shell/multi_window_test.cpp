@@ -138,6 +138,13 @@ TEST(SubWindowChannel, DisplayWindowShowsAndAcknowledgesEachMessage)
     EXPECT_EQ(frames.takeFirst(), QStringLiteral("ack"));
     EXPECT_EQ(display.lastMessage(), QStringLiteral("{\"method\":\"broadcast\"}"));
 
+    // When the main window's end goes away, the display window closes.
+    display.show();
+    QSignalSpy gone(display.channel(), &SubWindowChannel::hostGone);
+    peer->disconnectFromServer();
+    ASSERT_TRUE(testenv::waitUntil([&] { return gone.count() == 1; }));
+    EXPECT_FALSE(display.isVisible());
+
     qunsetenv(ProcessMultiWindow::kServerEnv);
     qunsetenv(ProcessMultiWindow::kTokenEnv);
 }

@@ -259,6 +259,7 @@ bool SubWindowChannel::open()
         m_socket = new QLocalSocket(this);
         m_socket->setSocketOptions(socketOptions());
         connect(m_socket, &QLocalSocket::readyRead, this, &SubWindowChannel::onReadyRead);
+        connect(m_socket, &QLocalSocket::disconnected, this, &SubWindowChannel::hostGone);
     }
     m_socket->connectToServer(server);
     // A local connect completes at once or not at all.

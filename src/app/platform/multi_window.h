@@ -98,6 +98,9 @@ public:
 signals:
     // One message from the main window; it is acknowledged after this returns.
     void messageReceived(const QString &text);
+    // The main window's end went away (its program ended): this window's
+    // reason to exist is gone.
+    void hostGone();
 
 private:
     void onReadyRead();

@@ -70,6 +70,10 @@ CustomerDisplayPlaceholder::CustomerDisplayPlaceholder(int windowId, Json argume
     m_channel = new SubWindowChannel(m_id, this);
     connect(m_channel, &SubWindowChannel::messageReceived, this,
             [this](const QString &message) { m_last->setText(message); });
+    // A display without its main window would stay open for ever.
+    connect(m_channel, &SubWindowChannel::hostGone, this, [this] {
+        if (QWidget *w = window()) w->close();
+    });
     m_channel->open();
 }
 
