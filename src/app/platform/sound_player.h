@@ -1,0 +1,32 @@
+#pragma once
+// Short alert sounds from the program's own assets (":/sounds/"). A sound is
+// named as the settings name it ("neworder.mp3"); an asset of that base name
+// in any of our formats is played. Tests install a recording double
+// (tests/support/recording_sound_player.h).
+
+#include <QString>
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Starts playing the named asset once and returns; throws
+    // std::runtime_error when there is no such asset.
+    virtual void play(const QString &assetName) = 0;
+
+    // The resource path of an asset name, or "" when there is none.
+    static QString resolve(const QString &assetName);
+
+    static SoundPlayer &current();
+    // Installs one (not owned); nullptr restores the system's.
+    static void install(SoundPlayer *player);
+};
+
+// QtMultimedia playback; one sound at a time (a new one replaces it).
+class SystemSoundPlayer final : public SoundPlayer {
+public:
+    ~SystemSoundPlayer() override;
+    void play(const QString &assetName) override;
+
+private:
+    class QSoundEffect *m_effect = nullptr;
+};
