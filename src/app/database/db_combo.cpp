@@ -7,7 +7,7 @@ std::vector<ComboItem> DBCombo::getcombo(const QString &itemId)
     SQLite::Database &db = DBCuisine::db().database();
     sqldb::Transaction tx(db);
     std::vector<ComboItem> out;
-    for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblcombo WHERE dish_id = ?"), {itemId})) {
+    for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblcombo WHERE dish_id = ? ORDER BY id"), {itemId})) {
         ComboItem c;
         c.itemId = rec::colText(row, "combo_id");
         c.itemName = rec::colText(row, "combo_name");

@@ -9,7 +9,7 @@ std::vector<Pre> DBPreference::getPref(const QString &itemId, const std::optiona
     SQLite::Database &db = DBCuisine::db().database();
     sqldb::Transaction tx(db);
     std::vector<Pre> out;
-    for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblpreference WHERE dish_id = ?"), {itemId})) {
+    for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblpreference WHERE dish_id = ? ORDER BY id"), {itemId})) {
         Pre p;
         p.preid = rec::colText(row, "pre_id");
         p.prenm = rec::colText(row, "pre_name");
