@@ -3,20 +3,38 @@
 // items of buy-x-get-y offers and the reward lines of loyalty offers, shown
 // under the cart lines. The cart rules fill them; parking a cart reads them;
 // sign-out empties them. UI thread only, one set per window.
+//
+// The cart edits below are the one way the cart rules change the lists:
+// each keeps AppConst's dishorederlist and selidlist parallel, and
+// offerItemList and offerIds parallel.
 
 #include "model/dish_order_pojo.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class OfferHelper {
 public:
     // Offer lines in display order; empty at start.
     static inline std::vector<DishOrderPojo> offerItemList;
-    // One text per loyalty reward line: offer id, "_", the rewarded line's key.
+    // One text per offer line (same position): offer id, "_", the line's key.
     static inline std::vector<QString> offerIds;
 
     // Empties both lists together.
     static void clearOffers();
+
+    // --- cart edits -------------------------------------------------------------
+    // Appends a cart line with its item id.
+    static void appendCartLine(DishOrderPojo line, int64_t itemId);
+    // Removes the cart line at index with its id; out of range: nothing.
+    static void removeCartLine(size_t index);
+    // Replaces the whole cart (lines and ids must be as long as each other;
+    // otherwise the cart is left as it is and false is returned).
+    static bool replaceCart(std::vector<DishOrderPojo> lines, std::vector<int64_t> ids);
+    // Appends an offer line with its key.
+    static void appendOfferLine(DishOrderPojo line, QString key);
+    // Removes the offer line at index with its key; out of range: nothing.
+    static void removeOfferLine(size_t index);
 };

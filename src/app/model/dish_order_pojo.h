@@ -78,6 +78,7 @@ struct DishOrderPojo {
     OptText compositeItemTrackStock;
     OptText inStock;
     OptText qtySlabs;
+    OptText addedAt; // creation time, whole ms since the epoch; no JSON key
     std::optional<bool> isnew = true;
     SharedList<TaxData> taxdata;
     SharedList<TaxData> savedTaxdata;
