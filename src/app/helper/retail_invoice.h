@@ -1,0 +1,49 @@
+#pragma once
+// Final numbering and local save of a finished sale, one sale at a time.
+//
+// The checkout of this counter and the LAN server (sales of other counters
+// when this one is the master) both come through allocateAndSave. Every call
+// joins one process-wide FIFO queue at the moment it is made and starts only
+// when the previous call has finished, successfully or not, so the read of
+// the newest stored sale and the insert of one sale happen before the next
+// sale reads. A failed allocation never blocks or fails the next one.
+
+#include "model/send_order_pojo.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+
+struct InvoiceAllocation {
+    int64_t orderId = 0; // the tblorder row id
+    QString orderNo;
+    QString token;
+    QString displayToken; // "" when the record has none
+
+    // {"order_id", "order_no", "token", "display_token"}
+    Json toJson() const;
+};
+
+class RetailInvoice {
+public:
+    // Numbers the record (order_no, token and, with allow_dt on, its
+    // display_token) and stores it in tblorder with the given send state
+    // ("no" or "yes") and user id. When a row with the same order number and
+    // order timestamp is already stored, that row's id is returned and
+    // nothing is inserted. Failures (unreadable newest row, refused insert)
+    // are thrown to the caller after the queue has moved on; nothing is
+    // stored then. The record must stay alive until the task completes.
+    static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId);
+
+    // Allocations called but not finished yet (waiting or running).
+    static int pending();
+
+    struct Gate;
+
+private:
+    static std::shared_ptr<Gate> s_tail;
+    static int s_pending;
+};

@@ -1,0 +1,185 @@
+// The one-at-a-time bill-number allocation and local save, on a real
+// database file.
+
+#include "database/db_order.h"
+#include "helper/clock.h"
+#include "helper/key_const.h"
+#include "helper/retail_invoice.h"
+#include "model/order_records.h"
+#include "model/send_order_pojo.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+SendOrderPojo sale(const QString &timestamp, const QString &total = QStringLiteral("10.00"))
+{
+    SendOrderPojo o;
+    o.orderNo = QStringLiteral("provisional");
+    o.token = QStringLiteral("provisional");
+    o.orderTime = QStringLiteral("2026-12-14 12:00:00");
+    if (!timestamp.isEmpty()) o.orderTimestamp = timestamp;
+    o.grandTotal = total;
+    o.order = std::vector<Order>{};
+    return o;
+}
+
+// One allocation started now and collected later.
+struct Pending {
+    SendOrderPojo record;
+    std::optional<InvoiceAllocation> result;
+    bool failed = false;
+    bool done = false;
+};
+
+QCoro::Task<void> start(std::shared_ptr<Pending> p, QString sendState, QString user)
+{
+    try {
+        InvoiceAllocation r = co_await RetailInvoice::allocateAndSave(p->record, sendState, user);
+        p->result = r;
+    } catch (const std::exception &) {
+        p->failed = true;
+    }
+    p->done = true;
+}
+
+class Allocation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::install(&clock);
+        KeyConst::saveString("rest_id", QStringLiteral("204"));
+        KeyConst::saveString("waiterid", QStringLiteral("17"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+        KeyConst::saveVal("allow_dt", true);
+    }
+    void TearDown() override { Clock::install(nullptr); }
+
+    std::vector<std::shared_ptr<Pending>> startMany(int n, const QString &user = QStringLiteral("17"))
+    {
+        std::vector<std::shared_ptr<Pending>> all;
+        for (int i = 0; i < n; ++i) {
+            auto p = std::make_shared<Pending>();
+            p->record = sale(QString::number(1000 + i));
+            all.push_back(p);
+            tasks.push_back(start(p, QStringLiteral("no"), user));
+        }
+        return all;
+    }
+
+    static bool allDone(const std::vector<std::shared_ptr<Pending>> &all)
+    {
+        for (const auto &p : all)
+            if (!p->done) return false;
+        return true;
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
+    std::vector<QCoro::Task<void>> tasks;
+};
+
+TEST_F(Allocation, CallsStartedTogetherGetConsecutiveNumbersInCallOrder)
+{
+    const auto all = startMany(4);
+    // Nothing runs inside the calls themselves: all four are queued.
+    EXPECT_EQ(RetailInvoice::pending(), 4);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return allDone(all); }));
+
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(all[i]->result);
+        const QString seq = QString::number(i + 1);
+        EXPECT_EQ(all[i]->result->orderNo, "141226204-17-" + seq);
+        EXPECT_EQ(all[i]->result->token, "17" + seq);
+        EXPECT_EQ(all[i]->result->displayToken, "000" + seq);
+        // The caller's record carries the numbers it was stored with.
+        EXPECT_EQ(all[i]->record.orderNo, all[i]->result->orderNo);
+        const LocalOrderPojo row = DBOrder::getByOrderId(QString::number(all[i]->result->orderId));
+        EXPECT_EQ(row.issend, "no");
+        EXPECT_EQ(row.userId, "17");
+        EXPECT_EQ(row.ordertime, "2026-12-14 12:00:00");
+        const Json stored = rec::parse(*row.orderdata);
+        EXPECT_EQ(stored["order_no"], ss(all[i]->result->orderNo));
+        EXPECT_EQ(stored["display_token"], ss(all[i]->result->displayToken));
+    }
+    EXPECT_EQ(DBOrder::getCount(), 4);
+    EXPECT_EQ(RetailInvoice::pending(), 0);
+}
+
+TEST_F(Allocation, AFailingAllocationDoesNotBlockTheNext)
+{
+    // The newest row of the user cannot be read: every allocation that reads
+    // it fails, and each one still lets the next run.
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{broken"), QStringLiteral("2026-12-14 11:00:00"),
+                                     QStringLiteral("17")));
+    const auto failing = startMany(2);
+    ASSERT_TRUE(testenv::waitUntil([&] { return allDone(failing); }));
+    EXPECT_TRUE(failing[0]->failed);
+    EXPECT_TRUE(failing[1]->failed);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+    EXPECT_EQ(RetailInvoice::pending(), 0);
+
+    DBOrder::deleteAll();
+    const auto next = startMany(1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return allDone(next); }));
+    ASSERT_TRUE(next[0]->result);
+    EXPECT_EQ(next[0]->result->orderNo, "141226204-17-1");
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+TEST_F(Allocation, ADuplicateRecordReturnsTheStoredRow)
+{
+    // A sale another counter's user stored here (LAN master) already holds
+    // the number this user is about to take, with the same timestamp.
+    SendOrderPojo earlier = sale(QStringLiteral("555"));
+    earlier.orderNo = QStringLiteral("141226204-17-1");
+    const int64_t storedId = DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), rec::dump(earlier.toJson(true)),
+                                                              earlier.orderTime, QStringLiteral("40")));
+
+    SendOrderPojo again = sale(QStringLiteral("555"));
+    const InvoiceAllocation r = testenv::run(RetailInvoice::allocateAndSave(again, QStringLiteral("no"), QStringLiteral("17")));
+    EXPECT_EQ(r.orderId, storedId);
+    EXPECT_EQ(r.orderNo, "141226204-17-1");
+    EXPECT_EQ(DBOrder::getCount(), 1);
+
+    // Same number, other timestamp: a sale of its own.
+    SendOrderPojo other = sale(QStringLiteral("556"));
+    const InvoiceAllocation r2 = testenv::run(RetailInvoice::allocateAndSave(other, QStringLiteral("no"), QStringLiteral("17")));
+    EXPECT_NE(r2.orderId, storedId);
+    EXPECT_EQ(DBOrder::getCount(), 2);
+}
+
+TEST_F(Allocation, RecordWithoutTimestampIsStored)
+{
+    SendOrderPojo a = sale(QString());
+    const InvoiceAllocation r = testenv::run(RetailInvoice::allocateAndSave(a, QStringLiteral("yes"), QStringLiteral("17")));
+    EXPECT_GT(r.orderId, 0);
+    const LocalOrderPojo row = DBOrder::getByOrderId(QString::number(r.orderId));
+    EXPECT_EQ(row.issend, "yes");
+    EXPECT_EQ(rec::parse(*row.orderdata)["order_no"], "141226204-17-1");
+}
+
+TEST_F(Allocation, WithoutDisplayTokensTheRecordKeepsItsOwn)
+{
+    KeyConst::saveVal("allow_dt", false);
+    SendOrderPojo own = sale(QStringLiteral("1"));
+    own.displayToken = QStringLiteral("0042");
+    InvoiceAllocation r = testenv::run(RetailInvoice::allocateAndSave(own, QStringLiteral("no"), QStringLiteral("17")));
+    EXPECT_EQ(r.displayToken, "0042");
+    EXPECT_EQ(own.displayToken, "0042");
+
+    SendOrderPojo none = sale(QStringLiteral("2"));
+    r = testenv::run(RetailInvoice::allocateAndSave(none, QStringLiteral("no"), QStringLiteral("17")));
+    EXPECT_EQ(r.displayToken, "");
+    EXPECT_FALSE(none.displayToken);
+    EXPECT_EQ(r.toJson(), Json::parse(R"({"order_id":2,"order_no":"141226204-17-2","token":"172","display_token":""})"));
+}
+
+} // namespace
