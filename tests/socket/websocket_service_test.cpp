@@ -4,6 +4,8 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
+#include "provider/place_order_provider.h"
+#include "screens/alertDialog/order_alert_dialog.h"
 #include "services/pending_count_service.h"
 #include "services/socketio_client.h"
 #include "services/websocket_service.h"
@@ -14,7 +16,9 @@
 #include "support/recording_notifications.h"
 #include "support/recording_sound_player.h"
 #include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
 
+#include <QSignalSpy>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -33,10 +37,13 @@ struct RecordingQueue : PushedOrderQueue {
 struct ListScreens : PendingOrderScreens {
     ListScreens() { PendingOrderScreens::install(this); }
     ~ListScreens() override { PendingOrderScreens::install(nullptr); }
-    QWidget *billingScreen() const override { return nullptr; }
-    bool billingOnTop() const override { return false; }
-    void deliveryClick() override {}
+    QWidget *billingScreen() const override { return billing; }
+    bool billingOnTop() const override { return onTop; }
+    void deliveryClick() override { ++deliveryOpened; }
     void reloadOrderLists() override { ++reloads; }
+    QWidget *billing = nullptr; // no billing screen unless a test shows one
+    bool onTop = true;
+    int deliveryOpened = 0;
     int reloads = 0;
 };
 
@@ -379,6 +386,54 @@ TEST_F(WebSocketServiceTest, RegistrationDecidesWhetherASocketOpens)
                           {"restaurant_id", "12"}, {"rest_unique_id", "u-77"}, {"user_id", "9"}, {"platform_type", "windows"}}));
     // The failure code of the client shows its toast.
     EXPECT_EQ(feedback.toasts().size(), 1u);
+}
+
+TEST_F(WebSocketServiceTest, PushedOrderPromptsOnTheBillingScreen)
+{
+    RecordingFeedback feedback;
+    PlaceOrderProvider provider;
+    {
+        QSignalSpy loaded(&provider, &PlaceOrderProvider::changed);
+        testenv::waitUntil([&] { return loaded.count() > 0; }, 1000);
+    }
+    QWidget billing;
+    billing.resize(800, 600);
+    billing.show();
+    lists.billing = &billing;
+    KeyConst::saveVal("online_order_notification", true);
+    DialogScript::clear();
+    openJoined();
+
+    // A sale is being rung up: the toast, no dialog.
+    QSignalSpy redraws(&provider, &PlaceOrderProvider::changed);
+    AppConst::dishorederlist.resize(2);
+    peer.emitText("online_order", R"({"message":"one"})", kRoom);
+    pushMarkerAndWait();
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{"New Online Order"});
+    EXPECT_TRUE(DialogScript::opened().isEmpty());
+    EXPECT_EQ(redraws.count(), 1);
+
+    // Empty cart, billing on top: the dialog for one order; "yes" opens the
+    // delivery list.
+    AppConst::dishorederlist.clear();
+    int count = 0;
+    DialogScript::pushFn("OrderAlertDialog", [&](QWidget *content) -> DialogResult {
+        count = static_cast<OrderAlertDialog *>(content)->count();
+        return QVariant(QStringLiteral("yes"));
+    });
+    peer.emitText("online_order", R"({"message":"two"})", kRoom);
+    ASSERT_TRUE(testenv::waitUntil([&] { return lists.deliveryOpened == 1; }));
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(std::find(console.begin(), console.end(), QStringLiteral("get count....")) != console.end());
+
+    // Something on top of the billing screen: no dialog.
+    lists.onTop = false;
+    peer.emitText("online_order", R"({"message":"three"})", kRoom);
+    pushMarkerAndWait();
+    EXPECT_EQ(DialogScript::opened().size(), 1);
+    EXPECT_EQ(feedback.toasts().size(), 1u);
+    DialogScript::clear();
+    lists.billing = nullptr;
 }
 
 } // namespace
