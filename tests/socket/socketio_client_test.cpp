@@ -124,6 +124,33 @@ TEST_F(SocketIoClientTest, ReconnectsOnceTheServerIsBack)
     EXPECT_EQ(peer.count("connect"), 1);
 }
 
+TEST_F(SocketIoClientTest, ASilentServerCountsAsLost)
+{
+    ASSERT_TRUE(peer.start(SocketIoPeer::freePort(), 0.2, 0.3));
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    SocketIoClient::Options options;
+    options.timeout = 300ms;
+    SocketIoClient client(peer.url(), options);
+    client.connectToServer();
+    ASSERT_TRUE(testenv::waitUntil([&] { return client.isConnected(); }));
+
+    // No more pings: after pingInterval + pingTimeout the link is taken as lost.
+    peer.pause();
+    ASSERT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() == 1; }));
+    EXPECT_EQ(client.state(), State::Reconnecting);
+    // The next attempt gets no handshake either and times out.
+    clock.advance(1000ms);
+    ASSERT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() == 1 && client.failedAttempts() == 2; }));
+    EXPECT_EQ(clock.requested().back(), 2000ms);
+
+    peer.resume();
+    clock.advance(2000ms);
+    ASSERT_TRUE(testenv::waitUntil([&] { return client.isConnected(); }));
+    EXPECT_EQ(client.connectCount(), 2);
+}
+
 TEST_F(SocketIoClientTest, GivesUpAfterFiveFailedAttempts)
 {
     ManualClock clock; // every wait passes at once

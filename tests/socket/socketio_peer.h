@@ -12,6 +12,9 @@
 
 #include <vector>
 
+#include <csignal>
+#include <sys/types.h>
+
 class SocketIoPeer {
 public:
     ~SocketIoPeer() { kill(); }
@@ -49,12 +52,18 @@ public:
     void kill()
     {
         if (!m_proc) return;
+        resume();
         m_proc->kill();
         m_proc->waitForFinished(5000);
         m_proc.reset();
         m_log.clear();
         m_partial.clear();
     }
+
+    // Freezes the server (it keeps its sockets but answers nothing) and
+    // lets it go on.
+    void pause() { if (m_proc) ::kill(pid_t(m_proc->processId()), SIGSTOP); }
+    void resume() { if (m_proc) ::kill(pid_t(m_proc->processId()), SIGCONT); }
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
     quint16 port() const { return m_port; }

@@ -13,8 +13,10 @@ SocketIoClient::SocketIoClient(const QUrl &server, Options options, QObject *par
 {
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        // No ping for too long: the peer or the path is gone.
-        api::consoleLine(QStringLiteral("socket.io: ping timeout"));
+        // No ping for too long (or no handshake in time): the peer or the
+        // path is gone.
+        api::consoleLine(m_wasConnected ? QStringLiteral("socket.io: ping timeout")
+                                        : QStringLiteral("socket.io: connect timeout"));
         if (m_ws) {
             QWebSocket *ws = m_ws;
             ws->abort();
@@ -101,6 +103,7 @@ void SocketIoClient::openTransport()
         // A failed opening may not report "disconnected".
         if (ws->state() == QAbstractSocket::UnconnectedState) onTransportClosed();
     });
+    m_watchdog.start(int(m_options.timeout.count()));
     ws->open(engineUrl(m_server));
 }
 

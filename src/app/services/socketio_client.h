@@ -10,7 +10,8 @@
 //
 // Reconnection as socket.io's manager does it: after a lost connection (or a
 // failed first connection) it waits, tries again, and gives up after the
-// configured number of failed attempts. Waits go through Clock, so tests can
+// configured number of failed attempts. An attempt that is not connected
+// within the timeout has failed. Waits go through Clock, so tests can
 // make them pass at once. A connection that hears no ping for
 // pingInterval + pingTimeout is taken as lost.
 
@@ -40,6 +41,8 @@ public:
         std::chrono::milliseconds reconnectionDelay{1000};
         std::chrono::milliseconds reconnectionDelayMax{5000};
         bool reconnection = true;
+        // An attempt that has not joined the namespace by then has failed.
+        std::chrono::milliseconds timeout{20000};
     };
     enum class State { Idle, Connecting, Connected, Reconnecting, GivenUp, Closed };
 
