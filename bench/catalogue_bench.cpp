@@ -112,6 +112,18 @@ BENCHMARK(BM_FilterItems)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The first search after a write reads the searched columns again.
+void BM_FilterItemsAfterWrite(benchmark::State &state)
+{
+    filled();
+    int n = 0;
+    for (auto _ : state) {
+        DBDishes::updateStock(QStringLiteral("17"), QString::number(++n));
+        benchmark::DoNotOptimize(DBDishes::filterItems(nullptr, QStringLiteral("dor")).size());
+    }
+}
+BENCHMARK(BM_FilterItemsAfterWrite)->Unit(benchmark::kMillisecond);
+
 void BM_Barcode(benchmark::State &state)
 {
     filled();
