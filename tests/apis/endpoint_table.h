@@ -46,13 +46,18 @@ protected:
         ASSERT_TRUE(server.start());
         server.installAsApiBase();
         api::setConsoleSink([](const QString &) {});
+        api::setLogSink([](const QString &) {});
         if (!AppLocalizations::isInitialized()) AppLocalizations::init();
         KeyConst::saveString("rest_id", QStringLiteral("12"));
         KeyConst::saveString("rest_uniq_id", QStringLiteral("u1"));
         KeyConst::saveString("waiterid", QStringLiteral("w3"));
         KeyConst::saveString("brand_id", QStringLiteral("b7"));
     }
-    void TearDown() override { api::setConsoleSink({}); }
+    void TearDown() override
+    {
+        api::setConsoleSink({});
+        api::setLogSink({});
+    }
     QString noNet() const { return AppLocalizations::instance().translate("api_no_net_msg"); }
     QString error() const { return AppLocalizations::instance().translate("api_catch_error_msg"); }
 
