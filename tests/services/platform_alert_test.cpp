@@ -51,6 +51,10 @@ TEST(DesktopNotificationsTest, NotifyOverTheSessionBusElseTheTrayElseAFailure)
 {
     const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
     if (daemon.isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+    // Qt keeps the first session-bus connection for the whole process.
+    static bool ranBefore = false;
+    if (ranBefore) GTEST_SKIP() << "the session bus can be set up once per process";
+    ranBefore = true;
     QProcess bus;
     bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
     ASSERT_TRUE(bus.waitForStarted());
