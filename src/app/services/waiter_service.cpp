@@ -1,1 +1,534 @@
 #include "services/waiter_service.h"
+
+#include "helper/clock.h"
+#include "helper/inv_helper.h"
+#include "helper/key_const.h"
+#include "helper/retail_invoice.h"
+#include "model/send_order_pojo.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtDebug>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A member as text: strings as they are, numbers in their JSON form, "" when
+// absent or null.
+QString textOf(const Json &o, const char *key)
+{
+    if (!o.is_object() || !o.contains(key) || o[key].is_null()) return {};
+    const Json &v = o[key];
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    return QString::fromStdString(v.dump());
+}
+
+bool isText(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_string(); }
+
+Json parseObject(const QString &text)
+{
+    Json j = Json::parse(text.toStdString(), nullptr, false);
+    return j.is_object() ? j : Json();
+}
+
+std::string s(const QString &t) { return t.toStdString(); }
+
+Invhelper &stockHelper()
+{
+    static Invhelper helper;
+    return helper;
+}
+
+} // namespace
+
+// Answers every request itself; a WebSocket upgrade is left to Qt, which
+// hands the socket out through newWebSocketConnection.
+class LanHttpServer final : public QAbstractHttpServer {
+public:
+    explicit LanHttpServer(WaiterService *svc) : m_svc(svc) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+        QHttpServerResponder responder = makeResponder(request, socket);
+        try {
+            switch (request.method()) {
+            case QHttpServerRequest::Method::Post: {
+                // Over HTTP only the connection check does anything; it runs
+                // to its end before the task first waits.
+                auto task = m_svc->receiveRequest(QString::fromUtf8(request.body()), nullptr);
+                Q_UNUSED(task);
+                responder.write(QByteArrayLiteral("{\"success\":true}"), QByteArrayLiteral("application/json"));
+                break;
+            }
+            case QHttpServerRequest::Method::Get: {
+                QByteArray page;
+                try {
+                    page = WaiterService::kdsPage();
+                } catch (const std::exception &e) {
+                    responder.write(QByteArray("KDS load error: ") + e.what(), QByteArrayLiteral("text/plain"),
+                                    QHttpServerResponder::StatusCode::InternalServerError);
+                    break;
+                }
+                responder.write(page,
+                                {{"content-type", "text/html; charset=utf-8"},
+                                 {"Access-Control-Allow-Origin", "*"},
+                                 {"Cache-Control", "no-store"}});
+                break;
+            }
+            default:
+                responder.write(QHttpServerResponder::StatusCode::NotFound);
+            }
+        } catch (const std::exception &e) {
+            responder.write(QByteArray("Error: ") + e.what(), QByteArrayLiteral("text/plain"),
+                            QHttpServerResponder::StatusCode::InternalServerError);
+        }
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    }
+
+private:
+    WaiterService *m_svc;
+};
+
+WaiterService::WaiterService(QObject *parent) : QObject(parent) {}
+
+WaiterService::~WaiterService()
+{
+    ++m_heartbeatGen;
+    // The sockets die with the server object; their signals must not reach
+    // the members destroyed before it.
+    if (m_server) {
+        const auto sockets = m_server->findChildren<QWebSocket *>();
+        for (QWebSocket *ws : sockets) ws->disconnect(this);
+        m_server.reset();
+    }
+}
+
+QString WaiterService::getLocalIPv4()
+{
+    const auto ifaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : ifaces) {
+        if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
+        for (const QNetworkAddressEntry &e : iface.addressEntries()) {
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) return e.ip().toString();
+        }
+    }
+    return {};
+}
+
+void WaiterService::initState(bool start)
+{
+    ip = getLocalIPv4();
+    port = KeyConst::retriveString(QStringLiteral("captain_port"));
+    restId = KeyConst::retriveString(QStringLiteral("rest_id"));
+    restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
+    if (start) {
+        if (ip.isEmpty()) ip = KeyConst::retriveString(QStringLiteral("captain_ip"));
+        startServer();
+    }
+}
+
+quint16 WaiterService::boundPort() const
+{
+    if (!m_server) return 0;
+    const auto ports = m_server->serverPorts();
+    return ports.isEmpty() ? 0 : ports.first();
+}
+
+void WaiterService::startServer()
+{
+    if (m_server) return;
+    bool ok = false;
+    const uint p = port.trimmed().toUInt(&ok);
+    if (!ok || p > 65535) {
+        qWarning().noquote() << "LAN server: port is not a number:" << port;
+        return;
+    }
+    auto server = std::make_unique<LanHttpServer>(this);
+    connect(server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_server && m_server->hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> ws = m_server->nextPendingWebSocketConnection();
+            QWebSocket *raw = ws.release();
+            raw->setParent(m_server.get());
+            handleWS(raw);
+        }
+    });
+    if (server->listen(QHostAddress::AnyIPv4, quint16(p)) == 0) {
+        qWarning().noquote() << "LAN server: cannot listen on port" << port;
+        return;
+    }
+    m_server = std::move(server);
+    qInfo().noquote() << "✅ HTTP + WS Server running on " + ip + ":" + port;
+    startHeartbeatMonitor();
+    running = true;
+    emit changed();
+}
+
+void WaiterService::startHeartbeatMonitor()
+{
+    const int gen = ++m_heartbeatGen;
+    QPointer<WaiterService> self(this);
+    [](QPointer<WaiterService> self, int gen) -> QCoro::Task<void> {
+        while (self && self->m_heartbeatGen == gen) {
+            co_await Clock::current().delay(60s);
+            if (!self || self->m_heartbeatGen != gen) co_return;
+            const QList<QWebSocket *> copy = self->m_clients;
+            for (QWebSocket *ws : copy) {
+                if (ws->state() != QAbstractSocket::ConnectedState) self->removeWS(ws);
+            }
+        }
+    }(self, gen);
+}
+
+void WaiterService::handleWS(QWebSocket *ws)
+{
+    qInfo().noquote() << "📡 WS connected";
+    connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &t) { onFrame(ws, t); });
+    connect(ws, &QWebSocket::disconnected, this, [this, ws] {
+        removeWS(ws);
+        ws->deleteLater();
+    });
+    connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, ws](QAbstractSocket::SocketError) { removeWS(ws); });
+
+    // Ping every 20 s; a ping still unanswered when the next is due closes it.
+    auto answered = std::make_shared<bool>(true);
+    connect(ws, &QWebSocket::pong, this, [answered](quint64, const QByteArray &) { *answered = true; });
+    QPointer<QWebSocket> guard(ws);
+    const int gen = m_heartbeatGen;
+    QPointer<WaiterService> self(this);
+    [](QPointer<WaiterService> self, QPointer<QWebSocket> guard, std::shared_ptr<bool> answered,
+       int gen) -> QCoro::Task<void> {
+        while (true) {
+            co_await Clock::current().delay(20s);
+            if (!self || !guard || self->m_heartbeatGen != gen) co_return;
+            if (guard->state() != QAbstractSocket::ConnectedState) co_return;
+            if (!*answered) {
+                guard->abort();
+                if (self && guard) self->removeWS(guard);
+                co_return;
+            }
+            *answered = false;
+            guard->ping();
+        }
+    }(self, guard, answered, gen);
+}
+
+void WaiterService::removeWS(QWebSocket *ws)
+{
+    const bool was = m_clients.removeAll(ws) > 0;
+    m_outletOk.remove(ws);
+    for (auto it = m_socketsByDevice.begin(); it != m_socketsByDevice.end();) {
+        if (it.value() == ws) it = m_socketsByDevice.erase(it);
+        else ++it;
+    }
+    if (!was) return;
+    qInfo().noquote() << "❌ Client removed. Remaining: " + QString::number(m_clients.size());
+    emit changed();
+}
+
+void WaiterService::publish(const QString &text)
+{
+    if (m_clients.isEmpty()) return;
+    qInfo().noquote() << "📤 Broadcasting to " + QString::number(m_clients.size()) + " clients";
+    const QList<QWebSocket *> copy = m_clients;
+    QList<QWebSocket *> dead;
+    for (QWebSocket *ws : copy) {
+        if (ws->state() != QAbstractSocket::ConnectedState || ws->sendTextMessage(text) < 0) dead.append(ws);
+    }
+    for (QWebSocket *ws : std::as_const(dead)) removeWS(ws);
+}
+
+void WaiterService::closeSocket()
+{
+    publish(QStringLiteral("exit"));
+    stopServer();
+}
+
+void WaiterService::dispose()
+{
+    closeSocket();
+    disconnect(this, &WaiterService::changed, nullptr, nullptr);
+}
+
+void WaiterService::stopServer()
+{
+    qInfo().noquote() << "🛑 Stopping server...";
+    ++m_heartbeatGen;
+    const QList<QWebSocket *> copy = m_clients;
+    m_clients.clear();
+    m_outletOk.clear();
+    m_socketsByDevice.clear();
+    for (QWebSocket *ws : copy) {
+        ws->disconnect(this);
+        ws->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Server stopping"));
+    }
+    if (m_server) {
+        // The sockets belong to the server object; let the close frames go
+        // out before it is deleted.
+        LanHttpServer *old = m_server.release();
+        for (QTcpServer *tcp : old->servers()) tcp->close();
+        old->deleteLater();
+    }
+    running = false;
+    emit changed();
+    qInfo().noquote() << "✅ Server stopped cleanly";
+}
+
+QByteArray WaiterService::kdsPage()
+{
+    QFile f(QStringLiteral(":/assets/kds_web.html"));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open assets/kds_web.html");
+    QString page = QString::fromUtf8(f.readAll());
+    Json cfg = Json::object();
+    cfg["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
+    cfg["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
+    cfg["role"] = "Kitchen Manager";
+    // Settings text goes into a <script>: no "</script>" may close it early.
+    QString json = QString::fromStdString(cfg.dump()).replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
+    page.replace(QStringLiteral("__KDS_CONFIG__"), json);
+    return page.toUtf8();
+}
+
+void WaiterService::onFrame(QWebSocket *ws, const QString &text)
+{
+    try {
+        if (text.startsWith(QLatin1Char('{'))) {
+            const Json j = parseObject(text);
+            if (j.is_null()) return;
+            if (isText(j, "key") && j["key"] == "connection") {
+                registerConnection(ws, text, j);
+                return;
+            }
+        }
+        auto task = receiveRequest(text, ws);
+        Q_UNUSED(task);
+    } catch (const std::exception &) {
+        // A bad frame leaves the connection open.
+    }
+}
+
+void WaiterService::registerConnection(QWebSocket *ws, const QString &text, const Json &msg)
+{
+    const QString model = textOf(msg, "device_model");
+    if (model == QLatin1String("Browser")) {
+        if (!KeyConst::checkPin(QStringLiteral("web_kds_pin"), textOf(msg, "pin"))) {
+            Json r = Json::object();
+            r["key"] = "connection";
+            r["success"] = "0";
+            r["msg"] = "Invalid PIN";
+            ws->sendTextMessage(QString::fromStdString(r.dump()));
+            removeWS(ws);
+            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid PIN"));
+            return;
+        }
+    }
+    const QString deviceId = textOf(msg, "device_id");
+    if (!deviceId.isEmpty()) {
+        QWebSocket *old = m_socketsByDevice.value(deviceId);
+        if (old && old != ws) {
+            removeWS(old);
+            old->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced"));
+        }
+        m_socketsByDevice.insert(deviceId, ws);
+        if (!m_clients.contains(ws)) m_clients.append(ws);
+        qInfo().noquote() << "✅ Registered device: " + deviceId + "  clients: " + QString::number(m_clients.size());
+    } else if (!m_clients.contains(ws)) {
+        m_clients.append(ws);
+    }
+    connectDevice(text, ws);
+}
+
+void WaiterService::connectDevice(const QString &text, QWebSocket *from)
+{
+    const Json msg = parseObject(text);
+    if (msg.is_null() || !isText(msg, "rest_id") || !isText(msg, "rest_uniq_id")) return;
+    const QString rid = textOf(msg, "rest_id");
+    const QString ruid = textOf(msg, "rest_uniq_id");
+    if (rid != KeyConst::retriveString(QStringLiteral("rest_id"))
+        || ruid != KeyConst::retriveString(QStringLiteral("rest_uniq_id"))) {
+        Json r = Json::object();
+        r["key"] = "connection";
+        r["success"] = "0";
+        r["msg"] = "Not allow to connect";
+        if (msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
+        publishJson(r);
+        // A device of another outlet gets no further broadcasts.
+        if (from) {
+            removeWS(from);
+            from->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not allow to connect"));
+        }
+        return;
+    }
+    if (from) m_outletOk.insert(from);
+    // A retail counter registers without a model: accepted for broadcasts
+    // and sales, no reply and no list entry.
+    if (!isText(msg, "device_model") || !isText(msg, "device_id")) return;
+    const QString model = textOf(msg, "device_model");
+    const QString deviceId = textOf(msg, "device_id");
+    const bool staff = msg.contains("user_id");
+
+    Json r = Json::object();
+    r["key"] = "connection";
+    if (staff) {
+        r["user_id"] = msg["user_id"];
+        r["show_sitting"] = KeyConst::retriveVal(QStringLiteral("shitting"));
+        r["multi_seating_mode"] = KeyConst::retriveVal(QStringLiteral("multi_seating_mode"));
+        r["country_code"] = s(KeyConst::retriveString(QStringLiteral("countrycode")));
+        r["discount_price_without_tax"] = KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"));
+    } else {
+        r["sort_category"] = KeyConst::retriveVal(QStringLiteral("isCatAlpha"));
+        r["sort_item"] = KeyConst::retriveVal(QStringLiteral("isItemAlpha"));
+        r["presentation_url"] = "";
+    }
+    r["success"] = "1";
+    r["msg"] = s(QStringLiteral("Join : ") + model);
+    if (msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
+    publishJson(r);
+
+    Json entry = Json::object();
+    if (staff) {
+        bool ok = false;
+        const qlonglong uid = textOf(msg, "user_id").toLongLong(&ok);
+        if (!ok) return;
+        const QString role = msg.contains("user_role") ? textOf(msg, "user_role") : QStringLiteral("Captain");
+        if (!role.isEmpty() && !msg.contains("user_name")) return;
+        QString name = textOf(msg, "user_name");
+        if (!role.isEmpty()) name += QLatin1Char('(') + role + QLatin1Char(')');
+        entry["user_id"] = uid;
+        entry["user_name"] = s(name);
+        if (!role.isEmpty()) entry["role"] = s(role);
+    } else {
+        if (!msg.contains("user_ip")) return;
+        entry["user_id"] = 0;
+        entry["user_name"] = s(textOf(msg, "user_ip") + QStringLiteral(" (Self Ordering)"));
+        entry["full_name"] = s(text);
+    }
+    const qsizetype at = m_waiterIds.indexOf(deviceId);
+    if (at >= 0) {
+        m_waiters[at] = entry;
+    } else {
+        m_waiters.append(entry);
+        m_waiterIds.append(deviceId);
+    }
+    emit changed();
+}
+
+QCoro::Task<void> WaiterService::receiveRequest(QString text, QWebSocket *from)
+{
+    qInfo().noquote() << "request----" + text;
+    if (!text.contains(QLatin1String("key"))) co_return;
+    Json message = parseObject(text);
+    if (message.is_null() || !isText(message, "key")) co_return;
+    const QString key = textOf(message, "key");
+    const QString msg = isText(message, "msg") ? textOf(message, "msg") : QString();
+    // Sales and removals only from a connection registered for this outlet.
+    const bool trusted = from && m_outletOk.contains(from);
+    if (key == QLatin1String("retailSale")) {
+        if (!trusted) co_return;
+        QPointer<WaiterService> self(this);
+        co_await handleRetailSale(std::move(message), msg);
+        Q_UNUSED(self);
+    } else if (key == QLatin1String("Disconnect")) {
+        if (trusted) disconnectDevice(message);
+    } else if (key == QLatin1String("check_connection")) {
+        Json r = Json::object();
+        r["key"] = "checkConnectionResult";
+        r["client_ip"] = s(textOf(message, "ip"));
+        publishJson(r);
+    }
+}
+
+void WaiterService::disconnectDevice(const Json &msg)
+{
+    if (!isText(msg, "device_id")) return;
+    const QString id = textOf(msg, "device_id");
+    const qsizetype at = m_waiterIds.indexOf(id);
+    if (at >= 0) {
+        m_waiterIds.removeAt(at);
+        m_waiters.removeAt(at);
+    }
+    if (QWebSocket *ws = m_socketsByDevice.take(id)) {
+        removeWS(ws);
+        ws->close();
+    }
+    emit changed();
+}
+
+QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
+{
+    const QString clientIp = textOf(message, "user_ip");
+    QString uid;
+    try {
+        const Json obj = parseObject(msg);
+        if (obj.is_null()) throw std::runtime_error("sale message is not an object");
+        if (textOf(obj, "rest_id") != restId || textOf(obj, "rest_uniq_id") != restUniqId) co_return;
+        uid = textOf(obj, "client_uid");
+        if (!uid.isEmpty()) {
+            auto found = m_retailResults.find(uid);
+            if (found != m_retailResults.end()) {
+                Json again = found->second;
+                again["client_ip"] = s(clientIp);
+                publishJson(again);
+                co_return;
+            }
+            // A copy that comes while the first is still being numbered:
+            // the first one's result answers it.
+            if (m_inFlight.contains(uid)) co_return;
+            m_inFlight.insert(uid);
+        }
+        const Json saleJson = obj.at("sale");
+        if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
+        SendOrderPojo order = SendOrderPojo::fromJson(saleJson);
+        // The sale is stored as this outlet's, whatever the sender wrote.
+        order.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
+        order.restaurantId = restId;
+        order.restUniqueId = restUniqId;
+        const QString userId = order.userId.value_or(QString());
+        const QString state = QStringLiteral("no");
+        QPointer<WaiterService> self(this);
+        InvoiceAllocation alloc = co_await RetailInvoice::allocateAndSave(order, state, userId);
+        if (!self) co_return;
+        {
+            auto stock = stockHelper().addOrder(order);
+            Q_UNUSED(stock);
+        }
+        Json r = Json::object();
+        r["key"] = "retailSaleResult";
+        r["success"] = "1";
+        r["client_uid"] = s(uid);
+        r["order_no"] = s(order.orderNo.value_or(alloc.orderNo));
+        r["token"] = s(order.token.value_or(alloc.token));
+        r["display_token"] = s(order.displayToken.value_or(QString()));
+        r["order_id"] = alloc.orderId;
+        if (!uid.isEmpty()) {
+            m_retailResults[uid] = r;
+            m_inFlight.remove(uid);
+        }
+        r["client_ip"] = s(clientIp);
+        publishJson(r);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("retail sale handler error: ") + QString::fromUtf8(e.what());
+        if (!uid.isEmpty()) m_inFlight.remove(uid);
+        Json f = Json::object();
+        f["key"] = "retailSaleResult";
+        f["success"] = "0";
+        f["message"] = "Sale failed on server";
+        f["client_ip"] = s(clientIp);
+        publishJson(f);
+    }
+}

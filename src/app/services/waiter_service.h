@@ -1,18 +1,93 @@
 #pragma once
-// The in-store LAN server object of the main window. This version holds only
-// its change-notifying shell, created idle with the window's app-wide state:
-// it serves nothing, opens no port and starts nothing. The server itself (HTTP
-// and WebSocket, device list, protocol) comes in with the LAN issue.
+// The in-store LAN server: HTTP with WebSocket upgrade on this counter's
+// port. Staff devices, browser kitchen displays and other retail counters
+// connect to it; replies go out as broadcasts to the registered connections.
+// Idle until started; tells its listeners (changed) when its state moves.
 
+#include "model/record_rules.h"
+
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <map>
+#include <memory>
+
+class QWebSocket;
+class LanHttpServer;
 
 class WaiterService : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    ~WaiterService() override = default;
+    explicit WaiterService(QObject *parent = nullptr);
+    ~WaiterService() override;
+
+    QString ip;
+    QString port = QStringLiteral("80");
+    QString restId;
+    QString restUniqId;
+    bool running = false;
+
+    // Reads the address and settings; with start, binds the server.
+    void initState(bool start = false);
+    void startServer();
+    void stopServer();
+    // "exit" to every registered connection, then stop.
+    void closeSocket();
+    void dispose();
+
+    void publish(const QString &text);
+    void replyMsg(const QString &text) { publish(text); }
+
+    // A message that is not a registration (WebSocket frame or POST body).
+    // `from` is the sending WebSocket, nullptr for an HTTP POST.
+    QCoro::Task<void> receiveRequest(QString text, QWebSocket *from = nullptr);
+    // Outlet check, accepted reply and device-list update of a registration.
+    void connectDevice(const QString &text, QWebSocket *from = nullptr);
+
+    static QString getLocalIPv4();
+
+    // The bound port, 0 while stopped (tests bind port "0").
+    quint16 boundPort() const;
+
+    const QList<QWebSocket *> &clients() const { return m_clients; }
+    const QHash<QString, QWebSocket *> &socketsByDevice() const { return m_socketsByDevice; }
+    // Device list: entries and their device ids at the same positions.
+    const QList<Json> &waiters() const { return m_waiters; }
+    const QStringList &waiterIds() const { return m_waiterIds; }
+    const std::map<QString, Json> &retailResults() const { return m_retailResults; }
+
+    // The kitchen-display page with its configuration filled in.
+    static QByteArray kdsPage();
 
 signals:
     // Listeners redraw.
     void changed();
+
+private:
+    friend class LanHttpServer;
+    void handleWS(QWebSocket *ws);
+    void removeWS(QWebSocket *ws);
+    void onFrame(QWebSocket *ws, const QString &text);
+    void registerConnection(QWebSocket *ws, const QString &text, const Json &msg);
+    void disconnectDevice(const Json &msg);
+    QCoro::Task<void> handleRetailSale(Json message, QString msg);
+    void startHeartbeatMonitor();
+    void publishJson(const Json &j) { publish(QString::fromStdString(j.dump())); }
+
+    std::unique_ptr<LanHttpServer> m_server;
+    QList<QWebSocket *> m_clients;
+    QSet<QWebSocket *> m_outletOk; // registered for this outlet
+    QHash<QString, QWebSocket *> m_socketsByDevice;
+    QList<Json> m_waiters;
+    QStringList m_waiterIds;
+    std::map<QString, Json> m_retailResults;
+    QSet<QString> m_inFlight; // sale uids being numbered now
+    int m_heartbeatGen = 0;
 };

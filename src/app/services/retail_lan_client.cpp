@@ -1,0 +1,113 @@
+#include "services/retail_lan_client.h"
+
+#include "helper/clock.h"
+#include "helper/key_const.h"
+#include "services/waiter_service.h"
+
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QWebSocket>
+#include <QtDebug>
+
+#include <qcoro/qcorowebsocket.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+QString RetailLanClient::makeUid()
+{
+    const qint64 ms = clockNow().toMSecsSinceEpoch();
+    const quint32 r = QRandomGenerator::global()->bounded(2147483647u);
+    return QString::number(ms) + QLatin1Char('_') + QString::number(r);
+}
+
+QString RetailLanClient::localIp() { return WaiterService::getLocalIPv4(); }
+
+namespace {
+struct Wait {
+    std::optional<Json> result;
+    bool done = false;
+};
+} // namespace
+
+QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut)
+{
+    const QString host = KeyConst::retriveString(QStringLiteral("kserver_ip"));
+    if (host.isEmpty()) co_return std::nullopt;
+    QString port = KeyConst::retriveString(QStringLiteral("kserver_port"));
+    if (port.isEmpty()) port = QStringLiteral("80");
+
+    auto ws = std::make_unique<QWebSocket>();
+    const QUrl url(QStringLiteral("ws://") + host + QLatin1Char(':') + port);
+    auto wrapped = qCoro(*ws);
+    const std::chrono::milliseconds connectTime = 6s;
+    const bool opened = co_await wrapped.open(url, connectTime);
+    if (!opened || ws->state() != QAbstractSocket::ConnectedState) {
+        qWarning().noquote() << "RetailLanClient connect failed: " + ws->errorString();
+        co_return std::nullopt;
+    }
+
+    QString uid = (uidOut && !uidOut->isEmpty()) ? *uidOut : makeUid();
+    if (uidOut) *uidOut = uid;
+    const QString ip = localIp();
+    const QString restId = KeyConst::retriveString(QStringLiteral("rest_id"));
+    const QString restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
+    const QString userId = KeyConst::retriveString(QStringLiteral("user_id"));
+
+    auto wait = std::make_shared<Wait>();
+    const std::string uidText = uid.toStdString();
+    QObject::connect(ws.get(), &QWebSocket::textMessageReceived, ws.get(), [wait, uidText](const QString &t) {
+        if (wait->done) return;
+        Json j = Json::parse(t.toStdString(), nullptr, false);
+        if (!j.is_object()) return;
+        if (!j.contains("key") || j["key"] != "retailSaleResult") return;
+        if (!j.contains("client_uid") || !j["client_uid"].is_string() || j["client_uid"] != uidText) return;
+        wait->result = j;
+        wait->done = true;
+    });
+    QObject::connect(ws.get(), &QWebSocket::disconnected, ws.get(), [wait] { wait->done = true; });
+    QObject::connect(ws.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), ws.get(),
+                     [wait](QAbstractSocket::SocketError) { wait->done = true; });
+
+    Json reg = Json::object();
+    reg["key"] = "connection";
+    reg["device_id"] = uidText;
+    reg["rest_id"] = restId.toStdString();
+    reg["rest_uniq_id"] = restUniqId.toStdString();
+    reg["user_id"] = userId.toStdString();
+    reg["user_ip"] = ip.toStdString();
+    reg["user_role"] = "retail_client";
+    ws->sendTextMessage(QString::fromStdString(reg.dump()));
+
+    const std::chrono::milliseconds pause = 300ms;
+    co_await Clock::current().delay(pause);
+
+    if (!wait->done) {
+        Json inner = Json::object();
+        inner["rest_id"] = restId.toStdString();
+        inner["rest_uniq_id"] = restUniqId.toStdString();
+        inner["client_uid"] = uidText;
+        inner["sale"] = order.toJson(true);
+        Json sale = Json::object();
+        sale["key"] = "retailSale";
+        sale["user_ip"] = ip.toStdString();
+        sale["device_id"] = uidText;
+        sale["msg"] = inner.dump();
+        ws->sendTextMessage(QString::fromStdString(sale.dump()));
+
+        // Up to 12 s on the clock, in short steps so the answer ends the wait.
+        const QDateTime until = clockNow().addMSecs(12000);
+        const std::chrono::milliseconds step = 50ms;
+        while (!wait->done && clockNow() < until) co_await Clock::current().delay(step);
+    }
+
+    std::optional<Json> result = wait->result;
+    ws->disconnect();
+    ws->close();
+    QWebSocket *raw = ws.release();
+    raw->deleteLater();
+    co_return result;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Hands one finished sale of a "client" counter to the master counter on
+// the LAN: one short WebSocket connection per sale, a registration, the
+// sale, and a wait for the master's result.
+
+#include "model/record_rules.h"
+#include "model/send_order_pojo.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class RetailLanClient {
+public:
+    // The master's "retailSaleResult" object, or none when no connection
+    // came about or no answer came in time. `uid` is the sale's client_uid:
+    // pass the uid of an earlier attempt to retry the same sale (the master
+    // answers a repeated uid with its stored result); "" makes a new one,
+    // written back so a caller can retry with it.
+    static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr);
+
+    static QString makeUid();
+    static QString localIp();
+};

@@ -1,0 +1,358 @@
+// The LAN server on 127.0.0.1 with real sockets: HTTP routes, registration,
+// broadcasts, the retail sale from a client counter, stop, heartbeat.
+
+#include "database/db_order.h"
+#include "helper/clock.h"
+#include "helper/key_const.h"
+#include "model/order_records.h"
+#include "model/send_order_pojo.h"
+#include "services/retail_lan_client.h"
+#include "services/waiter_service.h"
+#include "support/test_env.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A WebSocket peer that records what it gets.
+struct Peer {
+    QWebSocket ws;
+    QStringList got;
+    bool closed = false;
+    int closeCode = -1;
+
+    explicit Peer(quint16 port)
+    {
+        QObject::connect(&ws, &QWebSocket::textMessageReceived, [this](const QString &t) { got << t; });
+        QObject::connect(&ws, &QWebSocket::disconnected, [this] {
+            closed = true;
+            closeCode = int(ws.closeCode());
+        });
+        ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+        EXPECT_TRUE(testenv::waitUntil([this] { return ws.state() == QAbstractSocket::ConnectedState; }));
+    }
+    void send(const Json &j) { ws.sendTextMessage(QString::fromStdString(j.dump())); }
+    // The first received object with this key (and, when given, client_ip).
+    std::optional<Json> find(const std::string &key, const std::string &clientIp = {}) const
+    {
+        for (const QString &t : got) {
+            Json j = Json::parse(t.toStdString(), nullptr, false);
+            if (!j.is_object() || j.value("key", "") != key) continue;
+            if (!clientIp.empty() && j.value("client_ip", "") != clientIp) continue;
+            return j;
+        }
+        return std::nullopt;
+    }
+};
+
+Json registration(const std::string &deviceId, const std::string &restId = "204")
+{
+    Json j = Json::object();
+    j["key"] = "connection";
+    j["device_model"] = "Android";
+    j["device_id"] = deviceId;
+    j["rest_id"] = restId;
+    j["rest_uniq_id"] = "ABC123";
+    j["user_ip"] = "ip-" + deviceId;
+    return j;
+}
+
+SendOrderPojo sale(const QString &timestamp)
+{
+    SendOrderPojo o;
+    o.orderNo = QStringLiteral("provisional");
+    o.token = QStringLiteral("provisional");
+    o.orderTime = QStringLiteral("2026-12-14 12:00:00");
+    o.orderTimestamp = timestamp;
+    o.grandTotal = QStringLiteral("10.00");
+    o.restaurantId = QStringLiteral("999");
+    o.restUniqueId = QStringLiteral("OTHER");
+    o.brandId = QStringLiteral("77");
+    o.userId = QStringLiteral("17");
+    o.order = std::vector<Order>{};
+    return o;
+}
+
+struct Http {
+    int status = 0;
+    QByteArray body;
+    QByteArray header(const char *name) const { return headers.value(QByteArray(name).toLower()); }
+    QHash<QByteArray, QByteArray> headers;
+};
+
+Http http(const QByteArray &verb, const QString &url, const QByteArray &body = {})
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest req{QUrl(url)};
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply = nam.sendCustomRequest(req, verb, body);
+    EXPECT_TRUE(testenv::waitUntil([reply] { return reply->isFinished(); }));
+    Http r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    for (const auto &h : reply->rawHeaderPairs()) r.headers.insert(h.first.toLower(), h.second);
+    reply->deleteLater();
+    return r;
+}
+
+class Lan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KeyConst::saveString("rest_id", QStringLiteral("204"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+        KeyConst::saveString("brand_id", QStringLiteral("5"));
+        KeyConst::saveString("captain_port", QStringLiteral("0"));
+        KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
+        svc = std::make_unique<WaiterService>();
+        svc->initState(true);
+        ASSERT_TRUE(svc->running);
+        port = svc->boundPort();
+        ASSERT_NE(port, 0);
+        base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    void TearDown() override
+    {
+        svc.reset();
+        Clock::install(nullptr);
+    }
+    std::unique_ptr<WaiterService> svc;
+    quint16 port = 0;
+    QString base;
+};
+
+TEST_F(Lan, HttpRoutesServePageAnswerPostAndRefuseOtherMethods)
+{
+    // Settings text lands inside a <script>; "<" must not close it.
+    KeyConst::saveString("rest_id", QStringLiteral("2</script><b>x"));
+    for (const QString &path : {QStringLiteral("/"), QStringLiteral("/any/where")}) {
+        const Http r = http("GET", base + path);
+        EXPECT_EQ(r.status, 200) << path.toStdString();
+        EXPECT_TRUE(r.header("content-type").startsWith("text/html"));
+        EXPECT_EQ(r.header("cache-control"), "no-store");
+        EXPECT_FALSE(r.body.contains("__KDS_CONFIG__"));
+        EXPECT_TRUE(r.body.contains("\"rest_id\":\"2\\u003c/script>\\u003cb>x\"")) << r.body.toStdString();
+        EXPECT_TRUE(r.body.contains("\"role\":\"Kitchen Manager\""));
+        EXPECT_FALSE(r.body.contains("2</script>"));
+    }
+    EXPECT_EQ(http("PUT", base + "/x", "{}").status, 404);
+
+    const Http post = http("POST", base + "/", R"({"key":"nothing"})");
+    EXPECT_EQ(post.status, 200);
+    EXPECT_EQ(Json::parse(post.body.toStdString()), Json::parse(R"({"success":true})"));
+    // No wildcard CORS on the POST answer.
+    EXPECT_TRUE(post.header("access-control-allow-origin").isEmpty());
+}
+
+TEST_F(Lan, BroadcastsReachOnlyRegisteredConnections)
+{
+    Peer quiet(port);
+    Peer reg(port);
+    reg.send(registration("d1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("connection").has_value(); }));
+    const Json ok = *reg.find("connection");
+    EXPECT_EQ(ok["success"], "1");
+    EXPECT_EQ(ok["msg"], "Join : Android");
+    EXPECT_EQ(ok["client_ip"], "ip-d1");
+    EXPECT_EQ(ok["presentation_url"], "");
+
+    const Http r = http("POST", base, R"({"key":"check_connection","ip":"10.1.2.3"})");
+    EXPECT_EQ(r.status, 200);
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("checkConnectionResult").has_value(); }));
+    EXPECT_EQ((*reg.find("checkConnectionResult"))["client_ip"], "10.1.2.3");
+    EXPECT_TRUE(quiet.got.isEmpty());
+
+    // Device list entry of a self-ordering device.
+    ASSERT_EQ(svc->waiterIds(), QStringList{"d1"});
+    EXPECT_EQ(svc->waiters()[0]["user_name"], "ip-d1 (Self Ordering)");
+    EXPECT_EQ(svc->waiters()[0]["user_id"], 0);
+}
+
+TEST_F(Lan, SameDeviceIdReplacesTheOlderConnectionAndTheListEntryInPlace)
+{
+    Peer first(port), other(port), second(port);
+    Json staff = registration("dev");
+    staff["user_id"] = "42";
+    staff["user_name"] = "Ann";
+    first.send(staff);
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiterIds().size() == 1; }));
+    other.send(registration("other"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiterIds().size() == 2; }));
+    EXPECT_EQ(svc->waiters()[0]["user_name"], "Ann(Captain)");
+    EXPECT_EQ(svc->waiters()[0]["user_id"], 42);
+
+    staff["user_name"] = "Bob";
+    staff["user_role"] = "Waiter";
+    second.send(staff);
+    ASSERT_TRUE(testenv::waitUntil([&] { return first.closed; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiters()[0]["user_name"] == "Bob(Waiter)"; }));
+    EXPECT_EQ(svc->waiterIds(), (QStringList{"dev", "other"}));
+    EXPECT_EQ(svc->socketsByDevice().size(), 2);
+}
+
+TEST_F(Lan, BrowserPinIsCheckedAgainstTheHashedSetting)
+{
+    struct Case {
+        std::optional<std::string> pin;
+        bool accepted;
+    };
+    const Case cases[] = {{"2468", true}, {"1111", false}, {std::nullopt, false}, {"", false}};
+    for (const Case &c : cases) {
+        Peer p(port);
+        Json j = registration("kds");
+        j["device_model"] = "Browser";
+        if (c.pin) j["pin"] = *c.pin;
+        p.send(j);
+        if (c.accepted) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); }));
+            EXPECT_EQ((*p.find("connection"))["msg"], "Join : Browser");
+        } else {
+            ASSERT_TRUE(testenv::waitUntil([&] { return p.closed; }));
+            ASSERT_TRUE(p.find("connection").has_value());
+            EXPECT_EQ((*p.find("connection"))["msg"], "Invalid PIN");
+        }
+    }
+}
+
+// A staff device on python3-websockets, and one of another outlet.
+TEST_F(Lan, PythonStaffDeviceIsAcceptedAndWrongOutletIsRefusedAndClosed)
+{
+    auto peer = [&](const Json &reg) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {testenv::supportFile("../lan/staff_peer.py"), QString::number(port),
+                 QString::fromStdString(reg.dump()), QStringLiteral("1.5")});
+        EXPECT_TRUE(testenv::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10000));
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    };
+    Json staff = registration("py1");
+    staff["user_id"] = "7";
+    staff["user_name"] = "Raj";
+    const QString out = peer(staff);
+    EXPECT_TRUE(out.contains("\"success\":\"1\"")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\"msg\":\"Join : Android\"")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\"user_id\":\"7\"")) << out.toStdString();
+
+    const QString wrong = peer(registration("py2", "999"));
+    EXPECT_TRUE(wrong.contains("Not allow to connect")) << wrong.toStdString();
+    EXPECT_TRUE(wrong.contains("CLOSED")) << wrong.toStdString();
+    EXPECT_FALSE(svc->waiterIds().contains("py2"));
+}
+
+TEST_F(Lan, ClientSaleIsStoredOnceWithTheMastersNumberAndOutlet)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    const int64_t before = DBOrder::getCount();
+
+    QString uid;
+    const std::optional<Json> r1 = testenv::run(RetailLanClient::sendSale(sale("5001"), &uid));
+    ASSERT_TRUE(r1.has_value());
+    EXPECT_EQ((*r1)["success"], "1");
+    EXPECT_EQ((*r1)["client_uid"], uid.toStdString());
+    EXPECT_NE((*r1)["order_no"], "provisional");
+    EXPECT_GT((*r1)["order_id"].get<int64_t>(), 0);
+    EXPECT_EQ(DBOrder::getCount(), before + 1);
+
+    const auto rows = DBOrder::getOrders(0);
+    ASSERT_FALSE(rows.empty());
+    const LocalOrderPojo &row = rows.front();
+    EXPECT_EQ(row.issend.value_or(""), "no");
+    const Json stored = Json::parse(row.orderdata.value_or("{}").toStdString());
+    EXPECT_EQ(stored.value("restaurant_id", ""), "204");
+    EXPECT_EQ(stored.value("rest_unique_id", ""), "ABC123");
+    EXPECT_EQ(stored.value("brand_id", ""), "5");
+    EXPECT_EQ(stored.value("order_no", ""), (*r1)["order_no"]);
+
+    // A retry of the same sale gets the stored answer and stores nothing.
+    QString again = uid;
+    const std::optional<Json> r2 = testenv::run(RetailLanClient::sendSale(sale("5001"), &again));
+    ASSERT_TRUE(r2.has_value());
+    EXPECT_EQ(again, uid);
+    EXPECT_EQ((*r2)["order_no"], (*r1)["order_no"]);
+    EXPECT_EQ((*r2)["order_id"], (*r1)["order_id"]);
+    EXPECT_EQ(DBOrder::getCount(), before + 1);
+    ASSERT_EQ(svc->retailResults().count(uid), 1u);
+}
+
+TEST_F(Lan, RetailSaleNeedsARegisteredConnectionOfThisOutlet)
+{
+    Json inner = Json::object();
+    inner["rest_id"] = "204";
+    inner["rest_uniq_id"] = "ABC123";
+    inner["client_uid"] = "u-http";
+    inner["sale"] = sale("6001").toJson(true);
+    Json msg = Json::object();
+    msg["key"] = "retailSale";
+    msg["user_ip"] = "x";
+    msg["device_id"] = "u-http";
+    msg["msg"] = inner.dump();
+    const int64_t before = DBOrder::getCount();
+
+    // Plain HTTP POST, and a socket that never registered: nothing.
+    EXPECT_EQ(http("POST", base, QByteArray::fromStdString(msg.dump())).status, 200);
+    Peer unregistered(port);
+    unregistered.send(msg);
+    Peer reg(port);
+    reg.send(registration("watch"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("connection").has_value(); }));
+    EXPECT_FALSE(testenv::waitUntil([&] { return reg.find("retailSaleResult").has_value(); }, 300));
+    EXPECT_EQ(DBOrder::getCount(), before);
+
+    // A registered sender whose sale has no "sale" member: failure reply.
+    Json broken = inner;
+    broken.erase("sale");
+    msg["msg"] = broken.dump();
+    reg.send(msg);
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("retailSaleResult").has_value(); }));
+    const Json fail = *reg.find("retailSaleResult");
+    EXPECT_EQ(fail["success"], "0");
+    EXPECT_EQ(fail["message"], "Sale failed on server");
+    EXPECT_FALSE(fail.contains("client_uid"));
+    EXPECT_EQ(DBOrder::getCount(), before);
+}
+
+TEST_F(Lan, CloseSocketSendsExitThenClosesWithGoingAway)
+{
+    Peer a(port), b(port);
+    a.send(registration("a"));
+    b.send(registration("b"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->clients().size() == 2; }));
+    svc->startServer(); // already running: nothing changes
+    EXPECT_EQ(svc->boundPort(), port);
+    svc->closeSocket();
+    EXPECT_FALSE(svc->running);
+    ASSERT_TRUE(testenv::waitUntil([&] { return a.closed && b.closed; }));
+    for (Peer *p : {&a, &b}) {
+        EXPECT_TRUE(p->got.contains("exit"));
+        EXPECT_EQ(p->got.last(), "exit");
+        EXPECT_EQ(p->closeCode, 1001);
+    }
+    EXPECT_TRUE(svc->clients().isEmpty());
+    // The device list survives a stop.
+    EXPECT_EQ(svc->waiterIds().size(), 2);
+}
+
+TEST_F(Lan, DisconnectRemovesTheDeviceOnlyFromARegisteredSender)
+{
+    Peer a(port), b(port);
+    a.send(registration("a"));
+    b.send(registration("b"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiterIds().size() == 2; }));
+    EXPECT_EQ(http("POST", base, R"({"key":"Disconnect","device_id":"a"})").status, 200);
+    EXPECT_EQ(svc->waiterIds().size(), 2);
+    b.send(Json::parse(R"({"key":"Disconnect","device_id":"a"})"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return a.closed; }));
+    EXPECT_EQ(svc->waiterIds(), QStringList{"b"});
+}
+
+} // namespace
