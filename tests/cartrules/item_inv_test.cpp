@@ -92,7 +92,7 @@ TEST_F(CartTest, TimingGroupWindowTable)
     EXPECT_TRUE(cartfix::throwsRecordTypeError(h.checkOfferGroup(nullptr, QStringLiteral("[1]"))));
     DBTimeGroup::replaceAll({group("4", "9:00", "17:00:00", "", true)});
     EXPECT_TRUE(cartfix::throwsRecordTypeError(h.checkOfferGroup(nullptr, QStringLiteral(R"({"timing_group_id": 4})"))));
-    OfferGroupCheck::install(nullptr);
+    ItemHelper::installOfferCheck();
 }
 
 TEST_F(CartTest, RemoveTaxOnEveryLineAndBack)

@@ -116,7 +116,7 @@ TEST_F(CartTest, CurrentRuleFromSettings)
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral(R"({"val_interval": 1, "rule_tag": 1})"));
     KeyConst::saveString(QStringLiteral("dval"), QStringLiteral("3"));
     EXPECT_EQ(rule(), RoundRule::disabled());
-    RoundRuleSource::install(nullptr);
+    RoundHelper::installAsSource();
 }
 
 TEST_F(CartTest, ApplyRoundFormatAndStoredDifference)

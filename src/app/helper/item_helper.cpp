@@ -121,3 +121,11 @@ void ItemHelper::installOfferCheck()
     static ItemOfferGroupCheck check;
     OfferGroupCheck::install(&check);
 }
+
+namespace {
+// The catalogue reads use this check from the start.
+const bool g_checkInstalled = [] {
+    ItemHelper::installOfferCheck();
+    return true;
+}();
+} // namespace

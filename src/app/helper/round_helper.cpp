@@ -87,3 +87,11 @@ void RoundHelper::installAsSource()
     static RoundHelperSource source;
     RoundRuleSource::install(&source);
 }
+
+namespace {
+// The bill calculator takes the outlet's rule from the start.
+const bool g_sourceInstalled = [] {
+    RoundHelper::installAsSource();
+    return true;
+}();
+} // namespace
