@@ -77,7 +77,7 @@ std::shared_ptr<RetailInvoice::Gate> openGate()
 }
 
 // Steps 2 to 5 of one allocation, run when its turn has come.
-InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId)
+InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store = true)
 {
     GenerateToken gen;
     gen.sequence = 1;
@@ -95,7 +95,13 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
                               : QString::number(clockNow().toMSecsSinceEpoch());
 
     InvoiceAllocation out;
-    if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
+    if (!store) {
+        KeyConst::saveString(QStringLiteral("order_token"), *record.orderNo);
+        if (allowDt) {
+            KeyConst::saveString(QStringLiteral("display_token"), record.displayToken.value_or(QString()));
+            KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
+        }
+    } else if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
         out.orderId = *existing;
     } else {
         out.orderId = DBOrder::addOrder(
@@ -139,6 +145,23 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &rec
     previous.reset();
 
     InvoiceAllocation result = allocateNow(record, sendState, userId);
+    opener.finish();
+    co_return result;
+}
+
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record)
+{
+    std::shared_ptr<Gate> previous = s_tail;
+    std::shared_ptr<Gate> mine = std::make_shared<Gate>();
+    s_tail = mine;
+    ++s_pending;
+    GateOpener opener(mine, s_pending);
+
+    GateAwaiter turn = waitFor(previous);
+    co_await turn;
+    previous.reset();
+
+    InvoiceAllocation result = allocateNow(record, QString(), QString(), false);
     opener.finish();
     co_return result;
 }

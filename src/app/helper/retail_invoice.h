@@ -38,6 +38,12 @@ public:
     // stored then. The record must stay alive until the task completes.
     static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId);
 
+    // Numbers a record that is sent, not stored here (FOC orders), in the
+    // same queue: order_no and token (display_token with allow_dt on) are
+    // set and the settings order_token, display_token and dt_date written
+    // before the next allocation reads them.
+    static QCoro::Task<InvoiceAllocation> allocateNumber(SendOrderPojo &record);
+
     // Allocations called but not finished yet (waiting or running).
     static int pending();
 
