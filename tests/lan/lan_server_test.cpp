@@ -356,3 +356,42 @@ TEST_F(Lan, DisconnectRemovesTheDeviceOnlyFromARegisteredSender)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Lan, ClientWithoutMasterAddressYieldsNoneAndConnectsNowhere)
+{
+    KeyConst::saveString("kserver_ip", std::nullopt);
+    KeyConst::saveString("kserver_port", QString::number(port));
+    int connections = 0;
+    QObject::connect(svc.get(), &WaiterService::changed, svc.get(), [&] { ++connections; });
+    const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(sale("7001")));
+    EXPECT_FALSE(r.has_value());
+    EXPECT_EQ(connections, 0);
+    EXPECT_TRUE(svc->clients().isEmpty());
+}
+
+// A master that stops while the client waits: the client's wait ends at
+// once with none, not after the 12 s limit.
+TEST_F(Lan, ClientWaitEndsWithNoneWhenTheMasterCloses)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    // The master ignores sales for another outlet, so no answer comes.
+    svc->restId = QStringLiteral("other");
+    std::optional<std::optional<Json>> result;
+    auto body = [&]() -> QCoro::Task<void> {
+        std::optional<Json> r = co_await RetailLanClient::sendSale(sale("7002"));
+        result = r;
+    };
+    auto task = body();
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->socketsByDevice().size() == 1; }));
+    QElapsedTimer t;
+    t.start();
+    svc->closeSocket();
+    ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(result->has_value());
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+} // namespace

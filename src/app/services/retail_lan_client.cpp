@@ -10,6 +10,7 @@
 #include <QWebSocket>
 #include <QtDebug>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorowebsocket.h>
 
 #include <chrono>
@@ -26,12 +27,22 @@ QString RetailLanClient::makeUid()
 
 QString RetailLanClient::localIp() { return WaiterService::getLocalIPv4(); }
 
-namespace {
-struct Wait {
+// The end of the wait for the master's answer; only the first end counts.
+class RetailLanWait : public QObject {
+    Q_OBJECT
+public:
     std::optional<Json> result;
     bool done = false;
+    void finish(std::optional<Json> r)
+    {
+        if (done) return;
+        result = std::move(r);
+        done = true;
+        emit ended();
+    }
+signals:
+    void ended();
 };
-} // namespace
 
 QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut)
 {
@@ -57,7 +68,7 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
     const QString restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
     const QString userId = KeyConst::retriveString(QStringLiteral("user_id"));
 
-    auto wait = std::make_shared<Wait>();
+    auto wait = std::make_shared<RetailLanWait>();
     const std::string uidText = uid.toStdString();
     QObject::connect(ws.get(), &QWebSocket::textMessageReceived, ws.get(), [wait, uidText](const QString &t) {
         if (wait->done) return;
@@ -65,12 +76,11 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
         if (!j.is_object()) return;
         if (!j.contains("key") || j["key"] != "retailSaleResult") return;
         if (!j.contains("client_uid") || !j["client_uid"].is_string() || j["client_uid"] != uidText) return;
-        wait->result = j;
-        wait->done = true;
+        wait->finish(j);
     });
-    QObject::connect(ws.get(), &QWebSocket::disconnected, ws.get(), [wait] { wait->done = true; });
+    QObject::connect(ws.get(), &QWebSocket::disconnected, ws.get(), [wait] { wait->finish(std::nullopt); });
     QObject::connect(ws.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), ws.get(),
-                     [wait](QAbstractSocket::SocketError) { wait->done = true; });
+                     [wait](QAbstractSocket::SocketError) { wait->finish(std::nullopt); });
 
     Json reg = Json::object();
     reg["key"] = "connection";
@@ -98,10 +108,17 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
         sale["msg"] = inner.dump();
         ws->sendTextMessage(QString::fromStdString(sale.dump()));
 
-        // Up to 12 s on the clock, in short steps so the answer ends the wait.
-        const QDateTime until = clockNow().addMSecs(12000);
-        const std::chrono::milliseconds step = 50ms;
-        while (!wait->done && clockNow() < until) co_await Clock::current().delay(step);
+        // At most 12 s on the clock; the answer or the end of the
+        // connection ends the wait earlier.
+        [](std::shared_ptr<RetailLanWait> w) -> QCoro::Task<void> {
+            const std::chrono::milliseconds limit = 12s;
+            co_await Clock::current().delay(limit);
+            w->finish(std::nullopt);
+        }(wait);
+        if (!wait->done) {
+            RetailLanWait *w = wait.get();
+            co_await qCoro(w, &RetailLanWait::ended);
+        }
     }
 
     std::optional<Json> result = wait->result;
@@ -111,3 +128,5 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
     raw->deleteLater();
     co_return result;
 }
+
+#include "retail_lan_client.moc"

@@ -17,6 +17,8 @@
 #include <QWebSocket>
 #include <QtDebug>
 
+#include <qcoro/qcorotimer.h>
+
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -186,6 +188,9 @@ void WaiterService::startHeartbeatMonitor()
     [](QPointer<WaiterService> self, int gen) -> QCoro::Task<void> {
         while (self && self->m_heartbeatGen == gen) {
             co_await Clock::current().delay(60s);
+            // One turn of the event loop, so a clock that completes delays
+            // at once cannot spin this loop without end.
+            co_await QCoro::sleepFor(0ms);
             if (!self || self->m_heartbeatGen != gen) co_return;
             const QList<QWebSocket *> copy = self->m_clients;
             for (QWebSocket *ws : copy) {
@@ -215,6 +220,7 @@ void WaiterService::handleWS(QWebSocket *ws)
        int gen) -> QCoro::Task<void> {
         while (true) {
             co_await Clock::current().delay(20s);
+            co_await QCoro::sleepFor(0ms);
             if (!self || !guard || self->m_heartbeatGen != gen) co_return;
             if (guard->state() != QAbstractSocket::ConnectedState) co_return;
             if (!*answered) {
