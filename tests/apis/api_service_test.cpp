@@ -283,6 +283,12 @@ TEST_F(ApiServiceTest, TraceLinesFollowTheRoutineWithSecretsMasked)
     EXPECT_EQ(console, (std::vector<QString>{"===call api===", url("get_country"), R"({"otp":"******"})", "Api Result",
                                              R"({"success":1})"}));
 
+    // One-time codes under the loyalty services' own member name are masked too.
+    console.clear();
+    testenv::run(ApiService::apiPostService("get_country", {{"otpCode", "4321"}}));
+    EXPECT_EQ(console, (std::vector<QString>{"===call api===", url("get_country"), R"({"otpCode":"******"})",
+                                             "Api Result", R"({"success":1})"}));
+
     console.clear();
     server.setReply("get_business_types", Reply::raw("[1]"));
     testenv::run(ApiService::apiGetService());

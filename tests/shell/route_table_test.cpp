@@ -4,6 +4,7 @@
 #include "routegenerator.h"
 
 #include "helper/app_const.h"
+#include "helper/app_localizations.h"
 #include "model/customer_records.h"
 #include "model/dish_pojo.h"
 #include "model/login_records.h"
@@ -37,6 +38,8 @@ RouteMap map(std::initializer_list<std::pair<const QString, std::any>> members) 
 // Every route of the table with the screen it opens.
 TEST(RouteTable, EveryNameOpensItsScreen)
 {
+    // The screens that are built read their texts while they are made.
+    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
     const std::vector<std::pair<QString, QString>> routes{
         {"OutletDashboard", "OutletDashboard"}, {"WaiterList", "WaiterScreen"}, {"HomeScreen", "HomeScreen"},
         {"UpdateApp", "UpdateAppScreen"}, {"SearchItem", "SearchDish"}, {"OrderDetail", "OrderDetailScreen"},
@@ -108,9 +111,15 @@ TEST(RouteTable, EveryNameOpensItsScreen)
         auto it = args.find(name);
         const RouteTarget t = resolve(name, it == args.end() ? std::any() : it->second);
         EXPECT_EQ(t.screen, screen) << name.toStdString();
-        // No screen is built yet: every route opens the page that says so.
+        // A route whose screen is built opens it; every other route opens the
+        // page that says the screen is not in this version.
         auto page = RouteGenerator::generateRoute({name, it == args.end() ? std::any() : it->second});
+        ASSERT_NE(page, nullptr) << name.toStdString();
         auto *na = dynamic_cast<NotAvailableScreen *>(page.get());
+        if (RouteGenerator::hasScreen(screen)) {
+            EXPECT_EQ(na, nullptr) << name.toStdString();
+            continue;
+        }
         ASSERT_NE(na, nullptr) << name.toStdString();
         EXPECT_EQ(na->routeName(), name);
         EXPECT_EQ(na->screenName(), screen);
@@ -339,7 +348,8 @@ TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
 
     DialogResult result;
     bool done = false;
-    const QString printer = QStringLiteral("PrinterScreen");
+    // A route whose screen is not built yet, taking a map.
+    const QString printer = QStringLiteral("BalanceSummary");
     const QVariantMap printerArg{{"tag", QString("cash")}, {"screen", QString("settings")}};
     auto open = [&]() -> QCoro::Task<void> {
         result = co_await trevkoNav::openRoute(&nav, printer, printerArg);
@@ -349,7 +359,7 @@ TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
     ASSERT_EQ(nav.depth(), 2);
     auto *page = qobject_cast<NotAvailableScreen *>(nav.topPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), "PrinterScreen");
+    EXPECT_EQ(page->screenName(), "BalanceSummaryScreen");
 
     // A widget on the page closes it with a value for the opener.
     auto *back = page->findChild<QPushButton *>("notAvailableBack");

@@ -48,7 +48,7 @@ void log(const QString &line)
 }
 
 const char *const kSecretKeys[] = {"password", "current_password", "new_password", "pin",
-                                   "admin_pin", "outlet_pin", "otp", "device_code",
+                                   "admin_pin", "outlet_pin", "otp", "otpcode", "otp_code", "device_code",
                                    "user_token", "card_number"};
 const char *const kSecretSuffixes[] = {"_pin", "_secret", "_key", "_salt"};
 constexpr const char *kMask = "******";

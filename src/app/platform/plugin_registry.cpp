@@ -1,6 +1,9 @@
 #include "platform/plugin_registry.h"
 
 #include "platform/connectivity.h"
+#include "platform/desktop_notifications.h"
+#include "platform/sound_player.h"
+#include "screens/weighScale/serial_port.h"
 #include "platform/multi_window.h"
 #include "platform/printer_transport.h"
 #include "platform/share_sheet.h"
@@ -18,7 +21,7 @@ std::vector<PluginRegistry::Entry> makeEntries()
     // Registration creates each layer's real service now, so that it exists
     // (and listens) before the first screen asks for it.
     return {
-        {R::AudioPlayback, QStringLiteral("audio_playback"), S::Toolkit, {}},
+        {R::AudioPlayback, QStringLiteral("audio_playback"), S::Layer, [] { SoundPlayer::current(); }},
         {R::CharsetConversion, QStringLiteral("charset_conversion"), S::Toolkit, {}},
         {R::NetworkConnectivity, QStringLiteral("network_connectivity"), S::Layer,
          [] { Connectivity::current(); }},
@@ -28,11 +31,12 @@ std::vector<PluginRegistry::Entry> makeEntries()
         {R::FileSelection, QStringLiteral("file_selection"), S::Pending, {}},
         // No push-messaging service exists on the desktop.
         {R::FirebaseCore, QStringLiteral("firebase_core"), S::Absent, {}},
-        {R::SerialPorts, QStringLiteral("serial_ports"), S::Pending, {}},
+        {R::SerialPorts, QStringLiteral("serial_ports"), S::Layer, [] { SerialPortList::current(); }},
         {R::PlatformAlerts, QStringLiteral("platform_alerts"), S::Toolkit, {}},
         {R::ThermalPrinters, QStringLiteral("thermal_printers"), S::Layer, [] { UsbPrinterPort::current(); }},
         {R::WindowCloseInterception, QStringLiteral("window_close_interception"), S::Toolkit, {}},
-        {R::DesktopNotifications, QStringLiteral("desktop_notifications"), S::Pending, {}},
+        {R::DesktopNotifications, QStringLiteral("desktop_notifications"), S::Layer,
+         [] { DesktopNotifications::current(); }},
         // The Windows runtime-redistributable check has no meaning elsewhere.
         {R::RuntimeCheck, QStringLiteral("runtime_check"), S::Absent, {}},
         // A desktop program holds the user's rights; nothing to ask for.

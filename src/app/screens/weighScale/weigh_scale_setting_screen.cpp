@@ -5,6 +5,7 @@
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
 #include "helper/key_const.h"
+#include "routegenerator.h"
 #include "screens/weighScale/hardware_manager.h"
 #include "screens/weighScale/serial_port.h"
 #include "ui/common/dialog_helper.h"
@@ -47,6 +48,16 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+} // namespace
+
+namespace {
+// The route table knows the screen as soon as the library is loaded.
+const bool g_routeRegistered = (RouteGenerator::registerScreen(
+                                    QString::fromLatin1(WeighScaleSettingScreen::kRouteName),
+                                    [](const RouteTarget &) {
+                                        return std::unique_ptr<QWidget>(new WeighScaleSettingScreen());
+                                    }),
+                                true);
 } // namespace
 
 WeighScaleSettingScreen::WeighScaleSettingScreen(QWidget *parent, WeightScaleService *service)
