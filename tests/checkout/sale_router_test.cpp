@@ -163,3 +163,51 @@ TEST_F(SaleRoads, FailedAllocationTellsTheCashierAndARetryStoresOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleRoads, DeliveryOrdersTakeTheirNumberFromTheQueue)
+{
+    server.setReply("delivery_order_add", Reply::raw(R"({"success":"1","status":200})"));
+    SendOrderPojo r = sale("120.00");
+    r.displayToken.reset();
+    EXPECT_EQ(testenv::run(SaleRouter::sendDeliveryOrder(r, false, nullptr)), RouteOutcome::Added);
+    EXPECT_EQ(r.orderNo, "141226204-17-1");
+    EXPECT_FALSE(r.displayToken);
+    EXPECT_EQ(KeyConst::retriveString("order_token"), "141226204-17-1");
+    ASSERT_EQ(server.requestsTo("delivery_order_add").size(), 1u);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+
+    // A local sale right after does not take the same number.
+    SendOrderPojo local = sale("10.00");
+    local.orderTimestamp = QStringLiteral("1797249600099");
+    const auto a = testenv::run(SaleRouter::storeLocal(local, false, QStringLiteral("17"), true, nullptr));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->orderNo, "141226204-17-2");
+
+    struct Case {
+        const char *reply;
+        RouteOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {R"({"success":"1","status":500})", RouteOutcome::StayOpen},
+        {R"({"success":"0","status":200})", RouteOutcome::StayOpen},
+        {R"(["not a map"])", RouteOutcome::StayOpen},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        server.setReply("delivery_order_add", Reply::raw(c.reply));
+        SendOrderPojo d = sale("120.00");
+        EXPECT_EQ(testenv::run(SaleRouter::sendDeliveryOrder(d, false, nullptr)), c.outcome);
+    }
+
+    // An update keeps the stored order's number.
+    server.setReply("delivery_update_order", Reply::raw(R"({"success":1,"status":200})"));
+    SendOrderPojo u = sale("130.00");
+    u.orderNo = QStringLiteral("MIRVO-5521");
+    EXPECT_EQ(testenv::run(SaleRouter::sendDeliveryOrder(u, true, nullptr)), RouteOutcome::Added);
+    EXPECT_EQ(u.orderNo, "MIRVO-5521");
+    ASSERT_EQ(server.requestsTo("delivery_update_order").size(), 1u);
+}
+
+} // namespace

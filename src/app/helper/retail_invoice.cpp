@@ -77,13 +77,14 @@ std::shared_ptr<RetailInvoice::Gate> openGate()
 }
 
 // Steps 2 to 5 of one allocation, run when its turn has come.
-InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store = true)
+InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store = true,
+                              bool withDisplay = true)
 {
     GenerateToken gen;
     gen.sequence = 1;
     gen.displayNo = 1;
     const TokenMap numbers = gen.generateTokenNow();
-    const bool allowDt = KeyConst::retriveVal(QStringLiteral("allow_dt"));
+    const bool allowDt = withDisplay && KeyConst::retriveVal(QStringLiteral("allow_dt"));
 
     record.orderNo = numbers.value(QStringLiteral("orderno"));
     record.token = numbers.value(QStringLiteral("token"));
@@ -149,7 +150,7 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &rec
     co_return result;
 }
 
-QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record)
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record, bool withDisplay)
 {
     std::shared_ptr<Gate> previous = s_tail;
     std::shared_ptr<Gate> mine = std::make_shared<Gate>();
@@ -161,7 +162,7 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &reco
     co_await turn;
     previous.reset();
 
-    InvoiceAllocation result = allocateNow(record, QString(), QString(), false);
+    InvoiceAllocation result = allocateNow(record, QString(), QString(), false, withDisplay);
     opener.finish();
     co_return result;
 }

@@ -42,7 +42,8 @@ public:
     // same queue: order_no and token (display_token with allow_dt on) are
     // set and the settings order_token, display_token and dt_date written
     // before the next allocation reads them.
-    static QCoro::Task<InvoiceAllocation> allocateNumber(SendOrderPojo &record);
+    // withDisplay off (delivery orders): no display token is given or saved.
+    static QCoro::Task<InvoiceAllocation> allocateNumber(SendOrderPojo &record, bool withDisplay = true);
 
     // Allocations called but not finished yet (waiting or running).
     static int pending();

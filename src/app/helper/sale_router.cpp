@@ -55,6 +55,32 @@ QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidge
     co_return accepted(reply) ? RouteOutcome::Added : RouteOutcome::StayOpen;
 }
 
+QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx)
+{
+    Json reply;
+    if (deliveryUpdate) {
+        SendOrderPojo copy = record;
+        reply = co_await orderAPI::updateDeliveryOrder(copy, ctx);
+    } else {
+        bool numbered = true;
+        try {
+            co_await RetailInvoice::allocateNumber(record, false);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "delivery numbering failed:" << e.what();
+            numbered = false;
+        }
+        if (!numbered) {
+            ApiResponse().showMsg(ctx, kAllocationFailedMsg);
+            co_return RouteOutcome::StayOpen;
+        }
+        SendOrderPojo copy = record;
+        reply = co_await orderAPI::sendDeliveryOrder(copy, ctx);
+    }
+    const bool ok = reply.is_object() && reply.contains("success") && rec::textForm(reply["success"]) == QLatin1String("1") &&
+                    reply.contains("status") && reply["status"].is_number() && reply["status"].get<double>() == 200.0;
+    co_return ok ? RouteOutcome::Added : RouteOutcome::StayOpen;
+}
+
 QCoro::Task<std::optional<InvoiceAllocation>> SaleRouter::storeLocal(SendOrderPojo &record, bool foodCourtSent,
                                                                      QString userId, bool allowDt, QWidget *ctx)
 {

@@ -38,6 +38,12 @@ public:
     // told the cashier and the sale stays open.
     static QCoro::Task<RouteOutcome> sendFocOrder(SendOrderPojo &record, QWidget *ctx);
 
+    // The delivery and barcode-payment road: a new order is numbered in the
+    // queue and sent to "delivery_order_add"; an update of a stored delivery
+    // order keeps its number and goes to "delivery_update_order". Added only
+    // for a map reply with "success" "1" and "status" 200.
+    static QCoro::Task<RouteOutcome> sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx);
+
     // The normal road: final number and outbox row through the queue, then
     // order_token (and with allowDt display_token, dt_date). On failure the
     // cashier sees kAllocationFailedMsg and nothing is stored.
