@@ -6,7 +6,10 @@
 #include "single_instance.h"
 
 #include "main.h"
+#include "platform/method_channels.h"
 #include "platform/plugin_registry.h"
+
+#include <dulvo_weight_scale_plugin/dulvo_weight_scale_plugin_c_api.h>
 
 #include <QApplication>
 #include <QDebug>
@@ -66,8 +69,13 @@ int main(int argc, char **argv)
     SingleInstance instance;
     if (!subWindow && !instance.claim()) return 1;
 
-    if (subWindow) PluginRegistry::registerForSubWindow();
-    else PluginRegistry::registerAll();
+    if (subWindow) {
+        PluginRegistry::registerForSubWindow();
+    } else {
+        PluginRegistry::registerAll();
+        // The native plug-ins of our own register their channels here.
+        DulvoWeightScalePluginCApiRegisterWithRegistrar(MethodChannels::instance().ref());
+    }
 
     HostWindow window(QString::fromLatin1(MyApp::kTitle));
     UiEngine::install(&window);

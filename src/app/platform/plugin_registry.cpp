@@ -27,7 +27,7 @@ std::vector<PluginRegistry::Entry> makeEntries()
          [] { Connectivity::current(); }},
         {R::DesktopLifecycle, QStringLiteral("desktop_lifecycle"), S::Toolkit, {}},
         {R::MultipleWindows, QStringLiteral("multiple_windows"), S::Layer, [] { MultiWindow::current(); }},
-        {R::WeighingScale, QStringLiteral("DulvoWeightScalePluginCApi"), S::Pending, {}},
+        {R::WeighingScale, QStringLiteral("DulvoWeightScalePluginCApi"), S::Native, {}},
         {R::FileSelection, QStringLiteral("file_selection"), S::Pending, {}},
         // No push-messaging service exists on the desktop.
         {R::FirebaseCore, QStringLiteral("firebase_core"), S::Absent, {}},

@@ -47,6 +47,7 @@ public:
         Toolkit, // Qt or a linked library gives it directly; nothing to install
         Pending, // its layer is not in this version yet; the registration does nothing
         Absent,  // this machine has no such service; the registration does nothing
+        Native,  // a native plug-in of ours; the host registers its channels (MethodChannels)
     };
 
     struct Entry {
