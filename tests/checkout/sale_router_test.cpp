@@ -211,3 +211,25 @@ TEST_F(SaleRoads, DeliveryOrdersTakeTheirNumberFromTheQueue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleRoads, SaleNumberedElsewhereIsStoredOnceAsSent)
+{
+    SendOrderPojo r = sale("40.00");
+    r.orderNo = QStringLiteral("141226204-12-7"); // the LAN master's number
+    const int64_t id = SaleRouter::storeSentElsewhere(r, *r.orderNo, QStringLiteral("0007"), QStringLiteral("17"), true);
+    EXPECT_EQ(r.orderId, QString::number(id));
+    EXPECT_EQ(DBOrder::getByOrderId(*r.orderId).issend, "yes");
+    EXPECT_EQ(KeyConst::retriveString("order_token"), "141226204-12-7");
+    EXPECT_EQ(KeyConst::retriveString("display_token"), "0007");
+    EXPECT_EQ(KeyConst::retriveString("dt_date"), "2026-12-14 12:00:00");
+
+    // The same sale again (a second attempt): no second row.
+    SendOrderPojo again = sale("40.00");
+    again.orderNo = r.orderNo;
+    EXPECT_EQ(SaleRouter::storeSentElsewhere(again, *again.orderNo, QStringLiteral("0007"), QStringLiteral("17"), false), id);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+} // namespace

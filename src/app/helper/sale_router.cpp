@@ -5,6 +5,8 @@
 #include "billing/money.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
+#include "database/db_order.h"
+#include "model/order_records.h"
 
 #include <QDebug>
 
@@ -105,4 +107,24 @@ QCoro::Task<std::optional<InvoiceAllocation>> SaleRouter::storeLocal(SendOrderPo
         KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
     }
     co_return result;
+}
+
+int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
+                                       const QString &userId, bool allowDt)
+{
+    const QString no = record.orderNo.value_or(QString());
+    const QString stamp = record.orderTimestamp.value_or(QString());
+    int64_t id = 0;
+    if (const auto existing = DBOrder::checkOrder(no, stamp)) {
+        id = *existing;
+    } else {
+        id = DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), rec::dump(record.toJson(true)), record.orderTime, userId));
+    }
+    record.orderId = QString::number(id);
+    KeyConst::saveString(QStringLiteral("order_token"), orderNo);
+    if (allowDt) {
+        KeyConst::saveString(QStringLiteral("display_token"), displayToken);
+        KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
+    }
+    return id;
 }

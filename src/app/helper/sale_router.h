@@ -50,6 +50,13 @@ public:
     static QCoro::Task<std::optional<InvoiceAllocation>> storeLocal(SendOrderPojo &record, bool foodCourtSent,
                                                                     QString userId, bool allowDt, QWidget *ctx);
 
+    // Local copy of a sale another party already has (LAN master, e-invoice):
+    // stored with issend "yes" unless a row with its order_no and
+    // order_timestamp exists; the row id becomes the record's orderid. Then
+    // order_token = orderNo and, with allowDt, display_token and dt_date.
+    static int64_t storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
+                                      const QString &userId, bool allowDt);
+
     // The reply of a server road accepted the order.
     static bool accepted(const Json &reply);
 };
