@@ -227,7 +227,7 @@ TEST_F(SaveRestTest, RulesForMissingEmptyAndSwitchValues)
         Json r = fixtureRestaurant();
         c.edit(r);
         save(r);
-        for (const auto &[k, v] : c.after) EXPECT_EQ(stored(k), v) << ss(k);
+        for (const auto &[k, v] : c.after) { EXPECT_EQ(stored(k), v) << ss(k); }
     }
 }
 

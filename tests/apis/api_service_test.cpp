@@ -307,7 +307,7 @@ TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
     ASSERT_GE(console.size(), 2u);
     EXPECT_EQ(console[console.size() - 2], "error");
     EXPECT_TRUE(console.back().startsWith("reply is not JSON")) << ss(console.back());
-    for (const QString &l : console) EXPECT_FALSE(l.contains("9876")) << ss(l);
+    for (const QString &l : console) { EXPECT_FALSE(l.contains("9876")) << ss(l); }
     EXPECT_EQ(api::maskedBody(R"({"otp": "12\"3", "name":"x", "api_key":77)"),
               R"({"otp": "******", "name":"x", "api_key":"******")");
 }

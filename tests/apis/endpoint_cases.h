@@ -100,13 +100,13 @@ protected:
             EXPECT_EQ(r.endpoint, c.endpoint);
             EXPECT_EQ(r.method, c.method);
             EXPECT_EQ(r.hasHeader("brand-id"), c.brandHeader);
-            if (c.brandHeader) EXPECT_EQ(r.header("brand-id"), c.brand);
+            if (c.brandHeader) { EXPECT_EQ(r.header("brand-id"), c.brand); }
             if (c.body) {
                 EXPECT_EQ(r.header("content-type"), "application/json");
                 EXPECT_EQ(r.json(), *c.body);
             } else if (c.method == "POST") {
                 EXPECT_EQ(r.form, c.fields);
-                if (c.fields.empty()) EXPECT_TRUE(r.body.isEmpty()) << r.body.toStdString();
+                if (c.fields.empty()) { EXPECT_TRUE(r.body.isEmpty()) << r.body.toStdString(); }
             }
             EXPECT_EQ(feedback.kinds(), c.feedback);
         }

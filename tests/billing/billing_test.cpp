@@ -138,7 +138,7 @@ TEST(BillModels, TaxKeyIsIdElseNameAndRate)
         {{"", "CESS", 2.5, "2.50"}, "CESS|2.5"},
         {{"", "", 0, ""}, "|0.0"},
     };
-    for (const auto &c : cases) EXPECT_EQ(c.tax.key(), c.key) << c.key;
+    for (const auto &c : cases) { EXPECT_EQ(c.tax.key(), c.key) << c.key; }
 }
 
 TEST(BillModels, DerivedValues)

@@ -36,7 +36,7 @@ TEST(QtySlabs, UnitPriceTable)
     const Case cases[] = {{&slabs, 9, std::nullopt}, {&slabs, 9.99, std::nullopt}, {&slabs, 10, 9.5},
                           {&slabs, 49, 9.5},         {&slabs, 50, 9},            {&slabs, 500, 9},
                           {&same, 10, 7},            {&same, 3, std::nullopt}};
-    for (const Case &c : cases) EXPECT_EQ(QtySlabHelper::unitPriceForQty(*c.text, c.qty), c.price) << c.qty;
+    for (const Case &c : cases) { EXPECT_EQ(QtySlabHelper::unitPriceForQty(*c.text, c.qty), c.price) << c.qty; }
 }
 
 TEST(QtySlabs, LinePriceFollowsQuantityBothWays)

@@ -131,7 +131,7 @@ TEST_F(DialogsTest, OrderAlertOffersCheckOnlyWithPendingOrders)
     ASSERT_NE(three.findChild<QLabel *>("message"), nullptr);
     // The count is not shown: 3 reads as 1 does.
     EXPECT_EQ(three.findChild<QLabel *>("message")->text(), one.findChild<QLabel *>("message")->text());
-    for (auto *l : three.findChildren<QLabel *>()) EXPECT_FALSE(l->text().contains('3')) << l->text().toStdString();
+    for (auto *l : three.findChildren<QLabel *>()) { EXPECT_FALSE(l->text().contains('3')) << l->text().toStdString(); }
 
     auto p = start(trevkoAlert::openAlertDialog(window.get(), new OrderAlertDialog(3)));
     DialogHost *h = waitDialog("OrderAlertDialog");

@@ -188,7 +188,7 @@ TEST_F(DrawerTest, EntryVisibilityFollowsTheSettings)
     // The wallet entry is labelled with the wallet name as stored.
     std::unique_ptr<HomeDrawer> d(openDrawer());
     for (const auto &e : d->entries())
-        if (e.key == "item_add_new_membership_card") EXPECT_EQ(e.label, "Club Card");
+        if (e.key == "item_add_new_membership_card") { EXPECT_EQ(e.label, "Club Card"); }
 }
 
 TEST_F(DrawerTest, UpdateEntryComesFirstWithTheAnnouncedVersion)

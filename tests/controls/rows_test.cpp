@@ -72,8 +72,8 @@ TEST_F(ControlsTest, OrderLineTitleModifiersAndSaving)
 
 TEST_F(ControlsTest, SummaryRowsEmphasiseTotals)
 {
-    for (const char *l : {"Subtotal", "Grand Total", "Tax total"}) EXPECT_TRUE(trevkoOrder::isEmphasised(l)) << l;
-    for (const char *l : {"Discount", "Round off"}) EXPECT_FALSE(trevkoOrder::isEmphasised(l)) << l;
+    for (const char *l : {"Subtotal", "Grand Total", "Tax total"}) { EXPECT_TRUE(trevkoOrder::isEmphasised(l)) << l; }
+    for (const char *l : {"Discount", "Round off"}) { EXPECT_FALSE(trevkoOrder::isEmphasised(l)) << l; }
     std::unique_ptr<QWidget> row(trevkoOrder::calRow("Grand Total", "₹ 120.00"));
     EXPECT_TRUE(row->property("emphasised").toBool());
     EXPECT_EQ(row->findChild<QLabel *>("value")->text(), "₹ 120.00");

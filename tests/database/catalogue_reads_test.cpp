@@ -274,7 +274,7 @@ TEST_F(SearchTest, AgreesWithTheSearchStatementOnAMixedCatalogue)
         "LIMIT 50");
     qsizetype matched = 0;
     for (const QString text : {"a", "ab", "B", "%", "_", "\\", "c1", "é", "a 1", "zz", "2"}) {
-        for (const std::optional<QString> type : {std::optional<QString>(), std::optional<QString>("4")}) {
+        for (const std::optional<QString> &type : {std::optional<QString>(), std::optional<QString>("4")}) {
             const QString esc = catsql::likeEscaped(text);
             sqldb::Args args{"%" + esc + "%", type ? "%" + *type + "%" : QString(), text, esc + "%", "%" + esc};
             QStringList expected;

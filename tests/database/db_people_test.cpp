@@ -107,7 +107,7 @@ TEST(DBCustFields, InputStateFromTheFieldType)
     }
     const auto list = DBCustFields::getList();
     ASSERT_EQ(list.size(), std::size(cases));
-    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].inputState, cases[i].state) << cases[i].type;
+    for (size_t i = 0; i < list.size(); ++i) { EXPECT_EQ(list[i].inputState, cases[i].state) << cases[i].type; }
     DBCustFields::deleteAll();
     EXPECT_TRUE(DBCustFields::getList().empty());
 }

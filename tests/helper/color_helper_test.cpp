@@ -25,7 +25,7 @@ TEST(ColorHelper, ConvertStringToColor)
     for (const Case &c : cases) {
         auto got = ColorHelper::convertStringToColor(c.text);
         ASSERT_EQ(got.has_value(), c.argb.has_value()) << c.text;
-        if (got) EXPECT_EQ(got->rgba(), *c.argb) << c.text;
+        if (got) { EXPECT_EQ(got->rgba(), *c.argb) << c.text; }
     }
     for (const char *bad : {"#0A0B0G", "0x0A0B0C", "+1234567", "#12 456"})
         EXPECT_THROW(ColorHelper::convertStringToColor(bad), std::invalid_argument) << bad;

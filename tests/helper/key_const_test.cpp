@@ -47,7 +47,7 @@ TEST(KeyConst, TextDefaultsOnAnEmptyTable)
         {"outlet_pin", ""},
         {"no_such_key", ""},
     };
-    for (const Case &c : cases) EXPECT_EQ(KeyConst::retriveString(c.key), QString(c.value)) << c.key;
+    for (const Case &c : cases) { EXPECT_EQ(KeyConst::retriveString(c.key), QString(c.value)) << c.key; }
     EXPECT_EQ(rawValue("dval"), "<missing>"); // reading stores nothing
 }
 

@@ -166,7 +166,7 @@ TEST_F(OutletHelperTest, FailedDownloadsAreTriedThreeTimesTwoSecondsApart)
         EXPECT_TRUE(printed("Failed after retries: " + OutletHelper::uploadsAddress("b7", "l.png")));
         const auto retries = linesStartingWith("Retry ");
         ASSERT_EQ(int(retries.size()), c.retryLines);
-        for (int i = 0; i < c.retryLines; ++i) EXPECT_TRUE(retries[i].startsWith(QStringLiteral("Retry %1 failed: ").arg(i)));
+        for (int i = 0; i < c.retryLines; ++i) { EXPECT_TRUE(retries[i].startsWith(QStringLiteral("Retry %1 failed: ").arg(i))); }
         EXPECT_EQ(readFile(*OutletHelper::getImgPath("logo")), "earlier");
     }
 }
@@ -205,7 +205,7 @@ TEST(OutletHelperText, OrderStatusTexts)
         EXPECT_FALSE(expected.isEmpty()) << keys[i - 1];
         EXPECT_EQ(helper.getOrderStatusTxt(QString::number(i), nullptr), expected);
     }
-    for (const char *other : {"8", "0", "01", "", "paid"}) EXPECT_EQ(helper.getOrderStatusTxt(other, nullptr), "") << other;
+    for (const char *other : {"8", "0", "01", "", "paid"}) { EXPECT_EQ(helper.getOrderStatusTxt(other, nullptr), "") << other; }
 }
 
 TEST(OutletHelperSwitches, FixedBrands)

@@ -92,7 +92,7 @@ TEST(PrintFormatAmounts, FixedUsesExactBinaryValue)
         {9.995, 2, "9.99"}, {0.045, 2, "0.04"}, {1234567.891, 2, "1234567.89"}, {0, 2, "0.00"},
         {999.9999, 2, "1000.00"}, {1e-9, 3, "0.000"}, {123.0, 0, "123"},
     };
-    for (const auto &c : cases) EXPECT_EQ(PrintFormat::fixed(c.v, c.d), c.out) << c.v;
+    for (const auto &c : cases) { EXPECT_EQ(PrintFormat::fixed(c.v, c.d), c.out) << c.v; }
     EXPECT_EQ(PrintFormat::fixed(std::nan(""), 2), "NaN");
 }
 
@@ -102,7 +102,7 @@ TEST(PrintFormatAmounts, WeightFormat)
     const std::pair<const char *, const char *> cases[] = {
         {"0.5", "0.500"}, {"1.25", "1.250"}, {"3", "3"}, {"2.0", "2"}, {"1.2345", "1.234"}, {"1.2346", "1.235"}, {"kg", "kg"}, {"", ""},
     };
-    for (const auto &[in, out] : cases) EXPECT_EQ(pf.setWeightFormat(in), out) << in;
+    for (const auto &[in, out] : cases) { EXPECT_EQ(pf.setWeightFormat(in), out) << in; }
 }
 
 TEST(PrintFormatAmounts, PriceCal)
@@ -150,7 +150,7 @@ TEST(PrintFormatText, SetLengthAndSplit)
     EXPECT_EQ(PrintFormat::setLength("abc", 6, "right"), "   abc");
     EXPECT_EQ(PrintFormat::setLength("abc", 6, "center"), "  abc ");
     EXPECT_EQ(PrintFormat::setLength("abc", 7, "center"), "  abc  ");
-    for (const char *a : {"left", "right", "center"}) EXPECT_EQ(PrintFormat::setLength("abc", 2, a), "ab");
+    for (const char *a : {"left", "right", "center"}) { EXPECT_EQ(PrintFormat::setLength("abc", 2, a), "ab"); }
     EXPECT_EQ(PrintFormat::setLength("abc", 3, "center"), "abc");
 
     const QStringList one = PrintFormat::splitTxt(rep('x', 80), 30);

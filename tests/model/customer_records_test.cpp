@@ -183,7 +183,7 @@ TEST(CustomerRecords, WrongKindsFailTheRead)
         {"row options not a list", [] { FieldPojo::fromMap(RowMap{{"options_data", QString("{}")}}); }},
         {"row customer name a number", [] { CustomerPojo::fromMap(RowMap{{"cust_name", int64_t(3)}}, false); }},
     };
-    for (const auto &c : cases) EXPECT_THROW(c.read(), RecordTypeError) << c.what;
+    for (const auto &c : cases) { EXPECT_THROW(c.read(), RecordTypeError) << c.what; }
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST(LoginRecords, WrongKindsFailTheRead)
         {"staff login success a text", [] { WaiterLogin::fromJson(Json::parse(R"({"success":"1"})")); }},
         {"topic quote a number", [] { TopicData::fromJson(Json::parse(R"({"quote_text":1})")); }},
     };
-    for (const auto &c : cases) EXPECT_THROW(c.read(), RecordTypeError) << c.what;
+    for (const auto &c : cases) { EXPECT_THROW(c.read(), RecordTypeError) << c.what; }
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST(OrderRecords, StoredLineForTheOrderScreen)
         {R"({"dishname":"Tea","dish_name":null})", "Tea"},
         {R"({"dish_name":"Lemon tea"})", "null (Lemon tea)"},
     };
-    for (const auto &c : names) EXPECT_EQ(OrderDetailPojo::fromLocalJson(Json::parse(c.line)).dishname, c.name) << c.line;
+    for (const auto &c : names) { EXPECT_EQ(OrderDetailPojo::fromLocalJson(Json::parse(c.line)).dishname, c.name) << c.line; }
 
     const OrderDetailPojo plain = OrderDetailPojo::fromLocalJson(Json::parse(
         R"({"dishid":"9","preferencesid":"","prenm":"Cheese","preferences_data":[{"id":"3"}],"combo":""})"));
@@ -255,7 +255,7 @@ TEST(OrderRecords, WrongKindsFailTheRead)
         {"list entry cash a number", [] { OrderListPojo::fromJson(Json::parse(R"({"cash":1})")); }},
         {"history status a number", [] { CustOrderPojo::fromJson(Json::parse(R"({"status":3})")); }},
     };
-    for (const auto &c : cases) EXPECT_THROW(c.read(), RecordTypeError) << c.what;
+    for (const auto &c : cases) { EXPECT_THROW(c.read(), RecordTypeError) << c.what; }
 }
 
 } // namespace

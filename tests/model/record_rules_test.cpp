@@ -31,7 +31,7 @@ TEST(NumberText, ShortestRoundTrip)
         {-84.74, "-84.74"},
         {100.0, "100.0"},
     };
-    for (const auto &c : cases) EXPECT_EQ(rec::numberText(c.value), c.text) << c.text;
+    for (const auto &c : cases) { EXPECT_EQ(rec::numberText(c.value), c.text) << c.text; }
     EXPECT_EQ(rec::numberText(std::numeric_limits<double>::quiet_NaN()), "NaN");
     EXPECT_EQ(rec::numberText(std::numeric_limits<double>::infinity()), "Infinity");
     EXPECT_EQ(rec::numberText(-std::numeric_limits<double>::infinity()), "-Infinity");

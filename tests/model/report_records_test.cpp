@@ -101,7 +101,7 @@ TEST(ReportRecords, WrongKindsFailTheRead)
         {"cash amount a number", [] { CashFlowData::fromJson(Json::parse(R"({"cash_amount":50})")); }},
         {"cash flow a text", [] { CashIOReportPojo::fromJson(Json::parse(R"({"cash_flow_data":"x"})")); }},
     };
-    for (const auto &c : cases) EXPECT_THROW(c.read(), RecordTypeError) << c.what;
+    for (const auto &c : cases) { EXPECT_THROW(c.read(), RecordTypeError) << c.what; }
 }
 
 } // namespace

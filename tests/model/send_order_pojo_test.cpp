@@ -546,7 +546,7 @@ TEST(SendOrderPojo, WrongKindsFailTheRead)
         R"({"customer_custom_fields":["x"]})",
         R"({"customer_custom_fields":[{"id":"8"}]})",
     };
-    for (const char *c : cases) EXPECT_THROW(SendOrderPojo::fromJson(Json::parse(c)), RecordTypeError) << c;
+    for (const char *c : cases) { EXPECT_THROW(SendOrderPojo::fromJson(Json::parse(c)), RecordTypeError) << c; }
     EXPECT_THROW(SendOrderPojo::outboxUploadJson("{\"order_no\":"), RecordTypeError);
     EXPECT_THROW(SendOrderPojo::outboxUploadJson("[1]"), RecordTypeError);
 }
@@ -682,7 +682,7 @@ TEST(SendOrderPojo, EstimateLineRows)
 
     Order unweighed = weighed;
     unweighed.weight.reset();
-    for (const char *c : {"weight", "sort_nm", "unit_id", "unit_nm"}) EXPECT_FALSE(unweighed.toMap().contains(c)) << c;
+    for (const char *c : {"weight", "sort_nm", "unit_id", "unit_nm"}) { EXPECT_FALSE(unweighed.toMap().contains(c)) << c; }
     EXPECT_FALSE(teaLine().toMap().contains("var_array")); // an empty list writes no column
 }
 

@@ -197,7 +197,7 @@ TEST(StockRecords, WrongKindsFailTheRead)
         {"online items element a list", [] { OnlineItemsPojo::fromJson(Json::parse(R"({"category_item":[[]]})")); }},
         {"online price a number", [] { CategoryItem::fromJson(Json::parse(R"({"online_price":20})")); }},
     };
-    for (const auto &c : cases) EXPECT_THROW(c.read(), RecordTypeError) << c.what;
+    for (const auto &c : cases) { EXPECT_THROW(c.read(), RecordTypeError) << c.what; }
 }
 
 } // namespace

@@ -185,7 +185,7 @@ TEST_F(ByteListJob, BluetoothWritesOneBuildPerCopy)
     EXPECT_TRUE(drawerJob());
     EXPECT_EQ(bt.connected, (std::vector<QString>{"00:11:22:33:44:55"}));
     ASSERT_EQ(bt.writes.size(), 3u);
-    for (auto &w : bt.writes) EXPECT_EQ(hexBytes(w), hexBytes(kKick));
+    for (auto &w : bt.writes) { EXPECT_EQ(hexBytes(w), hexBytes(kKick)); }
     EXPECT_EQ(bt.disconnects, 1);
     EXPECT_TRUE(feedback.toasts().empty());
 }
@@ -243,7 +243,7 @@ TEST_F(ByteListJob, InstalledPrinterGetsOneDocumentPerCopyAndIsReleased)
     KeyConst::saveString("no_of_print", "2");
     EXPECT_TRUE(drawerJob());
     ASSERT_EQ(spooler.docs.size(), 2u);
-    for (auto &d : spooler.docs) EXPECT_EQ(hexBytes(d), hexBytes(kKick));
+    for (auto &d : spooler.docs) { EXPECT_EQ(hexBytes(d), hexBytes(kKick)); }
     EXPECT_EQ(std::count(spooler.log.begin(), spooler.log.end(), QString("open Receipt")), 1);
     EXPECT_EQ(spooler.openHandles, 0);
     EXPECT_EQ(spooler.log.back(), QString("close"));

@@ -346,7 +346,7 @@ TEST_F(SaleReceiptGolden, ImageModeRowsSpanThePaperAndTheQrFooterScans)
         SCOPED_TRACE(p.size);
         const EscPosReading r = readEscPos(print(baseOrder(), p.size));
         ASSERT_FALSE(r.rasterImages.empty());
-        for (const QImage &img : r.rasterImages) EXPECT_EQ(img.width(), p.dots);
+        for (const QImage &img : r.rasterImages) { EXPECT_EQ(img.width(), p.dots); }
         // The rows stacked into one picture, for a person to look at.
         int h = 0;
         for (const QImage &img : r.rasterImages) h += img.height();

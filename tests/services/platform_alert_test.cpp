@@ -101,7 +101,7 @@ TEST(SoundPlayerTest, AssetNamesResolveToOurOwnSounds)
         {"bell.mp3", ""},
         {"", ""},
     };
-    for (const Case &c : cases) EXPECT_EQ(SoundPlayer::resolve(c.name), c.path) << c.name.toStdString();
+    for (const Case &c : cases) { EXPECT_EQ(SoundPlayer::resolve(c.name), c.path) << c.name.toStdString(); }
 
     SystemSoundPlayer player;
     EXPECT_THROW(player.play("bell.mp3"), std::runtime_error);

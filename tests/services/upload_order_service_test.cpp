@@ -90,7 +90,7 @@ TEST_F(UploadOrderServiceTest, OnePassUploadsEveryWaitingRowInTurn)
     UploadOrderService s;
     runPass(s);
     EXPECT_EQ(uploaded(), (std::vector<std::string>{"A1", "A2", "A3"}));
-    for (const QString &id : {a, b, c, done}) EXPECT_EQ(stateOf(id), "yes") << id.toStdString();
+    for (const QString &id : {a, b, c, done}) { EXPECT_EQ(stateOf(id), "yes") << id.toStdString(); }
     EXPECT_FALSE(s.busy());
     EXPECT_TRUE(feedback.events.empty()); // the uploader is silent
 }
@@ -172,7 +172,7 @@ TEST_F(UploadOrderServiceTest, TableIdAndBrandHeader)
     EXPECT_EQ(reqs[0].header("brand-id"), "b7");
     EXPECT_EQ(reqs[1].header("brand-id"), "b3");
     EXPECT_EQ(reqs[2].header("brand-id"), "b7");
-    for (const QString &id : {tabled, branded, empty}) EXPECT_EQ(stateOf(id), "yes");
+    for (const QString &id : {tabled, branded, empty}) { EXPECT_EQ(stateOf(id), "yes"); }
 }
 
 TEST_F(UploadOrderServiceTest, NetworkDropEndsThePassAndNoNetworkAtStartChangesNothing)
@@ -352,7 +352,7 @@ TEST_F(UploadOrderServiceTest, StoppedAtAnyStepNothingIsLostOrStuck)
 
         UploadOrderService restarted;
         runPass(restarted);
-        for (const QString &id : ids) EXPECT_NE(stateOf(id), "queue");
+        for (const QString &id : ids) { EXPECT_NE(stateOf(id), "queue"); }
         runPass(restarted);
         std::map<std::string, int> times;
         for (const auto &no : uploaded()) ++times[no];
@@ -363,7 +363,7 @@ TEST_F(UploadOrderServiceTest, StoppedAtAnyStepNothingIsLostOrStuck)
         int twice = 0;
         for (const auto &[no, count] : times) twice += count == 2;
         EXPECT_EQ(twice, acceptedUnrecorded ? 1 : 0);
-        for (const auto &[no, count] : times) EXPECT_LE(count, 2);
+        for (const auto &[no, count] : times) { EXPECT_LE(count, 2); }
     }
 }
 

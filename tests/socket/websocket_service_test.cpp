@@ -172,7 +172,7 @@ TEST(WebSocketServiceAddress, OnlySecureOrLoopbackAddresses)
         if (*c.env) qputenv("VELNAPOS_SOCKET_URL", c.env); else qunsetenv("VELNAPOS_SOCKET_URL");
         const auto url = WebSocketService::serverUrl();
         ASSERT_EQ(url.has_value(), c.used.has_value());
-        if (url) EXPECT_EQ(url->toString(), QUrl(QString::fromLatin1(*c.used)).toString());
+        if (url) { EXPECT_EQ(url->toString(), QUrl(QString::fromLatin1(*c.used)).toString()); }
     }
     qunsetenv("VELNAPOS_SOCKET_URL");
 }
@@ -312,7 +312,7 @@ TEST_F(WebSocketServiceTest, ANewServiceClosesTheOneBefore)
         return false;
     }));
     // Handed to deleteLater; until then it stays closed.
-    if (firstAlive) EXPECT_EQ(firstAlive->client()->state(), SocketIoClient::State::Closed);
+    if (firstAlive) { EXPECT_EQ(firstAlive->client()->state(), SocketIoClient::State::Closed); }
 
     KeyConst::saveVal("online_order_notification", true);
     notifications.shown.clear();
@@ -378,7 +378,7 @@ TEST_F(WebSocketServiceTest, RegistrationDecidesWhetherASocketOpens)
         EXPECT_EQ(s != nullptr, c.opens);
         EXPECT_EQ(KeyConst::retriveString("user_token"), c.token.value_or(QString()));
         ASSERT_EQ(outlet.requestsTo("register_device_socket").size(), 1u);
-        if (c.opens) ASSERT_TRUE(testenv::waitUntil([&] { return peer.count("connect") == connectsBefore + 1; }));
+        if (c.opens) { ASSERT_TRUE(testenv::waitUntil([&] { return peer.count("connect") == connectsBefore + 1; })); }
     }
     const auto r = outlet.requestsTo("register_device_socket")[0];
     EXPECT_EQ(r.header("brand-id"), "b7");

@@ -52,7 +52,7 @@ TEST(ConfigSettings, GoldenTablesForTwoReplies)
     }
     const Json full = finalTable(ConfigSettings::writes(readJson("sync_data_full.json"), false, now));
     EXPECT_EQ(std::size(kAllKeys), 125u);
-    for (const char *k : kAllKeys) EXPECT_TRUE(full.contains(k)) << k;
+    for (const char *k : kAllKeys) { EXPECT_TRUE(full.contains(k)) << k; }
     EXPECT_EQ(full.size(), 125u);
     EXPECT_EQ(full["roundinfo"], R"({"val_interval":"0.5","rule_tag":"up","rounding_id":"3"})");
 }
