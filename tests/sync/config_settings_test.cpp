@@ -13,7 +13,7 @@
 
 namespace {
 
-QString dataFile(const QString &name) { return QFileInfo(QStringLiteral(__FILE__)).dir().filePath("data/" + name); }
+QString dataFile(const QString &name) { return QStringLiteral(VELNA_SOURCE_DIR "/tests/sync/data/") + name; }
 
 Json readJson(const QString &name)
 {
