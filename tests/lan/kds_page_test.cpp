@@ -30,8 +30,8 @@ TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
     bool pushed = false;
     QObject::connect(svc.get(), &WaiterService::changed, svc.get(), [&] {
         if (pushed) return;
-        for (const Json &w : svc->waiters()) {
-            if (w.contains("full_name") && QString::fromStdString(w["full_name"].get<std::string>()).contains("Browser")) {
+        for (const Waiter &w : svc->waiters()) {
+            if (w.fullname && w.fullname->contains(QLatin1String("Browser"))) {
                 pushed = true;
                 svc->publish(QStringLiteral(
                     R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-777","token":"12","display_token":"","order_id":3})"));

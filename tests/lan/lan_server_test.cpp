@@ -8,12 +8,14 @@
 #include "model/send_order_pojo.h"
 #include "services/retail_lan_client.h"
 #include "services/waiter_service.h"
+#include "support/recording_feedback.h"
 #include "support/test_env.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -173,8 +175,11 @@ TEST_F(Lan, BroadcastsReachOnlyRegisteredConnections)
 
     // Device list entry of a self-ordering device.
     ASSERT_EQ(svc->waiterIds(), QStringList{"d1"});
-    EXPECT_EQ(svc->waiters()[0]["user_name"], "ip-d1 (Self Ordering)");
-    EXPECT_EQ(svc->waiters()[0]["user_id"], 0);
+    EXPECT_EQ(svc->waiters()[0].wnm, QStringLiteral("ip-d1 (Self Ordering)"));
+    EXPECT_EQ(svc->waiters()[0].wid, 0);
+    ASSERT_TRUE(svc->waiters()[0].fullname.has_value());
+    EXPECT_EQ(Json::parse(svc->waiters()[0].fullname->toStdString()).value("device_id", ""), "d1");
+    EXPECT_FALSE(svc->waiters()[0].role.has_value());
 }
 
 TEST_F(Lan, SameDeviceIdReplacesTheOlderConnectionAndTheListEntryInPlace)
@@ -187,14 +192,16 @@ TEST_F(Lan, SameDeviceIdReplacesTheOlderConnectionAndTheListEntryInPlace)
     ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiterIds().size() == 1; }));
     other.send(registration("other"));
     ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiterIds().size() == 2; }));
-    EXPECT_EQ(svc->waiters()[0]["user_name"], "Ann(Captain)");
-    EXPECT_EQ(svc->waiters()[0]["user_id"], 42);
+    EXPECT_EQ(svc->waiters()[0].wnm, QStringLiteral("Ann(Captain)"));
+    EXPECT_EQ(svc->waiters()[0].wid, 42);
+    EXPECT_EQ(svc->waiters()[0].role, QStringLiteral("Captain"));
+    EXPECT_FALSE(svc->waiters()[0].fullname.has_value());
 
     staff["user_name"] = "Bob";
     staff["user_role"] = "Waiter";
     second.send(staff);
     ASSERT_TRUE(testenv::waitUntil([&] { return first.closed; }));
-    ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiters()[0]["user_name"] == "Bob(Waiter)"; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->waiters()[0].wnm == QStringLiteral("Bob(Waiter)"); }));
     EXPECT_EQ(svc->waiterIds(), (QStringList{"dev", "other"}));
     EXPECT_EQ(svc->socketsByDevice().size(), 2);
 }
@@ -392,6 +399,98 @@ TEST_F(Lan, ClientWaitEndsWithNoneWhenTheMasterCloses)
     ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }, 5000));
     EXPECT_FALSE(result->has_value());
     EXPECT_LT(t.elapsed(), 5000);
+}
+
+// A master that takes the TCP connection but never answers the upgrade: the
+// client gives up after 6 s on the clock, not earlier and not later.
+TEST_F(Lan, ClientConnectLimitIsSixSecondsOnTheClock)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *c = silent.nextPendingConnection()) accepted << c;
+    });
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(silent.serverPort()));
+
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    std::optional<std::optional<Json>> result;
+    auto body = [&]() -> QCoro::Task<void> {
+        std::optional<Json> r = co_await RetailLanClient::sendSale(sale("7101"));
+        result = r;
+    };
+    auto task = body();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !accepted.isEmpty() && accepted.first()->bytesAvailable() > 0; }));
+    ASSERT_EQ(clock.pendingDelays(), 1u);
+    EXPECT_EQ(clock.requested().back(), std::chrono::milliseconds(6000));
+
+    clock.advance(std::chrono::milliseconds(5999));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(accepted.first()->state(), QAbstractSocket::ConnectedState);
+
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
+    // Given up: the half-open connection is dropped and no 300 ms pause or
+    // 12 s wait was started.
+    ASSERT_TRUE(testenv::waitUntil([&] { return accepted.first()->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(clock.requested().size(), 1u);
+    Clock::install(nullptr);
+}
+
+// A refused connection ends the attempt at once; the clock is not needed.
+TEST_F(Lan, ClientRefusedConnectEndsBeforeTheLimit)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(closedPort));
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    std::optional<std::optional<Json>> result;
+    auto body = [&]() -> QCoro::Task<void> {
+        std::optional<Json> r = co_await RetailLanClient::sendSale(sale("7102"));
+        result = r;
+    };
+    auto task = body();
+    ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(clock.now(), ManualClock().now());
+    Clock::install(nullptr);
+}
+
+// The port is already taken on 127.0.0.1: the bind fails, the server stays
+// stopped and, as the settings screen shows the state, no message pops up.
+// Once the port is free the same object binds.
+TEST_F(Lan, TakenPortLeavesTheServerStoppedWithoutAMessage)
+{
+    auto holder = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
+    const quint16 taken = holder->serverPort();
+    KeyConst::saveString("captain_port", QString::number(taken));
+    RecordingFeedback feedback;
+    WaiterService other;
+    int changes = 0;
+    QObject::connect(&other, &WaiterService::changed, &other, [&] { ++changes; });
+    other.initState(true);
+    EXPECT_FALSE(other.running);
+    EXPECT_EQ(other.boundPort(), 0);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(feedback.events.empty());
+
+    holder.reset();
+    other.startServer();
+    EXPECT_TRUE(other.running);
+    EXPECT_EQ(other.boundPort(), taken);
+    other.stopServer();
 }
 
 } // namespace

@@ -53,11 +53,33 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
 
     auto ws = std::make_unique<QWebSocket>();
     const QUrl url(QStringLiteral("ws://") + host + QLatin1Char(':') + port);
-    auto wrapped = qCoro(*ws);
-    const std::chrono::milliseconds connectTime = 6s;
-    const bool opened = co_await wrapped.open(url, connectTime);
-    if (!opened || ws->state() != QAbstractSocket::ConnectedState) {
-        qWarning().noquote() << "RetailLanClient connect failed: " + ws->errorString();
+    // The connection must come within 6 s on the clock; a refusal or an
+    // error ends the wait earlier.
+    auto opening = std::make_shared<RetailLanWait>();
+    QObject *openCtx = new QObject(ws.get());
+    QObject::connect(ws.get(), &QWebSocket::connected, openCtx, [opening] { opening->finish(Json(true)); });
+    QObject::connect(ws.get(), &QWebSocket::disconnected, openCtx, [opening] { opening->finish(std::nullopt); });
+    QObject::connect(ws.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), openCtx,
+                     [opening](QAbstractSocket::SocketError) { opening->finish(std::nullopt); });
+    ws->open(url);
+    [](std::shared_ptr<RetailLanWait> w) -> QCoro::Task<void> {
+        const std::chrono::milliseconds connectTime = 6s;
+        co_await Clock::current().delay(connectTime);
+        w->finish(std::nullopt);
+    }(opening);
+    if (!opening->done) {
+        RetailLanWait *w = opening.get();
+        co_await qCoro(w, &RetailLanWait::ended);
+    }
+    delete openCtx;
+    if (!opening->result || ws->state() != QAbstractSocket::ConnectedState) {
+        const QString why = ws->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("connection timed out")
+                                                                                : ws->errorString();
+        qWarning().noquote() << "RetailLanClient connect failed: " + why;
+        ws->disconnect();
+        ws->abort();
+        QWebSocket *dead = ws.release();
+        dead->deleteLater();
         co_return std::nullopt;
     }
 

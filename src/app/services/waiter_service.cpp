@@ -121,16 +121,55 @@ WaiterService::~WaiterService()
     }
 }
 
+namespace {
+
+class SystemAddressSource final : public LocalAddressSource {
+public:
+    QList<Interface> interfaces() const override
+    {
+        QList<Interface> out;
+        const auto ifaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &iface : ifaces) {
+            if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
+            Interface i;
+            i.name = iface.name();
+            for (const QNetworkAddressEntry &e : iface.addressEntries()) {
+                if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) i.ipv4 << e.ip().toString();
+            }
+            out << i;
+        }
+        return out;
+    }
+    // On Linux the Wi-Fi address is that of the wireless interface.
+    QString wifiAddress() const override
+    {
+        const auto ifaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &iface : ifaces) {
+            if (iface.type() != QNetworkInterface::Wifi) continue;
+            for (const QNetworkAddressEntry &e : iface.addressEntries()) {
+                if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) return e.ip().toString();
+            }
+        }
+        return {};
+    }
+};
+
+SystemAddressSource g_systemAddresses;
+LocalAddressSource *g_addresses = nullptr;
+
+} // namespace
+
+LocalAddressSource &LocalAddressSource::current() { return g_addresses ? *g_addresses : g_systemAddresses; }
+void LocalAddressSource::install(LocalAddressSource *source) { g_addresses = source; }
+
 QString WaiterService::getLocalIPv4()
 {
-    const auto ifaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &iface : ifaces) {
-        if (iface.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
-        for (const QNetworkAddressEntry &e : iface.addressEntries()) {
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol) return e.ip().toString();
-        }
+    const LocalAddressSource &src = LocalAddressSource::current();
+    const auto ifaces = src.interfaces();
+    for (const LocalAddressSource::Interface &iface : ifaces) {
+        if (!iface.ipv4.isEmpty()) return iface.ipv4.first();
     }
-    return {};
+    return src.wifiAddress();
 }
 
 void WaiterService::initState(bool start)
@@ -406,7 +445,7 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
     if (msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
     publishJson(r);
 
-    Json entry = Json::object();
+    Waiter entry;
     if (staff) {
         bool ok = false;
         const qlonglong uid = textOf(msg, "user_id").toLongLong(&ok);
@@ -415,14 +454,14 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
         if (!role.isEmpty() && !msg.contains("user_name")) return;
         QString name = textOf(msg, "user_name");
         if (!role.isEmpty()) name += QLatin1Char('(') + role + QLatin1Char(')');
-        entry["user_id"] = uid;
-        entry["user_name"] = s(name);
-        if (!role.isEmpty()) entry["role"] = s(role);
+        entry.wid = uid;
+        entry.wnm = name;
+        if (!role.isEmpty()) entry.role = role;
     } else {
         if (!msg.contains("user_ip")) return;
-        entry["user_id"] = 0;
-        entry["user_name"] = s(textOf(msg, "user_ip") + QStringLiteral(" (Self Ordering)"));
-        entry["full_name"] = s(text);
+        entry.wid = 0;
+        entry.wnm = textOf(msg, "user_ip") + QStringLiteral(" (Self Ordering)");
+        entry.fullname = text;
     }
     const qsizetype at = m_waiterIds.indexOf(deviceId);
     if (at >= 0) {

@@ -4,6 +4,7 @@
 // connect to it; replies go out as broadcasts to the registered connections.
 // Idle until started; tells its listeners (changed) when its state moves.
 
+#include "model/login_records.h"
 #include "model/record_rules.h"
 
 #include <QHash>
@@ -21,6 +22,25 @@
 
 class QWebSocket;
 class LanHttpServer;
+
+// The PC's network interfaces and the platform's Wi-Fi address, behind an
+// interface so tests can set what the machine reports.
+class LocalAddressSource {
+public:
+    struct Interface {
+        QString name;
+        QStringList ipv4; // in the order the system lists them
+    };
+    virtual ~LocalAddressSource() = default;
+    // Interfaces other than loopback, in system order.
+    virtual QList<Interface> interfaces() const = 0;
+    // The Wi-Fi address the platform reports; "" when none.
+    virtual QString wifiAddress() const = 0;
+
+    static LocalAddressSource &current();
+    // Not owned; nullptr restores the system source.
+    static void install(LocalAddressSource *source);
+};
 
 class WaiterService : public QObject {
     Q_OBJECT
@@ -59,7 +79,7 @@ public:
     const QList<QWebSocket *> &clients() const { return m_clients; }
     const QHash<QString, QWebSocket *> &socketsByDevice() const { return m_socketsByDevice; }
     // Device list: entries and their device ids at the same positions.
-    const QList<Json> &waiters() const { return m_waiters; }
+    const QList<Waiter> &waiters() const { return m_waiters; }
     const QStringList &waiterIds() const { return m_waiterIds; }
     const std::map<QString, Json> &retailResults() const { return m_retailResults; }
 
@@ -85,7 +105,7 @@ private:
     QList<QWebSocket *> m_clients;
     QSet<QWebSocket *> m_outletOk; // registered for this outlet
     QHash<QString, QWebSocket *> m_socketsByDevice;
-    QList<Json> m_waiters;
+    QList<Waiter> m_waiters;
     QStringList m_waiterIds;
     std::map<QString, Json> m_retailResults;
     QSet<QString> m_inFlight; // sale uids being numbered now
