@@ -8,6 +8,7 @@
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -189,4 +190,25 @@ TEST_F(SyncCustomerDialogTest, StatusDotsCycleFromPleaseWait)
         seen << dlg.statusText();
     }
     EXPECT_EQ(seen, (QStringList{base + ".", base + "..", base + "...", base + "."}));
+}
+
+TEST_F(SyncCustomerDialogTest, OpenedAsADialogItDownloadsAndClosesItself)
+{
+    const std::vector<std::pair<const char *, Reply>> endings = {
+        {"last page", Reply::json(Json::array())},
+        {"failure", Reply::json(Json::parse(R"({"success":102})"))},
+    };
+    for (const auto &[name, ending] : endings) {
+        SCOPED_TRACE(name);
+        server.clearRequests();
+        server.queueReply("customer_list_card_wise", Reply::json(Json::array({customer("31", "Eve", "9300000001")})));
+        server.setReply("customer_list_card_wise", ending);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        const DialogResult r = testenv::run(trevkoAlert::openAlertDialog(&window, new SyncCustomerDialog, false));
+        EXPECT_FALSE(r.has_value());
+        EXPECT_EQ(pagesAsked(), (QStringList{"1", "2"}));
+    }
+    EXPECT_EQ(phones(), QStringList{"9300000001"});
 }
