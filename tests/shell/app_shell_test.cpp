@@ -247,9 +247,8 @@ TEST(MyApp, BarePageUntilLoadedThenSplashUnderTheNavigator)
     Navigator *nav = MyApp::navigatorKey();
     ASSERT_NE(nav, nullptr);
     EXPECT_EQ(Navigator::root(), nav);
-    auto *splash = qobject_cast<NotAvailableScreen *>(nav->topPage());
-    ASSERT_NE(splash, nullptr);
-    EXPECT_EQ(splash->screenName(), "SplashScreen");
+    ASSERT_NE(nav->topPage(), nullptr);
+    EXPECT_EQ(nav->topPage()->objectName(), "SplashScreen");
     EXPECT_EQ(app.windowTitle(), "VelnaPOS Retail");
     EXPECT_EQ(app.appLocale().language(), QLocale::English);
     EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);

@@ -131,7 +131,10 @@ TEST(RouteTable, UnlistedNamesOpenTheSplashScreen)
     for (const QString &name : {QString("login"), QString("homescreen"), QString(), QString("Nope"), QString(" Login")}) {
         EXPECT_EQ(resolve(name, QString("x")).screen, "SplashScreen") << name.toStdString();
         auto page = RouteGenerator::generateRoute({name, {}});
-        ASSERT_NE(dynamic_cast<NotAvailableScreen *>(page.get()), nullptr);
+        ASSERT_NE(page, nullptr);
+        // The splash is a built screen now: its own page, not the placeholder.
+        EXPECT_EQ(page->objectName(), "SplashScreen");
+        EXPECT_EQ(dynamic_cast<NotAvailableScreen *>(page.get()), nullptr);
     }
 }
 
