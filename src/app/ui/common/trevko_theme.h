@@ -59,7 +59,7 @@ QColor withOpacity(QColor c, double opacity);
 // primary screen's when it is not in a window yet.
 QSize screenSize(const QWidget *w);
 
-// A font of the given pixel size (the spec's logical pixels).
+// A font of the given pixel size (logical pixels, as the layouts are drawn).
 QFont font(double pixelSize, int weight = QFont::Normal, bool italic = false);
 
 // A Material icon by its ligature name ("close", "search", ...), drawn at
