@@ -37,22 +37,7 @@ SyncCustomerDialog::SyncCustomerDialog(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("SyncCustomerDialog"));
     auto *col = new QVBoxLayout(this);
     col->setAlignment(Qt::AlignCenter);
-    auto *card = new QFrame;
-    card->setMaximumWidth(340);
-    card->setStyleSheet(QStringLiteral("QFrame{border-radius:12px;background:palette(base);}"));
-    auto *c = new QVBoxLayout(card);
-    auto *head = new QLabel(tr_("progress_dialog_txt"));
-    head->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    c->addWidget(head, 0, Qt::AlignHCenter);
-    m_status = new QLabel(m_statusText);
-    m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setStyleSheet(QStringLiteral("font-size:14px;color:#063970;"));
-    c->addWidget(m_status, 0, Qt::AlignHCenter);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setMaximumHeight(5);
-    bar->setTextVisible(false);
-    c->addWidget(bar);
+    auto *card = SyncDialog::waitingCard(tr_("progress_dialog_txt"), m_statusText, m_status);
     col->addWidget(card, 0, Qt::AlignHCenter);
 }
 

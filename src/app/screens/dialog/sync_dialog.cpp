@@ -79,6 +79,27 @@ QString lastSyncKey(const QString &lastSyncData)
     }
 }
 
+QFrame *SyncDialog::waitingCard(const QString &heading, const QString &statusText, QLabel *&status)
+{
+    auto *card = new QFrame;
+    card->setMaximumWidth(340);
+    card->setStyleSheet(QStringLiteral("QFrame{border-radius:12px;background:palette(base);}"));
+    auto *c = new QVBoxLayout(card);
+    auto *head = new QLabel(heading);
+    head->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
+    c->addWidget(head, 0, Qt::AlignHCenter);
+    status = new QLabel(statusText);
+    status->setObjectName(QStringLiteral("statusText"));
+    status->setStyleSheet(QStringLiteral("font-size:14px;color:#063970;"));
+    c->addWidget(status, 0, Qt::AlignHCenter);
+    auto *bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setMaximumHeight(5);
+    bar->setTextVisible(false);
+    c->addWidget(bar);
+    return card;
+}
+
 SyncDialog::SyncDialog(bool fromHome, bool settingsOnly, QString syncType, QWidget *parent)
     : QWidget(parent), m_fromHome(fromHome), m_settingsOnly(settingsOnly), m_syncType(std::move(syncType))
 {
@@ -89,22 +110,8 @@ SyncDialog::SyncDialog(bool fromHome, bool settingsOnly, QString syncType, QWidg
     thanks->setStyleSheet(QStringLiteral("font-weight:bold;font-size:20px;color:#063970;"));
     col->addWidget(thanks, 0, Qt::AlignHCenter);
     col->addWidget(new QLabel(tr_("for_using_velnapos")), 0, Qt::AlignHCenter);
-    auto *card = new QFrame;
-    card->setMaximumWidth(340);
-    card->setStyleSheet(QStringLiteral("QFrame{border-radius:12px;background:palette(base);}"));
-    auto *c = new QVBoxLayout(card);
-    auto *head = new QLabel(tr_("progress_dialog_txt"));
-    head->setStyleSheet(QStringLiteral("font-weight:bold;font-size:16px;"));
-    c->addWidget(head, 0, Qt::AlignHCenter);
-    m_status = new QLabel(m_statusText);
-    m_status->setObjectName(QStringLiteral("statusText"));
-    m_status->setStyleSheet(QStringLiteral("font-size:14px;color:#063970;"));
-    c->addWidget(m_status, 0, Qt::AlignHCenter);
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setMaximumHeight(5);
-    bar->setTextVisible(false);
-    c->addWidget(bar);
+    auto *card = waitingCard(tr_("progress_dialog_txt"), m_statusText, m_status);
+    auto *c = static_cast<QVBoxLayout *>(card->layout());
     c->addWidget(new QLabel(QStringLiteral("\u2601 Getting your offline data ready")));
     col->addWidget(card, 0, Qt::AlignHCenter);
 

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QVariantAnimation;
 
@@ -31,6 +32,9 @@ public:
 
     // The next status line after `current`.
     static QString nextStatus(const QString &base, const QString &current);
+    // The waiting card both download dialogs show: heading, the status line
+    // (handed back through `status`) and a running bar.
+    static QFrame *waitingCard(const QString &heading, const QString &statusText, QLabel *&status);
 
 signals:
     void routeOpened(const QString &route);
