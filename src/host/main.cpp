@@ -12,6 +12,7 @@
 #include <dulvo_weight_scale_plugin/dulvo_weight_scale_plugin_c_api.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QDebug>
 
 #include <cstdio>
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/icon.png")));
 
     // A further window of a running program (the customer display) is not a
     // second instance.

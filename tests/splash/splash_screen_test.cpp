@@ -231,6 +231,10 @@ TEST_F(SplashFixture, WaitsOneSecondBeforeRouting)
     QCoreApplication::processEvents();
     EXPECT_EQ(opened(), "");
     EXPECT_NE(qobject_cast<SplashScreen *>(nav.topPage()), nullptr);
+    // The start card shows the program's icon.
+    const auto *icon = nav.topPage()->findChild<QLabel *>(QStringLiteral("splashIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
     clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(testenv::waitUntil([&] { return opened() == "Login"; }));
 
