@@ -109,6 +109,9 @@ public:
     struct SaleOnce {
         bool complementaryAdded = false;
         double complementaryDiscount = 0;
+        // The client_uid of the first hand-over to the LAN master, so the
+        // master answers a retry of the same sale with its stored result.
+        QString lanUid;
     };
     // Calls add() only the first time for this sale; the new line's total
     // discount is added to disAmt and remembered.

@@ -1,29 +1,108 @@
 #pragma once
-// The roads a finished sale takes after its record is built. So far: the
-// daily free-of-charge limit, the FOC road (sent to the server, nothing kept
-// locally) and the normal road into the local outbox. Every road that
-// stores or sends a sale takes its number from RetailInvoice's queue.
+// The end of a paid sale: buildjson turns the payment dialog's state into
+// the order record (photo upload, extra comment, loyalty balance, the free
+// item of a complementary offer), then picks the one road the sale takes
+// (delivery/barcode, FOC limit, food court, packages, B2B e-invoice, LAN
+// client, estimate, normal outbox) and runs its after-sale steps. Every road
+// that stores or sends a sale takes its number from RetailInvoice's queue.
 
+#include "billing/bill_models.h"
+#include "billing/money.h"
+#include "helper/order_builder.h"
 #include "helper/retail_invoice.h"
+#include "helper/sale_dialogs.h"
 #include "model/master_records.h"
 #include "model/send_order_pojo.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
-
-class QWidget;
+#include <vector>
 
 enum class RouteOutcome {
-    Added,    // the sale went through; the payment dialog closes with "added"
-    StayOpen, // the sale stopped; the dialog stays open with its state
+    Added,     // the sale went through; the payment dialog closes with "added"
+    StayOpen,  // the sale stopped; the dialog stays open with its state
+    Dismissed, // the dialog closes without a result (food court refused in quick mode)
+};
+
+// What the payment dialog hands to buildjson once the payment is settled.
+// The dialog builds one per attempt; `once` lives for the whole sale, so a
+// second attempt after a failure does not add the free item again.
+struct SaleRequest {
+    QPointer<QWidget> context;
+
+    // The record builder's input: the buildjson arguments, the dialog state
+    // and the settings copies. buildjson fills extraKotComment,
+    // loyaltyBalanceAfter and complementaryDiscount itself. build.disAmt is
+    // the dialog's dis_amt: the first attempt of a sale with a free item
+    // adds that item's discount (SaleResult.disAmt, which the dialog keeps);
+    // later attempts add nothing. The lines are always priced with the bill
+    // discount without the free item's share.
+    OrderBuildInput build;
+
+    // The dialog's bill calculation: prices the sale lines with the given
+    // bill discount (line results in line order).
+    std::function<QCoro::Task<BillResult>(std::vector<DishOrderPojo> lines, double disAmt)> price;
+    Money money{2};
+    std::function<QString(double)> amountFmt; // the outlet's amount formatter
+
+    // The chosen bill offer as stored (for the free item of "complementary"
+    // and "free_items" offers); build.selDiscount carries its id, name, type.
+    std::optional<DiscountPojo> selDiscountOffer;
+    std::shared_ptr<OrderBuilder::SaleOnce> once = std::make_shared<OrderBuilder::SaleOnce>();
+
+    QString photoPath;                 // order photo taken in the dialog, or ""
+    bool printExtraKotComment = false; // ask for an extra comment
+
+    // Routing.
+    bool quickMode = false;
+    bool quickOrderPrint = true;
+    bool isPackExist = false;     // service packages in the sale
+    bool b2bBuyer = false;        // a GST buyer was chosen (gstDetail set)
+    std::optional<Json> qovaCust; // {"phone", "redeem_point", ...}
+    bool autoPrint = false;
+    double printMinAmount = 0;
+    // The billing screen works on an estimate (PlaceOrderProvider.estimateOrder).
+    bool estimateMode = false;
+
+    // Receipt and label printer; the default kind for the context when unset.
+    std::shared_ptr<SalePrinter> printer;
+};
+
+// What the dialog takes back from one buildjson attempt.
+struct SaleResult {
+    RouteOutcome outcome = RouteOutcome::StayOpen;
+    std::shared_ptr<SendOrderPojo> record; // null when the record was never built
+    QString orderNo;                       // the dialog's orderNo afterwards
+    double disAmt = 0;                     // the dialog's dis_amt afterwards (keep it)
+    double ptCharge = 0, roundiff = 0;     // 0 after an unpaid delivery order
 };
 
 class SaleRouter {
 public:
     static inline const QString kAllocationFailedMsg = QStringLiteral("Could not generate the bill number. Please retry.");
+    static inline const QString kLanMasterFailedMsg =
+        QStringLiteral("Server (master) not reachable \u2014 sale not saved. Please retry.");
+    static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
+
+    // The last step of the payment dialog: builds the record and takes the
+    // sale down its road. Added: close the dialog with "added"; StayOpen:
+    // the cashier was told why and can pay again; Dismissed: close without
+    // a result.
+    static QCoro::Task<SaleResult> buildjson(SaleRequest request);
+
+    // The receipt printer titles the number as an estimate number while set
+    // (set before every stored sale of the normal road).
+    static inline bool printAsEstimate = false;
+    // The estimate whose lines were loaded into the cart to turn it into a
+    // sale (set by the estimate detail screen); cleared once it is sold.
+    static inline QString convertingEstimateId;
 
     // FOC and RNPL sales (mode name "foc"/"rnpl", any case) with the switch
     // checkfoc on count against the daily limit foc_limit_val (200 when
