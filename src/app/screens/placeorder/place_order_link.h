@@ -125,6 +125,8 @@ public:
     virtual bool checkState() = 0;
     // The screen's widget: the context dialogs opened for it cover.
     virtual QWidget *screenWidget() = 0;
+    // The scroll offset of the cart list while it is on screen, else none.
+    virtual std::optional<double> cartScrollOffset() const { return std::nullopt; }
 
     // The billing screen in force, or nullptr.
     static PlaceOrderLink *placeOrderGlobalKey();
