@@ -1,0 +1,31 @@
+#pragma once
+// Writes a quick-discount result into the cart lines and lets the punch
+// service's quantity setter turn it into each line's discount total. The
+// free lines of offers are not touched.
+
+#include "model/dish_order_pojo.h"
+
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QWidget;
+class ItemPunchHelper;
+
+class QuickDiscountHelper {
+public:
+    // Every cart line, one after another; an amount becomes one percentage
+    // of the whole bill. An empty cart: nothing.
+    static QCoro::Task<void> applyToBill(QWidget *context, QVariantMap result);
+    // The cart line at index; an index outside the cart: nothing.
+    static QCoro::Task<void> applyToItem(QWidget *context, int index, QVariantMap result);
+
+    // One line's discount fields for the result.
+    static void setLineDiscount(DishOrderPojo &line, const QVariantMap &result);
+    // price × quantity for a new line, its price (the line total) otherwise.
+    static double lineTotal(const DishOrderPojo &line);
+
+private:
+    static std::unique_ptr<ItemPunchHelper> iph(QWidget *context);
+};
