@@ -1,0 +1,124 @@
+#include "screens/placeorder/billing_dialogs.h"
+
+#include "helper/app_const.h"
+#include "helper/complimentary_helper.h"
+#include "helper/item_punch_helper.h"
+#include "helper/plu_helper.h"
+#include "helper/punch_dialogs.h"
+#include "ui/placeorder/quick_discount_helper.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PendingDialog::PendingDialog(const QString &key, QVariantMap args, PaymentDialogArgsPtr payment, QWidget *parent)
+    : QFrame(parent), m_args(std::move(args)), m_payment(std::move(payment))
+{
+    setObjectName(key);
+    auto *lay = new QVBoxLayout(this);
+    auto *text = new QLabel(trevko::tr(QStringLiteral("not_available_version")), this);
+    if (text->text().isEmpty()) text->setText(QStringLiteral("Not available in this version"));
+    text->setWordWrap(true);
+    lay->addWidget(text);
+}
+
+namespace billingdlg {
+namespace {
+QHash<QString, Opener> &openers()
+{
+    static QHash<QString, Opener> table;
+    return table;
+}
+PaymentOpener &paymentOpener()
+{
+    static PaymentOpener opener;
+    return opener;
+}
+} // namespace
+
+void install(const QString &key, Opener opener)
+{
+    if (opener)
+        openers().insert(key, std::move(opener));
+    else
+        openers().remove(key);
+}
+
+QCoro::Task<DialogResult> open(QWidget *context, QString key, QVariantMap args, bool barrierDismissible)
+{
+    if (auto it = openers().constFind(key); it != openers().constEnd()) {
+        Opener opener = it.value();
+        DialogResult r = co_await opener(context, std::move(args));
+        co_return r;
+    }
+    auto *content = new PendingDialog(key, std::move(args));
+    DialogResult r = co_await trevkoAlert::openAlertDialog(context, content, barrierDismissible);
+    co_return r;
+}
+
+void installPayment(PaymentOpener opener) { paymentOpener() = std::move(opener); }
+
+QCoro::Task<DialogResult> openPayment(QWidget *context, PaymentDialogArgsPtr args)
+{
+    if (paymentOpener()) {
+        PaymentOpener opener = paymentOpener();
+        DialogResult r = co_await opener(context, std::move(args));
+        co_return r;
+    }
+    auto *content = new PendingDialog(QStringLiteral("PaymentDialog"), {}, std::move(args));
+    DialogResult r = co_await trevkoAlert::openAlertDialog(context, content, false);
+    co_return r;
+}
+
+} // namespace billingdlg
+
+BillingPunch &BillingPunch::current()
+{
+    static BillingPunch punch = [] {
+        BillingPunch p;
+        p.dishClick = [](DishPojo item, QWidget *context, std::optional<QString> prefill) -> QCoro::Task<void> {
+            // Each punch runs on an object of its own inside the helper.
+            static ItemPunchHelper helper;
+            ItemPunchHelper::PunchOptions options;
+            if (prefill) options.prefillVal = *prefill;
+            co_await helper.dishClick(std::move(item), context, std::move(options));
+        };
+        p.capturbarcode = [](QString code, QWidget *context) -> QCoro::Task<void> {
+            QPointer<QWidget> ctx(context);
+            const QString type = ItemPunchHelper::currentOrderType();
+            const std::optional<QString> orderType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            ScanAction action = co_await PluHelper::capturbarcode(code, context, orderType);
+            if (!action.item) co_return;
+            if (action.kind == ScanAction::Kind::Punch) {
+                static ItemPunchHelper helper;
+                co_await helper.dishClick(*action.item, ctx, {});
+            } else if (action.kind == ScanAction::Kind::OpenWeight) {
+                punchdialogs::WeightEntryArgs args;
+                args.item = *action.item;
+                args.weight = action.weight;
+                args.qty = action.qty;
+                DialogResult r = co_await punchdialogs::openWeightEntry(ctx, args);
+                (void)r;
+            }
+        };
+        p.updateCartItem = [](DishOrderPojo line, int index, QWidget *context, bool offer) -> QCoro::Task<void> {
+            static ItemPunchHelper helper;
+            co_await helper.updateCartItem(std::move(line), index, context, offer);
+        };
+        p.addCouponOffer = [](DishPojo item, QWidget *context) -> QCoro::Task<std::optional<DishOrderPojo>> {
+            try {
+                DishOrderPojo line = co_await ComplimentaryHelper::addCouponOffer(std::move(item), context);
+                co_return line;
+            } catch (const std::exception &e) {
+                AppConst::printLog(QStringLiteral("coupon line failed: ") + QString::fromUtf8(e.what()));
+            }
+            co_return std::nullopt;
+        };
+        p.applyToBill = [](QWidget *context, QVariantMap discount) -> QCoro::Task<void> {
+            co_await QuickDiscountHelper::applyToBill(context, std::move(discount));
+        };
+        return p;
+    }();
+    return punch;
+}

@@ -1,0 +1,119 @@
+// Parked carts: restoring one, and the three sale tabs.
+
+#include "screens/placeorder/place_order_state.h"
+
+#include "database/db_dishes.h"
+#include "database/db_queue.h"
+#include "helper/app_const.h"
+#include "helper/offer_helper.h"
+
+namespace {
+std::optional<double> number(const OptText &t)
+{
+    if (!t) return std::nullopt;
+    bool ok = false;
+    const double v = t->trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+} // namespace
+
+QCoro::Task<void> PlaceOrderState::setQueueOrder(RowMap row)
+{
+    QPointer<PlaceOrderState> self(this);
+    // Its synchronous part empties the cart before the restore below.
+    clearData();
+
+    Json data = Json::parse(rec::colTextForm(row, "queuedata").toStdString(), nullptr, false);
+    if (!data.is_array()) data = Json::array();
+    std::vector<DishOrderPojo> cartLines, offerLines;
+    std::vector<int64_t> cartIds;
+    std::vector<QString> offerKeys;
+    QString report;
+    const bool lowStockPunch = !PlaceOrderProvider::current() || PlaceOrderProvider::current()->lowStockPunch;
+
+    for (const Json &el : data) {
+        if (!el.is_object()) continue;
+        DishOrderPojo line;
+        try {
+            line = DishOrderPojo::fromJson(el);
+        } catch (const std::exception &e) {
+            AppConst::printLog(QStringLiteral("parked line unreadable: ") + QString::fromUtf8(e.what()));
+            continue;
+        }
+        const bool weighed = line.soldBy.value_or(QString()) == QLatin1String("weight");
+        if (!lowStockPunch && (!weighed || line.pId == line.uId)) {
+            std::optional<DishPojo> item;
+            try {
+                item = DBDishes::getDishData(line.dishid.value_or(QString()), m_screen, PlaceOrderFields::orderType);
+            } catch (const std::exception &) {
+                item.reset();
+            }
+            if (item && item->compositeItemTrackStock.value_or(QString()) == QLatin1String("true") && item->inStock &&
+                !item->inStock->isEmpty()) {
+                line.compositeItemTrackStock = item->compositeItemTrackStock;
+                line.inStock = item->inStock;
+                const std::optional<double> stock = number(item->inStock);
+                const double qty = number(line.qty).value_or(0);
+                // A quantity may reach the stock; only a line above it goes.
+                if (stock && qty > *stock) {
+                    report += QStringLiteral("\n") + line.dishname.value_or(QString()) + QStringLiteral(":") + *item->inStock;
+                    continue;
+                }
+            }
+        }
+        Json offer = Json::parse(line.offer.value_or(QString()).toStdString(), nullptr, false);
+        if (offer.is_object() && offer.value("discount_type", Json()) == Json("bogo")) {
+            auto textOf = [&](const char *k) {
+                const Json &v = offer.value(k, Json());
+                return v.is_string() ? QString::fromStdString(v.get<std::string>())
+                                     : (v.is_null() ? QString() : QString::fromStdString(v.dump()));
+            };
+            offerKeys.push_back(textOf("id") + QStringLiteral("_") + textOf("paid_item_id"));
+            offerLines.push_back(line);
+        } else {
+            cartIds.push_back(line.dishid.value_or(QString()).toLongLong());
+            cartLines.push_back(line);
+        }
+        if (el.contains("priceTag") && el["priceTag"].is_string() && multiplePrice) {
+            const QString tag = QString::fromStdString(el["priceTag"].get<std::string>());
+            if (tag != activePriceTag) activePriceTag = tag;
+        }
+    }
+    if (!report.isEmpty()) toast(QStringLiteral("Item Stock ") + report);
+    AppConst::dishorederlist = cartLines;
+    AppConst::selidlist = cartIds;
+    if (!offerLines.empty()) {
+        OfferHelper::offerItemList = offerLines;
+        OfferHelper::offerIds = offerKeys;
+    } else {
+        OfferHelper::offerItemList = {};
+        OfferHelper::offerIds = {};
+    }
+    co_await cal(CalArgs{});
+}
+
+QCoro::Task<void> PlaceOrderState::switchSale(int n)
+{
+    QPointer<PlaceOrderState> self(this);
+    if (n == currentSale || n < 1 || n > 3) co_return;
+    if (totalQty > 0) {
+        DBQueue::addToQueue(QString::number(currentSale));
+        cartLoading();
+    }
+    currentSale = n;
+    if (multipleOrder && !isPortrait && PlaceOrderFields::orderType == QLatin1String("takeaway")) {
+        try {
+            const auto counts = DBQueue::getCountBySale();
+            for (size_t i = 0; i < 3; ++i) saleCounts[i] = int(counts[i]);
+        } catch (const std::exception &e) {
+            AppConst::printLog(QStringLiteral("parked counts unreadable: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    const std::vector<RowMap> rows = DBQueue::getOrdersBySale(QString::number(n));
+    if (!rows.empty())
+        co_await setQueueOrder(rows.front());
+    else
+        co_await clearData();
+    if (self) redraw();
+}
