@@ -152,7 +152,7 @@ void TrevkoKeyPad::relayout()
         const int w = m_scroll ? m_scroll->viewport()->width() : width();
         const int keyH = std::max(1, int(w / 3.0 / keyAspect(win)));
         for (QAbstractButton *b : m_buttons) b->setFixedHeight(keyH);
-        m_gridHost->setMinimumHeight(rows * keyH + (rows - 1));
+        m_gridHost->setFixedHeight(rows * keyH + (rows - 1));
     } else {
         for (QAbstractButton *b : m_buttons) {
             b->setMinimumHeight(1);

@@ -1,0 +1,87 @@
+#pragma once
+// The cart line editor's state and the rules of its save button, without
+// widgets: the checks, the pricing of the rebuilt line, its discount, the
+// fields it takes from the item and the editor, and where it goes. The
+// editor (UpdateDish) holds an UpdateDishState and shows the message a
+// failed check returns.
+
+#include "model/dish_order_pojo.h"
+#include "model/dish_pojo.h"
+#include "model/master_records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class PrintFormat;
+
+namespace updateDishSave {
+
+using Translate = std::function<QString(const QString &)>;
+
+// What the open editor holds (its text fields as plain texts).
+struct UpdateDishState {
+    QString qty = QStringLiteral("1");
+    DishPojo item;
+    QString nameCtrl, priceCtrl, noteCtrl, disAmtCtrl, customPerCtrl, weightCtrl, amountCtrl;
+    QString disType; // "per", "amount" or ""
+    QString selPer;
+    bool isCustomPer = false;
+    QStringList perList{QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25")};
+    bool isComplimentary = false;
+    bool hasComments = true;
+    std::vector<ItemCmtPojo> commentList;
+    QString commentTxt;
+    bool allowItemDiscount = false;
+    bool disPriceWithoutTax = false;
+    bool addonsQty = false;
+    std::vector<ModifierCat> modifierCats;
+    std::vector<Pre> modifiers;
+    bool hasVariationAddons = false;
+    QStringList openAddonCats;
+    bool isWeightMode = true;
+    QString selUnitId, selUnitName;
+    UnitPojo unitInfo;
+    QString taxType;
+    double taxRate = 0;
+    double unitPrice = 0, unitPriceWt = 0;
+    QString unitTax = QStringLiteral("0.0");
+    double weight = 0, amount = 0, amountWt = 0;
+    // The weight pricing ran since the editor opened.
+    bool weighedPriced = false;
+    // The footer offered the discount row at its last redraw.
+    bool discountOffered = false;
+};
+
+// The edited line and where it stands.
+struct EditedLine {
+    DishOrderPojo line; // the editor's copy of the line
+    int index = 0;      // in AppConst.dishorederlist, or OfferHelper.offerItemList for a free line
+    bool isOffer = false;
+};
+
+bool soldByWeight(const DishPojo &item);
+
+// Weight pricing of a weighed line (and the amount entry in amount mode);
+// writes weightCtrl (amount mode) or amountCtrl (weight mode). showPriceWt:
+// the amount field shows the amount without tax.
+void weCal(UpdateDishState &s, bool showPriceWt);
+
+struct SaveResult {
+    std::optional<QString> message; // a failed check: nothing is saved
+    std::optional<DishOrderPojo> line;
+};
+// Runs the checks and builds the line that replaces the edited one. A
+// weighed line not priced since the editor opened is priced first.
+SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStockPunch, bool showPriceWt,
+                     const PrintFormat &fmt, const Translate &tr);
+
+// Puts the saved line in place of the edited one: the cart entry at index,
+// or for a free line the offer entry at index, else the billing screen's
+// coupon line. False when there is no such place any more.
+bool putInPlace(const DishOrderPojo &line, const EditedLine &edited);
+
+} // namespace updateDishSave

@@ -1,0 +1,171 @@
+#pragma once
+// Shared pieces of the item-entry tests: a stand-in billing screen, sample
+// items and a window to open dialogs over.
+
+#include "helper/app_const.h"
+#include "helper/app_localizations.h"
+#include "helper/color_helper.h"
+#include "helper/offer_helper.h"
+#include "model/dish_pojo.h"
+#include "screens/placeorder/place_order_link.h"
+#include "support/recording_feedback.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The billing screen as the dialogs see it: its order type and coupon line.
+class FakeScreen final : public PlaceOrderLink {
+public:
+    FakeScreen() { setPlaceOrderGlobalKey(this); }
+    ~FakeScreen() override
+    {
+        if (placeOrderGlobalKey() == this) setPlaceOrderGlobalKey(nullptr);
+    }
+    QWidget widget;
+    QCoro::Task<void> initScreen() override { co_return; }
+    QCoro::Task<void> cal(CalArgs) override { co_return; }
+    QCoro::Task<void> checkPrice() override { co_return; }
+    void refreshDishList() override {}
+    QCoro::Task<void> clearData(bool, bool) override { co_return; }
+    QCoro::Task<void> createToken() override { co_return; }
+    QCoro::Task<void> regenerateToken() override { co_return; }
+    QCoro::Task<void> checkOutClick(bool) override { co_return; }
+    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
+    QCoro::Task<void> deliveryClick() override { co_return; }
+    QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
+    void scrollToLast() override {}
+    void resetMenu() override {}
+    void backClick() override {}
+    void resetOrder() override {}
+    bool checkState() override { return true; }
+    QWidget *screenWidget() override { return &widget; }
+};
+
+inline TaxData tax(const char *rate, const char *type)
+{
+    TaxData t;
+    t.value = QString::fromLatin1(rate);
+    t.taxAmount = QString::fromLatin1(type);
+    return t;
+}
+
+inline Pre modifier(const char *id, const char *cat, const char *name, const char *price, const char *type)
+{
+    Pre p;
+    p.preid = QString::fromLatin1(id);
+    p.pretype = QString::fromLatin1(cat);
+    p.prenm = QString::fromLatin1(name);
+    p.preprice = QString::fromLatin1(price);
+    p.type = QString::fromLatin1(type);
+    return p;
+}
+
+inline ModifierCat category(const char *id, const char *name, int64_t max, int64_t min)
+{
+    ModifierCat c;
+    c.catId = QString::fromLatin1(id);
+    c.catName = QString::fromLatin1(name);
+    c.modifierSelection = max;
+    c.minSelection = min;
+    return c;
+}
+
+// A counted item without tax at 100.
+inline DishPojo plainItem()
+{
+    DishPojo d;
+    d.dishid = "9";
+    d.dishname = "Tea";
+    d.cusineid = "3";
+    d.cusinenm = "Drinks";
+    d.price = "100";
+    d.priceWithoutTax = "100";
+    d.taxAmt = "0";
+    d.soldBy = "each";
+    d.preflag = "false";
+    d.allowOpenPrice = "false";
+    d.allowOpenDishName = "false";
+    d.discountAmount = "";
+    d.minimumSaleAmt = "";
+    d.offers = "";
+    d.purchasedUnitId = "1";
+    d.purchasedUnitName = "PIECES";
+    d.usedUnitId = "1";
+    d.usedUnitName = "PIECES";
+    return d;
+}
+
+// 200 per kilogram, used unit gram, 5 % included.
+inline DishPojo weighedItem()
+{
+    DishPojo d = plainItem();
+    d.dishid = "7";
+    d.dishname = "Apples";
+    d.price = "200";
+    d.priceWithoutTax = "190.0";
+    d.taxAmt = "10";
+    d.taxData = {tax("5", "1")};
+    d.soldBy = "weight";
+    d.purchasedUnitId = "1";
+    d.purchasedUnitName = "KILOGRAM";
+    d.usedUnitId = "2";
+    d.usedUnitName = "GRAM";
+    return d;
+}
+
+inline void resetCart()
+{
+    AppConst::dishorederlist.clear();
+    AppConst::selidlist.clear();
+    OfferHelper::offerItemList.clear();
+    OfferHelper::offerIds.clear();
+}
+
+// A shown window that dialogs cover; the cart is empty before and after.
+class EntryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppLocalizations::init();
+        ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+        DialogScript::clear();
+        resetCart();
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        QCoreApplication::processEvents();
+        window.reset();
+        DialogScript::clear();
+        resetCart();
+    }
+    QString tr(const char *key) const { return AppLocalizations::instance().translate(QString::fromLatin1(key)); }
+    static void click(QWidget *w)
+    {
+        ASSERT_NE(w, nullptr);
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        if (!b) b = w->findChild<QAbstractButton *>();
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
+    }
+    void shot(QWidget *w, const QString &file)
+    {
+        QCoreApplication::processEvents();
+        const QPixmap pm = w->window()->grab();
+        ASSERT_FALSE(pm.isNull());
+        EXPECT_TRUE(pm.save(testenv::outputDir() + "/" + file));
+    }
+
+    RecordingFeedback feedback;
+    std::unique_ptr<QWidget> window;
+};
