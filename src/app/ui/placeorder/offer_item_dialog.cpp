@@ -150,7 +150,13 @@ void OfferItemDialog::redraw()
     m_title->setText(titleText());
     while (m_rowsLayout->count() > 1) {
         QLayoutItem *item = m_rowsLayout->takeAt(0);
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once (a finder sees only the new ones); freed
+            // later, as the old control may be the one being tapped.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     int at = 0;

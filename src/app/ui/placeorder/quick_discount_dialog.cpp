@@ -123,7 +123,13 @@ void QuickDiscountDialog::relabel()
 void QuickDiscountDialog::rebuildChips()
 {
     while (QLayoutItem *item = m_chipsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once (a finder sees only the new ones); freed
+            // later, as the old control may be the one being tapped.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const bool percent = m_kind == Kind::Percent;

@@ -1,0 +1,248 @@
+#include "punch_fixture.h"
+
+#include "helper/offer_engine.h"
+
+using namespace punchfix;
+
+namespace {
+
+// Item `paid` carries a buy-x-get-y offer: buy `min` of it, get `free` free.
+Json bogoItem(int paid, const char *price, const char *offerId, int min, const char *free, bool automatic = true,
+              const char *freeQty = "1")
+{
+    Json offer{{"id", offerId},
+               {"discount_type", "bogo"},
+               {"paid_item_id", std::to_string(paid)},
+               {"paid_item_min_qty", std::to_string(min)},
+               {"free_item_id", free},
+               {"free_item_qty", freeQty},
+               {"auto_selection", automatic ? "true" : "false"}};
+    return item(paid, "Paid", Json{{"price", price}, {"price_without_tax", price}, {"tax_amt", "0"}, {"offers", offer.dump()}});
+}
+
+Json plainItem(int id, const char *name, const char *price, Json extra = Json::object())
+{
+    Json e{{"price", price}, {"price_without_tax", price}, {"tax_amt", "0"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) e[it.key()] = it.value();
+    return item(id, name, e);
+}
+
+std::vector<QString> freeQtys()
+{
+    std::vector<QString> q;
+    for (const DishOrderPojo &l : OfferHelper::offerItemList) q.push_back(field(l.qty));
+    return q;
+}
+
+class OfferEngineTest : public PunchTest {
+protected:
+    void inc(int index)
+    {
+        ItemPunchHelper h;
+        testenv::run(h.incQty(AppConst::dishorederlist[size_t(index)], index, &billing.screen));
+    }
+    void dec(int index)
+    {
+        ItemPunchHelper h;
+        testenv::run(h.decQty(AppConst::dishorederlist[size_t(index)], index, &billing.screen));
+        settle();
+    }
+    void punchQty(const char *id, const char *qty)
+    {
+        ItemPunchHelper::PunchOptions o;
+        o.prefillVal = QString::fromLatin1(qty);
+        punch(QString::fromLatin1(id), o);
+    }
+};
+
+} // namespace
+
+TEST_F(OfferEngineTest, TwoPunchesOfTheOfferItemGiveOneFreeLine)
+{
+    store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "30")}));
+    punch(QStringLiteral("20"));
+    EXPECT_TRUE(OfferHelper::offerItemList.empty());
+    punch(QStringLiteral("20"));
+    EXPECT_EQ(qtys(), std::vector<QString>{"2"});
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    const DishOrderPojo &free = OfferHelper::offerItemList[0];
+    EXPECT_EQ(field(free.dishid), "21");
+    EXPECT_EQ(field(free.qty), "1");
+    EXPECT_EQ(field(free.maxQty), "1");
+    EXPECT_EQ(field(free.totDiscount), "30.00");
+    EXPECT_EQ(field(free.price), "30.00");
+    EXPECT_EQ(field(free.discount), "30");
+    EXPECT_EQ(field(free.bogoId), "44_20");
+    EXPECT_EQ(field(free.addedAt), field(AppConst::dishorederlist[0].addedAt));
+    EXPECT_EQ(OfferHelper::offerIds, std::vector<QString>{"44_20"});
+    EXPECT_EQ(field(AppConst::dishorederlist[0].bogoId), "44_20");
+    EXPECT_TRUE(field(free.offer).contains("\"bogo\""));
+}
+
+TEST_F(OfferEngineTest, FreeQuantityFollowsThePaidQuantity)
+{
+    store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "30")}));
+    punchQty("20", "3"); // 3 / 2 rounds to 2 sets on the first application
+    EXPECT_EQ(freeQtys(), std::vector<QString>{"2"});
+    struct Step {
+        const char *name;
+        bool up;
+        std::vector<QString> free;
+        QString key;
+    };
+    const std::vector<Step> steps = {
+        {"raise to 4", true, {"2"}, "44_20"},
+        {"lower to 3: the remainder is dropped", false, {"1"}, "44_20"},
+        {"lower to 2", false, {"1"}, "44_20"},
+        {"lower to 1: free line gone, key cleared", false, {}, "<none>"},
+        {"raise to 2: looked up anew", true, {"1"}, "44_20"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.up) inc(0);
+        else dec(0);
+        EXPECT_EQ(freeQtys(), s.free);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].bogoId), s.key);
+        EXPECT_EQ(OfferHelper::offerIds.size(), OfferHelper::offerItemList.size());
+    }
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), "30.00");
+}
+
+TEST_F(OfferEngineTest, RankingSwapsSoThatTheDearestLinesArePaid)
+{
+    struct Case {
+        const char *name;
+        const char *paidPrice;
+        const char *freePrice;
+        int min;
+        const char *qty;
+        // after the ranking
+        QString cartItem, cartQty, cartTotDiscount, cartOffer;
+        QString freeItem, freeQty, freeTotDiscount, freeDiscount;
+    };
+    const std::vector<Case> cases = {
+        {"free line dearer: swapped", "40", "60", 1, "1", "31", "1", "0", "", "30", "1", "40.0", "40.0"},
+        {"equal amounts: kept", "50", "50", 1, "1", "30", "1", "<none>", "", "31", "1", "50.00", "50"},
+        {"whole lines move with their quantities", "40", "100", 2, "2", "31", "1", "0", "", "30", "2", "80.0", "40.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        DBDishes::deleteAll();
+        store(Json::array({bogoItem(30, c.paidPrice, "45", c.min, "31"), plainItem(31, "Free M", c.freePrice)}));
+        punchQty("30", c.qty);
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+        const DishOrderPojo &paid = AppConst::dishorederlist[0];
+        const DishOrderPojo &free = OfferHelper::offerItemList[0];
+        EXPECT_EQ(field(paid.dishid), c.cartItem);
+        EXPECT_EQ(AppConst::selidlist, std::vector<int64_t>{c.cartItem.toLongLong()});
+        EXPECT_EQ(field(paid.qty), c.cartQty);
+        EXPECT_EQ(field(paid.totDiscount), c.cartTotDiscount);
+        EXPECT_EQ(field(paid.offer), c.cartOffer);
+        EXPECT_EQ(field(free.dishid), c.freeItem);
+        EXPECT_EQ(field(free.qty), c.freeQty);
+        EXPECT_EQ(field(free.totDiscount), c.freeTotDiscount);
+        EXPECT_EQ(field(free.discount), c.freeDiscount);
+        EXPECT_EQ(field(free.bogoId), "45_30");
+        EXPECT_EQ(OfferHelper::offerIds, std::vector<QString>{"45_30"});
+    }
+}
+
+TEST_F(OfferEngineTest, LineInAGroupIsNotCountedAgain)
+{
+    KeyConst::saveVal(QStringLiteral("separate_item"), true);
+    store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "30")}));
+    punchQty("20", "2");
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    punch(QStringLiteral("20")); // a second line of 1: the first is in a group already
+    EXPECT_EQ(qtys(), (std::vector<QString>{"2", "1"}));
+    EXPECT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_FALSE(AppConst::dishorederlist[1].bogoId.has_value());
+}
+
+TEST_F(OfferEngineTest, RemovingPaidLines)
+{
+    KeyConst::saveVal(QStringLiteral("separate_item"), true);
+    // M is cheaper than any paid line here, so the ranking swaps nothing.
+    store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "10"), plainItem(22, "Other", "5")}));
+
+    // The only paid line of a group takes its free line with it.
+    punchQty("20", "2");
+    punch(QStringLiteral("22"));
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    ItemPunchHelper h;
+    testenv::run(h.refreshCart(0, QStringLiteral("remove")));
+    EXPECT_EQ(AppConst::selidlist, std::vector<int64_t>{22});
+    EXPECT_TRUE(OfferHelper::offerItemList.empty());
+    EXPECT_TRUE(OfferHelper::offerIds.empty());
+
+    // Two paid lines: the free quantity is recomputed from the other.
+    resetCart();
+    punchQty("20", "1");
+    punchQty("20", "3");
+    EXPECT_EQ(freeQtys(), std::vector<QString>{"2"});
+    EXPECT_EQ(field(AppConst::dishorederlist[0].bogoId), "44_20");
+    testenv::run(h.refreshCart(0, QStringLiteral("remove")));
+    EXPECT_EQ(qtys(), std::vector<QString>{"3"});
+    EXPECT_EQ(freeQtys(), std::vector<QString>{"1"});
+}
+
+TEST_F(OfferEngineTest, PickerPathAddsOnlyWhatWasChosen)
+{
+    store(Json::array({bogoItem(20, "50", "44", 1, "21,22", false, "2"), plainItem(21, "Free M", "30"),
+                       plainItem(22, "Free N", "20")}));
+    // Closed: nothing added, no paid line marked.
+    punch(QStringLiteral("20"));
+    ASSERT_EQ(dialogs.pickerArgs.size(), 1u);
+    const Json &match = dialogs.pickerArgs[0].offerMatch;
+    EXPECT_EQ(rec::textForm(match, "free_item_id"), "21,22");
+    EXPECT_EQ(rec::textForm(match, "cart_paid_item_qty"), "1");
+    EXPECT_EQ(rec::textForm(match, "cart_paid_item_pos"), "0");
+    EXPECT_EQ(rec::textForm(match, "paid_item_id"), "20");
+    EXPECT_TRUE(OfferHelper::offerItemList.empty());
+    EXPECT_FALSE(AppConst::dishorederlist[0].bogoId.has_value());
+
+    // Saved with N twice: one free line of 2 × N, then the ranking.
+    resetCart();
+    dialogs.actions[QStringLiteral("freeItemPicker")] = [this] {
+        const punchdialogs::FreeItemPickerArgs &a = dialogs.pickerArgs.back();
+        QCoro::Task<void> add = a.onItem(QStringLiteral("22"), a.offerMatch, 2);
+        EXPECT_TRUE(add.isReady());
+        return DialogResult(QVariant(QStringLiteral("added")));
+    };
+    punch(QStringLiteral("20"));
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(field(OfferHelper::offerItemList[0].dishid), "22");
+    EXPECT_EQ(field(OfferHelper::offerItemList[0].qty), "2");
+    EXPECT_EQ(field(OfferHelper::offerItemList[0].maxQty), "2");
+    EXPECT_EQ(field(AppConst::dishorederlist[0].bogoId), "44_20");
+}
+
+TEST_F(OfferEngineTest, FreeItemWithModifiersOpensTheLineEditorBeforeTheRecalculation)
+{
+    Json withPre = plainItem(21, "Free with options", "30",
+                             Json{{"preflag", "true"}, {"pre", Json::array({Json{{"preid", "7"}, {"pretype", "1"}, {"prenm", "Cheese"}, {"preprice", "5"}}})}});
+    store(Json::array({bogoItem(20, "50", "44", 1, "21"), withPre}));
+    size_t calsWhenEditorOpened = 99;
+    dialogs.actions[QStringLiteral("lineEditor")] = [&] {
+        calsWhenEditorOpened = size_t(billing.count("cal"));
+        return DialogResult(QVariant(QStringLiteral("updated")));
+    };
+    punch(QStringLiteral("20"));
+    ASSERT_EQ(dialogs.editorArgs.size(), 1u);
+    EXPECT_TRUE(dialogs.editorArgs[0].isOffer);
+    EXPECT_EQ(dialogs.editorArgs[0].index, 0);
+    EXPECT_EQ(field(dialogs.editorArgs[0].line.dishid), "21");
+    EXPECT_EQ(calsWhenEditorOpened, 0u);
+    EXPECT_GE(billing.count("cal"), 1);
+}
+
+TEST_F(OfferEngineTest, MissingFreeItemAddsNothingForIt)
+{
+    store(Json::array({bogoItem(20, "50", "44", 1, "99,21"), plainItem(21, "Free M", "10")}));
+    punch(QStringLiteral("20"));
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(field(OfferHelper::offerItemList[0].dishid), "21");
+}

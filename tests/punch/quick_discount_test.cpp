@@ -1,0 +1,213 @@
+#include "punch_fixture.h"
+
+#include "ui/placeorder/quick_discount_dialog.h"
+#include "ui/placeorder/quick_discount_helper.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace punchfix;
+
+namespace {
+
+DishOrderPojo line(const char *id, const char *qty, const char *price, const char *pWt = nullptr)
+{
+    DishOrderPojo l;
+    l.dishid = QString::fromLatin1(id);
+    l.dishname = QStringLiteral("Item ") + QString::fromLatin1(id);
+    l.qty = QString::fromLatin1(qty);
+    l.price = QString::fromLatin1(price);
+    l.pWt = QString::fromLatin1(pWt ? pWt : price);
+    l.isnew = true;
+    return l;
+}
+
+QVariantMap result(const char *mode, double value = 0)
+{
+    QVariantMap m;
+    m.insert(QStringLiteral("mode"), QString::fromLatin1(mode));
+    if (value > 0) m.insert(QStringLiteral("value"), value);
+    return m;
+}
+
+struct LineDisc {
+    QString discount, percent, total;
+};
+
+std::vector<LineDisc> discounts()
+{
+    std::vector<LineDisc> out;
+    for (const DishOrderPojo &l : AppConst::dishorederlist)
+        out.push_back({field(l.discount), field(l.discountPer), field(l.totDiscount)});
+    return out;
+}
+
+} // namespace
+
+TEST_F(PunchTest, BillDiscountTable)
+{
+    struct Case {
+        const char *name;
+        std::vector<DishOrderPojo> cart;
+        QVariantMap result;
+        bool withoutTax;
+        std::vector<LineDisc> expected;
+        bool flag;
+    };
+    DishOrderPojo punched = line("3", "1", "100.0");
+    punched.discount = QStringLiteral("5");
+    punched.totDiscount = QStringLiteral("5.00");
+    DishOrderPojo stored = line("4", "2", "80.0");
+    stored.isnew = false; // the price is the line total
+    const std::vector<Case> cases = {
+        {"percent over two lines", {line("1", "2", "40.0"), line("2", "1", "10.0")}, result("per", 12.5), false,
+         {{"", "12.5000", "10.00"}, {"", "12.5000", "1.25"}}, true},
+        {"amount spread as one percentage", {line("1", "2", "50.0"), line("2", "1", "100.0")}, result("amt", 50), false,
+         {{"", "25.0000", "25.00"}, {"", "25.0000", "25.00"}}, true},
+        {"amount on one line of 3 x 100", {line("1", "3", "100.0")}, result("amt", 10), false, {{"", "3.3333", "10.00"}}, true},
+        {"a stored line counts its total", {line("1", "1", "20.0"), stored}, result("amt", 10), false,
+         {{"", "10.0000", "2.00"}, {"", "10.0000", "8.00"}}, true},
+        {"clear empties the item's own discount", {punched, line("2", "1", "10.0")}, result("clear"), false,
+         {{"", "", "0"}, {"", "", "0"}}, false},
+        {"without tax: spread on prices, applied without tax", {line("1", "1", "110.0", "100.0")}, result("amt", 11), true,
+         {{"", "10.0000", "10.00"}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), c.withoutTax);
+        for (const DishOrderPojo &l : c.cart) OfferHelper::appendCartLine(l, field(l.dishid).toLongLong());
+        DishOrderPojo free = line("9", "1", "30.00");
+        free.totDiscount = QStringLiteral("30.00");
+        OfferHelper::appendOfferLine(free, QStringLiteral("1_1"));
+        testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, c.result));
+        const std::vector<LineDisc> got = discounts();
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].discount, c.expected[i].discount) << i;
+            EXPECT_EQ(got[i].percent, c.expected[i].percent) << i;
+            EXPECT_EQ(got[i].total, c.expected[i].total) << i;
+        }
+        EXPECT_EQ(PlaceOrderGlobals::billQuickDiscount, c.flag);
+        EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), "30.00"); // free lines untouched
+    }
+
+    // An amount over lines worth nothing changes nothing.
+    resetCart();
+    OfferHelper::appendCartLine(line("1", "1", "0"), 1);
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, result("amt", 5)));
+    EXPECT_EQ(field(AppConst::dishorederlist[0].discountPer), "<none>");
+}
+
+TEST_F(PunchTest, LineDiscountTable)
+{
+    struct Case {
+        const char *name;
+        DishOrderPojo line;
+        QVariantMap result;
+        LineDisc expected;
+    };
+    DishOrderPojo dear = line("1", "3", "20.0");
+    const std::vector<Case> cases = {
+        {"amount is kept per unit", line("1", "3", "50.0"), result("amt", 30), {"10.0", "", "30.00"}},
+        {"amount capped at the line value", dear, result("amt", 90), {"30.0", "", "60.00"}},
+        {"percent", line("1", "2", "50.0"), result("per", 10), {"", "10.0", "10.00"}},
+        {"clear", line("1", "2", "50.0"), result("clear"), {"", "", "0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        PlaceOrderGlobals::billQuickDiscount = true;
+        OfferHelper::appendCartLine(c.line, 1);
+        testenv::run(QuickDiscountHelper::applyToItem(&billing.screen, 0, c.result));
+        const LineDisc got = discounts().at(0);
+        EXPECT_EQ(got.discount, c.expected.discount);
+        EXPECT_EQ(got.percent, c.expected.percent);
+        EXPECT_EQ(got.total, c.expected.total);
+        EXPECT_FALSE(PlaceOrderGlobals::billQuickDiscount);
+    }
+    // Outside the cart: nothing, not even the flag.
+    PlaceOrderGlobals::billQuickDiscount = true;
+    testenv::run(QuickDiscountHelper::applyToItem(&billing.screen, 5, result("per", 10)));
+    EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
+}
+
+TEST_F(PunchTest, QuickDiscountDialogResults)
+{
+    KeyConst::saveString(QStringLiteral("currency"), QStringLiteral("Rs"));
+    struct Case {
+        const char *name;
+        bool showClear;
+        std::function<void(QuickDiscountDialog *)> act;
+        DialogResult expected;
+    };
+    const std::vector<Case> cases = {
+        {"typed percent and Enter", false,
+         [](QuickDiscountDialog *d) {
+             QTest::keyClicks(d->field(), QStringLiteral("12.5"));
+             QTest::keyClick(d->field(), Qt::Key_Return);
+         },
+         QVariant(result("per", 12.5))},
+        {"letters are not taken", false,
+         [](QuickDiscountDialog *d) {
+             QTest::keyClicks(d->field(), QStringLiteral("a7b"));
+             d->findChild<QPushButton *>(QStringLiteral("apply"))->click();
+         },
+         QVariant(result("per", 7))},
+        {"chip in amount mode submits at once", false,
+         [](QuickDiscountDialog *d) {
+             d->findChild<QPushButton *>(QStringLiteral("amountMode"))->click();
+             QPushButton *chip = d->findChild<QPushButton *>(QStringLiteral("chip_50"));
+             ASSERT_NE(chip, nullptr);
+             EXPECT_EQ(chip->text(), "Rs 50");
+             chip->click();
+         },
+         QVariant(result("amt", 50))},
+        {"empty field gives nothing", false,
+         [](QuickDiscountDialog *d) { d->findChild<QPushButton *>(QStringLiteral("apply"))->click(); }, std::nullopt},
+        {"zero gives nothing", false,
+         [](QuickDiscountDialog *d) {
+             QTest::keyClicks(d->field(), QStringLiteral("0"));
+             d->submit();
+         },
+         std::nullopt},
+        {"cancel", false, [](QuickDiscountDialog *d) { d->findChild<QPushButton *>(QStringLiteral("cancel"))->click(); },
+         std::nullopt},
+        {"clear", true, [](QuickDiscountDialog *d) { d->findChild<QPushButton *>(QStringLiteral("clear"))->click(); },
+         QVariant(result("clear"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DialogResult> got;
+        auto opening = [&]() -> QCoro::Task<void> {
+            got = co_await QuickDiscountDialog::open(&billing.screen, QStringLiteral("Bill discount"), c.showClear);
+        };
+        auto running = opening();
+        DialogHost *host = DialogHost::topmost(&billing.screen);
+        ASSERT_NE(host, nullptr);
+        auto *d = qobject_cast<QuickDiscountDialog *>(host->content());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QPushButton *>(QStringLiteral("clear")) != nullptr, c.showClear);
+        c.act(d);
+        ASSERT_TRUE(testenv::waitUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(*got, c.expected);
+    }
+}
+
+TEST_F(PunchTest, QuickDiscountDialogLabelsFollowTheKind)
+{
+    KeyConst::saveString(QStringLiteral("currency"), QString());
+    QuickDiscountDialog d(QStringLiteral("Discount — Tea"), false);
+    auto *amount = d.findChild<QPushButton *>(QStringLiteral("amountMode"));
+    EXPECT_EQ(amount->text(), "Amount");
+    EXPECT_NE(d.findChild<QPushButton *>(QStringLiteral("chip_25")), nullptr);
+    QTest::keyClicks(d.field(), QStringLiteral("5"));
+    amount->click();
+    EXPECT_EQ(d.kind(), QuickDiscountDialog::Kind::Amount);
+    EXPECT_EQ(d.field()->text(), "5"); // the field keeps its text
+    EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("chip_25")), nullptr);
+    EXPECT_NE(d.findChild<QPushButton *>(QStringLiteral("chip_500")), nullptr);
+    d.resize(480, 300);
+    d.grab().save(testenv::outputDir() + QStringLiteral("/quick_discount_dialog.png"));
+}
