@@ -74,6 +74,7 @@ TEST_F(PunchTest, FreeItemPickerCountsUpToItsLimit)
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->property("chosen").toBool());
     d.resize(460, 360);
+    settle(); // rows added to a shown dialog appear on the next turn
     d.grab().save(testenv::outputDir() + QStringLiteral("/offer_item_dialog.png"));
 
     // Minus on an item that is not chosen does nothing; on one chosen once it leaves the choice.

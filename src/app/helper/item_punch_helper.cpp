@@ -161,8 +161,7 @@ QCoro::Task<void> ItemPunchHelper::runPunch(Self self, DishPojo item, QWidget *c
         args.item = item;
         std::optional<DishPojo> child = co_await punchdialogs::openVariantPicker(context, std::move(args));
         if (!child) co_return;
-        QPointer<QWidget> guard(context);
-        if (context && !guard) co_return;
+        if (context && !self->ctx) co_return; // the caller went while the picker was open
         auto again = std::make_shared<ItemPunchHelper>();
         again->m_qtyDialogCarry = self->m_qtyDialogCarry;
         again->qtyDialog = *self->m_qtyDialogCarry;
