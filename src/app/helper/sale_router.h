@@ -68,11 +68,14 @@ struct SaleRequest {
     std::optional<Json> qovaCust; // {"phone", "redeem_point", ...}
     bool autoPrint = false;
     double printMinAmount = 0;
-    // The billing screen works on an estimate (PlaceOrderProvider.estimateOrder).
-    bool estimateMode = false;
+    // The billing screen works on an estimate: PlaceOrderProvider's
+    // estimateOrder when the request is made.
+    bool estimateMode = providerEstimateMode();
 
     // Receipt and label printer; the default kind for the context when unset.
     std::shared_ptr<SalePrinter> printer;
+
+    static bool providerEstimateMode();
 };
 
 // What the dialog takes back from one buildjson attempt.

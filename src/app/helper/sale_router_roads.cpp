@@ -16,6 +16,7 @@
 #include "helper/inv_helper.h"
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
+#include "provider/place_order_provider.h"
 #include "screens/placeorder/place_order_link.h"
 #include "services/retail_lan_client.h"
 
@@ -311,7 +312,8 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         last["token"] = ss(record.token.value_or(QString()));
         last["amount"] = ss(record.grandTotal.value_or(QString()));
         KeyConst::saveString(QStringLiteral("last_quick_order"), rec::dump(last));
-        if (!isLanClient) {
+        // An estimate sells nothing: its stock goes when it is converted.
+        if (!isLanClient && !estimate) {
             static Invhelper stock;
             stock.addOrder(record); // not waited for
         }
@@ -329,12 +331,18 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     args.orderRecord = rec;
     args.orderAction = in.action;
     args.printedCount = req.autoPrint ? 1 : 0;
-    args.deductStock = !isLanClient;
+    args.deductStock = !isLanClient && !estimate;
     co_await saledialogs::openOrderSuccess(req.context.data(), args);
     co_return RouteOutcome::Added;
 }
 
 } // namespace
+
+bool SaleRequest::providerEstimateMode()
+{
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    return p && p->estimateOrder;
+}
 
 QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
 {
