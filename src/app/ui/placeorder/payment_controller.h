@@ -1,0 +1,100 @@
+#pragma once
+// The payment dialog's settlement: the set-up after opening (numbers,
+// settings, modes, offers, delivery restore), the quick settlement, the
+// chain from the done action through salesman, tax number, discount PIN,
+// UPI QR, wallets, loyalty and customer steps to the gateway and the record
+// builder, and the part payment. Works on a PaymentModel; opens dialogs over
+// `context`; closes the dialog through `close`.
+
+#include "helper/order_builder.h"
+#include "helper/sale_router.h"
+#include "ui/placeorder/payment_model.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PaymentController {
+public:
+    PaymentController(PaymentModel &model, QWidget *context);
+    ~PaymentController();
+    PaymentController(const PaymentController &) = delete;
+    PaymentController &operator=(const PaymentController &) = delete;
+
+    PaymentModel &model;
+    QPointer<QWidget> context;
+    // Closes the payment dialog: "added" or nothing.
+    std::function<void(std::optional<QString>)> close;
+    // The last buildjson result (tests and the dialog read it).
+    std::optional<SaleResult> lastSale;
+
+    QCoro::Task<void> getInfo();
+    QCoro::Task<void> quickSettle();
+
+    // Footer buttons.
+    QCoro::Task<void> mainButton();
+    QCoro::Task<void> payNowButton();
+
+    QCoro::Task<void> deliveryClick();
+    QCoro::Task<void> doneClick();
+    QCoro::Task<void> checkUPI();
+    QCoro::Task<void> paymentDone();
+    QCoro::Task<void> openLoyaltyDialog(bool forPartial);
+    QCoro::Task<void> openBingageLoyalty(bool forPartial);
+    struct CustomerStep {
+        std::optional<CustomerPojo> cust;
+        bool openSplit = false;
+        std::optional<double> walletBal;
+    };
+    QCoro::Task<void> openCustomerDialog(CustomerStep step);
+    QCoro::Task<void> openCustomerDialog() { return openCustomerDialog(CustomerStep{}); }
+    struct PayArgs {
+        std::optional<Json> pointJSON;
+        std::optional<std::vector<SplitPojo>> splitArray;
+        std::optional<double> walletBal;
+    };
+    QCoro::Task<void> checkPayment(CustomerPojo customer, QString comment, PayArgs extra);
+    QCoro::Task<void> checkPayment(CustomerPojo customer, QString comment)
+    {
+        return checkPayment(std::move(customer), std::move(comment), PayArgs{});
+    }
+    QCoro::Task<void> allowOnlinePayment(QString provider, QString kind, CustomerPojo customer, QString comment,
+                                         PayArgs extra);
+    QCoro::Task<void> buildjson(CustomerPojo customer, QString comment, PayArgs extra, OptText transactionObj);
+
+    // Part payment.
+    QCoro::Task<void> btnPartialClick();
+    struct PartialStep {
+        std::optional<CustomerPojo> c;
+        std::optional<QString> payAmt;
+        std::optional<Json> pointJSON;
+    };
+    QCoro::Task<void> partialClick(PartialStep step);
+
+    // The customer display's discount message ("discount_dialog").
+    QCoro::Task<void> updateSecondScreenOnDiscount();
+    // Rebuilds the cash chips for the current total.
+    QCoro::Task<void> setAmountChip();
+
+    // The record builder's input for the current state.
+    OrderBuildInput buildInput(const CustomerPojo &customer, const QString &comment, const PayArgs &extra,
+                               const OptText &transactionObj) const;
+
+private:
+    void toast(const QString &key) const;
+    QString t(const QString &key) const;
+    QString payableText() const;
+    CustomerPojo walkInCustomer() const;
+    CustomerPojo customerFromLoyaltyMaps() const;
+    bool bingageActive() const;
+    QCoro::Task<bool> deliveryChoicesMissing();
+    QCoro::Task<void> sendToDisplays(QString kind, Json members);
+    // Cleared when the controller goes: running steps stop after their wait.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<OrderBuilder::SaleOnce> m_once = std::make_shared<OrderBuilder::SaleOnce>();
+    std::shared_ptr<SalePrinter> m_printer;
+};

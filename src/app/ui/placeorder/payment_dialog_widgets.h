@@ -1,0 +1,22 @@
+#pragma once
+// Small pieces the payment dialogs share: the amount entry (digits with at
+// most one point), chips and the section heading.
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace paymentui {
+
+// A line edit that takes only digits with at most one point.
+QLineEdit *decimalEdit(QWidget *parent, const QString &hint);
+// A checkable chip; `icon` is a Material icon name shown before the text.
+QPushButton *chip(QWidget *parent, const QString &text, bool selected, const QString &objectName,
+                  const QString &icon = QString());
+// A heading in capitals.
+QLabel *heading(QWidget *parent, const QString &text);
+
+} // namespace paymentui

@@ -1,0 +1,1065 @@
+#include "ui/placeorder/payment_model.h"
+
+#include "billing/bill_adapter.h"
+#include "helper/app_const.h"
+#include "helper/key_const.h"
+#include "helper/offer_helper.h"
+#include "screens/placeorder/place_order_link.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+bool blankOrPoint(const QString &t) { return t.isEmpty() || t == QLatin1String("."); }
+
+double num(const QString &t) { return blankOrPoint(t) ? 0 : Money::parse(t); }
+
+QString lower(const OptText &t) { return t.value_or(QString()).toLower(); }
+
+QString idOf(const std::optional<PaymentMode> &m) { return m ? m->id.value_or(QString()) : QString(); }
+
+QString memberText(const Json &o, const char *key)
+{
+    if (!o.is_object() || !o.contains(key) || o[key].is_null()) return {};
+    return rec::textForm(o, key);
+}
+
+Json parseObject(const QString &text)
+{
+    Json v = Json::parse(text.toStdString(), nullptr, false);
+    return v.is_discarded() ? Json() : v;
+}
+
+} // namespace
+
+std::shared_ptr<PaymentArgs> PaymentArgs::fromMap(PaymentDialogArgsPtr map)
+{
+    auto a = std::make_shared<PaymentArgs>();
+    a->source = map;
+    if (!map) return a;
+    const PaymentDialogArgs &m = *map;
+    auto text = [&m](const char *k) { return m.get<QString>(QString::fromLatin1(k)).value_or(QString()); };
+    auto flag = [&m](const char *k) { return m.get<bool>(QString::fromLatin1(k)).value_or(false); };
+    auto json = [&m](const char *k) { return m.get<Json>(QString::fromLatin1(k)); };
+    a->grandTotal = m.get<double>(QStringLiteral("grandTotal")).value_or(0);
+    a->subTotal = m.get<double>(QStringLiteral("subTotal")).value_or(0);
+    a->setItemOffer = flag("setItemOffer");
+    if (auto d = m.get<double>(QStringLiteral("itemDisc")))
+        a->itemDisc = rec::numberText(*d);
+    else
+        a->itemDisc = text("itemDisc");
+    a->action = text("action");
+    a->offerId = text("offerId");
+    a->offerName = text("offerName");
+    a->orderNo = text("orderNo");
+    a->token = text("token");
+    a->displayToken = text("displayToken");
+    a->isPackExist = flag("isPackExist");
+    a->taxList = m.get<std::vector<TaxInvoicePojo>>(QStringLiteral("taxList")).value_or(std::vector<TaxInvoicePojo>{});
+    a->barcodePay = flag("barcodePay");
+    a->deliveryUpdate = flag("deliveryUpdate");
+    a->paymentMode = m.get<PaymentMode>(QStringLiteral("paymentMode"));
+    if (m.contains(QStringLiteral("quickOrderPrint"))) a->quickOrderPrint = m.get<bool>(QStringLiteral("quickOrderPrint")).value_or(true);
+    if (m.contains(QStringLiteral("salesman")))
+        a->salesman = m.get<std::optional<Waiter>>(QStringLiteral("salesman")).value_or(std::optional<Waiter>{});
+    if (auto c = m.get<QString>(QStringLiteral("quickComment"))) a->quickComment = c;
+    a->cardMembership = m.get<CustomerPojo>(QStringLiteral("cardMembership"));
+    a->tip = json("tip");
+    a->loyaltyCust = m.get<CustomerPojo>(QStringLiteral("loyaltyCust"));
+    a->qovaCust = json("qovaCust");
+    a->reeloCust = json("reeloCust");
+    a->advLoyaltyCust = json("advLoyaltyCust");
+    if (auto o = m.get<QString>(QStringLiteral("orderType"))) a->orderType = o;
+    a->walletBal = m.get<double>(QStringLiteral("walletBal"));
+    return a;
+}
+
+void PaymentArgs::writeNumbers()
+{
+    if (!source) return;
+    source->set(QStringLiteral("orderNo"), orderNo);
+    source->set(QStringLiteral("token"), token);
+    source->set(QStringLiteral("displayToken"), displayToken);
+}
+
+PaymentSettings PaymentSettings::load()
+{
+    PaymentSettings s;
+    auto on = [](const char *k) { return KeyConst::retriveVal(QString::fromLatin1(k)); };
+    auto str = [](const char *k) { return KeyConst::retriveString(QString::fromLatin1(k)); };
+    s.printExtraKotComment = on("print_extra_kot_comment");
+    s.secondDisplay = on("second_display");
+    s.voiceBillAmount = on("voice_bill_amount");
+    s.outletType = str("outlet_type");
+    s.userId = str("waiterid");
+    s.userName = str("username");
+    s.restId = str("rest_id");
+    s.restUniqueId = str("rest_uniq_id");
+    s.quickCustDetail = on("quick_cust_detail");
+    s.serviceChargeOn = on("service_charge");
+    if (s.serviceChargeOn) s.serviceChargeLabel = str("custom_service_charge");
+    s.businessType = str("type");
+    s.allowDt = on("allow_dt");
+    s.amountPoint = Money::parse(str("amount_point"));
+    s.customerRequired = on("tcust");
+    s.isRoundFmt = on("isRoundFmt");
+    s.printOrderType = on("print_order_type");
+    s.walletName = str("wallet_name");
+    s.advanceOrder = str("advance_order");
+    s.autoPrint = on("autoprint");
+    s.paymentWiseCharges = str("payment_wise_charges");
+    s.walletStatus = str("wallet_status");
+    s.walletSettings = str("wallet_settings");
+    s.printBarcode = on("print_barcode");
+    s.packTakeaway = on("pack_takeaway");
+    s.discountWithoutTax = on("discount_price_without_tax");
+    s.printMinAmount = Money::parse(str("print_minamt"));
+    s.salesmanSelection = on("salseman_selection");
+    s.canteen = on("canteen");
+    s.uploadOrderPhoto = on("upload_order_photo");
+    s.manualIgst = on("manual_igst");
+    s.b2bInvoice = on("b2b_invoice");
+    s.reportingTime = str("reporting_time");
+    s.deliveryChargesOn = on("delivery_charges");
+    s.customDiscountOn = on("custom_discount_status");
+    s.splitStatus = on("split_status");
+    s.earnPointsAll = on("earn_points_all_orders");
+    s.allowOtherPaymentMode = on("allow_other_payment_mode");
+    s.defaultPaymentMode = str("default_payment_mode");
+    s.defaultDineinOption = str("default_dinein_option");
+    s.packagingCharge = str("packaging_charge");
+    s.restState = str("rest_state");
+    return s;
+}
+
+PaymentModel::PaymentModel(std::shared_ptr<PaymentArgs> a) : args(std::move(a))
+{
+    tr = [](const QString &k) { return k; };
+    cartLines = [] { return AppConst::dishorederlist; };
+    offerLines = [] { return OfferHelper::offerItemList; };
+    advanceTime = orderTime = QDateTime::currentDateTime();
+}
+
+QString PaymentModel::fmt(double v) const
+{
+    const QString plain = money.fmt(v);
+    return format ? format(plain) : plain;
+}
+
+void PaymentModel::copyArgs()
+{
+    const PaymentArgs &a = *args;
+    grandTotal = a.grandTotal;
+    subTotal = a.subTotal;
+    setItemOffer = a.setItemOffer;
+    action = a.action;
+    offerId = a.offerId;
+    offerName = a.offerName;
+    orderNo = a.orderNo;
+    isPackExist = a.isPackExist;
+    taxList = a.taxList;
+    barcodePay = a.barcodePay;
+    deliveryUpdate = a.deliveryUpdate;
+    if (a.cardMembership) cardMembership = a.cardMembership;
+    if (a.loyaltyCust) loyaltyCust = a.loyaltyCust;
+    if (a.qovaCust) qovaCust = a.qovaCust;
+    if (a.reeloCust) reeloCust = a.reeloCust;
+    if (a.advLoyaltyCust) advLoyaltyCust = a.advLoyaltyCust;
+    if (a.quickOrderPrint) quickOrderPrint = *a.quickOrderPrint;
+    if (a.salesman) salesman = *a.salesman;
+}
+
+void PaymentModel::applySettings(const PaymentSettings &s)
+{
+    settings = s;
+    if (settings.serviceChargeOn && settings.serviceChargeLabel.isEmpty())
+        settings.serviceChargeLabel = tr(QStringLiteral("service_charge"));
+    if (action == QLatin1String("takeaway")) settings.uploadOrderPhoto = false;
+    const bool applyLoyalty = advLoyaltyCust && advLoyaltyCust->is_object() && advLoyaltyCust->contains("applyLoyalty")
+                              && (*advLoyaltyCust)["applyLoyalty"] == true;
+    if (settings.earnPointsAll || applyLoyalty) earnPoints = QStringLiteral("yes");
+}
+
+QString PaymentModel::customChip() const { return tr(QStringLiteral("custom")); }
+
+void PaymentModel::prepareChips()
+{
+    const QString custom = customChip();
+    if (!serviceChargeChips.contains(custom)) serviceChargeChips.append(custom);
+    if (!discountChips.contains(custom)) discountChips.append(custom);
+    deliveryWhenOptions = {tr(QStringLiteral("btn_order_now")), tr(QStringLiteral("advance_order"))};
+    deliveryTypeOptions = {tr(QStringLiteral("pick_up")), tr(QStringLiteral("delivery"))};
+}
+
+void PaymentModel::readOrderTime()
+{
+    const auto lines = cartLines();
+    if (lines.empty() || !lines.front().timestamp) return;
+    bool ok = false;
+    const qint64 ms = lines.front().timestamp->toLongLong(&ok);
+    if (ok) orderTime = QDateTime::fromMSecsSinceEpoch(ms);
+}
+
+void PaymentModel::buildPayModes(const std::vector<PaymentMode> &stored)
+{
+    const bool otherModes = settings.allowOtherPaymentMode || settings.outletType != QLatin1String("5");
+    payModes.clear();
+    for (const PaymentMode &m : stored) {
+        // A food-court counter without other modes offers its wallet types only.
+        if (!otherModes && m.fcWalletType != QStringLiteral("yes")) continue;
+        payModes.push_back(m);
+    }
+    const bool delivery = action == QLatin1String("delivery");
+    if (!cardMembership && !delivery && otherModes && settings.splitStatus) {
+        PaymentMode split;
+        split.id = QStringLiteral("0");
+        split.type = tr(QStringLiteral("txt_split"));
+        payModes.push_back(split);
+    }
+    if (!delivery && settings.walletStatus == QLatin1String("enable")
+        && settings.walletSettings == QLatin1String("enable")) {
+        PaymentMode wallet;
+        wallet.id = QStringLiteral("-6");
+        wallet.type = settings.walletName;
+        payModes.push_back(wallet);
+    }
+}
+
+void PaymentModel::chooseDefaultMode()
+{
+    const QString def = settings.defaultPaymentMode;
+    for (const PaymentMode &m : payModes) {
+        if (def.isEmpty() ? lower(m.type) == QLatin1String("cash") : m.id == def) {
+            selMode = m;
+            return;
+        }
+    }
+}
+
+void PaymentModel::chooseOrderType(bool tarvellon)
+{
+    if (action == QLatin1String("takeaway")) {
+        const QString bt = settings.businessType;
+        if (tarvellon || (bt != QLatin1String("1") && bt != QLatin1String("3")) || !settings.printOrderType) {
+            orderType = tr(QStringLiteral("txt_take_away"));
+        } else {
+            orderTypes = {tr(QStringLiteral("txt_take_away")), tr(QStringLiteral("dinein"))};
+            orderType = settings.defaultDineinOption == QLatin1String("take_away") ? orderTypes[0] : orderTypes[1];
+        }
+        if (quickMode && args->orderType && !args->orderType->isEmpty()) orderType = *args->orderType;
+    } else if (action == QLatin1String("delivery")) {
+        orderType = tr(QStringLiteral("delivery"));
+    }
+}
+
+void PaymentModel::readTip()
+{
+    if (!args->tip) return;
+    tip = *args->tip;
+    if (tip.is_object()) tipAmount = Money::parse(memberText(tip, "tip_amount"));
+}
+
+void PaymentModel::restoreDelivery(const std::optional<SendOrderPojo> &stored)
+{
+    if (action != QLatin1String("delivery")) return;
+    packagingText = settings.packagingCharge;
+    deliveryWhen = deliveryWhenOptions.value(0);
+    deliveryType = deliveryTypeOptions.value(1);
+    if (!deliveryUpdate || !stored) return;
+    deliveryOrder = stored;
+    const SendOrderPojo &o = *stored;
+    packagingText = o.packagingCharge.value_or(QString());
+    if (o.deliveryCharge && !o.deliveryCharge->isEmpty()) deliveryChargeText = *o.deliveryCharge;
+    if (o.isAdvanceOrder == QStringLiteral("yes")) {
+        deliveryWhen = deliveryWhenOptions.value(1);
+        advanceTime = QDateTime::fromString(o.deliveryPickTime.value_or(QString()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        advanceTimeText = advanceTime.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    }
+    if (o.deliveryType == QStringLiteral("takeaway")) deliveryType = deliveryTypeOptions.value(0);
+    QString mode = o.payMode.value_or(QString());
+    if (o.partPaymentFlag == QStringLiteral("yes")) {
+        const Json parts = parseObject(o.partPaymentAmt.value_or(QString()));
+        mode = parts.is_array() && !parts.empty() ? memberText(parts[0], "payment_mode") : QString();
+    }
+    if (!mode.isEmpty()) {
+        for (const PaymentMode &m : payModes) {
+            if (m.id == mode) {
+                selMode = m;
+                break;
+            }
+        }
+    }
+    // The stored discount.
+    const QString disc = o.discount.value_or(QString());
+    if (disc.isEmpty() || disc == QLatin1String("0")) return;
+    const Json d = parseObject(disc);
+    if (!d.is_object()) return;
+    QString per = d.contains("discount_per") ? memberText(d, "discount_per") : QString();
+    if (d.contains("discount_per") && per.isEmpty()) per = QStringLiteral("0");
+    if (d.contains("discount_per") && Money::parse(per) > 0) {
+        const QStringList presets = discountChips.mid(0, discountChips.size() - 1);
+        customDiscount = !presets.contains(per);
+        discountType = QStringLiteral("per");
+        discountPer = per;
+        setText(Field::disPer, per);
+    } else if (d.contains("discount_amount")) {
+        const QString amt = memberText(d, "discount_amount");
+        dis_amt = Money::parse(amt);
+        discountType = QStringLiteral("amount");
+        setText(Field::disAmt, amt);
+    }
+}
+
+void PaymentModel::setDiscountChip(const OfferSources &src)
+{
+    showDiscount = false;
+    auto applyProgramme = [this](const std::vector<DiscountPojo> &rows, const Json &m, const char *code,
+                                 const char *on, const char *maxKey, const char *typeKey, const char *valueKey) {
+        if (rows.empty()) return;
+        selDiscount = rows.front();
+        if (m.contains(code)) {
+            if (memberText(m, on) == QLatin1String("bill") && m.contains(maxKey))
+                selDiscount->maxAmtDiscount = memberText(m, maxKey);
+            const QString value = memberText(m, valueKey);
+            if (memberText(m, typeKey) == QLatin1String("fixed")) {
+                selDiscount->discountType = QStringLiteral("amount");
+                selDiscount->discountAmt = value;
+                setText(Field::disAmt, value);
+            } else {
+                selDiscount->discountType = QStringLiteral("percentage");
+                selDiscount->discountPercentage = value;
+                setText(Field::disPer, value);
+            }
+        } else {
+            const QString value = memberText(m, "discount_value");
+            selDiscount->discountAmt = value;
+            setText(Field::disAmt, value);
+        }
+    };
+    if (qovaCust) {
+        const QString points = memberText(*qovaCust, "redeem_point");
+        for (const DiscountPojo &d : src.qova) {
+            selDiscount = d;
+            selDiscount->discountAmt = points;
+            setText(Field::disAmt, points);
+        }
+    } else if (reeloCust) {
+        applyProgramme(src.reelo, *reeloCust, "coupon_code", "discount_on", "max_discount", "discount_type",
+                       "discount_value");
+    } else if (advLoyaltyCust && !advLoyaltyCust->contains("action")) {
+        applyProgramme(src.advLoyalty, *advLoyaltyCust, "reward_code", "reward_on", "max_discount_amt", "reward_type",
+                       "reward_value");
+    } else if (!isMirvo()) {
+        discounts = src.billOffers;
+        if (loyaltyCust && loyaltyCust->points && !loyaltyCust->points->isEmpty())
+            discounts.insert(discounts.end(), src.loyaltyOffers.begin(), src.loyaltyOffers.end());
+        showDiscount = !src.tarvellon && (discounts.empty() || settings.customDiscountOn);
+    }
+    redraw();
+}
+
+// --- text entries ------------------------------------------------------------
+
+QString PaymentModel::text(Field f) const
+{
+    switch (f) {
+    case Field::scPer: return scPerText;
+    case Field::scAmt: return scAmtText;
+    case Field::disAmt: return disAmtText;
+    case Field::disPer: return disPerText;
+    case Field::cash: return cashText;
+    case Field::packaging: return packagingText;
+    case Field::deliveryCharge: return deliveryChargeText;
+    }
+    return {};
+}
+
+void PaymentModel::setText(Field f, const QString &t)
+{
+    QString *slot = nullptr;
+    switch (f) {
+    case Field::scPer: slot = &scPerText; break;
+    case Field::scAmt: slot = &scAmtText; break;
+    case Field::disAmt: slot = &disAmtText; break;
+    case Field::disPer: slot = &disPerText; break;
+    case Field::cash: slot = &cashText; break;
+    case Field::packaging: slot = &packagingText; break;
+    case Field::deliveryCharge: slot = &deliveryChargeText; break;
+    }
+    if (*slot == t) return;
+    *slot = t;
+    switch (f) {
+    case Field::scPer:
+        if (settings.serviceChargeOn && serviceChargeType == QLatin1String("per")) setDiscount();
+        break;
+    case Field::scAmt:
+        if (settings.serviceChargeOn && serviceChargeType == QLatin1String("amount")) setDiscount();
+        break;
+    case Field::disAmt: discountAmtChange(); break;
+    case Field::disPer: discountPerChange(); break;
+    case Field::cash:
+        recomputeChange();
+        redraw();
+        break;
+    case Field::packaging:
+    case Field::deliveryCharge: setDiscount(); break;
+    }
+}
+
+// --- discount and charges --------------------------------------------------------
+
+double PaymentModel::discountBase() const
+{
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    if (!link) return 0;
+    return settings.discountWithoutTax ? link->discountableBase : link->discountableGross;
+}
+
+void PaymentModel::discountPerChange()
+{
+    const double base = discountBase();
+    const bool offerPer = selDiscount && selDiscount->discountType == QStringLiteral("percentage");
+    if (discountType != QLatin1String("per") && !offerPer) return;
+    double v = num(disPerText);
+    if (v > 100) {
+        setText(Field::disPer, QStringLiteral("100")); // runs this again with 100
+        return;
+    }
+    if (v != 0) {
+        discountPercent = v;
+        dis_amt = v * base / 100;
+    } else {
+        discountPercent = 0;
+        dis_amt = 0;
+    }
+    if (selDiscount && selDiscount->maxAmtDiscount && !selDiscount->maxAmtDiscount->isEmpty()) {
+        const double max = Money::parse(selDiscount->maxAmtDiscount);
+        if (max < dis_amt) {
+            dis_amt = max;
+            discountPercent = base != 0 ? max * 100 / base : 0;
+        }
+    }
+    setDiscount();
+}
+
+void PaymentModel::discountAmtChange()
+{
+    const double base = discountBase();
+    const bool offerAmt = selDiscount && selDiscount->discountType == QStringLiteral("amount") && selDiscount->discountAmt
+                          && !selDiscount->discountAmt->isEmpty();
+    if (discountType != QLatin1String("amount") && !offerAmt && !bingageDiscount) return;
+    const double v = num(disAmtText);
+    if (!blankOrPoint(disAmtText) && v > base) {
+        dis_amt = base;
+        setText(Field::disAmt, rec::numberText(base)); // runs this again with the base
+        return;
+    }
+    if (v != 0) {
+        dis_amt = v;
+        discountPercent = base != 0 ? v * 100 / base : 0;
+    } else {
+        dis_amt = 0;
+        discountPercent = 0;
+    }
+    setDiscount();
+}
+
+void PaymentModel::tapDiscountSegment(const QString &type)
+{
+    if (discountType == type) return;
+    discountType = type;
+    if (type == QLatin1String("per")) {
+        disPerText.clear();
+        discountPer.clear();
+    } else {
+        disAmtText.clear();
+    }
+    dis_amt = 0;
+    discountPercent = 0;
+    setDiscount();
+}
+
+bool PaymentModel::discountChipChosen(const QString &chip) const
+{
+    if (!discounts.empty() && selDiscount) return false;
+    return chip == discountPer;
+}
+
+bool PaymentModel::tapDiscountChip(const QString &chip)
+{
+    if (discountChipChosen(chip)) {
+        customDiscount = false;
+        discountPer.clear();
+        setText(Field::disPer, QString());
+        redraw();
+        return false;
+    }
+    if (!discounts.empty() && selDiscount) selDiscount.reset();
+    customDiscount = chip == customChip();
+    discountPer = chip;
+    setText(Field::disPer, customDiscount ? QString() : chip);
+    const bool alert = !disPerText.isEmpty() && !nonDiscLines.empty();
+    redraw();
+    return alert;
+}
+
+void PaymentModel::tapServiceSegment(const QString &type)
+{
+    if (serviceChargeType == type) return;
+    serviceChargeType = type;
+    if (type == QLatin1String("per")) {
+        scAmtText.clear();
+    } else {
+        customServiceCharge = false;
+        serviceChargeChip.clear();
+        scPerText.clear();
+    }
+    setDiscount();
+}
+
+void PaymentModel::tapServiceChip(const QString &chip)
+{
+    if (chip == serviceChargeChip) {
+        customServiceCharge = false;
+        serviceChargeChip.clear();
+        if (scPerText.isEmpty()) setDiscount();
+        setText(Field::scPer, QString());
+    } else {
+        customServiceCharge = chip == customChip();
+        serviceChargeChip = chip;
+        const QString t = customServiceCharge ? QString() : chip;
+        if (scPerText == t) setDiscount(); // same text: the chip still changes the charge
+        setText(Field::scPer, t);
+    }
+    redraw();
+}
+
+BillCharges PaymentModel::charges(double packaging, double delivery) const
+{
+    BillCharges c;
+    if (serviceChargeType == QLatin1String("per")) {
+        if (customServiceCharge && !blankOrPoint(scPerText))
+            c.servicePercent = num(scPerText);
+        else if (!customServiceCharge && !serviceChargeChip.isEmpty())
+            c.servicePercent = Money::parse(serviceChargeChip);
+    } else if (serviceChargeType == QLatin1String("amount")) {
+        c.serviceAmount = num(scAmtText);
+    }
+    c.charge2 = packaging;
+    c.charge3 = delivery;
+    if (settings.paymentWiseCharges == QLatin1String("enable") && selMode && selMode->perCharge
+        && !selMode->perCharge->isEmpty())
+        c.totalPercent = Money::parse(selMode->perCharge);
+    return c;
+}
+
+std::vector<DishOrderPojo> PaymentModel::billItems() const
+{
+    std::vector<DishOrderPojo> items = cartLines();
+    const auto offers = offerLines();
+    items.insert(items.end(), offers.begin(), offers.end());
+    return items;
+}
+
+BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharges> ch) const
+{
+    const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
+    const auto lines = BillAdapter::fromDishes(billItems(), discItems, settings.discountWithoutTax,
+                                               cardMembership.has_value());
+    BillDiscount d;
+    d.type = BillDiscountType::amount;
+    d.value = discountAmount;
+    d.flag = !settings.discountWithoutTax;
+    return calc.calculate(lines, ch.value_or(BillCharges{}), d);
+}
+
+BillCharges PaymentModel::currentCharges() const
+{
+    const double delivery = settings.deliveryChargesOn ? num(deliveryChargeText) : 0;
+    const double packaging = packagingApplies() ? num(packagingText) : 0;
+    return charges(packaging, delivery);
+}
+
+BillResult PaymentModel::calcLines(const std::vector<DishOrderPojo> &items, double disAmt) const
+{
+    const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
+    const auto lines = BillAdapter::fromDishes(items, discItems, settings.discountWithoutTax, cardMembership.has_value());
+    BillDiscount d;
+    d.type = BillDiscountType::amount;
+    d.value = disAmt;
+    d.flag = !settings.discountWithoutTax;
+    return calc.calculate(lines, currentCharges(), d);
+}
+
+bool PaymentModel::packagingApplies() const
+{
+    return PlaceOrderGlobals::deliveryOrderMode
+           || (settings.packTakeaway && orderType == tr(QStringLiteral("txt_take_away")));
+}
+
+bool PaymentModel::packagingFieldShown() const
+{
+    return action == QLatin1String("delivery")
+           || (settings.packTakeaway && orderType == tr(QStringLiteral("txt_take_away")));
+}
+
+bool PaymentModel::chargeRowShown() const { return settings.deliveryChargesOn || packagingFieldShown(); }
+
+void PaymentModel::setDiscount()
+{
+    discountTotal = serviceChargeAmt = ptCharge = 0;
+    const BillResult r = calcBill(dis_amt, currentCharges());
+    double gross = 0;
+    for (const BillLineResult &l : r.lines) gross += l.d2;
+    subTotal = money.r(gross);
+    lineDiscountTotal = r.lineDiscountTotal;
+    discountTotal = money.r(r.lineDiscountTotal + r.billDiscountTotal);
+    serviceChargeAmt = r.serviceCharge;
+    ptCharge = r.percentCharge;
+    roundiff = r.roundOff;
+    grandTotal = r.payable;
+    taxRows = BillAdapter::taxInvoice(r, money);
+    recomputeChange();
+    redraw();
+    if (onRecalculated) onRecalculated();
+}
+
+// --- screen rules ----------------------------------------------------------------
+
+bool PaymentModel::quickSettlement() const
+{
+    return (quickMode || barcodePay) && action == QLatin1String("takeaway");
+}
+
+void PaymentModel::recomputeChange()
+{
+    changeAmt = 0;
+    if (selMode && lower(selMode->type) == QLatin1String("cash") && !blankOrPoint(cashText))
+        changeAmt = num(cashText) - grandTotal;
+}
+
+void PaymentModel::tapPayMode(size_t index)
+{
+    if (index >= payModes.size()) return;
+    const PaymentMode &m = payModes[index];
+    if (selMode && idOf(selMode) == m.id.value_or(QString())) {
+        selMode.reset();
+    } else {
+        selMode = m;
+        if (lower(m.type) != QLatin1String("cash")) setText(Field::cash, QString());
+    }
+    setDiscount(); // the cash chips follow from the recalculation
+}
+
+void PaymentModel::tapOrderType(const QString &type)
+{
+    orderType = orderType == type ? QString() : type;
+    if (settings.packTakeaway && action == QLatin1String("takeaway"))
+        setDiscount();
+    else
+        redraw();
+}
+
+void PaymentModel::tapDeliveryWhen(const QString &v)
+{
+    if (isMirvo()) return;
+    deliveryWhen = deliveryWhen == v ? QString() : v;
+    redraw();
+}
+
+void PaymentModel::tapDeliveryType(const QString &v)
+{
+    if (isMirvo()) return;
+    deliveryType = deliveryType == v ? QString() : v;
+    redraw();
+}
+
+void PaymentModel::buildAmountChips(const QStringList &extra)
+{
+    amountChips.clear();
+    if (!selMode || lower(selMode->type) != QLatin1String("cash")) {
+        redraw();
+        return;
+    }
+    QStringList all;
+    all << fmt(grandTotal) << fmt(std::round(grandTotal)) << extra << customChip().toUpper();
+    for (const QString &c : all)
+        if (!amountChips.contains(c)) amountChips << c;
+    redraw();
+}
+
+bool PaymentModel::tapAmountChip(const QString &chip)
+{
+    const bool custom = chip == customChip().toUpper() && !amountChips.isEmpty() && amountChips.last() == chip;
+    if (custom) {
+        if (amountChip != chip) {
+            customAmount = true;
+            amountChip = chip;
+            setText(Field::cash, QString());
+            redraw();
+        }
+        return true;
+    }
+    if (amountChip == chip) {
+        amountChip.clear();
+        customAmount = false;
+        setText(Field::cash, QString());
+    } else {
+        customAmount = false;
+        amountChip = chip;
+        setText(Field::cash, chip);
+    }
+    redraw();
+    return false;
+}
+
+bool PaymentModel::cashAreaShown() const
+{
+    return action != QLatin1String("delivery") && selMode && lower(selMode->type) == QLatin1String("cash");
+}
+
+bool PaymentModel::partialButtonShown() const
+{
+    if (igstChosen || b2bChosen) return false;
+    if (!selMode) return true;
+    const QString id = idOf(selMode);
+    const QString n = lower(selMode->type);
+    return id != QLatin1String("-6") && id != QLatin1String("0") && n != QLatin1String("foc")
+           && n != QLatin1String("rnpl");
+}
+
+QString PaymentModel::mainButtonGuard(bool deliveryOrderMode)
+{
+    partArray.reset();
+    payStatus = QStringLiteral("unpaid");
+    if (!deliveryOrderMode && !selMode) return QStringLiteral("empty_payment_mode");
+    if (action != QLatin1String("dinein") && orderType.isEmpty()) return QStringLiteral("empty_order_type");
+    return {};
+}
+
+QString PaymentModel::payNowGuard()
+{
+    partArray.reset();
+    if (!selMode) return QStringLiteral("empty_payment_mode");
+    payStatus = QStringLiteral("paid");
+    return {};
+}
+
+namespace {
+struct IconRule {
+    QStringList words;
+    const char *icon;
+};
+QString firstIcon(const QString &name, const std::vector<IconRule> &rules, const char *fallback)
+{
+    const QString n = name.toLower();
+    for (const IconRule &r : rules)
+        for (const QString &w : r.words)
+            if (n.contains(w)) return QString::fromLatin1(r.icon);
+    return QString::fromLatin1(fallback);
+}
+} // namespace
+
+QString PaymentModel::pmIcon(const QString &name)
+{
+    static const std::vector<IconRule> rules{
+        {{"cash"}, "payments"},
+        {{"credit note"}, "book"},
+        {{"credit", "debit", "card"}, "credit_card"},
+        {{"upi", "gpay", "phonepe", "paytm", "bhim"}, "smartphone"},
+        {{"online", "net banking", "netbank"}, "language"},
+        {{"wallet"}, "account_balance_wallet"},
+        {{"bank", "neft", "rtgs", "transfer"}, "account_balance"},
+        {{"cheque", "check"}, "receipt_long"},
+        {{"voucher", "coupon", "gift"}, "confirmation_number"},
+        {{"foc", "complimentary"}, "volunteer_activism"},
+        {{"split"}, "call_split"},
+        {{"rnpl"}, "book"},
+    };
+    return firstIcon(name, rules, "payment");
+}
+
+QString PaymentModel::otIcon(const QString &label)
+{
+    static const std::vector<IconRule> rules{
+        {{"dine", "table"}, "table_restaurant"},
+        {{"take", "takeaway", "take away", "parcel"}, "takeout_dining"},
+        {{"deliver"}, "delivery_dining"},
+        {{"drive"}, "directions_car"},
+        {{"online", "web"}, "language"},
+        {{"pick", "collect"}, "shopping_bag"},
+        {{"room", "hotel"}, "hotel"},
+        {{"counter"}, "storefront"},
+    };
+    return firstIcon(label, rules, "receipt");
+}
+
+QString PaymentModel::dtIcon(const QString &label)
+{
+    static const std::vector<IconRule> rules{
+        {{"self", "own"}, "pedal_bike"},
+        {{"partner", "third"}, "local_shipping"},
+        {{"zomato", "swiggy"}, "delivery_dining"},
+        {{"dunzo"}, "electric_scooter"},
+    };
+    return firstIcon(label, rules, "delivery_dining");
+}
+
+// --- offers panel ------------------------------------------------------------
+
+QString PaymentModel::offerBadge(const DiscountPojo &d)
+{
+    const QString type = d.discountType.value_or(QString());
+    if (type == QLatin1String("percentage"))
+        return d.discountPercentage && !d.discountPercentage->isEmpty() ? *d.discountPercentage + QStringLiteral("%")
+                                                                        : QStringLiteral("Off");
+    if (type == QLatin1String("amount"))
+        return d.discountAmt && !d.discountAmt->isEmpty() ? *d.discountAmt : QStringLiteral("Off");
+    if (type == QLatin1String("free_items")) return QStringLiteral("Free");
+    return QStringLiteral("Off");
+}
+
+PaymentModel::OfferTap PaymentModel::tapOffer(size_t index)
+{
+    if (index >= discounts.size()) return OfferTap::done;
+    DiscountPojo &d = discounts[index];
+    if (selDiscount && selDiscount->id == d.id) {
+        selDiscount.reset();
+        disPerText.clear();
+        dis_amt = 0;
+        discountPercent = 0;
+        setDiscount();
+        return OfferTap::done;
+    }
+    selDiscount = d;
+    const QString type = d.discountType.value_or(QString());
+    if (type == QLatin1String("percentage")) {
+        const QString t = d.discountPercentage.value_or(QString());
+        if (disPerText == t) discountPerChange();
+        setText(Field::disPer, t);
+    } else if (type == QLatin1String("amount")) {
+        const QString t = d.discountAmt.value_or(QString());
+        if (disAmtText == t) discountAmtChange();
+        setText(Field::disAmt, t);
+    } else if (type == QLatin1String("free_items")) {
+        if (!d.itemId || d.itemId->isEmpty()) {
+            selDiscount.reset();
+            redraw();
+            return OfferTap::done;
+        }
+        return OfferTap::pickFreeItem;
+    } else if (!disPerText.isEmpty()) {
+        setText(Field::disPer, QString());
+    }
+    redraw();
+    return OfferTap::done;
+}
+
+void PaymentModel::freeItemPicked(size_t index, const std::optional<DishPojo> &item)
+{
+    if (index >= discounts.size()) return;
+    DiscountPojo &d = discounts[index];
+    if (item) {
+        d.freeItem = item;
+        if (selDiscount && selDiscount->id == d.id) selDiscount->freeItem = item;
+    } else if (!d.freeItem && selDiscount && selDiscount->id == d.id) {
+        selDiscount.reset();
+    }
+    redraw();
+}
+
+void PaymentModel::removeFreeItem()
+{
+    if (selDiscount) {
+        for (DiscountPojo &d : discounts)
+            if (d.id == selDiscount->id) d.freeItem.reset();
+    }
+    selDiscount.reset();
+    redraw();
+}
+
+// --- settlement helpers --------------------------------------------------------------
+
+double PaymentModel::offerOnlyDiscount() const
+{
+    double offerAmount = 0;
+    const double base = discountBase();
+    if (selDiscount) {
+        const QString type = selDiscount->discountType.value_or(QString());
+        if (type == QLatin1String("percentage")) {
+            offerAmount = Money::parse(selDiscount->discountPercentage) * base / 100;
+            if (selDiscount->maxAmtDiscount && !selDiscount->maxAmtDiscount->isEmpty())
+                offerAmount = std::min(offerAmount, Money::parse(selDiscount->maxAmtDiscount));
+        } else if (type == QLatin1String("amount") || (selDiscount->discountAmt && type.isEmpty())) {
+            offerAmount = std::min(Money::parse(selDiscount->discountAmt), base);
+        }
+    }
+    if (bingageDiscount) offerAmount += Money::parse(bingageDiscount->discountAmt);
+    const BillResult r = calcBill(offerAmount, currentCharges());
+    // Line discounts come from the cart's item offers only when some applied.
+    return r.billDiscountTotal + (offerId.isEmpty() ? 0 : r.lineDiscountTotal);
+}
+
+bool PaymentModel::manualDiscountBeyondOffers() const
+{
+    if (discountTotal <= 0) return false;
+    if (offerId.isEmpty() && !selDiscount && !bingageDiscount) return true;
+    return money.units(discountTotal) > money.units(offerOnlyDiscount());
+}
+
+std::optional<std::pair<QString, QString>> PaymentModel::gatewayFor() const
+{
+    if (!selMode) return std::nullopt;
+    static const char *const table[][3] = {
+        {"bharatpe_paymode_qrcode", "bharatpe", "qr_code"}, {"bharatpe_paymode_cm", "bharatpe", "card_machine"},
+        {"nmi_paymode", "nmi", "nmi"},                       {"paytm_paymode_cm", "paytm", "card_machine"},
+        {"razorpay_payment_mode", "razorpay", "razorpay"},   {"pinelab_paymode", "pinelab", "pinelab"},
+        {"paytm_paymode_qrcode", "paytm", "qr_code"},        {"mosambee_paymode", "mosambee", "mosambee"},
+    };
+    const QString id = idOf(selMode);
+    for (const auto &row : table) {
+        const QString v = KeyConst::retriveString(QString::fromLatin1(row[0]));
+        if (!v.isEmpty() && v == id) return std::make_pair(QString::fromLatin1(row[1]), QString::fromLatin1(row[2]));
+    }
+    return std::nullopt;
+}
+
+QString PaymentModel::partialGuard(const QString &amountText) const
+{
+    const double v = num(amountText);
+    // Above 0 and below the total, compared in minor units.
+    if (blankOrPoint(amountText) || money.units(v) <= 0 || money.units(v) >= money.units(grandTotal))
+        return QStringLiteral("partial_amount_invalid");
+    if (!selMode) return QStringLiteral("empty_payment_mode");
+    if (orderType.isEmpty()) return QStringLiteral("empty_order_type");
+    return {};
+}
+
+void PaymentModel::setPartArray(const QString &amountText, const QDateTime &now)
+{
+    Json part = Json::object();
+    part["payment_mode"] = ss(idOf(selMode));
+    part["payment_mode_text"] = ss(selMode ? selMode->type.value_or(QString()) : QString());
+    part["amount"] = ss(fmt(num(amountText)));
+    part["paid_at"] = ss(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    partArray = std::vector<Json>{part};
+}
+
+double PaymentModel::payableForGateway() const
+{
+    if (partArray && !partArray->empty()) return Money::parse(memberText(partArray->front(), "amount"));
+    return grandTotal;
+}
+
+// --- split ---------------------------------------------------------------------------
+
+SplitModel::SplitModel(QString billTotalText, const CustomerPojo &customer, std::vector<PaymentMode> t, int d)
+    : types(std::move(t)), decimals(d)
+{
+    total = Money::parse(billTotalText);
+    custName = customer.name.value_or(QString());
+    custPhone = customer.phoneNo.value_or(QString());
+    addRow();
+    addRow();
+}
+
+double SplitModel::sum() const
+{
+    double s = 0;
+    for (const Row &r : rows) s += num(r.amount);
+    return s;
+}
+
+double SplitModel::remaining() const
+{
+    const Money m(decimals);
+    const int64_t left = m.units(total) - m.units(sum());
+    if (rows.empty() || left < 0) return 0;
+    return m.fromUnits(left);
+}
+
+void SplitModel::addRow()
+{
+    Row r;
+    if (!types.empty()) r.mode = types.front();
+    rows.push_back(r);
+}
+
+void SplitModel::removeLast()
+{
+    if (rows.size() > 1) rows.pop_back();
+}
+
+void SplitModel::removeRow(size_t i)
+{
+    if (rows.size() > 1 && i < rows.size()) rows.erase(rows.begin() + long(i));
+}
+
+bool SplitModel::typeAmount(size_t i, const QString &text)
+{
+    if (i >= rows.size()) return false;
+    rows[i].amount = text;
+    if (text.isEmpty()) return false;
+    const Money m(decimals);
+    const double mine = num(text);
+    const double left = m.fromUnits(m.units(total) - (m.units(sum()) - m.units(mine)));
+    if (m.units(mine) > m.units(left)) {
+        rows[i].amount = rec::numberText(left);
+        return true;
+    }
+    return false;
+}
+
+void SplitModel::chooseMode(size_t i, size_t typeIndex)
+{
+    if (i < rows.size() && typeIndex < types.size()) rows[i].mode = types[typeIndex];
+}
+
+std::optional<std::vector<SplitPojo>> SplitModel::charge(bool custRequired,
+                                                         const std::function<QString(const QString &)> &tr,
+                                                         QString &error) const
+{
+    if (custRequired && (custName.trimmed().isEmpty() || custPhone.trimmed().isEmpty())) {
+        error = tr(QStringLiteral("empty_cust_detail"));
+        return std::nullopt;
+    }
+    // Compared in minor units: 10.1 + 10.2 is 20.3.
+    const Money m(decimals);
+    int64_t sumUnits = 0;
+    for (const Row &r : rows) sumUnits += m.units(num(r.amount));
+    const int64_t diff = m.units(total) - sumUnits;
+    if (diff > 0) {
+        error = rec::numberText(m.fromUnits(diff)) + QLatin1Char(' ') + tr(QStringLiteral("txt_amount_remaining"));
+        return std::nullopt;
+    }
+    if (diff < 0) {
+        error = tr(QStringLiteral("invalid_split"));
+        return std::nullopt;
+    }
+    std::vector<SplitPojo> out;
+    for (const Row &r : rows) {
+        if (r.amount.isEmpty() || m.units(num(r.amount)) == 0) continue;
+        SplitPojo p;
+        p.splitAmount = m.fmt(num(r.amount));
+        p.paymentMode = r.mode ? r.mode->id.value_or(QString()) : QString();
+        p.paymentModeText = r.mode;
+        p.custName = custName;
+        p.custPhone = custPhone;
+        out.push_back(p);
+    }
+    return out;
+}
+
+QString SplitModel::pmIcon(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n.contains(QLatin1String("cash"))) return QStringLiteral("payments");
+    if (n.contains(QLatin1String("card")) || n.contains(QLatin1String("credit")) || n.contains(QLatin1String("debit")))
+        return QStringLiteral("credit_card");
+    if (n.contains(QLatin1String("upi")) || n.contains(QLatin1String("qr"))) return QStringLiteral("qr_code");
+    if (n.contains(QLatin1String("wallet"))) return QStringLiteral("account_balance_wallet");
+    if (n.contains(QLatin1String("online")) || n.contains(QLatin1String("net"))) return QStringLiteral("language");
+    return QStringLiteral("point_of_sale");
+}

@@ -1,0 +1,389 @@
+// The settlement chain with scripted dialogs: salesman and tax number, the
+// discount PIN, the UPI QR step, customer-bound modes, split, quick
+// settlement, part payment and the gateway. A stored sale is a real outbox row.
+
+#include "database/db_order.h"
+#include "database/db_state.h"
+#include "helper/clock.h"
+#include "helper/sale_dialogs.h"
+#include "payment_fixture.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+#include "support/recording_feedback.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/placeorder/payment_controller.h"
+#include "ui/placeorder/payment_dialog_openers.h"
+#include "ui/placeorder/salesman_dialog.h"
+#include "ui/placeorder/split_dialog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Chain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::install(&clock);
+        clock.setAutoAdvance(true);
+        savedSale = saledialogs::openers();
+        savedPay = paymentdialogs::openers();
+        saledialogs::openers().orderSuccess = [this](QWidget *, saledialogs::OrderSuccessArgs a) -> QCoro::Task<void> {
+            successShown.push_back(a);
+            co_return;
+        };
+        paymentdialogs::openers() = paymentdialogs::Openers{};
+        DialogScript::clear();
+        KeyConst::saveString("rest_id", QStringLiteral("204"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+        KeyConst::saveString("waiterid", QStringLiteral("17"));
+        KeyConst::saveString("username", QStringLiteral("Asha"));
+        KeyConst::saveVal("tcust", false); // on by default: walk-in sales here
+        DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card"), payMode("8", "FOC")});
+        AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+        OfferHelper::offerItemList.clear();
+        screen.discountableGross = 100;
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        args = std::make_shared<PaymentArgs>();
+        args->action = QStringLiteral("takeaway");
+        args->grandTotal = 100;
+        args->orderNo = QStringLiteral("ORD-1");
+        args->token = QStringLiteral("5");
+    }
+    void TearDown() override
+    {
+        saledialogs::openers() = savedSale;
+        paymentdialogs::openers() = savedPay;
+        DialogScript::clear();
+        AppConst::dishorederlist.clear();
+        PlaceOrderGlobals::reset();
+        Clock::install(nullptr);
+    }
+    // A dialog state set up as the dialog does it.
+    void open()
+    {
+        model = std::make_unique<PaymentModel>(args);
+        model->copyArgs();
+        model->quickMode = quick;
+        ctl = std::make_unique<PaymentController>(*model, &host);
+        ctl->close = [this](std::optional<QString> r) { closed = r; };
+        testenv::run(ctl->getInfo());
+    }
+    void choose(const char *modeId)
+    {
+        for (size_t i = 0; i < model->payModes.size(); ++i)
+            if (model->payModes[i].id == QString::fromLatin1(modeId) && !(model->selMode && model->selMode->id == model->payModes[i].id))
+                model->tapPayMode(i);
+    }
+    bool stored() const { return DBOrder::getCount() > 0; }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
+    FakeConnectivity net;
+    RecordingFeedback feedback;
+    FakeOutletServer server;
+    FakeBillingScreen screen;
+    QWidget host;
+    saledialogs::Openers savedSale;
+    paymentdialogs::Openers savedPay;
+    std::vector<saledialogs::OrderSuccessArgs> successShown;
+    std::shared_ptr<PaymentArgs> args;
+    bool quick = false;
+    std::unique_ptr<PaymentModel> model;
+    std::unique_ptr<PaymentController> ctl;
+    std::optional<std::optional<QString>> closed;
+};
+
+TEST_F(Chain, OpeningTakesFreshNumbersExceptForDineIn)
+{
+    auto map = std::make_shared<PaymentDialogArgs>();
+    map->set("grandTotal", 100.0);
+    map->set("action", QStringLiteral("takeaway"));
+    map->set("orderNo", QStringLiteral("ORD-1"));
+    map->set("token", QStringLiteral("5"));
+    args = PaymentArgs::fromMap(map);
+    open();
+    EXPECT_EQ(screen.regenerated, 1);
+    EXPECT_EQ(map->get<QString>("orderNo"), "ORD-2");
+    EXPECT_EQ(map->get<QString>("token"), "6");
+    EXPECT_EQ(model->orderNo, "ORD-2");
+    EXPECT_TRUE(model->quickOrderPrint); // absent reads as true
+    EXPECT_DOUBLE_EQ(model->tipAmount, 0);
+    ASSERT_TRUE(model->selMode);
+    EXPECT_EQ(model->selMode->id, "1");
+    EXPECT_DOUBLE_EQ(model->grandTotal, 100);
+
+    map->set("action", QStringLiteral("dinein"));
+    args = PaymentArgs::fromMap(map);
+    open();
+    EXPECT_EQ(screen.regenerated, 1);
+    EXPECT_EQ(model->orderNo, "ORD-2");
+}
+
+TEST_F(Chain, CashSaleIsStoredAndClosesWithAdded)
+{
+    open();
+    model->setText(PaymentModel::Field::cash, QStringLiteral("150"));
+    EXPECT_DOUBLE_EQ(model->changeAmt, 50);
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    ASSERT_EQ(successShown.size(), 1u);
+    EXPECT_EQ(successShown[0].orderRecord->payModeTxt, "Cash");
+    EXPECT_EQ(successShown[0].orderRecord->returnCash, "50.0"); // a plain number
+}
+
+TEST_F(Chain, ClosedSalesmanDialogStillAsksForTheTaxNumberThenStops)
+{
+    KeyConst::saveVal("salseman_selection", true);
+    KeyConst::saveVal("manual_igst", true);
+    open();
+    model->igstChosen = true;
+    DialogScript::push("SalesmanDialog", std::nullopt);
+    DialogScript::push("SearchGSTDialog", QVariant(QStringLiteral(R"({"success":1,"place_of_supply":"kerala"})")));
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(DialogScript::opened(), (QStringList{"SalesmanDialog", "SearchGSTDialog"}));
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(stored());
+
+    // Skipped salesman, a buyer in a known state: the sale goes on.
+    CountryPojo kerala;
+    kerala.id = QStringLiteral("12");
+    kerala.name = QStringLiteral("Kerala");
+    DBState::addState(kerala);
+    DialogScript::push("SalesmanDialog", QVariant(QStringLiteral("skip")));
+    DialogScript::push("SearchGSTDialog", QVariant(QStringLiteral(R"({"success":1,"place_of_supply":"kerala"})")));
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(model->supplyState);
+    EXPECT_EQ(model->supplyState->id, "12");
+    EXPECT_FALSE(model->salesman);
+    ASSERT_TRUE(ctl->lastSale); // handed to the record builder (B2B road)
+
+    // A chosen salesman goes with the sale; no tax number without the switch.
+    Waiter w;
+    w.wid = 31;
+    w.fullname = QStringLiteral("Ravi K");
+    DialogScript::clear();
+    closed.reset();
+    model->igstChosen = false;
+    DialogScript::push("SalesmanDialog", QVariant::fromValue(w));
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(DialogScript::opened(), QStringList{"SalesmanDialog"});
+    ASSERT_TRUE(model->salesman);
+    EXPECT_EQ(model->salesman->fullname, "Ravi K");
+}
+
+TEST_F(Chain, DiscountPinDecision)
+{
+    struct Case {
+        const char *name;
+        const char *status;
+        const char *offerId;
+        const char *manualAmount; // "" none
+        bool pinOpenerInstalled;
+        bool pinAnswer;
+        bool asked;
+        bool sold;
+    };
+    const std::vector<Case> cases{
+        {"no discount", "enable", "", "", true, false, false, true},
+        {"manual discount, right PIN", "enable", "", "10", true, true, true, true},
+        {"manual discount, gate closed", "enable", "", "10", true, false, true, false},
+        {"manual discount, PIN disabled", "disable", "", "10", true, false, false, true},
+        {"item offer and a manual discount on top", "enable", "9", "10", true, false, true, false},
+        {"gate not in this version", "enable", "", "10", false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        closed.reset();
+        KeyConst::saveString("pin_manual_discount_status", QString::fromLatin1(c.status));
+        int asked = 0;
+        paymentdialogs::openers().discountPin = nullptr;
+        if (c.pinOpenerInstalled)
+            paymentdialogs::openers().discountPin = [&asked, c](QWidget *, QString key) -> QCoro::Task<bool> {
+                EXPECT_EQ(key, "pin_manual_discount");
+                ++asked;
+                co_return c.pinAnswer;
+            };
+        args->offerId = QString::fromLatin1(c.offerId);
+        open();
+        model->discItems = {QStringLiteral("1")}; // the cart's item takes a bill discount
+        if (*c.manualAmount) {
+            model->tapDiscountSegment(QStringLiteral("amount"));
+            model->setText(PaymentModel::Field::disAmt, QString::fromLatin1(c.manualAmount));
+        }
+        const size_t toastsBefore = feedback.toasts().size();
+        testenv::run(ctl->mainButton());
+        EXPECT_EQ(asked > 0, c.asked);
+        EXPECT_EQ(stored(), c.sold);
+        if (!c.pinOpenerInstalled) EXPECT_GT(feedback.toasts().size(), toastsBefore); // "not available"
+    }
+}
+
+TEST_F(Chain, UpiQrStepOnlyForTheUpiMode)
+{
+    KeyConst::saveString("upi_id", QStringLiteral("shop@upi"));
+    KeyConst::saveString("upi_pm", QStringLiteral("2"));
+    open();
+    choose("1"); // cash: no QR
+    testenv::run(ctl->mainButton());
+    EXPECT_TRUE(DialogScript::opened().isEmpty());
+    EXPECT_TRUE(stored());
+
+    DBOrder::deleteAll();
+    open();
+    choose("2");
+    DialogScript::push("UPIQRDialog", std::nullopt);
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(DialogScript::opened(), QStringList{"UPIQRDialog"});
+    EXPECT_FALSE(stored());
+    DialogScript::push("UPIQRDialog", QVariant(QStringLiteral("continue")));
+    testenv::run(ctl->mainButton());
+    EXPECT_TRUE(stored());
+}
+
+TEST_F(Chain, CustomerBoundModes)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("10"));
+    std::vector<paymentdialogs::CustomerArgs> customerAsks;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        customerAsks.push_back(a);
+        paymentdialogs::CustomerAnswer ans;
+        ans.cust.name = QStringLiteral("Meera");
+        ans.cust.phoneNo = QStringLiteral("9000000001");
+        ans.comment = QStringLiteral("ring twice");
+        co_return ans;
+    };
+    int loyaltyAsks = 0;
+    paymentdialogs::openers().custLoyalty = [&](QWidget *, paymentdialogs::LoyaltyArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        ++loyaltyAsks;
+        co_return std::nullopt;
+    };
+    // FOC in any case: the customer dialog, not the loyalty dialog.
+    open();
+    choose("8");
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(customerAsks.size(), 1u);
+    EXPECT_EQ(loyaltyAsks, 0);
+    // Cash with a points rate goes through the loyalty dialog, which was closed.
+    choose("1");
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(loyaltyAsks, 1);
+    EXPECT_EQ(customerAsks.size(), 1u);
+
+    // Split: the customer first, then the split dialog for that customer.
+    KeyConst::saveString("amount_point", QStringLiteral("0"));
+    KeyConst::saveVal("split_status", true);
+    DBOrder::deleteAll();
+    successShown.clear();
+    open();
+    choose("0");
+    ASSERT_TRUE(model->selMode);
+    ASSERT_EQ(model->selMode->id, "0");
+    SplitPojo a, b;
+    a.splitAmount = QStringLiteral("60.00");
+    a.paymentMode = QStringLiteral("1");
+    a.paymentModeText = payMode("1", "Cash");
+    b.splitAmount = QStringLiteral("40.00");
+    b.paymentMode = QStringLiteral("2");
+    b.paymentModeText = payMode("2", "Card");
+    DialogScript::pushFn("SplitDialog", [&](QWidget *content) -> DialogResult {
+        auto *d = qobject_cast<SplitDialog *>(content);
+        EXPECT_TRUE(d && d->model().custName == "Meera");
+        return QVariant::fromValue(std::vector<SplitPojo>{a, b});
+    });
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(customerAsks.size(), 2u);
+    EXPECT_EQ(DialogScript::opened(), QStringList{"SplitDialog"});
+    ASSERT_EQ(successShown.size(), 1u);
+    const SendOrderPojo &rec = *successShown.back().orderRecord;
+    ASSERT_TRUE(rec.splitData);
+    EXPECT_EQ(rec.splitData->size(), 2u);
+    EXPECT_EQ(rec.custName, "Meera");
+
+    // Without the customer dialog in this version the sale waits.
+    paymentdialogs::openers().customer = nullptr;
+    DBOrder::deleteAll();
+    closed.reset();
+    open();
+    choose("8");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(stored());
+    EXPECT_FALSE(closed);
+}
+
+TEST_F(Chain, QuickSettlement)
+{
+    quick = true;
+    KeyConst::saveVal("split_status", true);
+    args->paymentMode = payMode("0", "txt_split");
+    DialogScript::push("SplitDialog", std::nullopt);
+    open();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(*closed); // split dialog closed: the dialog closes without a value
+    EXPECT_FALSE(stored());
+
+    closed.reset();
+    args->paymentMode = payMode("1", "Cash");
+    open();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_TRUE(stored());
+    EXPECT_TRUE(DialogScript::opened().size() == 1); // only the split dialog above
+
+    // No mode at all: said so, and the cart goes back.
+    closed.reset();
+    args->paymentMode.reset();
+    DBPaymentType::replaceAll({payMode("2", "Card")});
+    open();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(*closed);
+    EXPECT_EQ(feedback.toasts().back(), "empty_payment_mode");
+}
+
+TEST_F(Chain, PartPayment)
+{
+    std::vector<paymentdialogs::CustomerArgs> asks;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        asks.push_back(a);
+        co_return std::nullopt;
+    };
+    open();
+    for (const char *bad : {"0", ".", "100", "120"}) {
+        DialogScript::push("PartialDialog", QVariant(QString::fromLatin1(bad)));
+        testenv::run(ctl->btnPartialClick());
+        EXPECT_EQ(feedback.toasts().back(), "partial_amount_invalid") << bad;
+        EXPECT_FALSE(model->partArray) << bad;
+    }
+    EXPECT_TRUE(asks.empty());
+    // A walk-in sale with a part payment needs a customer.
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("40")));
+    testenv::run(ctl->btnPartialClick());
+    ASSERT_TRUE(model->partArray);
+    EXPECT_EQ(rec::textForm(model->partArray->front(), "amount"), "40.00");
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_TRUE(asks[0].partPayment);
+    EXPECT_FALSE(stored());
+    // Continue clears the part payment.
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(model->partArray);
+}
+
+TEST_F(Chain, GatewayThatGivesNothingKeepsTheDialogOpen)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_sale", FakeOutletServer::Reply::json(Json::parse(R"({"success":"0"})")));
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(stored());
+}
+
+} // namespace
