@@ -90,7 +90,8 @@ TEST_F(DialogTest, CommentOpenerWithAnEmptyListAnswersEmpty)
     std::optional<punchdialogs::ItemCommentResult> out;
     bool done = false;
     auto body = [&]() -> QCoro::Task<void> {
-        out = co_await punchdialogs::openItemComment(window.get(), {});
+        punchdialogs::ItemCommentArgs none;
+        out = co_await punchdialogs::openItemComment(window.get(), std::move(none));
         done = true;
     };
     auto t = body();
