@@ -166,6 +166,23 @@ protected:
         EXPECT_TRUE(pm.save(testenv::outputDir() + "/" + file));
     }
 
+    // Opens content over the window; the result lands in `result`.
+    void open(QWidget *content, bool isClose = true)
+    {
+        result.reset();
+        task.emplace(openInto(window.get(), content, &result, isClose));
+    }
+    static QCoro::Task<void> openInto(QWidget *w, QWidget *content, std::optional<DialogResult> *out, bool isClose)
+    {
+        DialogResult r = co_await trevkoAlert::openAlertDialog(w, content, isClose);
+        *out = r;
+    }
+    bool waitResult() { return testenv::waitUntil([&] { return result.has_value(); }); }
+    QString resultText() const { return result && *result ? (*result)->toString() : QString(); }
+    std::vector<QString> toasts() const { return feedback.toasts(); }
+
     RecordingFeedback feedback;
     std::unique_ptr<QWidget> window;
+    std::optional<QCoro::Task<void>> task;
+    std::optional<DialogResult> result;
 };
