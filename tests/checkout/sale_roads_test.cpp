@@ -2,10 +2,13 @@
 // outlet server (and a fake LAN master), checked by the tblorder rows, the
 // settings written, the receipts and the success dialog it leads to.
 
+#include "database/db_cuisine.h"
 #include "database/db_customer.h"
+#include "database/db_dishes.h"
 #include "database/db_estimate_order.h"
 #include "database/db_order.h"
 #include "helper/app_const.h"
+#include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
@@ -21,6 +24,11 @@
 #include "fake_lan_master.h"
 
 #include <QFile>
+#include <QWidget>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +112,7 @@ class Checkout : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!AppLocalizations::isInitialized()) AppLocalizations::init();
         Clock::install(&clock);
         KeyConst::saveString("rest_id", QStringLiteral("204"));
         KeyConst::saveString("waiterid", QStringLiteral("17"));
@@ -412,6 +421,369 @@ TEST_F(Checkout, RoadTable)
         if (road.check) road.check(r);
     };
     for (const Road &road : roads) runRoad(road);
+}
+
+} // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A newest outbox row that cannot be read makes the next allocation fail.
+void breakNumbering()
+{
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{broken"), QStringLiteral("2026-12-14 11:00:00"),
+                                     QStringLiteral("17")));
+}
+
+class LanClient : public Checkout {
+protected:
+    void SetUp() override
+    {
+        Checkout::SetUp();
+        ASSERT_TRUE(master.start());
+        KeyConst::saveString("retail_role", QStringLiteral("client"));
+        KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+        KeyConst::saveString("kserver_port", QString::number(master.port()));
+        clock.setAutoAdvance(false);
+    }
+
+    // The client waits 300 ms on the clock between its registration and the
+    // sale, and at most 12 s for the answer: both are moved on by hand.
+    SaleResult payThroughMaster(SaleRequest r)
+    {
+        std::optional<SaleResult> out;
+        auto body = [&]() -> QCoro::Task<void> {
+            SaleResult s = co_await SaleRouter::buildjson(std::move(r));
+            out = s;
+        };
+        auto task = body();
+        const int regs = master.registrations;
+        const size_t sales = master.sales.size();
+        testenv::waitUntil([&] { return out.has_value() || (master.registrations > regs && clock.pendingDelays() >= 2); });
+        if (!out) clock.advance(300ms);
+        testenv::waitUntil([&] { return out.has_value() || master.sales.size() > sales; });
+        if (!out && master.silent) clock.advance(12s);
+        if (!testenv::waitUntil([&] { return out.has_value(); })) {
+            ADD_FAILURE() << "the sale did not finish";
+            std::abort(); // the coroutine still refers to this frame
+        }
+        return *out;
+    }
+
+    FakeLanMaster master;
+};
+
+TEST_F(LanClient, MasterNumbersTheSaleAndTheCounterKeepsASentCopy)
+{
+    struct Case {
+        const char *name;
+        const char *answer;
+        const char *displayToken; // of the stored record
+    };
+    const std::vector<Case> cases = {
+        {"answer without a display token keeps the own one", R"({"success":"1","order_no":"141226204-12-7","token":"127"})",
+         "0003"},
+        {"answer with one", R"({"success":"1","order_no":"141226204-12-8","token":"128","display_token":"0042"})", "0042"},
+        {"empty display token is not taken", R"({"success":1,"order_no":"141226204-12-9","token":"129","display_token":""})",
+         "0003"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSale();
+        KeyConst::saveString("retail_role", QStringLiteral("client"));
+        master.answer = Json::parse(c.answer);
+        const SaleResult r = payThroughMaster(request());
+        EXPECT_EQ(r.outcome, RouteOutcome::Added);
+        const QString no = QString::fromStdString(master.answer["order_no"].get<std::string>());
+        EXPECT_EQ(r.orderNo, no);
+        const auto rows = DBOrder::getOrders(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].issend, "yes");
+        const Json stored = storedOrder(rows[0]);
+        EXPECT_EQ(stored["order_no"], ss(no));
+        EXPECT_EQ(stored["token"], master.answer["token"]);
+        EXPECT_EQ(stored["display_token"], c.displayToken);
+        EXPECT_EQ(r.record->orderId, rows[0].id);
+        EXPECT_EQ(KeyConst::retriveString("order_token"), no);
+        EXPECT_EQ(KeyConst::retriveString("display_token"), c.displayToken);
+        EXPECT_EQ(KeyConst::retriveString("dt_date"), "2026-12-14 12:00:00");
+        ASSERT_EQ(successes.size(), 1u);
+        EXPECT_FALSE(successes[0].deductStock); // the master's stock, not this counter's
+        EXPECT_TRUE(server.requests().empty());
+    }
+}
+
+TEST_F(LanClient, UnreachableOrRefusingMasterKeepsTheDialogOpenAndARetryIsTheSameSale)
+{
+    master.answer = Json::parse(R"({"success":"0","message":"busy"})");
+    SaleRequest first = request();
+    const std::shared_ptr<OrderBuilder::SaleOnce> once = first.once;
+    EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterFailedMsg);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+    EXPECT_TRUE(successes.empty());
+
+    // Paying again hands over the same sale (same client_uid).
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    SaleRequest again = request();
+    again.once = once;
+    EXPECT_EQ(payThroughMaster(std::move(again)).outcome, RouteOutcome::Added);
+    ASSERT_EQ(master.uids.size(), 2u);
+    EXPECT_EQ(master.uids[0], master.uids[1]);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+
+    // No answer in time, and no master address at all.
+    master.silent = true;
+    EXPECT_EQ(payThroughMaster(request()).outcome, RouteOutcome::StayOpen);
+    KeyConst::saveString("kserver_ip", std::nullopt);
+    EXPECT_EQ(payThroughMaster(request()).outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterFailedMsg);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+TEST_F(Checkout, FreeItemIsAddedOnceWhenTheCashierPaysAgain)
+{
+    DBDishes::addDishes(Json::parse(R"([{"dishid":1,"cusineid":"1","dishname":"Cake","sold_by":"each","price":"50",
+        "price_without_tax":"50","tax_amt":"0","tax_data":[]}])"));
+    QWidget screen;
+    DiscountPojo offer;
+    offer.id = QStringLiteral("31");
+    offer.name = QStringLiteral("Free cake");
+    offer.discountType = QStringLiteral("complementary");
+    offer.itemId = QStringLiteral("1");
+    std::vector<double> pricedWith;
+    const auto withOffer = [&](SaleRequest &r) {
+        r.context = &screen;
+        r.selDiscountOffer = offer;
+        OfferChoice choice;
+        choice.id = QStringLiteral("31");
+        choice.name = QStringLiteral("Free cake");
+        choice.type = QStringLiteral("complementary");
+        r.build.selDiscount = choice;
+        r.build.discountTotal = 10;
+        r.build.disAmt = 10;
+        r.price = [&pricedWith](std::vector<DishOrderPojo> lines, double dis) -> QCoro::Task<BillResult> {
+            pricedWith.push_back(dis);
+            return priceAt100(std::move(lines), dis);
+        };
+    };
+
+    breakNumbering();
+    SaleRequest first = request();
+    withOffer(first);
+    const std::shared_ptr<OrderBuilder::SaleOnce> once = first.once;
+    const SaleResult failed = pay(std::move(first));
+    EXPECT_EQ(failed.outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kAllocationFailedMsg);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 2u); // the free cake
+    EXPECT_DOUBLE_EQ(failed.disAmt, 60);
+
+    DBOrder::deleteAll();
+    SaleRequest second = request();
+    withOffer(second);
+    second.once = once;
+    second.build.disAmt = failed.disAmt; // the dialog kept it
+    const SaleResult done = pay(std::move(second));
+    EXPECT_EQ(done.outcome, RouteOutcome::Added);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 2u);
+    EXPECT_DOUBLE_EQ(done.disAmt, 60);
+    EXPECT_EQ(pricedWith, (std::vector<double>{10, 10})); // priced without the free item's share both times
+    const Json stored = storedOrder(DBOrder::getOrders(1).front());
+    EXPECT_EQ(stored["bill_amt_discount"], "60.00");
+    EXPECT_EQ(Json::parse(stored["discount"].get<std::string>())["discount_amount"], "60.00");
+    EXPECT_EQ(stored["order"].size(), 2u);
+}
+
+TEST_F(Checkout, PhotoWithoutUploadStopsTheSaleAndAnUploadedOneIsStored)
+{
+    const QString photo = testenv::dataDir() + QStringLiteral("/order.jpg");
+    {
+        QFile f(photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8\xff\xe0 not much of a picture");
+    }
+    server.setReply("upload_file_to_s3_server", Reply::raw(R"({"success":1})"));
+    SaleRequest first = request();
+    first.photoPath = photo;
+    EXPECT_EQ(pay(std::move(first)).outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kImageNotUploadedMsg);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+    EXPECT_TRUE(successes.empty());
+    EXPECT_EQ(KeyConst::retriveString("order_token"), ""); // no number used up
+
+    server.setReply("upload_file_to_s3_server", Reply::raw(R"({"success":1,"file_url":"http://127.0.0.1/p/1.jpg"})"));
+    SaleRequest second = request();
+    second.photoPath = photo;
+    EXPECT_EQ(pay(std::move(second)).outcome, RouteOutcome::Added);
+    const auto uploads = server.requestsTo("upload_file_to_s3_server");
+    ASSERT_EQ(uploads.size(), 2u);
+    const auto &parts = uploads.back().parts;
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.front().name, "tag");
+    EXPECT_EQ(parts.front().data, "orders");
+    EXPECT_EQ(storedOrder(DBOrder::getOrders(1).front())["item_album_img_url"], "http://127.0.0.1/p/1.jpg");
+}
+
+TEST_F(Checkout, ExtraCommentAndLoyaltyBalanceGoIntoTheRecord)
+{
+    std::vector<std::optional<QString>> answers = {QStringLiteral("no onions"), std::nullopt};
+    saledialogs::openers().extraComment = [&answers](QWidget *) -> QCoro::Task<std::optional<QString>> {
+        std::optional<QString> a = answers.front();
+        answers.erase(answers.begin());
+        co_return a;
+    };
+    server.setReply("get_customer_advance_loyalty_balance", Reply::raw(R"({"success":1,"balance_points":"340"})"));
+    const auto withLoyalty = [](SaleRequest &r) {
+        r.printExtraKotComment = true;
+        r.build.comment = QStringLiteral("Ring the bell");
+        r.build.advLoyaltyCust = Json::parse(R"({"customer":{"id":"55","name":"Ravi"},"discount_value":"20"})");
+        r.build.balLoyalty = QStringLiteral("100");
+        r.build.pointJSON = Json::parse(R"({"points":"20"})");
+    };
+
+    SaleRequest r = request();
+    withLoyalty(r);
+    ASSERT_EQ(pay(std::move(r)).outcome, RouteOutcome::Added);
+    Json stored = storedOrder(DBOrder::getOrders(1).front());
+    EXPECT_EQ(stored["order_comment"], "Ring the bell\n no onions");
+    EXPECT_EQ(stored["apply_loyalty"], "yes");
+    EXPECT_EQ(stored["loyalty_redeemed_amount"], "20");
+    EXPECT_EQ(stored["current_bal_loyalty"], "340");
+    const auto asked = server.requestsTo("get_customer_advance_loyalty_balance");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].field("customer_id"), "55");
+    EXPECT_EQ(asked[0].field("apply_loyalty"), "yes");
+    EXPECT_EQ(asked[0].field("grand_total"), "100.00");
+    EXPECT_EQ(asked[0].field("loyalty_redeemed_amount"), "20");
+    EXPECT_EQ(asked[0].formKeys().size(), 5u); // no reward id
+
+    // Dialog closed by a tap outside, balance query failing: comment and
+    // balance stay as they were.
+    DBOrder::deleteAll();
+    server.setReply("get_customer_advance_loyalty_balance", Reply::html(500));
+    SaleRequest again = request();
+    withLoyalty(again);
+    ASSERT_EQ(pay(std::move(again)).outcome, RouteOutcome::Added);
+    stored = storedOrder(DBOrder::getOrders(1).front());
+    EXPECT_EQ(stored["order_comment"], "Ring the bell");
+    EXPECT_EQ(stored["current_bal_loyalty"], "100");
+}
+
+QString storedBalance(const QString &custId)
+{
+    SQLite::Statement q(DBCuisine::db().database(), "SELECT balance FROM tblcustomer WHERE cust_id=?");
+    q.bind(1, custId.toStdString());
+    return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QStringLiteral("<none>");
+}
+
+TEST_F(Checkout, CanteenWalletBalanceFollowsOnlyASaleThatWentThrough)
+{
+    CustomerPojo c;
+    c.id = QStringLiteral("55");
+    c.name = QStringLiteral("Ravi");
+    c.phoneNo = QStringLiteral("9800000001");
+    CardPojo card;
+    card.id = QStringLiteral("m1");
+    card.cardNumber = QStringLiteral("C-1");
+    card.currentBalance = QStringLiteral("500");
+    c.cardData = std::vector<CardPojo>{card};
+    DBCustomer::addCust(c);
+    DBCustomer::updateCust(c); // the card and its balance
+    ASSERT_EQ(storedBalance("55"), "500");
+
+    const auto wallet = [&c](SaleRequest &r) {
+        r.build.selMode = mode("-6", "Wallet");
+        r.build.canteen = true;
+        r.build.customer = c;
+        r.build.walletBal = 400;
+    };
+    breakNumbering();
+    SaleRequest first = request();
+    wallet(first);
+    EXPECT_EQ(pay(std::move(first)).outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(storedBalance("55"), "500");
+
+    DBOrder::deleteAll();
+    SaleRequest second = request();
+    wallet(second);
+    EXPECT_EQ(pay(std::move(second)).outcome, RouteOutcome::Added);
+    EXPECT_EQ(storedBalance("55"), "400.00"); // as the record's wallet_bal
+    const Json stored = storedOrder(DBOrder::getOrders(1).front());
+    EXPECT_EQ(stored["customer_membership_id"], "m1");
+    EXPECT_EQ(stored["wallet_bal"], "400.00");
+}
+
+TEST_F(Checkout, SellingAConvertedEstimateMarksItOnce)
+{
+    SaleRequest est = request();
+    est.estimateMode = true;
+    const SaleResult e = pay(std::move(est));
+    ASSERT_EQ(e.outcome, RouteOutcome::Added);
+    const QString estimateId = e.record->orderId.value_or(QString());
+    ASSERT_FALSE(estimateId.isEmpty());
+    const auto waited = clock.requested();
+    EXPECT_NE(std::find(waited.begin(), waited.end(), std::chrono::milliseconds(2000)), waited.end());
+
+    // Another estimate while one is being converted leaves it alone.
+    SaleRouter::convertingEstimateId = estimateId;
+    SaleRequest other = request();
+    other.estimateMode = true;
+    pay(std::move(other));
+    EXPECT_EQ(SaleRouter::convertingEstimateId, estimateId);
+    EXPECT_EQ(DbEstimateOrder::getOrderDetail(estimateId.toLongLong()).orderStatus, "3");
+
+    SaleRequest sale = request();
+    EXPECT_EQ(pay(std::move(sale)).outcome, RouteOutcome::Added);
+    EXPECT_TRUE(SaleRouter::convertingEstimateId.isEmpty());
+    EXPECT_FALSE(SaleRouter::printAsEstimate);
+    EXPECT_EQ(DbEstimateOrder::getOrderDetail(estimateId.toLongLong()).orderStatus, "5");
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+TEST_F(Checkout, QovaBillIsPostedAfterAnAcceptedDelivery)
+{
+    server.setReply("delivery_order_add", Reply::raw(R"({"success":"1","status":200})"));
+    server.setReply("qova_init_transaction", Reply::raw(R"({"success":1})"));
+    SaleRequest r = request(250);
+    r.build.action = QStringLiteral("delivery");
+    r.qovaCust = Json::parse(R"({"phone":"9800000002","redeem_point":"30"})");
+    EXPECT_EQ(pay(std::move(r)).outcome, RouteOutcome::Added);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
+    const auto q = server.requestsTo("qova_init_transaction").front();
+    EXPECT_EQ(q.field("contact_number"), "9800000002");
+    EXPECT_EQ(q.field("bill_amount"), "250.00");
+    EXPECT_EQ(q.field("redeemable_points"), "30");
+    EXPECT_EQ(q.field("payable_amount"), "250.00");
+
+    // A refused delivery posts nothing.
+    server.clearRequests();
+    server.setReply("delivery_order_add", Reply::raw(R"({"success":"0","status":200})"));
+    SaleRequest refused = request(250);
+    refused.build.action = QStringLiteral("delivery");
+    refused.qovaCust = Json::parse(R"({"phone":"9800000002","redeem_point":"30"})");
+    EXPECT_EQ(pay(std::move(refused)).outcome, RouteOutcome::StayOpen);
+    EXPECT_TRUE(server.requestsTo("qova_init_transaction").empty());
+}
+
+TEST_F(Checkout, DefaultPrinterPrintsTheStoredSaleOnTheCashPrinter)
+{
+    TcpCapture cashPrinter;
+    PrinterInfo info;
+    info.papersize = QStringLiteral("80mm");
+    info.deviceType = QStringLiteral("1");
+    info.ip = QStringLiteral("127.0.0.1");
+    info.port = QString::number(cashPrinter.port());
+    KeyConst::saveString("cash_printer_info", info.toText());
+    SaleRequest r = request();
+    r.printer = nullptr;
+    r.autoPrint = true;
+    const SaleResult res = pay(std::move(r));
+    EXPECT_EQ(res.outcome, RouteOutcome::Added);
+    ASSERT_TRUE(cashPrinter.waitForClosed(1));
+    EXPECT_TRUE(cashPrinter.allBytes().contains(kFirstNo.toLatin1()));
+    ASSERT_EQ(successes.size(), 1u);
+    EXPECT_EQ(successes[0].printedCount, 1);
 }
 
 } // namespace

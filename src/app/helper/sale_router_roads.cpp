@@ -427,7 +427,7 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         // The stored wallet balance follows only a sale that went through.
         if (in.selMode && in.selMode->id == QLatin1String("-6") && in.action == QLatin1String("takeaway") && in.canteen &&
             in.customer.id)
-            DBCustomer::updateCustBal(rec::numberText(in.walletBal), *in.customer.id);
+            DBCustomer::updateCustBal(req.amountFmt(in.walletBal), *in.customer.id);
     }
     co_return res;
 }
