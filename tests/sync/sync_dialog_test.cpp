@@ -7,6 +7,7 @@
 #include "helper/app_localizations.h"
 #include "helper/key_const.h"
 #include "model/master_records.h"
+#include "screens/dialog/item_delta_sync.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
@@ -32,6 +33,9 @@ protected:
         ASSERT_TRUE(server.start());
         server.installAsApiBase();
         api::setConsoleSink([](const QString &) {});
+        // These tests follow the chain with the one-request item download.
+        itemSyncBefore = &ItemDeltaSync::current();
+        ItemDeltaSync::install(&fullItems);
         if (!AppLocalizations::isInitialized()) AppLocalizations::init();
         KeyConst::saveString("rest_id", QStringLiteral("12"));
         KeyConst::saveString("rest_uniq_id", QStringLiteral("u1"));
@@ -45,7 +49,11 @@ protected:
                         Reply::json(Json::parse(R"([{"cuisine_id":"1","cuisine_name":"Tea"}])")));
         server.setReply("payment_mode", Reply::json(Json::parse(R"([{"payment_type_id":"1","payment_type":"Cash"}])")));
     }
-    void TearDown() override { api::setConsoleSink({}); }
+    void TearDown() override
+    {
+        ItemDeltaSync::install(itemSyncBefore);
+        api::setConsoleSink({});
+    }
 
     // Runs one download; yields the endpoints it asked for, in order.
     QStringList runDownload(bool fromHome, bool settingsOnly, const QString &type, bool *ok = nullptr)
@@ -65,6 +73,8 @@ protected:
     FakeConnectivity net;
     FakeOutletServer server;
     RecordingFeedback feedback;
+    FullCatalogueSync fullItems;
+    ItemDeltaSync *itemSyncBefore = nullptr;
     Json config;
     QStringList routes;
 };

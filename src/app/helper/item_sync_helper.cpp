@@ -1,0 +1,102 @@
+#include "helper/item_sync_helper.h"
+
+#include "apis/cuisine_dish_api.h"
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "helper/key_const.h"
+#include "model/record_rules.h"
+
+#include <QStringList>
+
+namespace {
+
+// The entries of one page: ids to delete (changed and deleted items) and the
+// changed items to write again.
+struct Page {
+    QStringList deleteIds;
+    Json writes = Json::array();
+    int count = 0;
+};
+
+Page readEntries(const Json &reply)
+{
+    Page page;
+    const auto it = reply.find("items");
+    if (it == reply.end() || !it->is_array()) return page;
+    for (const Json &entry : *it) {
+        if (!entry.is_object()) continue;
+        const QString id = rec::textFormOrWhenNull(entry, "dishid", QString());
+        if (id.isEmpty()) continue;
+        page.deleteIds << id;
+        const auto deleted = entry.find("deleted");
+        const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
+        if (!isDeleted) page.writes.push_back(entry);
+        ++page.count;
+    }
+    return page;
+}
+
+bool isTrue(const Json &reply, const char *key)
+{
+    const auto it = reply.find(key);
+    return it != reply.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool isSuccess(const Json &reply)
+{
+    if (!reply.is_object()) return false;
+    const auto it = reply.find("success");
+    return it != reply.end() && it->is_number() && it->get<double>() == 1.0;
+}
+
+// One page in one transaction; the wipe of a full sync goes with it.
+void storePage(const Page &page, bool wipeFirst)
+{
+    DBDishes::ensureRetailSchema(); // outside the transaction: it is done once per handle
+    sqldb::Transaction tx(DBCuisine::db().database());
+    if (wipeFirst) DBDishes::deleteAll();
+    if (!page.deleteIds.isEmpty()) DBDishes::deleteByDishIds(page.deleteIds);
+    if (!page.writes.empty()) DBDishes::addDishes(page.writes);
+    tx.commit();
+}
+
+struct Installer {
+    Installer() { ItemDeltaSync::install(&ItemSyncHelper::instance()); }
+} installer;
+
+} // namespace
+
+ItemSyncHelper &ItemSyncHelper::instance()
+{
+    static ItemSyncHelper sync;
+    return sync;
+}
+
+QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
+{
+    const QString key = QString::fromLatin1(kCursorKey);
+    if (resetCursor) KeyConst::saveString(key, QString(""));
+    const QString startCursor = KeyConst::retriveString(key);
+    QString newest = startCursor;
+    bool wiped = false;
+    int count = 0;
+    bool finished = false;
+    for (int pageNo = 1; pageNo <= kMaxPages; ++pageNo) {
+        const QString cursor = startCursor;
+        const Json reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor);
+        if (!isSuccess(reply)) break;
+        const Page page = readEntries(reply);
+        storePage(page, replaceAll && !wiped);
+        wiped = true;
+        count += page.count;
+        const QString next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
+        // Plain character-code order; the cursor never moves back.
+        if (!next.isEmpty() && QString::compare(next, newest, Qt::CaseSensitive) > 0) newest = next;
+        if (!isTrue(reply, "has_more") || pageNo == kMaxPages) {
+            finished = true;
+            break;
+        }
+    }
+    if (finished && newest != startCursor) KeyConst::saveString(key, newest);
+    co_return count;
+}

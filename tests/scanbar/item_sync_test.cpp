@@ -1,0 +1,264 @@
+// The paged item delta sync against the fake outlet server, on a real
+// SQLite file.
+#include "helper/item_sync_helper.h"
+
+#include "apis/api_service.h"
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "helper/key_const.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reply = FakeOutletServer::Reply;
+using Json = nlohmann::ordered_json;
+
+Json item(const std::string &id, const std::string &name, const std::string &price = "10")
+{
+    return Json{{"dishid", id}, {"dishname", name}, {"cusineid", "1"}, {"price", price}};
+}
+
+// An item with a combo row and a preference row of its own.
+Json itemWithSides(const std::string &id)
+{
+    Json j = item(id, "Combo " + id);
+    j["combo_flag"] = "true";
+    j["combo_item"] = Json::array({Json{{"item_id", "900"}, {"item_name", "Side"}, {"qty", "1"}}});
+    j["preflag"] = "true";
+    j["pre"] = Json::array({Json{{"preid", "p" + id}, {"pretype", "1"}, {"prenm", "Large"}, {"preprice", "5"}}});
+    return j;
+}
+
+Json page(Json items, const std::string &next, bool hasMore)
+{
+    return Json{{"success", 1}, {"items", std::move(items)}, {"next_updated_since", next}, {"has_more", hasMore}};
+}
+
+int64_t count(const char *table)
+{
+    const auto row = sqldb::queryFirst(DBCuisine::db().database(),
+                                       QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QString::fromLatin1(table)));
+    return row ? std::get<int64_t>(row->get(QStringLiteral("n"))) : -1;
+}
+
+QStringList names()
+{
+    QStringList out;
+    for (const RowMap &r : sqldb::query(DBCuisine::db().database(),
+                                        QStringLiteral("SELECT dishnmae FROM tblDishItemNew ORDER BY dishid")))
+        out << rec::colText(r, "dishnmae").value_or(QString());
+    return out;
+}
+
+class ItemSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        api::setConsoleSink([](const QString &) {});
+        KeyConst::saveString("rest_id", QStringLiteral("12"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("u1"));
+    }
+    void TearDown() override { api::setConsoleSink({}); }
+
+    void seed(const Json &items) { DBDishes::replaceAll(items); }
+    int sync(bool full) { return testenv::run(ItemSyncHelper::instance().syncDelta(full, full)); }
+    // The failure the sync passes on, or "" when it finished.
+    std::string syncFailure(bool full)
+    {
+        auto body = [full]() -> QCoro::Task<std::string> {
+            try {
+                co_await ItemSyncHelper::instance().syncDelta(full, full);
+            } catch (const std::exception &e) {
+                co_return std::string(e.what()).empty() ? std::string("failed") : std::string(e.what());
+            }
+            co_return std::string();
+        };
+        return testenv::run(body());
+    }
+    QString cursor() { return KeyConst::retriveString("item_sync_cursor"); }
+    std::vector<FakeOutletServer::Request> pages() { return server.requestsTo("get_items_delta"); }
+
+    FakeConnectivity net;
+    FakeOutletServer server;
+};
+
+} // namespace
+
+TEST_F(ItemSyncTest, IsTheSyncTheDownloadUses)
+{
+    EXPECT_EQ(&ItemDeltaSync::current(), &ItemSyncHelper::instance());
+}
+
+TEST_F(ItemSyncTest, FullSyncWipesOnceAndSendsTheSameCursorOnEveryPage)
+{
+    seed(Json::array({item("1", "Old tea"), item("7", "Gone")}));
+    KeyConst::saveString("item_sync_cursor", QStringLiteral("2026-01-01 00:00:00"));
+    server.queueReply("get_items_delta", Reply::json(page(Json::array({item("1", "Tea"), item("2", "Coffee")}),
+                                                          "2026-02-01 10:00:00", true)));
+    server.queueReply("get_items_delta",
+                      Reply::json(page(Json::array({item("3", "Milk")}), "2026-02-01 10:00:00", false)));
+
+    EXPECT_EQ(sync(true), 3);
+    // The wipe went with the first page only: page 2 did not remove page 1.
+    EXPECT_EQ(names(), (QStringList{"Tea", "Coffee", "Milk"}));
+    EXPECT_EQ(cursor(), "2026-02-01 10:00:00");
+
+    const auto asked = pages();
+    ASSERT_EQ(asked.size(), 2u);
+    const std::vector<QString> fields = {"restaurant_id", "rest_unique_id", "updated_since", "page", "limit"};
+    for (size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(asked[i].formKeys(), fields);
+        EXPECT_EQ(asked[i].field("restaurant_id"), "12");
+        EXPECT_EQ(asked[i].field("rest_unique_id"), "u1");
+        EXPECT_EQ(asked[i].field("updated_since"), ""); // reset before reading
+        EXPECT_EQ(asked[i].field("page"), QString::number(i + 1));
+        EXPECT_EQ(asked[i].field("limit"), "400");
+    }
+}
+
+TEST_F(ItemSyncTest, ChangedItemsAreRewrittenAndDeletedOnesGoWithTheirSideRows)
+{
+    seed(Json::array({item("1", "Tea"), itemWithSides("2"), item("3", "Milk"), item("4", "Bun")}));
+    ASSERT_EQ(count("tblcombo"), 1);
+    ASSERT_EQ(count("tblpreference"), 1);
+    KeyConst::saveString("item_sync_cursor", QStringLiteral("2026-03-01"));
+    Json entries = Json::array();
+    entries.push_back(item("1", "Green tea", "12"));                  // changed
+    entries.push_back(Json{{"dishid", "2"}, {"deleted", true}});      // deleted
+    entries.push_back(item("3", "Oat milk"));                         // "deleted" not the boolean true
+    entries.back()["deleted"] = "true";
+    entries.push_back(Json{{"dishid", 4}, {"deleted", 1}, {"dishname", "Bun 2"}, {"price", "3"}});
+    entries.push_back("not an object");                               // skipped
+    entries.push_back(item("", "No id"));                             // skipped
+    entries.push_back(Json{{"dishname", "Missing id"}});              // skipped
+    server.queueReply("get_items_delta", Reply::json(page(entries, "2026-03-02", false)));
+
+    EXPECT_EQ(sync(false), 4);
+    EXPECT_EQ(names(), (QStringList{"Green tea", "Oat milk", "Bun 2"}));
+    EXPECT_EQ(count("tblcombo"), 0);
+    EXPECT_EQ(count("tblpreference"), 0);
+    EXPECT_EQ(pages().front().field("updated_since"), "2026-03-01");
+    EXPECT_EQ(cursor(), "2026-03-02");
+}
+
+TEST_F(ItemSyncTest, CursorNeverMovesBackAndMovesOnlyOnANewerText)
+{
+    struct Case {
+        const char *stored;
+        const char *given;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"2026-03-01 10:00:00", "2026-03-01 09:59:59", "2026-03-01 10:00:00"}, // older: kept
+        {"2026-03-01 10:00:00", "", "2026-03-01 10:00:00"},                    // none given
+        {"2026-03-01 10:00:00", "2026-03-01 10:00:00", "2026-03-01 10:00:00"}, // same
+        {"2026-03-01 10:00:00", "2026-03-01 10:00:01", "2026-03-01 10:00:01"}, // newer
+        {"9", "10", "9"},                                                      // plain text order, not numbers
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        KeyConst::saveString("item_sync_cursor", QString::fromLatin1(c.stored));
+        server.queueReply("get_items_delta", Reply::json(page(Json::array(), c.given, false)));
+        EXPECT_EQ(sync(false), 0);
+        EXPECT_EQ(cursor(), c.after);
+    }
+}
+
+TEST_F(ItemSyncTest, OnlyTheBooleanTrueHasMoreAsksForAnotherPage)
+{
+    const Json notMore[] = {Json("true"), Json(1), Json(nullptr)};
+    for (const Json &hasMore : notMore) {
+        SCOPED_TRACE(hasMore.dump());
+        server.clearRequests();
+        Json p = page(Json::array({item("1", "Tea")}), "2026-04-01", false);
+        p["has_more"] = hasMore;
+        server.queueReply("get_items_delta", Reply::json(p));
+        EXPECT_EQ(sync(false), 1);
+        EXPECT_EQ(pages().size(), 1u);
+    }
+}
+
+TEST_F(ItemSyncTest, StopsAfterPage2000EvenWhenMoreIsAnnounced)
+{
+    server.setReply("get_items_delta", Reply::json(page(Json::array(), "2026-05-01", true)));
+    EXPECT_EQ(sync(false), 0);
+    const auto asked = pages();
+    ASSERT_EQ(asked.size(), size_t(ItemSyncHelper::kMaxPages));
+    EXPECT_EQ(asked.back().field("page"), "2000");
+    EXPECT_EQ(cursor(), "2026-05-01");
+}
+
+TEST_F(ItemSyncTest, ARefusedFirstPageOfAFullSyncLeavesTheCatalogueAlone)
+{
+    seed(Json::array({item("1", "Tea"), item("2", "Coffee")}));
+    const Reply refusals[] = {Reply::json(Json{{"success", 0}}), Reply::json(Json::array()),
+                              Reply::html(500), Reply::json(Json{{"success", "1"}})};
+    for (const Reply &r : refusals) {
+        SCOPED_TRACE(r.body.toStdString());
+        server.queueReply("get_items_delta", r);
+        EXPECT_EQ(sync(true), 0);
+        EXPECT_EQ(names(), (QStringList{"Tea", "Coffee"}));
+    }
+}
+
+// A page that cannot be stored rolls back whole: its deletes, and for a full
+// sync the wipe, are undone, the sync fails, and the cursor stays.
+TEST_F(ItemSyncTest, AFailingStoreLeavesTheCatalogueWhole)
+{
+    const Json before = Json::array({item("1", "Tea"), item("2", "Coffee")});
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        seed(before);
+        KeyConst::saveString("item_sync_cursor", QStringLiteral("2026-06-01"));
+        Json bad = item("2", "Coffee");
+        bad["dishname"] = 42; // a name must be text: the write fails
+        server.queueReply("get_items_delta",
+                          Reply::json(page(Json::array({item("1", "Tea 2"), bad}), "2026-06-02", false)));
+        EXPECT_NE(syncFailure(full), "");
+        EXPECT_EQ(names(), (QStringList{"Tea", "Coffee"}));
+        EXPECT_EQ(cursor(), full ? "" : "2026-06-01");
+    }
+}
+
+// A sync that stops on a later page keeps the pages it stored but not the
+// cursor, so the next sync asks again from where this one started and the
+// catalogue ends up complete.
+TEST_F(ItemSyncTest, ASyncCutShortIsCompletedByTheNextOne)
+{
+    seed(Json::array({item("9", "Stale")}));
+    server.queueReply("get_items_delta",
+                      Reply::json(page(Json::array({item("1", "Tea")}), "2026-07-01 12:00:00", true)));
+    server.queueReply("get_items_delta", Reply::json(Json{{"success", 0}}));
+    EXPECT_EQ(sync(true), 1);
+    EXPECT_EQ(names(), QStringList{"Tea"});
+    EXPECT_EQ(cursor(), "");
+
+    // The next download is not a full one (the table is not empty).
+    server.clearRequests();
+    server.queueReply("get_items_delta",
+                      Reply::json(page(Json::array({item("1", "Tea")}), "2026-07-01 12:00:00", true)));
+    server.queueReply("get_items_delta",
+                      Reply::json(page(Json::array({item("2", "Coffee")}), "2026-07-01 12:00:00", false)));
+    EXPECT_EQ(sync(false), 2);
+    EXPECT_EQ(pages().front().field("updated_since"), "");
+    EXPECT_EQ(names(), (QStringList{"Tea", "Coffee"}));
+    EXPECT_EQ(cursor(), "2026-07-01 12:00:00");
+}
+
+TEST_F(ItemSyncTest, WithoutNetworkNothingIsAskedOrChanged)
+{
+    seed(Json::array({item("1", "Tea")}));
+    KeyConst::saveString("item_sync_cursor", QStringLiteral("2026-08-01"));
+    net.setOffline();
+    EXPECT_EQ(sync(false), 0);
+    EXPECT_TRUE(pages().empty());
+    EXPECT_EQ(names(), QStringList{"Tea"});
+    EXPECT_EQ(cursor(), "2026-08-01");
+}
