@@ -1,0 +1,79 @@
+#pragma once
+// Turns the key bursts of a keyboard-wedge scanner (or card reader) into
+// codes. While it exists the listener hears every key press of the
+// application's windows, whichever control has the focus, collects the
+// characters that follow each other within the gap limit and, on the main
+// Enter key, hands what it collected to onScan (possibly ""). A character
+// that comes more than the gap after the one before starts a new collection.
+//
+// It wraps one control and shows only that one.
+//
+// Keys typed while a secret entry has the focus (a password or PIN field, a
+// card-number field, or any control inside a dialog that holds one) are not
+// collected at all, and drop a collection in progress: such codes must never
+// reach a host that shows or prints them. A line edit that hides its text
+// counts as secret; any other control is marked with the dynamic property
+// kSecretEntry set to true (on itself or an ancestor).
+//
+// The gap is measured on the injectable clock, at the moment each character
+// is taken from the queue (after the key event has been handled).
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QKeyEvent;
+
+class BarcodeKeyboardListener : public QWidget {
+    Q_OBJECT
+public:
+    using OnScan = std::function<void(const QString &code)>;
+    static constexpr const char *kSecretEntry = "secretEntry";
+
+    BarcodeKeyboardListener(QWidget *child, OnScan onScan,
+                            std::chrono::milliseconds gapLimit = std::chrono::milliseconds(100),
+                            QWidget *parent = nullptr);
+    ~BarcodeKeyboardListener() override;
+
+    QWidget *child() const { return m_child; }
+
+    // Takes one character out of the queue ("\n" ends the code).
+    void onKeyEvent(const QString &c);
+    // Drops a collection whose last character is older than the gap limit.
+    void checkPendingCharCodesToClear();
+    void resetScannedCharCodes();
+
+    // The characters collected so far, joined.
+    QString pending() const { return m_buffer.join(QString()); }
+
+    // True while keys would go into a secret entry (see above).
+    static bool secretEntryFocused();
+    // True for a control that is, or lies inside, a secret entry.
+    static bool isSecretEntry(const QWidget *w);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void keyBoardCallback(const QKeyEvent *event);
+    void enqueue(std::optional<QString> c);
+    void drain();
+
+    QPointer<QWidget> m_child;
+    OnScan m_onScan;
+    std::chrono::milliseconds m_gap;
+    QStringList m_buffer;
+    std::optional<qint64> m_lastKeyUs; // microseconds since the epoch
+    std::deque<std::optional<QString>> m_queue;
+    bool m_drainPosted = false;
+    // The key press being delivered: a window forwards it to the focus
+    // control and controls pass it to their parents, and the filter sees it
+    // at each stop; it counts once.
+    const QEvent *m_seenEvent = nullptr;
+};

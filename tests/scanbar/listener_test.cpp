@@ -1,0 +1,270 @@
+// The keyboard-wedge listener, fed real key events through the window
+// system layer of offscreen windows, on a manual clock.
+#include "helper/barcode_keyboard_listener.h"
+
+#include "helper/clock.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_text_field.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class ListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::install(&clock);
+        window = std::make_unique<QWidget>();
+        window->resize(400, 300);
+        auto *col = new QVBoxLayout(window.get());
+        field = new QLineEdit(window.get());
+        field->setObjectName("plainField");
+        col->addWidget(field);
+        listener = new BarcodeKeyboardListener(new QLabel("screen"), [this](const QString &c) { codes << c; });
+        col->addWidget(listener);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        field->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        Clock::install(nullptr);
+    }
+
+public:
+    QWindow *target() const
+    {
+        QWidget *active = QApplication::activeWindow();
+        return (active ? active : window.get())->windowHandle();
+    }
+
+    // One key press (and its release) as the window system delivers it,
+    // `after` the previous one; the listener's queue runs before the next.
+    void key(int k, const QString &text = {}, std::chrono::milliseconds after = 0ms,
+             Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false, bool release = true)
+    {
+        clock.advance(after);
+        qt_handleKeyEvent(target(), QEvent::KeyPress, k, mods, text, autoRepeat);
+        QCoreApplication::processEvents();
+        if (release) {
+            qt_handleKeyEvent(target(), QEvent::KeyRelease, k, mods, text, autoRepeat);
+            QCoreApplication::processEvents();
+        }
+    }
+    void chars(const QString &s, std::chrono::milliseconds gap, std::chrono::milliseconds first)
+    {
+        for (int i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            key(c.toUpper().unicode(), QString(c), i == 0 ? first : gap);
+        }
+    }
+    void enter(std::chrono::milliseconds after = 10ms) { key(Qt::Key_Return, "\r", after); }
+
+    ManualClock clock;
+    std::unique_ptr<QWidget> window;
+    QLineEdit *field = nullptr;
+    BarcodeKeyboardListener *listener = nullptr;
+    QStringList codes;
+};
+
+} // namespace
+
+TEST_F(ListenerTest, ABurstEndedByEnterGivesOneCode)
+{
+    const QString ean = "4006381333931";
+    for (int i = 0; i < ean.size(); ++i) key(ean.at(i).unicode(), QString(ean.at(i)), std::chrono::milliseconds(10 + (i % 3) * 10));
+    enter(30ms);
+    EXPECT_EQ(codes, QStringList{ean});
+    // The field with the focus got the keys as well.
+    EXPECT_EQ(field->text(), ean);
+    EXPECT_EQ(listener->pending(), "");
+}
+
+TEST_F(ListenerTest, EnterAloneAndItsRepeatsGiveEmptyCodes)
+{
+    enter(500ms);
+    EXPECT_EQ(codes, QStringList{""});
+    codes.clear();
+    // Held down: a press, repeats, one release.
+    key(Qt::Key_Return, "\r", 500ms, Qt::NoModifier, false, false);
+    key(Qt::Key_Return, "\r", 30ms, Qt::NoModifier, true, false);
+    key(Qt::Key_Return, "\r", 30ms, Qt::NoModifier, true, true);
+    EXPECT_EQ(codes, (QStringList{"", "", ""}));
+}
+
+TEST_F(ListenerTest, GapsOverTheLimitDropWhatCameBefore)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ListenerTest &)> type;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"slow typing, then a burst",
+         [](ListenerTest &t) {
+             t.chars("ab", 200ms, 1s);
+             t.chars("123", 20ms, 200ms);
+             t.enter(20ms);
+         },
+         {"123"}},
+        {"Enter after a pause", [](ListenerTest &t) {
+             t.chars("123", 20ms, 1s);
+             t.enter(150ms);
+         },
+         {""}},
+        {"exactly 100 ms keeps the code", [](ListenerTest &t) {
+             t.chars("12", 100ms, 1s);
+             t.enter(100ms);
+         },
+         {"12"}},
+        {"101 ms starts anew", [](ListenerTest &t) {
+             t.chars("12", 101ms, 1s);
+             t.enter(10ms);
+         },
+         {"2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        codes.clear();
+        c.type(*this);
+        EXPECT_EQ(codes, c.expected);
+    }
+}
+
+TEST_F(ListenerTest, KeysWithoutAPlainCharacterAreNotCollected)
+{
+    // Keypad digits and the keypad's Enter.
+    key(Qt::Key_7, "7", 1s, Qt::KeypadModifier);
+    key(Qt::Key_8, "8", 10ms, Qt::KeypadModifier);
+    key(Qt::Key_Enter, "\r", 10ms, Qt::KeypadModifier);
+    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_EQ(listener->pending(), "");
+
+    // Shift adds nothing, Shift+a gives "A"; an arrow and F2 add nothing; a
+    // character above U+00FF is left out and the rest still arrives; é (U+00E9) stays.
+    key(Qt::Key_Shift, "", 1s, Qt::ShiftModifier);
+    key(Qt::Key_A, "A", 10ms, Qt::ShiftModifier);
+    key(Qt::Key_Left, "", 10ms);
+    key(Qt::Key_F2, "", 10ms);
+    key(0x0416, QString(QChar(0x0416)), 10ms); // Ж
+    key(Qt::Key_Eacute, QString(QChar(0xE9)), 10ms);
+    key(Qt::Key_1, "1", 10ms);
+    enter(10ms);
+    EXPECT_EQ(codes, QStringList{QString("A") + QChar(0xE9) + "1"});
+}
+
+TEST_F(ListenerTest, TwoListenersBothHearTheCode)
+{
+    QStringList other;
+    auto *second = new BarcodeKeyboardListener(new QLabel("stock"), [&](const QString &c) { other << c; });
+    window->layout()->addWidget(second);
+    chars("99", 10ms, 1s);
+    enter();
+    EXPECT_EQ(codes, QStringList{"99"});
+    EXPECT_EQ(other, QStringList{"99"});
+}
+
+// Keys sent straight to a control (no window in between) count once each,
+// also while they travel up to the parents of a control that ignores them.
+TEST_F(ListenerTest, KeysSentToAControlCountOnce)
+{
+    auto *label = window->findChild<QLabel *>();
+    ASSERT_NE(label, nullptr);
+    clock.advance(1s);
+    for (const char c : std::string("42")) {
+        QTest::keyClick(label, c);
+        QCoreApplication::processEvents();
+        clock.advance(10ms);
+    }
+    QTest::keyClick(label, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codes, QStringList{"42"});
+}
+
+TEST_F(ListenerTest, KeysStillQueuedWhenTheListenerGoesAreNotDelivered)
+{
+    chars("12", 10ms, 1s);
+    clock.advance(10ms);
+    qt_handleKeyEvent(target(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", false);
+    delete listener; // before the queue runs
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(codes.isEmpty());
+}
+
+// Nothing is collected while keys go into a secret entry, or into a dialog
+// that holds one; a collection in progress is dropped.
+TEST_F(ListenerTest, SecretEntriesAreNeverCollected)
+{
+    auto *pin = new QLineEdit(window.get());
+    pin->setEchoMode(QLineEdit::Password);
+    window->layout()->addWidget(pin);
+    auto *card = new QLineEdit(window.get());
+    card->setProperty(BarcodeKeyboardListener::kSecretEntry, true);
+    window->layout()->addWidget(card);
+    auto *pwd = new TrevkoPwd("PIN", "", true, false, {}, window.get());
+    window->layout()->addWidget(pwd);
+
+    const std::vector<std::pair<const char *, QWidget *>> secrets = {
+        {"password field", pin}, {"marked card field", card}, {"secret-entry control", pwd->lineEdit()}};
+    for (const auto &[name, w] : secrets) {
+        SCOPED_TRACE(name);
+        codes.clear();
+        field->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == field; }));
+        chars("77", 10ms, 1s); // started in the plain field
+        w->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&, w = w] { return QApplication::focusWidget() == w; }));
+        chars("1234", 10ms, 10ms);
+        enter();
+        EXPECT_TRUE(codes.isEmpty());
+        EXPECT_EQ(listener->pending(), "");
+    }
+
+    // A dialog holding a PIN field, with the focus on its button.
+    QDialog dialog(window.get());
+    auto *dcol = new QVBoxLayout(&dialog);
+    auto *dpin = new QLineEdit(&dialog);
+    dpin->setEchoMode(QLineEdit::Password);
+    auto *ok = new QPushButton("OK", &dialog);
+    ok->setAutoDefault(false);
+    dcol->addWidget(dpin);
+    dcol->addWidget(ok);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ok->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == ok; }));
+    codes.clear();
+    chars("5678", 10ms, 1s);
+    enter();
+    EXPECT_TRUE(codes.isEmpty());
+    dialog.close();
+
+    // Back in the plain field, codes come again.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    field->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    chars("31", 10ms, 1s);
+    enter();
+    EXPECT_EQ(codes, QStringList{"31"});
+}
