@@ -343,24 +343,33 @@ TEST(Complementary, TheFreeLineIsAddedOncePerSale)
     OrderBuilder::SaleOnce once;
     int added = 0;
     double disAmt = 5;
-    const auto add = [&]() -> std::optional<DishOrderPojo> {
+    std::function<QCoro::Task<std::optional<DishOrderPojo>>()> add = [&added]() -> QCoro::Task<std::optional<DishOrderPojo>> {
         ++added;
         DishOrderPojo free;
         free.totDiscount = QStringLiteral("40");
-        return free;
+        co_return free;
     };
     const OfferChoice offer{QStringLiteral("9"), QStringLiteral("Free"), QStringLiteral("free_items")};
-    OrderBuilder::addComplementaryOnce(once, offer, add, disAmt);
+    testenv::run(OrderBuilder::addComplementaryOnce(once, offer, add, disAmt));
     // The first attempt failed (photo upload, allocation); the cashier pays again.
-    OrderBuilder::addComplementaryOnce(once, offer, add, disAmt);
+    testenv::run(OrderBuilder::addComplementaryOnce(once, offer, add, disAmt));
     EXPECT_EQ(added, 1);
     EXPECT_EQ(disAmt, 45);
     EXPECT_EQ(once.complementaryDiscount, 40);
 
+    // Other offers add nothing; a free item not in the item table counts as served.
     OrderBuilder::SaleOnce other;
     const OfferChoice plain{QStringLiteral("3"), QStringLiteral("Ten off"), QStringLiteral("percent")};
-    OrderBuilder::addComplementaryOnce(other, plain, add, disAmt);
+    testenv::run(OrderBuilder::addComplementaryOnce(other, plain, add, disAmt));
     EXPECT_EQ(added, 1);
+    EXPECT_FALSE(other.complementaryAdded);
+    OrderBuilder::SaleOnce missing;
+    std::function<QCoro::Task<std::optional<DishOrderPojo>>()> none = []() -> QCoro::Task<std::optional<DishOrderPojo>> {
+        co_return std::nullopt;
+    };
+    testenv::run(OrderBuilder::addComplementaryOnce(missing, offer, none, disAmt));
+    EXPECT_TRUE(missing.complementaryAdded);
+    EXPECT_EQ(disAmt, 45);
 }
 
 } // namespace

@@ -177,14 +177,15 @@ std::vector<Tax> orderTaxes(const OrderBuildInput &in, const QSet<QString> &conv
 
 } // namespace
 
-void OrderBuilder::addComplementaryOnce(SaleOnce &once, const std::optional<OfferChoice> &offer,
-                                        const std::function<std::optional<DishOrderPojo>()> &add, double &disAmt)
+QCoro::Task<void> OrderBuilder::addComplementaryOnce(SaleOnce &once, std::optional<OfferChoice> offer,
+                                                     std::function<QCoro::Task<std::optional<DishOrderPojo>>()> add,
+                                                     double &disAmt)
 {
-    if (once.complementaryAdded || !offer) return;
-    if (offer->type != QLatin1String("complementary") && offer->type != QLatin1String("free_items")) return;
-    const std::optional<DishOrderPojo> line = add();
+    if (once.complementaryAdded || !offer || !add) co_return;
+    if (offer->type != QLatin1String("complementary") && offer->type != QLatin1String("free_items")) co_return;
     once.complementaryAdded = true;
-    if (!line) return;
+    const std::optional<DishOrderPojo> line = co_await add();
+    if (!line) co_return;
     once.complementaryDiscount = Money::parse(line->totDiscount);
     disAmt += once.complementaryDiscount;
 }

@@ -17,6 +17,8 @@
 #include <QSet>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -113,8 +115,12 @@ public:
         // master answers a retry of the same sale with its stored result.
         QString lanUid;
     };
-    // Calls add() only the first time for this sale; the new line's total
-    // discount is added to disAmt and remembered.
-    static void addComplementaryOnce(SaleOnce &once, const std::optional<OfferChoice> &offer,
-                                     const std::function<std::optional<DishOrderPojo>()> &add, double &disAmt);
+    // Calls add() only the first time for this sale, and only for a
+    // "complementary" or "free_items" offer; the new line's total discount
+    // is added to disAmt and remembered. The sale counts as served from the
+    // call on, so a second payment started meanwhile adds nothing either.
+    // once and disAmt must outlive the task.
+    static QCoro::Task<void> addComplementaryOnce(SaleOnce &once, std::optional<OfferChoice> offer,
+                                                  std::function<QCoro::Task<std::optional<DishOrderPojo>>()> add,
+                                                  double &disAmt);
 };

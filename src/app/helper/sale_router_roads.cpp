@@ -29,11 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool isFreeItemOffer(const std::optional<OfferChoice> &o)
-{
-    return o && (o->type == QLatin1String("complementary") || o->type == QLatin1String("free_items"));
-}
-
 // Cart lines, offer lines, and for a take-away the billing screen's extra line.
 std::vector<DishOrderPojo> saleLines(const QString &action)
 {
@@ -357,20 +352,19 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         req.amountFmt = [m](double v) { return m.fmt(v); };
     }
 
-    // 1. The free item of a complementary offer, once per sale.
+    // 1. The free item of a complementary offer, once per sale. A later
+    // attempt gets the dialog's dis_amt with the free item's share already in.
+    const bool alreadyAdded = req.once->complementaryAdded;
     double pricingDiscount = in.disAmt;
-    if (req.once->complementaryAdded) {
+    if (alreadyAdded) {
         pricingDiscount = in.disAmt - req.once->complementaryDiscount;
-    } else if (isFreeItemOffer(in.selDiscount) && req.selDiscountOffer) {
-        req.once->complementaryAdded = true;
-        DiscountPojo offer = *req.selDiscountOffer;
+    } else if (req.selDiscountOffer) {
+        const DiscountPojo offer = *req.selDiscountOffer;
         const std::optional<QString> kind = in.action;
-        const std::optional<DishOrderPojo> added =
-            co_await ComplimentaryHelper::addComplementary(offer, req.context.data(), kind);
-        if (added) {
-            req.once->complementaryDiscount = Money::parse(added->totDiscount);
-            in.disAmt += req.once->complementaryDiscount;
-        }
+        QPointer<QWidget> ctx = req.context;
+        std::function<QCoro::Task<std::optional<DishOrderPojo>>()> add =
+            [offer, kind, ctx]() { return ComplimentaryHelper::addComplementary(offer, ctx.data(), kind); };
+        co_await OrderBuilder::addComplementaryOnce(*req.once, in.selDiscount, add, in.disAmt);
     }
     in.complementaryDiscount = req.once->complementaryDiscount;
     res.disAmt = in.disAmt;
