@@ -1,0 +1,667 @@
+#include "ui/placeorder/retail_scan_bar.h"
+
+#include "apis/api_response.h"
+#include "apis/retail_api.h"
+#include "database/db_dishes.h"
+#include "helper/item_punch_helper.h"
+#include "helper/key_const.h"
+#include "helper/plu_helper.h"
+#include "provider/place_order_provider.h"
+#include "screens/dialog/custom_list_dialog.h"
+#include "screens/placeorder/billing_dialogs.h"
+#include "screens/placeorder/place_order_link.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/placeorder/elided_label.h"
+#include "ui/placeorder/quick_add_item_dialog.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QString kHint = QStringLiteral("Scan barcode or search item\u2026");
+
+RetailScanBar::CustomerSearch &customerSearchOpener()
+{
+    static RetailScanBar::CustomerSearch open;
+    return open;
+}
+
+// Shown for real while the customer search is not part of this version.
+class CustomerSearchStandIn : public QFrame {
+public:
+    explicit CustomerSearchStandIn(QWidget *parent = nullptr) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("SearchCustDialog"));
+        auto *col = new QVBoxLayout(this);
+        auto *text = new QLabel(QStringLiteral("The customer search is not available in this version."), this);
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto *close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("close"));
+        close->setText(QStringLiteral("OK"));
+        QObject::connect(close, &QToolButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+        col->addWidget(close, 0, Qt::AlignRight);
+    }
+};
+
+QCoro::Task<DialogResult> openCustomerSearch(QWidget *context)
+{
+    if (customerSearchOpener()) {
+        QCoro::Task<DialogResult> opened = customerSearchOpener()(context);
+        co_return co_await std::move(opened);
+    }
+    auto *standIn = new CustomerSearchStandIn;
+    co_return co_await trevkoAlert::openAlertDialog(context, standIn);
+}
+
+std::optional<CustomerPojo> customerOf(const DialogResult &r)
+{
+    if (r && r->metaType() == QMetaType::fromType<CustomerPojo>())
+        return r->value<CustomerPojo>();
+    return std::nullopt;
+}
+
+bool isSuccessOne(const Json &reply)
+{
+    if (!reply.is_object()) return false;
+    const auto it = reply.find("success");
+    return it != reply.end() && it->is_number() && it->get<double>() == 1.0;
+}
+
+// A tappable row of the drop-down list.
+class ResultRow : public QFrame {
+public:
+    ResultRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_tap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QFrame::mouseReleaseEvent(e);
+        if (rect().contains(e->position().toPoint()) && m_tap) m_tap();
+    }
+
+private:
+    std::function<void()> m_tap;
+};
+
+} // namespace
+
+// --- punch service ---------------------------------------------------------------
+
+namespace {
+// Parameters live in the coroutine frame, so the punch outlives the bar.
+QCoro::Task<void> punchWith(std::shared_ptr<ItemPunchHelper> helper, DishPojo item, QPointer<QWidget> context,
+                            std::function<void()> searchCtrl)
+{
+    ItemPunchOptions options;
+    options.searchCtrl = std::move(searchCtrl);
+    co_await helper->dishClick(std::move(item), context, std::move(options));
+}
+} // namespace
+
+ScanBarPunch ScanBarPunch::service()
+{
+    ScanBarPunch p;
+    auto helper = std::make_shared<ItemPunchHelper>();
+    p.dishClick = [helper](DishPojo item, QWidget *context, std::function<void()> searchCtrl) {
+        return punchWith(helper, std::move(item), context, std::move(searchCtrl));
+    };
+    // Scale-label and "#" codes: the billing screen's scanned-code entry,
+    // which runs each code on a punch object of its own.
+    p.capturbarcode = [](QString code, QWidget *context) {
+        return BillingPunch::current().capturbarcode(std::move(code), context);
+    };
+    return p;
+}
+
+// --- results list ---------------------------------------------------------------------
+
+ScanBarResults::ScanBarResults(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("scanBarResults"));
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("#scanBarResults { background: %1; border: 1px solid %2; }")
+                      .arg(trevko::css(trevko::theme().surface), trevko::css(trevko::dividerColor())));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scanBarScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body = new QWidget;
+    m_column = new QVBoxLayout(m_body);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_scroll->setWidget(m_body);
+    outer->addWidget(m_scroll);
+}
+
+void ScanBarResults::fill(const std::vector<DishPojo> &items, uint64_t version, int selected,
+                          const QString &currencyPrefix, const std::function<void(int)> &onTap)
+{
+    if (!m_version || *m_version != version || m_prefix != currencyPrefix) {
+        m_version = version;
+        m_prefix = currencyPrefix;
+        build(items, currencyPrefix, onTap);
+        m_marked = -2;
+    }
+    mark(selected);
+}
+
+void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &currencyPrefix,
+                           const std::function<void(int)> &onTap)
+{
+    while (QLayoutItem *it = m_column->takeAt(0)) {
+        if (QWidget *w = it->widget()) {
+            // A row may be the one being tapped: it goes on the next turn.
+            w->setObjectName(QString());
+            w->hide();
+            w->deleteLater();
+        }
+        delete it;
+    }
+    const QColor base = trevko::baseColor();
+    for (int i = 0; i < int(items.size()); ++i) {
+        const DishPojo &item = items[size_t(i)];
+        if (i > 0) {
+            auto *divider = new QFrame(m_body);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::dividerColor())));
+            m_column->addWidget(divider);
+        }
+        auto *row = new ResultRow([onTap, i] { onTap(i); }, m_body);
+        row->setObjectName(QStringLiteral("row%1").arg(i));
+        row->setFixedHeight(RetailScanBar::kRowHeight);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 10, 0);
+        line->setSpacing(10);
+        auto *marker = new QFrame(row);
+        marker->setObjectName(QStringLiteral("marker"));
+        marker->setFixedWidth(3);
+        line->addWidget(marker);
+        auto *name = new ElidedLabel(item.dishname.value_or(QString()), row);
+        name->setObjectName(QStringLiteral("name"));
+        line->addWidget(name, 1);
+        auto *price = new QLabel(currencyPrefix + item.price.value_or(QString()), row);
+        price->setObjectName(QStringLiteral("price"));
+        QFont pf = price->font();
+        pf.setBold(true);
+        pf.setStyleHint(QFont::Monospace); // digits of equal width
+        pf.setFamilies(QStringList() << QStringLiteral("Roboto Mono") << QStringLiteral("Noto Sans Mono")
+                                     << QStringLiteral("monospace"));
+        price->setFont(pf);
+        line->addWidget(price);
+        auto *add = new QLabel(row);
+        add->setPixmap(trevko::iconPixmap(QStringLiteral("add_circle_outline"), 20, base));
+        line->addWidget(add);
+        m_column->addWidget(row);
+    }
+    m_column->addStretch(1);
+    m_rows = int(items.size());
+    const int content = m_rows > 0 ? m_rows * (RetailScanBar::kRowHeight + 1) - 1 : 0;
+    setFixedHeight(std::min(content + 2, RetailScanBar::kListMaxHeight));
+    m_body->adjustSize();
+}
+
+void ScanBarResults::mark(int selected)
+{
+    if (selected == m_marked) return;
+    const QColor base = trevko::baseColor();
+    for (int i : {m_marked, selected}) {
+        if (i < 0) continue;
+        auto *row = m_body->findChild<QFrame *>(QStringLiteral("row%1").arg(i), Qt::FindDirectChildrenOnly);
+        if (!row) continue;
+        const bool sel = i == selected;
+        row->setProperty("selected", sel);
+        row->setStyleSheet(sel ? QStringLiteral("#row%1 { background: %2; }").arg(i).arg(trevko::css(trevko::withOpacity(base, 0.08)))
+                               : QString());
+        if (auto *marker = row->findChild<QFrame *>(QStringLiteral("marker")))
+            marker->setStyleSheet(sel ? QStringLiteral("background: %1;").arg(trevko::css(base)) : QString());
+        if (auto *name = row->findChild<ElidedLabel *>(QStringLiteral("name"))) {
+            QFont nf = name->font();
+            nf.setBold(sel);
+            name->setFont(nf);
+        }
+    }
+    m_marked = selected;
+}
+
+// --- bar ---------------------------------------------------------------------------------
+
+RetailScanBar::Search RetailScanBar::localSearch()
+{
+    return [](QWidget *context, QString text, QString action) -> QCoro::Task<std::vector<DishPojo>> {
+        const std::optional<QString> orderType = action;
+        co_return DBDishes::filterItems(context, text, orderType);
+    };
+}
+
+void RetailScanBar::setCustomerSearch(CustomerSearch open) { customerSearchOpener() = std::move(open); }
+
+RetailScanBar::RetailScanBar(QString action, Callback onItemAdded, Callback onEmptySubmit, QWidget *parent)
+    : QFrame(parent), m_action(std::move(action)), m_onItemAdded(std::move(onItemAdded)),
+      m_onEmptySubmit(std::move(onEmptySubmit)), m_punch(ScanBarPunch::service()), m_search(localSearch())
+{
+    setObjectName(QStringLiteral("retailScanBar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->setSpacing(8);
+    m_lead = new QLabel(this);
+    m_lead->setObjectName(QStringLiteral("leadSymbol"));
+    row->addWidget(m_lead);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("scanField"));
+    m_field->setPlaceholderText(kHint);
+    m_field->setFixedHeight(40);
+    m_field->addAction(trevko::icon(QStringLiteral("search"), 20, trevko::theme().icon), QLineEdit::LeadingPosition);
+    m_clearAction = m_field->addAction(trevko::icon(QStringLiteral("close"), 18, trevko::theme().icon),
+                                       QLineEdit::TrailingPosition);
+    m_clearAction->setObjectName(QStringLiteral("clearAction"));
+    m_clearAction->setVisible(false);
+    connect(m_clearAction, &QAction::triggered, this, [this] { _clear(); });
+    m_field->installEventFilter(this);
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &t) {
+        // One line, whatever is typed or pasted.
+        if (t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) {
+            QString one = t;
+            one.remove(QLatin1Char('\n'));
+            one.remove(QLatin1Char('\r'));
+            const int cursor = m_field->cursorPosition();
+            m_field->setText(one);
+            m_field->setCursorPosition(std::min(cursor, int(one.size())));
+            return;
+        }
+        m_clearAction->setVisible(!t.isEmpty());
+    });
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &) {
+        QString t = m_field->text();
+        t.remove(QLatin1Char('\n'));
+        t.remove(QLatin1Char('\r'));
+        _onChanged(t);
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { _onSubmit(m_field->text()); });
+    row->addWidget(m_field, 1);
+
+    m_customerChip = new QToolButton(this);
+    m_customerChip->setObjectName(QStringLiteral("customerChip"));
+    m_customerChip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_customerChip->setFocusPolicy(Qt::NoFocus);
+    connect(m_customerChip, &QToolButton::clicked, this, [this] { customerTap(); });
+    row->addWidget(m_customerChip);
+
+    m_estimateChip = new QToolButton(this);
+    m_estimateChip->setObjectName(QStringLiteral("estimateChip"));
+    m_estimateChip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_estimateChip->setFocusPolicy(Qt::NoFocus);
+    connect(m_estimateChip, &QToolButton::clicked, this, [this] { estimateTap(); });
+    row->addWidget(m_estimateChip);
+
+    if (PlaceOrderProvider *provider = PlaceOrderProvider::current())
+        connect(provider, &PlaceOrderProvider::changed, this, [this] { redraw(); });
+    installEventFilter(this);
+    redraw();
+}
+
+RetailScanBar::~RetailScanBar()
+{
+    if (m_scrollAnim) m_scrollAnim->stop();
+    delete m_list.data();
+}
+
+void RetailScanBar::setCallbacks(Callback onItemAdded, Callback onEmptySubmit)
+{
+    m_onItemAdded = std::move(onItemAdded);
+    m_onEmptySubmit = std::move(onEmptySubmit);
+}
+
+bool RetailScanBar::listShown() const { return m_list && m_list->isVisible(); }
+QWidget *RetailScanBar::resultsList() const { return m_list.data(); }
+
+void RetailScanBar::showEvent(QShowEvent *e)
+{
+    QFrame::showEvent(e);
+    if (!m_focusedOnce) {
+        m_focusedOnce = true;
+        m_field->setFocus(Qt::OtherFocusReason);
+    }
+    placeList();
+}
+
+void RetailScanBar::redraw()
+{
+    PlaceOrderProvider *provider = PlaceOrderProvider::current();
+    const QString currency = provider ? provider->currency : KeyConst::retriveString(QStringLiteral("currency"));
+    m_currencyPrefix = currency + QLatin1Char(' ');
+    const bool estimate = provider && provider->estimateOrder;
+    if (!m_styled || *m_styled != estimate) {
+        // Restyling touches every child: only when the mode changes.
+        m_styled = estimate;
+        const QColor bg = estimate ? trevko::orange() : trevko::baseColor();
+        setStyleSheet(QStringLiteral("#retailScanBar { background: %1; } #retailScanBar QToolButton { color: white; "
+                                     "border: 1px solid rgba(255,255,255,0.6); border-radius: 14px; "
+                                     "padding: 4px 10px; }")
+                          .arg(trevko::css(bg)));
+    }
+    setProperty("estimate", estimate);
+    m_lead->setPixmap(trevko::iconPixmap(estimate ? QStringLiteral("description") : QStringLiteral("qr_code_scanner"),
+                                         24, Qt::white));
+
+    const std::optional<CustomerPojo> &cust = PlaceOrderGlobals::saleCustomer;
+    const bool named = cust && cust->name && !cust->name->isEmpty();
+    m_customerChip->setText(named ? *cust->name : QStringLiteral("Guest"));
+    m_customerChip->setIcon(trevko::icon(named ? QStringLiteral("person") : QStringLiteral("person_add"), 18, Qt::white));
+    m_estimateChip->setText(estimate ? QStringLiteral("ESTIMATE \u00B7 tap for Bill") : QStringLiteral("Estimate"));
+    m_estimateChip->setIcon(
+        trevko::icon(estimate ? QStringLiteral("receipt") : QStringLiteral("description"), 18, Qt::white));
+
+    if (m_list) _resultsList();
+    // The list follows once this redraw is on screen.
+    QPointer<RetailScanBar> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->_syncPortal();
+    });
+    emit redrawn();
+}
+
+void RetailScanBar::setResults(uint64_t query, std::vector<DishPojo> items)
+{
+    if (query != m_query) return; // a newer search owns the list
+    m_results = std::move(items);
+    ++m_resultsVersion;
+    m_selected = -1;
+    redraw();
+}
+
+QCoro::Task<void> RetailScanBar::_onChanged(QString text)
+{
+    const QString trimmed = text.trimmed();
+    const uint64_t query = nextQuery();
+    if (trimmed.size() >= 2) {
+        QPointer<RetailScanBar> self(this);
+        const Search searchFn = m_search; // kept in this frame
+        QCoro::Task<std::vector<DishPojo>> search = searchFn(this, trimmed, m_action);
+        std::vector<DishPojo> found;
+        try {
+            found = co_await std::move(search);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "scan bar search failed:" << e.what();
+            co_return;
+        }
+        if (!self) co_return;
+        setResults(query, std::move(found));
+        co_return;
+    }
+    if (!m_results.empty()) {
+        m_results.clear();
+        ++m_resultsVersion;
+        m_selected = -1;
+        redraw();
+    }
+}
+
+QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
+{
+    const QString text = raw.trimmed();
+    if (m_busy) co_return;
+    if (text.isEmpty()) {
+        if (m_onEmptySubmit) m_onEmptySubmit();
+        co_return;
+    }
+    QPointer<RetailScanBar> self(this);
+    m_busy = true;
+    redraw();
+    try {
+        bool scaleCode = text.contains(QLatin1Char('#'));
+        if (!scaleCode) {
+            QCoro::Task<bool> plu = PluHelper::matches(text);
+            scaleCode = co_await std::move(plu);
+            if (!self) co_return;
+        }
+        if (scaleCode) {
+            // Kept in this frame: the call may outlive the bar.
+            const auto capturbarcode = m_punch.capturbarcode;
+            QCoro::Task<void> capture = capturbarcode(text, this);
+            co_await std::move(capture);
+            if (self) _clear();
+        } else {
+            const std::optional<QString> platform = m_action;
+            const std::optional<DishPojo> byCode = DBDishes::getItemByBarcode(this, text, platform);
+            if (byCode) {
+                co_await _punchDish(*byCode);
+            } else {
+                const uint64_t query = nextQuery();
+                const Search searchFn = m_search; // kept in this frame
+                QCoro::Task<std::vector<DishPojo>> search = searchFn(this, text, m_action);
+                std::vector<DishPojo> found = co_await std::move(search);
+                if (!self) co_return;
+                if (found.size() == 1) {
+                    const DishPojo only = found.front();
+                    co_await _punchDish(only);
+                } else if (found.empty()) {
+                    co_await _handleNotFound(text);
+                } else {
+                    setResults(query, std::move(found));
+                    m_field->setFocus(Qt::OtherFocusReason);
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        // The next Enter must be handled; the cashier is not told.
+        qWarning().noquote() << "scan bar: Enter failed:" << e.what();
+    }
+    if (!self) co_return;
+    m_busy = false;
+    redraw();
+}
+
+QCoro::Task<void> RetailScanBar::_handleNotFound(QString text)
+{
+    if (!KeyConst::retriveVal(QStringLiteral("allow_pos_add_item"))) {
+        ApiResponse().showMsg(this, QStringLiteral("No item found for \"%1\"").arg(text));
+        co_return;
+    }
+    QPointer<RetailScanBar> self(this);
+    std::optional<Json> catalogItem;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{6,}$"));
+    if (digits.match(text).hasMatch()) {
+        const Json reply = co_await retailAPI::lookupMasterItem(text);
+        if (isSuccessOne(reply)) {
+            const auto item = reply.find("item");
+            if (item != reply.end() && item->is_object()) catalogItem = *item;
+        }
+    }
+    if (!self) co_return;
+    auto *dialog = new QuickAddItemDialog(text, catalogItem);
+    const DialogResult result = co_await trevkoAlert::openAlertDialog(this, dialog);
+    if (!self) co_return;
+    if (result && result->metaType() == QMetaType::fromType<DishPojo>()) {
+        const DishPojo item = result->value<DishPojo>();
+        co_await _punchDish(item);
+        if (self) _clear();
+    }
+}
+
+QCoro::Task<void> RetailScanBar::_punchDish(DishPojo item)
+{
+    QPointer<RetailScanBar> self(this);
+    const std::function<void()> clear = [self] {
+        if (self) self->_clear();
+    };
+    const auto dishClick = m_punch.dishClick; // kept in this frame: the punch may outlive the bar
+    QCoro::Task<void> punch = dishClick(item, this, clear);
+    co_await std::move(punch);
+    if (!self) co_return;
+    if (m_onItemAdded) m_onItemAdded();
+}
+
+bool RetailScanBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && (event->type() == QEvent::KeyPress))
+        return _handleKey(static_cast<QKeyEvent *>(event));
+    if ((watched == this && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        || (watched == m_listHost && event->type() == QEvent::Resize))
+        placeList();
+    return QFrame::eventFilter(watched, event);
+}
+
+bool RetailScanBar::_handleKey(QKeyEvent *event)
+{
+    // Key presses (repeats included) only; nothing while the list is empty.
+    if (m_results.empty()) return false;
+    const int last = int(m_results.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        m_selected = std::clamp(m_selected + 1, 0, last);
+        redraw();
+        _scrollToSel();
+        return true;
+    case Qt::Key_Up:
+        m_selected = m_selected > 0 ? m_selected - 1 : 0;
+        redraw();
+        _scrollToSel();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_selected >= 0 && m_selected <= last) {
+            const DishPojo item = m_results[size_t(m_selected)];
+            _punchDish(item); // not waited for
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void RetailScanBar::_scrollToSel()
+{
+    if (!listShown() || m_selected < 0) return;
+    QScrollBar *bar = m_list->scroll()->verticalScrollBar();
+    const int target = std::clamp(m_selected * (kRowHeight + 1), 0, bar->maximum());
+    m_scrollTarget = target;
+    if (m_scrollAnim) m_scrollAnim->stop();
+    auto *anim = new QPropertyAnimation(bar, "value", this);
+    anim->setDuration(120);
+    anim->setEasingCurve(QEasingCurve::OutCubic);
+    anim->setStartValue(bar->value());
+    anim->setEndValue(target);
+    m_scrollAnim = anim;
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void RetailScanBar::_clear()
+{
+    m_field->clear();
+    nextQuery();
+    m_results.clear();
+    ++m_resultsVersion;
+    m_selected = -1;
+    redraw();
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void RetailScanBar::_resultsList()
+{
+    if (!m_list) return;
+    QPointer<RetailScanBar> self(this);
+    m_list->fill(m_results, m_resultsVersion, m_selected, m_currencyPrefix, [self](int i) {
+        if (!self || i < 0 || i >= int(self->m_results.size())) return;
+        const DishPojo item = self->m_results[size_t(i)];
+        self->_punchDish(item);
+    });
+    placeList();
+}
+
+void RetailScanBar::_syncPortal()
+{
+    if (!m_results.empty() && !listShown()) {
+        QWidget *host = window();
+        if (!m_list || m_list->parentWidget() != host) {
+            delete m_list.data();
+            m_list = new ScanBarResults(host);
+            if (m_listHost) m_listHost->removeEventFilter(this);
+            m_listHost = host;
+            host->installEventFilter(this);
+        }
+        _resultsList();
+        m_list->show();
+        m_list->raise();
+    } else if (m_results.empty() && listShown()) {
+        m_list->hide();
+    }
+}
+
+void RetailScanBar::placeList()
+{
+    if (!m_list || !m_listHost) return;
+    QWidget *host = m_listHost;
+    const bool landscape = host->width() > host->height();
+    const QPoint under = mapTo(host, QPoint(0, height()));
+    const int width = landscape ? int(host->width() * 0.65) : host->width();
+    m_list->setFixedWidth(width);
+    m_list->move(landscape ? under.x() : 0, under.y());
+}
+
+QCoro::Task<void> RetailScanBar::customerTap()
+{
+    QPointer<RetailScanBar> self(this);
+    if (!PlaceOrderGlobals::saleCustomer) {
+        co_await pickCustomer();
+        co_return;
+    }
+    const OptText name = PlaceOrderGlobals::saleCustomer->name;
+    const QString title = name ? *name : QStringLiteral("Customer");
+    QStringList entries;
+    entries << QStringLiteral("Change customer") << QStringLiteral("Switch to Guest");
+    auto *choice = new CustomListDialog(entries, -1, title);
+    const DialogResult picked = co_await trevkoAlert::openAlertDialog(this, choice);
+    if (!self || !picked) co_return;
+    bool ok = false;
+    const int index = picked->toInt(&ok);
+    if (!ok) co_return;
+    if (index == 0) {
+        co_await pickCustomer();
+    } else if (index == 1) {
+        PlaceOrderGlobals::saleCustomer.reset();
+        redraw();
+    }
+}
+
+QCoro::Task<void> RetailScanBar::pickCustomer()
+{
+    QPointer<RetailScanBar> self(this);
+    const DialogResult r = co_await openCustomerSearch(this);
+    if (!self) co_return;
+    if (const std::optional<CustomerPojo> cust = customerOf(r)) {
+        PlaceOrderGlobals::saleCustomer = *cust;
+        redraw();
+    }
+}
+
+void RetailScanBar::estimateTap()
+{
+    QPointer<RetailScanBar> self(this);
+    if (PlaceOrderProvider *provider = PlaceOrderProvider::current()) provider->setEstimateOrder(!provider->estimateOrder);
+    if (self) redraw();
+}
