@@ -17,8 +17,7 @@ PendingDialog::PendingDialog(const QString &key, QVariantMap args, PaymentDialog
 {
     setObjectName(key);
     auto *lay = new QVBoxLayout(this);
-    auto *text = new QLabel(trevko::tr(QStringLiteral("not_available_version")), this);
-    if (text->text().isEmpty()) text->setText(QStringLiteral("Not available in this version"));
+    auto *text = new QLabel(QStringLiteral("This is not available in this version."), this);
     text->setWordWrap(true);
     lay->addWidget(text);
 }

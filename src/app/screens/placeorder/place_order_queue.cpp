@@ -20,10 +20,14 @@ std::optional<double> number(const OptText &t)
 
 QCoro::Task<void> PlaceOrderState::setQueueOrder(RowMap row)
 {
-    QPointer<PlaceOrderState> self(this);
     // Its synchronous part empties the cart before the restore below.
     clearData();
+    restoreParked(row);
+    co_await cal(CalArgs{});
+}
 
+void PlaceOrderState::restoreParked(const RowMap &row)
+{
     Json data = Json::parse(rec::colTextForm(row, "queuedata").toStdString(), nullptr, false);
     if (!data.is_array()) data = Json::array();
     std::vector<DishOrderPojo> cartLines, offerLines;
@@ -90,7 +94,6 @@ QCoro::Task<void> PlaceOrderState::setQueueOrder(RowMap row)
         OfferHelper::offerItemList = {};
         OfferHelper::offerIds = {};
     }
-    co_await cal(CalArgs{});
 }
 
 QCoro::Task<void> PlaceOrderState::switchSale(int n)

@@ -7,6 +7,37 @@
 #include "helper/plu_helper.h"
 #include "screens/placeorder/billing_dialogs.h"
 
+namespace {
+
+// The items of a cart code ("<product no>@<qty>,..."), each with its quantity.
+std::vector<std::pair<DishPojo, QString>> cartCodeItems(QWidget *ctx, const QString &code, const QString &type)
+{
+    std::vector<std::pair<DishPojo, QString>> out;
+    for (const QString &part : code.split(QLatin1Char(','))) {
+        const qsizetype at = part.indexOf(QLatin1Char('@'));
+        if (at < 0) continue;
+        try {
+            std::optional<DishPojo> item = DBDishes::getItemByProductNo(ctx, part.left(at), type);
+            if (item) out.emplace_back(*item, part.mid(at + 1));
+        } catch (const std::exception &e) {
+            AppConst::printLog(QStringLiteral("product look-up failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    return out;
+}
+
+std::vector<DishPojo> searchCode(QWidget *ctx, const QString &code, const QString &type)
+{
+    try {
+        return DBDishes::searchItem(ctx, code, type);
+    } catch (const std::exception &e) {
+        AppConst::printLog(QStringLiteral("item search failed: ") + QString::fromUtf8(e.what()));
+    }
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
 {
     QPointer<PlaceOrderState> self(this);
@@ -21,22 +52,10 @@ QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
     const bool qrCart = PlaceOrderProvider::current() && PlaceOrderProvider::current()->qrCartItem;
 
     if (qrCart && code.contains(QLatin1Char('@'))) {
+        // All parts at the same time; the redraw waits for every one.
+        std::vector<std::pair<DishPojo, QString>> found = cartCodeItems(ctx, code, type);
         std::vector<QCoro::Task<void>> parts;
-        for (const QString &part : code.split(QLatin1Char(','))) {
-            const int at = part.indexOf(QLatin1Char('@'));
-            if (at < 0) continue;
-            const QString productNo = part.left(at);
-            const QString qty = part.mid(at + 1);
-            std::optional<DishPojo> item;
-            try {
-                item = DBDishes::getItemByProductNo(ctx, productNo, type);
-            } catch (const std::exception &e) {
-                AppConst::printLog(QStringLiteral("product look-up failed: ") + QString::fromUtf8(e.what()));
-            }
-            if (!item) continue;
-            std::optional<QString> prefill = qty;
-            parts.push_back(BillingPunch::current().dishClick(*item, ctx, prefill));
-        }
+        for (auto &f : found) parts.push_back(BillingPunch::current().dishClick(f.first, ctx, f.second));
         for (auto &p : parts) co_await std::move(p);
         if (self) redraw();
         co_return;
@@ -53,12 +72,7 @@ QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
         co_return;
     }
 
-    std::vector<DishPojo> found;
-    try {
-        found = DBDishes::searchItem(ctx, code, type);
-    } catch (const std::exception &e) {
-        AppConst::printLog(QStringLiteral("item search failed: ") + QString::fromUtf8(e.what()));
-    }
+    const std::vector<DishPojo> found = searchCode(ctx, code, type);
     if (found.size() == 1) {
         BillingPunch::current().dishClick(found.front(), ctx, std::nullopt);
     } else if (found.size() > 1) {

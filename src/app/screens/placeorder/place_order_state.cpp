@@ -238,8 +238,6 @@ QCoro::Task<void> PlaceOrderState::createToken()
         orderNo = m.value(QStringLiteral("orderno"));
         displayToken = m.value(QStringLiteral("display_token"));
         orderToken = m.value(QStringLiteral("token"));
-        AppConst::printLog(QStringLiteral("==New token==") + QStringLiteral(" {orderno: %1, token: %2, display_token: %3}")
-                                                                  .arg(orderNo, orderToken, displayToken));
         if (providerEstimate()) {
             GenerateToken est;
             est.sequence = 1;

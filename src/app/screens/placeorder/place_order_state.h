@@ -167,7 +167,10 @@ private:
     QString t(const QString &key) const;
     void toast(const QString &text);
     QCoro::Task<void> sendWelcome();
-    QCoro::Task<void> sendCart();
+    void sendCart();
+    // Reads a parked row into the cart lists (no recalculation).
+    void restoreParked(const RowMap &row);
+    void applyCal(quint64 gen, bool membership);
     void installKeyHandler();
     void removeKeyHandler();
     QCoro::Task<void> paymentModeStep(PaymentModeArgs a);

@@ -1,0 +1,121 @@
+#include "screens/placeorder/cart_alerts.h"
+
+#include "database/db_queue.h"
+#include "helper/app_const.h"
+#include "screens/placeorder/place_order_link.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void build(QFrame *self, const QString &icon, const QString &titleKey, const QString &messageKey, bool queueButton,
+           std::function<void()> queue, std::function<void()> no, std::function<void()> yes)
+{
+    self->setMinimumWidth(360);
+    auto *v = new QVBoxLayout(self);
+    auto *head = new QHBoxLayout;
+    auto *ic = new QLabel(self);
+    ic->setPixmap(trevko::iconPixmap(icon, 22, trevko::theme().onSurface));
+    head->addWidget(ic);
+    auto *title = new QLabel(trevko::tr(titleKey), self);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(trevko::font(17, QFont::Bold));
+    head->addWidget(title, 1);
+    v->addLayout(head);
+    auto *msg = new QLabel(trevko::tr(messageKey), self);
+    msg->setObjectName(QStringLiteral("message"));
+    msg->setWordWrap(true);
+    v->addWidget(msg);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    if (queueButton) {
+        auto *q = new QPushButton(trevko::tr(QStringLiteral("add_to_queue")), self);
+        q->setObjectName(QStringLiteral("addToQueue"));
+        QObject::connect(q, &QPushButton::clicked, self, queue);
+        row->addWidget(q);
+    }
+    auto *n = new QPushButton(trevko::tr(QStringLiteral("txt_no")), self);
+    n->setObjectName(QStringLiteral("no"));
+    QObject::connect(n, &QPushButton::clicked, self, no);
+    row->addWidget(n);
+    auto *y = new TrevkoButton(trevko::tr(QStringLiteral("txt_yes")), std::move(yes), self);
+    y->setObjectName(QStringLiteral("yes"));
+    row->addWidget(y);
+    v->addLayout(row);
+}
+
+void resetOrder()
+{
+    if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) link->resetOrder();
+}
+
+} // namespace
+
+ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ClearCart"));
+    build(this, QStringLiteral("remove_shopping_cart"), QStringLiteral("txt_clear_cart"),
+          QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon(), [this] { addCartToQueue(); },
+          [this] { noTap(); }, [this] { yesTap(); });
+}
+
+void ClearCart::addCartToQueue()
+{
+    DBQueue::addToQueue(QStringLiteral("0"));
+    trevkoNav::closeDialog(this);
+    resetOrder();
+}
+
+void ClearCart::noTap() { trevkoNav::closeDialog(this); }
+
+void ClearCart::yesTap()
+{
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    if (link && link->multipleOrder) DBQueue::deleteBySale(QString::number(link->currentSale));
+    trevkoNav::closeDialog(this);
+    resetOrder();
+}
+
+QCoro::Task<DialogResult> ClearCart::open(QWidget *context)
+{
+    OutletHelper outlet;
+    DialogResult r = co_await trevkoAlert::openAlertDialog(context, new ClearCart(outlet), true);
+    co_return r;
+}
+
+ExitAppAlert::ExitAppAlert(const QString &orderType, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ExitAppAlert"));
+    const bool queue = !AppConst::dishorederlist.empty() && orderType != QLatin1String("dinein");
+    build(this, QStringLiteral("logout"), QStringLiteral("txt_really_exit"), QStringLiteral("exit_msg"), queue,
+          [this] { addCartToQueue(); }, [this] { noTap(); }, [this] { yesTap(); });
+}
+
+void ExitAppAlert::addCartToQueue()
+{
+    // Offer lines go into the same entry as the cart lines.
+    DBQueue::addToQueue(QStringLiteral("0"));
+    AppConst::selidlist = {};
+    AppConst::dishorederlist = {};
+    trevkoNav::closeDialog(this, QString(QStringLiteral("exit")));
+}
+
+void ExitAppAlert::noTap() { trevkoNav::closeDialog(this); }
+
+void ExitAppAlert::yesTap()
+{
+    AppConst::selidlist = {};
+    AppConst::dishorederlist = {};
+    trevkoNav::closeDialog(this, QString(QStringLiteral("exit")));
+}
+
+QCoro::Task<DialogResult> ExitAppAlert::open(QWidget *context, QString orderType)
+{
+    DialogResult r = co_await trevkoAlert::openAlertDialog(context, new ExitAppAlert(orderType), true);
+    co_return r;
+}

@@ -1,0 +1,832 @@
+#include "screens/placeorder/place_order.h"
+
+#include "apis/cuisine_dish_api.h"
+#include "apis/waiter_api.h"
+#include "helper/app_const.h"
+#include "helper/key_const.h"
+#include "helper/offer_helper.h"
+#include "helper/print_format.h"
+#include "screens/placeorder/billing_dialogs.h"
+#include "apis/screen_feedback.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_custom.h"
+#include "ui/common/trevko_progress.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/placeorder/last_quick_mode_ui.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+PlaceOrder::ListenerFactory &listenerFactory()
+{
+    static PlaceOrder::ListenerFactory f;
+    return f;
+}
+
+QString upper(const QString &key) { return trevko::tr(key).toUpper(); }
+
+QLabel *label(const QString &text, QWidget *parent, const QString &name = {}, int px = 14, bool bold = false)
+{
+    auto *l = new QLabel(text, parent);
+    if (!name.isEmpty()) l->setObjectName(name);
+    l->setFont(trevko::font(px, bold ? QFont::Bold : QFont::Normal));
+    return l;
+}
+
+QWidget *row(QWidget *parent, const QString &name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(8, 2, 8, 2);
+    return w;
+}
+
+PlaceOrderProvider *prov() { return PlaceOrderProvider::current(); }
+
+// A plain tile until the cart line tiles drop in.
+QWidget *plainTile(const DishOrderPojo &line, int index, bool offer, QWidget *parent)
+{
+    auto *w = row(parent, offer ? QStringLiteral("offerTile%1").arg(index) : QStringLiteral("cartTile%1").arg(index));
+    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    h->addWidget(label(line.dishname.value_or(QString()), w, {}, offer ? 18 : 14), 1);
+    h->addWidget(label(QStringLiteral("x") + line.qty.value_or(QString()), w));
+    h->addWidget(label(line.price.value_or(QString()), w));
+    return w;
+}
+
+} // namespace
+
+void PlaceOrder::setListenerFactory(ListenerFactory factory) { listenerFactory() = std::move(factory); }
+
+PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PlaceOrder"));
+    m_state = std::make_unique<PlaceOrderState>(std::move(callbacks), this);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+
+    auto *scan = new QFrame(this);
+    scan->setObjectName(QStringLiteral("scanBarSlot"));
+    scan->setMinimumHeight(44);
+    m_scanBar = scan;
+
+    auto *items = new QFrame(this);
+    items->setObjectName(QStringLiteral("itemAreaSlot"));
+    items->setMinimumSize(120, 120);
+    m_itemArea = items;
+
+    // The action bar is kept across draws, so its hidden listener keeps
+    // its half-read code and its visibility reports.
+    m_actionBar = actionUI();
+
+    PlaceOrderState &s = *m_state;
+    s.onRedraw = [this] { redrawNow(); };
+    s.screenShown = [this] { return isVisible(); };
+    s.scanFieldHasFocus = [this] {
+        QWidget *f = QApplication::focusWidget();
+        QWidget *field = m_scanField ? m_scanField.data() : m_scanBar.data();
+        return f && field && (f == field || field->isAncestorOf(f));
+    };
+    s.onCartJump = [this](double pos) {
+        if (m_cartScroll) m_cartScroll->verticalScrollBar()->setValue(int(pos));
+    };
+    s.onCartScrollEnd = [this] {
+        if (m_cartScroll) m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum());
+    };
+    redrawNow();
+}
+
+PlaceOrder::~PlaceOrder()
+{
+    m_state->onRedraw = nullptr;
+    m_state->screenShown = nullptr;
+}
+
+void PlaceOrder::setItemArea(QWidget *area)
+{
+    if (m_itemArea) m_itemArea->deleteLater();
+    m_itemArea = area;
+    area->setParent(this);
+    redrawNow();
+}
+
+void PlaceOrder::setCartTileFactory(TileFactory factory)
+{
+    m_tiles = std::move(factory);
+    redrawNow();
+}
+
+void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
+{
+    if (m_scanBar) m_scanBar->deleteLater();
+    m_scanBar = bar;
+    m_scanField = field;
+    bar->setParent(this);
+    redrawNow();
+}
+
+void PlaceOrder::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_started) {
+        m_started = true;
+        m_state->start();
+    }
+}
+
+void PlaceOrder::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const bool portrait = width() <= height();
+    if (portrait != m_lastPortrait) m_state->redraw();
+}
+
+bool PlaceOrder::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_strip) {
+        if (e->type() == QEvent::Show) m_state->visible = true;
+        if (e->type() == QEvent::Hide) m_state->visible = false;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void PlaceOrder::keepSlots()
+{
+    // The kept widgets leave the old body before it goes.
+    for (QWidget *w : {m_scanBar.data(), m_itemArea.data(), m_actionBar.data()}) {
+        if (!w) continue;
+        w->hide();
+        w->setParent(this);
+    }
+}
+
+void PlaceOrder::redrawNow()
+{
+    PlaceOrderState &s = *m_state;
+    s.isPortrait = width() <= height();
+    m_lastPortrait = s.isPortrait;
+    s.quickMode = prov() && prov()->quickMode;
+    keepSlots();
+    if (m_body) {
+        m_root->removeWidget(m_body);
+        delete m_body.data();
+    }
+    m_body = buildBody();
+    m_root->addWidget(m_body);
+    // A body made after the screen is shown starts hidden.
+    if (isVisible()) m_body->show();
+    if (m_strip) m_state->visible = m_strip->isVisible();
+}
+
+QString PlaceOrder::amountText(double v) const { return amountText(QString::number(v, 'f', 6)); }
+
+QString PlaceOrder::amountText(const QString &v) const
+{
+    const PrintFormat fmt(const_cast<PlaceOrder *>(this));
+    const QString currency = prov() ? prov()->currency : QString();
+    return currency + QStringLiteral(" ") + fmt.setFormat(v);
+}
+
+QWidget *PlaceOrder::buildBody()
+{
+    PlaceOrderState &s = *m_state;
+    auto *body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    if (s.categoryCount == -1) {
+        auto *mark = new TrevkoBusyIndicator(trevko::theme().secondary, 40, body);
+        mark->setObjectName(QStringLiteral("progressMark"));
+        v->addStretch(1);
+        v->addWidget(mark, 0, Qt::AlignCenter);
+        v->addStretch(1);
+        return body;
+    }
+    if (s.categoryCount == 0) {
+        v->addWidget(emptyCataloguePanel());
+        return body;
+    }
+    if (s.isPortrait) {
+        v->addWidget(m_scanBar);
+        m_scanBar->show();
+        v->addWidget(portUI(), 1);
+    } else {
+        v->addWidget(landUI(), 1);
+    }
+    return body;
+}
+
+QWidget *PlaceOrder::emptyCataloguePanel()
+{
+    PlaceOrderState &s = *m_state;
+    auto *w = new QWidget(this);
+    w->setObjectName(QStringLiteral("emptyCatalogue"));
+    auto *v = new QVBoxLayout(w);
+    v->addStretch(1);
+    QPointer<PlaceOrder> self(this);
+    if (s.deviceCode.isEmpty()) {
+        auto *own = new QPushButton(upper(QStringLiteral("btn_add_my_own_items")), w);
+        own->setObjectName(QStringLiteral("btnAddMyOwnItems"));
+        own->setFlat(true);
+        connect(own, &QPushButton::clicked, this, [self] {
+            auto run = [](QPointer<PlaceOrder> self) -> QCoro::Task<void> {
+                if (!self) co_return;
+                Json reply = co_await waiterAPI::waiterLogout(self);
+                if (!self) co_return;
+                if (reply.is_object() && reply.value("success", Json()) == Json(1)) {
+                    KeyConst::logoutWaiter();
+                    DialogResult r = co_await trevkoNav::openRoute(self, QStringLiteral("OutletDashboard"),
+                                                                   QStringLiteral("ItemMaster"));
+                    (void)r;
+                }
+            };
+            run(self);
+        });
+        v->addWidget(own, 0, Qt::AlignCenter);
+    }
+    auto *none = label(trevko::tr(QStringLiteral("txt_no_items")), w, QStringLiteral("noItems"), 16);
+    none->setAlignment(Qt::AlignCenter);
+    v->addWidget(none);
+    auto *btns = row(w, QStringLiteral("emptyButtons"));
+    auto *demo = new TrevkoButton(upper(QStringLiteral("btn_add_demo_data")), [self] {
+        auto run = [](QPointer<PlaceOrder> self) -> QCoro::Task<void> {
+            if (!self) co_return;
+            Json reply = co_await cuisineDishAPI::addDemoData(self);
+            if (!self || !reply.is_object() || !reply.contains("success")) co_return;
+            const Json ok = reply["success"];
+            if (ok == Json(0)) ScreenFeedback::current().showToast(self, trevko::tr(QStringLiteral("data_avaliable")));
+            if ((ok == Json(1) || ok == Json(0)) && self->state().callbacks.onSync) self->state().callbacks.onSync(false);
+        };
+        run(self);
+    }, btns);
+    demo->setObjectName(QStringLiteral("btnAddDemoData"));
+    auto *out = new TrevkoButton(upper(QStringLiteral("logout")), [self] {
+        if (self && self->state().callbacks.onLogout) self->state().callbacks.onLogout();
+    }, btns);
+    out->setObjectName(QStringLiteral("btnLogout"));
+    btns->layout()->addWidget(demo);
+    btns->layout()->addWidget(out);
+    v->addWidget(btns);
+    v->addStretch(1);
+    return w;
+}
+
+QWidget *PlaceOrder::actionUI()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("actionBar"));
+    auto *v = new QVBoxLayout(bar);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *strip = new QLabel(bar);
+    strip->setObjectName(QStringLiteral("hiddenBarcodeStrip"));
+    strip->setFixedHeight(10);
+    strip->setStyleSheet(QStringLiteral("color: transparent; background: transparent;"));
+    strip->setText(QStringLiteral("SCAN BARCODE"));
+    strip->installEventFilter(this);
+    m_strip = strip;
+    QPointer<PlaceOrder> self(this);
+    if (listenerFactory()) {
+        listenerFactory()(strip, [self](QString code) {
+            if (!self) return;
+            auto run = [](QPointer<PlaceOrder> self, QString code) -> QCoro::Task<void> {
+                if (!self) co_return;
+                co_await self->state().onBarcode(code);
+                if (self && self->m_strip)
+                    static_cast<QLabel *>(self->m_strip.data())
+                        ->setText(QStringLiteral("BARCODE: ") + self->state().lastScan.value_or(QString()));
+            };
+            run(self, code);
+        });
+    }
+    v->addWidget(strip);
+    auto *tabs = row(bar, QStringLiteral("orderActionTabs"));
+    auto *search = new QPushButton(trevko::tr(QStringLiteral("txt_search")), tabs);
+    search->setObjectName(QStringLiteral("searchTab"));
+    connect(search, &QPushButton::clicked, this, [self] {
+        if (self) self->state().kbSearch();
+    });
+    auto *quick = new QPushButton(trevko::tr(QStringLiteral("quick")), tabs);
+    quick->setObjectName(QStringLiteral("quickTab"));
+    connect(quick, &QPushButton::clicked, this, [self] {
+        if (!self) return;
+        PlaceOrderState &s = self->state();
+        if (s.PlaceOrderFields::orderType == QLatin1String("takeaway")) return;
+        s.clearData();
+        s.refreshDishList();
+    });
+    tabs->layout()->addWidget(search);
+    tabs->layout()->addWidget(quick);
+    v->addWidget(tabs);
+    return bar;
+}
+
+QWidget *PlaceOrder::landUI()
+{
+    PlaceOrderState &s = *m_state;
+    auto *w = new QWidget(this);
+    w->setObjectName(QStringLiteral("landUI"));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_scanBar);
+    m_scanBar->show();
+    auto *split = new QHBoxLayout;
+    v->addLayout(split, 1);
+
+    auto *itemSide = new QWidget(w);
+    itemSide->setObjectName(QStringLiteral("itemSide"));
+    auto *iv = new QVBoxLayout(itemSide);
+    iv->setContentsMargins(0, 0, 0, 0);
+    if (QWidget *p = multiPriceUI()) iv->addWidget(p);
+    if (QWidget *g = groupUI()) iv->addWidget(g);
+    iv->addWidget(m_itemArea, 1);
+    m_itemArea->show();
+    if (QWidget *p = packagesButton()) iv->addWidget(p);
+    if (s.PlaceOrderFields::orderType == QLatin1String("takeaway")) {
+        if (s.quickMode) iv->addWidget(lastQuickStrip());
+        if (s.multipleOrder) iv->addWidget(multiOrderUI());
+    }
+
+    auto *cart = new QWidget(w);
+    cart->setObjectName(QStringLiteral("cartPanel"));
+    cart->setAutoFillBackground(true);
+    QPalette pal = cart->palette();
+    pal.setColor(QPalette::Window, trevko::theme().surface);
+    cart->setPalette(pal);
+    auto *cv = new QVBoxLayout(cart);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->addWidget(m_actionBar);
+    m_actionBar->show();
+    cv->addWidget(cartItemsUI(), 1);
+    if (s.quickMode && s.PlaceOrderFields::orderType == QLatin1String("takeaway")) cv->addWidget(payModeUI());
+    if (couponShown()) cv->addWidget(couponUI());
+    cv->addWidget(totalsRow());
+    if (QWidget *d = retailDiscountRow()) cv->addWidget(d);
+    if (s.PlaceOrderFields::orderType == QLatin1String("dinein")) cv->addWidget(grandTotalRow());
+    cv->addWidget(btnUI());
+
+    split->addWidget(itemSide, 65);
+    split->addWidget(cart, 35);
+    return w;
+}
+
+QWidget *PlaceOrder::portUI()
+{
+    PlaceOrderState &s = *m_state;
+    auto *w = new QWidget(this);
+    w->setObjectName(QStringLiteral("portUI"));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    if (s.menuShown) {
+        v->addWidget(m_actionBar);
+        m_actionBar->show();
+        if (QWidget *p = multiPriceUI()) v->addWidget(p);
+        if (QWidget *g = groupUI()) v->addWidget(g);
+        v->addWidget(m_itemArea, 1);
+        m_itemArea->show();
+        if (QWidget *p = packagesButton()) v->addWidget(p);
+        if (s.PlaceOrderFields::orderType == QLatin1String("takeaway") && s.quickMode) v->addWidget(lastQuickStrip());
+        v->addWidget(confirmBar());
+    } else {
+        v->addWidget(cartItemsUI(), 1);
+        if (s.quickMode && s.PlaceOrderFields::orderType == QLatin1String("takeaway")) v->addWidget(payModeUI());
+        if (couponShown()) v->addWidget(couponUI());
+        v->addWidget(totalsRow());
+        if (QWidget *d = retailDiscountRow()) v->addWidget(d);
+        v->addWidget(grandTotalRow());
+        v->addWidget(btnUI());
+    }
+    return w;
+}
+
+QWidget *PlaceOrder::multiPriceUI()
+{
+    PlaceOrderState &s = *m_state;
+    const auto chips = s.priceChips();
+    if (chips.empty()) return nullptr;
+    auto *w = row(this, QStringLiteral("priceSelector"));
+    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    h->addWidget(label(prov() ? prov()->currency : QString(), w, QStringLiteral("priceCurrency"), 20, true));
+    QPointer<PlaceOrder> self(this);
+    for (const auto &c : chips) {
+        const QString tag = c.tag;
+        auto *chip = trevkoCustom::chipUI1(c.label, s.activePriceTag == tag, w, [self, tag](bool) {
+            if (self) self->state().choosePriceTag(tag);
+        }, 15);
+        chip->setObjectName(QStringLiteral("priceChip_") + tag);
+        h->addWidget(chip);
+    }
+    h->addStretch(1);
+    return w;
+}
+
+QWidget *PlaceOrder::groupUI()
+{
+    PlaceOrderState &s = *m_state;
+    if (s.largeCatalogue || !s.categoryGroups || s.categoryGroups->empty() ||
+        (prov() && prov()->menuUi == QLatin1String("barcode")))
+        return nullptr;
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("groupStrip"));
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(52);
+    auto *inner = row(scroll, QStringLiteral("groupChips"));
+    QPointer<PlaceOrder> self(this);
+    for (const CuisineGroupPojo &g : *s.categoryGroups) {
+        const bool sel = s.selectedGroup && s.selectedGroup->id == g.id;
+        auto *chip = trevkoCustom::trevkoChip1(inner, sel, g.name.value_or(QString()), [self, g] {
+            if (!self) return;
+            self->state().selectedGroup = g;
+            self->state().selectedTab = 0;
+            self->state().refreshDishList();
+            self->state().redraw();
+        });
+        chip->setObjectName(QStringLiteral("groupChip_") + g.id.value_or(QString()));
+        inner->layout()->addWidget(chip);
+    }
+    static_cast<QHBoxLayout *>(inner->layout())->addStretch(1);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget *PlaceOrder::packagesButton()
+{
+    PlaceOrderState &s = *m_state;
+    if (s.PlaceOrderFields::orderType != QLatin1String("takeaway") || !s.packagesOn) return nullptr;
+    QPointer<PlaceOrder> self(this);
+    auto *b = new TrevkoButton(trevko::tr(QStringLiteral("txt_packages")), [self] {
+        auto run = [](QPointer<PlaceOrder> self) -> QCoro::Task<void> {
+            if (!self) co_return;
+            DialogResult r = co_await trevkoNav::openRoute(self, QStringLiteral("CustPackage"));
+            if (!self || !r || r->toList().isEmpty()) co_return;
+            co_await self->state().cal();
+            if (self && self->state().callbacks.onRefresh) self->state().callbacks.onRefresh();
+        };
+        run(self);
+    }, this);
+    b->setObjectName(QStringLiteral("packagesBtn"));
+    return b;
+}
+
+QWidget *PlaceOrder::lastQuickStrip()
+{
+    QPointer<PlaceOrder> self(this);
+    auto *strip = new LastQuickModeUI([self](LastQuickModeUI::Reload reload) {
+        if (!self) return;
+        self->state().refreshLQMFun = [reload] { reload(); };
+    }, this);
+    strip->setObjectName(QStringLiteral("lastQuickMode"));
+    return strip;
+}
+
+QWidget *PlaceOrder::multiOrderUI()
+{
+    PlaceOrderState &s = *m_state;
+    auto *w = row(this, QStringLiteral("saleTabs"));
+    QPointer<PlaceOrder> self(this);
+    for (int n = 1; n <= 3; ++n) {
+        const bool current = s.currentSale == n;
+        const QString text = current ? QStringLiteral("Sale %1").arg(n)
+                                     : QStringLiteral("Sale %1 (%2)").arg(n).arg(s.saleCounts[size_t(n - 1)]);
+        auto *tab = new QPushButton(text, w);
+        tab->setObjectName(QStringLiteral("saleTab%1").arg(n));
+        QColor c(s.saleColors[size_t(n - 1)]);
+        if (!current) c.setAlphaF(0.5);
+        tab->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: %2; padding: 8px; }")
+                               .arg(trevko::css(c), current ? QStringLiteral("2px solid #FF4444") : QStringLiteral("none")));
+        connect(tab, &QPushButton::clicked, this, [self, n] {
+            if (self) self->state().switchSale(n);
+        });
+        w->layout()->addWidget(tab);
+    }
+    return w;
+}
+
+QWidget *PlaceOrder::cartItemsUI()
+{
+    PlaceOrderState &s = *m_state;
+    if (s.cartLoadingFlag) {
+        auto *wait = label(trevko::tr(QStringLiteral("please_wait")), this, QStringLiteral("cartList"));
+        wait->setAlignment(Qt::AlignCenter);
+        return wait;
+    }
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cartList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget(scroll);
+    auto *v = new QVBoxLayout(inner);
+    v->setContentsMargins(0, 0, 0, 0);
+    QPointer<PlaceOrder> self(this);
+    auto tile = [&](const DishOrderPojo &line, int i, bool offer) {
+        QWidget *t = m_tiles ? m_tiles(line, i, offer, this) : plainTile(line, i, offer, inner);
+        t->setParent(inner);
+        v->addWidget(t);
+    };
+    for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) tile(AppConst::dishorederlist[i], int(i), false);
+    if (!OfferHelper::offerItemList.empty() || s.extraLine) {
+        for (size_t i = 0; i < OfferHelper::offerItemList.size(); ++i) tile(OfferHelper::offerItemList[i], int(i), true);
+        if (s.extraLine) tile(*s.extraLine, int(OfferHelper::offerItemList.size()), true);
+    }
+    v->addStretch(1);
+    scroll->setWidget(inner);
+    m_cartScroll = scroll;
+    return scroll;
+}
+
+QWidget *PlaceOrder::payModeUI()
+{
+    PlaceOrderState &s = *m_state;
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("payModeChips"));
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(54);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = row(scroll, QStringLiteral("payModeRow"));
+    QPointer<PlaceOrder> self(this);
+    for (const PaymentMode &m : s.chipModes()) {
+        const bool sel = s.selectedPayMode && s.selectedPayMode->id.value_or(QString()) == m.id.value_or(QString());
+        const QString name = m.type.value_or(QString());
+        const QString lower = name.toLower();
+        QString icon = QStringLiteral("point_of_sale");
+        if (lower.contains(QLatin1String("cash"))) icon = QStringLiteral("payments");
+        else if (lower.contains(QLatin1String("card")) || lower.contains(QLatin1String("credit")) || lower.contains(QLatin1String("debit"))) icon = QStringLiteral("credit_card");
+        else if (lower.contains(QLatin1String("split"))) icon = QStringLiteral("call_split");
+        else if (lower.contains(QLatin1String("upi")) || lower.contains(QLatin1String("qr"))) icon = QStringLiteral("qr_code");
+        else if (lower.contains(QLatin1String("wallet"))) icon = QStringLiteral("account_balance_wallet");
+        else if (lower.contains(QLatin1String("online")) || lower.contains(QLatin1String("net"))) icon = QStringLiteral("public");
+        auto *chip = new QPushButton(name, inner);
+        chip->setObjectName(QStringLiteral("payChip_") + m.id.value_or(QString()));
+        chip->setProperty("icon_name", icon);
+        chip->setCheckable(true);
+        chip->setChecked(sel);
+        const QColor fg = sel ? QColor(Qt::white) : trevko::theme().onSurface;
+        chip->setIcon(trevko::icon(icon, 18, fg));
+        chip->setStyleSheet(sel ? QStringLiteral("QPushButton { background: #063970; color: white; font-weight: bold; border-radius: 14px; padding: 6px 12px; }")
+                                : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #9E9E9E; border-radius: 14px; padding: 6px 12px; }")
+                                      .arg(trevko::theme().dark ? QStringLiteral("rgba(255,255,255,0.08)") : QStringLiteral("#FFFFFF"),
+                                           trevko::css(trevko::theme().onSurface)));
+        connect(chip, &QPushButton::clicked, this, [self, m] {
+            if (self) self->state().tapPayChip(m);
+        });
+        inner->layout()->addWidget(chip);
+    }
+    static_cast<QHBoxLayout *>(inner->layout())->addStretch(1);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+bool PlaceOrder::couponShown() const
+{
+    return m_state->outletHelper.isVantu() && m_state->PlaceOrderFields::orderType == QLatin1String("takeaway");
+}
+
+QWidget *PlaceOrder::couponUI()
+{
+    PlaceOrderState &s = *m_state;
+    QPointer<PlaceOrder> self(this);
+    if (s.extraLine) {
+        auto *w = row(this, QStringLiteral("couponRow"));
+        auto *close = new QPushButton(w);
+        close->setObjectName(QStringLiteral("couponClose"));
+        close->setIcon(trevko::icon(QStringLiteral("close"), 18, QColor(Qt::red)));
+        connect(close, &QPushButton::clicked, this, [self] {
+            if (self) self->state().removeCoupon();
+        });
+        const Json offer = Json::parse(s.extraLine->offer.value_or(QString()).toStdString(), nullptr, false);
+        QString name;
+        if (offer.is_object() && offer.contains("name") && offer["name"].is_string())
+            name = QString::fromStdString(offer["name"].get<std::string>());
+        w->layout()->addWidget(close);
+        w->layout()->addWidget(label(name, w, QStringLiteral("couponName"), 14, true));
+        static_cast<QHBoxLayout *>(w->layout())->addStretch(1);
+        return w;
+    }
+    auto *w = row(this, QStringLiteral("couponForm"));
+    auto *field = new QLineEdit(w);
+    field->setObjectName(QStringLiteral("couponField"));
+    field->setPlaceholderText(trevko::tr(QStringLiteral("enter_coupon")));
+    field->setText(s.couponText);
+    auto *error = label(QString(), w, QStringLiteral("couponError"), 12);
+    error->setStyleSheet(QStringLiteral("color: #D0021B;"));
+    error->hide();
+    connect(field, &QLineEdit::textEdited, this, [self, field](const QString &t) {
+        const QString up = t.toUpper();
+        if (up != t) field->setText(up);
+        if (self) self->state().couponText = up;
+    });
+    auto *apply = new TrevkoButton(trevko::tr(QStringLiteral("apply")), [self, error] {
+        if (!self) return;
+        if (self->state().couponText.isEmpty()) {
+            error->setText(trevko::tr(QStringLiteral("empty_value")));
+            error->show();
+            return;
+        }
+        error->hide();
+        self->state().applyCoupon();
+    }, w);
+    apply->setObjectName(QStringLiteral("couponApply"));
+    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    auto *col = new QVBoxLayout;
+    col->addWidget(field);
+    col->addWidget(error);
+    h->addLayout(col, 1);
+    h->addWidget(apply);
+    return w;
+}
+
+QWidget *PlaceOrder::totalsRow()
+{
+    PlaceOrderState &s = *m_state;
+    auto *w = row(this, QStringLiteral("totalsRow"));
+    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    h->addWidget(label(trevko::tr(QStringLiteral("total_items")) + QStringLiteral(":") + QString::number(s.itemCount), w,
+                       QStringLiteral("totalItems")));
+    h->addStretch(1);
+    h->addWidget(label(trevko::tr(QStringLiteral("total_qty")) + QStringLiteral(":") + QString::number(s.totalQty), w,
+                       QStringLiteral("totalQty")));
+    return w;
+}
+
+QWidget *PlaceOrder::retailDiscountRow()
+{
+    PlaceOrderState &s = *m_state;
+    bool ok = false;
+    const double d = s.itemDisc.toDouble(&ok);
+    if (!ok || d <= 0) return nullptr;
+    auto *w = row(this, QStringLiteral("discountRow"));
+    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    auto *l = label(trevko::tr(QStringLiteral("txt_discount")), w, QStringLiteral("discountLabel"));
+    auto *a = label(QStringLiteral("- ") + amountText(s.itemDisc), w, QStringLiteral("discountAmount"));
+    l->setStyleSheet(QStringLiteral("color: #D0021B;"));
+    a->setStyleSheet(QStringLiteral("color: #D0021B;"));
+    h->addWidget(l);
+    h->addStretch(1);
+    h->addWidget(a);
+    return w;
+}
+
+QWidget *PlaceOrder::grandTotalRow()
+{
+    auto *w = row(this, QStringLiteral("grandTotalRow"));
+    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    h->addWidget(label(trevko::tr(QStringLiteral("txt_grand_total")), w, {}, 16, true));
+    h->addStretch(1);
+    h->addWidget(label(amountText(m_state->grandTotal), w, QStringLiteral("grandTotalAmount"), 16, true));
+    return w;
+}
+
+QWidget *PlaceOrder::btnUI()
+{
+    PlaceOrderState &s = *m_state;
+    const QString &type = s.PlaceOrderFields::orderType;
+    auto *w = new QWidget(this);
+    w->setObjectName(QStringLiteral("btnBlock"));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(6, 4, 6, 6);
+    QPointer<PlaceOrder> self(this);
+    if (prov() && prov()->manualRemoveTax && type == QLatin1String("takeaway")) {
+        auto *r = row(w, QStringLiteral("removeTaxRow"));
+        r->layout()->addWidget(label(trevko::tr(QStringLiteral("remove_taxes")), r));
+        static_cast<QHBoxLayout *>(r->layout())->addStretch(1);
+        auto *sw = trevkoCustom::trevkoSwitch(s.removeTax, [self](bool) {
+            if (self) self->state().toggleRemoveTax();
+        });
+        sw->setObjectName(QStringLiteral("removeTaxSwitch"));
+        r->layout()->addWidget(sw);
+        v->addWidget(r);
+    }
+    auto *buttons = new QHBoxLayout;
+    v->addLayout(buttons);
+    const bool hasLines = s.cartHasLines();
+    if (s.isPortrait) {
+        auto *back = new TrevkoButton(upper(QStringLiteral("btn_back")), [self] {
+            if (self) self->state().backClick();
+        }, w);
+        back->setObjectName(QStringLiteral("btnBack"));
+        buttons->addWidget(back);
+    }
+    if (s.quickMode && type != QLatin1String("dinein") && hasLines) {
+        auto *content = new QWidget;
+        auto *cv = new QVBoxLayout(content);
+        cv->setContentsMargins(0, 0, 0, 0);
+        auto *icon = new QLabel(content);
+        icon->setPixmap(trevko::iconPixmap(QStringLiteral("percent"), 18, Qt::white));
+        icon->setAlignment(Qt::AlignCenter);
+        cv->addWidget(icon);
+        auto *txt = label(QStringLiteral("Disc"), content, {}, 11);
+        txt->setStyleSheet(QStringLiteral("color: white;"));
+        txt->setAlignment(Qt::AlignCenter);
+        cv->addWidget(txt);
+        auto *disc = new TrevkoButton(QString(), [self] {
+            if (self) self->state().billDiscountClick();
+        }, TrevkoButton::Opts{.content = content}, w);
+        disc->setObjectName(QStringLiteral("btnDisc"));
+        disc->setFixedWidth(60);
+        buttons->addWidget(disc);
+    }
+    if (type != QLatin1String("dinein")) {
+        const bool estimate = prov() && prov()->estimateOrder;
+        std::optional<QColor> colour;
+        if (estimate)
+            colour = QColor(QStringLiteral("#E58702"));
+        else if (s.multipleOrder && type == QLatin1String("takeaway"))
+            colour = QColor(s.saleColors[size_t(std::clamp(s.currentSale, 1, 3) - 1)]);
+        auto *content = new QWidget;
+        const QString word = estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("PAY");
+        const bool oneRow = !s.isPortrait && width() * 35 / 100 >= 280;
+        auto *img = new QLabel(content);
+        img->setPixmap(QPixmap(QStringLiteral(":/images/ui/shopping.png")).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        auto *wordL = label(word, content, QStringLiteral("checkoutWord"), 16, true);
+        wordL->setStyleSheet(QStringLiteral("color: white;"));
+        if (oneRow) {
+            auto *h = new QHBoxLayout(content);
+            h->setContentsMargins(8, 0, 8, 0);
+            h->addWidget(img);
+            h->addWidget(wordL);
+            h->addStretch(1);
+            auto *tot = new QVBoxLayout;
+            auto *gl = label(trevko::tr(QStringLiteral("txt_grand_total")), content, {}, 11);
+            gl->setStyleSheet(QStringLiteral("color: white;"));
+            auto *al = label(amountText(s.grandTotal), content, QStringLiteral("checkoutAmount"), 16, true);
+            al->setStyleSheet(QStringLiteral("color: white;"));
+            tot->addWidget(gl, 0, Qt::AlignRight);
+            tot->addWidget(al, 0, Qt::AlignRight);
+            h->addLayout(tot);
+        } else {
+            auto *cv = new QVBoxLayout(content);
+            cv->setContentsMargins(4, 2, 4, 2);
+            auto *top = new QHBoxLayout;
+            top->addStretch(1);
+            top->addWidget(img);
+            top->addWidget(wordL);
+            top->addStretch(1);
+            cv->addLayout(top);
+            auto *al = label(trevko::tr(QStringLiteral("txt_grand_total")) + QStringLiteral(" ") + amountText(s.grandTotal),
+                             content, QStringLiteral("checkoutAmount"), 13);
+            al->setStyleSheet(QStringLiteral("color: white;"));
+            al->setAlignment(Qt::AlignCenter);
+            cv->addWidget(al);
+        }
+        TapFn tap;
+        if (hasLines || s.extraLine) tap = [self] {
+            if (self) self->checkoutTap();
+        };
+        auto *pay = new TrevkoButton(QString(), tap, TrevkoButton::Opts{.color = colour, .content = content}, w);
+        pay->setObjectName(QStringLiteral("btnCheckout"));
+        pay->setMinimumHeight(54);
+        buttons->addWidget(pay, 1);
+    }
+    return w;
+}
+
+QWidget *PlaceOrder::confirmBar()
+{
+    PlaceOrderState &s = *m_state;
+    const bool hasLines = s.cartHasLines();
+    auto *bar = new QPushButton(this);
+    bar->setObjectName(QStringLiteral("confirmBar"));
+    bar->setMinimumHeight(50);
+    bar->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; }")
+                           .arg(hasLines ? QStringLiteral("#063970") : QStringLiteral("#979797")));
+    auto *h = new QHBoxLayout(bar);
+    auto *badge = label(QString::number(s.lineCount), bar, QStringLiteral("lineBadge"), 13, true);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFixedSize(26, 26);
+    badge->setStyleSheet(QStringLiteral("background: #D0021B; color: white; border-radius: 13px;"));
+    h->addWidget(badge);
+    h->addStretch(1);
+    auto *c = label(upper(QStringLiteral("btn_confirm")), bar, {}, 15, true);
+    c->setStyleSheet(QStringLiteral("color: white;"));
+    h->addWidget(c);
+    h->addStretch(1);
+    auto *t = label(trevko::tr(QStringLiteral("txt_grand_total")) + QStringLiteral(": ") + amountText(s.grandTotal), bar,
+                    QStringLiteral("confirmTotal"), 13);
+    t->setStyleSheet(QStringLiteral("color: white;"));
+    t->setMaximumWidth(std::max(60, width() / 3));
+    h->addWidget(t);
+    QPointer<PlaceOrder> self(this);
+    connect(bar, &QPushButton::clicked, this, [self] {
+        if (!self || !self->state().cartHasLines()) return;
+        self->state().menuShown = false;
+        self->redrawNow();
+    });
+    return bar;
+}

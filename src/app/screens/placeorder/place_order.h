@@ -1,0 +1,91 @@
+#pragma once
+// The billing screen (PlaceOrder): draws its state (PlaceOrderState) in the
+// landscape or portrait arrangement and wires its controls to the state's
+// actions. The item area, the cart line tiles and the scan bar belong to
+// other parts of the program and drop into slots: setItemArea,
+// setCartTileFactory, setScanBar (each has a plain placeholder until set).
+
+#include "screens/placeorder/place_order_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+class PlaceOrder : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent = nullptr);
+    ~PlaceOrder() override;
+
+    PlaceOrderState &state() { return *m_state; }
+
+    // --- slots for the parts that drop in ------------------------------------------
+    // The category menu / item grid / search list (owned from now on).
+    void setItemArea(QWidget *area);
+    QWidget *itemArea() const { return m_itemArea; }
+    // One tile per cart line (offer: an offer line or the extra line).
+    using TileFactory = std::function<QWidget *(const DishOrderPojo &line, int index, bool offer, PlaceOrder *screen)>;
+    void setCartTileFactory(TileFactory factory);
+    // The scan bar (owned); `field` is its text field, whose focus tells the
+    // hidden listener to leave a code to the bar.
+    void setScanBar(QWidget *bar, QWidget *field);
+    QWidget *scanBar() const { return m_scanBar; }
+    // The keyboard-wedge listener over the hidden strip: given the strip and
+    // the scan handler, it returns the listener object (parented to the strip).
+    using ListenerFactory = std::function<QObject *(QWidget *strip, std::function<void(QString)> onBarcode)>;
+    static void setListenerFactory(ListenerFactory factory);
+    QWidget *hiddenStrip() const { return m_strip; }
+
+    // Draws now (the state asks for coalesced redraws on its own).
+    void redrawNow();
+    // The checkout rule of the layout's button and shortcuts.
+    void checkoutTap() { m_state->checkoutRule(); }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    QWidget *buildBody();
+    QWidget *landUI();
+    QWidget *portUI();
+    QWidget *emptyCataloguePanel();
+    QWidget *actionUI();
+    QWidget *multiPriceUI();
+    QWidget *groupUI();
+    QWidget *packagesButton();
+    QWidget *lastQuickStrip();
+    QWidget *multiOrderUI();
+    QWidget *cartItemsUI();
+    QWidget *payModeUI();
+    QWidget *couponUI();
+    QWidget *totalsRow();
+    QWidget *retailDiscountRow();
+    QWidget *grandTotalRow();
+    QWidget *btnUI();
+    QWidget *confirmBar();
+    QString amountText(double v) const;
+    QString amountText(const QString &v) const;
+    bool couponShown() const;
+    void keepSlots();
+
+    std::unique_ptr<PlaceOrderState> m_state;
+    QPointer<QWidget> m_body;
+    QPointer<QWidget> m_itemArea;
+    QPointer<QWidget> m_scanBar;
+    QPointer<QWidget> m_scanField;
+    QPointer<QWidget> m_actionBar;
+    QPointer<QWidget> m_strip;
+    QPointer<QScrollArea> m_cartScroll;
+    QVBoxLayout *m_root = nullptr;
+    TileFactory m_tiles;
+    bool m_started = false;
+    bool m_lastPortrait = true;
+};

@@ -1,0 +1,134 @@
+// The price column selector, the quick bill discount and the coupon line.
+
+#include "placeorder_fixture.h"
+
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+
+using namespace pofix;
+
+TEST_F(PlaceOrderTest, PriceColumnChips)
+{
+    category();
+    open();
+    struct Case {
+        const char *name;
+        bool multiple, mrp;
+        const char *priceLabel, *otherLabel;
+        const char *orderType;
+        std::vector<QString> tags;
+    };
+    const std::vector<Case> cases = {
+        {"neither switch", false, false, "A", "B", "takeaway", {}},
+        {"equal labels and no mrp", true, false, "", "", "takeaway", {}},
+        {"multiple price", true, false, "", "Wholesale", "takeaway", {"price", "other_price"}},
+        {"mrp only", false, true, "", "", "takeaway", {"price", "mrp"}},
+        {"all three", true, true, "Retail", "Wholesale", "takeaway", {"price", "other_price", "mrp"}},
+        {"dine-in shows none", true, true, "Retail", "Wholesale", "dinein", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        st().multiplePrice = c.multiple;
+        st().mrpPrice = c.mrp;
+        st().priceLabel = QString::fromLatin1(c.priceLabel);
+        st().otherPriceLabel = QString::fromLatin1(c.otherLabel);
+        st().PlaceOrderFields::orderType = QString::fromLatin1(c.orderType);
+        std::vector<QString> tags;
+        for (const auto &chip : st().priceChips()) tags.push_back(chip.tag);
+        EXPECT_EQ(tags, c.tags);
+    }
+    st().PlaceOrderFields::orderType = QStringLiteral("takeaway");
+    EXPECT_EQ(st().priceChips().front().label, "Retail");
+    int reloads = 0;
+    st().onRefreshItems = [&] { ++reloads; };
+    st().choosePriceTag(QStringLiteral("mrp"));
+    EXPECT_EQ(st().activePriceTag, "mrp");
+    EXPECT_EQ(reloads, 1);
+    // With lines in the cart the column stays.
+    addLine(line("11", "1", "100"));
+    st().choosePriceTag(QStringLiteral("other_price"));
+    EXPECT_EQ(st().activePriceTag, "mrp");
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(PlaceOrderTest, QuickBillDiscount)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea"), item(12, "Bun")}));
+    open();
+    // An empty cart opens nothing.
+    testenv::run(st().billDiscountClick());
+    EXPECT_TRUE(DialogScript::opened().isEmpty());
+
+    addLine(line("11", "2", "40"));
+    addLine(line("12", "1", "10"));
+    QVariantMap per;
+    per.insert(QStringLiteral("mode"), QStringLiteral("per"));
+    per.insert(QStringLiteral("value"), 12.5);
+    DialogScript::pushFn(QStringLiteral("QuickDiscountDialog"), [&](QWidget *c) -> DialogResult {
+        const PendingDialog *p = PendingDialog::of(c);
+        EXPECT_EQ(p->args().value(QStringLiteral("title")).toString(), "Bill discount");
+        EXPECT_TRUE(p->args().value(QStringLiteral("showClear")).toBool());
+        return QVariant(per);
+    });
+    testenv::run(st().billDiscountClick());
+    testenv::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "12.5000");
+    EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
+    // 12.5 % of 90 is 11.25 with tax; the line discounts are shown before tax.
+    EXPECT_EQ(st().itemDisc, "10.23");
+    EXPECT_TRUE(st().itemDiscountApplied);
+    // Closed without a map: nothing changes.
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), std::nullopt);
+    testenv::run(st().billDiscountClick());
+    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "12.5000");
+}
+
+TEST_F(PlaceOrderTest, CouponLineFromTheServer)
+{
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    category();
+    DBDishes::addDishes(Json::array({item(31, "Gift mug")}));
+    setting("rest_id", QStringLiteral("77"));
+    open();
+
+    // Refused: no line, no message.
+    server.queueReply(QStringLiteral("vantu_check_coupon_code"), FakeOutletServer::Reply::json(Json::parse(R"({"success":0})")));
+    st().couponText = QStringLiteral("BAD");
+    testenv::run(st().applyCoupon());
+    EXPECT_FALSE(st().extraLine.has_value());
+
+    // An item this counter does not have: nothing after the server's yes.
+    server.queueReply(QStringLiteral("vantu_check_coupon_code"),
+                      FakeOutletServer::Reply::json(Json::parse(
+                          R"({"success":1,"offer_data":{"item_id":"99","offer_item_price":"60","name":"SAVE40"}})")));
+    testenv::run(st().applyCoupon());
+    EXPECT_FALSE(st().extraLine.has_value());
+
+    server.queueReply(QStringLiteral("vantu_check_coupon_code"),
+                      FakeOutletServer::Reply::json(Json::parse(
+                          R"({"success":1,"offer_data":{"item_id":"31","offer_item_price":60,"name":"SAVE40"}})")));
+    st().couponText = QStringLiteral("SAVE40");
+    testenv::run(st().applyCoupon());
+    ASSERT_TRUE(st().extraLine.has_value());
+    EXPECT_EQ(st().extraLine->dishid, "31");
+    EXPECT_EQ(st().extraLine->qty, "1");
+    const Json offer = Json::parse(st().extraLine->offer.value_or(QString()).toStdString());
+    EXPECT_EQ(offer["name"], "SAVE40");
+    const auto &req = server.requests().back();
+    EXPECT_EQ(req.endpoint, "vantu_check_coupon_code");
+    EXPECT_EQ(req.field(QStringLiteral("outlet_id")), "77");
+    EXPECT_EQ(req.field(QStringLiteral("coupon_code")), "SAVE40");
+
+    // The coupon line alone keeps the checkout open.
+    scriptPayment();
+    testenv::run(st().checkOutClick());
+    ASSERT_TRUE(testenv::waitUntil([&] { return paymentArgs() != nullptr; }));
+    // Removing it reprices; the typed text stays.
+    testenv::run(st().removeCoupon());
+    EXPECT_FALSE(st().extraLine.has_value());
+    EXPECT_EQ(st().couponText, "SAVE40");
+}

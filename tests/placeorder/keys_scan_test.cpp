@@ -1,0 +1,289 @@
+// The key table, the payment shortcuts, the pay-mode chips and the scan handler.
+
+#include "placeorder_fixture.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pofix;
+
+namespace {
+
+bool press(PlaceOrderState &s, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false)
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
+    return s.handleKeyboardShortcut(&e);
+}
+
+// Records what the scan handler hands to item entry, and restores the real calls.
+struct PunchRecorder {
+    BillingPunch saved = BillingPunch::current();
+    std::vector<std::pair<QString, std::optional<QString>>> punched;
+    QStringList scaleCodes;
+    PunchRecorder()
+    {
+        BillingPunch::current().dishClick = [this](DishPojo item, QWidget *, std::optional<QString> prefill) -> QCoro::Task<void> {
+            punched.emplace_back(item.dishid.value_or(QString()), prefill);
+            co_return;
+        };
+        BillingPunch::current().capturbarcode = [this](QString code, QWidget *) -> QCoro::Task<void> {
+            scaleCodes << code;
+            co_return;
+        };
+    }
+    ~PunchRecorder() { BillingPunch::current() = saved; }
+};
+
+} // namespace
+
+class KeysTest : public PlaceOrderTest {
+protected:
+    void openQuick(const char *shortcuts)
+    {
+        category();
+        DBDishes::addDishes(Json::array({item(11, "Tea")}));
+        DBPaymentType::addType(mode("3", "Cash"));
+        DBPaymentType::addType(mode("5", "Card"));
+        DBPaymentType::addType(mode("7", "UPI"));
+        flag("quick_mode", true);
+        setting("pay_mode_shortcuts", QString::fromLatin1(shortcuts));
+        loadProvider();
+        open();
+    }
+};
+
+TEST_F(KeysTest, PaymentShortcutsFromTheSetting)
+{
+    openQuick(R"({"3":" K ","5":"k","7":"2"})");
+    EXPECT_EQ(st().payShortcuts, (QMap<QString, QString>{{"k", "5"}, {"2", "7"}}));
+    addLine(line("11", "1", "100"));
+
+    scriptPayment();
+    EXPECT_TRUE(press(st(), Qt::Key_K, Qt::ControlModifier));
+    EXPECT_EQ(st().selectedPayMode->id, "5");
+    ASSERT_TRUE(testenv::waitUntil([&] { return paymentArgs() != nullptr; }));
+    EXPECT_EQ(paymentArgs()->get<PaymentMode>("paymentMode")->id, "5");
+
+    scriptPayment();
+    EXPECT_TRUE(press(st(), Qt::Key_2, Qt::ControlModifier));
+    EXPECT_EQ(st().selectedPayMode->id, "7");
+    ASSERT_TRUE(testenv::waitUntil([&] { return paymentArgs() != nullptr; }));
+
+    DialogScript::clear();
+    EXPECT_FALSE(press(st(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(press(st(), Qt::Key_K, Qt::ControlModifier, true)); // auto-repeat
+    // Outside take-away the shortcuts are off.
+    st().PlaceOrderFields::orderType = QStringLiteral("delivery");
+    EXPECT_FALSE(press(st(), Qt::Key_K, Qt::ControlModifier));
+    EXPECT_TRUE(DialogScript::opened().isEmpty());
+}
+
+TEST_F(KeysTest, StoredShortcutForms)
+{
+    struct Case {
+        const char *stored;
+        QMap<QString, QString> map;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"not json", {}},
+        {R"(["a","b"])", {}},
+        {R"({"3":"  ","5":"","7":" Q "})", {{"q", "7"}}},
+        {R"({"3":"s","5":"f"})", {{"s", "3"}, {"f", "5"}}},
+    };
+    openQuick("");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        setting("pay_mode_shortcuts", QString::fromLatin1(c.stored));
+        testenv::run(st().loadPayShortcuts());
+        EXPECT_EQ(st().payShortcuts, c.map);
+    }
+    // Ctrl+S and Ctrl+F act as sync and search even when mapped.
+    int syncs = 0;
+    st().callbacks.onSync = [&](bool settingsOnly) {
+        EXPECT_FALSE(settingsOnly);
+        ++syncs;
+    };
+    addLine(line("11", "1", "100"));
+    DialogScript::push(QStringLiteral("SearchDishDialog"), std::nullopt);
+    EXPECT_TRUE(press(st(), Qt::Key_S, Qt::ControlModifier));
+    EXPECT_TRUE(press(st(), Qt::Key_F, Qt::ControlModifier));
+    testenv::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(DialogScript::opened(), QStringList{"SearchDishDialog"});
+    EXPECT_EQ(st().selectedPayMode->id, "3");
+}
+
+TEST_F(KeysTest, KeyTableRows)
+{
+    openQuick("");
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool handled;
+        QStringList opened;
+    };
+    const std::vector<Case> cases = {
+        {"F3 searches", Qt::Key_F3, Qt::NoModifier, true, {"SearchDishDialog"}},
+        {"Shift+F3 does nothing", Qt::Key_F3, Qt::ShiftModifier, false, {}},
+        {"Ctrl+F3 does nothing", Qt::Key_F3, Qt::ControlModifier, false, {}},
+        {"Ctrl+Shift+F does nothing", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, false, {}},
+        {"F5 without a customer: search", Qt::Key_F5, Qt::NoModifier, true, {"SearchCustDialog"}},
+        {"F8 on an empty cart: taken, nothing happens", Qt::Key_F8, Qt::NoModifier, true, {}},
+        {"F12 likewise", Qt::Key_F12, Qt::NoModifier, true, {}},
+        {"F6 on an empty cart: nothing", Qt::Key_F6, Qt::NoModifier, true, {}},
+        {"a plain letter", Qt::Key_A, Qt::NoModifier, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript::clear();
+        for (const QString &k : c.opened) DialogScript::push(k, std::nullopt);
+        EXPECT_EQ(press(st(), c.key, c.mods), c.handled);
+        testenv::waitUntil([] { return false; }, 20);
+        EXPECT_EQ(DialogScript::opened(), c.opened);
+    }
+    // F7 switches estimate mode both ways.
+    EXPECT_TRUE(press(st(), Qt::Key_F7));
+    EXPECT_TRUE(provider->estimateOrder);
+    EXPECT_TRUE(press(st(), Qt::Key_F7));
+    EXPECT_FALSE(provider->estimateOrder);
+    // F6 with lines: the chosen mode is checked out at once.
+    addLine(line("11", "1", "100"));
+    DialogScript::clear();
+    DialogScript::push(QStringLiteral("PaymentModeDialog"), QVariant::fromValue(mode("7", "UPI")));
+    scriptPayment();
+    EXPECT_TRUE(press(st(), Qt::Key_F6));
+    ASSERT_TRUE(testenv::waitUntil([&] { return paymentArgs() != nullptr; }));
+    EXPECT_EQ(paymentArgs()->get<PaymentMode>("paymentMode")->id, "7");
+}
+
+TEST_F(KeysTest, HandlerIsInactiveWhileAModalDialogIsAboveTheScreen)
+{
+    openQuick(R"({"3":"k"})");
+    addLine(line("11", "1", "100"));
+    auto *field = new QLineEdit(screen.get());
+    field->show();
+    field->setFocus();
+    QApplication::setActiveWindow(screen.get());
+
+    // The success (or payment) dialog is open: F8, F12 and Ctrl+K stay with it.
+    auto *content = new QLabel(QStringLiteral("Order placed"));
+    content->setObjectName(QStringLiteral("SuccessStandIn"));
+    auto dialog = trevkoAlert::openAlertDialog(screen.get(), content, false);
+    ASSERT_TRUE(testenv::waitUntil([&] { return DialogHost::topmost(screen.get()) != nullptr; }));
+    EXPECT_FALSE(press(st(), Qt::Key_F8));
+    EXPECT_FALSE(press(st(), Qt::Key_F12));
+    EXPECT_FALSE(press(st(), Qt::Key_K, Qt::ControlModifier));
+    QTest::keyClick(field, Qt::Key_F8);
+    testenv::waitUntil([] { return false; }, 30);
+    EXPECT_FALSE(DialogScript::opened().contains(QStringLiteral("PaymentDialog")));
+    trevkoNav::closeDialog(content);
+    testenv::run(std::move(dialog));
+
+    // With the dialog gone, F8 pressed in any field of the window checks out.
+    scriptPayment();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_F8);
+    ASSERT_TRUE(testenv::waitUntil([&] { return paymentArgs() != nullptr; }));
+}
+
+TEST_F(KeysTest, PayModeChips)
+{
+    category();
+    for (int i = 1; i <= 8; ++i)
+        DBPaymentType::addType(mode(QString::number(i).toLatin1().constData(), QStringLiteral("Mode %1").arg(i).toLatin1().constData()));
+    flag("quick_mode", true);
+    flag("split_status", true);
+    loadProvider();
+    open();
+    std::vector<QString> ids;
+    for (const auto &m : st().chipModes()) ids.push_back(m.id.value_or(QString()));
+    EXPECT_EQ(ids, (std::vector<QString>{"1", "2", "3", "4", "5", "0"}));
+    ASSERT_NE(screen->findChild<QPushButton *>(QStringLiteral("payChip_0")), nullptr);
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("payChip_6")), nullptr);
+    // The sixth mode still answers its shortcut.
+    st().payShortcuts = {{QStringLiteral("x"), QStringLiteral("6")}};
+    addLine(line("11", "1", "100"));
+    scriptPayment();
+    EXPECT_TRUE(press(st(), Qt::Key_X, Qt::ControlModifier));
+    EXPECT_EQ(st().selectedPayMode->id, "6");
+    // A tap on the chosen chip goes back to the first; a tap never checks out.
+    DialogScript::clear();
+    st().tapPayChip(mode("3", "Mode 3"));
+    EXPECT_EQ(st().selectedPayMode->id, "3");
+    st().tapPayChip(mode("3", "Mode 3"));
+    EXPECT_EQ(st().selectedPayMode->id, "1");
+    EXPECT_TRUE(DialogScript::opened().isEmpty());
+}
+
+TEST_F(PlaceOrderTest, ScanHandler)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea"), item(12, "Bun"), item(13, "Twin A", {{"barcode_no", "777"}}),
+                                     item(14, "Twin B", {{"barcode_no", "777"}})}));
+    flag("qr_cart_item", true);
+    loadProvider();
+    open();
+    PunchRecorder rec;
+    ASSERT_TRUE(st().visible.value_or(false)); // the hidden strip is on screen
+
+    // A cart code: both found parts go in with their quantities.
+    testenv::run(st().onBarcode(QStringLiteral("1011@2,9999@1,1012@3,junk")));
+    EXPECT_EQ(rec.punched, (std::vector<std::pair<QString, std::optional<QString>>>{{"11", QString("2")}, {"12", QString("3")}}));
+    EXPECT_EQ(st().lastScan, "1011@2,9999@1,1012@3,junk");
+
+    // "#" goes to the scale path.
+    testenv::run(st().onBarcode(QStringLiteral("#0001100250")));
+    EXPECT_EQ(rec.scaleCodes, QStringList{"#0001100250"});
+
+    // One match punches, two open the choice dialog, none does nothing.
+    rec.punched.clear();
+    testenv::run(st().onBarcode(QStringLiteral("5011")));
+    ASSERT_EQ(rec.punched.size(), 1u);
+    EXPECT_EQ(rec.punched[0].first, "11");
+    DialogScript::push(QStringLiteral("ChooseItemDialog"), std::nullopt);
+    testenv::run(st().onBarcode(QStringLiteral("777")));
+    EXPECT_EQ(DialogScript::opened(), QStringList{"ChooseItemDialog"});
+    testenv::run(st().onBarcode(QStringLiteral("424242")));
+    EXPECT_EQ(rec.punched.size(), 1u);
+    EXPECT_TRUE(feedback.toasts().empty());
+
+    // Dropped: while the payment dialog is open, and while not on screen.
+    st().paymentOpen = true;
+    testenv::run(st().onBarcode(QStringLiteral("5012")));
+    st().paymentOpen = false;
+    st().visible = false;
+    testenv::run(st().onBarcode(QStringLiteral("5012")));
+    st().visible = true;
+    EXPECT_EQ(rec.punched.size(), 1u);
+    EXPECT_EQ(st().lastScan, "424242");
+}
+
+TEST_F(PlaceOrderTest, OneScanIsHandledOnceWhenTheScanFieldHasIt)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    PunchRecorder rec;
+    auto *bar = new QFrame;
+    auto *field = new QLineEdit(bar);
+    screen->setScanBar(bar, field);
+    QApplication::setActiveWindow(screen.get());
+    field->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
+    // The bar's own Enter chain takes this code; the hidden listener leaves it.
+    testenv::run(st().onBarcode(QStringLiteral("5011")));
+    EXPECT_TRUE(rec.punched.empty());
+    // Focus elsewhere: the listener is the only path and handles it.
+    auto *other = new QLineEdit(screen.get());
+    other->show();
+    other->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
+    ASSERT_TRUE(st().visible.value_or(false));
+    testenv::run(st().onBarcode(QStringLiteral("5011")));
+    ASSERT_EQ(rec.punched.size(), 1u);
+}

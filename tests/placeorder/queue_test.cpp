@@ -1,0 +1,174 @@
+// Parked carts, sale tabs and the two alerts that park.
+
+#include "placeorder_fixture.h"
+
+#include "screens/placeorder/cart_alerts.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace pofix;
+
+namespace {
+
+DishOrderPojo bogoLine()
+{
+    DishOrderPojo l = line("12", "1", "0");
+    l.offer = QStringLiteral(R"({"id":"44","discount_type":"bogo","paid_item_id":"11"})");
+    return l;
+}
+
+} // namespace
+
+TEST_F(PlaceOrderTest, ParkedCartComesBackWithItsOfferLinesAndPriceColumn)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"other_price", "80"}}), item(12, "Bun")}));
+    flag("multiple_price", true);
+    open();
+    st().activePriceTag = QStringLiteral("other_price");
+    addLine(line("11", "2", "80"));
+    OfferHelper::offerItemList.push_back(bogoLine());
+    OfferHelper::offerIds.push_back(QStringLiteral("44_11"));
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 1u);
+    const Json parked = Json::parse(rec::colTextForm(rows.front(), "queuedata").toStdString());
+    ASSERT_EQ(parked.size(), 2u);
+    EXPECT_EQ(parked[0]["priceTag"], "other_price");
+
+    testenv::run(st().clearData());
+    st().activePriceTag = QStringLiteral("price");
+    testenv::run(st().setQueueOrder(rows.front()));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "11");
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, "2");
+    EXPECT_EQ(AppConst::selidlist, std::vector<int64_t>{11});
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(OfferHelper::offerIds, std::vector<QString>{QStringLiteral("44_11")});
+    EXPECT_EQ(st().activePriceTag, "other_price");
+    EXPECT_DOUBLE_EQ(st().grandTotal, 160.0);
+    // The row itself stays.
+    EXPECT_EQ(DBQueue::getOrders().size(), 1u);
+}
+
+TEST_F(PlaceOrderTest, RestoreDropsOnlyLinesAboveTheStock)
+{
+    category();
+    const Json track{{"composite_item_track_stock", "true"}};
+    DBDishes::addDishes(Json::array({item(21, "Exact", {{"composite_item_track_stock", "true"}, {"in_stock", "3"}}),
+                                     item(22, "Short", {{"composite_item_track_stock", "true"}, {"in_stock", "2"}}),
+                                     item(23, "Plenty", {{"composite_item_track_stock", "true"}, {"in_stock", "4"}}),
+                                     item(24, "Loose", {{"composite_item_track_stock", "true"}, {"in_stock", "1"}}),
+                                     item(25, "Odd", {{"composite_item_track_stock", "true"}, {"in_stock", "n/a"}})}));
+    flag("lowstockpunch", false);
+    loadProvider();
+    open();
+    for (const char *id : {"21", "22", "23", "25"}) addLine(line(id, "3", "10"));
+    // A weighed line whose purchase and usage units differ is not checked.
+    DishOrderPojo loose = line("24", "3", "10");
+    loose.soldBy = QStringLiteral("weight");
+    loose.pId = QStringLiteral("1");
+    loose.uId = QStringLiteral("2");
+    addLine(loose);
+    AppConst::dishorederlist[1].dishname = QStringLiteral("Short");
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const RowMap row = DBQueue::getOrders().front();
+    testenv::run(st().clearData());
+    feedback.events.clear();
+    testenv::run(st().setQueueOrder(row));
+    std::vector<QString> ids;
+    for (const auto &l : AppConst::dishorederlist) ids.push_back(l.dishid.value_or(QString()));
+    // Stock 3 for quantity 3 stays: the quantity may reach the stock.
+    EXPECT_EQ(ids, (std::vector<QString>{"21", "23", "25", "24"}));
+    EXPECT_EQ(AppConst::dishorederlist[0].inStock, "3");
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{QStringLiteral("Item Stock \nShort:2")});
+}
+
+TEST_F(PlaceOrderTest, SaleTabsParkAndRestore)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea"), item(12, "Bun")}));
+    flag("multiple_order", true);
+    open();
+    addLine(line("11", "2", "100"));
+    testenv::run(st().cal());
+    // To tab 2: tab 1's cart is parked, tab 2 starts empty.
+    testenv::run(st().switchSale(2));
+    EXPECT_EQ(st().currentSale, 2);
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_EQ(st().saleCounts, (std::array<int, 3>{1, 0, 0}));
+    // Empty cart to tab 3: nothing parked for tab 2.
+    testenv::run(st().switchSale(3));
+    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("2")).empty());
+    // Back to tab 1: its cart returns.
+    testenv::run(st().switchSale(1));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, "2");
+    // Tapping the current tab does nothing.
+    AppConst::dishorederlist[0].qty = QStringLiteral("5");
+    testenv::run(st().switchSale(1));
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, "5");
+
+    // A new screen opens with tab 1's parked cart.
+    testenv::run(st().clearData());
+    screen.reset();
+    open();
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_DOUBLE_EQ(st().grandTotal, 200.0);
+}
+
+TEST_F(PlaceOrderTest, ClearCartAlert)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    flag("multiple_order", true);
+    open();
+    addLine(line("11", "1", "100"));
+    DBQueue::addToQueue(QStringLiteral("1"));
+    // Park from the alert: the queue gets the cart, the sale is cleared.
+    auto *alert = new ClearCart(st().outletHelper);
+    auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+    QPushButton *queue = alert->findChild<QPushButton *>(QStringLiteral("addToQueue"));
+    ASSERT_NE(queue, nullptr);
+    QTest::mouseClick(queue, Qt::LeftButton);
+    testenv::run(std::move(task));
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_EQ(DBQueue::getOrders().size(), 1u);
+    EXPECT_EQ(DBQueue::getOrdersBySale(QStringLiteral("1")).size(), 1u);
+
+    // "Yes" deletes the current tab's row.
+    addLine(line("11", "1", "100"));
+    auto *yes = new ClearCart(st().outletHelper);
+    auto t2 = trevkoAlert::openAlertDialog(screen.get(), yes);
+    yes->yesTap();
+    testenv::run(std::move(t2));
+    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+}
+
+TEST_F(PlaceOrderTest, ExitAlert)
+{
+    category();
+    open();
+    addLine(line("11", "1", "100"));
+    {
+        ExitAppAlert dinein(QStringLiteral("dinein"));
+        EXPECT_EQ(dinein.findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+    }
+    auto *alert = new ExitAppAlert(QStringLiteral("takeaway"));
+    auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+    QPushButton *queue = alert->findChild<QPushButton *>(QStringLiteral("addToQueue"));
+    ASSERT_NE(queue, nullptr);
+    QTest::mouseClick(queue, Qt::LeftButton);
+    const DialogResult r = testenv::run(std::move(task));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->toString(), "exit");
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_EQ(DBQueue::getOrders().size(), 1u);
+
+    auto *no = new ExitAppAlert(QStringLiteral("takeaway"));
+    auto t2 = trevkoAlert::openAlertDialog(screen.get(), no);
+    no->noTap();
+    EXPECT_FALSE(testenv::run(std::move(t2)).has_value());
+}
