@@ -16,6 +16,7 @@
 #include "screens/print/printer_info.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/placeorder/payment_dialog_widgets.h"
 #include "ui/placeorder/payment_dialog_openers.h"
 
 #include <QApplication>
@@ -162,10 +163,10 @@ QString OrderSuccessDialog::t(const QString &key) const { return trevko::tr(key)
 void OrderSuccessDialog::redraw()
 {
     while (QLayoutItem *item = m_actions->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        paymentui::discard(item->widget());
         if (item->layout()) {
             while (QLayoutItem *inner = item->layout()->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
+                paymentui::discard(inner->widget());
                 delete inner;
             }
         }

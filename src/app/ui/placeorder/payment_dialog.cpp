@@ -41,6 +41,12 @@ namespace {
 // The billing screen opens this dialog through its payment opener.
 const bool kRegistered = [] {
     billingdlg::installPayment([](QWidget *ctx, PaymentDialogArgsPtr map) -> QCoro::Task<DialogResult> {
+        // A scripted answer keeps going to the stand-in that carries the map.
+        if (DialogScript::hasPending(QStringLiteral("PaymentDialog"))) {
+            DialogResult scripted = co_await trevkoAlert::openAlertDialog(
+                ctx, new PendingDialog(QStringLiteral("PaymentDialog"), QVariantMap{}, map), false);
+            co_return scripted;
+        }
         const std::optional<QString> r = co_await PaymentDialog::open(ctx, PaymentArgs::fromMap(map));
         if (!r) co_return std::nullopt;
         co_return QVariant(*r);
@@ -223,10 +229,17 @@ PaymentDialog::PaymentDialog(std::shared_ptr<PaymentArgs> args, QWidget *parent)
     };
     build();
     redraw();
+}
+
+void PaymentDialog::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_scheduled) return;
+    m_scheduled = true;
     [](QPointer<PaymentDialog> d) -> QCoro::Task<void> {
         co_await Clock::current().delay(std::chrono::milliseconds(10));
         if (d) co_await d->start();
-    }(self);
+    }(QPointer<PaymentDialog>(this));
 }
 
 PaymentDialog::~PaymentDialog()
@@ -286,10 +299,10 @@ void PaymentDialog::clearBox(QWidget *box)
     QLayout *lay = box->layout();
     while (QLayoutItem *item = lay->takeAt(0)) {
         if (QWidget *w = item->widget()) {
-            if (w == m_scPer || w == m_scAmt) {
-                w->hide();
-            } else {
-                w->hide();
+            w->hide();
+            if (w != m_scPer && w != m_scAmt) {
+                // Out of the tree at once, so nothing finds the old controls.
+                w->setParent(nullptr);
                 w->deleteLater();
             }
         }

@@ -48,6 +48,9 @@ public:
     // English words of an amount ("one hundred twenty point five zero").
     static QString amountInWords(double amount);
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void build();
     QWidget *section(const QString &name);
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<PaymentController> m_controller;
     bool m_ready = false;
     bool m_started = false;
+    bool m_scheduled = false;
     bool m_inRedraw = false;
 
     QLabel *m_title = nullptr;

@@ -33,6 +33,14 @@ QPushButton *chip(QWidget *parent, const QString &text, bool selected, const QSt
     return b;
 }
 
+void discard(QWidget *w)
+{
+    if (!w) return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
 QLabel *heading(QWidget *parent, const QString &text)
 {
     auto *l = new QLabel(text.toUpper(), parent);

@@ -16,6 +16,9 @@ QLineEdit *decimalEdit(QWidget *parent, const QString &hint);
 // A checkable chip; `icon` is a Material icon name shown before the text.
 QPushButton *chip(QWidget *parent, const QString &text, bool selected, const QString &objectName,
                   const QString &icon = QString());
+// Takes a control out of the tree at once and deletes it later (safe from
+// its own signal), so a redraw leaves no old copies to be found.
+void discard(QWidget *w);
 // A heading in capitals.
 QLabel *heading(QWidget *parent, const QString &text);
 

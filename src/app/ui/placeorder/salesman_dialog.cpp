@@ -3,6 +3,7 @@
 #include "database/db_waiter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/placeorder/payment_dialog_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLayoutItem>
@@ -49,7 +50,7 @@ void SalesmanDialog::select(size_t index)
 void SalesmanDialog::redraw()
 {
     while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        paymentui::discard(item->widget());
         delete item;
     }
     for (size_t i = 0; i < m_list.size(); ++i) {

@@ -114,7 +114,7 @@ void SplitDialog::fitToWindow(const QWidget *window)
 void SplitDialog::rebuildRows()
 {
     while (QLayoutItem *item = m_rows->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        paymentui::discard(item->widget());
         delete item;
     }
     m_fields.clear();

@@ -1,0 +1,217 @@
+// The payment dialogs on the offscreen platform: the whole sale from the
+// billing screen's cart (cash, change, Continue, the success dialog, P and
+// Enter), the side dialogs, the split dialog and the success dialog's
+// actions, with screenshots for a person to look at.
+
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "database/db_order.h"
+#include "database/db_waiter.h"
+#include "helper/app_localizations.h"
+#include "helper/clock.h"
+#include "helper/item_helper.h"
+#include "helper/sale_dialogs.h"
+#include "model/order_records.h"
+#include "payment_fixture.h"
+#include "provider/place_order_provider.h"
+#include "screens/placeorder/billing_dialogs.h"
+#include "screens/placeorder/place_order.h"
+#include "screens/print/printer_info.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+#include "support/recording_feedback.h"
+#include "support/recording_launcher.h"
+#include "support/recording_multi_window.h"
+#include "support/tcp_capture.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/placeorder/order_success_dialog.h"
+#include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/payment_dialog_openers.h"
+#include "ui/placeorder/salesman_dialog.h"
+#include "ui/placeorder/split_dialog.h"
+#include "ui/placeorder/upi_qr_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void shot(QWidget *w, const char *name)
+{
+    w->grab().save(testenv::outputDir() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+template <typename T>
+T *find(QWidget *root, const char *name)
+{
+    return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+template <typename T>
+T *openContent()
+{
+    for (DialogHost *h : DialogHost::openHosts())
+        if (auto *c = qobject_cast<T *>(h->content())) return c;
+    return nullptr;
+}
+
+Json item(int id, const char *name, const char *price)
+{
+    return Json{{"dishid", id},
+                {"cusineid", "1"},
+                {"dishname", name},
+                {"sold_by", "each"},
+                {"price", price},
+                {"price_without_tax", price},
+                {"tax_amt", "0"},
+                {"discountable_item", "true"},
+                {"prodct_no", std::to_string(1000 + id)},
+                {"barcode_no", std::to_string(5000 + id)}};
+}
+
+class Views : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+        Clock::install(&clock);
+        clock.setAutoAdvance(true);
+        MultiWindow::install(&windows);
+        DialogScript::clear();
+        savedPay = paymentdialogs::openers();
+        for (auto &[k, v] : std::vector<std::pair<const char *, const char *>>{
+                 {"rest_id", "204"}, {"rest_uniq_id", "ABC123"}, {"waiterid", "17"}, {"username", "Asha"},
+                 {"currency", "Rs"}, {"brandname", "Corner Shop"}})
+            KeyConst::saveString(QString::fromLatin1(k), QString::fromLatin1(v));
+        KeyConst::saveVal("tcust", false);
+        KeyConst::saveVal("quick_mode", false);
+        KeyConst::saveVal("split_status", true);
+        DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card")});
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        PrinterInfo info;
+        info.papersize = QStringLiteral("78mm");
+        info.deviceType = QStringLiteral("1");
+        info.ip = QStringLiteral("127.0.0.1");
+        info.port = QString::number(printer.port());
+        KeyConst::saveString("cash_printer_info", info.toText());
+        provider = std::make_unique<PlaceOrderProvider>();
+        testenv::run(provider->getConfig());
+    }
+    void TearDown() override
+    {
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        screen.reset();
+        provider.reset();
+        paymentdialogs::openers() = savedPay;
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        OfferHelper::clearOffers();
+        PlaceOrderGlobals::reset();
+        DialogScript::clear();
+        MultiWindow::install(nullptr);
+        Clock::install(nullptr);
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
+    RecordingMultiWindow windows;
+    RecordingFeedback feedback;
+    RecordingLauncher launcher;
+    FakeConnectivity net;
+    FakeOutletServer server;
+    TcpCapture printer;
+    paymentdialogs::Openers savedPay;
+    std::unique_ptr<PlaceOrderProvider> provider;
+    std::unique_ptr<PlaceOrder> screen;
+};
+
+TEST_F(Views, CashSaleFromTheBillingScreenCart)
+{
+    CuisinePojo cat;
+    cat.cuisineId = QStringLiteral("1");
+    cat.cuisineName = QStringLiteral("Snacks");
+    DBCuisine::addCuisine(cat);
+    DBDishes::addDishes(Json::array({item(11, "Samosa", "20"), item(12, "Masala Tea", "17.25")}));
+    screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
+    screen->resize(1280, 800);
+    screen->show();
+    PlaceOrderState &st = screen->state();
+    ASSERT_TRUE(testenv::waitUntil([&] { return st.categoryCount != -1 && !st.orderNo.isEmpty(); }));
+    for (const auto &[id, qty, price] : std::vector<std::tuple<const char *, const char *, const char *>>{
+             {"11", "1", "20"}, {"12", "1", "17.25"}}) {
+        DishOrderPojo l = cartLine(id, qty, price, id == QLatin1String("11") ? "Samosa" : "Masala Tea");
+        l.pWt = l.price;
+        l.perWt = l.price;
+        AppConst::dishorederlist.push_back(l);
+        AppConst::selidlist.push_back(QString::fromLatin1(id).toLongLong());
+    }
+    testenv::run(st.cal());
+    ASSERT_DOUBLE_EQ(st.grandTotal, 37.25);
+
+    // Pay: the billing screen's checkout opens the payment dialog.
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    PaymentModel &m = pay->model();
+    ASSERT_TRUE(m.selMode);
+    EXPECT_EQ(m.selMode->type, "Cash");
+    ASSERT_TRUE(testenv::waitUntil([&] { return m.amountChips.size() > 3; }));
+    EXPECT_EQ(m.amountChips.mid(0, 3), (QStringList{"37.25", "37.00", "40.00"}));
+    EXPECT_EQ(find<QLabel>(pay, "title")->text(), trevko::tr("txt_grand_total").toUpper() + ": Rs 37.25");
+    // 50 tendered: 12.75 change due.
+    auto *chip50 = [&]() -> QPushButton * {
+        for (auto *b : pay->findChildren<QPushButton *>())
+            if (b->objectName().startsWith("cash_") && b->text() == "50.00") return b;
+        return nullptr;
+    }();
+    ASSERT_TRUE(chip50);
+    chip50->click();
+    EXPECT_DOUBLE_EQ(m.changeAmt, 12.75);
+    EXPECT_TRUE(find<QLabel>(pay, "changeDue")->text().endsWith("Rs 12.75"));
+    shot(pay->window(), "payment_dialog_cash");
+
+    // Continue: the sale is stored and the success dialog opens.
+    find<QPushButton>(pay, "mainButton")->click();
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    EXPECT_EQ(find<QLabel>(done, "changePill")->text(), trevko::tr("txt_change") + ": Rs 12.75");
+    EXPECT_EQ(find<QLabel>(done, "payModePill")->text(), "Cash");
+    shot(done->window(), "order_success_dialog");
+    ASSERT_TRUE(printer.waitForClosed(1)); // the automatic receipt of the sale
+    EXPECT_EQ(done->printedCount(), 1);
+    EXPECT_FALSE(printer.bytesOf(0).contains("DUPLICATE"));
+
+    // P prints a duplicate, Ctrl+P is left alone, Enter closes.
+    QTest::keyClick(done, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(done, Qt::Key_P);
+    ASSERT_TRUE(printer.waitForClosed(2));
+    EXPECT_EQ(printer.connectionCount(), 2);
+    EXPECT_TRUE(printer.bytesOf(1).toUpper().contains("DUPLICATE"));
+    EXPECT_TRUE(testenv::waitUntil([&] { return done->printedCount() == 2; }));
+    QPointer<OrderSuccessDialog> donePtr(done);
+    QPointer<PaymentDialog> payPtr(pay);
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr && AppConst::dishorederlist.empty(); }));
+
+    // The outbox row waits for upload and holds the order as built.
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const std::optional<LocalOrderPojo> row = DBOrder::getPending();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->issend, "no");
+    const Json order = Json::parse(row->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "37.25");
+    EXPECT_EQ(order["cash"], "50.00");
+    EXPECT_EQ(order["return_cash"], "12.75");
+    EXPECT_EQ(order["pay_mode"], "1");
+    EXPECT_EQ(order["pay_mode_text"], "Cash");
+    EXPECT_EQ(order["order"].size(), 2u);
+    EXPECT_EQ(order["order"][1]["dishname"], "Masala Tea");
+}
+
+} // namespace
