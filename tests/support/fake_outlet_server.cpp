@@ -174,7 +174,7 @@ FakeOutletServer::~FakeOutletServer()
     }
 }
 
-bool FakeOutletServer::start() { return m_server.listen(QHostAddress(QHostAddress::LocalHost), 0); }
+bool FakeOutletServer::start(quint16 port) { return m_server.listen(QHostAddress(QHostAddress::LocalHost), port); }
 
 quint16 FakeOutletServer::port() const { return m_server.serverPort(); }
 
@@ -325,7 +325,9 @@ void FakeOutletServer::onReadyRead(QTcpSocket *sock)
             req.parts = parseMultipart(req.body, headerParam(contentType, "boundary"));
         }
 
-        const Reply reply = replyFor(req.endpoint);
+        std::optional<Reply> handled;
+        if (m_handler) handled = m_handler(req);
+        const Reply reply = handled ? *handled : replyFor(req.endpoint);
         m_requests.push_back(std::move(req));
         emit requestReceived(int(m_requests.size()) - 1);
 

@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -66,8 +68,8 @@ public:
     explicit FakeOutletServer(QObject *parent = nullptr);
     ~FakeOutletServer() override;
 
-    // Listens on 127.0.0.1 on a free port; false when it could not.
-    bool start();
+    // Listens on 127.0.0.1 on `port` (0: a free one); false when it could not.
+    bool start(quint16 port = 0);
     quint16 port() const;
     // "http://127.0.0.1:<port>/", the base address the client is pointed at.
     QString baseUrl() const;
@@ -80,6 +82,10 @@ public:
     void queueReply(const QString &endpoint, const Reply &reply);
     // The reply of endpoints that have none (404 with an HTML page unless set).
     void setDefaultReply(const Reply &reply);
+    // Answers requests in code (a reply that depends on the request), asked
+    // before the queued and standing replies; nullopt falls through to them.
+    using Handler = std::function<std::optional<Reply>(const Request &)>;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
     // The file's bytes as the endpoint's reply (status 200, JSON).
     bool loadFixture(const QString &endpoint, const QString &path);
     // Every <endpoint>.json file of a folder; returns how many were loaded.
@@ -107,6 +113,7 @@ private:
     QHash<QString, Reply> m_replies;
     QHash<QString, std::deque<Reply>> m_queued;
     Reply m_default;
+    Handler m_handler;
     std::vector<Request> m_requests;
     QHash<QTcpSocket *, Conn> m_conns;
     int m_connections = 0;

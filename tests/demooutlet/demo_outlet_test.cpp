@@ -1,0 +1,233 @@
+// The demo outlet program, run as it is shipped, read back with the
+// program's own request libraries, record readers and tables.
+#include "apis/api_service.h"
+#include "apis/authentication_api.h"
+#include "apis/wallet_api.h"
+#include "database/db_cuisine.h"
+#include "database/db_discount.h"
+#include "database/db_dishes.h"
+#include "database/db_payment_type.h"
+#include "helper/app_localizations.h"
+#include "helper/key_const.h"
+#include "model/customer_records.h"
+#include "screens/dialog/sync_dialog.h"
+#include "support/demo_outlet_process.h"
+#include "support/fake_connectivity.h"
+#include "support/recording_feedback.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class DemoOutletTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        api::setConsoleSink([](const QString &) {});
+        if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    }
+    void TearDown() override { api::setConsoleSink({}); }
+
+    // Starts an outlet; fails the test when it does not come up.
+    std::unique_ptr<DemoOutletProcess> outlet(QStringList args = {}, QString dataDir = {})
+    {
+        auto p = std::make_unique<DemoOutletProcess>(std::move(args), std::move(dataDir));
+        EXPECT_TRUE(p->start()) << p->errors().toStdString();
+        return p;
+    }
+
+    FakeConnectivity net;
+    RecordingFeedback feedback;
+};
+
+// Signs in as a device of the demo outlet would, so the identity fields the
+// requests carry are the outlet's.
+void outletIdentity()
+{
+    KeyConst::saveString("rest_id", QStringLiteral("101"));
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("demo-101"));
+    KeyConst::saveString("brand_id", QStringLiteral("11"));
+    KeyConst::saveString("waiterid", QStringLiteral("7"));
+    KeyConst::saveVal("lowstock_alert", false);
+}
+
+} // namespace
+
+TEST_F(DemoOutletTest, DeviceCodeSignInReadsAsTheProgramReadsIt)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    struct Case {
+        QString code;
+        int64_t success;
+    };
+    for (const Case &c : {Case{"DEMO01", 1}, Case{"demo01", 1}, Case{"WRONG1", 0}}) {
+        SCOPED_TRACE(c.code.toStdString());
+        const DeviceCode r = testenv::run(authenticationAPI::deviceCodeLogin(nullptr, c.code));
+        ASSERT_TRUE(r.success);
+        EXPECT_EQ(*r.success, c.success);
+        if (c.success != 1) {
+            EXPECT_FALSE(r.message.value_or(QString()).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r.pin.value_or(QString()), "1234");
+        EXPECT_EQ(r.memberUsername.value_or(QString()), "asha");
+        EXPECT_EQ(r.memberRoleId.value_or(QString()), "2");
+        ASSERT_TRUE(r.restaurant);
+        EXPECT_EQ(r.restaurant->id.value_or(0), 101);
+    }
+}
+
+// The whole master-data download of a first sign-in, against the running
+// outlet: every list is accepted by its reader and stored.
+TEST_F(DemoOutletTest, FullDownloadFillsEveryTable)
+{
+    auto shop = outlet({"--items", "600"});
+    shop->installAsApiBase();
+    outletIdentity();
+    SyncDialog dlg(false, false, QStringLiteral("all"));
+    QStringList routes;
+    QObject::connect(&dlg, &SyncDialog::routeOpened, [&](const QString &r) { routes << r; });
+    ASSERT_TRUE(testenv::run(dlg.run(), 60000)) << shop->errors().toStdString();
+    EXPECT_EQ(routes, QStringList{"HomeScreen"});
+    EXPECT_EQ(DBDishes::getDishCount(), 600);
+    EXPECT_EQ(DBCuisine::getCuisineCount(), 12);
+    QStringList modes;
+    for (const PaymentMode &m : DBPaymentType::getPaymenttype()) modes << m.type.value_or(QString());
+    EXPECT_EQ(modes, (QStringList{"Cash", "Card", "UPI"}));
+    EXPECT_FALSE(KeyConst::retriveString("updatetime").isEmpty());
+
+    // The sample items the road to a sale uses, found as the billing screen finds them.
+    const auto byBarcode = DBDishes::getItemByBarcode(nullptr, QStringLiteral("8900000000012")); // item 1's EAN-13
+    ASSERT_TRUE(byBarcode);
+    EXPECT_EQ(byBarcode->dishname.value_or(QString()), "Basmati Rice 1kg");
+    const auto weighed = DBDishes::getItemByProductNo(nullptr, QStringLiteral("00002"));
+    ASSERT_TRUE(weighed);
+    EXPECT_EQ(weighed->soldBy.value_or(QString()), "weight");
+    EXPECT_EQ(DBDishes::getVariantChildren(nullptr, QStringLiteral("3")).size(), 3u);
+    const auto chai = DBDishes::getDishData(QStringLiteral("7"));
+    ASSERT_TRUE(chai);
+    EXPECT_EQ(chai->modifierCat.size(), 2u);
+    EXPECT_FALSE(chai->pre.empty());
+    const auto combo = DBDishes::getDishData(QStringLiteral("8"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->comboItem.size(), 2u);
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
+}
+
+// Pages of the item delta cover the catalogue once each, in order, for any
+// page size; from the catalogue's stamp on nothing is sent.
+TEST_F(DemoOutletTest, DeltaPagesCoverTheCatalogueOnce)
+{
+    auto shop = outlet({"--items", "250"});
+    for (int limit : {1, 7, 100, 250, 400}) {
+        SCOPED_TRACE(limit);
+        QStringList ids;
+        bool more = true;
+        int page = 1;
+        for (; more && page <= 300; ++page) {
+            const Json r = shop->post("get_items_delta", {{"restaurant_id", "101"},
+                                                          {"rest_unique_id", "demo-101"},
+                                                          {"updated_since", ""},
+                                                          {"page", QString::number(page)},
+                                                          {"limit", QString::number(limit)}})
+                               .json();
+            ASSERT_TRUE(r.is_object());
+            EXPECT_EQ(r["success"], 1);
+            for (const Json &i : r["items"]) ids << QString::fromStdString(i["dishid"].get<std::string>());
+            more = r["has_more"].get<bool>();
+            EXPECT_EQ(r["next_updated_since"], "2026-12-01 09:00:00");
+        }
+        ASSERT_EQ(ids.size(), 250);
+        for (int i = 0; i < 250; ++i) EXPECT_EQ(ids[i], QString::number(i + 1));
+        EXPECT_EQ(page - 1, (250 + limit - 1) / limit);
+    }
+    const Json none = shop->post("get_items_delta", {{"updated_since", "2026-12-01 09:00:00"}, {"page", "1"}}).json();
+    EXPECT_TRUE(none["items"].empty());
+    EXPECT_FALSE(none["has_more"].get<bool>());
+}
+
+TEST_F(DemoOutletTest, CustomersComeOnOnePageThenAnEmptyOne)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    const Json first = testenv::run(walletAPI::getCustomers(1));
+    ASSERT_TRUE(first.is_array());
+    const auto customers = api::listOf<CustomerPojo>(first);
+    ASSERT_EQ(customers.size(), 6u);
+    EXPECT_EQ(customers[0].name.value_or(QString()), "Ravi Kumar");
+    const Json second = testenv::run(walletAPI::getCustomers(2));
+    EXPECT_TRUE(second.is_array() && second.empty());
+}
+
+// Orders are numbered in arrival order, listed, and kept across a restart.
+TEST_F(DemoOutletTest, OrdersAreNumberedListedAndKept)
+{
+    const QString dir = testenv::dataDir() + QStringLiteral("/outlet");
+    {
+        auto shop = outlet({}, dir);
+        for (int n = 1; n <= 2; ++n) {
+            const Json r = shop->postJson("take_away_order_add", Json{{"order_token", n}, {"net_amount", "10.00"}}).json();
+            EXPECT_EQ(r["status"], 200);
+            EXPECT_EQ(r["order_no"], n);
+        }
+        // Not an order: refused, not stored, no number used.
+        const auto bad = shop->post("take_away_order_add", {{"order", "x"}});
+        EXPECT_NE(bad.json()["status"], 200);
+        const Json list = shop->get("demo/orders").json();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1]["order_no"], 2);
+        EXPECT_EQ(list[1]["order"]["order_token"], 2);
+    }
+    auto again = outlet({}, dir);
+    const Json r = again->postJson("take_away_order_add", Json{{"order_token", 3}}).json();
+    EXPECT_EQ(r["order_no"], 3);
+    const Json list = again->get("demo/orders").json();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]["order"]["order_token"], 1);
+}
+
+TEST_F(DemoOutletTest, BrokenOrderFileStopsTheOutletInsteadOfStartingEmpty)
+{
+    const QString dir = testenv::dataDir() + QStringLiteral("/outlet");
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/orders.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"not\":\"a list\"}");
+    f.close();
+    DemoOutletProcess shop({}, dir);
+    EXPECT_FALSE(shop.start());
+    // The file is left as it was for a person to look at.
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "{\"not\":\"a list\"}");
+}
+
+TEST_F(DemoOutletTest, ArgumentsAreChecked)
+{
+    auto big = outlet({"--items", "3000"});
+    const Json items = big->post("get_all_dish_modifier_new", {}).json();
+    ASSERT_TRUE(items.is_array());
+    EXPECT_EQ(items.size(), 3000u);
+    QSet<QString> ids;
+    for (const Json &i : items) ids.insert(QString::fromStdString(i["dishid"].get<std::string>()));
+    EXPECT_EQ(ids.size(), 3000);
+
+    for (const QStringList &args : {QStringList{"--items", "0"}, QStringList{"--items", "many"},
+                                    QStringList{"--port", "70000"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        QProcess p;
+        p.start(DemoOutletProcess::binary(), args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 2);
+    }
+    // An endpoint the shop does not serve is a 404, as on a real server.
+    EXPECT_EQ(big->post("no_such_endpoint", {}).status, 404);
+}

@@ -1,0 +1,420 @@
+#include "demo_shop.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+using Json = DemoShop::Json;
+
+struct Category {
+    int id;
+    const char *name;
+    int gst;        // percent
+    bool inclusive; // prices include the tax
+    std::array<const char *, 6> goods;
+};
+
+// The dozen categories. Fillers of the catalogue cycle through them.
+const Category kCategories[] = {
+    {1, "Grocery", 5, true, {"Basmati Rice", "Toor Dal", "Wheat Atta", "Sugar", "Sunflower Oil", "Rock Salt"}},
+    {2, "Fruits & Vegetables", 5, true, {"Tomato", "Onion", "Potato", "Banana", "Apple", "Carrot"}},
+    {3, "Apparel", 12, true, {"Cotton T-Shirt", "Denim Shorts", "Cotton Socks", "Cap", "Scarf", "Kurta"}},
+    {4, "Dairy", 5, false, {"Toned Milk", "Paneer", "Curd", "Butter", "Cheese Slices", "Ghee"}},
+    {5, "Bakery", 12, false, {"White Bread", "Brown Bread", "Rusk", "Cookies", "Muffin", "Bun"}},
+    {6, "Beverages", 12, true, {"Orange Juice", "Cola", "Mineral Water", "Green Tea", "Coffee Powder", "Soda"}},
+    {7, "Cafe", 5, true, {"Masala Chai", "Filter Coffee", "Cold Coffee", "Lemon Tea", "Hot Chocolate", "Lassi"}},
+    {8, "Combos", 5, true, {"Breakfast Combo", "Snack Combo", "Tea Time Combo", "Lunch Combo", "Party Combo", "Kids Combo"}},
+    {9, "Personal Care", 18, true, {"Shampoo", "Soap", "Toothpaste", "Face Wash", "Hair Oil", "Body Lotion"}},
+    {10, "Household", 18, false, {"Detergent", "Dish Wash Bar", "Floor Cleaner", "Garbage Bags", "Scrub Pad", "Room Freshener"}},
+    {11, "Snacks", 12, false, {"Potato Chips", "Namkeen", "Peanuts", "Popcorn", "Chocolate Bar", "Biscuits"}},
+    {12, "Stationery", 18, false, {"Notebook", "Ball Pen", "Pencil Box", "Glue Stick", "Stapler", "Marker"}},
+};
+
+const Category &category(int id) { return kCategories[id - 1]; }
+
+std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+Json taxData(int gst, double taxAmount)
+{
+    // GST is charged as two equal halves, central and state.
+    const int base = gst == 5 ? 1 : gst == 12 ? 3 : 5;
+    const std::string half = QString::number(gst / 2.0).toStdString();
+    Json list = Json::array();
+    list.push_back(Json{{"id", std::to_string(base)}, {"text", "CGST"}, {"value", half}, {"tax_amount", money(taxAmount / 2)}});
+    list.push_back(Json{{"id", std::to_string(base + 1)}, {"text", "SGST"}, {"value", half}, {"tax_amount", money(taxAmount / 2)}});
+    return list;
+}
+
+// One catalogue entry with every member the program's item reader takes.
+Json item(int id, const Category &c, const std::string &name, double price, bool weighed)
+{
+    double withTax = price, withoutTax = price;
+    if (c.inclusive) withoutTax = round2(price / (1.0 + c.gst / 100.0));
+    else withTax = round2(price * (1.0 + c.gst / 100.0));
+    const double tax = round2(withTax - withoutTax);
+    Json o = Json::object();
+    o["dishid"] = std::to_string(id);
+    o["cusineid"] = std::to_string(c.id);
+    o["cusinenm"] = c.name;
+    o["dishname"] = name;
+    o["dishimage"] = "";
+    o["dishimage_url"] = "";
+    o["color_code"] = "";
+    o["sold_by"] = weighed ? "weight" : "each";
+    o["barcode_no"] = weighed ? "" : DemoShop::barcodeOf(id).toStdString();
+    o["batch_no"] = "";
+    char product[16];
+    std::snprintf(product, sizeof product, "%05d", id % 100000);
+    o["prodct_no"] = product;
+    o["hsn_no"] = std::to_string(1000 + c.id * 10);
+    o["item_type"] = "item";
+    o["type"] = "";
+    o["mrp"] = money(withTax);
+    o["saving_amt"] = "0";
+    o["time_period"] = "";
+    o["description"] = "";
+    o["composite_item_track_stock"] = "false";
+    o["allow_open_price"] = "false";
+    o["best_selling_item"] = id % 17 == 0 ? "true" : "false";
+    o["purchased_unit_id"] = weighed ? "2" : "1";
+    o["purchased_unit_name"] = weighed ? "kg" : "pcs";
+    o["used_unit_id"] = weighed ? "2" : "1";
+    o["used_unit_name"] = weighed ? "kg" : "pcs";
+    o["default_sale_value"] = "1";
+    o["price"] = money(withTax);
+    o["price_without_tax"] = money(withoutTax);
+    o["tax_amt"] = money(tax);
+    o["in_stock"] = "500";
+    o["low_stock"] = "5";
+    o["batch_wise_discount"] = "";
+    o["preflag"] = "false";
+    o["combo_flag"] = "false";
+    o["package_flag"] = "false";
+    o["offers"] = "";
+    o["discount_amount"] = "";
+    o["discountable_item"] = "true";
+    o["second_dish_name"] = "";
+    o["platform"] = "";
+    o["parent_id"] = "0";
+    o["attr_size"] = "";
+    o["attr_color"] = "";
+    o["brand"] = "";
+    o["qty_slabs"] = "";
+    o["tax_data"] = taxData(c.gst, tax);
+    o["inventory_item"] = Json::array();
+    o["combo_item"] = Json::array();
+    o["package_item"] = Json::array();
+    o["pre"] = Json::array();
+    o["modifier_cat"] = Json::array();
+    o["updated_at"] = DemoShop::kCatalogueStamp;
+    return o;
+}
+
+void addModifiers(Json &o)
+{
+    o["preflag"] = "true";
+    o["modifier_cat"] = Json::array({
+        Json{{"cat_id", "1"}, {"cat_name", "Sugar"}, {"type", "Single"}, {"modifier_selection", 1}, {"min_selection", 1}},
+        Json{{"cat_id", "2"}, {"cat_name", "Add-ons"}, {"type", "Multi"}, {"modifier_selection", 2}, {"min_selection", 0}},
+    });
+    o["pre"] = Json::array({
+        Json{{"preid", "1"}, {"pretype", "1"}, {"prenm", "Regular sugar"}, {"preprice", "0"}, {"type", "Single"}},
+        Json{{"preid", "2"}, {"pretype", "1"}, {"prenm", "Less sugar"}, {"preprice", "0"}, {"type", "Single"}},
+        Json{{"preid", "3"}, {"pretype", "1"}, {"prenm", "No sugar"}, {"preprice", "0"}, {"type", "Single"}},
+        Json{{"preid", "4"}, {"pretype", "2"}, {"prenm", "Ginger"}, {"preprice", "5"}, {"type", "Multi"}},
+        Json{{"preid", "5"}, {"pretype", "2"}, {"prenm", "Cardamom"}, {"preprice", "5"}, {"type", "Multi"}},
+    });
+}
+
+void addCombo(Json &o, const Json &first, const Json &second)
+{
+    o["combo_flag"] = "true";
+    o["combo_item"] = Json::array({
+        Json{{"item_id", first["dishid"]}, {"item_name", first["dishname"]}, {"qty", "1"}},
+        Json{{"item_id", second["dishid"]}, {"item_name", second["dishname"]}, {"qty", "1"}},
+    });
+}
+
+std::string fieldOf(const FakeOutletServer::Request &req, const QString &key)
+{
+    for (const auto &f : req.form)
+        if (f.first == key) return f.second.toStdString();
+    const QUrlQuery query(QUrl(QString::fromUtf8(req.target)).query());
+    return query.queryItemValue(key, QUrl::FullyDecoded).toStdString();
+}
+
+QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+} // namespace
+
+QString DemoShop::barcodeOf(int id)
+{
+    QString digits = QStringLiteral("890") + QStringLiteral("%1").arg(id, 9, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) sum += digits[i].digitValue() * (i % 2 ? 3 : 1);
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+DemoShop::DemoShop(int itemCount, QString dataDir) : m_orders(std::move(dataDir))
+{
+    for (const Category &c : kCategories) {
+        m_categories.push_back(Json{{"cuisine_id", std::to_string(c.id)},
+                                    {"cuisine_name", c.name},
+                                    {"cuisine_image", ""},
+                                    {"item_pricing", c.inclusive ? "inclusive" : "exclusive"},
+                                    {"tax_id", std::to_string(c.gst == 5 ? 1 : c.gst == 12 ? 3 : 5)},
+                                    {"timing_group_id", ""}});
+    }
+    buildCatalogue(std::max(itemCount, 12));
+    m_itemsBody = QByteArray::fromStdString(m_items.dump());
+}
+
+void DemoShop::buildCatalogue(int itemCount)
+{
+    m_items.push_back(item(kBarcodeItem, category(1), "Basmati Rice 1kg", 120, false));
+    m_items.push_back(item(kWeighedItem, category(2), "Tomato", 40, true));
+    m_items.push_back(item(kVariantParent, category(3), "Cotton T-Shirt", 499, false));
+    const char *sizes[] = {"S", "M", "L"};
+    for (int i = 0; i < 3; ++i) {
+        Json v = item(kVariantParent + 1 + i, category(3), std::string("Cotton T-Shirt ") + sizes[i], 499 + 50 * i, false);
+        v["parent_id"] = std::to_string(kVariantParent);
+        v["attr_size"] = sizes[i];
+        v["attr_color"] = "Blue";
+        m_items.push_back(std::move(v));
+    }
+    Json chai = item(kModifierItem, category(7), "Masala Chai", 30, false);
+    addModifiers(chai);
+    m_items.push_back(chai);
+    Json combo = item(kComboItem, category(8), "Breakfast Combo", 99, false);
+    m_items.push_back(combo); // contents set once the bread exists
+    Json shampoo = item(kOfferItem, category(9), "Shampoo 200ml", 180, false);
+    shampoo["offers"] = Json{{"discount_type", "bogo"}, {"paid_item_min_qty", "2"}, {"paid_item_id", "9"},
+                             {"free_item_id", "9"}, {"free_item_qty", "1"}, {"auto_selection", "true"}}
+                            .dump();
+    m_items.push_back(shampoo);
+    m_items.push_back(item(10, category(5), "White Bread 400g", 45, false));
+    addCombo(m_items[size_t(kComboItem - 1)], m_items[size_t(kModifierItem - 1)], m_items[9]);
+
+    const char *packs[] = {"Small", "Regular", "Family", "Value", "Classic", "Premium"};
+    for (int id = 11; id <= itemCount; ++id) {
+        const Category &c = kCategories[(id - 11) % 12];
+        const int n = (id - 11) / 12;
+        const std::string name = std::string(c.goods[size_t(n % 6)]) + ' ' + packs[(n / 6) % 6] + ' ' + std::to_string(id);
+        const double price = 10 + (id * 37) % 490;
+        const bool weighed = c.id == 2 && id < 100000;
+        Json o = item(id, c, name, price, weighed);
+        if (c.id == 7) addModifiers(o);
+        if (c.id == 8) addCombo(o, m_items[size_t(id - 3)], m_items[size_t(id - 2)]);
+        m_items.push_back(std::move(o));
+    }
+}
+
+Json DemoShop::restaurant() const
+{
+    return Json{{"id", 101},
+                {"rest_unique_id", "demo-101"},
+                {"name", "Demo Mart"},
+                {"address", "12 Market Road, Bengaluru"},
+                {"phno", "8000000001"},
+                {"country_name", "India"},
+                {"country_phonecode", "91"},
+                {"state", "Karnataka"},
+                {"packaging_charge", "0"},
+                {"interval_number", "1"},
+                {"rounding_tag", "1"},
+                {"email", "demo@example.com"},
+                {"logo", ""},
+                {"gst_no", "29ABCDE1234F1Z5"},
+                {"currency", "INR"},
+                {"reporting_emails", ""},
+                {"pack_charge_type", ""},
+                {"cash_drawer", "off"},
+                {"recipe_inventory", "no"},
+                {"start_stock_deduct", "order"},
+                {"barcode_receipt_payment", "disable"},
+                {"pin", ""},
+                {"check_foc", "false"},
+                {"foc_amt", "0"},
+                {"advance_order", "disable"},
+                {"adv_order_duration", "0"},
+                {"allow_update_order", "disable"},
+                {"allow_item_wise_discount", "enable"},
+                {"item_master_on_app", "disable"},
+                {"wallet_status", "off"},
+                {"wallet_credit", "off"},
+                {"stock_expiry_module", "off"},
+                {"brand_user_id", "11"},
+                {"brand_name", "Demo Retail"},
+                {"type_of_business", "retail"},
+                {"outlet_type", "1"},
+                {"recipt_footer_phone", "8000000001"},
+                {"is_customer_app_enabled", "no"},
+                {"decimal_value", "2"},
+                {"no_decimal", "false"},
+                {"is_rounding_on", "on"},
+                {"rounding_id", "1"},
+                {"show_item_price_without_tax", "no"}};
+}
+
+Json DemoShop::config() const
+{
+    Json c = restaurant();
+    c.erase("id");
+    c.erase("rest_unique_id");
+    c["allow_payment"] = "true";
+    c["check_pin_admin"] = "false";
+    c["check_pin_cashier"] = "false";
+    c["outlet_show_item_price_without_tax"] = "no";
+    c["service_charges"] = "0";
+    c["category_tag"] = "disable";
+    c["salesman_selection_setting"] = "disable";
+    c["loyalty_offer_exist"] = "false";
+    c["multiple_price"] = "disable";
+    c["estimate_orders"] = "disable";
+    c["packages"] = "disable";
+    c["is_data_updated"] = "yes";
+    return c;
+}
+
+Json DemoShop::deviceCodeReply(const Request &req) const
+{
+    if (QString::fromStdString(fieldOf(req, QStringLiteral("device_code"))).toUpper() != QLatin1String(kDeviceCode))
+        return Json{{"success", 0}, {"message", "This device code is not known to the outlet."}};
+    return Json{{"success", 1},
+                {"message", ""},
+                {"allow_barcode_payment", "no"},
+                {"kdk_show", "false"},
+                {"pin", kStaffPin},
+                {"member_id", "7"},
+                {"member_username", kStaffName},
+                {"member_role_id", "2"},
+                {"member_role_name", "Cashier"},
+                {"admin_pin", ""},
+                {"allow_payment", "true"},
+                {"daily_balance_addded", "true"},
+                {"balance_id", "1"},
+                {"opening_bal", "0"},
+                {"op_time", "06:00"},
+                {"last_order_no", std::to_string(m_orders.orders().size())},
+                {"check_foc", "false"},
+                {"foc_amt", "0"},
+                {"foc_order_amt", "0"},
+                {"card_number", ""},
+                {"manager_access", "true"},
+                {"restaurant", restaurant()}};
+}
+
+Json DemoShop::itemsDelta(const Request &req) const
+{
+    const std::string since = fieldOf(req, QStringLiteral("updated_since"));
+    const int page = std::max(1, std::atoi(fieldOf(req, QStringLiteral("page")).c_str()));
+    int limit = std::atoi(fieldOf(req, QStringLiteral("limit")).c_str());
+    if (limit <= 0) limit = kDefaultPageSize;
+    Json reply = Json::object();
+    reply["success"] = 1;
+    Json items = Json::array();
+    bool more = false;
+    // Every item carries the same stamp: from it on nothing has changed.
+    if (since < kCatalogueStamp) {
+        const size_t from = size_t(page - 1) * size_t(limit);
+        for (size_t i = from; i < m_items.size() && i < from + size_t(limit); ++i) items.push_back(m_items[i]);
+        more = from + size_t(limit) < m_items.size();
+    }
+    reply["items"] = std::move(items);
+    reply["has_more"] = more;
+    reply["next_updated_since"] = kCatalogueStamp;
+    return reply;
+}
+
+DemoShop::Reply DemoShop::orderUpload(const Request &req)
+{
+    const Json order = Json::parse(req.body.toStdString(), nullptr, false);
+    if (!order.is_object())
+        return Reply::json(Json{{"success", 0}, {"status", 400}, {"message", "The order is not a JSON object."}});
+    try {
+        const int number = m_orders.add(order, now());
+        std::fprintf(stderr, "demo outlet: order %d received\n", number);
+        return Reply::json(Json{{"success", 1}, {"status", 200}, {"message", "Order placed"}, {"order_no", number}});
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "demo outlet: %s\n", e.what());
+        return Reply::json(Json{{"success", 0}, {"status", 500}, {"message", "The order could not be stored."}});
+    }
+}
+
+std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
+{
+    const QString &e = req.endpoint;
+    if (e == QLatin1String("demo/orders")) return Reply::json(m_orders.orders());
+    if (e == QLatin1String("take_away_order_add")) return orderUpload(req);
+    if (e == QLatin1String("splashscreen_api"))
+        return Reply::json(Json{{"success", 1}, {"decimal_value", "2"}, {"no_decimal", "false"},
+                                {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"}});
+    if (e == QLatin1String("device_code_login")) return Reply::json(deviceCodeReply(req));
+    if (e == QLatin1String("sync_data")) return Reply::json(config());
+    if (e == QLatin1String("get_cuisine_by_restaurant")) return Reply::json(m_categories);
+    if (e == QLatin1String("get_all_dish_modifier_new")) return Reply::raw(m_itemsBody);
+    if (e == QLatin1String("get_items_delta")) return Reply::json(itemsDelta(req));
+    if (e == QLatin1String("payment_mode")) {
+        Json modes = Json::array();
+        const char *names[] = {"Cash", "Card", "UPI"};
+        for (int i = 0; i < 3; ++i)
+            modes.push_back(Json{{"id", std::to_string(i + 1)}, {"type", names[i]}, {"is_rounding_on", i == 0 ? "on" : "off"},
+                                 {"per_charge", "0"}, {"fc_wallet_type", ""}});
+        return Reply::json(modes);
+    }
+    if (e == QLatin1String("get_unit_list"))
+        return Reply::json(Json::array({
+            Json{{"purchased_unit_id", "1"}, {"purchased_unit_name", "pcs"}, {"purchased_unit_display_name", "Pcs"},
+                 {"used_unit_id", "1"}, {"used_unit_name", "pcs"}, {"used_unit_display_name", "Pcs"}, {"used_unit", "1"}},
+            Json{{"purchased_unit_id", "2"}, {"purchased_unit_name", "kg"}, {"purchased_unit_display_name", "Kg"},
+                 {"used_unit_id", "2"}, {"used_unit_name", "kg"}, {"used_unit_display_name", "Kg"}, {"used_unit", "1"}},
+        }));
+    if (e == QLatin1String("get_item_comments"))
+        return Reply::json(Json::array({Json{{"id", "1"}, {"comment", "Gift wrap"}, {"sort_by", "1"}, {"status", "1"}},
+                                        Json{{"id", "2"}, {"comment", "Carry bag"}, {"sort_by", "2"}, {"status", "1"}}}));
+    if (e == QLatin1String("get_bill_amt_offer_data"))
+        return Reply::json(Json::array({Json{{"id", "1"}, {"name", "Rs 100 off on bills of Rs 2000"},
+                                             {"discount_type", "amount"}, {"discount_percentage", "0"},
+                                             {"discount_amt", "100"}, {"bill_amt", "2000"}, {"item_id", ""},
+                                             {"type", "bill_amt_wise"}, {"max_amt_discount", "100"},
+                                             {"minimum_loyalty_balance", "0"}, {"timing_group_id", ""}}}));
+    if (e == QLatin1String("get_rest_pref")) {
+        Json taxes = Json::array();
+        const double rates[] = {2.5, 2.5, 6, 6, 9, 9};
+        for (int i = 0; i < 6; ++i)
+            taxes.push_back(Json{{"id", std::to_string(i + 1)}, {"text", i % 2 ? "SGST" : "CGST"},
+                                 {"value", QString::number(rates[i]).toStdString()}, {"tax_amount", "0"}});
+        return Reply::json(taxes);
+    }
+    if (e == QLatin1String("get_state_list"))
+        return Reply::json(Json::array({Json{{"id", "1"}, {"name", "Karnataka"}}, Json{{"id", "2"}, {"name", "Kerala"}},
+                                        Json{{"id", "3"}, {"name", "Tamil Nadu"}}, Json{{"id", "4"}, {"name", "Maharashtra"}}}));
+    if (e == QLatin1String("customer_list_card_wise")) {
+        if (fieldOf(req, QStringLiteral("page_no")) != "1") return Reply::json(Json::array());
+        Json list = Json::array();
+        const char *names[] = {"Ravi Kumar", "Priya Sharma", "Anil Mehta", "Sunita Rao", "Farhan Ali", "Meera Nair"};
+        for (int i = 0; i < 6; ++i)
+            list.push_back(Json{{"id", std::to_string(i + 1)}, {"name", names[i]}, {"address", "Bengaluru"},
+                                {"email", ""}, {"phone_no", "90000000" + std::to_string(10 + i)}, {"tax_id", ""},
+                                {"due_amt", "0"}, {"points", std::to_string(i * 10)}, {"cardno", ""},
+                                {"birth_date", ""}, {"wallet_balance", "0"}});
+        return Reply::json(list);
+    }
+    if (e == QLatin1String("get_loyalty_offer_data") || e == QLatin1String("get_timing_group") ||
+        e == QLatin1String("get_category_groups") || e == QLatin1String("get_salesman") ||
+        e == QLatin1String("low_stock_item_list") || e == QLatin1String("expiry_date_wise_item_stock_list"))
+        return Reply::json(Json::array());
+    if (e == QLatin1String("get_rest_logo_footer"))
+        return Reply::json(Json::array({Json{{"text", "receipt_footer"}, {"value", "Thank you for shopping at Demo Mart"}}}));
+    if (e == QLatin1String("get_online_order_count")) return Reply::json(Json{{"pending_order_count", 0}});
+    return std::nullopt;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The sample shop the demo outlet serves: one brand with one outlet, a
+// device code and a cashier with a PIN, a catalogue in a dozen categories
+// (GST 5/12/18 %, tax-inclusive and on top, weighed items with a product
+// number for PLU labels, variants, modifiers, a combo, a buy-x-get-y offer),
+// a bill-amount offer, the payment modes Cash, Card and UPI and a few
+// customers. Uploaded orders are numbered and kept in the order book.
+
+#include "order_book.h"
+#include "support/fake_outlet_server.h"
+
+#include <QString>
+
+#include <optional>
+
+class DemoShop {
+public:
+    using Json = nlohmann::ordered_json;
+    using Reply = FakeOutletServer::Reply;
+    using Request = FakeOutletServer::Request;
+
+    static constexpr const char *kDeviceCode = "DEMO01";
+    static constexpr const char *kStaffName = "asha";
+    static constexpr const char *kStaffPin = "1234";
+    // The cursor every item carries; a delta sync from it sends nothing.
+    static constexpr const char *kCatalogueStamp = "2026-12-01 09:00:00";
+    // Items per page of "get_items_delta" when the request names no limit.
+    static constexpr int kDefaultPageSize = 400;
+
+    DemoShop(int itemCount, QString dataDir);
+
+    // Answers every endpoint of the shop; nullopt for one it does not serve.
+    std::optional<Reply> handle(const Request &req);
+
+    const Json &items() const { return m_items; }
+    const Json &categories() const { return m_categories; }
+    OrderBook &orders() { return m_orders; }
+
+    // Well-known items of the sample catalogue, by id.
+    static constexpr int kBarcodeItem = 1;   // "Basmati Rice 1kg", sold each, EAN-13 barcode
+    static constexpr int kWeighedItem = 2;   // "Tomato", sold by weight, product number 00002
+    static constexpr int kVariantParent = 3; // "Cotton T-Shirt", its variants follow
+    static constexpr int kModifierItem = 7;  // "Masala Chai", sugar and add-on choices
+    static constexpr int kComboItem = 8;     // "Breakfast Combo"
+    static constexpr int kOfferItem = 9;     // "Shampoo 200ml", buy 2 get 1 free
+    // The EAN-13 barcode of item `id` (sold-each items only).
+    static QString barcodeOf(int id);
+
+private:
+    void buildCatalogue(int itemCount);
+    Json deviceCodeReply(const Request &req) const;
+    Json restaurant() const;
+    Json config() const;
+    Json itemsDelta(const Request &req) const;
+    Reply orderUpload(const Request &req);
+
+    Json m_categories = Json::array();
+    Json m_items = Json::array();
+    QByteArray m_itemsBody; // the whole catalogue, dumped once
+    OrderBook m_orders;
+};

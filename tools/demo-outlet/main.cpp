@@ -1,0 +1,70 @@
+// demo-outlet: serves the sample shop on 127.0.0.1 for the program and the
+// end-to-end tests.
+//   demo-outlet [--items N] [--port P] [--data DIR]
+// Prints "demo outlet listening on http://127.0.0.1:<port>/" once it listens.
+#include "demo_shop.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("demo-outlet"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A sample shop's outlet server on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption items(QStringLiteral("items"), QStringLiteral("Catalogue size (default 1000)."),
+                                   QStringLiteral("N"), QStringLiteral("1000"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8077; 0: any free one)."),
+                                  QStringLiteral("P"), QStringLiteral("8077"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the received orders (orders.json)."),
+                                  QStringLiteral("DIR"));
+    parser.addOption(items);
+    parser.addOption(port);
+    parser.addOption(data);
+    parser.process(app);
+
+    bool ok = false;
+    const int itemCount = parser.value(items).toInt(&ok);
+    if (!ok || itemCount < 1 || itemCount > 1000000) {
+        std::fprintf(stderr, "demo-outlet: --items takes a number from 1 to 1000000\n");
+        return 2;
+    }
+    const uint portNo = parser.value(port).toUInt(&ok);
+    if (!ok || portNo > 65535) {
+        std::fprintf(stderr, "demo-outlet: --port takes a number from 0 to 65535\n");
+        return 2;
+    }
+    QString dataDir = parser.value(data);
+    if (dataDir.isEmpty())
+        dataDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("velnapos-demo-outlet"));
+
+    std::unique_ptr<DemoShop> shop;
+    try {
+        shop = std::make_unique<DemoShop>(itemCount, dataDir);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "demo-outlet: %s\n", e.what());
+        return 1;
+    }
+    FakeOutletServer server;
+    server.setHandler([&shop](const FakeOutletServer::Request &req) {
+        auto reply = shop->handle(req);
+        if (!reply) std::fprintf(stderr, "demo outlet: no reply for \"%s\"\n", qPrintable(req.endpoint));
+        return reply;
+    });
+    if (!server.start(quint16(portNo))) {
+        std::fprintf(stderr, "demo-outlet: cannot listen on 127.0.0.1:%u\n", portNo);
+        return 1;
+    }
+    std::printf("demo outlet listening on %s\n", qPrintable(server.baseUrl()));
+    std::printf("device code %s, staff %s, PIN %s; %d items; orders in %s\n", DemoShop::kDeviceCode,
+                DemoShop::kStaffName, DemoShop::kStaffPin, itemCount, qPrintable(shop->orders().filePath()));
+    std::fflush(stdout);
+    return app.exec();
+}

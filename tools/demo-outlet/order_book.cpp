@@ -1,0 +1,51 @@
+#include "order_book.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
+{
+    QFile f(filePath());
+    if (!f.exists()) return;
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + filePath().toStdString());
+    const Json v = Json::parse(f.readAll().toStdString(), nullptr, false);
+    if (!v.is_array()) throw std::runtime_error(filePath().toStdString() + " is not an order list");
+    for (const Json &o : v)
+        if (!o.is_object() || !o.contains("order_no") || !o["order_no"].is_number_integer())
+            throw std::runtime_error(filePath().toStdString() + " holds an entry without an order number");
+    m_orders = v;
+}
+
+QString OrderBook::filePath() const { return QDir(m_dir).filePath(QStringLiteral("orders.json")); }
+
+int OrderBook::add(const Json &order, const QString &receivedAt)
+{
+    int next = 1;
+    for (const Json &o : m_orders) next = std::max(next, o["order_no"].get<int>() + 1);
+    Json entry = Json::object();
+    entry["order_no"] = next;
+    entry["received_at"] = receivedAt.toStdString();
+    entry["order"] = order;
+    m_orders.push_back(std::move(entry));
+    try {
+        save();
+    } catch (...) {
+        m_orders.erase(m_orders.end() - 1);
+        throw;
+    }
+    return next;
+}
+
+void OrderBook::save() const
+{
+    if (!QDir().mkpath(m_dir)) throw std::runtime_error("cannot create " + m_dir.toStdString());
+    // Written whole to a side file and renamed, so a crash never leaves half a list.
+    QSaveFile f(filePath());
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + filePath().toStdString());
+    const std::string text = m_orders.dump(2);
+    f.write(text.data(), qint64(text.size()));
+    if (!f.commit()) throw std::runtime_error("cannot write " + filePath().toStdString());
+}
