@@ -787,3 +787,29 @@ TEST_F(Checkout, DefaultPrinterPrintsTheStoredSaleOnTheCashPrinter)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Checkout, StoppedFocSaleDoesNotUseUpTheDailyLimit)
+{
+    KeyConst::saveVal("checkfoc", true);
+    KeyConst::saveString("foc_used_val", QStringLiteral("150"));
+    KeyConst::saveString("foc_dt", QStringLiteral("2026-12-14"));
+    const auto foc = [](SaleRequest &r) {
+        r.build.selMode = mode("9", "FOC");
+        r.build.grandTotal = 40;
+    };
+    breakNumbering();
+    SaleRequest first = request();
+    foc(first);
+    EXPECT_EQ(pay(std::move(first)).outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(KeyConst::retriveString("foc_used_val"), "150");
+
+    DBOrder::deleteAll();
+    SaleRequest second = request();
+    foc(second);
+    EXPECT_EQ(pay(std::move(second)).outcome, RouteOutcome::Added);
+    EXPECT_EQ(KeyConst::retriveString("foc_used_val"), "190"); // counted once
+}
+
+} // namespace
