@@ -215,8 +215,16 @@ TEST_F(Checkout, RoadTable)
              EXPECT_EQ(r.record->orderId, DBOrder::getOrders(1).front().id);
              EXPECT_EQ(storedOrder(DBOrder::getOrders(1).front())["brand_id"], "5");
          }},
-        {"auto print", [](SaleRequest &r) { r.autoPrint = true; }, RouteOutcome::Added, nullptr, 1, "no", 1, 1, true, 1,
-         true, nullptr},
+        {"auto print, then labels in the background",
+         [](SaleRequest &r) {
+             r.autoPrint = true;
+             KeyConst::saveVal("labelprinter", true);
+         },
+         RouteOutcome::Added, nullptr, 1, "no", 1, 1, true, 1, true,
+         [&](const SaleResult &) {
+             EXPECT_EQ(printer->labelJobs, std::vector<bool>{true}); // with its progress dialog
+             EXPECT_FALSE(printer->receipts[0].estimate);
+         }},
         {"auto print, total not above the minimum",
          [](SaleRequest &r) {
              r.autoPrint = true;
