@@ -165,11 +165,18 @@ TEST_F(ScanBarTest, TypingListsFromTwoCharactersAndClosesBelow)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QLabel *>("price")->text().left(3), "Rs ");
 
+    // Portrait: as wide as the window, and it follows a resize.
+    window->resize(500, 900);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->width() == 500; }));
+    EXPECT_EQ(list->x(), 0);
+    window->resize(1000, 600);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->width() == 650; }));
+
+    window->grab().save(testenv::outputDir() + "/scan_bar_list.png");
+
     press(Qt::Key_Backspace);
     EXPECT_TRUE(bar->results().empty());
     EXPECT_TRUE(testenv::waitUntil([&] { return !bar->listShown(); }));
-    QWidget *shot = window.get();
-    shot->grab().save(testenv::outputDir() + "/scan_bar.png");
 }
 
 // A slow reply to an older keystroke must not replace a newer one's results.
@@ -419,13 +426,20 @@ TEST_F(ScanBarTest, TheCustomerChipAttachesChangesAndDetachesTheSaleCustomer)
     auto *chip = bar->findChild<QToolButton *>("customerChip");
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->text(), "Guest");
-    CustomerPojo nameless;
-    nameless.id = "1";
+    // The bar redraws on every change the settings model announces.
+    CustomerPojo meera;
+    meera.id = "1";
+    meera.name = "Meera";
+    PlaceOrderGlobals::saleCustomer = meera;
+    provider->setOnlineCnt(1);
+    EXPECT_EQ(chip->text(), "Meera");
+    CustomerPojo nameless = meera;
     nameless.name = "";
     PlaceOrderGlobals::saleCustomer = nameless;
-    provider->setEstimateOrder(false); // any settings change redraws
+    provider->setOnlineCnt(2);
     EXPECT_EQ(chip->text(), "Guest");
     PlaceOrderGlobals::saleCustomer.reset();
+    provider->setOnlineCnt(3);
 
     CustomerPojo asha;
     asha.id = "2";
