@@ -153,6 +153,8 @@ protected:
     static void click(QWidget *w)
     {
         ASSERT_NE(w, nullptr);
+        // Redrawn controls get their size from the pending layout pass.
+        QCoreApplication::processEvents();
         auto *b = qobject_cast<QAbstractButton *>(w);
         if (!b) b = w->findChild<QAbstractButton *>();
         ASSERT_NE(b, nullptr);

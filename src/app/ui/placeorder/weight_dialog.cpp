@@ -609,7 +609,10 @@ void WeightDialog::redrawChips()
 void WeightDialog::redrawModifiers()
 {
     if (m_modifierChooser) {
+        // Look-ups find only the redrawn chooser.
         m_modifierChooser->hide();
+        m_modifierChooser->setObjectName(QString());
+        for (QObject *c : m_modifierChooser->findChildren<QObject *>()) c->setObjectName(QString());
         m_modifierChooser->deleteLater();
     }
     if (!m_ready || !m_modifiersInUse || m_item.modifierCat.empty()) return;
@@ -618,8 +621,9 @@ void WeightDialog::redrawModifiers()
     a.categories = m_item.modifierCat;
     a.modifiers = m_item.pre;
     QPointer<WeightDialog> self(this);
-    a.onSelect = [self](const Pre &pre, int64_t max) {
-        if (self) self->selPre(val(pre.preid), val(pre.pretype), max);
+    const int gen = ++m_chooserGen;
+    a.onSelect = [self, gen](const Pre &pre, int64_t max) {
+        if (self && self->m_chooserGen == gen) self->selPre(val(pre.preid), val(pre.pretype), max);
     };
     a.onQty = [](const Pre &) {};
     a.setDefault = false;

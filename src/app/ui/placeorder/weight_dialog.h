@@ -100,6 +100,7 @@ private:
     int m_usedChipCount = 0;
     bool m_ready = false;
     bool m_adding = false;
+    int m_chooserGen = 0; // a replaced chooser's late taps are dropped
 
     QLabel *m_title = nullptr;
     QLabel *m_amountValue = nullptr;

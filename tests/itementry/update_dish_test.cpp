@@ -1,0 +1,415 @@
+// The cart line editor over a window, with its item in a real item table:
+// what it opens with, what it offers, and what its buttons do to the cart.
+
+#include "entry_fixture.h"
+
+#include "database/db_dishes.h"
+#include "database/db_item_comment.h"
+#include "database/db_unit.h"
+#include "helper/key_const.h"
+#include "helper/punch_dialogs.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_custom.h"
+#include "ui/common/trevko_key_pad.h"
+#include "ui/common/trevko_qty.h"
+#include "ui/common/trevko_radio.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/placeorder/update_dish.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+// A server item object: 40 each without tax, unless extra says otherwise.
+Json itemJson(int id, const char *name, Json extra = Json::object())
+{
+    Json o{{"dishid", id},          {"cusineid", "1"},        {"dishname", name},
+           {"sold_by", "each"},     {"price", "40"},          {"price_without_tax", "40"},
+           {"tax_amt", "0"},        {"tax_data", Json::array()}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+    return o;
+}
+
+// The cart line a punch of the stored item makes.
+DishOrderPojo lineOf(const QString &id, const char *qty)
+{
+    const std::optional<DishPojo> d = DBDishes::getDishData(id);
+    EXPECT_TRUE(d);
+    DishOrderPojo l;
+    if (!d) return l;
+    l.dishid = d->dishid;
+    l.dishname = d->dishname;
+    l.qty = QString::fromLatin1(qty);
+    l.price = d->price;
+    l.pWt = d->priceWithoutTax;
+    l.priceperdish = d->price;
+    l.perWt = d->priceWithoutTax;
+    l.soldBy = d->soldBy;
+    l.preflag = d->preflag;
+    l.allowOpenPrice = d->allowOpenPrice;
+    l.pId = d->purchasedUnitId;
+    l.pNm = d->purchasedUnitName;
+    l.uId = d->usedUnitId;
+    l.uNm = d->usedUnitName;
+    l.offer = d->offers.value_or(QString());
+    l.preArray = makeList<VarPojo>();
+    return l;
+}
+
+const Json kSizes = Json::array({Json{{"cat_id", "10"}, {"cat_name", "Size"}, {"type", "Single"},
+                                      {"modifier_selection", 1}, {"min_selection", 0}}});
+const Json kSizeMods = Json::array(
+    {Json{{"preid", "1"}, {"prenm", "Small"}, {"preprice", "60"}, {"pretype", "10"}, {"type", "Single"}},
+     Json{{"preid", "2"}, {"prenm", "Large"}, {"preprice", "150"}, {"pretype", "10"}, {"type", "Single"}}});
+
+} // namespace
+
+class UpdateDishTest : public EntryTest {
+protected:
+    UpdateDish *openEditor(DishOrderPojo line, int index = 0, bool isOffer = false)
+    {
+        auto *dlg = new UpdateDish(std::move(line), index, isOffer);
+        open(dlg);
+        EXPECT_TRUE(testenv::waitUntil([&] { return dlg->isReady() && dlg->isVisible(); }));
+        return dlg;
+    }
+    static bool shown(UpdateDish *d, const QString &name)
+    {
+        QCoreApplication::processEvents(); // controls added by a redraw show on the next turn
+        auto *w = d->findChild<QWidget *>(name);
+        return w && w->isVisibleTo(d);
+    }
+    static QWidget *button(UpdateDish *d, const QString &name) { return d->findChild<QWidget *>(name); }
+};
+
+TEST_F(UpdateDishTest, OpensWithTheLinesDiscount)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea", {{"discount_amount", "2"}})}));
+    struct Case {
+        const char *per, *tot;
+        const char *disType, *selPer, *disAmt;
+    };
+    const std::vector<Case> cases{
+        {"10", "8.00", "per", "10", ""},
+        {"15", "12.00", "amount", "", "6.0"},
+        {"12.5", "10.00", "amount", "", "5.0"},
+        {"0", "4.00", "", "", ""}, // an item discount only
+    };
+    for (const Case &c : cases) {
+        DishOrderPojo line = lineOf("1", "2");
+        line.discountPer = QString::fromLatin1(c.per);
+        line.totDiscount = QString::fromLatin1(c.tot);
+        UpdateDish *dlg = openEditor(line);
+        EXPECT_EQ(dlg->state().disType, c.disType) << c.per;
+        EXPECT_EQ(dlg->state().selPer, c.selPer) << c.per;
+        EXPECT_EQ(dlg->state().disAmtCtrl, c.disAmt) << c.per;
+        EXPECT_TRUE(shown(dlg, "discountRow"));
+        EXPECT_EQ(shown(dlg, "percentChips"), QString(c.disType) == "per") << c.per;
+        EXPECT_EQ(shown(dlg, "discountAmountField"), QString(c.disType) == "amount") << c.per;
+        if (QString(c.selPer) == "10") {
+            auto *chip = dlg->findChild<TrevkoChipButton *>("perChip_10");
+            ASSERT_NE(chip, nullptr);
+            EXPECT_TRUE(chip->isSelectedChip());
+        }
+        trevkoNav::closeDialog(dlg);
+        ASSERT_TRUE(waitResult());
+    }
+
+    // The discount row hidden (item_discount off): the chips still show.
+    KeyConst::saveVal("item_discount", false);
+    DishOrderPojo line = lineOf("1", "2");
+    line.discountPer = "10";
+    OfferHelper::appendCartLine(line, 1);
+    UpdateDish *dlg = openEditor(line);
+    EXPECT_FALSE(shown(dlg, "discountRow"));
+    EXPECT_TRUE(shown(dlg, "percentChips"));
+    // Saving such a line takes the item discount, whatever the chips show.
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "updated");
+    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "0");
+    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "4.00");
+}
+
+TEST_F(UpdateDishTest, DiscountEntryAndSave)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea")}));
+    DishOrderPojo other = lineOf("1", "1");
+    other.dishname = "Other";
+    OfferHelper::appendCartLine(other, 1);
+    DishOrderPojo line = lineOf("1", "2");
+    line.batchId = "B1";
+    line.orderdetailid = "77";
+    OfferHelper::appendCartLine(line, 1);
+    UpdateDish *dlg = openEditor(line, 1);
+    ASSERT_TRUE(shown(dlg, "discountRow"));
+
+    // CUSTOM shows the percent field and no chip is chosen.
+    QTest::mouseClick(dlg->findChild<TrevkoRadio *>("percentRadio"), Qt::LeftButton);
+    ASSERT_TRUE(shown(dlg, "percentChips"));
+    const QString custom = tr("custom").toUpper();
+    shot(dlg, "line_editor_percent.png");
+    click(dlg->findChild<TrevkoChipButton *>("perChip_" + custom));
+    EXPECT_TRUE(dlg->state().isCustomPer);
+    EXPECT_TRUE(shown(dlg, "customPerField"));
+    for (auto *c : dlg->findChildren<TrevkoChipButton *>())
+        if (c->objectName().startsWith("perChip_")) {
+            EXPECT_FALSE(c->isSelectedChip()) << c->objectName().toStdString();
+        }
+
+    // Amount: 55 on a unit price of 40 becomes 40 as it is typed.
+    QTest::mouseClick(dlg->findChild<TrevkoRadio *>("amountRadio"), Qt::LeftButton);
+    auto *amount = dlg->findChild<TrevkoTextField *>("discountAmountField");
+    ASSERT_TRUE(amount && amount->isVisibleTo(dlg));
+    QTest::keyClicks(amount->lineEdit(), "55");
+    EXPECT_EQ(amount->text(), "40.0");
+    EXPECT_EQ(dlg->state().disAmtCtrl, "40.0");
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(amount->lineEdit(), "5");
+
+    // Quantity: minus stops at 1; plus is off on a line with a batch.
+    auto *qty = dlg->findChild<TrevkoQty *>("quantity");
+    EXPECT_EQ(qty->increaseButton(), nullptr);
+    click(qty->decreaseButton());
+    EXPECT_EQ(dlg->state().qty, "1");
+    qty = dlg->findChild<TrevkoQty *>("quantity");
+    click(qty->decreaseButton());
+    EXPECT_EQ(dlg->state().qty, "1");
+    shot(dlg, "line_editor.png");
+
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "updated");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 2u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishname, "Other");
+    const DishOrderPojo &saved = AppConst::dishorederlist[1];
+    EXPECT_EQ(saved.qty, "1");
+    EXPECT_EQ(saved.discountPer, "12.5");
+    EXPECT_EQ(saved.totDiscount, "5.00");
+    EXPECT_EQ(saved.batchId, "B1");
+    EXPECT_EQ(saved.orderdetailid, "77");
+}
+
+TEST_F(UpdateDishTest, RemoveAndCloseLeaveTheCart)
+{
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea", {{"minimum_sale_amt", "50"}})}));
+    const DishOrderPojo line = lineOf("1", "2");
+    OfferHelper::appendCartLine(line, 1);
+    UpdateDish *dlg = openEditor(line);
+    // A failed check shows its message and keeps the editor open.
+    click(button(dlg, "saveButton"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toasts().back(), "Allow minimum price 50");
+    EXPECT_FALSE(result.has_value());
+    click(button(dlg, "removeButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "removed");
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+}
+
+TEST_F(UpdateDishTest, WeighedItemWithModifierEntriesIsEditedAsCounted)
+{
+    DBDishes::addDishes(Json::array({itemJson(
+        5, "Cheese", {{"sold_by", "weight"}, {"preflag", "true"}, {"pre", kSizeMods}, {"modifier_cat", kSizes},
+                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "2"},
+                      {"used_unit_name", "GRAM"}})}));
+    DishOrderPojo line = lineOf("5", "1");
+    ASSERT_EQ(line.soldBy, "weight");
+    VarPojo v;
+    v.id = "1", v.name = "Small", v.amount = "60.0", v.amountWt = "60.0", v.quantity = "1";
+    line.preArray = makeList<VarPojo>({v});
+    line.prefid = "1";
+    OfferHelper::appendCartLine(line, 5);
+
+    UpdateDish *dlg = openEditor(line);
+    EXPECT_EQ(dlg->state().item.soldBy, "each");
+    EXPECT_TRUE(shown(dlg, "modifierChooser"));
+    EXPECT_FALSE(shown(dlg, "weightSection"));
+    EXPECT_TRUE(dlg->state().modifiers[0].isSelected);
+    EXPECT_EQ(dlg->state().modifierCats[0].selectedCount, 1);
+    // Closing leaves the cart's line as it was.
+    click(dlg->findChild<QWidget *>("titleBar")->findChild<QAbstractButton *>());
+    ASSERT_TRUE(waitResult());
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(AppConst::dishorederlist[0].soldBy, "weight");
+
+    // Saved, the line becomes a counted line priced by its variation.
+    UpdateDish *again = openEditor(line);
+    ASSERT_TRUE(testenv::waitUntil([&] { return again->findChild<QAbstractButton *>("pre_2") != nullptr; }));
+    click(again->findChild<QAbstractButton *>("pre_2"));
+    EXPECT_TRUE(again->state().modifiers[1].isSelected);
+    EXPECT_FALSE(again->state().modifiers[0].isSelected);
+    click(button(again, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "updated");
+    const DishOrderPojo &saved = AppConst::dishorederlist[0];
+    EXPECT_EQ(saved.soldBy, "each");
+    EXPECT_EQ(saved.price, "150.0");
+    EXPECT_EQ(saved.prenm, "1 X Large");
+}
+
+TEST_F(UpdateDishTest, WeighedLineSection)
+{
+    UnitPojo u;
+    u.purchasedUnitId = "1", u.purchasedUnitName = "KILOGRAM", u.purchasedUnitDisplayName = "kg";
+    u.usedUnitId = "2", u.usedUnitName = "GRAM", u.usedUnitDisplayName = "g", u.usedUnit = "1000";
+    DBUnit::addUnit(u);
+    DBDishes::addDishes(Json::array({itemJson(
+        7, "Apples", {{"sold_by", "weight"}, {"price", "200"}, {"price_without_tax", "200"},
+                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "2"},
+                      {"used_unit_name", "GRAM"}})}));
+    DishOrderPojo line = lineOf("7", "1");
+    line.weight = "0.500";
+    line.price = "100.0";
+    line.pWt = "100.0";
+    line.unitId = "1";
+    line.unitNm = "KILOGRAM";
+    OfferHelper::appendCartLine(line, 7);
+    UpdateDish *dlg = openEditor(line);
+    ASSERT_TRUE(shown(dlg, "weightSection"));
+    EXPECT_FALSE(shown(dlg, "complimentaryRow"));
+    EXPECT_EQ(dlg->state().weightCtrl, "0.5");
+    EXPECT_EQ(dlg->state().amountCtrl, "100.0");
+    // The other unit reprices the same typed weight.
+    click(dlg->findChild<QAbstractButton *>("usedUnitChip"));
+    EXPECT_EQ(dlg->state().selUnitId, "2");
+    EXPECT_DOUBLE_EQ(dlg->state().amount, 0.1);
+    click(dlg->findChild<QAbstractButton *>("purchasedUnitChip"));
+    EXPECT_DOUBLE_EQ(dlg->state().amount, 100.0);
+    // Amount mode: the keypad types 50, which buys 250 g.
+    click(dlg->findChild<QAbstractButton *>("amountTab"));
+    auto *pad = dlg->findChild<TrevkoKeyPad *>("TrevkoKeyPad");
+    ASSERT_NE(pad, nullptr);
+    click(pad->keyButton("C"));
+    click(pad->keyButton("5"));
+    click(pad->keyButton("0"));
+    EXPECT_EQ(dlg->state().amountCtrl, "50");
+    EXPECT_EQ(dlg->state().selUnitId, "2");
+    EXPECT_EQ(dlg->state().weightCtrl, "250.0");
+    shot(dlg, "line_editor_weighed.png");
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    const DishOrderPojo &saved = AppConst::dishorederlist[0];
+    EXPECT_EQ(saved.weight, "250");
+    EXPECT_EQ(saved.unitNm, "GRAM");
+    EXPECT_EQ(saved.sortName, "g");
+    EXPECT_EQ(saved.price, "50.0");
+}
+
+TEST_F(UpdateDishTest, FreeOfferLine)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(3, "Pizza", {{"preflag", "true"}, {"pre", kSizeMods},
+                                                           {"modifier_cat", kSizes}, {"allow_open_price", "true"}})}));
+    // The paid line of the offer chose the small size (60).
+    DishOrderPojo paid = lineOf("3", "1");
+    paid.bogoId = "44_3";
+    VarPojo v;
+    v.id = "1", v.name = "Small", v.amount = "60.0", v.amountWt = "60.0", v.quantity = "1";
+    paid.preArray = makeList<VarPojo>({v});
+    OfferHelper::appendCartLine(paid, 3);
+    DishOrderPojo free = lineOf("3", "1");
+    free.bogoId = "44_3";
+    free.offer = "{\"discount_type\":\"bogo\"}";
+    free.maxQty = "1";
+    OfferHelper::offerItemList = {free};
+
+    UpdateDish *dlg = openEditor(free, 0, true);
+    // The dearer variation is not offered; most controls are hidden.
+    ASSERT_EQ(dlg->state().modifiers.size(), 1u);
+    EXPECT_EQ(dlg->state().modifiers[0].prenm, "Small");
+    EXPECT_FALSE(shown(dlg, "priceField"));
+    EXPECT_FALSE(shown(dlg, "discountRow"));
+    EXPECT_FALSE(shown(dlg, "complimentaryRow"));
+    EXPECT_FALSE(shown(dlg, "removeButton"));
+    auto *qty = dlg->findChild<TrevkoQty *>("quantity");
+    EXPECT_EQ(qty->increaseButton(), nullptr);
+    EXPECT_EQ(qty->decreaseButton(), nullptr);
+    // The chooser picks the only variation by itself.
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->state().modifiers[0].isSelected; }));
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "updated");
+    const DishOrderPojo &saved = OfferHelper::offerItemList[0];
+    EXPECT_EQ(saved.price, "60.0");
+    EXPECT_EQ(saved.discount, "60.0");
+    EXPECT_EQ(saved.totDiscount, "60.00");
+    EXPECT_EQ(saved.maxQty, "1");
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+}
+
+TEST_F(UpdateDishTest, OpenPriceCommentsAndComplimentary)
+{
+    ItemCmtPojo a, b;
+    a.id = "1", a.comment = "hot";
+    b.id = "2", b.comment = "no ice";
+    DBItemComment::addCMT(a);
+    DBItemComment::addCMT(b);
+    const Json taxes = Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "5"}, {"tax_amount", "0"}}});
+    DBDishes::addDishes(Json::array({itemJson(2, "Juice", {{"allow_open_price", "true"}, {"price", "105"},
+                                                           {"price_without_tax", "100"}, {"tax_amt", "5"},
+                                                           {"tax_data", taxes}})}));
+    DishOrderPojo line = lineOf("2", "1");
+    line.comment = "less sugar,no ice";
+    line.commentIds = "2";
+    OfferHelper::appendCartLine(line, 2);
+    UpdateDish *dlg = openEditor(line);
+    // A tax-exclusive item opens with its price without tax.
+    EXPECT_EQ(dlg->state().priceCtrl, "100");
+    EXPECT_TRUE(shown(dlg, "priceField"));
+    EXPECT_EQ(dlg->state().noteCtrl, "less sugar");
+    EXPECT_EQ(dlg->state().commentTxt, tr("selected_comment") + ": no ice");
+    ASSERT_EQ(dlg->state().commentList.size(), 2u);
+    EXPECT_TRUE(dlg->state().commentList[1].isSelected);
+    EXPECT_FALSE(dlg->state().commentList[0].isSelected);
+
+    // The open price comes from the text dialog.
+    DialogScript::push("CustomTextDialog", QVariant(QStringLiteral("200")));
+    QTest::mouseClick(dlg->findChild<TrevkoTextField *>("priceField")->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->state().priceCtrl == "200"; }));
+    // Complimentary on hides the discount row at once.
+    KeyConst::saveVal("item_discount", true);
+    click(dlg->findChild<QAbstractButton *>("complimentarySwitch"));
+    EXPECT_TRUE(dlg->state().isComplimentary);
+    EXPECT_FALSE(shown(dlg, "discountRow"));
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    const DishOrderPojo &saved = AppConst::dishorederlist[0];
+    EXPECT_EQ(saved.price, "0");
+    EXPECT_EQ(saved.comment, "less sugar,no ice");
+    EXPECT_EQ(saved.commentIds, "2");
+}
+
+TEST_F(UpdateDishTest, PunchOpensTheInstalledEditor)
+{
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea")}));
+    const DishOrderPojo line = lineOf("1", "1");
+    OfferHelper::appendCartLine(line, 1);
+    std::optional<DialogResult> out;
+    auto body = [&]() -> QCoro::Task<void> {
+        punchdialogs::LineEditorArgs a;
+        a.line = line;
+        a.index = 0;
+        DialogResult r = co_await punchdialogs::openLineEditor(window.get(), a);
+        out = r;
+    };
+    auto t = body();
+    UpdateDish *dlg = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (auto *h : DialogHost::openHosts())
+            if ((dlg = qobject_cast<UpdateDish *>(h->content())) && dlg->isReady()) return true;
+        return false;
+    }));
+    auto *qty = dlg->findChild<TrevkoQty *>("quantity");
+    click(qty->increaseButton());
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return out.has_value(); }));
+    EXPECT_TRUE(punchdialogs::isText(*out, "updated"));
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, "2");
+}
