@@ -34,6 +34,9 @@ const Json kCategories = Json::parse(R"([
   {"cuisine_id":"4"}
 ])");
 
+// A button's text as drawn ("&&" shows one "&").
+QString shown(const QPushButton *b) { return QString(b->text()).replace("&&", "&"); }
+
 class QuickAddTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,7 +111,7 @@ TEST_F(QuickAddTest, ANewItemStartsEmptyWithThePlainCategoriesOffered)
     EXPECT_EQ(d->nameField()->text(), "");
     EXPECT_EQ(d->priceField()->text(), "");
     EXPECT_EQ(d->stockField()->text(), "1");
-    EXPECT_EQ(d->saveButton()->text(), "Add & bill");
+    EXPECT_EQ(shown(d->saveButton()), "Add & bill");
     // Combo categories are never offered; the first one is picked already.
     ASSERT_EQ(d->categoryBox()->count(), 2);
     EXPECT_EQ(d->categoryBox()->itemText(0), "Soaps");
@@ -196,7 +199,7 @@ TEST_F(QuickAddTest, SavingSendsTheFormOnceAndClosesWithTheStoredItem)
     EXPECT_EQ(d->selectedCategory(), std::optional<QString>("4"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(d->isSaving());
-    EXPECT_EQ(d->saveButton()->text(), QString::fromUtf8("Saving\u2026"));
+    EXPECT_EQ(shown(d->saveButton()), QString::fromUtf8("Saving\u2026"));
     EXPECT_FALSE(d->saveButton()->isEnabled());
     EXPECT_FALSE(d->cancelButton()->isEnabled());
     QTest::mouseClick(d->saveButton(), Qt::LeftButton); // disabled: no second item
@@ -237,7 +240,7 @@ TEST_F(QuickAddTest, ARefusedSaveKeepsTheFormOpenAsTyped)
         EXPECT_EQ(feedback.toasts().back(), "Could not add the item");
         EXPECT_FALSE(d->isSaving());
         EXPECT_TRUE(d->saveButton()->isEnabled());
-        EXPECT_EQ(d->saveButton()->text(), "Add & bill");
+        EXPECT_EQ(shown(d->saveButton()), "Add & bill");
         EXPECT_EQ(d->nameField()->text(), "Blue soap");
         EXPECT_EQ(d->priceField()->text(), "20");
     }

@@ -163,7 +163,8 @@ void QuickAddItemDialog::fitToWindow(const QWidget *window)
 
 void QuickAddItemDialog::redraw()
 {
-    m_saveBtn->setText(m_saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Add & bill"));
+    // "&&": a single & on a button would mark a shortcut letter.
+    m_saveBtn->setText(m_saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Add && bill"));
     m_saveBtn->setEnabled(!m_saving);
     m_cancelBtn->setEnabled(!m_saving);
     // The list follows the loaded categories; the pick follows the selection.

@@ -369,7 +369,8 @@ void RetailScanBar::redraw()
 
     const std::optional<CustomerPojo> &cust = PlaceOrderGlobals::saleCustomer;
     const bool named = cust && cust->name && !cust->name->isEmpty();
-    m_customerChip->setText(named ? *cust->name : QStringLiteral("Guest"));
+    QString chipText = named ? *cust->name : QStringLiteral("Guest");
+    m_customerChip->setText(chipText.replace(QLatin1Char('&'), QStringLiteral("&&"))); // no shortcut letters
     m_customerChip->setIcon(trevko::icon(named ? QStringLiteral("person") : QStringLiteral("person_add"), 18, Qt::white));
     m_estimateChip->setText(estimate ? QStringLiteral("ESTIMATE \u00B7 tap for Bill") : QStringLiteral("Estimate"));
     m_estimateChip->setIcon(
