@@ -1,0 +1,467 @@
+// The side dialogs and the success dialog's actions on the offscreen
+// platform: salesman pick, GST lookup against the fake server, UPI QR text
+// and display message, split and part-payment entry, and the success
+// dialog's print, e-mail/SMS, invoice and key rules.
+
+#include "database/db_waiter.h"
+#include "helper/app_localizations.h"
+#include "helper/clock.h"
+#include "payment_fixture.h"
+#include "provider/place_order_provider.h"
+#include "screens/print/printer_info.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
+#include "support/recording_feedback.h"
+#include "support/recording_launcher.h"
+#include "support/recording_multi_window.h"
+#include "support/tcp_capture.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/placeorder/order_success_dialog.h"
+#include "ui/placeorder/part_dialog.h"
+#include "ui/placeorder/payment_controller.h"
+#include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/payment_dialog_openers.h"
+#include "ui/placeorder/salesman_dialog.h"
+#include "ui/placeorder/search_gst_dialog.h"
+#include "ui/placeorder/split_dialog.h"
+#include "ui/placeorder/upi_qr_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void shot(QWidget *w, const char *name)
+{
+    w->grab().save(testenv::outputDir() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+template <typename T>
+T *find(QWidget *root, const char *name)
+{
+    return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
+template <typename T>
+T *openContent()
+{
+    for (DialogHost *h : DialogHost::openHosts())
+        if (auto *c = qobject_cast<T *>(h->content())) return c;
+    return nullptr;
+}
+
+// Starts a dialog's open() and keeps what it answers.
+template <typename R>
+struct Pending {
+    std::optional<R> result;
+    bool done = false;
+};
+
+class Side : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+        Clock::install(&clock);
+        clock.setAutoAdvance(true);
+        MultiWindow::install(&windows);
+        DialogScript::clear();
+        savedPay = paymentdialogs::openers();
+        KeyConst::saveString("rest_id", QStringLiteral("204"));
+        KeyConst::saveString("currency", QStringLiteral("Rs"));
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        window.resize(1024, 768);
+        window.show();
+    }
+    void TearDown() override
+    {
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        paymentdialogs::openers() = savedPay;
+        DialogScript::clear();
+        MultiWindow::install(nullptr);
+        Clock::install(nullptr);
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
+    RecordingMultiWindow windows;
+    RecordingFeedback feedback;
+    RecordingLauncher launcher;
+    FakeConnectivity net;
+    FakeOutletServer server;
+    paymentdialogs::Openers savedPay;
+    QWidget window;
+};
+
+TEST_F(Side, SalesmanKeepsTheLastChoice)
+{
+    for (int i = 1; i <= 2; ++i) {
+        Waiter w;
+        w.wid = 40 + i;
+        w.fullname = QStringLiteral("Salesman %1").arg(i);
+        w.empCode = QStringLiteral("E%1").arg(i);
+        w.role = QStringLiteral("Salesman");
+        DBWaiter::addwaiter(w);
+    }
+    auto answer = std::make_shared<Pending<SalesmanDialog::Answer>>();
+    [](QWidget *ctx, std::shared_ptr<Pending<SalesmanDialog::Answer>> p) -> QCoro::Task<void> {
+        p->result = co_await SalesmanDialog::open(ctx);
+        p->done = true;
+    }(&window, answer);
+    SalesmanDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (d = openContent<SalesmanDialog>()) != nullptr; }));
+    ASSERT_EQ(d->salesmen().size(), 2u);
+    EXPECT_FALSE(find<QPushButton>(d, "submit")->isVisibleTo(d));
+    find<QPushButton>(d, "salesman_0")->click();
+    EXPECT_TRUE(find<QPushButton>(d, "submit")->isVisibleTo(d));
+    find<QPushButton>(d, "salesman_1")->click();
+    find<QPushButton>(d, "submit")->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(answer->result->waiter);
+    EXPECT_EQ(answer->result->waiter->wid, 42);
+}
+
+TEST_F(Side, GstLookup)
+{
+    auto answer = std::make_shared<Pending<std::optional<Json>>>();
+    [](QWidget *ctx, std::shared_ptr<Pending<std::optional<Json>>> p) -> QCoro::Task<void> {
+        p->result = co_await SearchGSTDialog::open(ctx);
+        p->done = true;
+    }(&window, answer);
+    SearchGSTDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (d = openContent<SearchGSTDialog>()) != nullptr; }));
+    testenv::run(d->search());
+    EXPECT_EQ(feedback.toasts().back(), AppLocalizations::instance().translate("empty_search"));
+    EXPECT_TRUE(server.requestsTo("fetch_gst_details").empty());
+    QTest::keyClicks(d->field(), "32abcde1234f1z5");
+    EXPECT_EQ(d->field()->text(), "32ABCDE1234F1Z5");
+    server.queueReply("fetch_gst_details", FakeOutletServer::Reply::json(Json::parse(R"({"success":0})")));
+    testenv::run(d->search());
+    EXPECT_FALSE(answer->done); // stays open for another try
+    server.setReply("fetch_gst_details",
+                    FakeOutletServer::Reply::json(Json::parse(R"({"success":1,"place_of_supply":"Kerala"})")));
+    testenv::run(d->search());
+    ASSERT_TRUE(testenv::waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(answer->result && *answer->result);
+    EXPECT_EQ(rec::textForm(**answer->result, "gstNo"), "32ABCDE1234F1Z5");
+    const auto reqs = server.requestsTo("fetch_gst_details");
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs.back().field("gst_no"), "32ABCDE1234F1Z5");
+    EXPECT_EQ(reqs.back().field("restaurant_id"), "204");
+}
+
+TEST_F(Side, UpiQrTextAndDisplayMessage)
+{
+    KeyConst::saveString("upi_id", QStringLiteral("shop@upi"));
+    struct Case {
+        const char *brand, *amount, *qr;
+    };
+    const std::vector<Case> cases{
+        {"Corner Shop", "120.0", "upi://pay?pa=shop@upi&pn=Corner%20Shop&am=120.0&cu=INR"},
+        {"", "120.0", "upi://pay?pa=shop@upi&am=120.0&cu=INR"},
+        {"", "", "upi://pay?pa=shop@upi"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.qr);
+        KeyConst::saveString("brandname", QString::fromLatin1(c.brand));
+        UPIQRDialog d(QString::fromLatin1(c.amount));
+        EXPECT_TRUE(testenv::waitUntil([&] { return !d.qrText().isEmpty(); }));
+        EXPECT_EQ(d.qrText(), c.qr);
+        EXPECT_EQ(find<QLabel>(&d, "qr")->isVisibleTo(&d), true);
+    }
+    // The display hears of the UPI payment before the QR dialog opens.
+    KeyConst::saveString("upi_pm", QStringLiteral("2"));
+    KeyConst::saveVal("second_display", true);
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("U1"));
+    KeyConst::saveVal("tcust", false);
+    windows.open = {1};
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "UPI")});
+    AppConst::dishorederlist = {cartLine("1", "1", "250")};
+    auto args = std::make_shared<PaymentArgs>();
+    args->action = QStringLiteral("takeaway");
+    PaymentModel model(args);
+    model.copyArgs();
+    PaymentController ctl(model, &window);
+    testenv::run(ctl.getInfo());
+    model.tapPayMode(1);
+    windows.sent.clear();
+    DialogScript::push("UPIQRDialog", std::nullopt);
+    testenv::run(ctl.mainButton());
+    ASSERT_FALSE(windows.sent.isEmpty());
+    const Json msg = Json::parse(windows.sent.front().second.toStdString());
+    EXPECT_EQ(msg.dump(), R"({"method":"payment_dialog","upiId":"shop@upi","upiPM":"2","grand_total":"250.0",)"
+                          R"("payment":{"payment_type_id":"2","type":"UPI","is_rounding":"off","charge_per":"0","foodcout_wallet":"no"}})");
+    AppConst::dishorederlist.clear();
+}
+
+TEST_F(Side, SplitRowsAndCharge)
+{
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card")});
+    KeyConst::saveVal("add_custph", true);
+    CustomerPojo c;
+    c.name = QStringLiteral("Ravi");
+    c.phoneNo = QStringLiteral("9000000002");
+    auto answer = std::make_shared<Pending<std::optional<std::vector<SplitPojo>>>>();
+    [](QWidget *ctx, CustomerPojo cust, std::shared_ptr<Pending<std::optional<std::vector<SplitPojo>>>> p)
+        -> QCoro::Task<void> {
+        p->result = co_await SplitDialog::openSplitDialog(ctx, cust, QStringLiteral("100"));
+        p->done = true;
+    }(&window, c, answer);
+    SplitDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (d = openContent<SplitDialog>()) != nullptr; }));
+    EXPECT_EQ(find<QLineEdit>(d, "custName")->text(), "Ravi");
+    QLineEdit *first = find<QLineEdit>(d, "amount_0");
+    QTest::keyClicks(first, "120");
+    EXPECT_EQ(first->text(), "100.0");
+    EXPECT_EQ(first->cursorPosition(), 5);
+    first->setText(QStringLiteral("60"));
+    QTest::keyClicks(find<QLineEdit>(d, "amount_1"), "40");
+    find<QPushButton>(d, "mode_1_1")->click();
+    EXPECT_EQ(find<QLabel>(d, "remainingTile")->text(), "0.00");
+    shot(d->window(), "payment_dialog_split");
+    find<QPushButton>(d, "charge")->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(answer->result && *answer->result);
+    const std::vector<SplitPojo> &parts = **answer->result;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].splitAmount, "60.00");
+    EXPECT_EQ(parts[1].paymentMode, "2");
+    EXPECT_EQ(parts[1].custPhone, "9000000002");
+}
+
+TEST_F(Side, PartialEntry)
+{
+    auto answer = std::make_shared<Pending<std::optional<QString>>>();
+    [](QWidget *ctx, std::shared_ptr<Pending<std::optional<QString>>> p) -> QCoro::Task<void> {
+        p->result = co_await PartialDialog::open(ctx, QStringLiteral("250"), QStringLiteral("50.00"));
+        p->done = true;
+    }(&window, answer);
+    PartialDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (d = openContent<PartialDialog>()) != nullptr; }));
+    EXPECT_EQ(d->field()->text(), "50.00"); // the part paid before
+    d->field()->clear();
+    d->submit();
+    EXPECT_EQ(find<QLabel>(d, "error")->text(), AppLocalizations::instance().translate("empty_amount"));
+    EXPECT_FALSE(answer->done);
+    QTest::keyClicks(d->field(), "7a.5.");
+    EXPECT_EQ(d->field()->text(), "7.5");
+    shot(d->window(), "payment_dialog_partial");
+    d->submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return answer->done; }));
+    EXPECT_EQ(*answer->result, "7.5");
+}
+
+class Success : public Side {
+protected:
+    void SetUp() override
+    {
+        Side::SetUp();
+        PrinterInfo info;
+        info.papersize = QStringLiteral("78mm");
+        info.deviceType = QStringLiteral("1");
+        info.ip = QStringLiteral("127.0.0.1");
+        info.port = QString::number(printer.port());
+        KeyConst::saveString("cash_printer_info", info.toText());
+        record = std::make_shared<SendOrderPojo>();
+        record->orderNo = QStringLiteral("INV-9");
+        record->orderId = QStringLiteral("31");
+        record->grandTotal = QStringLiteral("120");
+        record->payModeTxt = QStringLiteral("Cash");
+        record->returnCash = QStringLiteral("30");
+        record->sendSms = QStringLiteral("no");
+        record->order = std::vector<Order>{};
+    }
+    OrderSuccessDialog *make(const char *action, int printed = 0)
+    {
+        saledialogs::OrderSuccessArgs a;
+        a.orderRecord = record;
+        a.orderAction = QString::fromLatin1(action);
+        a.printedCount = printed;
+        a.deductStock = false;
+        dialog = std::make_unique<OrderSuccessDialog>(a, &window);
+        dialog->resize(800, 700);
+        dialog->show();
+        EXPECT_TRUE(testenv::waitUntil([&] { return dialog->openingDone(); }));
+        return dialog.get();
+    }
+    TcpCapture printer;
+    std::shared_ptr<SendOrderPojo> record;
+    std::unique_ptr<OrderSuccessDialog> dialog;
+};
+
+TEST_F(Success, PillsAndRows)
+{
+    struct Case {
+        const char *returnCash;
+        bool pill;
+    };
+    for (const Case &c : std::vector<Case>{{"30", true}, {"", false}, {"abc", false}, {"0", false}, {"-5", false}}) {
+        SCOPED_TRACE(c.returnCash);
+        record->returnCash = QString::fromLatin1(c.returnCash);
+        OrderSuccessDialog *d = make("takeaway");
+        EXPECT_EQ(find<QLabel>(d, "changePill") != nullptr, c.pill);
+    }
+    record->payModeTxt = QString();
+    record->orderNo = QString();
+    OrderSuccessDialog *d = make("dinein");
+    EXPECT_FALSE(find<QLabel>(d, "payModePill"));
+    EXPECT_FALSE(find<QLabel>(d, "orderNoPill"));
+    EXPECT_FALSE(find<QPushButton>(d, "email")); // no e-mail for dine-in
+    EXPECT_FALSE(find<QPushButton>(d, "openDrawer")); // the switch is off unless stored
+    EXPECT_FALSE(find<QPushButton>(d, "sms"));
+    KeyConst::saveVal("allow_open_cashdrawer", true);
+    d = make("dinein");
+    EXPECT_TRUE(find<QPushButton>(d, "openDrawer"));
+    // Estimate: no sharing row and no invoices; the share link stays.
+    PlaceOrderProvider provider;
+    provider.setEstimateOrder(true);
+    d = make("takeaway");
+    EXPECT_FALSE(find<QPushButton>(d, "whatsapp"));
+    EXPECT_FALSE(find<QPushButton>(d, "invoice"));
+    EXPECT_FALSE(find<QPushButton>(d, "pdfInvoice"));
+    EXPECT_TRUE(find<QPushButton>(d, "shareBill"));
+}
+
+TEST_F(Success, PrintRules)
+{
+    // Restricted reprints: P is taken but prints nothing; Ctrl+P is not taken.
+    KeyConst::saveVal("reprint_bill_restrict", true);
+    OrderSuccessDialog *d = make("takeaway");
+    EXPECT_FALSE(find<QPushButton>(d, "printBill"));
+    QTest::keyClick(d, Qt::Key_P);
+    QTest::keyClick(d, Qt::Key_P, Qt::ControlModifier);
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(d->printedCount(), 0);
+    EXPECT_EQ(printer.connectionCount(), 0);
+
+    // Dine-in with the duplicate PIN: the third print asks for it.
+    KeyConst::saveVal("reprint_bill_restrict", false);
+    KeyConst::saveString("pin_duplicate_print_status", QStringLiteral("enable"));
+    int asked = 0;
+    bool answer = false;
+    paymentdialogs::openers().pinLogin = [&](QWidget *, QString, QString key) -> QCoro::Task<bool> {
+        EXPECT_EQ(key, "pin_duplicate_print");
+        ++asked;
+        co_return answer;
+    };
+    d = make("dinein", 1);
+    testenv::run(d->printAction());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(d->printedCount(), 2);
+    testenv::run(d->printAction());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(d->printedCount(), 2); // wrong PIN: nothing printed
+    answer = true;
+    testenv::run(d->printAction());
+    EXPECT_EQ(d->printedCount(), 3);
+    ASSERT_TRUE(printer.waitForClosed(2));
+
+    // Automatic reprint after a second, only for the order types the printer prints.
+    KeyConst::saveVal("reprint_bill", true);
+    const int before = printer.connectionCount();
+    d = make("delivery");
+    EXPECT_EQ(d->printedCount(), 1);
+    ASSERT_TRUE(printer.waitForClosed(before + 1));
+    PrinterInfo info = PrinterInfo::fromText(KeyConst::retriveString("cash_printer_info"));
+    Json j = info.toJson();
+    j["order_type"] = "takeaway";
+    KeyConst::saveString("cash_printer_info", QString::fromStdString(j.dump()));
+    d = make("delivery");
+    EXPECT_EQ(d->printedCount(), 0);
+    // The display hears of the completed order after the wait.
+    windows.open = {3};
+    windows.sent.clear();
+    make("takeaway");
+    ASSERT_EQ(windows.sent.size(), 1);
+    EXPECT_EQ(windows.sent.front().second, R"({"method":"broadcast_order_complete","grand_total":"120"})");
+}
+
+TEST_F(Success, EmailAfterAnSmsIsAnEmail)
+{
+    paymentdialogs::openers().phone = [](QWidget *) -> QCoro::Task<std::optional<QString>> {
+        co_return QStringLiteral("9000000003");
+    };
+    paymentdialogs::openers().email = [](QWidget *, QString prefill) -> QCoro::Task<std::optional<QString>> {
+        EXPECT_EQ(prefill, "");
+        co_return QStringLiteral("a@b.example");
+    };
+    server.setReply("send_take_away_order_email_to_customer", FakeOutletServer::Reply::json(Json::parse(R"({"success":1})")));
+    OrderSuccessDialog *d = make("takeaway");
+    testenv::run(d->smsAction());
+    testenv::run(d->emailAction());
+    const auto reqs = server.requestsTo("send_take_away_order_email_to_customer");
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[0].json()["send_sms"], "yes");
+    EXPECT_EQ(reqs[0].json()["cust_phone"], "9000000003");
+    EXPECT_EQ(reqs[1].json()["send_sms"], "no");
+    EXPECT_EQ(reqs[1].json()["cust_email"], "a@b.example");
+    const auto toasts = feedback.toasts();
+    ASSERT_GE(toasts.size(), 2u);
+    EXPECT_EQ(toasts[toasts.size() - 2], "SMS send successfully...");
+    EXPECT_EQ(toasts.back(), "Email send successfully...");
+}
+
+TEST_F(Success, InvoiceOpensOnlySafeAddresses)
+{
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const std::vector<Case> cases{
+        {"https://files.example/inv/31.pdf", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"http://elsewhere.example/inv.pdf", false},
+        {server.baseUrl().toStdString() + "inv/31.pdf", true}, // the test server's own
+    };
+    OrderSuccessDialog *d = make("takeaway");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        launcher.opened.clear();
+        server.setReply("generate_invoice_pdf_using_order_json", FakeOutletServer::Reply::json(Json{{"file_url", c.url}}));
+        testenv::run(d->invoiceAction());
+        EXPECT_EQ(launcher.opened.size(), c.opened ? 1 : 0);
+    }
+    // Without an order id no PDF is made.
+    record->orderId = QString();
+    testenv::run(d->pdfAction());
+    EXPECT_EQ(feedback.toasts().back(), "Order ID not available yet");
+}
+
+TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)
+{
+    saledialogs::OrderSuccessArgs a;
+    a.orderRecord = record;
+    a.orderAction = QStringLiteral("takeaway");
+    a.deductStock = false;
+    bool closed = false;
+    [](QWidget *ctx, saledialogs::OrderSuccessArgs args, bool *flag) -> QCoro::Task<void> {
+        co_await OrderSuccessDialog::open(ctx, args);
+        *flag = true;
+    }(&window, a, &closed);
+    OrderSuccessDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (d = openContent<OrderSuccessDialog>()) && d->openingDone(); }));
+    QTest::keyClick(d, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(testenv::waitUntil([&] { return closed; }, 50));
+    QTest::keyClick(d, Qt::Key_Return);
+    EXPECT_TRUE(testenv::waitUntil([&] { return closed; }));
+}
+
+TEST_F(Side, SparkleRing)
+{
+    const auto start = OrderSuccessDialog::sparkle(0);
+    EXPECT_DOUBLE_EQ(start.distance, 52);
+    EXPECT_DOUBLE_EQ(start.radius, 4.5);
+    EXPECT_DOUBLE_EQ(start.opacity, 1);
+    const auto end = OrderSuccessDialog::sparkle(1);
+    EXPECT_DOUBLE_EQ(end.distance, 88);
+    EXPECT_DOUBLE_EQ(end.radius, 1.8);
+    EXPECT_DOUBLE_EQ(end.opacity, 0);
+}
+
+} // namespace
