@@ -230,6 +230,13 @@ TEST_F(PlaceOrderTest, ScanHandler)
     open();
     PunchRecorder rec;
     ASSERT_TRUE(st().visible.value_or(false)); // the hidden strip is on screen
+    // The keyboard focus is away from the scan bar's field (which would take
+    // the code itself).
+    auto *other = new QLineEdit(screen.get());
+    other->show();
+    QApplication::setActiveWindow(screen.get());
+    other->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
 
     // A cart code: both found parts go in with their quantities.
     testenv::run(st().onBarcode(QStringLiteral("1011@2,9999@1,1012@3,junk")));

@@ -14,6 +14,8 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/last_quick_mode_ui.h"
+#include "ui/placeorder/order_action_ui.h"
+#include "ui/placeorder/retail_scan_bar.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -79,10 +81,9 @@ PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
 
-    auto *scan = new QFrame(this);
-    scan->setObjectName(QStringLiteral("scanBarSlot"));
-    scan->setMinimumHeight(44);
+    auto *scan = new RetailScanBar(QStringLiteral("takeaway"), {}, {}, this);
     m_scanBar = scan;
+    m_scanField = scan->field();
 
     auto *items = new QFrame(this);
     items->setObjectName(QStringLiteral("itemAreaSlot"));
@@ -180,6 +181,34 @@ void PlaceOrder::redrawNow()
     s.isPortrait = width() <= height();
     m_lastPortrait = s.isPortrait;
     s.quickMode = prov() && prov()->quickMode;
+    if (auto *bar = qobject_cast<RetailScanBar *>(m_scanBar.data())) {
+        QPointer<PlaceOrder> self(this);
+        // A punched item reprices the cart; Enter in the empty field checks
+        // out, in landscape only.
+        auto onPunched = [self] {
+            if (!self) return;
+            self->state().cal();
+            if (self->state().callbacks.onRefresh) self->state().callbacks.onRefresh();
+        };
+        RetailScanBar::Callback onEmpty;
+        if (!s.isPortrait) onEmpty = [self] {
+            if (self) self->checkoutTap();
+        };
+        bar->setAction(s.PlaceOrderFields::orderType);
+        bar->setCallbacks(onPunched, onEmpty);
+    }
+    if (auto *tabs = m_actionBar ? m_actionBar->findChild<OrderActionUI *>() : nullptr) {
+        QPointer<PlaceOrder> self(this);
+        tabs->setAction(s.PlaceOrderFields::orderType, [self] {
+            if (self) self->state().kbSearch();
+        }, [self] {
+            if (!self) return;
+            PlaceOrderState &st = self->state();
+            if (st.PlaceOrderFields::orderType == QLatin1String("takeaway")) return;
+            st.clearData();
+            st.refreshDishList();
+        });
+    }
     keepSlots();
     if (m_body) {
         m_root->removeWidget(m_body);
@@ -315,23 +344,9 @@ QWidget *PlaceOrder::actionUI()
         });
     }
     v->addWidget(strip);
-    auto *tabs = row(bar, QStringLiteral("orderActionTabs"));
-    auto *search = new QPushButton(trevko::tr(QStringLiteral("txt_search")), tabs);
-    search->setObjectName(QStringLiteral("searchTab"));
-    connect(search, &QPushButton::clicked, this, [self] {
-        if (self) self->state().kbSearch();
-    });
-    auto *quick = new QPushButton(trevko::tr(QStringLiteral("quick")), tabs);
-    quick->setObjectName(QStringLiteral("quickTab"));
-    connect(quick, &QPushButton::clicked, this, [self] {
-        if (!self) return;
-        PlaceOrderState &s = self->state();
-        if (s.PlaceOrderFields::orderType == QLatin1String("takeaway")) return;
-        s.clearData();
-        s.refreshDishList();
-    });
-    tabs->layout()->addWidget(search);
-    tabs->layout()->addWidget(quick);
+    // The search and quick tabs; their actions are set at every draw.
+    auto *tabs = new OrderActionUI(QStringLiteral("takeaway"), {}, {}, bar);
+    tabs->setObjectName(QStringLiteral("orderActionTabs"));
     v->addWidget(tabs);
     return bar;
 }
