@@ -78,6 +78,7 @@ TEST_F(NumpadTest, KeysEditTheValue)
     EXPECT_EQ(pad->value(), ".5");
     click(pad->findChild<TrevkoChipButton *>("usedUnitChip"));
     EXPECT_EQ(pad->unitId(), "2");
+    shot(pad, "weight_numpad.png");
     EXPECT_TRUE(ok->isEnabled());
     click(ok);
     ASSERT_TRUE(waitResult());

@@ -302,6 +302,7 @@ QCoro::Task<void> UpdateDish::setData()
     m_s.isComplimentary = num(val(m_s.item.price)) != 0 && num(val(line.price)) == 0;
     m_ready = true;
     m_rebuildModifiers = true;
+    fitToWindow(); // a weighed line's box takes the window's width
     redraw();
 }
 
@@ -343,8 +344,12 @@ void UpdateDish::build()
     col->addLayout(m_middle);
     m_weightSection = new QWidget(body);
     m_weightSection->setObjectName(QStringLiteral("weightSection"));
-    auto *ws = new QVBoxLayout(m_weightSection);
-    ws->setContentsMargins(0, 0, 0, 0);
+    // Landscape: tabs and fields on the left, the keypad on the right;
+    // portrait: one below the other.
+    m_weightRow = new QBoxLayout(QBoxLayout::LeftToRight, m_weightSection);
+    m_weightRow->setContentsMargins(0, 0, 0, 0);
+    auto *ws = new QVBoxLayout;
+    m_weightRow->addLayout(ws, 1);
     m_tabs = new QHBoxLayout;
     ws->addLayout(m_tabs);
     m_weighLine = new QLabel(m_weightSection);
@@ -360,6 +365,7 @@ void UpdateDish::build()
                                   QStringLiteral("amountField"));
     ws->addWidget(m_amountField);
     ws->addSpacing(8);
+    ws->addStretch();
     m_keypad = new TrevkoKeyPad(
         false,
         [this](const QString &text) {
@@ -368,7 +374,7 @@ void UpdateDish::build()
             weCal();
         },
         QString(), m_weightSection);
-    ws->addWidget(m_keypad);
+    m_weightRow->addWidget(m_keypad, 1);
     m_middle->addWidget(m_weightSection);
 
     m_combo = new QVBoxLayout;
@@ -730,6 +736,8 @@ void UpdateDish::redrawWeight()
 {
     const PrintFormat pf(this);
     const DishOrderPojo &line = m_edited.line;
+    const QSize win = trevko::screenSize(this);
+    m_weightRow->setDirection(win.width() > win.height() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     clearLayout(m_tabs);
     auto tab = [this](const QString &label, bool on, bool weightTab) {
         auto *b = new QPushButton(label.toUpper(), m_weightSection);

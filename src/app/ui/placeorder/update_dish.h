@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
@@ -77,6 +78,7 @@ private:
     QVBoxLayout *m_middle = nullptr;
     QPointer<QWidget> m_chooser;
     QWidget *m_weightSection = nullptr;
+    QBoxLayout *m_weightRow = nullptr;
     QHBoxLayout *m_tabs = nullptr;
     QLabel *m_weighLine = nullptr;
     QHBoxLayout *m_unitChips = nullptr;
