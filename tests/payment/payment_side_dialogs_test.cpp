@@ -38,6 +38,7 @@ namespace {
 
 void shot(QWidget *w, const char *name)
 {
+    testenv::waitUntil([] { return false; }, 30); // controls added by the last redraw are shown
     w->grab().save(testenv::outputDir() + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 

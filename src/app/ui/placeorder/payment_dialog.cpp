@@ -345,7 +345,8 @@ void PaymentDialog::build()
     outer->addWidget(m_frame, 1);
     // Title bar.
     auto *bar = new QWidget(m_frame);
-    bar->setStyleSheet(QStringLiteral("background:%1;").arg(trevko::css(trevko::theme().primary)));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("background:%1;").arg(QString::fromLatin1(paymentui::kAccent)));
     auto *bl = new QHBoxLayout(bar);
     m_title = new QLabel(bar);
     m_title->setObjectName(QStringLiteral("title"));
@@ -497,7 +498,7 @@ void PaymentDialog::fillTotals()
                       money(m.changeAmt), negative ? QStringLiteral("color:#d32f2f;border-color:#d32f2f;") : QStringLiteral("color:#757575;")));
     rl->addStretch(1);
     rl->addWidget(box(QStringLiteral("grandTotalBadge"), t(QStringLiteral("grand_total")), money(m.grandTotal),
-                      QStringLiteral("color:white;background:%1;").arg(trevko::css(trevko::theme().primary))));
+                      QStringLiteral("color:white;background:%1;").arg(QString::fromLatin1(paymentui::kAccent))));
     m_totals->layout()->addWidget(row);
 }
 
@@ -897,7 +898,7 @@ void PaymentDialog::fillFooter()
     const bool delivery = m.action == QLatin1String("delivery");
     auto *main = new QPushButton(t(delivery ? QStringLiteral("btn_pay_later") : QStringLiteral("btn_continue")), m_footer);
     main->setObjectName(QStringLiteral("mainButton"));
-    main->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;padding:10px;border-radius:6px;}").arg(trevko::css(trevko::theme().primary)));
+    main->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;padding:10px;border-radius:6px;}").arg(QString::fromLatin1(paymentui::kAccent)));
     connect(main, &QPushButton::clicked, this, [this] { m_controller->mainButton(); });
     m_footer->layout()->addWidget(main);
     if (delivery) {

@@ -25,11 +25,11 @@ QPushButton *chip(QWidget *parent, const QString &text, bool selected, const QSt
     b->setCheckable(true);
     b->setChecked(selected);
     b->setCursor(Qt::PointingHandCursor);
-    if (!icon.isEmpty()) b->setIcon(QIcon(trevko::iconPixmap(icon, 18, selected ? QColor(Qt::white) : trevko::theme().primary)));
-    const QString fill = selected ? trevko::css(trevko::theme().primary) : QStringLiteral("transparent");
+    if (!icon.isEmpty()) b->setIcon(QIcon(trevko::iconPixmap(icon, 18, selected ? QColor(Qt::white) : QColor(QString::fromLatin1(paymentui::kAccent)))));
+    const QString fill = selected ? QString::fromLatin1(paymentui::kAccent) : QStringLiteral("transparent");
     const QString fg = selected ? QStringLiteral("white") : trevko::css(trevko::theme().onSurface);
     b->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:14px;padding:6px 12px;background:%2;color:%3;}")
-                         .arg(trevko::css(trevko::theme().primary), fill, fg));
+                         .arg(QString::fromLatin1(paymentui::kAccent), fill, fg));
     return b;
 }
 

@@ -11,6 +11,9 @@ class QWidget;
 
 namespace paymentui {
 
+// The accent of chosen chips, bars and the main buttons.
+inline constexpr const char *kAccent = "#1565C0";
+
 // A line edit that takes only digits with at most one point.
 QLineEdit *decimalEdit(QWidget *parent, const QString &hint);
 // A checkable chip; `icon` is a Material icon name shown before the text.

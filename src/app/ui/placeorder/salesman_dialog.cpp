@@ -60,7 +60,7 @@ void SalesmanDialog::redraw()
         row->setObjectName(QStringLiteral("salesman_%1").arg(i));
         row->setFlat(true);
         row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px;color:%1;}")
-                               .arg(sel ? trevko::css(trevko::theme().primary) : trevko::css(trevko::theme().onSurface)));
+                               .arg(sel ? QString::fromLatin1(paymentui::kAccent) : trevko::css(trevko::theme().onSurface)));
         connect(row, &QPushButton::clicked, this, [this, i] { select(i); });
         m_rows->addWidget(row);
     }
