@@ -413,3 +413,33 @@ TEST_F(UpdateDishTest, PunchOpensTheInstalledEditor)
     EXPECT_TRUE(punchdialogs::isText(*out, "updated"));
     EXPECT_EQ(AppConst::dishorederlist[0].qty, "2");
 }
+
+// Saved straight away, a weighed line is priced first: it keeps its unit
+// prices and tax instead of "0.0".
+TEST_F(UpdateDishTest, WeighedLineSavedAtOnceKeepsItsTax)
+{
+    DBDishes::addDishes(Json::array({itemJson(
+        8, "Nuts", {{"sold_by", "weight"}, {"price", "210"}, {"price_without_tax", "200"}, {"tax_amt", "10"},
+                    {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "5"}, {"tax_amount", "0"}}})},
+                    {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "1"},
+                    {"used_unit_name", "KILOGRAM"}})}));
+    DishOrderPojo line = lineOf("8", "1");
+    line.weight = "2";
+    line.price = "420.0";
+    line.pWt = "400.0";
+    line.unitId = "1";
+    line.unitNm = "KILOGRAM";
+    OfferHelper::appendCartLine(line, 8);
+    UpdateDish *dlg = openEditor(line);
+    EXPECT_FALSE(dlg->state().weighedPriced);
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "updated");
+    const DishOrderPojo &saved = AppConst::dishorederlist[0];
+    EXPECT_EQ(saved.taxAmt, "10");
+    EXPECT_EQ(saved.priceperdish, "210.0");
+    EXPECT_EQ(saved.perWt, "200.0");
+    EXPECT_EQ(saved.price, "420.0");
+    EXPECT_EQ(saved.pWt, "400.0");
+    EXPECT_EQ(saved.weight, "2");
+}
