@@ -176,6 +176,8 @@ DemoShop::DemoShop(int itemCount, QString dataDir) : m_orders(std::move(dataDir)
     }
     buildCatalogue(std::max(itemCount, 12));
     m_itemsBody = QByteArray::fromStdString(m_items.dump());
+    m_itemTexts.reserve(m_items.size());
+    for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
 }
 
 void DemoShop::buildCatalogue(int itemCount)
@@ -313,26 +315,32 @@ Json DemoShop::deviceCodeReply(const Request &req) const
                 {"restaurant", restaurant()}};
 }
 
-Json DemoShop::itemsDelta(const Request &req) const
+// Pages are put together from the items' stored texts: a 100,000-item
+// download asks for hundreds of pages, and the outlet should not be what
+// the program waits for.
+QByteArray DemoShop::itemsDelta(const Request &req) const
 {
     const std::string since = fieldOf(req, QStringLiteral("updated_since"));
     const int page = std::max(1, std::atoi(fieldOf(req, QStringLiteral("page")).c_str()));
     int limit = std::atoi(fieldOf(req, QStringLiteral("limit")).c_str());
     if (limit <= 0) limit = kDefaultPageSize;
-    Json reply = Json::object();
-    reply["success"] = 1;
-    Json items = Json::array();
+    std::string body = R"({"success":1,"items":[)";
     bool more = false;
     // Every item carries the same stamp: from it on nothing has changed.
     if (since < kCatalogueStamp) {
         const size_t from = size_t(page - 1) * size_t(limit);
-        for (size_t i = from; i < m_items.size() && i < from + size_t(limit); ++i) items.push_back(m_items[i]);
-        more = from + size_t(limit) < m_items.size();
+        for (size_t i = from; i < m_itemTexts.size() && i < from + size_t(limit); ++i) {
+            if (i > from) body += ',';
+            body += m_itemTexts[i];
+        }
+        more = from + size_t(limit) < m_itemTexts.size();
     }
-    reply["items"] = std::move(items);
-    reply["has_more"] = more;
-    reply["next_updated_since"] = kCatalogueStamp;
-    return reply;
+    body += R"(],"has_more":)";
+    body += more ? "true" : "false";
+    body += R"(,"next_updated_since":")";
+    body += kCatalogueStamp;
+    body += "\"}";
+    return QByteArray::fromStdString(body);
 }
 
 DemoShop::Reply DemoShop::orderUpload(const Request &req)
@@ -362,7 +370,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
     if (e == QLatin1String("sync_data")) return Reply::json(config());
     if (e == QLatin1String("get_cuisine_by_restaurant")) return Reply::json(m_categories);
     if (e == QLatin1String("get_all_dish_modifier_new")) return Reply::raw(m_itemsBody);
-    if (e == QLatin1String("get_items_delta")) return Reply::json(itemsDelta(req));
+    if (e == QLatin1String("get_items_delta")) return Reply::raw(itemsDelta(req));
     if (e == QLatin1String("payment_mode")) {
         Json modes = Json::array();
         const char *names[] = {"Cash", "Card", "UPI"};

@@ -12,6 +12,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class DemoShop {
 public:
@@ -51,11 +53,12 @@ private:
     Json deviceCodeReply(const Request &req) const;
     Json restaurant() const;
     Json config() const;
-    Json itemsDelta(const Request &req) const;
+    QByteArray itemsDelta(const Request &req) const;
     Reply orderUpload(const Request &req);
 
     Json m_categories = Json::array();
     Json m_items = Json::array();
-    QByteArray m_itemsBody; // the whole catalogue, dumped once
+    QByteArray m_itemsBody;             // the whole catalogue, dumped once
+    std::vector<std::string> m_itemTexts; // each item dumped once, for the pages
     OrderBook m_orders;
 };

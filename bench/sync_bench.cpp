@@ -1,0 +1,137 @@
+// The master-data download of a first sign-in (SyncDialog::run, every list,
+// the paged item download) from the demo outlet serving 100,000 items (one
+// in twelve with modifiers, one in twelve a combo), into a fresh data
+// folder. Reports the whole time and the longest the event loop went
+// without a turn (a 5 ms timer's largest gap), which bounds how late any
+// progress update or repaint could be.
+// Run: build/bench/bench_sync_bench [--items=N]   (targets: < 15 s, <= 200 ms)
+#include "apis/api_service.h"
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "helper/app_localizations.h"
+#include "helper/key_const.h"
+#include "screens/dialog/sync_dialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int g_items = 100000;
+QString g_base;
+int g_requests = 0;
+
+// Runs until pred() or the time is up; true when pred() held.
+bool spin(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+void BM_FullDownload(benchmark::State &state)
+{
+    for (auto _ : state) {
+        // Every run into a fresh data folder: nothing stored before.
+        QTemporaryDir dir;
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+        KeyConst::saveString(QStringLiteral("rest_id"), QStringLiteral("101"));
+        KeyConst::saveString(QStringLiteral("rest_uniq_id"), QStringLiteral("demo-101"));
+        KeyConst::saveString(QStringLiteral("brand_id"), QStringLiteral("11"));
+        KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("7"));
+        KeyConst::saveVal(QStringLiteral("lowstock_alert"), false);
+
+        QElapsedTimer sinceTick;
+        qint64 maxGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            maxGap = std::max(maxGap, sinceTick.restart());
+        });
+
+        auto *dlg = new SyncDialog(false, false, QStringLiteral("all"));
+        dlg->resize(480, 360);
+        bool finished = false, ok = false;
+        QObject::connect(dlg, &SyncDialog::downloadFinished, [&](bool result) {
+            finished = true;
+            ok = result;
+        });
+        QElapsedTimer total;
+        total.start();
+        sinceTick.start();
+        ticker.start();
+        dlg->show(); // the first show starts the download
+        const bool done = spin([&] { return finished; }, 300000);
+        const qint64 ms = total.elapsed();
+        ticker.stop();
+        delete dlg;
+
+        state.SetIterationTime(double(ms) / 1000.0);
+        state.counters["total_ms"] = double(ms);
+        state.counters["max_loop_gap_ms"] = double(maxGap);
+        state.counters["items"] = double(DBDishes::getDishCount());
+        state.counters["categories"] = double(DBCuisine::getCuisineCount());
+        state.counters["requests"] = double(g_requests);
+        if (!done || !ok) state.SkipWithError("the download did not finish");
+    }
+}
+BENCHMARK(BM_FullDownload)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--items=", 8) == 0) g_items = std::atoi(argv[i] + 8);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
+    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
+    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    api::setConsoleSink([](const QString &line) {
+        if (line.startsWith(g_base + QLatin1String("dashboard/"))) ++g_requests;
+    });
+
+    // The demo outlet, on a free port with a data folder of its own.
+    QTemporaryDir outletData;
+    QProcess outlet;
+    QString out;
+    QObject::connect(&outlet, &QProcess::readyReadStandardOutput, [&] { out += QString::fromUtf8(outlet.readAllStandardOutput()); });
+    outlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    outlet.start(QStringLiteral(VELNA_DEMO_OUTLET_BINARY),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), outletData.path(),
+                  QStringLiteral("--items"), QString::number(g_items)});
+    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/)"));
+    if (!spin([&] { return listening.match(out).hasMatch() || outlet.state() == QProcess::NotRunning; }, 120000) ||
+        !listening.match(out).hasMatch()) {
+        std::fprintf(stderr, "the demo outlet did not start\n");
+        return 1;
+    }
+    g_base = listening.match(out).captured(1);
+    qputenv("VELNAPOS_API_BASE", g_base.toUtf8());
+    std::printf("demo outlet at %s with %d items\n", qPrintable(g_base), g_items);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    outlet.terminate();
+    outlet.waitForFinished(5000);
+    return 0;
+}
