@@ -37,6 +37,9 @@ public:
     PreUI(bool addonsQty, std::vector<ModifierCat> categories, std::vector<Pre> ownModifiers, SelectFn onSelect,
           QtyFn onQty, bool setDefault = true, QWidget *parent = nullptr);
 
+    // Add-ons as rows with steppers (takes effect at the next redraw).
+    void setAddonsQty(bool on) { m_addonsQty = on; }
+
     // Draws again from the host's records, optionally with other categories.
     void redraw();
     void redraw(std::vector<ModifierCat> categories);
