@@ -58,11 +58,22 @@ QWidget *row(QWidget *parent, const QString &name)
 
 PlaceOrderProvider *prov() { return PlaceOrderProvider::current(); }
 
-// A plain tile until the cart line tiles drop in.
-QWidget *plainTile(const DishOrderPojo &line, int index, bool offer, QWidget *parent)
+// A plain tile until the cart line tiles drop in: a tap opens the line
+// editor (an offer line only when it has options).
+QWidget *plainTile(const DishOrderPojo &line, int index, bool offer, QWidget *parent, QWidget *screen)
 {
-    auto *w = row(parent, offer ? QStringLiteral("offerTile%1").arg(index) : QStringLiteral("cartTile%1").arg(index));
-    auto *h = static_cast<QHBoxLayout *>(w->layout());
+    auto *w = new QPushButton(parent);
+    w->setObjectName(offer ? QStringLiteral("offerTile%1").arg(index) : QStringLiteral("cartTile%1").arg(index));
+    w->setFlat(true);
+    w->setMinimumHeight(34);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(8, 2, 8, 2);
+    if (!offer || line.preflag.value_or(QString()) == QLatin1String("true")) {
+        QPointer<QWidget> ctx(screen);
+        QObject::connect(w, &QPushButton::clicked, w, [line, index, offer, ctx] {
+            BillingPunch::current().updateCartItem(line, index, ctx, offer);
+        });
+    }
     h->addWidget(label(line.dishname.value_or(QString()), w, {}, offer ? 18 : 14), 1);
     h->addWidget(label(QStringLiteral("x") + line.qty.value_or(QString()), w));
     h->addWidget(label(line.price.value_or(QString()), w));
@@ -158,6 +169,14 @@ void PlaceOrder::resizeEvent(QResizeEvent *e)
 
 bool PlaceOrder::eventFilter(QObject *watched, QEvent *e)
 {
+    if (e->type() == QEvent::Wheel && watched->property("groupStripViewport").toBool()) {
+        if (auto *area = qobject_cast<QScrollArea *>(static_cast<QWidget *>(watched)->parentWidget())) {
+            QScrollBar *bar = area->horizontalScrollBar();
+            const int dy = static_cast<QWheelEvent *>(e)->angleDelta().y();
+            bar->setValue(std::clamp(bar->value() - dy, 0, bar->maximum()));
+            return true;
+        }
+    }
     if (watched == m_strip) {
         if (e->type() == QEvent::Show) m_state->visible = true;
         if (e->type() == QEvent::Hide) m_state->visible = false;
@@ -226,8 +245,9 @@ QString PlaceOrder::amountText(double v) const { return amountText(QString::numb
 QString PlaceOrder::amountText(const QString &v) const
 {
     const PrintFormat fmt(const_cast<PlaceOrder *>(this));
+    // The currency text carries its blank.
     const QString currency = prov() ? prov()->currency : QString();
-    return currency + QStringLiteral(" ") + fmt.setFormat(v);
+    return currency + fmt.setFormat(v);
 }
 
 QWidget *PlaceOrder::buildBody()
@@ -436,7 +456,7 @@ QWidget *PlaceOrder::multiPriceUI()
     if (chips.empty()) return nullptr;
     auto *w = row(this, QStringLiteral("priceSelector"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
-    h->addWidget(label(prov() ? prov()->currency : QString(), w, QStringLiteral("priceCurrency"), 20, true));
+    h->addWidget(label(prov() ? prov()->currency.trimmed() : QString(), w, QStringLiteral("priceCurrency"), 20, true));
     QPointer<PlaceOrder> self(this);
     for (const auto &c : chips) {
         const QString tag = c.tag;
@@ -477,6 +497,9 @@ QWidget *PlaceOrder::groupUI()
     }
     static_cast<QHBoxLayout *>(inner->layout())->addStretch(1);
     scroll->setWidget(inner);
+    // The mouse wheel moves the strip sideways.
+    scroll->viewport()->setProperty("groupStripViewport", true);
+    scroll->viewport()->installEventFilter(this);
     return scroll;
 }
 
@@ -550,7 +573,7 @@ QWidget *PlaceOrder::cartItemsUI()
     v->setContentsMargins(0, 0, 0, 0);
     QPointer<PlaceOrder> self(this);
     auto tile = [&](const DishOrderPojo &line, int i, bool offer) {
-        QWidget *t = m_tiles ? m_tiles(line, i, offer, this) : plainTile(line, i, offer, inner);
+        QWidget *t = m_tiles ? m_tiles(line, i, offer, this) : plainTile(line, i, offer, inner, this);
         t->setParent(inner);
         v->addWidget(t);
     };
@@ -768,7 +791,7 @@ QWidget *PlaceOrder::btnUI()
         const QString word = estimate ? QStringLiteral("ESTIMATE") : QStringLiteral("PAY");
         const bool oneRow = !s.isPortrait && width() * 35 / 100 >= 280;
         auto *img = new QLabel(content);
-        img->setPixmap(QPixmap(QStringLiteral(":/images/ui/shopping.png")).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        img->setPixmap(trevko::iconPixmap(QStringLiteral("shopping_cart"), 22, Qt::white));
         auto *wordL = label(word, content, QStringLiteral("checkoutWord"), 16, true);
         wordL->setStyleSheet(QStringLiteral("color: white;"));
         if (oneRow) {

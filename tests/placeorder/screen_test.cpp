@@ -1,0 +1,212 @@
+// What the screen shows under its settings, and screenshots of both
+// arrangements, empty and with a cart, light and dark.
+
+#include "placeorder_fixture.h"
+
+#include "database/db_cuisine_group.h"
+#include "helper/color_helper.h"
+#include "ui/common/trevko_button.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pofix;
+
+namespace {
+template <typename T = QWidget>
+T *find(QWidget *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromLatin1(name));
+}
+} // namespace
+
+TEST_F(PlaceOrderTest, ProgressMarkUntilTheCatalogueIsCounted)
+{
+    category();
+    loadProvider();
+    PlaceOrder unshown(PlaceOrderCallbacks{});
+    EXPECT_EQ(unshown.state().categoryCount, -1);
+    EXPECT_NE(find(&unshown, "progressMark"), nullptr);
+    EXPECT_EQ(find(&unshown, "landUI"), nullptr);
+    EXPECT_EQ(find(&unshown, "portUI"), nullptr);
+    EXPECT_EQ(find(&unshown, "cartList"), nullptr);
+}
+
+TEST_F(PlaceOrderTest, ArrangementFollowsTheWindowShape)
+{
+    category();
+    open(QSize(900, 900));
+    EXPECT_TRUE(st().isPortrait);
+    EXPECT_NE(find(screen.get(), "portUI"), nullptr);
+    // Portrait menu view: the confirm bar; grey and deaf while the cart is empty.
+    auto *bar = find<QPushButton>(screen.get(), "confirmBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("#979797")));
+    st().extraLine = line("11", "1", "5");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_TRUE(st().menuShown);
+    st().extraLine.reset();
+    addLine(line("11", "1", "100"));
+    testenv::run(st().cal());
+    screen->redrawNow();
+    bar = find<QPushButton>(screen.get(), "confirmBar");
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("#063970")));
+    EXPECT_EQ(find<QLabel>(screen.get(), "lineBadge")->text(), "1");
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_FALSE(st().menuShown);
+    // The cart view: no action bar (so no hidden listener), the grand total and a back button.
+    EXPECT_FALSE(st().visible.value_or(true));
+    EXPECT_NE(find(screen.get(), "grandTotalRow"), nullptr);
+    QTest::mouseClick(find<TrevkoFilledButton>(screen.get(), "btnBack")->button(), Qt::LeftButton);
+    testenv::waitUntil([&] { return st().menuShown; });
+    EXPECT_TRUE(st().menuShown);
+
+    screen->resize(1200, 800);
+    screen->redrawNow();
+    EXPECT_FALSE(st().isPortrait);
+    EXPECT_NE(find(screen.get(), "landUI"), nullptr);
+}
+
+TEST_F(PlaceOrderTest, ButtonsByOrderTypeQuickModeAndEstimate)
+{
+    category();
+    flag("quick_mode", true);
+    loadProvider();
+    open();
+    // Quick mode, empty cart: no "Disc".
+    EXPECT_EQ(find(screen.get(), "btnDisc"), nullptr);
+    addLine(line("11", "1", "100"));
+    screen->redrawNow();
+    EXPECT_NE(find(screen.get(), "btnDisc"), nullptr);
+    EXPECT_EQ(find<QLabel>(screen.get(), "checkoutWord")->text(), "PAY");
+    EXPECT_EQ(find(screen.get(), "grandTotalRow"), nullptr);
+
+    provider->setEstimateOrder(true);
+    screen->redrawNow();
+    EXPECT_EQ(find<QLabel>(screen.get(), "checkoutWord")->text(), "ESTIMATE");
+    provider->setEstimateOrder(false);
+
+    st().PlaceOrderFields::orderType = QStringLiteral("dinein");
+    screen->redrawNow();
+    EXPECT_EQ(find(screen.get(), "btnDisc"), nullptr);
+    EXPECT_EQ(find(screen.get(), "btnCheckout"), nullptr);
+    EXPECT_NE(find(screen.get(), "grandTotalRow"), nullptr);
+}
+
+TEST_F(PlaceOrderTest, CheckoutButtonWithOnlyTheCouponLine)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    st().extraLine = line("11", "1", "5");
+    screen->redrawNow();
+    // Without the line the button has no action.
+    st().extraLine.reset();
+    screen->redrawNow();
+    EXPECT_TRUE(find<TrevkoFilledButton>(screen.get(), "btnCheckout")->isInert());
+    st().extraLine = line("11", "1", "5");
+    screen->redrawNow();
+    scriptPayment();
+    auto *pay = find<TrevkoFilledButton>(screen.get(), "btnCheckout");
+    ASSERT_NE(pay, nullptr);
+    EXPECT_FALSE(pay->isInert());
+    QTest::mouseClick(pay->button(), Qt::LeftButton);
+    EXPECT_TRUE(testenv::waitUntil([&] { return paymentArgs() != nullptr; }));
+}
+
+TEST_F(PlaceOrderTest, GroupStripAndDiscountRowConditions)
+{
+    category();
+    CuisineGroupPojo g;
+    g.id = QStringLiteral("5");
+    g.name = QStringLiteral("Hot");
+    g.categoryId = QStringLiteral("1");
+    DBCuisineGroup::addCuisineGroup(g);
+    flag("category_tag", true);
+    open();
+    ASSERT_TRUE(st().categoryGroups.has_value());
+    EXPECT_NE(find(screen.get(), "groupStrip"), nullptr);
+    st().largeCatalogue = true;
+    screen->redrawNow();
+    EXPECT_EQ(find(screen.get(), "groupStrip"), nullptr);
+    st().largeCatalogue = false;
+
+    for (const char *disc : {"", "0"}) {
+        st().itemDisc = QString::fromLatin1(disc);
+        screen->redrawNow();
+        EXPECT_EQ(find(screen.get(), "discountRow"), nullptr) << disc;
+    }
+    st().itemDisc = QStringLiteral("12.50");
+    screen->redrawNow();
+    ASSERT_NE(find(screen.get(), "discountRow"), nullptr);
+    EXPECT_EQ(find<QLabel>(screen.get(), "discountAmount")->text(), "- Rs 12.50");
+}
+
+TEST_F(PlaceOrderTest, Screenshots)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Masala Tea"), item(12, "Butter Bun"), item(13, "Soap")}));
+    DBPaymentType::addType(mode("1", "Cash"));
+    DBPaymentType::addType(mode("2", "Card"));
+    DBPaymentType::addType(mode("3", "UPI"));
+    flag("quick_mode", true);
+    flag("multiple_order", true);
+    flag("split_status", true);
+    struct Look {
+        const char *name;
+        bool dark;
+    };
+    for (const Look look : {Look{"light", false}, Look{"dark", true}}) {
+        ColorHelper::applyTheme(look.dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        for (const QSize size : {QSize(1280, 800), QSize(720, 1280)}) {
+            for (const bool withCart : {false, true}) {
+                resetCart();
+                loadProvider();
+                open(size);
+                if (withCart) {
+                    addLine(line("11", "2", "25"));
+                    addLine(line("12", "1", "40"));
+                    DishOrderPojo s = line("13", "3", "30");
+                    s.discountPer = QStringLiteral("10");
+                    addLine(s);
+                    testenv::run(st().cal());
+                }
+                screen->redrawNow();
+                testenv::waitUntil([] { return false; }, 30);
+                const QString file = QStringLiteral("billing_%1_%2_%3.png")
+                                         .arg(size.width() > size.height() ? "landscape" : "portrait",
+                                              withCart ? "cart" : "empty", look.name);
+                EXPECT_TRUE(screen->grab().save(QDir(testenv::outputDir()).filePath(file))) << file.toStdString();
+                screen.reset();
+            }
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+}
+
+TEST_F(PlaceOrderTest, TappingACartLineOpensTheLineEditor)
+{
+    category();
+    open();
+    const BillingPunch saved = BillingPunch::current();
+    std::vector<std::pair<int, bool>> edits;
+    BillingPunch::current().updateCartItem = [&](DishOrderPojo, int index, QWidget *, bool offer) -> QCoro::Task<void> {
+        edits.emplace_back(index, offer);
+        co_return;
+    };
+    addLine(line("11", "1", "100"));
+    addLine(line("12", "1", "100"));
+    DishOrderPojo plainOffer = line("13", "1", "0");
+    DishOrderPojo optionOffer = line("14", "1", "0");
+    optionOffer.preflag = QStringLiteral("true");
+    OfferHelper::offerItemList = {plainOffer, optionOffer};
+    screen->redrawNow();
+    QTest::mouseClick(find<QPushButton>(screen.get(), "cartTile1"), Qt::LeftButton);
+    // An offer line without options ignores the tap.
+    QTest::mouseClick(find<QPushButton>(screen.get(), "offerTile0"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(screen.get(), "offerTile1"), Qt::LeftButton);
+    BillingPunch::current() = saved;
+    EXPECT_EQ(edits, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
+}
