@@ -16,6 +16,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/placeorder/update_dish.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -442,4 +443,49 @@ TEST_F(UpdateDishTest, WeighedLineSavedAtOnceKeepsItsTax)
     EXPECT_EQ(saved.price, "420.0");
     EXPECT_EQ(saved.pWt, "400.0");
     EXPECT_EQ(saved.weight, "2");
+}
+
+// The comment row opens the comment dialog; "Keypad" asks the quantity.
+TEST_F(UpdateDishTest, CommentDialogAndQuantityKeypad)
+{
+    ItemCmtPojo a, b;
+    a.id = "1", a.comment = "hot";
+    b.id = "2", b.comment = "no ice";
+    DBItemComment::addCMT(a);
+    DBItemComment::addCMT(b);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea")}));
+    const DishOrderPojo line = lineOf("1", "1");
+    OfferHelper::appendCartLine(line, 1);
+    UpdateDish *dlg = openEditor(line);
+    ASSERT_TRUE(shown(dlg, "commentRow"));
+    EXPECT_EQ(dlg->findChild<QLabel *>("commentText")->text(), tr("txt_comment"));
+    click(dlg->findChild<QAbstractButton *>("commentButton"));
+    QWidget *comments = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (auto *h : DialogHost::openHosts())
+            if (h->content() && h->content()->objectName() == "ItemCmtDialog") comments = h->content();
+        return comments && comments->isVisible();
+    }));
+    QCoreApplication::processEvents();
+    QWidget *row = comments->findChild<QWidget *>("comment1");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    click(comments->findChild<QWidget *>("submit"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !dlg->state().commentTxt.isEmpty(); }));
+    EXPECT_EQ(dlg->state().commentTxt, tr("selected_comment") + ": no ice");
+    ASSERT_EQ(dlg->state().commentList.size(), 2u);
+    EXPECT_TRUE(dlg->state().commentList[1].isSelected);
+
+    QVariantMap answer;
+    answer.insert("qty", "5");
+    DialogScript::push("CustomQtyPrice", QVariant(answer));
+    click(button(dlg, "qtyKeypadButton"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->state().qty == "5"; }));
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    const DishOrderPojo &saved = AppConst::dishorederlist[0];
+    EXPECT_EQ(saved.qty, "5");
+    EXPECT_EQ(saved.comment, "no ice");
+    EXPECT_EQ(saved.commentIds, "2");
 }
