@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ui/placeorder/retail_scan_bar.h"
+
 using namespace pofix;
 
 namespace {
@@ -293,4 +295,47 @@ TEST_F(PlaceOrderTest, OneScanIsHandledOnceWhenTheScanFieldHasIt)
     ASSERT_TRUE(st().visible.value_or(false));
     testenv::run(st().onBarcode(QStringLiteral("5011")));
     ASSERT_EQ(rec.punched.size(), 1u);
+}
+
+TEST_F(PlaceOrderTest, WedgeScannerKeysReachTheHandlerOnce)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    PunchRecorder rec;
+    QApplication::setActiveWindow(screen.get());
+    // Typed into some other control: the hidden listener takes the code.
+    auto *other = new QLineEdit(screen.get());
+    other->show();
+    other->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
+    QTest::keyClicks(other, QStringLiteral("5011"));
+    QTest::keyClick(other, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !rec.punched.empty(); }));
+    EXPECT_EQ(rec.punched.front().first, "11");
+    EXPECT_EQ(st().lastScan, "5011");
+    auto *strip = screen->hiddenStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(static_cast<QLabel *>(strip)->text(), "BARCODE: 5011");
+}
+
+TEST_F(PlaceOrderTest, CodeTypedIntoTheScanBarIsPunchedOnce)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    PunchRecorder rec; // the hidden listener's path
+    QApplication::setActiveWindow(screen.get());
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
+    bar->field()->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->field()->hasFocus(); }));
+    QTest::keyClicks(bar->field(), QStringLiteral("5011"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    // The bar's own chain puts the item in; the listener leaves the code.
+    ASSERT_TRUE(testenv::waitUntil([&] { return !AppConst::dishorederlist.empty(); }));
+    testenv::waitUntil([] { return false; }, 50);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist.front().qty, "1");
+    EXPECT_TRUE(rec.punched.empty());
 }

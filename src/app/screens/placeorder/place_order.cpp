@@ -3,6 +3,7 @@
 #include "apis/cuisine_dish_api.h"
 #include "apis/waiter_api.h"
 #include "helper/app_const.h"
+#include "helper/barcode_keyboard_listener.h"
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/print_format.h"
@@ -30,12 +31,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-PlaceOrder::ListenerFactory &listenerFactory()
-{
-    static PlaceOrder::ListenerFactory f;
-    return f;
-}
 
 QString upper(const QString &key) { return trevko::tr(key).toUpper(); }
 
@@ -81,8 +76,6 @@ QWidget *plainTile(const DishOrderPojo &line, int index, bool offer, QWidget *pa
 }
 
 } // namespace
-
-void PlaceOrder::setListenerFactory(ListenerFactory factory) { listenerFactory() = std::move(factory); }
 
 PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget(parent)
 {
@@ -350,20 +343,22 @@ QWidget *PlaceOrder::actionUI()
     strip->installEventFilter(this);
     m_strip = strip;
     QPointer<PlaceOrder> self(this);
-    if (listenerFactory()) {
-        listenerFactory()(strip, [self](QString code) {
-            if (!self) return;
-            auto run = [](QPointer<PlaceOrder> self, QString code) -> QCoro::Task<void> {
-                if (!self) co_return;
-                co_await self->state().onBarcode(code);
-                if (self && self->m_strip)
-                    static_cast<QLabel *>(self->m_strip.data())
-                        ->setText(QStringLiteral("BARCODE: ") + self->state().lastScan.value_or(QString()));
-            };
-            run(self, code);
-        });
-    }
-    v->addWidget(strip);
+    auto onScan = [self](QString code) {
+        if (!self) return;
+        auto run = [](QPointer<PlaceOrder> self, QString code) -> QCoro::Task<void> {
+            if (!self) co_return;
+            co_await self->state().onBarcode(code);
+            if (self && self->m_strip)
+                static_cast<QLabel *>(self->m_strip.data())
+                    ->setText(QStringLiteral("BARCODE: ") + self->state().lastScan.value_or(QString()));
+        };
+        run(self, code);
+    };
+    // The keyboard-wedge listener over the strip (100 ms between characters).
+    auto *holder = new BarcodeKeyboardListener(strip, [onScan](const QString &code) { onScan(code); },
+                                               std::chrono::milliseconds(100), bar);
+    holder->setObjectName(QStringLiteral("barcodeListener"));
+    v->addWidget(holder);
     // The search and quick tabs; their actions are set at every draw.
     auto *tabs = new OrderActionUI(QStringLiteral("takeaway"), {}, {}, bar);
     tabs->setObjectName(QStringLiteral("orderActionTabs"));

@@ -2,8 +2,9 @@
 // The billing screen (PlaceOrder): draws its state (PlaceOrderState) in the
 // landscape or portrait arrangement and wires its controls to the state's
 // actions. The item area, the cart line tiles and the scan bar belong to
-// other parts of the program and drop into slots: setItemArea,
-// setCartTileFactory, setScanBar (each has a plain placeholder until set).
+// other parts of the program and drop into slots: setItemArea and
+// setCartTileFactory (plain placeholders until set); the scan bar and the
+// hidden keyboard-wedge listener are built in.
 
 #include "screens/placeorder/place_order_state.h"
 
@@ -36,10 +37,6 @@ public:
     // hidden listener to leave a code to the bar.
     void setScanBar(QWidget *bar, QWidget *field);
     QWidget *scanBar() const { return m_scanBar; }
-    // The keyboard-wedge listener over the hidden strip: given the strip and
-    // the scan handler, it returns the listener object (parented to the strip).
-    using ListenerFactory = std::function<QObject *(QWidget *strip, std::function<void(QString)> onBarcode)>;
-    static void setListenerFactory(ListenerFactory factory);
     QWidget *hiddenStrip() const { return m_strip; }
 
     // Draws now (the state asks for coalesced redraws on its own).
