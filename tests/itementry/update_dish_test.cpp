@@ -489,3 +489,44 @@ TEST_F(UpdateDishTest, CommentDialogAndQuantityKeypad)
     EXPECT_EQ(saved.comment, "no ice");
     EXPECT_EQ(saved.commentIds, "2");
 }
+
+// Variations with their own add-on categories: choosing one opens its
+// categories, moving to another closes them with what was chosen there.
+TEST_F(UpdateDishTest, VariationWiseAddOns)
+{
+    DBDishes::addDishes(Json::array({itemJson(3, "Pizza", {{"preflag", "true"}, {"pre", kSizeMods},
+                                                           {"modifier_cat", kSizes}})}));
+    UpdateDish *dlg = openEditor(lineOf("3", "1"));
+    auto &s = dlg->state();
+    s.modifierCats = {category("10", "Size", 1, 0), category("11", "Toppings", 0, 0), category("12", "Dips", 2, 0)};
+    s.modifiers = {modifier("1", "10", "Small", "60", "Single"), modifier("2", "10", "Large", "150", "Single"),
+                   modifier("3", "11", "Olives", "10", "Addon"), modifier("4", "12", "Mayo", "5", "Addon"),
+                   modifier("5", "12", "Salsa", "5", "Addon"), modifier("6", "12", "Ranch", "5", "Addon")};
+    s.modifiers[0].variationWiseAddons = "true";
+    s.modifiers[0].addonsCatIds = "11";
+    s.hasVariationAddons = true;
+    s.openAddonCats = {"10", "12"};
+
+    dlg->selPre("1", "10", 1);
+    EXPECT_TRUE(s.openAddonCats.contains("11"));
+    dlg->selPre("3", "11", 0);
+    EXPECT_TRUE(s.modifiers[2].isSelected);
+    EXPECT_EQ(s.modifierCats[1].selectedCount, 1);
+    dlg->selPre("2", "10", 1); // moves the size: its toppings go
+    EXPECT_FALSE(s.modifiers[0].isSelected);
+    EXPECT_TRUE(s.modifiers[1].isSelected);
+    EXPECT_FALSE(s.openAddonCats.contains("11"));
+    EXPECT_FALSE(s.modifiers[2].isSelected);
+    EXPECT_EQ(s.modifierCats[1].selectedCount, 0);
+    EXPECT_EQ(s.modifierCats[0].selectedCount, 1);
+
+    // A full category refuses with the maximum message.
+    dlg->selPre("4", "12", 2);
+    dlg->selPre("5", "12", 2);
+    dlg->selPre("6", "12", 2);
+    EXPECT_FALSE(s.modifiers[5].isSelected);
+    EXPECT_EQ(toasts().back(), tr("txt_max") + " 2 " + tr("txt_allowd"));
+    dlg->selPre("4", "12", 2); // a selected one clears
+    EXPECT_FALSE(s.modifiers[3].isSelected);
+    EXPECT_EQ(s.modifierCats[2].selectedCount, 1);
+}
