@@ -498,6 +498,9 @@ TEST_F(UpdateDishTest, VariationWiseAddOns)
                                                            {"modifier_cat", kSizes}})}));
     UpdateDish *dlg = openEditor(lineOf("3", "1"));
     auto &s = dlg->state();
+    // The chooser's own first choice is made before the state is replaced.
+    ASSERT_TRUE(testenv::waitUntil([&] { return s.modifiers[0].isSelected; }));
+    QCoreApplication::processEvents();
     s.modifierCats = {category("10", "Size", 1, 0), category("11", "Toppings", 0, 0), category("12", "Dips", 2, 0)};
     s.modifiers = {modifier("1", "10", "Small", "60", "Single"), modifier("2", "10", "Large", "150", "Single"),
                    modifier("3", "11", "Olives", "10", "Addon"), modifier("4", "12", "Mayo", "5", "Addon"),
