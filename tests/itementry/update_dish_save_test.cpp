@@ -308,6 +308,10 @@ TEST_F(SaveRules, FreeOfferLine)
 
 TEST_F(SaveRules, ChecksInOrder)
 {
+    // The item is gone from the item table: nothing to price the line with.
+    UpdateDishState gone = stateFor(DishPojo{}, "1");
+    EXPECT_EQ(save(gone, cartLine(plainItem(), "1")).message, key("txt_no_items"));
+
     // A weighed line without weight and without modifiers.
     DishPojo w = weighedItem();
     UpdateDishState ws = stateFor(w, "1");

@@ -117,6 +117,12 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     // A weighed line keeps its tax and unit prices only when it was priced.
     if (weighed && !s.weighedPriced) weCal(s, showPriceWt);
 
+    // An item gone from the item table has no prices to rebuild the line
+    // from: the line stays as it is.
+    if (blank(item.dishid)) {
+        out.message = tr(QStringLiteral("txt_no_items"));
+        return out;
+    }
     // 1. weight
     if (weighed && s.weight == 0 && !isTrue(old.preflag)) {
         out.message = tr(QStringLiteral("txt_fill_data"));

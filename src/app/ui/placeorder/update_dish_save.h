@@ -75,7 +75,8 @@ struct SaveResult {
     std::optional<DishOrderPojo> line;
 };
 // Runs the checks and builds the line that replaces the edited one. A
-// weighed line not priced since the editor opened is priced first.
+// weighed line not priced since the editor opened is priced first; an item
+// no longer in the item table (an empty record) saves nothing.
 SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStockPunch, bool showPriceWt,
                      const PrintFormat &fmt, const Translate &tr);
 
