@@ -406,6 +406,16 @@ TEST_F(SaveRules, WeighedLineIsPricedBeforeSaving)
     EXPECT_EQ(r.line->sortName, "g");
     EXPECT_EQ(r.line->unitNm, "GRAM");
 
+    // An amount at a unit price of 0 buys no weight.
+    UpdateDishState free = s;
+    free.item.price = "0";
+    free.item.priceWithoutTax = "0";
+    free.amountCtrl = "50";
+    weCal(free, false);
+    EXPECT_EQ(free.weightCtrl, "0.0");
+    EXPECT_DOUBLE_EQ(free.weight, 0.0);
+    EXPECT_EQ(save(free, old).message, key("txt_fill_data"));
+
     // In weight mode the other unit prices the same weight text.
     s.isWeightMode = true;
     s.weightCtrl = "500";
