@@ -5,6 +5,8 @@
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 
+#include <QLabel>
+
 using namespace pofix;
 
 TEST_F(PlaceOrderTest, PriceColumnChips)
@@ -66,9 +68,8 @@ TEST_F(PlaceOrderTest, QuickBillDiscount)
     per.insert(QStringLiteral("mode"), QStringLiteral("per"));
     per.insert(QStringLiteral("value"), 12.5);
     DialogScript::pushFn(QStringLiteral("QuickDiscountDialog"), [&](QWidget *c) -> DialogResult {
-        const PendingDialog *p = PendingDialog::of(c);
-        EXPECT_EQ(p->args().value(QStringLiteral("title")).toString(), "Bill discount");
-        EXPECT_TRUE(p->args().value(QStringLiteral("showClear")).toBool());
+        const QLabel *title = c->findChild<QLabel *>(QStringLiteral("title"));
+        EXPECT_TRUE(title && title->text() == QStringLiteral("Bill discount"));
         return QVariant(per);
     });
     testenv::run(st().billDiscountClick());

@@ -5,7 +5,9 @@
 #include "helper/item_punch_helper.h"
 #include "helper/plu_helper.h"
 #include "helper/punch_dialogs.h"
+#include "ui/placeorder/quick_discount_dialog.h"
 #include "ui/placeorder/quick_discount_helper.h"
+#include "ui/placeorder/salesman_dialog.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QHash>
@@ -34,6 +36,36 @@ PaymentOpener &paymentOpener()
     static PaymentOpener opener;
     return opener;
 }
+} // namespace
+
+namespace {
+// The dialogs of this program that already exist answer under their names.
+const bool kBuiltIn = [] {
+    install(QStringLiteral("SalesmanDialog"), [](QWidget *ctx, QVariantMap) -> QCoro::Task<DialogResult> {
+        DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new SalesmanDialog, false);
+        co_return r;
+    });
+    install(QStringLiteral("QuickDiscountDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
+        const QString title = args.value(QStringLiteral("title")).toString();
+        const bool showClear = args.value(QStringLiteral("showClear")).toBool();
+        DialogResult r = co_await QuickDiscountDialog::open(ctx, title, showClear);
+        co_return r;
+    });
+    install(QStringLiteral("ChooseItemDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
+        punchdialogs::ChooseItemArgs a;
+        a.items = args.value(QStringLiteral("items")).value<std::vector<DishPojo>>();
+        co_await punchdialogs::openChooseItem(ctx, std::move(a));
+        co_return std::nullopt;
+    });
+    install(QStringLiteral("DishDetail"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
+        punchdialogs::ItemDetailArgs a;
+        a.item = args.value(QStringLiteral("item")).value<DishPojo>();
+        a.fromCoupon = args.value(QStringLiteral("coupon")).toBool();
+        DialogResult r = co_await punchdialogs::openItemDetail(ctx, std::move(a));
+        co_return r;
+    });
+    return true;
+}();
 } // namespace
 
 void install(const QString &key, Opener opener)
