@@ -170,7 +170,7 @@ void WeightDialog::build()
     head->addWidget(close);
     outer->addLayout(head);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("weightScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -220,6 +220,7 @@ void WeightDialog::build()
     wBody->addLayout(m_unitRow);
     auto *wCustom = new TrevkoButton(t("custom").toUpper(), [this] { _openWeightNumpad(); }, wCard);
     wCustom->setObjectName(QStringLiteral("weightCustom"));
+    m_weightCustom = wCustom;
     wBody->addWidget(wCustom);
     wBody->addStretch();
     QFrame *aCard = card(body, QStringLiteral("payments"), t("txt_price"), &aBody);
@@ -289,6 +290,10 @@ QCoro::Task<void> WeightDialog::setData()
     bool autoAdd = false;
     if (qtyArg > 0 && weightArg > 0) {
         customWeClick();
+        // The custom weight and its unit chips come into view.
+        QTimer::singleShot(5, this, [self] {
+            if (self) self->m_scroll->ensureWidgetVisible(self->m_weightCustom);
+        });
         if (pNm == QLatin1String("GRAM")) {
             m_unitId = val(m_item.purchasedUnitId);
             m_unitName = pNm;

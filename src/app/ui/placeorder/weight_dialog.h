@@ -22,6 +22,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class TrevkoTextField;
 
@@ -113,4 +114,6 @@ private:
     QGridLayout *m_amountGrid = nullptr;
     QHBoxLayout *m_unitRow = nullptr;
     QLabel *m_qtyLabel = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_weightCustom = nullptr;
 };
