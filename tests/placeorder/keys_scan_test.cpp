@@ -339,3 +339,38 @@ TEST_F(PlaceOrderTest, CodeTypedIntoTheScanBarIsPunchedOnce)
     EXPECT_EQ(AppConst::dishorederlist.front().qty, "1");
     EXPECT_TRUE(rec.punched.empty());
 }
+
+TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)
+{
+    category();
+    open();
+    CustomerPojo asha;
+    asha.id = QStringLiteral("1");
+    asha.name = QStringLiteral("Asha");
+    DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(asha));
+    testenv::run(st().kbCustomer());
+    ASSERT_TRUE(PlaceOrderGlobals::saleCustomer.has_value());
+    EXPECT_EQ(PlaceOrderGlobals::saleCustomer->name, "Asha");
+
+    // Attached: the choice dialog is titled with the name; "guest" drops her.
+    DialogScript::pushFn(QStringLiteral("CustomerChoiceDialog"), [](QWidget *c) -> DialogResult {
+        const QLabel *title = c->findChild<QLabel *>(QStringLiteral("title"));
+        EXPECT_TRUE(title && title->text() == QStringLiteral("Asha"));
+        EXPECT_NE(c->findChild<QPushButton *>(QStringLiteral("change")), nullptr);
+        return QString(QStringLiteral("guest"));
+    });
+    testenv::run(st().kbCustomer());
+    EXPECT_FALSE(PlaceOrderGlobals::saleCustomer.has_value());
+
+    // "change" searches again and replaces her; closing otherwise keeps her.
+    PlaceOrderGlobals::saleCustomer = asha;
+    CustomerPojo ravi = asha;
+    ravi.name = QStringLiteral("Ravi");
+    DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
+    DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(ravi));
+    testenv::run(st().kbCustomer());
+    EXPECT_EQ(PlaceOrderGlobals::saleCustomer->name, "Ravi");
+    DialogScript::push(QStringLiteral("CustomerChoiceDialog"), std::nullopt);
+    testenv::run(st().kbCustomer());
+    EXPECT_EQ(PlaceOrderGlobals::saleCustomer->name, "Ravi");
+}

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 PendingDialog::PendingDialog(const QString &key, QVariantMap args, PaymentDialogArgsPtr payment, QWidget *parent)
@@ -39,8 +40,37 @@ PaymentOpener &paymentOpener()
 } // namespace
 
 namespace {
+
+// The sale customer's choice: "change" or "guest".
+QWidget *customerChoice(const QString &title)
+{
+    auto *w = new QFrame;
+    w->setObjectName(QStringLiteral("CustomerChoiceDialog"));
+    w->setMinimumWidth(300);
+    auto *v = new QVBoxLayout(w);
+    auto *t = new QLabel(title, w);
+    t->setObjectName(QStringLiteral("title"));
+    t->setFont(trevko::font(17, QFont::Bold));
+    v->addWidget(t);
+    const std::pair<const char *, const char *> entries[] = {{"Change customer", "change"}, {"Switch to Guest", "guest"}};
+    for (const auto &[text, value] : entries) {
+        auto *b = new QPushButton(QString::fromLatin1(text), w);
+        b->setObjectName(QString::fromLatin1(value));
+        b->setFlat(true);
+        const QString answer = QString::fromLatin1(value);
+        QObject::connect(b, &QPushButton::clicked, w, [w, answer] { trevkoNav::closeDialog(w, answer); });
+        v->addWidget(b);
+    }
+    return w;
+}
+
 // The dialogs of this program that already exist answer under their names.
 const bool kBuiltIn = [] {
+    install(QStringLiteral("CustomerChoiceDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
+        QWidget *content = customerChoice(args.value(QStringLiteral("title")).toString());
+        DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, content, true);
+        co_return r;
+    });
     install(QStringLiteral("SalesmanDialog"), [](QWidget *ctx, QVariantMap) -> QCoro::Task<DialogResult> {
         DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new SalesmanDialog, false);
         co_return r;
