@@ -35,7 +35,13 @@ TEST_F(PlaceOrderTest, ParkedCartComesBackWithItsOfferLinesAndPriceColumn)
     ASSERT_EQ(rows.size(), 1u);
     const Json parked = Json::parse(rec::colTextForm(rows.front(), "queuedata").toStdString());
     ASSERT_EQ(parked.size(), 2u);
-    EXPECT_EQ(parked[0]["priceTag"], "other_price");
+    // Each element: the line's cart JSON plus the price column, cart lines first.
+    Json first = AppConst::dishorederlist[0].toJson();
+    first["priceTag"] = "other_price";
+    Json second = OfferHelper::offerItemList[0].toJson();
+    second["priceTag"] = "other_price";
+    EXPECT_EQ(parked[0], first);
+    EXPECT_EQ(parked[1], second);
 
     testenv::run(st().clearData());
     st().activePriceTag = QStringLiteral("price");
