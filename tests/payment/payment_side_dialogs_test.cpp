@@ -17,6 +17,7 @@
 #include "support/tcp_capture.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_key_pad.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/part_dialog.h"
 #include "ui/placeorder/payment_controller.h"
@@ -451,6 +452,56 @@ TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)
     EXPECT_FALSE(testenv::waitUntil([&] { return closed; }, 50));
     QTest::keyClick(d, Qt::Key_Return);
     EXPECT_TRUE(testenv::waitUntil([&] { return closed; }));
+}
+
+TEST_F(Side, DiscountKeypadHoldsThePercentageAt100)
+{
+    FakeBillingScreen billing;
+    billing.discountableGross = 200;
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("U1"));
+    KeyConst::saveVal("quick_mode", false);
+    AppConst::dishorederlist = {cartLine("1", "1", "200")};
+    auto args = std::make_shared<PaymentArgs>();
+    args->action = QStringLiteral("takeaway");
+    auto *pay = new PaymentDialog(args, &window);
+    testenv::run(pay->start());
+    pay->model().discItems = {QStringLiteral("1")};
+    pay->model().tapDiscountSegment(QStringLiteral("per"));
+    QStringList shown;
+    DialogScript::pushFn("PaymentKeypad", [&](QWidget *pad) -> DialogResult {
+        auto *keys = pad->findChild<TrevkoKeyPadBase *>();
+        for (const char *k : {"1", "5", "0"}) {
+            keys->press(QString::fromLatin1(k));
+            shown << find<QLabel>(pad, "display")->text();
+        }
+        return QVariant(QStringLiteral("100"));
+    });
+    testenv::run(pay->showDiscountNumpad(true));
+    EXPECT_EQ(shown, (QStringList{"1%", "15%", "100%"}));
+    EXPECT_EQ(pay->model().text(PaymentModel::Field::disPer), "100");
+    EXPECT_DOUBLE_EQ(pay->model().dis_amt, 200);
+    // The amount keypad types into the cash tendered text, without a cap.
+    pay->model().tapPayMode(0);
+    DialogScript::pushFn("PaymentKeypad", [&](QWidget *pad) -> DialogResult {
+        auto *keys = pad->findChild<TrevkoKeyPadBase *>();
+        for (const char *k : {"5", "0", "0", ".", "5", "BACK"}) keys->press(QString::fromLatin1(k));
+        return QVariant(QStringLiteral("500."));
+    });
+    testenv::run(pay->showCustomAmountKeypad());
+    EXPECT_EQ(pay->model().text(PaymentModel::Field::cash), "500.");
+    AppConst::dishorederlist.clear();
+    delete pay;
+}
+
+TEST_F(Side, AmountInWords)
+{
+    const std::vector<std::pair<double, const char *>> cases{
+        {0, "zero"},
+        {120.5, "one hundred twenty point five zero"},
+        {1015, "one thousand fifteen"},
+        {2000000.07, "two million point zero seven"},
+    };
+    for (const auto &[v, words] : cases) EXPECT_EQ(PaymentDialog::amountInWords(v), words) << v;
 }
 
 TEST_F(Side, SparkleRing)

@@ -195,6 +195,8 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     EXPECT_EQ(printer.connectionCount(), 2);
     EXPECT_TRUE(printer.bytesOf(1).toUpper().contains("DUPLICATE"));
     EXPECT_TRUE(testenv::waitUntil([&] { return done->printedCount() == 2; }));
+    Json built = done->record()->toJson(true);
+    built.erase("orderid"); // the row id, known only once the row was written
     QPointer<OrderSuccessDialog> donePtr(done);
     QPointer<PaymentDialog> payPtr(pay);
     QTest::keyClick(done, Qt::Key_Return);
@@ -206,6 +208,24 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->issend, "no");
     const Json order = Json::parse(row->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order.dump(), built.dump()); // exactly the record the sale was built into
+    // The whole stored text: the manual clock's time, the queue's number,
+    // the cash tendered and the change.
+    EXPECT_EQ(order.dump(),
+              R"({"bill_amt_discount":"0","cust_address":"","cust_email":"","cust_name":"","cust_phone":"","cust_tax_id":"",)"
+              R"("grand_total":"37.25","order":[{"dish_comment":null,"dishid":"11","dishname":"Samosa","preferencesid":null,)"
+              R"("prenm":null,"price":"20.00","price_per_dish":"20.00","price_per_dish_without_tax":"20.00",)"
+              R"("price_without_tax":"20.00","quantity":"1","taxes_data":[],"unit_id":"0","weight":"0","sale_price":"20.00",)"
+              R"("sale_price_without_tax":"20.00"},{"dish_comment":null,"dishid":"12","dishname":"Masala Tea",)"
+              R"("preferencesid":null,"prenm":null,"price":"17.25","price_per_dish":"17.25",)"
+              R"("price_per_dish_without_tax":"17.25","price_without_tax":"17.25","quantity":"1","taxes_data":[],)"
+              R"("unit_id":"0","weight":"0","sale_price":"17.25","sale_price_without_tax":"17.25"}],"order_comment":"",)"
+              R"("order_no":"141226204-17-1","order_time":"2026-12-14 12:00:00","order_timestamp":"1797249600000",)"
+              R"("order_date":"2026-12-14","order_type":"Take Away","pay_mode":"1","pay_mode_text":"Cash",)"
+              R"("rest_unique_id":"ABC123","restaurant_id":"204","cash":"50.00","return_cash":"12.75","taxes":[],)"
+              R"("is_split":"no","total_split":"0","split_data":[],"token":"171","total_amt":"37.25","user_id":"17",)"
+              R"("user_name":"Asha","payment_status":"paid","extra_json":"{\"priceTag\":\"price\"}","apply_loyalty":"no",)"
+              R"("platform_type":"windows_desktop_0.0.1"})");
     EXPECT_EQ(order["grand_total"], "37.25");
     EXPECT_EQ(order["cash"], "50.00");
     EXPECT_EQ(order["return_cash"], "12.75");

@@ -40,6 +40,7 @@ PartialDialog::PartialDialog(QString payAmt, std::optional<QString> amount, QWid
     btn->setObjectName(QStringLiteral("submit"));
     connect(btn, &QPushButton::clicked, this, &PartialDialog::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &PartialDialog::submit);
+    connect(m_field, &QLineEdit::textChanged, m_error, &QLabel::hide);
     column()->addWidget(btn);
 }
 

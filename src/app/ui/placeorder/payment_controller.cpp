@@ -8,6 +8,7 @@
 #include "database/db_payment_type.h"
 #include "database/db_state.h"
 #include "helper/app_const.h"
+#include "helper/clock.h"
 #include "helper/app_localizations.h"
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
@@ -919,7 +920,7 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
         toast(guardKey);
         co_return;
     }
-    m.setPartArray(*entered, QDateTime::currentDateTime());
+    m.setPartArray(*entered, Clock::current().now());
     if (PlaceOrderGlobals::deliveryOrderMode && nameAndPhone(step.c)) {
         co_await checkPayment(*step.c, QString());
         co_return;

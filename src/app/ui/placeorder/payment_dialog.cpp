@@ -13,6 +13,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_custom.h"
+#include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/payment_dialog_openers.h"
@@ -74,8 +75,8 @@ private:
     int m_n = 0;
 };
 
-// The keypad of the payment dialog's discount and cash entries: a display,
-// digits, a point and a back key; every key hands the new text over.
+// The keypad sheet of the payment dialog's discount and cash entries: a
+// display over the shared keypad; every key hands the new text over.
 class PaymentKeypad : public QWidget {
 public:
     PaymentKeypad(QString title, QString text, bool percent, std::function<QString(QString)> onText, QWidget *parent = nullptr)
@@ -97,43 +98,25 @@ public:
         m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_display->setFont(trevko::font(28, QFont::Bold));
         col->addWidget(m_display);
-        auto *grid = new QGridLayout;
-        const QStringList keys{"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", "back"};
-        for (int i = 0; i < keys.size(); ++i) {
-            const QString k = keys[i];
-            auto *b = new QPushButton(k == QLatin1String("back") ? QStringLiteral("\u232B") : k, this);
-            b->setObjectName(k == QLatin1String(".") ? QStringLiteral("key_dot") : QStringLiteral("key_") + k);
-            b->setMinimumHeight(44);
-            connect(b, &QPushButton::clicked, this, [this, k] { press(k); });
-            grid->addWidget(b, i / 3, i % 3);
-        }
-        col->addLayout(grid);
+        m_pad = new TrevkoKeyPadPro(m_text, [this](const QString &next) { changed(next); }, this);
+        col->addWidget(m_pad);
         auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
         submit->setObjectName(QStringLiteral("submit"));
         connect(submit, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this, QVariant(m_text)); });
         col->addWidget(submit);
-        show();
         refresh();
     }
-    void press(const QString &k)
+    TrevkoKeyPadPro *pad() const { return m_pad; }
+
+private:
+    void changed(QString next)
     {
-        QString next = m_text;
-        if (k == QLatin1String("back")) {
-            next.chop(1);
-        } else if (k == QLatin1String(".")) {
-            if (next.contains(QLatin1Char('.'))) return;
-            next += k;
-        } else {
-            next += k;
-        }
         if (m_percent && !next.isEmpty() && next != QLatin1String(".") && Money::parse(next) > 100)
             next = QStringLiteral("100");
         m_text = m_onText ? m_onText(next) : next;
+        m_pad->setText(m_text);
         refresh();
     }
-    QString text() const { return m_text; }
-
-private:
     void refresh()
     {
         m_display->setText((m_text.isEmpty() ? QStringLiteral("0") : m_text) + (m_percent ? QStringLiteral("%") : QString()));
@@ -143,6 +126,7 @@ private:
     bool m_percent;
     std::function<QString(QString)> m_onText;
     QLabel *m_display;
+    TrevkoKeyPadPro *m_pad;
 };
 
 QCoro::Task<DialogResult> openKeypad(QWidget *ctx, QWidget *content)

@@ -2,6 +2,7 @@
 
 #include "billing/bill_adapter.h"
 #include "helper/app_const.h"
+#include "helper/clock.h"
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
 #include "screens/placeorder/place_order_link.h"
@@ -139,7 +140,7 @@ PaymentModel::PaymentModel(std::shared_ptr<PaymentArgs> a) : args(std::move(a))
     tr = [](const QString &k) { return k; };
     cartLines = [] { return AppConst::dishorederlist; };
     offerLines = [] { return OfferHelper::offerItemList; };
-    advanceTime = orderTime = QDateTime::currentDateTime();
+    advanceTime = orderTime = Clock::current().now();
 }
 
 QString PaymentModel::fmt(double v) const
