@@ -76,6 +76,13 @@ SQLite::Database &DBCuisine::database()
     return *cachedDatabase;
 }
 
+void DBCuisine::close()
+{
+    cachedDatabase.reset();
+    m_retailSchemaEnsured = false;
+    m_path.clear();
+}
+
 const QString &DBCuisine::CREATE_DISHES()
 {
     static const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS tblDishItemNew(id INTEGER PRIMARY KEY AUTOINCREMENT, dishid TEXT, cusineid TEXT, dishnmae TEXT, second_dish_name TEXT,discription TEXT, price TEXT,dishimage TEXT,default_sale_WEIGHT TEXT,clr_code TEXT,pricewithouttax TEXT, tax_data TEXT,tax_amt TEXT,best_selling TEXT,open_dish_name TEXT,trackstock TEXT, currrentstock TEXT,sold_by TEXT,purchase_unit TEXT,used_unit TEXT,purchase_unit_id TEXT,used_unit_id TEXT,batch_no TEXT,barcode_no TEXT, prodct_no TEXT,hsnno TEXT,extra1 TEXT,extra2 TEXT,price_dis TEXT,price_wt_dis TEXT,tax_amt_dis TEXT,saving_amt TEXT,mrp TEXT,offer TEXT,discount TEXT,other_price TEXT,other_pricewithouttax TEXT,other_tax_amt TEXT,other_tax_data TEXT,platform TEXT DEFAULT 1,minimum_sale_amt TEXT DEFAULT '0',discountable_item TEXT,batch_wise_discount TEXT,qty_slabs TEXT)");

@@ -39,6 +39,10 @@ public:
     // moved) opens the file, creating it and its tables when new. Throws when
     // the folder or the file cannot be opened; the next call tries again.
     SQLite::Database &database();
+    // Closes the open handle (the program is ending); the next database()
+    // opens the file again.
+    void close();
+    bool isOpen() const { return cachedDatabase != nullptr; }
 
     // <application-support folder>/Vazazuru
     static QString databasePath();

@@ -1,0 +1,25 @@
+#pragma once
+// Signing the staff user out (through the server or locally) and the home
+// screen's check that the user or device code is still valid, which also
+// connects the cloud notification socket. No state of its own.
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+class WaiterHelper {
+public:
+    // Server sign-out ("kitchen_mngr_logout" for role "3", whose reply always
+    // counts as success), then logoutLocally on success.
+    static QCoro::Task<void> logout(QWidget *context);
+    // KeyConst::logoutWaiter, then "Login" (device-code sign-in) or
+    // "OutletDashboard" as the only route.
+    static void logoutLocally(QWidget *context);
+    // "check_device_code" or "check_waiter_login"; "user_exist" "no" signs
+    // out, any other value registers the device and opens the socket.
+    static QCoro::Task<void> checkUser(QWidget *context);
+
+    // The route opened after a sign-out.
+    static QString routeAfterLogout(bool deviceCode);
+};

@@ -1,0 +1,916 @@
+#include "screens/home/home_screen.h"
+
+#include "apis/authentication_api.h"
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "database/db_waiter.h"
+#include "helper/app_const.h"
+#include "helper/clock.h"
+#include "helper/key_const.h"
+#include "helper/offer_helper.h"
+#include "helper/retail_lan_helper.h"
+#include "helper/terminal_helper.h"
+#include "helper/waiter_helper.h"
+#include "main.h"
+#include "provider/place_order_provider.h"
+#include "routegenerator.h"
+#include "screens/dialog/custom_list_dialog.h"
+#include "screens/dialog/sync_choice_dialog.h"
+#include "screens/dialog/sync_dialog.h"
+#include "screens/placeorder/billing_dialogs.h"
+#include "screens/placeorder/cart_alerts.h"
+#include "screens/placeorder/place_order.h"
+#include "screens/placeorder/place_order_link.h"
+#include "screens/staff/change_waiter_dialog.h"
+#include "services/pending_count_service.h"
+#include "services/upload_order_service.h"
+#include "services/waiter_service.h"
+#include "services/websocket_service.h"
+#include "screens/print/other_print_receipt.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_progress.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/home_drawer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<HomeScreen> g_current;
+// The home screen whose question guards the window's close.
+QPointer<HomeScreen> g_closeOwner;
+
+HomeScreen::BillingFactory &billingFactory()
+{
+    static HomeScreen::BillingFactory f;
+    return f;
+}
+
+std::function<void()> &quitAction()
+{
+    static std::function<void()> a = [] { QApplication::quit(); };
+    return a;
+}
+
+HomeScreen::WizardOpener &wizardOpener()
+{
+    static HomeScreen::WizardOpener o = [](QWidget *context, std::function<void()> onDone) -> QCoro::Task<void> {
+        QVariantMap args;
+        args.insert(QStringLiteral("onDone"), QVariant::fromValue(RouteCallback(onDone)));
+        co_await billingdlg::open(context, QStringLiteral("OnboardingWizard"), args, false);
+    };
+    return o;
+}
+
+QString s(const char *key) { return KeyConst::retriveString(QLatin1String(key)); }
+bool on(const char *key) { return KeyConst::retriveVal(QLatin1String(key)); }
+
+std::optional<double> number(const OptText &t)
+{
+    if (!t) return std::nullopt;
+    bool ok = false;
+    const double v = t->trimmed().toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+QString jsonText(const Json &v)
+{
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+    if (v.is_null()) return QString();
+    return QString::fromStdString(v.dump());
+}
+
+// Holds the main window's close until the home screen's question answers.
+class CloseGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Close || !g_closeOwner) return false;
+        e->ignore();
+        (void)g_closeOwner->askQuit();
+        return true;
+    }
+};
+
+QWidget *mainWindowOf(QWidget *w)
+{
+    if (UiEngine *engine = UiEngine::current())
+        if (QWidget *win = engine->window()) return win;
+    return w->window();
+}
+
+const bool registered = [] {
+    RouteGenerator::registerScreen(QStringLiteral("HomeScreen"),
+                                   [](const RouteTarget &) { return std::make_unique<HomeScreen>(); });
+    auto &d = HomeDrawer::services();
+    d.billingScreen = []() -> QWidget * {
+        PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+        return link ? link->screenWidget() : nullptr;
+    };
+    d.clearData = [] {
+        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) (void)link->clearData();
+    };
+    d.cal = []() -> QCoro::Task<void> {
+        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) co_await link->cal();
+    };
+    d.setQueueOrder = [](QVariant row) {
+        if (HomeScreen *home = HomeScreen::current(); home && row.typeId() == QMetaType::QVariantMap)
+            (void)home->restoreParkedRow(row.toMap());
+    };
+    return true;
+}();
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QuitAppDialog::QuitAppDialog(QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("QuitAppDialog"));
+    setStyleSheet(QStringLiteral("QuitAppDialog{border-radius:12px;}"));
+    auto *col = new QVBoxLayout(this);
+    auto *t = new QLabel(QStringLiteral("Quit App?"), this);
+    t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+    col->addWidget(t);
+    col->addWidget(new QLabel(QStringLiteral("Do you really want to quit?"), this));
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *no = new QPushButton(QStringLiteral("No"), this);
+    no->setObjectName(QStringLiteral("quitNo"));
+    no->setFlat(true);
+    auto *yes = new QPushButton(QStringLiteral("Yes, Quit"), this);
+    yes->setObjectName(QStringLiteral("quitYes"));
+    yes->setStyleSheet(QStringLiteral("QPushButton{background:#D32F2F;color:white;border-radius:6px;padding:6px 14px;}"));
+    row->addWidget(no);
+    row->addWidget(yes);
+    col->addLayout(row);
+    connect(no, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this, QVariant(false)); });
+    connect(yes, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this, QVariant(true)); });
+}
+
+// ---------------------------------------------------------------------------
+
+void HomeScreen::setBillingFactory(BillingFactory factory) { billingFactory() = std::move(factory); }
+void HomeScreen::setQuitAction(std::function<void()> action)
+{
+    quitAction() = action ? std::move(action) : [] { QApplication::quit(); };
+}
+void HomeScreen::setWizardOpener(WizardOpener opener)
+{
+    if (opener) wizardOpener() = std::move(opener);
+}
+HomeScreen *HomeScreen::current() { return g_current.data(); }
+
+HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    g_current = this;
+    setFocusPolicy(Qt::StrongFocus);
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    m_area = new QVBoxLayout;
+    m_area->setContentsMargins(0, 0, 0, 0);
+    redraw();
+    QPointer<HomeScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) (void)self->opening();
+    });
+}
+
+HomeScreen::~HomeScreen()
+{
+    // Services live exactly as long as the screen that created them.
+    if (m_uploader) {
+        m_uploader->stopService();
+        delete m_uploader.data();
+    }
+    if (m_poll) {
+        m_poll->stopService();
+        delete m_poll.data();
+    }
+    if (m_lan && m_lan->running) m_lan->closeSocket();
+    if (g_closeOwner == this) g_closeOwner = nullptr;
+    if (g_current == this) g_current = nullptr;
+}
+
+bool HomeScreen::closeInterceptionInstalled() const { return g_closeOwner == this; }
+
+QCoro::Task<void> HomeScreen::opening()
+{
+    QPointer<HomeScreen> self(this);
+    const QString stored = s("app_version");
+    AppConst::printLog(QStringLiteral("save version:") + stored + QStringLiteral("  current version:")
+                       + QString::fromLatin1(kAppVersion));
+    if (stored != QLatin1String(kAppVersion)) {
+        co_await syncData(true);
+        co_return;
+    }
+    (void)loadOutletInfo();
+    (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
+        OutletHelper images;
+        co_await images.getoutletInfo();
+        co_await images.downloadImg();
+        Q_UNUSED(home);
+    }(self);
+    (void)statusRefresh();
+    (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
+        co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        if (home) co_await home->startServices();
+    }(self);
+    installCloseInterception();
+}
+
+QCoro::Task<void> HomeScreen::loadOutletInfo()
+{
+    QPointer<HomeScreen> self(this);
+    while (true) {
+        m_outletId = s("rest_id");
+        m_outletUniqId = s("rest_uniq_id");
+        m_outletName = s("restaurant_name");
+        m_userId = s("waiterid");
+        m_userName = s("username");
+        m_menuUi = s("menu_ui");
+        m_loaded = true;
+        m_title = m_outletName;
+        if (m_outletId.isEmpty() || m_outletUniqId.isEmpty() || m_userId.isEmpty()) {
+            KeyConst::logoutWaiter(true);
+            if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(QStringLiteral("Login"));
+            co_return;
+        }
+        if (!m_menuUi.isEmpty()) break;
+        redraw();
+        co_await billingdlg::open(this, QStringLiteral("MenuUIDialog"), {}, false);
+        if (!self) co_return;
+    }
+    (void)WaiterHelper::checkUser(this);
+    redraw();
+}
+
+QCoro::Task<void> HomeScreen::statusRefresh()
+{
+    const MembershipPojo status = co_await authenticationAPI::checkMembership();
+    const QString code = status.success.value_or(QString());
+    if (code == QLatin1String("101") || code == QLatin1String("102")) co_return;
+    if (!status.windowsVersion.value_or(QString()).isEmpty())
+        KeyConst::saveString(QStringLiteral("server_windows_version"), *status.windowsVersion);
+    KeyConst::saveString(QStringLiteral("cust_care"), QString());
+    if (status.whatsappCarePhoneNo) KeyConst::saveString(QStringLiteral("wa_care"), *status.whatsappCarePhoneNo);
+    if (status.customerCarePhoneNo) KeyConst::saveString(QStringLiteral("cust_care"), *status.customerCarePhoneNo);
+    KeyConst::saveVal(QStringLiteral("item_stock_history_status"),
+                      status.showItemStockActivityReportStatus.value_or(QString()) == QLatin1String("enable"));
+}
+
+QCoro::Task<void> HomeScreen::startServices()
+{
+    QPointer<HomeScreen> self(this);
+    const bool autoCaptain = on("auto_captain");
+    if (!self || g_current != this) co_return;
+    if (!m_uploader) m_uploader = new UploadOrderService(this);
+    if (PendingCountService::wanted() && !m_poll) m_poll = new PendingCountService(this);
+    if (autoCaptain) {
+        if (WaiterService *lan = retailLanHelper::appLanServer()) {
+            connect(lan, &WaiterService::changed, this, &HomeScreen::redraw, Qt::UniqueConnection);
+            lan->initState(true);
+        }
+    }
+    redraw();
+    (void)storeSetupOffer();
+    if (!self) co_return;
+    co_await TerminalHelper::ensurePaired(this);
+}
+
+QCoro::Task<void> HomeScreen::storeSetupOffer()
+{
+    if (on("retail_onboarding_done")) co_return;
+    if (DBDishes::getDishCount() >= 1) {
+        KeyConst::saveVal(QStringLiteral("retail_onboarding_done"), true);
+        co_return;
+    }
+    co_await openWizard();
+}
+
+QCoro::Task<void> HomeScreen::openWizard()
+{
+    QPointer<HomeScreen> self(this);
+    auto opener = wizardOpener();
+    co_await opener(this, [self] {
+        if (self) (void)self->syncData(false);
+    });
+}
+
+QCoro::Task<void> HomeScreen::syncData(bool onlysettings)
+{
+    QPointer<HomeScreen> self(this);
+    if (!AppConst::dishorederlist.empty()) {
+        co_await TrevkoAlert::customAlert(trevko::tr(QStringLiteral("txt_alert")),
+                                          trevko::tr(QStringLiteral("txt_first_complete_order")), this);
+        co_return;
+    }
+    QString choice = QStringLiteral("all");
+    if (!onlysettings) {
+        const std::optional<QString> picked = co_await SyncChoiceDialog::ask(this);
+        if (!self || !picked) co_return;
+        choice = *picked;
+    }
+    if (!self) co_return;
+    KeyConst::saveString(QStringLiteral("updatetime"), QString());
+    auto *dialog = new SyncDialog(true, onlysettings, choice);
+    (void)trevkoAlert::openAlertDialog(this, dialog, false);
+}
+
+QCoro::Task<void> HomeScreen::logout() { co_await WaiterHelper::logout(this); }
+
+QCoro::Task<void> HomeScreen::userSwitch()
+{
+    QPointer<HomeScreen> self(this);
+    if (!s("device_code").isEmpty() || !on("quick_user_switch")) co_return;
+    const std::vector<Waiter> users = DBWaiter::getWaiterList(QStringLiteral("no"));
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new ChangeWaiterDialog(users));
+    if (!self || !r || !r->canConvert<Waiter>()) co_return;
+    co_await reloadConfig();
+    if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
+}
+
+QCoro::Task<void> HomeScreen::reloadConfig()
+{
+    if (PlaceOrderProvider *p = PlaceOrderProvider::current()) co_await p->getConfig();
+}
+
+// --- quitting ----------------------------------------------------------------
+
+void HomeScreen::installCloseInterception()
+{
+    static QPointer<CloseGuard> guard;
+    QWidget *win = mainWindowOf(this);
+    if (!guard) guard = new CloseGuard(qApp);
+    win->removeEventFilter(guard);
+    win->installEventFilter(guard);
+    g_closeOwner = this;
+}
+
+QCoro::Task<bool> HomeScreen::askQuit()
+{
+    if (m_quitAsked) co_return false;
+    QPointer<HomeScreen> self(this);
+    m_quitAsked = true;
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new QuitAppDialog, true);
+    if (!self) co_return false;
+    m_quitAsked = false;
+    if (!r || r->typeId() != QMetaType::Bool || !r->toBool()) co_return false;
+    stopEverything();
+    g_closeOwner = nullptr;
+    auto quit = quitAction();
+    if (quit) quit();
+    co_return true;
+}
+
+void HomeScreen::stopEverything()
+{
+    if (m_uploader) m_uploader->stopService();
+    if (UploadOrderService *u = UploadOrderService::current()) u->stopService();
+    if (m_poll) m_poll->stopService();
+    if (WebSocketService *socket = WebSocketService::current()) socket->close();
+    if (m_lan && m_lan->running) m_lan->closeSocket();
+    if (WaiterService *lan = retailLanHelper::appLanServer(); lan && lan->running) lan->closeSocket();
+    DBCuisine::db().close();
+}
+
+QCoro::Task<void> HomeScreen::backRequest()
+{
+    QPointer<HomeScreen> self(this);
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    if (link && !link->menuShown) {
+        link->backClick();
+        co_return;
+    }
+    const QString type = link ? link->orderType : QStringLiteral("takeaway");
+    const DialogResult r = co_await ExitAppAlert::open(this, type);
+    if (!self || !r || r->toString() != QLatin1String("exit")) co_return;
+    stopEverything();
+    auto quit = quitAction();
+    if (quit) quit();
+}
+
+// --- app bar actions -----------------------------------------------------------
+
+void HomeScreen::setTitleText(const QString &text)
+{
+    m_title = text.isEmpty() ? m_outletName : text;
+    redraw();
+}
+
+QCoro::Task<void> HomeScreen::toggleOrderKind()
+{
+    QPointer<HomeScreen> self(this);
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    PlaceOrderProvider *provider = PlaceOrderProvider::current();
+    if (!link || link->orderType != QLatin1String("takeaway") || !provider) co_return;
+    const int current = provider->estimateOrder ? 1 : 0;
+    auto *dialog = new CustomListDialog({QStringLiteral("Invoice Order"), QStringLiteral("Estimate Order")}, current,
+                                        QStringLiteral("Choose Order"));
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dialog);
+    if (!self || !r || r->typeId() != QMetaType::Int) co_return;
+    const int index = r->toInt();
+    if (index == current) co_return;
+    if (PlaceOrderProvider *p = PlaceOrderProvider::current()) p->setEstimateOrder(index == 1);
+}
+
+QCoro::Task<void> HomeScreen::hold()
+{
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    if (!link) co_return;
+    if (link->orderType != QLatin1String("dinein") && !AppConst::dishorederlist.empty() && !link->updatingDelivery) {
+        co_await trevkoAlert::openAlertDialog(this, new ClearCart(m_outletHelper));
+        co_return;
+    }
+    link->resetOrder();
+}
+
+QCoro::Task<void> HomeScreen::queueRestore()
+{
+    QPointer<HomeScreen> self(this);
+    const DialogResult r = co_await trevkoNav::openRoute(this, QStringLiteral("QueueOrderList"));
+    if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return;
+    co_await restoreParkedRow(r->toMap());
+}
+
+QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
+{
+    QPointer<HomeScreen> self(this);
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    if (!link) co_return;
+    co_await link->clearData(false, true);
+    if (!self) co_return;
+    link = PlaceOrderLink::placeOrderGlobalKey();
+    if (!link) co_return;
+
+    Json data = Json::parse(row.value(QStringLiteral("queuedata")).toString().toStdString(), nullptr, false);
+    if (!data.is_array()) data = Json::array();
+    PlaceOrderProvider *provider = PlaceOrderProvider::current();
+    const bool lowStockPunch = provider ? provider->lowStockPunch : true;
+    const bool multiplePrice = on("multiple_price");
+    std::vector<DishOrderPojo> cartLines, offerLines;
+    std::vector<int64_t> ids;
+    std::vector<QString> offerKeys;
+    QString lowStock;
+    for (const Json &el : data) {
+        if (!el.is_object()) continue;
+        DishOrderPojo line;
+        try {
+            line = DishOrderPojo::fromJson(el);
+        } catch (const std::exception &e) {
+            AppConst::printLog(QStringLiteral("parked line unreadable: ") + QString::fromUtf8(e.what()));
+            continue;
+        }
+        if (el.contains("priceTag") && multiplePrice) {
+            const QString tag = jsonText(el["priceTag"]);
+            if (tag != link->activePriceTag) {
+                link->activePriceTag = tag;
+                link->refreshDishList();
+            }
+        }
+        const bool weighed = line.soldBy.value_or(QString()) == QLatin1String("weight");
+        if (!lowStockPunch && (!weighed || line.pId == line.uId)) {
+            std::optional<DishPojo> item;
+            try {
+                item = DBDishes::getDishData(line.dishid.value_or(QString()), this, link->orderType);
+            } catch (const std::exception &) {
+                item.reset();
+            }
+            if (item && item->compositeItemTrackStock.value_or(QString()) == QLatin1String("true")
+                && !item->inStock.value_or(QString()).isEmpty()) {
+                line.compositeItemTrackStock = item->compositeItemTrackStock;
+                line.inStock = item->inStock;
+                const std::optional<double> stock = number(item->inStock);
+                const double qty = number(line.qty).value_or(0);
+                // As at the billing screen: a quantity may use up the stock;
+                // only a line above it is dropped.
+                if (stock && qty > *stock) {
+                    lowStock += QStringLiteral("\n") + line.dishname.value_or(QString()) + QStringLiteral(":")
+                        + *item->inStock;
+                    continue;
+                }
+            }
+        }
+        const Json offer = Json::parse(line.offer.value_or(QString()).toStdString(), nullptr, false);
+        if (offer.is_object() && offer.value("discount_type", Json()) == Json("bogo")) {
+            offerKeys.push_back(jsonText(offer.value("id", Json())) + QStringLiteral("_")
+                                + jsonText(offer.value("paid_item_id", Json())));
+            offerLines.push_back(line);
+        } else {
+            ids.push_back(line.dishid.value_or(QString()).toLongLong());
+            cartLines.push_back(line);
+        }
+    }
+    if (!lowStock.isEmpty()) (void)TrevkoAlert::customAlert(QStringLiteral("Low Stock"), lowStock, this);
+    AppConst::dishorederlist = cartLines;
+    AppConst::selidlist = ids;
+    OfferHelper::offerItemList = offerLines;
+    OfferHelper::offerIds = offerKeys;
+    co_await link->cal();
+}
+
+QCoro::Task<void> HomeScreen::openCashDrawer()
+{
+    try {
+        OtherPrintReceipt printer(this, QStringLiteral("p_placeorder"));
+        OtherPrintReceipt::Args args;
+        args.openDrawer = true;
+        co_await printer.createOtherReceiptData(args);
+    } catch (const std::exception &e) {
+        AppConst::printLog(QStringLiteral("cash drawer: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// --- More menu -------------------------------------------------------------------
+
+bool HomeScreen::wideScreen() const
+{
+    const QSize sz = size();
+    return std::min(sz.width(), sz.height()) >= 600;
+}
+
+std::vector<HomeScreen::MenuEntry> HomeScreen::moreMenuEntries() const
+{
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    const QString layout = p ? p->listType : QString();
+    const int columns = p ? p->columnListType : 1;
+    const bool avatar = p ? p->mlAvatar : true;
+    const bool wide = wideScreen();
+    std::vector<MenuEntry> e;
+    e.push_back({QStringLiteral("store_setup"), QStringLiteral("Store setup"), QStringLiteral("storefront")});
+    e.push_back({QStringLiteral("lan_mode"), QStringLiteral("LAN terminal mode"), QStringLiteral("lan")});
+    QString list = trevko::tr(QStringLiteral("txt_list"));
+    if (wide) list += QStringLiteral(": ") + QString::number(columns);
+    e.push_back({QStringLiteral("itemUI_list"), list, QStringLiteral("list"), layout == QLatin1String("list")});
+    e.push_back({QStringLiteral("itemUI_grid"), trevko::tr(QStringLiteral("txt_grid")), QStringLiteral("grid_view"),
+                 layout == QLatin1String("grid")});
+    e.push_back({QStringLiteral("itemUI_gridImg"), trevko::tr(QStringLiteral("txt_grid_with_image")),
+                 QStringLiteral("dashboard"), layout == QLatin1String("gridImg")});
+    QString modern = QStringLiteral("Modern List");
+    if (wide) modern = QStringLiteral("Modern List: ") + QString::number(columns);
+    e.push_back({QStringLiteral("itemUI_modernList"), modern, QStringLiteral("format_list_bulleted"),
+                 layout == QLatin1String("modernList")});
+    if (!wide && layout == QLatin1String("modernList"))
+        e.push_back({QStringLiteral("itemUI_modernList_avatar"),
+                     avatar ? QStringLiteral("List Avatar: On") : QStringLiteral("List Avatar: Off"),
+                     QStringLiteral("account_circle")});
+    e.push_back({QStringLiteral("itemUI_modernGrid"), QStringLiteral("Modern Grid"), QStringLiteral("grid_4x4"),
+                 layout == QLatin1String("modernGrid")});
+    e.push_back({QStringLiteral("itemUI_modernGridImg"), QStringLiteral("Modern Grid + Image"),
+                 QStringLiteral("auto_awesome_mosaic"), layout == QLatin1String("modernGridImg")});
+    if (p && p->allowOpenCashDrawer)
+        e.push_back({QStringLiteral("open_drawer"), trevko::tr(QStringLiteral("open_cash_register")),
+                     QStringLiteral("point_of_sale")});
+    return e;
+}
+
+std::vector<HomeScreen::MenuEntry> HomeScreen::listColumnEntries() const
+{
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    const int columns = p ? p->columnListType : 1;
+    std::vector<MenuEntry> e;
+    const int last = m_portrait ? 2 : 3;
+    for (int n = 1; n <= last; ++n)
+        e.push_back({QStringLiteral("itemUI_list_%1").arg(n), QString::number(n), QString(), columns == n});
+    return e;
+}
+
+std::vector<HomeScreen::MenuEntry> HomeScreen::modernListEntries() const
+{
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    const int columns = p ? p->columnListType : 1;
+    const bool avatar = p ? p->mlAvatar : true;
+    return {{QStringLiteral("itemUI_modernList_1"), QStringLiteral("1 column"), QString(), columns == 1},
+            {QStringLiteral("itemUI_modernList_2"), QStringLiteral("2 columns"), QString(), columns == 2},
+            {QStringLiteral("itemUI_modernList_avatar"),
+             avatar ? QStringLiteral("Avatar: On") : QStringLiteral("Avatar: Off"), QString()}};
+}
+
+QCoro::Task<void> HomeScreen::chooseListColumn(QString value)
+{
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    const QString n = value.section(QLatin1Char('_'), -1);
+    bool changed = false;
+    KeyConst::saveString(QStringLiteral("columnlistType"), n);
+    if (!p || n.toInt() != p->columnListType) changed = true;
+    if (!p || p->listType != QLatin1String("list")) {
+        KeyConst::saveString(QStringLiteral("listType"), QStringLiteral("list"));
+        changed = true;
+    }
+    if (changed) co_await reloadConfig();
+}
+
+QCoro::Task<void> HomeScreen::chooseModernList(QString value)
+{
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    bool changed = false;
+    if (value == QLatin1String("itemUI_modernList_avatar")) {
+        KeyConst::saveVal(QStringLiteral("ml_avatar"), !(p ? p->mlAvatar : true));
+        changed = true;
+    } else {
+        const QString n = value.section(QLatin1Char('_'), -1);
+        KeyConst::saveString(QStringLiteral("columnlistType"), n);
+        if (!p || n.toInt() != p->columnListType) changed = true;
+    }
+    if (!p || p->listType != QLatin1String("modernList")) {
+        KeyConst::saveString(QStringLiteral("listType"), QStringLiteral("modernList"));
+        changed = true;
+    }
+    if (changed) co_await reloadConfig();
+}
+
+QCoro::Task<void> HomeScreen::chooseMenu(QString value)
+{
+    QPointer<HomeScreen> self(this);
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    if (value == QLatin1String("store_setup")) {
+        co_await openWizard();
+    } else if (value == QLatin1String("lan_mode")) {
+        co_await retailLanHelper::showLanTerminalModeDialog(this);
+        if (self) redraw();
+    } else if (value == QLatin1String("open_drawer")) {
+        co_await openCashDrawer();
+    } else if (value == QLatin1String("itemUI_modernList_avatar")) {
+        KeyConst::saveVal(QStringLiteral("ml_avatar"), !(p ? p->mlAvatar : true));
+        co_await reloadConfig();
+    } else if (value.startsWith(QLatin1String("itemUI_"))) {
+        const QString layout = value.mid(7);
+        if (!p || layout != p->listType) {
+            KeyConst::saveString(QStringLiteral("listType"), layout);
+            co_await reloadConfig();
+        }
+    }
+}
+
+void HomeScreen::openMoreMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("moreMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<HomeScreen> self(this);
+    const bool wide = wideScreen();
+    auto style = [](QAction *a, bool current) {
+        QFont f = a->font();
+        f.setPointSize(14);
+        f.setBold(current);
+        a->setFont(f);
+    };
+    for (const MenuEntry &entry : moreMenuEntries()) {
+        const QString value = entry.value;
+        if (wide && (value == QLatin1String("itemUI_list") || value == QLatin1String("itemUI_modernList"))) {
+            QMenu *sub = menu->addMenu(entry.text);
+            const bool list = value == QLatin1String("itemUI_list");
+            const auto subEntries = list ? listColumnEntries() : modernListEntries();
+            for (size_t i = 0; i < subEntries.size(); ++i) {
+                if (!list && i == 2) sub->addSeparator();
+                QAction *a = sub->addAction(subEntries[i].text);
+                a->setObjectName(subEntries[i].value);
+                style(a, subEntries[i].current);
+                const QString v = subEntries[i].value;
+                connect(a, &QAction::triggered, this, [self, v, list] {
+                    if (!self) return;
+                    if (list) (void)self->chooseListColumn(v);
+                    else (void)self->chooseModernList(v);
+                });
+            }
+            continue;
+        }
+        QAction *a = menu->addAction(entry.text);
+        a->setObjectName(value);
+        style(a, entry.current);
+        connect(a, &QAction::triggered, this, [self, value] {
+            if (self) (void)self->chooseMenu(value);
+        });
+    }
+    QWidget *anchor = findChild<QWidget *>(QStringLiteral("moreBtn"));
+    menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : mapToGlobal(QPoint(width() - 200, 56)));
+}
+
+void HomeScreen::openDrawerMenu()
+{
+    QPointer<HomeScreen> self(this);
+    HomeDrawer::open(
+        this,
+        [self] {
+            if (!self) return;
+            if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) (void)link->initScreen();
+            self->redraw();
+        },
+        [self] {
+            if (self) (void)self->logout();
+        },
+        [self](bool onlysettings) {
+            if (self) (void)self->syncData(onlysettings);
+        });
+}
+
+// --- drawing -------------------------------------------------------------------------
+
+QWidget *HomeScreen::actionTile(const QString &name, const QString &icon, const QString &label, const QString &bg)
+{
+    auto *b = new QPushButton(m_appBar);
+    b->setObjectName(name);
+    b->setText(icon + QStringLiteral("\n") + label);
+    b->setMinimumWidth(72);
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-size:10pt;border:none;"
+                                    "border-left:1px solid rgba(255,255,255,0.6);padding:4px 8px;}")
+                         .arg(bg));
+    return b;
+}
+
+QWidget *HomeScreen::buildAppBar()
+{
+    const QString dark = trevko::baseColor().name();
+    auto *bar = new QFrame(this);
+    m_appBar = bar;
+    bar->setObjectName(QStringLiteral("homeAppBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#homeAppBar{background:%1;}").arg(dark));
+    bar->setFixedHeight(60);
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(4, 0, 0, 0);
+    h->setSpacing(0);
+    auto *menuBtn = new QPushButton(QStringLiteral("\u2630"), bar);
+    menuBtn->setObjectName(QStringLiteral("drawerBtn"));
+    menuBtn->setStyleSheet(QStringLiteral("color:white;font-size:20px;border:none;padding:0 12px;"));
+    connect(menuBtn, &QPushButton::clicked, this, &HomeScreen::openDrawerMenu);
+    h->addWidget(menuBtn);
+
+    auto *titleCol = new QVBoxLayout;
+    titleCol->setSpacing(2);
+    auto *title = new QLabel(m_title, bar);
+    title->setObjectName(QStringLiteral("homeTitle"));
+    // One line, shrinking from 18 to 12 pt to fit.
+    QFont f = title->font();
+    const int room = std::max(120, width() - 420);
+    int pt = 18;
+    for (; pt > 12; --pt) {
+        f.setPointSize(pt);
+        if (QFontMetrics(f).horizontalAdvance(m_title) <= room) break;
+    }
+    f.setPointSize(pt);
+    title->setFont(f);
+    title->setStyleSheet(QStringLiteral("color:white;"));
+    titleCol->addWidget(title);
+    const QString user = s("username");
+    if (!user.isEmpty()) {
+        auto *chip = new QPushButton(bar);
+        chip->setObjectName(QStringLiteral("userChip"));
+        chip->setText(QStringLiteral("\U0001F464 ") + QFontMetrics(chip->font()).elidedText(user, Qt::ElideRight, 180));
+        chip->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,0.15);border-radius:9px;"
+                                           "padding:1px 8px;font-size:11px;text-align:left;}"));
+        chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        QPointer<HomeScreen> self(this);
+        connect(chip, &QPushButton::clicked, this, [self] {
+            if (self) (void)self->userSwitch();
+        });
+        titleCol->addWidget(chip, 0, Qt::AlignLeft);
+    }
+    h->addLayout(titleCol, 1);
+
+    QPointer<HomeScreen> self(this);
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    if (m_loaded) {
+        const bool estimate = p && p->estimateOrder;
+        QWidget *kind = estimate ? actionTile(QStringLiteral("orderKindBtn"), QStringLiteral("\U0001F9FE"),
+                                              QStringLiteral("Estimate\nOrder"), QStringLiteral("#00BCD4"))
+                                 : actionTile(QStringLiteral("orderKindBtn"), QStringLiteral("\U0001F9FE"),
+                                              QStringLiteral("Invoice\nOrder"), dark);
+        connect(static_cast<QPushButton *>(kind), &QPushButton::clicked, this, [self] {
+            if (self) (void)self->toggleOrderKind();
+        });
+        h->addWidget(kind);
+    }
+    if (!m_portrait) {
+        auto *queue = static_cast<QPushButton *>(
+            actionTile(QStringLiteral("queueBtn"), QStringLiteral("\u2630"), trevko::tr(QStringLiteral("item_queue")), dark));
+        connect(queue, &QPushButton::clicked, this, [self] {
+            if (self) (void)self->queueRestore();
+        });
+        h->addWidget(queue);
+    }
+    auto *holdBtn = static_cast<QPushButton *>(actionTile(QStringLiteral("holdBtn"), QStringLiteral("\u23F8"),
+                                                          trevko::tr(QStringLiteral("txt_hold")).toUpper(), dark));
+    connect(holdBtn, &QPushButton::clicked, this, [self] {
+        if (self) (void)self->hold();
+    });
+    h->addWidget(holdBtn);
+    auto *more = static_cast<QPushButton *>(
+        actionTile(QStringLiteral("moreBtn"), QStringLiteral("\u22EE"), QStringLiteral("More"), dark));
+    connect(more, &QPushButton::clicked, this, &HomeScreen::openMoreMenu);
+    h->addWidget(more);
+    return bar;
+}
+
+void HomeScreen::ensureBilling()
+{
+    if (m_billing) return;
+    if (billingFactory()) {
+        m_billing = billingFactory()(this);
+    } else {
+        QPointer<HomeScreen> self(this);
+        PlaceOrderCallbacks cb;
+        cb.onTitle = [self](const QString &t) {
+            if (self) self->setTitleText(t);
+        };
+        cb.onLogout = [self] {
+            if (self) (void)self->logout();
+        };
+        cb.waiterService = m_lan;
+        cb.onRefresh = [self] {
+            if (self) self->redraw();
+        };
+        cb.uploadService = m_uploader;
+        cb.onSync = [self](bool onlysettings) {
+            if (self) (void)self->syncData(onlysettings);
+        };
+        m_billing = new PlaceOrder(std::move(cb));
+    }
+    if (m_billing) m_billing->setParent(this);
+}
+
+void HomeScreen::redraw()
+{
+    m_portrait = width() <= height();
+    m_type4Notice = trevko::tr(QStringLiteral("type4_alert_msg"));
+    PlaceOrderProvider *p = PlaceOrderProvider::current();
+    m_cashDrawerAllowed = p && p->allowOpenCashDrawer;
+    if (!m_lan) {
+        WaiterService *lan = retailLanHelper::appLanServer();
+        if (lan && lan->running) {
+            m_lan = lan;
+            if (PlaceOrderState *st = m_billing ? qobject_cast<PlaceOrder *>(m_billing) ? &qobject_cast<PlaceOrder *>(m_billing)->state() : nullptr : nullptr)
+                st->callbacks.waiterService = lan;
+        }
+    }
+
+    if (m_appBar) {
+        m_root->removeWidget(m_appBar);
+        m_appBar->hide();
+        m_appBar->deleteLater();
+    }
+    m_root->insertWidget(0, buildAppBar());
+    if (m_notice) {
+        m_root->removeWidget(m_notice);
+        m_notice->deleteLater();
+    }
+    if (p && p->businessType == QLatin1String("4")) {
+        auto *bar = new QLabel(QStringLiteral("\u24D8  ") + m_type4Notice, this);
+        bar->setObjectName(QStringLiteral("type4Notice"));
+        bar->setAlignment(Qt::AlignCenter);
+        bar->setStyleSheet(QStringLiteral("background:#D32F2F;color:white;padding:6px;"));
+        m_notice = bar;
+        m_root->insertWidget(1, bar);
+    }
+    if (m_root->indexOf(m_area) < 0) m_root->addLayout(m_area, 1);
+
+    if (m_menuUi.isEmpty()) {
+        if (m_progress) m_progress->hide();
+        if (m_billing) m_billing->hide();
+    } else if (!m_uploader) {
+        if (!m_progress) {
+            m_progress = TrevkoProgress::CustProgress(this);
+            m_progress->setObjectName(QStringLiteral("homeProgress"));
+            m_area->addWidget(m_progress, 1);
+        }
+        m_progress->show();
+    } else {
+        if (m_progress) m_progress->hide();
+        if (!m_billing) {
+            ensureBilling();
+            if (m_billing) m_area->addWidget(m_billing, 1);
+        }
+        if (m_billing) m_billing->show();
+    }
+}
+
+void HomeScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    const bool portrait = width() <= height();
+    if (portrait != m_portrait) redraw();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Back) {
+        (void)backRequest();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
