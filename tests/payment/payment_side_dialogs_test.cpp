@@ -493,6 +493,71 @@ TEST_F(Side, DiscountKeypadHoldsThePercentageAt100)
     delete pay;
 }
 
+TEST_F(Side, ScreenSectionsFollowTheSale)
+{
+    FakeBillingScreen billing;
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("U1"));
+    KeyConst::saveVal("tcust", false);
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card", "2")});
+    AppConst::dishorederlist = {cartLine("1", "1", "100")};
+    struct Case {
+        const char *name;
+        const char *action;
+        std::vector<std::pair<const char *, bool>> switches;
+        std::optional<Json> tip;
+        std::vector<std::pair<const char *, bool>> shown; // object name, shown
+    };
+    const std::vector<Case> cases{
+        {"take-away with cash",
+         "takeaway",
+         {},
+         std::nullopt,
+         {{"cashSection", true}, {"deliverySection", false}, {"payNow", false}, {"partial", true}, {"tipChip", false},
+          {"serviceSection", false}, {"taxSection", false}}},
+        {"delivery",
+         "delivery",
+         {},
+         std::nullopt,
+         {{"cashSection", false}, {"deliverySection", true}, {"payNow", true}, {"chargeSection", true}}},
+        {"service charge, IGST, tip",
+         "takeaway",
+         {{"service_charge", true}, {"manual_igst", true}},
+         Json{{"tip_amount", "15"}},
+         {{"serviceSection", true}, {"taxSection", true}, {"tipChip", true}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &[k, on] : c.switches) KeyConst::saveVal(QString::fromLatin1(k), on);
+        auto args = std::make_shared<PaymentArgs>();
+        args->action = QString::fromLatin1(c.action);
+        args->tip = c.tip;
+        auto pay = std::make_unique<PaymentDialog>(args, &window);
+        testenv::run(pay->start());
+        for (const auto &[name, shown] : c.shown) {
+            QWidget *w = pay->findChild<QWidget *>(QString::fromLatin1(name));
+            EXPECT_EQ(w != nullptr && !w->isHidden(), shown) << name;
+        }
+        for (const auto &[k, on] : c.switches) KeyConst::saveVal(QString::fromLatin1(k), !on);
+    }
+    // Continue without a mode, then without an order type.
+    auto args = std::make_shared<PaymentArgs>();
+    args->action = QStringLiteral("takeaway");
+    auto pay = std::make_unique<PaymentDialog>(args, &window);
+    testenv::run(pay->start());
+    pay->model().tapPayMode(0); // cash off again
+    find<QPushButton>(pay.get(), "mainButton")->click();
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        return !feedback.toasts().empty() && feedback.toasts().back() == AppLocalizations::instance().translate("empty_payment_mode");
+    }));
+    // Quick mode with take-away shows only the progress marker.
+    PlaceOrderProvider provider;
+    provider.quickMode = true;
+    KeyConst::saveVal("quick_mode", true);
+    auto quick = std::make_unique<PaymentDialog>(args, &window);
+    EXPECT_FALSE(find<QWidget>(quick.get(), "quickProgress")->isHidden());
+    AppConst::dishorederlist.clear();
+}
+
 TEST_F(Side, AmountInWords)
 {
     const std::vector<std::pair<double, const char *>> cases{
