@@ -375,6 +375,63 @@ TEST_F(Chain, PartPayment)
     EXPECT_FALSE(model->partArray);
 }
 
+TEST_F(Chain, DeliveryChoicesMustBeMade)
+{
+    KeyConst::saveString("advance_order", QStringLiteral("true"));
+    args->action = QStringLiteral("delivery");
+    PlaceOrderGlobals::deliveryOrderMode = true;
+    struct Case {
+        const char *name;
+        std::function<void(PaymentModel &)> edit;
+        const char *toast;
+    };
+    const std::vector<Case> cases{
+        {"no when", [](PaymentModel &m) { m.deliveryWhen.clear(); }, "empty_delivery_type"},
+        {"no type", [](PaymentModel &m) { m.deliveryType.clear(); }, "empty_order_type"},
+        {"advance without time", [](PaymentModel &m) { m.deliveryWhen = m.deliveryWhenOptions.value(1); },
+         "empty_pickup_delivery_time"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        c.edit(*model);
+        testenv::run(ctl->mainButton());
+        EXPECT_EQ(feedback.toasts().back(), c.toast);
+        testenv::run(ctl->btnPartialClick()); // the part payment checks them too
+        EXPECT_EQ(feedback.toasts().back(), c.toast);
+        EXPECT_TRUE(DialogScript::opened().isEmpty());
+    }
+    EXPECT_TRUE(server.requestsTo("delivery_order_add").empty());
+}
+
+TEST_F(Chain, OwnLoyaltyPointsRedemption)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("4"));
+    KeyConst::saveVal("loyalty_offer", true);
+    CustomerPojo cust;
+    cust.name = QStringLiteral("Asha");
+    cust.phoneNo = QStringLiteral("9000000004");
+    cust.points = QStringLiteral("500");
+    args->loyaltyCust = cust;
+    open();
+    DiscountPojo offer;
+    offer.id = QStringLiteral("L1");
+    offer.type = QStringLiteral("loyalty_points_wise");
+    offer.discountType = QStringLiteral("amount");
+    offer.discountAmt = QStringLiteral("20");
+    offer.minimumLoyaltyBalance = QStringLiteral("200");
+    model->discounts = {offer};
+    model->discItems = {QStringLiteral("1")};
+    model->tapOffer(0);
+    ASSERT_DOUBLE_EQ(model->grandTotal, 80);
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(model->balLoyalty, "380"); // 500 - 200 + the payable 80
+    ASSERT_EQ(successShown.size(), 1u);
+    const SendOrderPojo &rec = *successShown[0].orderRecord;
+    EXPECT_EQ(rec.custPhone, "9000000004");
+    EXPECT_EQ(rec.redeemPoints.value_or(QString()).isEmpty(), false);
+}
+
 TEST_F(Chain, GatewayThatGivesNothingKeepsTheDialogOpen)
 {
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
