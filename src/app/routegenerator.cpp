@@ -10,6 +10,7 @@
 #include "ui/common/dialog_helper.h"
 
 #include <QHash>
+#include <QSignalBlocker>
 #include <qcoro/qcorosignal.h>
 
 #include <optional>
@@ -507,7 +508,14 @@ void Navigator::pushReplacementNamed(const QString &name, std::any arguments)
 void Navigator::pushNamedAndRemoveAll(const QString &name, std::any arguments)
 {
     auto page = RouteGenerator::generateRoute({name, std::move(arguments)});
-    while (!m_pages.empty()) removeTop({});
+    // One pageClosed for the whole removal: openers wait for it through a
+    // queued connection, and a second queued emission would reach a waiter
+    // that has already finished.
+    {
+        const QSignalBlocker quiet(this);
+        while (!m_pages.empty()) removeTop({});
+    }
+    emit pageClosed();
     addPage(std::move(page), std::make_shared<Entry>());
 }
 

@@ -1,0 +1,236 @@
+// The administrator sign-in form and the device-code screen: how each reply
+// decides what is stored and where the device goes.
+
+#include "signin_fixture.h"
+
+#include "screens/dialog/sync_dialog.h"
+#include "screens/login/device_code_login.h"
+#include "screens/login/login_screen.h"
+#include "screens/login/outlet_dashboard.h"
+#include "screens/login/outlet_list.h"
+
+namespace {
+
+class SignInForms : public SignInTest {
+protected:
+    // Opens the sign-in screen and signs in with the reply given.
+    void adminSignIn(const Json &reply, bool leaves)
+    {
+        feedback.events.clear();
+        server.setReply("admin_app_login", Reply::json(reply));
+        nav.pushNamedAndRemoveAll("Login");
+        auto *login = top<LoginScreen>();
+        type(login, "userName", "owner");
+        type(login, "password", "pw");
+        const size_t before = server.requestsTo("admin_app_login").size();
+        press(login, "signIn");
+        ASSERT_TRUE(waitForRequests("admin_app_login", before + 1));
+        if (leaves) {
+            ASSERT_TRUE(settle([&] { return top<LoginScreen>() == nullptr; }));
+            return;
+        }
+        ASSERT_TRUE(settle([&] {
+            for (const auto &e : feedback.events)
+                if (e.what == "hide") return true;
+            return false;
+        }));
+        QCoreApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(SignInForms, OpeningTheSignInForgetsUserAndOutletButKeepsTheBrand)
+{
+    for (const char *k : {"waiterid", "username", "waiter_cardno", "waiter_manger_access", "rest_id", "rest_uniq_id",
+                          "brand_id", "brandname", "device_code"})
+        KeyConst::saveString(k, QStringLiteral("old"));
+    nav.pushNamedAndRemoveAll("Login");
+    for (const char *k : {"waiterid", "username", "waiter_cardno", "waiter_manger_access", "rest_id", "rest_uniq_id"})
+        EXPECT_EQ(stored(k), "") << k;
+    for (const char *k : {"brand_id", "brandname", "device_code"}) EXPECT_EQ(setting(k), "old") << k;
+}
+
+TEST_F(SignInForms, ReplyRoleDecidesOutletOrBrandSignIn)
+{
+    struct Case {
+        const char *name;
+        Json reply;
+        const char *route; // "" stays on the form
+        const char *restId, *brandId, *brandName, *reseller, *restUser;
+    };
+    const Json user = {{"name", "Leaf Brand"}, {"reseller_id", "9"}};
+    auto reply = [&](Json role, int count, bool withUser) {
+        Json r = {{"success", 1}, {"outlet_count", count}, {"brand_user_id", "b7"}, {"username", "leafcafe"},
+                  {"restaurant", restaurant()}};
+        if (!role.is_null()) r["role"] = role;
+        if (withUser) r["user_data"] = user;
+        return r;
+    };
+    const Case cases[] = {
+        {"outlet admin", reply("outlet_admin", 0, true), "OutletDashboard", "12", "b7", "", "9", "leafcafe"},
+        {"brand admin, one outlet", reply("brand_admin", 1, false), "OutletDashboard", "12", "b7", "", "", "leafcafe"},
+        {"brand admin, no outlet", reply("brand_admin", 0, true), "OutletList", "", "b7", "Leaf Brand", "9", ""},
+        {"brand admin, two outlets", reply("brand_admin", 2, true), "OutletList", "", "b7", "Leaf Brand", "9", ""},
+        {"no role counts as brand", reply(Json(), 1, true), "OutletList", "", "b7", "Leaf Brand", "9", ""},
+        {"brand without user data", reply("brand_admin", 3, false), "", "", "", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *k : {"brand_id", "brandname", "reseller_id", "restaurant_user_name"}) KeyConst::saveString(k, QString());
+        adminSignIn(c.reply, *c.route != 0);
+        const QString route = top<OutletDashboard>() ? "OutletDashboard" : top<OutletList>() ? "OutletList" : "";
+        EXPECT_EQ(route, c.route);
+        if (route.isEmpty()) EXPECT_NE(top<LoginScreen>(), nullptr);
+        EXPECT_EQ(setting("rest_id"), c.restId);
+        EXPECT_EQ(setting("brand_id"), c.brandId);
+        EXPECT_EQ(setting("brandname"), c.brandName);
+        EXPECT_EQ(setting("reseller_id"), c.reseller);
+        EXPECT_EQ(setting("restaurant_user_name"), c.restUser);
+        EXPECT_EQ(nav.depth(), 1);
+    }
+}
+
+TEST_F(SignInForms, EmptyFieldsAreReportedAndNothingIsSent)
+{
+    nav.pushNamedAndRemoveAll("Login");
+    auto *login = top<LoginScreen>();
+    type(login, "userName", "owner");
+    press(login, "signIn");
+    EXPECT_EQ(errorOf(login, "password"), tr("empty_password"));
+    EXPECT_EQ(errorOf(login, "userName"), "");
+    type(login, "userName", "");
+    press(login, "signIn");
+    EXPECT_EQ(errorOf(login, "userName"), tr("empty_usernameemail"));
+
+    nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+    auto *code = top<DeviceCodeLogin>();
+    press(code, "signIn");
+    EXPECT_EQ(errorOf(code, "deviceCode"), tr("empty_device_code"));
+    type(code, "deviceCode", "abc12");
+    press(code, "signIn");
+    EXPECT_EQ(errorOf(code, "deviceCode"), tr("error_device_code_validation"));
+    // Seven typed characters keep six.
+    type(code, "deviceCode", "abcdefg");
+    EXPECT_EQ(code->findChild<QLineEdit *>()->text(), "abcdef");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(SignInForms, DeviceCodeWayOnByDrawerBalanceAndRole)
+{
+    struct Case {
+        const char *name;
+        const char *drawer, *balanceAdded, *role; // role nullptr: absent
+        const char *balanceAnswer;                // nullptr: dialog not expected
+        bool download;
+        const char *balanceId; // "<unset>" when not written
+        const char *toast;     // translation key or nullptr
+    };
+    const Case cases[] = {
+        {"drawer needs balance, added", "on", "false", "1", "added", true, "<unset>", nullptr},
+        {"drawer needs balance, dismissed", "on", "false", "2", "", false, "<unset>", nullptr},
+        {"drawer off, cashier", "off", "false", "2", nullptr, true, "88", nullptr},
+        {"balance already added, cashier", "on", "true", "2", nullptr, true, "88", nullptr},
+        {"other role continues to the download", "off", "true", "1", nullptr, true, "<unset>", nullptr},
+        {"no role says why", "off", "true", nullptr, nullptr, false, "<unset>", "device_code_no_role"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript::clear();
+        feedback.events.clear();
+        KeyConst::saveString("daily_balance_id", std::nullopt);
+        DBSavePref::save("daily_balance_id", QString());
+        Json r = {{"success", 1}, {"member_id", "31"}, {"member_username", "till"}, {"pin", "1111"},
+                  {"daily_balance_addded", c.balanceAdded}, {"balance_id", "88"}, {"restaurant", restaurant(c.drawer)}};
+        if (c.role) r["member_role_id"] = c.role;
+        server.setReply("device_code_login", Reply::json(r));
+        if (c.balanceAnswer) DialogScript::push("OpeningBalanceDialog", QVariant(QString::fromLatin1(c.balanceAnswer)));
+        // The download answers at once: this table is about the way to it.
+        DialogScript::push("SyncDialog", QVariant(false));
+        nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+        auto *screen = top<DeviceCodeLogin>();
+        type(screen, "deviceCode", "zx81ab");
+        trevkoForm::save(screen);
+        const size_t before = server.requestsTo("device_code_login").size();
+        testenv::run(screen->loginDeviceCode());
+        EXPECT_EQ(server.requestsTo("device_code_login").size(), before + 1);
+        EXPECT_EQ(DialogScript::opened().contains("OpeningBalanceDialog"), c.balanceAnswer != nullptr);
+        EXPECT_EQ(DialogScript::opened().contains("SyncDialog"), c.download);
+        EXPECT_EQ(probeOnTop() == "HomeScreen", c.download);
+        if (!c.download) EXPECT_EQ(top<DeviceCodeLogin>(), screen);
+        EXPECT_EQ(stored("daily_balance_id") == "" ? QString("<unset>") : stored("daily_balance_id"), c.balanceId);
+        // The settings are stored on every way.
+        EXPECT_EQ(setting("waiterid"), "31");
+        EXPECT_EQ(setting("device_code"), "ZX81AB");
+        const auto toasts = feedback.toasts();
+        if (c.toast) {
+            ASSERT_EQ(toasts.size(), 1u);
+            EXPECT_EQ(toasts[0], tr(c.toast));
+        } else {
+            EXPECT_TRUE(toasts.empty());
+        }
+    }
+}
+
+TEST_F(SignInForms, DeviceCodeMembersTheReplyLacks)
+{
+    server.setReply("device_code_login",
+                    Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"}}));
+    DialogScript::push("SyncDialog", QVariant(false));
+    nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+    auto *screen = top<DeviceCodeLogin>();
+    type(screen, "deviceCode", "ABCDEF");
+    trevkoForm::save(screen);
+    testenv::run(screen->loginDeviceCode());
+    EXPECT_TRUE(KeyConst::retriveVal("cashier_per"));
+    EXPECT_EQ(stored("topic"), "");
+    EXPECT_EQ(stored("restaurant_user_name"), "null");
+    EXPECT_EQ(stored("order_token"), "null");
+    EXPECT_EQ(stored("waiterpin"), "null");
+    EXPECT_EQ(setting("waiter_manger_access"), "false");
+    EXPECT_EQ(setting("waiter_cardno"), "");
+
+    server.setReply("device_code_login",
+                    Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"}, {"allow_payment", "false"}}));
+    DialogScript::push("SyncDialog", QVariant(false));
+    nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+    screen = top<DeviceCodeLogin>();
+    type(screen, "deviceCode", "ABCDEF");
+    trevkoForm::save(screen);
+    testenv::run(screen->loginDeviceCode());
+    EXPECT_FALSE(KeyConst::retriveVal("cashier_per"));
+}
+
+TEST_F(SignInForms, BrandPanelTagLine)
+{
+    struct Case {
+        const char *in, *out;
+    };
+    const Case cases[] = {
+        {"Sign up to manage your outlets", "your account to manage your outlets"},
+        {"Please SIGN-UP now", "Please your account now"},
+        {"sign_up or Sign Up", "your account or your account"},
+        {"Signup", "Signup"},
+        {"Regístrese", "Regístrese"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(LoginBrandPanel::tagLine(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST_F(SignInForms, SideBySideFrom820Pixels)
+{
+    nav.pushNamedAndRemoveAll("Login");
+    auto *login = top<LoginScreen>();
+    for (const auto &[w, wide] : {std::pair{820, true}, std::pair{819, false}, std::pair{1280, true}, std::pair{500, false}}) {
+        window.resize(w, 720);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(login->width(), w);
+        EXPECT_EQ(login->isWide(), wide) << w;
+        auto *brand = login->findChild<LoginBrandPanel *>();
+        auto *form = login->findChild<QWidget *>("loginFormPanel");
+        // Side by side: the form right of the brand; stacked: below it.
+        if (wide) EXPECT_GE(form->x(), brand->x() + brand->width()) << w;
+        else EXPECT_GE(form->y(), brand->y() + brand->height()) << w;
+        EXPECT_EQ(brand->compact(), !wide);
+    }
+}
