@@ -120,6 +120,31 @@ protected:
         Clock::install(nullptr);
     }
 
+    // The billing screen with two lines in its cart (37.25 in all).
+    PlaceOrderState &screenWithCart()
+    {
+        CuisinePojo cat;
+        cat.cuisineId = QStringLiteral("1");
+        cat.cuisineName = QStringLiteral("Snacks");
+        DBCuisine::addCuisine(cat);
+        DBDishes::addDishes(Json::array({item(11, "Samosa", "20"), item(12, "Masala Tea", "17.25")}));
+        screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
+        screen->resize(1280, 800);
+        screen->show();
+        PlaceOrderState &st = screen->state();
+        EXPECT_TRUE(testenv::waitUntil([&] { return st.categoryCount != -1 && !st.orderNo.isEmpty(); }));
+        for (const auto &[id, qty, price] : std::vector<std::tuple<const char *, const char *, const char *>>{
+                 {"11", "1", "20"}, {"12", "1", "17.25"}}) {
+            DishOrderPojo l = cartLine(id, qty, price, id == QLatin1String("11") ? "Samosa" : "Masala Tea");
+            l.pWt = l.price;
+            l.perWt = l.price;
+            AppConst::dishorederlist.push_back(l);
+            AppConst::selidlist.push_back(QString::fromLatin1(id).toLongLong());
+        }
+        testenv::run(st.cal());
+        return st;
+    }
+
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
     RecordingMultiWindow windows;
     RecordingFeedback feedback;
@@ -134,25 +159,7 @@ protected:
 
 TEST_F(Views, CashSaleFromTheBillingScreenCart)
 {
-    CuisinePojo cat;
-    cat.cuisineId = QStringLiteral("1");
-    cat.cuisineName = QStringLiteral("Snacks");
-    DBCuisine::addCuisine(cat);
-    DBDishes::addDishes(Json::array({item(11, "Samosa", "20"), item(12, "Masala Tea", "17.25")}));
-    screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
-    screen->resize(1280, 800);
-    screen->show();
-    PlaceOrderState &st = screen->state();
-    ASSERT_TRUE(testenv::waitUntil([&] { return st.categoryCount != -1 && !st.orderNo.isEmpty(); }));
-    for (const auto &[id, qty, price] : std::vector<std::tuple<const char *, const char *, const char *>>{
-             {"11", "1", "20"}, {"12", "1", "17.25"}}) {
-        DishOrderPojo l = cartLine(id, qty, price, id == QLatin1String("11") ? "Samosa" : "Masala Tea");
-        l.pWt = l.price;
-        l.perWt = l.price;
-        AppConst::dishorederlist.push_back(l);
-        AppConst::selidlist.push_back(QString::fromLatin1(id).toLongLong());
-    }
-    testenv::run(st.cal());
+    PlaceOrderState &st = screenWithCart();
     ASSERT_DOUBLE_EQ(st.grandTotal, 37.25);
 
     // Pay: the billing screen's checkout opens the payment dialog.
@@ -233,6 +240,21 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     EXPECT_EQ(order["pay_mode_text"], "Cash");
     EXPECT_EQ(order["order"].size(), 2u);
     EXPECT_EQ(order["order"][1]["dishname"], "Masala Tea");
+}
+
+TEST_F(Views, QuickSaleSettlesWithoutShowingTheControls)
+{
+    KeyConst::saveVal("quick_mode", true);
+    testenv::run(provider->getConfig());
+    PlaceOrderState &st = screenWithCart();
+    ASSERT_TRUE(st.selectedPayMode);
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    ASSERT_TRUE(testenv::waitUntil([&] { return DBOrder::getCount() == 1 && AppConst::dishorederlist.empty(); }));
+    EXPECT_FALSE(openContent<OrderSuccessDialog>()); // no success card in quick mode
+    EXPECT_FALSE(openContent<PaymentDialog>());
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["pay_mode_text"], "Cash");
+    EXPECT_EQ(order["grand_total"], "37.25");
 }
 
 } // namespace
