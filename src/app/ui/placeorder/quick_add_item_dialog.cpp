@@ -238,8 +238,9 @@ QCoro::Task<void> QuickAddItemDialog::_save()
         options.barcode = code;
         options.hsnNo = m_hsn.trimmed();
         const QString categoryId = *m_selected;
-        const Json created =
-            co_await dataAPI::insertRetailVariantItem(categoryId, name, price, QStringLiteral("true"), options);
+        const QString trackStock = QStringLiteral("true");
+        QCoro::Task<Json> create = dataAPI::insertRetailVariantItem(categoryId, name, price, trackStock, options);
+        const Json created = co_await std::move(create);
         if (!isSuccessOne(created)) {
             if (!self) co_return;
             messages.showMsg(this, QStringLiteral("Could not add the item"));

@@ -449,7 +449,8 @@ QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
             const std::optional<QString> platform = m_action;
             const std::optional<DishPojo> byCode = DBDishes::getItemByBarcode(this, text, platform);
             if (byCode) {
-                co_await _punchDish(*byCode);
+                QCoro::Task<void> punch = _punchDish(*byCode);
+                co_await std::move(punch);
             } else {
                 const uint64_t query = nextQuery();
                 const Search searchFn = m_search; // kept in this frame
@@ -457,10 +458,11 @@ QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
                 std::vector<DishPojo> found = co_await std::move(search);
                 if (!self) co_return;
                 if (found.size() == 1) {
-                    const DishPojo only = found.front();
-                    co_await _punchDish(only);
+                    QCoro::Task<void> punch = _punchDish(found.front());
+                    co_await std::move(punch);
                 } else if (found.empty()) {
-                    co_await _handleNotFound(text);
+                    QCoro::Task<void> notFound = _handleNotFound(text);
+                    co_await std::move(notFound);
                 } else {
                     setResults(query, std::move(found));
                     m_field->setFocus(Qt::OtherFocusReason);
@@ -498,7 +500,8 @@ QCoro::Task<void> RetailScanBar::_handleNotFound(QString text)
     if (!self) co_return;
     if (result && result->metaType() == QMetaType::fromType<DishPojo>()) {
         const DishPojo item = result->value<DishPojo>();
-        co_await _punchDish(item);
+        QCoro::Task<void> punch = _punchDish(item);
+        co_await std::move(punch);
         if (self) _clear();
     }
 }
