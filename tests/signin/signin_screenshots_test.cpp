@@ -26,7 +26,8 @@ protected:
     }
     void shoot(const QString &name)
     {
-        QCoreApplication::processEvents();
+        // Layout requests come in waves (a resize lays the cards out again).
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
         const QString path = testenv::outputDir() + "/signin_" + name + ".png";
         EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
         for (DialogHost *h : DialogHost::openHosts())

@@ -120,10 +120,15 @@ void MenuGrid::relayout()
     const int cardH = int(cardW / m_shape.aspect);
     for (int i = 0; i < m_cards.size(); ++i) {
         m_cards[i]->setFixedHeight(cardH);
+        m_cards[i]->setMinimumWidth(0);
         grid->addWidget(m_cards[i], i / cols, i % cols);
         m_cards[i]->show();
     }
     for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, c < cols ? 1 : 0);
+    // The grid claims the height of all its rows, so the page scrolls
+    // instead of squeezing the cards.
+    const int rows = (int(m_cards.size()) + cols - 1) / cols;
+    setFixedHeight(rows > 0 ? rows * cardH + (rows - 1) * m_gap : 0);
 }
 
 void MenuGrid::resizeEvent(QResizeEvent *e)

@@ -45,7 +45,7 @@ DeviceCodeLogin::DeviceCodeLogin(QWidget *parent) : QWidget(parent)
     // App bar with the way back to the sign-in form.
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("appBar"));
-    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(trevko::css(trevko::theme().primary)));
+    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(signIn::appBarColour()));
     bar->setFixedHeight(56);
     auto *barRow = new QHBoxLayout(bar);
     auto *back = new QToolButton(bar);

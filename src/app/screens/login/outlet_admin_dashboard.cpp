@@ -192,6 +192,7 @@ void OutletAdminDashboard::redraw()
         auto *scroll = new QScrollArea(m_page);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("adminBody"));
         body->setStyleSheet(QStringLiteral("#adminBody { background: transparent; }"));

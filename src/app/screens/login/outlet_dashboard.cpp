@@ -98,7 +98,7 @@ QWidget *dashboardBar(const QString &title, const QString &businessId, const QLi
     auto *bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setMinimumHeight(56);
-    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(trevko::css(trevko::theme().primary)));
+    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(signIn::appBarColour()));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 4, 8, 4);
     auto *texts = new QVBoxLayout;
@@ -330,6 +330,7 @@ void OutletDashboard::redraw()
         auto *scroll = new QScrollArea(m_page);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("dashboardBody"));
         body->setStyleSheet(QStringLiteral("#dashboardBody { background: transparent; }"));

@@ -77,7 +77,7 @@ OutletList::OutletList(QWidget *parent) : QWidget(parent)
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setFixedHeight(56);
-    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(trevko::css(trevko::theme().primary)));
+    bar->setStyleSheet(QStringLiteral("#appBar { background: %1; }").arg(signIn::appBarColour()));
     auto *barRow = new QHBoxLayout(bar);
     auto *backBtn = new QToolButton(bar);
     backBtn->setObjectName(QStringLiteral("back"));

@@ -65,6 +65,11 @@ QString orNull(const OptText &value) { return value.value_or(QStringLiteral("nul
 
 QString today() { return clockNow().date().toString(QStringLiteral("yyyy-MM-dd")); }
 
+QString appBarColour()
+{
+    return trevko::theme().dark ? QStringLiteral("#1E1E20") : trevko::css(trevko::baseColor());
+}
+
 void toast(QWidget *messenger, const QString &text) { ApiResponse().showMsg(messenger, text); }
 
 void setDialogBuilder(const QString &className, ContentBuilder builder)

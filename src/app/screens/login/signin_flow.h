@@ -31,6 +31,10 @@ QString orNull(const OptText &value);
 // Today's local date on the clock, "yyyy-MM-dd".
 QString today();
 
+// The app-bar colour of the sign-in pages: the brand blue, or a dark
+// surface in the dark theme (style-sheet text).
+QString appBarColour();
+
 // A toast in the message area of `messenger`.
 void toast(QWidget *messenger, const QString &text);
 
