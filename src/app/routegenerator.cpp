@@ -9,11 +9,13 @@
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
 
+#include <QCoreApplication>
 #include <QHash>
-#include <QSignalBlocker>
 #include <qcoro/qcorosignal.h>
 
+#include <coroutine>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -437,14 +439,33 @@ struct Navigator::Entry {
     QPointer<QWidget> page;
     std::any result;
     bool closed = false;
+    // The opener waiting in pushNamed. It is woken once, on the next turn of
+    // the event loop: several pages can close in one go (a pop and a
+    // replace), and a signal-based wait would then be woken once per close,
+    // the later wakes reaching a wait that has already ended.
+    std::coroutine_handle<> waiter;
 };
+
+namespace {
+template <typename E>
+void wakeOpener(const std::shared_ptr<E> &e)
+{
+    if (!e->waiter) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [e] { if (auto h = std::exchange(e->waiter, {})) h.resume(); },
+        Qt::QueuedConnection);
+}
+} // namespace
 
 Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("rootNavigator")); }
 
 Navigator::~Navigator()
 {
     if (g_root == this) g_root = nullptr;
-    for (auto &e : m_pages) e->closed = true;
+    for (auto &e : m_pages) {
+        e->closed = true;
+        wakeOpener(e);
+    }
 }
 
 Navigator *Navigator::root() { return g_root.data(); }
@@ -482,6 +503,7 @@ void Navigator::removeTop(std::any result)
     if (!m_pages.empty() && m_pages.back()->page) setCurrentWidget(m_pages.back()->page);
     e->result = std::move(result);
     e->closed = true;
+    wakeOpener(e);
     emit pageClosed();
 }
 
@@ -490,12 +512,16 @@ QCoro::Task<std::any> Navigator::pushNamed(QString name, std::any arguments)
     auto page = RouteGenerator::generateRoute({name, std::move(arguments)});
     auto entry = std::make_shared<Entry>();
     addPage(std::move(page), entry);
-    QPointer<Navigator> self(this);
-    while (!entry->closed) {
-        co_await qCoro(this, &Navigator::pageClosed);
-        if (!self) break;
-    }
-    co_return entry->result;
+    struct Closed {
+        Entry *e;
+        bool await_ready() const noexcept { return e->closed; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { e->waiter = h; }
+        void await_resume() const noexcept {}
+    };
+    Closed closed{entry.get()};
+    co_await closed;
+    std::any result = entry->result;
+    co_return result;
 }
 
 void Navigator::pushReplacementNamed(const QString &name, std::any arguments)
@@ -508,14 +534,7 @@ void Navigator::pushReplacementNamed(const QString &name, std::any arguments)
 void Navigator::pushNamedAndRemoveAll(const QString &name, std::any arguments)
 {
     auto page = RouteGenerator::generateRoute({name, std::move(arguments)});
-    // One pageClosed for the whole removal: openers wait for it through a
-    // queued connection, and a second queued emission would reach a waiter
-    // that has already finished.
-    {
-        const QSignalBlocker quiet(this);
-        while (!m_pages.empty()) removeTop({});
-    }
-    emit pageClosed();
+    while (!m_pages.empty()) removeTop({});
     addPage(std::move(page), std::make_shared<Entry>());
 }
 

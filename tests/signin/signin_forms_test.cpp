@@ -234,3 +234,49 @@ TEST_F(SignInForms, SideBySideFrom820Pixels)
         EXPECT_EQ(brand->compact(), !wide);
     }
 }
+
+TEST_F(SignInForms, FormButtonsOpenTheirPagesAndDialogs)
+{
+    nav.pushNamedAndRemoveAll("Login");
+    auto *login = top<LoginScreen>();
+    press(login, "signUp");
+    EXPECT_EQ(probeOnTop(), "SignUpScreen");
+    EXPECT_EQ(nav.depth(), 2);
+    nav.pop();
+    press(login, "forgotPassword");
+    press(login, "merchantApp");
+    EXPECT_EQ(DialogScript::opened(), (QStringList{"OutletForgotPwd", "MerchantAppDialog"}));
+    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+    press(login, "deviceCodeLogin");
+    ASSERT_NE(top<DeviceCodeLogin>(), nullptr);
+    press(top<DeviceCodeLogin>(), "back");
+    EXPECT_EQ(top<LoginScreen>(), login);
+}
+
+TEST_F(SignInForms, OutletListKeepsItsRowsAndBackSignsTheBrandOut)
+{
+    KeyConst::saveString("brand_id", QStringLiteral("b7"));
+    KeyConst::saveString("brandname", QStringLiteral("Leaf Brand"));
+    server.queueReply("rest_list", Reply::json(Json::array()));
+    nav.pushNamedAndRemoveAll("OutletList");
+    auto *list = top<OutletList>();
+    ASSERT_TRUE(waitForRequests("rest_list"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->outlets().empty());
+    EXPECT_EQ(list->findChildren<QLabel *>("name").size(), 0);
+    // One outlet still needs its password: the list shows it as a row.
+    server.setReply("rest_list", Reply::json(Json::array({Json{{"id", "12"}, {"name", "Leaf Cafe"}, {"username", "leafcafe"}}})));
+    testenv::run(list->fetch());
+    ASSERT_EQ(list->outlets().size(), 1u);
+    EXPECT_EQ(list->findChild<QLabel *>("name")->text(), "Leaf Cafe");
+    EXPECT_EQ(list->findChild<QLabel *>("title")->text(), "VelnaPOS Retail");
+    DialogScript::push("OutletLogin", std::nullopt);
+    list->openOutlet(0);
+    EXPECT_TRUE(DialogScript::opened().contains("OutletLogin"));
+    EXPECT_EQ(top<OutletList>(), list);
+
+    press(list, "back");
+    EXPECT_EQ(stored("brand_id"), "");
+    EXPECT_EQ(stored("brandname"), "");
+    EXPECT_NE(top<LoginScreen>(), nullptr);
+}
