@@ -280,3 +280,20 @@ TEST_F(SignInForms, OutletListKeepsItsRowsAndBackSignsTheBrandOut)
     EXPECT_EQ(stored("brandname"), "");
     EXPECT_NE(top<LoginScreen>(), nullptr);
 }
+
+TEST_F(SignInForms, DeviceCodeWithoutADeviceIdSendsBothEmpty)
+{
+    device.set(QString());
+    server.setReply("device_code_login", Reply::json(Json{{"success", 0}, {"message", "Unknown code"}}));
+    nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+    auto *screen = top<DeviceCodeLogin>();
+    type(screen, "deviceCode", "abc123");
+    trevkoForm::save(screen);
+    testenv::run(screen->loginDeviceCode());
+    EXPECT_EQ(server.requestsTo("device_code_login").at(0).form,
+              (std::vector<std::pair<QString, QString>>{{"device_code", "ABC123"}, {"device_id", ""}, {"platform", ""}}));
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{"Unknown code"});
+    EXPECT_EQ(stored("device_code"), "<unset>");
+    // The typed code stays for another try.
+    EXPECT_EQ(screen->findChild<QLineEdit *>()->text(), "abc123");
+}
