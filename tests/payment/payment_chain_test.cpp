@@ -223,6 +223,23 @@ TEST_F(Chain, DiscountPinDecision)
     }
 }
 
+TEST_F(Chain, DiscountGateIsTheStaffPinDialog)
+{
+    paymentdialogs::openers().discountPin = savedPay.discountPin; // the installed gate
+    KeyConst::saveString("pin_manual_discount_status", QStringLiteral("enable"));
+    open();
+    model->discItems = {QStringLiteral("1")};
+    model->tapDiscountSegment(QStringLiteral("amount"));
+    model->setText(PaymentModel::Field::disAmt, QStringLiteral("10"));
+    DialogScript::push("WaiterLoginDialog", std::nullopt); // closed without the PIN
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(DialogScript::opened(), QStringList{"WaiterLoginDialog"});
+    EXPECT_FALSE(stored());
+    DialogScript::push("WaiterLoginDialog", QVariant(true));
+    testenv::run(ctl->mainButton());
+    EXPECT_TRUE(stored());
+}
+
 TEST_F(Chain, UpiQrStepOnlyForTheUpiMode)
 {
     KeyConst::saveString("upi_id", QStringLiteral("shop@upi"));

@@ -2,7 +2,8 @@
 // The checkout's dialogs that live in other parts of the program (customer,
 // loyalty and wallet dialogs, the staff PIN gates, the e-mail and phone
 // dialogs, the free-item picker, the PDF invoice and the digital receipt),
-// each behind one replaceable opener. Their own files install the real
+// each behind one replaceable opener. The PIN gates come installed with the
+// staff PIN dialogs. Their own files install the real
 // openers from a static initializer:
 //
 //   static const bool reg = paymentdialogs::install([](paymentdialogs::Openers &o) {
