@@ -1,0 +1,63 @@
+#pragma once
+// CartItem: one cart line on the billing screen with the controls that
+// change it in place (quantity stepper, quick discount, remove), its stock
+// note and its saving. Every change goes through the cart service; the tile
+// keeps the line and position it was made with and is made anew when the
+// cart's composition changes.
+
+#include "model/dish_order_pojo.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QLabel;
+class TrevkoQty;
+class QToolButton;
+
+namespace carttile {
+// The currency text of the billing settings, followed by one blank.
+QString currencyPrefix();
+// The unit price text: the price without tax when show_pricewt is "true"
+// and the line has one, else the price; in the outlet's display form.
+QString unitPriceText(const DishOrderPojo &line, QObject *formatContext);
+// The saving text, "" for none (empty or 0 discount, membership-card offer).
+QString savingText(const DishOrderPojo &line, QObject *formatContext);
+// Unit price text × quantity (whole number, 1 when it is not one), 2 decimals.
+QString lineTotal(const QString &unitPriceText, const OptText &qty);
+// A 50 × 50 picture from the line's image address on a grey ground, or
+// null when the line has none or pictures are off.
+QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent);
+} // namespace carttile
+
+class CartItem : public QPushButton {
+    Q_OBJECT
+public:
+    CartItem(DishOrderPojo item, int index, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    const DishOrderPojo &model() const { return m_model; }
+    int index() const { return m_index; }
+    const QString &stockText() const { return m_stockText; }
+    // Reads the stock note from the item table (once, when made).
+    void getStock();
+    // Redraws from model.
+    void redraw();
+
+    QCoro::Task<void> decrease();
+    QCoro::Task<void> increase();
+    QCoro::Task<void> discount();
+    QCoro::Task<void> remove();
+
+    TrevkoQty *stepper() const { return m_qty; }
+
+private:
+    DishOrderPojo m_model;
+    int m_index;
+    std::function<void()> m_onTap;
+    QString m_stockText;
+    QWidget *m_body = nullptr;
+    TrevkoQty *m_qty = nullptr;
+};
