@@ -6,6 +6,7 @@
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"
+#include "screens/customer_display/place_order_for_customer_screen.h"
 #include "screens/not_available_screen.h"
 #include "services/waiter_service.h"
 
@@ -52,7 +53,7 @@ QCoro::Task<void> appMain(QStringList args)
     if (!engine) throw std::logic_error("no window to show the application in");
 
     if (const std::optional<DisplayArguments> display = displayArguments(args)) {
-        engine->runApp(std::make_unique<CustomerDisplayPlaceholder>(display->windowId, display->json));
+        engine->runApp(std::make_unique<PlaceOrderForCustomerScreen>(display->windowId, display->json));
         co_return;
     }
 

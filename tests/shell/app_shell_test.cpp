@@ -10,6 +10,7 @@
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"
+#include "screens/customer_display/place_order_for_customer_screen.h"
 #include "screens/not_available_screen.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
@@ -137,12 +138,12 @@ TEST(AppMain, MainWindowGetsTheRootAppUnderItsState)
     }
 }
 
-TEST(AppMain, DisplayWindowGetsThePlaceholderAndNoAppState)
+TEST(AppMain, DisplayWindowGetsTheCustomerScreenAndNoAppState)
 {
     EngineScope s;
     delete AppScope::current();
     testenv::run(appMain({"multi_window", "2", ""}));
-    auto *display = dynamic_cast<CustomerDisplayPlaceholder *>(s.engine.root.get());
+    auto *display = dynamic_cast<PlaceOrderForCustomerScreen *>(s.engine.root.get());
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->windowId(), 2);
     EXPECT_EQ(display->arguments(), Json::object());

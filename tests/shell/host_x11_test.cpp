@@ -164,7 +164,7 @@ protected:
 };
 
 const QString kMain = QStringLiteral("VelnaPOS Retail");
-const QString kDisplay = QStringLiteral("VelnaPOS Retail customer display");
+const QString kDisplay = QStringLiteral("Welcome to Corner Shop");
 const QString kDisplayJson = QStringLiteral(
     R"({"args1":"12","args2":"5","args3":"u5","args4":"Corner Shop","args5":"b1","business":"business_test"})");
 

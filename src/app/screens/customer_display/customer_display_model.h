@@ -1,0 +1,55 @@
+#pragma once
+// What the customer display holds and computes: the last message taken in,
+// the cart lines it carried and the display's own totals. No widgets here;
+// PlaceOrderForCustomerScreen draws it.
+
+#include "model/dish_order_pojo.h"
+#include "model/record_rules.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CustomerDisplayModel {
+public:
+    QString currentMethod;
+    // "args2" (outlet id), "args3" (unique id), "args4" (brand name), "args5" (brand id).
+    QString restId, restUniqueId, brandName, brandId;
+    std::vector<DishOrderPojo> cartLines;
+    std::vector<DishOrderPojo> offerLines;
+    double billDiscount = 0;
+    int displayLineCount = 0;
+    int displayQty = 0;
+    double displayTotal = 0;
+    QString grandTotalText;
+    QString payeeUpiId;
+    QString scanToPayText;
+    QStringList adImages;
+
+    // Reads "args2" to "args5" (texts; anything else counts as "").
+    void readArguments(const Json &args);
+
+    enum class Taken { Ignored, Taken, TakenAndGrew };
+    // Takes one display message in. A text that is not a JSON object, or a
+    // message lacking a member its kind needs, changes nothing (Ignored).
+    // TakenAndGrew: the update left more priced lines than before.
+    Taken takeMessage(const QString &text);
+
+    // The totals from the lines held. `messageDiscount`: the discount
+    // message's total discount (it already holds the line discounts), or
+    // none for a cart message (the line discounts are then summed here).
+    void recalculate(std::optional<double> messageDiscount);
+
+    // The UPI link; each value percent-encoded ("@" kept).
+    static QString scanToPay(const QString &upiId, const QString &brand, const QString &amount);
+    // A text that reads as a number with exactly two decimals, else unchanged.
+    static QString twoDecimals(const QString &text);
+    static QString twoDecimals(double v);
+    // The card title: name, " (" changed name ")", " X " weight " " unit.
+    static QString lineTitle(const DishOrderPojo &line);
+    // The line's saving to show, or "" when none shows.
+    static QString lineSaving(const DishOrderPojo &line);
+    // The line's offer is a membership-card offer.
+    static bool membershipOffer(const DishOrderPojo &line);
+};
