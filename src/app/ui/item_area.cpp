@@ -89,8 +89,9 @@ void ItemArea::refreshItems()
 void ItemArea::backToMenu()
 {
     if (!m_state || !m_menu) return;
+    const int tab = m_state->selectedTab;
     if (m_state->selectedGroup) m_menu->setMenu(itemarea::groupCatIds(*m_state));
-    m_menu->changeTab(m_state->selectedTab);
+    m_menu->changeTab(tab);
 }
 
 namespace itemarea {

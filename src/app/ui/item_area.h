@@ -4,15 +4,16 @@
 // install() drops it and the cart line tiles into the screen's slots and
 // wires the screen's item-list refresh and its return to the menu.
 
+#include "ui/menu_cuisine_dish.h"
+#include "ui/menu_ui.h"
+#include "ui/search_dish.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class PlaceOrder;
 class PlaceOrderState;
-class MenuUI;
-class MenuCuisineDish;
-class SearchDish;
 
 class ItemArea : public QWidget {
     Q_OBJECT

@@ -217,7 +217,6 @@ QCoro::Task<void> MenuUI::setMenu(std::optional<QString> catIds)
     const bool hadList = m_categories.has_value() && !m_categories->empty();
     m_categories = std::move(kept);
     if (m_selectedIndex >= int(m_categories->size())) m_selectedIndex = 0;
-    noteSelected();
     // The frame first, so the grid has its place.
     if (hadList && !m_categories->empty()) {
         fillList();

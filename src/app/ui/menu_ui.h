@@ -45,7 +45,7 @@ public:
     // The grid in view, or null (progress marker or nothing).
     MenuCuisineDish *grid() const { return m_grid; }
     QListWidget *categoryList() const { return m_list; }
-    // Called with the selected position whenever it changes.
+    // Called with the position a tap or changeTab selects.
     std::function<void(int)> onSelectedIndex;
 
 private:

@@ -1,0 +1,176 @@
+// The item area inside the real billing screen: which of the three it shows,
+// the group chips reloading the menu, the return to the saved tab, the
+// price column reloading the grid, and the cart line tiles in the cart list.
+
+#include "itemarea_fixture.h"
+
+#include "database/db_cuisine_group.h"
+#include "screens/placeorder/billing_dialogs.h"
+#include "screens/placeorder/place_order.h"
+#include "ui/cart_item.h"
+#include "ui/cart_offer_item.h"
+#include "ui/item_area.h"
+
+#include <QTest>
+
+using namespace iafix;
+
+namespace {
+
+class BillingTest : public ItemAreaTest {
+protected:
+    void TearDown() override
+    {
+        screen.reset();
+        ItemAreaTest::TearDown();
+    }
+    PlaceOrder &open(QSize size = QSize(1280, 800))
+    {
+        if (!provider) loadProvider();
+        screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
+        itemarea::install(screen.get());
+        screen->resize(size);
+        screen->show();
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().categoryCount != -1 && !st().orderNo.isEmpty(); }));
+        settle();
+        return *screen;
+    }
+    PlaceOrderState &st() { return screen->state(); }
+    ItemArea *area() { return qobject_cast<ItemArea *>(screen->itemArea()); }
+
+    std::unique_ptr<PlaceOrder> screen;
+};
+
+void groups()
+{
+    for (auto [id, name, cats] : {std::tuple{"5", "Hot", "2,3"}, std::tuple{"6", "Cold", "1"}}) {
+        CuisineGroupPojo g;
+        g.id = QString::fromLatin1(id);
+        g.name = QString::fromLatin1(name);
+        g.categoryId = QString::fromLatin1(cats);
+        DBCuisineGroup::addCuisineGroup(g);
+    }
+    setting("category_tag", QStringLiteral("true"));
+}
+
+void catalogue()
+{
+    category(QStringLiteral("1"), QStringLiteral("Drinks"));
+    category(QStringLiteral("2"), QStringLiteral("Snacks"));
+    category(QStringLiteral("3"), QStringLiteral("Bakery"));
+    items(3, "1", 1);
+    items(3, "2", 10);
+    items(3, "3", 20);
+}
+
+} // namespace
+
+TEST_F(BillingTest, TheAreaFollowsCatalogueSizeAndMenuLayout)
+{
+    catalogue();
+    open();
+    ASSERT_NE(area(), nullptr);
+    EXPECT_EQ(area()->mode(), "menu");
+    ASSERT_NE(area()->menu(), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return area()->menu()->grid() && area()->menu()->grid()->count() == 3; }));
+    screen->grab().save(shot(QStringLiteral("billing_menu.png")));
+
+    st().largeCatalogue = true;
+    screen->redrawNow();
+    EXPECT_EQ(area()->mode(), "large");
+    EXPECT_EQ(area()->menu(), nullptr);
+    ASSERT_NE(area()->bestGrid(), nullptr);
+    EXPECT_EQ(MenuCuisineDish::globalKey(), area()->bestGrid());
+
+    st().largeCatalogue = false;
+    setting("menu_ui", QStringLiteral("barcode"));
+    loadProvider();
+    screen->redrawNow();
+    EXPECT_EQ(area()->mode(), "barcode");
+    ASSERT_NE(area()->search(), nullptr);
+    EXPECT_EQ(area()->search()->screen(), "placeorder");
+    EXPECT_EQ(MenuCuisineDish::globalKey(), nullptr);
+}
+
+TEST_F(BillingTest, GroupChipReloadsTheMenuFromItsFirstCategory)
+{
+    catalogue();
+    groups();
+    open();
+    MenuUI *menu = area()->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->grid() != nullptr; }));
+    // The first group is "All".
+    EXPECT_EQ(menu->categories()->size(), 3u);
+    menu->tapCategory(2);
+    EXPECT_EQ(st().selectedTab, 2);
+    QTest::mouseClick(screen->findChild<QWidget *>(QStringLiteral("groupChip_5")), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->categories() && menu->categories()->size() == 2; }));
+    EXPECT_EQ(menu->selectedIndex(), 0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->grid() && menu->grid()->catId() == QStringLiteral("2"); }));
+    EXPECT_EQ(st().selectedTab, 0);
+}
+
+TEST_F(BillingTest, BackToTheMenuSelectsTheSavedTab)
+{
+    catalogue();
+    groups();
+    open(QSize(800, 1000));
+    MenuUI *menu = area()->menu();
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->grid() != nullptr; }));
+    menu->tapCategory(1);
+    st().menuShown = false;
+    menu->setSelectedIndex(0); // a reload elsewhere; the saved tab decides
+    st().selectedTab = 2;
+    st().backClick();
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->selectedIndex() == 2; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->grid() && menu->grid()->catId() == QStringLiteral("3"); }));
+}
+
+TEST_F(BillingTest, PriceColumnChoiceReloadsTheGrid)
+{
+    catalogue();
+    setting("multiple_price", QStringLiteral("true"));
+    setting("mrp_price", QStringLiteral("true"));
+    open();
+    MenuUI *menu = area()->menu();
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->grid() && menu->grid()->count() == 3; }));
+    QPointer<MenuCuisineDish> before = menu->grid();
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->grid() && menu->grid() != before.data() && menu->grid()->count() == 3; }));
+    EXPECT_EQ(menu->grid()->dishAt(0)->price, "120");
+    EXPECT_EQ(menu->grid()->lastPriceTag(), "mrp");
+}
+
+TEST_F(BillingTest, CartListShowsLineAndOfferTiles)
+{
+    catalogue();
+    open();
+    const BillingPunch saved = BillingPunch::current();
+    std::vector<std::pair<int, bool>> edits;
+    BillingPunch::current().updateCartItem = [&](DishOrderPojo, int index, QWidget *, bool offer) -> QCoro::Task<void> {
+        edits.emplace_back(index, offer);
+        co_return;
+    };
+    DishOrderPojo a;
+    a.dishid = QStringLiteral("1");
+    a.dishname = QStringLiteral("Item 0001");
+    a.qty = QStringLiteral("2");
+    a.price = QStringLiteral("100");
+    AppConst::dishorederlist = {a, a};
+    DishOrderPojo freeLine = a;
+    freeLine.preflag = QStringLiteral("true");
+    DishOrderPojo plainFree = a;
+    plainFree.preflag = QStringLiteral("false");
+    OfferHelper::offerItemList = {plainFree, freeLine};
+    screen->redrawNow();
+    auto *tile = screen->findChild<CartItem *>(QStringLiteral("cartTile1"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->index(), 1);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(30, tile->height() / 2));
+    QTest::mouseClick(screen->findChild<CartOfferItem *>(QStringLiteral("offerTile0")), Qt::LeftButton);
+    QTest::mouseClick(screen->findChild<CartOfferItem *>(QStringLiteral("offerTile1")), Qt::LeftButton);
+    BillingPunch::current() = saved;
+    EXPECT_EQ(edits, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
+    screen->grab().save(shot(QStringLiteral("billing_cart_tiles.png")));
+}
