@@ -32,7 +32,6 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
-#include "ui/item_area.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -839,10 +838,7 @@ void HomeScreen::ensureBilling()
         cb.onSync = [self](bool onlysettings) {
             if (self) (void)self->syncData(onlysettings);
         };
-        auto *billing = new PlaceOrder(std::move(cb));
-        // The category menu, item grid, search list and cart line tiles.
-        itemarea::install(billing);
-        m_billing = billing;
+        m_billing = new PlaceOrder(std::move(cb));
     }
     if (m_billing) m_billing->setParent(this);
 }
@@ -862,13 +858,16 @@ void HomeScreen::redraw()
     }
 
     if (m_appBar) {
+        // Out of the tree at once; deleted once the tap that redrew is over.
         m_root->removeWidget(m_appBar);
         m_appBar->hide();
+        m_appBar->setParent(nullptr);
         m_appBar->deleteLater();
     }
     m_root->insertWidget(0, buildAppBar());
     if (m_notice) {
         m_root->removeWidget(m_notice);
+        m_notice->setParent(nullptr);
         m_notice->deleteLater();
     }
     if (p && p->businessType == QLatin1String("4")) {

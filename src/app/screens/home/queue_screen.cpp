@@ -137,6 +137,7 @@ void QueueScreen::redraw()
 {
     if (m_content) {
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     QWidget *content = nullptr;

@@ -4,6 +4,8 @@
 
 #include "helper/key_const.h"
 #include "helper/punch_dialogs.h"
+#include "routegenerator.h"
+#include "screens/login/signin_flow.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/staff/opening_balance_dialog.h"
 #include "screens/staff/pin_login_dialog.h"
@@ -83,6 +85,40 @@ const bool installed = [] {
             const DialogResult r = co_await trevkoAlert::openAlertDialog(context, new OpeningBalanceDialog(a.changeMode));
             co_return r;
         };
+    });
+
+    // The sign-in screens open these by class name with route-style arguments.
+    signIn::setDialogBuilder(QStringLiteral("OpeningBalanceDialog"), [](const std::any &arg) -> QWidget * {
+        const bool *isChange = std::any_cast<bool>(&arg);
+        return new OpeningBalanceDialog(isChange && *isChange);
+    });
+    signIn::setDialogBuilder(QStringLiteral("WaiterLoginDialog"), [](const std::any &arg) -> QWidget * {
+        // {"waiter", "cardReader"}: the typed PIN is handed to the caller.
+        WaiterLoginDialog::Params p;
+        if (const auto *m = std::any_cast<RouteMap>(&arg)) {
+            if (auto it = m->find(QStringLiteral("waiter")); it != m->end())
+                if (const auto *w = std::any_cast<Waiter>(&it->second)) p.waiter = *w;
+            if (auto it = m->find(QStringLiteral("cardReader")); it != m->end())
+                if (const auto *b = std::any_cast<bool>(&it->second)) p.allowCard = *b;
+        }
+        return WaiterLoginDialog::closingOnSuccess(std::move(p));
+    });
+    signIn::setDialogBuilder(QStringLiteral("PinLoginDialog"), [](const std::any &arg) -> QWidget * {
+        // {"title", "pinKey", "cardReader"}: closes with true on the right PIN.
+        QString title, pinKey;
+        bool card = false;
+        if (const auto *m = std::any_cast<RouteMap>(&arg)) {
+            auto text = [m](const char *k) {
+                auto it = m->find(QString::fromLatin1(k));
+                const QString *v = it == m->end() ? nullptr : std::any_cast<QString>(&it->second);
+                return v ? *v : QString();
+            };
+            title = text("title");
+            pinKey = text("pinKey");
+            if (auto it = m->find(QStringLiteral("cardReader")); it != m->end())
+                if (const auto *b = std::any_cast<bool>(&it->second)) card = *b;
+        }
+        return PinLoginDialog::forPinKey(pinKey, QString(), title, card);
     });
 
     auto &drawer = HomeDrawer::services();

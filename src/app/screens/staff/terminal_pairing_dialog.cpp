@@ -211,6 +211,7 @@ void TerminalPairingDialog::redraw()
     m_title->setText(titleText());
     if (m_body) {
         m_body->hide();
+        m_body->setParent(nullptr);
         m_body->deleteLater();
     }
     QWidget *body;

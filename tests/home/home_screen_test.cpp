@@ -1,0 +1,552 @@
+// The home screen's opening, services, quit question, app bar actions and
+// menu, the queue screen, and the queue restore, with a fake billing screen
+// (and the real one for the screenshot).
+
+#include "home_fixture.h"
+
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "database/db_queue.h"
+#include "database/db_waiter.h"
+#include "helper/app_const.h"
+#include "helper/offer_helper.h"
+#include "main.h"
+#include "provider/place_order_provider.h"
+#include "routegenerator.h"
+#include "screens/home/home_screen.h"
+#include "screens/home/queue_screen.h"
+#include "screens/placeorder/place_order_link.h"
+#include "services/pending_count_service.h"
+#include "services/upload_order_service.h"
+#include "services/waiter_service.h"
+#include "ui/common/trevko_alert.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class FakeBilling final : public PlaceOrderLink {
+public:
+    FakeBilling() { setPlaceOrderGlobalKey(this); }
+    ~FakeBilling() override
+    {
+        if (placeOrderGlobalKey() == this) setPlaceOrderGlobalKey(nullptr);
+    }
+    QWidget screen;
+    QStringList calls;
+    QCoro::Task<void> initScreen() override { co_return; }
+    QCoro::Task<void> cal(CalArgs) override
+    {
+        calls << "cal";
+        co_return;
+    }
+    QCoro::Task<void> checkPrice() override { co_return; }
+    void refreshDishList() override { calls << "refreshDishList"; }
+    QCoro::Task<void> clearData(bool, bool skipopendinein) override
+    {
+        calls << (skipopendinein ? "clearData(skip)" : "clearData");
+        AppConst::dishorederlist = {};
+        AppConst::selidlist = {};
+        co_return;
+    }
+    QCoro::Task<void> createToken() override { co_return; }
+    QCoro::Task<void> regenerateToken() override { co_return; }
+    QCoro::Task<void> checkOutClick(bool) override { co_return; }
+    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
+    QCoro::Task<void> deliveryClick() override { co_return; }
+    QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
+    void scrollToLast() override {}
+    void resetMenu() override {}
+    void backClick() override { calls << "backClick"; }
+    void resetOrder() override { calls << "resetOrder"; }
+    bool checkState() override { return true; }
+    QWidget *screenWidget() override { return &screen; }
+};
+
+// An item of the catalogue download.
+Json item(int id, const char *name)
+{
+    return Json{{"dishid", id},         {"cusineid", "1"}, {"dishname", name}, {"price", "10"},
+                {"price_without_tax", "9"}, {"tax_amt", "1"},
+                {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "10"}, {"tax_amount", "0"}}})}};
+}
+
+class HomeScreenTest : public HomeFixture {
+protected:
+    void SetUp() override
+    {
+        HomeFixture::SetUp();
+        clock.setAutoAdvance(false);
+        KeyConst::saveString("app_version", QString::fromLatin1(HomeScreen::kAppVersion));
+        KeyConst::saveString("restaurant_name", QStringLiteral("Leaf Store"));
+        KeyConst::saveString("menu_ui", QStringLiteral("vertical"));
+        KeyConst::saveString("terminal_id", QStringLiteral("T1"));
+        KeyConst::saveVal("retail_onboarding_done", true);
+        KeyConst::saveString("captain_port", QStringLiteral("0"));
+        server.setReply("splashscreen_api", Reply::json(Json{{"success", "1"}}));
+        server.setReply("check_waiter_login", Reply::json(Json{{"user_exist", "yes"}}));
+        server.setReply("register_device_socket", Reply::json(Json{{"success", 0}}));
+        scope = std::make_unique<AppScope>();
+        provider = &scope->placeOrderProvider();
+        HomeScreen::setBillingFactory([](HomeScreen *) {
+            auto *w = new QLabel("billing");
+            w->setObjectName("fakeBillingWidget");
+            return w;
+        });
+        HomeScreen::setQuitAction([this] { ++quits; });
+        AppConst::dishorederlist = {};
+        AppConst::selidlist = {};
+        OfferHelper::offerItemList = {};
+        OfferHelper::offerIds = {};
+    }
+    void TearDown() override
+    {
+        home.reset();
+        HomeScreen::setBillingFactory({});
+        HomeScreen::setQuitAction({});
+        scope.reset();
+        HomeFixture::TearDown();
+    }
+    HomeScreen *openHome(QSize size = QSize(1024, 720))
+    {
+        host->resize(size);
+        home.reset(new HomeScreen(host.get()));
+        home->resize(size);
+        home->show();
+        QCoreApplication::processEvents();
+        return home.get();
+    }
+    void settle() { testenv::waitUntil([] { return false; }, 50); }
+
+    std::unique_ptr<AppScope> scope;
+    PlaceOrderProvider *provider = nullptr;
+    std::unique_ptr<HomeScreen> home;
+    int quits = 0;
+};
+
+TEST_F(HomeScreenTest, VersionMismatchDownloadsSettingsFirstAndStartsNothing)
+{
+    KeyConst::saveString("app_version", QString());
+    KeyConst::saveString("updatetime", QStringLiteral("2026-01-01"));
+    DialogScript::push("SyncDialog", std::nullopt);
+    openHome();
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("SyncDialog"); }));
+    // The settings-only download asks for no choice first.
+    EXPECT_FALSE(DialogScript::opened().contains("SyncChoiceDialog"));
+    EXPECT_EQ(KeyConst::retriveString("updatetime"), "");
+    clock.advance(std::chrono::milliseconds(2000));
+    settle();
+    EXPECT_EQ(home->uploader(), nullptr);
+    EXPECT_FALSE(home->closeInterceptionInstalled());
+    EXPECT_TRUE(server.requestsTo("splashscreen_api").empty());
+}
+
+TEST_F(HomeScreenTest, ServicesStartHalfASecondAfterOpeningAndStopWithTheScreen)
+{
+    struct Case {
+        const char *name;
+        bool custApp, onlineOrder, autoCaptain;
+    };
+    const Case cases[] = {
+        {"nothing wanted", false, false, false},
+        {"online orders only", false, true, false},
+        {"customer app and LAN server", true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveVal("cust_app", c.custApp);
+        KeyConst::saveVal("online_order", c.onlineOrder);
+        KeyConst::saveVal("auto_captain", c.autoCaptain);
+        openHome();
+        ASSERT_TRUE(testenv::waitUntil([&] { return home->loaded() && home->closeInterceptionInstalled(); }));
+        EXPECT_EQ(home->title(), "Leaf Store");
+        clock.advance(std::chrono::milliseconds(499));
+        settle();
+        EXPECT_EQ(home->uploader(), nullptr);
+        EXPECT_NE(home->findChild<QWidget *>("homeProgress"), nullptr);
+        EXPECT_EQ(home->billingWidget(), nullptr);
+        clock.advance(std::chrono::milliseconds(1));
+        ASSERT_TRUE(testenv::waitUntil([&] { return home->uploader() != nullptr; }));
+        EXPECT_TRUE(home->uploader()->isActive());
+        EXPECT_EQ(home->onlinePoll() != nullptr, c.custApp || c.onlineOrder);
+        EXPECT_EQ(home->lanServer() != nullptr, c.autoCaptain);
+        ASSERT_NE(home->billingWidget(), nullptr);
+        EXPECT_TRUE(home->billingWidget()->isVisibleTo(home.get()));
+        WaiterService &lan = scope->waiterService();
+        EXPECT_EQ(lan.running, c.autoCaptain);
+        QPointer<UploadOrderService> uploader = home->uploader();
+        QPointer<PendingCountService> poll = home->onlinePoll();
+        home.reset();
+        EXPECT_TRUE(!uploader);
+        EXPECT_TRUE(!poll);
+        EXPECT_FALSE(lan.running);
+    }
+}
+
+TEST_F(HomeScreenTest, StoreSetupOfferAndStatusRefresh)
+{
+    KeyConst::saveVal("retail_onboarding_done", false);
+    server.setReply("splashscreen_api",
+                    Reply::json(Json{{"success", "1"}, {"windows_version", "0.0.2"}, {"whatsapp_care_phone_no", "555"},
+                                     {"show_item_stock_activity_report_status", "enable"}}));
+    int wizards = 0;
+    HomeScreen::setWizardOpener([&](QWidget *, std::function<void()>) -> QCoro::Task<void> {
+        ++wizards;
+        co_return;
+    });
+    openHome();
+    clock.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(testenv::waitUntil([&] { return wizards == 1; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return KeyConst::retriveString("server_windows_version") == "0.0.2"; }));
+    EXPECT_EQ(KeyConst::retriveString("wa_care"), "555");
+    EXPECT_EQ(KeyConst::retriveString("cust_care"), "");
+    EXPECT_TRUE(KeyConst::retriveVal("item_stock_history_status"));
+    EXPECT_FALSE(KeyConst::retriveVal("retail_onboarding_done"));
+
+    // With items stored, opening only switches the offer off for good.
+    DBDishes::addDishes(Json::array({item(1, "Tea")}));
+    openHome();
+    clock.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(testenv::waitUntil([&] { return KeyConst::retriveVal("retail_onboarding_done"); }));
+    EXPECT_EQ(wizards, 1);
+    HomeScreen::setWizardOpener({});
+}
+
+TEST_F(HomeScreenTest, MissingIdentitySignsOutToLogin)
+{
+    KeyConst::saveString("waiterid", QString());
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    RouteGenerator::registerScreen("LoginScreen", [](const RouteTarget &) {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName("LoginScreen");
+        return w;
+    });
+    openHome();
+    ASSERT_TRUE(testenv::waitUntil([&] { return nav.topPage() && nav.topPage()->objectName() == "LoginScreen"; }));
+    EXPECT_EQ(KeyConst::retriveString("rest_id"), ""); // the outlet is signed out too
+    Navigator::setRoot(nullptr);
+}
+
+TEST_F(HomeScreenTest, QuitQuestionStopsEveryServiceBeforeQuitting)
+{
+    KeyConst::saveVal("online_order", true);
+    KeyConst::saveVal("auto_captain", true);
+    openHome();
+    clock.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(testenv::waitUntil([&] { return home->uploader() && home->lanServer(); }));
+    ASSERT_TRUE(home->closeInterceptionInstalled());
+    auto closeWindow = [&] {
+        QCloseEvent ev;
+        QApplication::sendEvent(host.get(), &ev);
+        return ev.isAccepted();
+    };
+    // "No", and a dismissed question: the window stays, nothing stops.
+    for (DialogResult answer : {DialogResult(QVariant(false)), DialogResult(std::nullopt)}) {
+        DialogScript::push("QuitAppDialog", answer);
+        EXPECT_FALSE(closeWindow());
+        settle();
+        EXPECT_EQ(quits, 0);
+        EXPECT_TRUE(home->uploader()->isActive());
+        EXPECT_TRUE(scope->waiterService().running);
+    }
+    DBCuisine::db().database();
+    ASSERT_TRUE(DBCuisine::db().isOpen());
+    DialogScript::push("QuitAppDialog", QVariant(true));
+    EXPECT_FALSE(closeWindow());
+    ASSERT_TRUE(testenv::waitUntil([&] { return quits == 1; }));
+    EXPECT_FALSE(home->uploader()->isActive());
+    EXPECT_FALSE(home->onlinePoll()->isActive());
+    EXPECT_FALSE(scope->waiterService().running);
+    EXPECT_FALSE(DBCuisine::db().isOpen());
+    // Once answered, the window is no longer held.
+    EXPECT_TRUE(closeWindow());
+}
+
+TEST_F(HomeScreenTest, QuitDialogButtons)
+{
+    for (const char *button : {"quitNo", "quitYes"}) {
+        std::optional<DialogResult> r;
+        auto t = [&]() -> QCoro::Task<void> { r = co_await trevkoAlert::openAlertDialog(host.get(), new QuitAppDialog); }();
+        ASSERT_TRUE(testenv::waitUntil([&] { return topDialog<QuitAppDialog>() != nullptr; }));
+        QTest::mouseClick(topDialog<QuitAppDialog>()->findChild<QPushButton *>(button), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return r.has_value(); }));
+        EXPECT_EQ((*r)->toBool(), QByteArray(button) == "quitYes");
+    }
+}
+
+// --- app bar ------------------------------------------------------------------------------
+
+TEST_F(HomeScreenTest, AppBarByWindowShape)
+{
+    openHome(QSize(1024, 720));
+    ASSERT_TRUE(testenv::waitUntil([&] { return home->loaded(); }));
+    home->redraw();
+    EXPECT_NE(home->findChild<QWidget *>("queueBtn"), nullptr);
+    EXPECT_NE(home->findChild<QWidget *>("orderKindBtn"), nullptr);
+    EXPECT_NE(home->findChild<QWidget *>("userChip"), nullptr);
+    auto values = [](const std::vector<HomeScreen::MenuEntry> &e) {
+        QStringList v;
+        for (const auto &m : e) v << m.value;
+        return v;
+    };
+    EXPECT_EQ(values(home->listColumnEntries()), (QStringList{"itemUI_list_1", "itemUI_list_2", "itemUI_list_3"}));
+
+    home->resize(700, 900); // portrait, still wide (shortest side 700)
+    host->resize(700, 900);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(home->portrait());
+    EXPECT_EQ(home->findChild<QWidget *>("queueBtn"), nullptr);
+    EXPECT_EQ(values(home->listColumnEntries()), (QStringList{"itemUI_list_1", "itemUI_list_2"}));
+    EXPECT_FALSE(values(home->moreMenuEntries()).contains("open_drawer"));
+    provider->allowOpenCashDrawer = true;
+    EXPECT_TRUE(values(home->moreMenuEntries()).contains("open_drawer"));
+
+    // Narrow: the avatar entry only while the modern list is the layout.
+    home->resize(500, 800);
+    provider->listType = "grid";
+    EXPECT_FALSE(values(home->moreMenuEntries()).contains("itemUI_modernList_avatar"));
+    provider->listType = "modernList";
+    EXPECT_TRUE(values(home->moreMenuEntries()).contains("itemUI_modernList_avatar"));
+}
+
+TEST_F(HomeScreenTest, LayoutChoicesStoreOnlyChanges)
+{
+    openHome();
+    KeyConst::saveString("listType", "grid");
+    KeyConst::saveString("columnlistType", "2");
+    testenv::run(provider->getConfig());
+    ASSERT_EQ(provider->listType, "grid");
+    // The layout already set: nothing stored, no reload.
+    KeyConst::saveString("listType", "sentinel");
+    testenv::run(home->chooseMenu("itemUI_grid"));
+    EXPECT_EQ(KeyConst::retriveString("listType"), "sentinel");
+    KeyConst::saveString("listType", "grid");
+
+    testenv::run(home->chooseMenu("itemUI_modernGrid"));
+    EXPECT_EQ(KeyConst::retriveString("listType"), "modernGrid");
+    EXPECT_EQ(provider->listType, "modernGrid");
+
+    testenv::run(home->chooseListColumn("itemUI_list_3"));
+    EXPECT_EQ(KeyConst::retriveString("columnlistType"), "3");
+    EXPECT_EQ(provider->listType, "list");
+    EXPECT_EQ(provider->columnListType, 3);
+
+    const bool avatar = provider->mlAvatar;
+    testenv::run(home->chooseModernList("itemUI_modernList_avatar"));
+    EXPECT_EQ(provider->mlAvatar, !avatar);
+    EXPECT_EQ(provider->listType, "modernList");
+}
+
+TEST_F(HomeScreenTest, OrderKindHoldAndSyncGuards)
+{
+    FakeBilling billing;
+    openHome();
+    // Not a take-away order: the toggle does nothing.
+    billing.orderType = "dinein";
+    testenv::run(home->toggleOrderKind());
+    EXPECT_FALSE(DialogScript::opened().contains("CustomListDialog"));
+    billing.orderType = "takeaway";
+    DialogScript::push("CustomListDialog", QVariant(1));
+    testenv::run(home->toggleOrderKind());
+    EXPECT_TRUE(provider->estimateOrder);
+
+    // Hold: an empty cart or a dine-in order resets without a dialog.
+    testenv::run(home->hold());
+    EXPECT_EQ(billing.calls, QStringList{"resetOrder"});
+    DishOrderPojo line;
+    line.dishname = QStringLiteral("Tea");
+    AppConst::dishorederlist = {line};
+    billing.orderType = "dinein";
+    testenv::run(home->hold());
+    EXPECT_EQ(billing.calls.size(), 2);
+    billing.orderType = "takeaway";
+    DialogScript::push("ClearCart", std::nullopt);
+    testenv::run(home->hold());
+    EXPECT_TRUE(DialogScript::opened().contains("ClearCart"));
+    EXPECT_EQ(billing.calls.size(), 2);
+
+    // A download with lines in the cart: the alert, no download.
+    DialogScript::push("TrevkoSimpleAlert", std::nullopt);
+    testenv::run(home->syncData(false));
+    EXPECT_TRUE(DialogScript::opened().contains("TrevkoSimpleAlert"));
+    EXPECT_FALSE(DialogScript::opened().contains("SyncChoiceDialog"));
+    EXPECT_FALSE(DialogScript::opened().contains("SyncDialog"));
+}
+
+TEST_F(HomeScreenTest, UserSwitchOnlyWithQuickSwitchAndNoDeviceCode)
+{
+    Waiter other;
+    other.wid = 5;
+    other.wnm = QStringLiteral("ravi");
+    other.role = QStringLiteral("Cashier");
+    other.kdkShow = QStringLiteral("no");
+    DBWaiter::addwaiter(other);
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    openHome();
+    KeyConst::saveVal("quick_user_switch", true);
+    KeyConst::saveString("device_code", QStringLiteral("DC"));
+    testenv::run(home->userSwitch());
+    EXPECT_FALSE(DialogScript::opened().contains("ChangeWaiterDialog"));
+
+    KeyConst::saveString("device_code", QString());
+    size_t offered = 0;
+    DialogScript::pushFn("ChangeWaiterDialog", [&](QWidget *c) -> DialogResult {
+        offered = c->findChildren<QWidget *>(QRegularExpression("^waiterRow")).size();
+        return QVariant::fromValue(other);
+    });
+    testenv::run(home->userSwitch());
+    EXPECT_EQ(offered, 1u);
+    ASSERT_NE(nav.topPage(), nullptr);
+    EXPECT_EQ(nav.topPage()->objectName(), "HomeScreen");
+    Navigator::setRoot(nullptr);
+}
+
+// --- queue ---------------------------------------------------------------------------------
+
+QString parked(const Json &lines) { return QString::fromStdString(lines.dump()); }
+
+Json line(int id, const char *name, const char *qty, Json extra = Json::object())
+{
+    Json o{{"dishid", std::to_string(id)}, {"dishname", name}, {"qty", qty}, {"sold_by", "each"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+    return o;
+}
+
+TEST_F(HomeScreenTest, QueueRestoreKeepsLinesWithinStock)
+{
+    auto dish = [](int id, const char *name, const char *track, const char *stock) {
+        Json d = item(id, name);
+        d["composite_item_track_stock"] = track;
+        d["in_stock"] = stock;
+        return d;
+    };
+    DBDishes::addDishes(Json::array({dish(1, "Milk", "true", "5"), dish(2, "Eggs", "true", "3"), dish(3, "Salt", "true", "2"),
+                                     dish(4, "Bag", "false", "0"), dish(5, "Rice", "true", "")}));
+    const Json data = Json::array({line(1, "Milk", "3"), line(2, "Eggs", "3"), line(3, "Salt", "4"), line(4, "Bag", "9"),
+                                   line(5, "Rice", "9"), line(9, "Gone", "1"),
+                                   line(1, "Milk free", "1", {{"offer", R"({"discount_type":"bogo","id":"7","paid_item_id":1})"}})});
+    QVariantMap row;
+    row.insert("id", 1);
+    row.insert("queuedata", parked(data));
+    struct Case {
+        const char *name;
+        bool lowStockPunch;
+        QStringList kept;
+        bool alert;
+    };
+    const Case cases[] = {
+        // Stock equal to the quantity keeps the line (as the billing screen does).
+        {"stock checked", false, {"Milk", "Eggs", "Bag", "Rice", "Gone"}, true},
+        {"low-stock punching allowed", true, {"Milk", "Eggs", "Salt", "Bag", "Rice", "Gone"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBilling billing;
+        KeyConst::saveVal("lowstockpunch", c.lowStockPunch);
+        testenv::run(provider->getConfig());
+        ASSERT_EQ(provider->lowStockPunch, c.lowStockPunch);
+        openHome();
+        QString alertText;
+        DialogScript::clear();
+        DialogScript::pushFn("TrevkoSimpleAlert", [&](QWidget *w) -> DialogResult {
+            for (QLabel *l : w->findChildren<QLabel *>()) alertText += l->text() + "|";
+            return std::nullopt;
+        });
+        testenv::run(home->restoreParkedRow(row));
+        QStringList names;
+        for (const auto &l : AppConst::dishorederlist) names << l.dishname.value_or("");
+        EXPECT_EQ(names, c.kept);
+        EXPECT_EQ(AppConst::selidlist.size(), AppConst::dishorederlist.size());
+        ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+        EXPECT_EQ(OfferHelper::offerIds, std::vector<QString>{"7_1"});
+        EXPECT_EQ(billing.calls.first(), "clearData(skip)");
+        EXPECT_EQ(billing.calls.last(), "cal");
+        testenv::waitUntil([&] { return !alertText.isEmpty(); }, c.alert ? 2000 : 100);
+        EXPECT_EQ(alertText.contains("Low Stock"), c.alert);
+        if (c.alert) EXPECT_TRUE(alertText.contains("Salt:2"));
+        EXPECT_FALSE(alertText.contains("Eggs"));
+    }
+}
+
+TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)
+{
+    DishOrderPojo tea, bun;
+    tea.dishname = QStringLiteral("Tea");
+    bun.dishname = QStringLiteral("Bun");
+    clock.set(QDateTime(QDate(2026, 1, 1), QTime(4, 0)));
+    AppConst::dishorederlist = {tea};
+    DBQueue::addToQueue("0"); // parked at 04:00: five hours before 09:00
+    clock.set(QDateTime(QDate(2026, 1, 1), QTime(8, 0)));
+    AppConst::dishorederlist = {tea, bun};
+    DBQueue::addToQueue("0");
+    AppConst::dishorederlist = {bun};
+    DBQueue::addToQueue("2"); // a sale tab, not a held cart
+    clock.set(QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
+
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.resize(800, 600);
+    nav.show();
+    RouteGenerator::registerScreen("LoginScreen", [](const RouteTarget &) {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName("LoginScreen");
+        return w;
+    });
+    nav.pushNamedAndRemoveAll("Login");
+    std::optional<DialogResult> r;
+    auto open = [&]() -> QCoro::Task<void> { r = co_await trevkoNav::openRoute(nav.topPage(), "QueueOrderList"); };
+    auto t = open();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        auto *q = qobject_cast<QueueScreen *>(nav.topPage());
+        return q && q->rows().has_value();
+    }));
+    auto *q = qobject_cast<QueueScreen *>(nav.topPage());
+    ASSERT_EQ(q->rows()->size(), 1u); // the old cart was purged, the tab row never listed
+    EXPECT_EQ(q->findChild<QLabel *>("queueItems")->text(), "Tea, Bun");
+    EXPECT_EQ(q->findChild<QLabel *>("queueTime")->text(), "2026-01-01 08:00:00");
+    EXPECT_EQ(DBQueue::getOrdersBySale("2").size(), 1u);
+
+    // Back leaves every row; a tap takes the row out and returns it.
+    QTest::mouseClick(q->findChild<QToolButton *>("queueBack"), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return r.has_value(); }));
+    EXPECT_FALSE(r->has_value());
+    EXPECT_EQ(DBQueue::getOrders().size(), 1u);
+
+    r.reset();
+    auto t2 = open();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        auto *s = qobject_cast<QueueScreen *>(nav.topPage());
+        return s && s->rows() && !s->rows()->empty();
+    }));
+    q = qobject_cast<QueueScreen *>(nav.topPage());
+    QTest::mouseClick(q->findChild<QWidget *>("queueRow0"), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return r.has_value(); }));
+    ASSERT_TRUE(r->has_value());
+    EXPECT_TRUE((*r)->toMap().value("queuedata").toString().contains("Bun"));
+    EXPECT_TRUE(DBQueue::getOrders().empty());
+
+    // Deleting the last row shows the no-data text.
+    AppConst::dishorederlist = {tea};
+    DBQueue::addToQueue("0");
+    r.reset();
+    auto t3 = open();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        auto *s = qobject_cast<QueueScreen *>(nav.topPage());
+        return s && s->rows() && !s->rows()->empty();
+    }));
+    q = qobject_cast<QueueScreen *>(nav.topPage());
+    DialogScript::push("DeleteAlert", QVariant(QStringLiteral("yes")));
+    testenv::run(q->deleteRow(0));
+    EXPECT_TRUE(q->rows()->empty());
+    EXPECT_EQ(q->findChild<QLabel *>("queueMessage")->text(), AppLocalizations::instance().translate("txt_no_data"));
+    Navigator::setRoot(nullptr);
+}
+
+} // namespace
