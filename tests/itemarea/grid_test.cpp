@@ -342,3 +342,19 @@ TEST_F(ItemAreaTest, KeyedGridRefreshesThroughTheStaticCall)
     host.reset();
     EXPECT_EQ(MenuCuisineDish::globalKey(), nullptr);
 }
+
+TEST_F(ItemAreaTest, HeldPressIsALongPressAndNoTap)
+{
+    items(2, "1", 1, Json{{"composite_item_track_stock", "true"}});
+    fakeBilling();
+    auto *g = show(new MenuCuisineDish(QStringLiteral("1")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return g->count() == 2; }));
+    settle();
+    DialogScript::push(QStringLiteral("ShowStockDialog"), std::nullopt);
+    const QPoint at = g->view()->visualRect(g->model()->index(0)).center();
+    QTest::mousePress(g->view()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains(QStringLiteral("ShowStockDialog")); }));
+    QTest::mouseRelease(g->view()->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+}

@@ -5,6 +5,7 @@
 #include "itemarea_fixture.h"
 
 #include "ui/menu_cuisine_dish.h"
+#include "routegenerator.h"
 #include "ui/search_dish.h"
 
 #include <QLineEdit>
@@ -186,4 +187,18 @@ TEST_F(ItemAreaTest, ArrowScrollsJustEnoughToShowTheNextRow)
     // Up to the top row: scrolled so that row is at the top.
     for (int i = 0; i < firstHidden; ++i) QTest::keyClick(s->field(), Qt::Key_Up);
     ASSERT_TRUE(testenv::waitUntil([&] { return bar->value() == 0; }, 2000)) << bar->value();
+}
+
+TEST_F(ItemAreaTest, SearchItemRouteBuildsTheSearchScreen)
+{
+    RouteMap args;
+    args[QStringLiteral("screen")] = QStringLiteral("searchscreen");
+    args[QStringLiteral("action")] = QStringLiteral("dinein");
+    std::unique_ptr<QWidget> page = RouteGenerator::generateRoute({QStringLiteral("SearchItem"), args});
+    auto *s = qobject_cast<SearchDish *>(page.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->screen(), "searchscreen");
+    EXPECT_FALSE(s->placeOrderMode());
+    EXPECT_NE(s->findChild<QWidget *>(QStringLiteral("searchBack")), nullptr);
+    EXPECT_EQ(s->field()->placeholderText(), trevko::tr(QStringLiteral("txt_search")));
 }

@@ -6,7 +6,10 @@
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +18,38 @@
 #include <QTextLayout>
 
 #include <cmath>
+
+TileLongPress::TileLongPress(QAbstractItemView *view, std::function<void(int)> onLongPress)
+    : QObject(view), m_view(view), m_onLongPress(std::move(onLongPress)), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kHoldMs);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_row < 0) return;
+        m_fired = true;
+        if (m_onLongPress) m_onLongPress(m_row);
+    });
+    view->viewport()->installEventFilter(this);
+}
+
+bool TileLongPress::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched != m_view->viewport()) return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+        const QModelIndex i = m_view->indexAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+        m_fired = false;
+        m_row = i.isValid() ? i.row() : -1;
+        if (m_row >= 0) m_timer->start();
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+        m_timer->stop();
+        m_row = -1;
+        if (m_fired) {
+            m_fired = false;
+            return true;
+        }
+    }
+    return false;
+}
 
 namespace menudish {
 

@@ -14,10 +14,32 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
+class QTimer;
 class QWidget;
+
+// A press held on a tile of `view` for half a second runs onLongPress with
+// its row; the release that ends it is no tap.
+class TileLongPress : public QObject {
+    Q_OBJECT
+public:
+    TileLongPress(QAbstractItemView *view, std::function<void(int)> onLongPress);
+    static constexpr int kHoldMs = 500;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    QAbstractItemView *m_view;
+    std::function<void(int)> m_onLongPress;
+    QTimer *m_timer;
+    int m_row = -1;
+    bool m_fired = false;
+};
 
 namespace menudish {
 

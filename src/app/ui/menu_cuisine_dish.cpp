@@ -26,8 +26,6 @@ namespace {
 
 QPointer<MenuCuisineDish> g_keyed;
 
-constexpr int kLongPressMs = 500;
-
 QString setting(const char *key, const QWidget *ctx = nullptr)
 {
     return KeyConst::retriveString(QString::fromLatin1(key), {}, ctx);
@@ -86,13 +84,8 @@ MenuCuisineDish::MenuCuisineDish(QString catId, bool keyed, QWidget *parent)
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [self](int) {
         if (self) self->loadMore();
     });
-    m_pressTimer = new QTimer(this);
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(kLongPressMs);
-    connect(m_pressTimer, &QTimer::timeout, this, [self] {
-        if (!self || self->m_pressRow < 0) return;
-        self->m_longPressed = true;
-        self->longPressTile(self->m_pressRow);
+    new TileLongPress(m_view, [self](int row) {
+        if (self) self->longPressTile(row);
     });
 
     applyLayout();
@@ -315,23 +308,6 @@ bool MenuCuisineDish::eventFilter(QObject *watched, QEvent *e)
         switch (e->type()) {
         case QEvent::Paint: checkPriceTag(); break;
         case QEvent::Resize: QTimer::singleShot(0, this, [this] { applyLayout(); }); break;
-        case QEvent::MouseButtonPress: {
-            const auto *me = static_cast<QMouseEvent *>(e);
-            const QModelIndex i = m_view->indexAt(me->position().toPoint());
-            m_longPressed = false;
-            m_pressRow = i.isValid() ? i.row() : -1;
-            if (m_pressRow >= 0) m_pressTimer->start();
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            m_pressTimer->stop();
-            m_pressRow = -1;
-            if (m_longPressed) {
-                // A long press is no tap.
-                m_longPressed = false;
-                return true;
-            }
-            break;
         default: break;
         }
     }

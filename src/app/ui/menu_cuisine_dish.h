@@ -105,7 +105,4 @@ private:
     QListView *m_view = nullptr;
     DishListModel *m_model = nullptr;
     MenuDishDelegate *m_delegate = nullptr;
-    QTimer *m_pressTimer = nullptr;
-    int m_pressRow = -1;
-    bool m_longPressed = false;
 };

@@ -96,11 +96,8 @@ SearchDish::SearchDish(QString screen, QString action, QWidget *parent)
     connect(m_view, &QListView::clicked, this, [self](const QModelIndex &i) {
         if (self) self->tapRow(i.row());
     });
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QListView::customContextMenuRequested, this, [self](const QPoint &pos) {
-        if (!self) return;
-        const QModelIndex i = self->m_view->indexAt(pos);
-        if (i.isValid()) self->longPressRow(i.row());
+    new TileLongPress(m_view, [self](int row) {
+        if (self) self->longPressRow(row);
     });
 
     connect(m_field, &QLineEdit::textChanged, this, [self] {
