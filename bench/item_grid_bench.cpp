@@ -120,6 +120,7 @@ void BM_OpenBillingScreen(benchmark::State &state)
         const bool ok = spinUntil([&] {
             return area->bestGrid() && area->bestGrid()->count() > 0 && area->bestGrid()->isVisible();
         });
+        if (area->bestGrid()) area->bestGrid()->view()->doItemsLayout();
         screen->repaint(); // the frame on screen
         const double ms = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000.0);
@@ -145,6 +146,7 @@ void BM_FirstPage(benchmark::State &state)
         g->resize(host.size());
         g->show();
         spinUntil([&] { return g->count() > 0; });
+        g->view()->doItemsLayout();
         g->repaint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["tiles"] = g->count();
@@ -203,6 +205,7 @@ void BM_SearchKeystroke(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         s->field()->setText(text); // the last keystroke
+        s->view()->doItemsLayout();
         s->repaint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         found = s->results().size();

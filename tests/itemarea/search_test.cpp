@@ -72,6 +72,8 @@ TEST_F(ItemAreaTest, ArrowsMoveTheHighlightWithinTheResults)
     QTest::keyClick(s->field(), Qt::Key_Left);
     EXPECT_EQ(s->selectedIndex(), 0);
     EXPECT_EQ(s->queries(), 2); // "te" and "tea", none for the cursor move
+    QTest::keyClick(s->field(), Qt::Key_Down);
+    settle();
     s->grab().save(shot(QStringLiteral("search_list.png")));
 }
 

@@ -203,7 +203,7 @@ void CartItem::redraw()
     m_body->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     layout()->addWidget(m_body);
     auto *outer = new QHBoxLayout(m_body);
-    outer->setContentsMargins(8, 6, 4, 6);
+    outer->setContentsMargins(8, 6, 10, 6);
     if (QWidget *pic = carttile::pictureFor(m_model, m_body)) outer->addWidget(pic, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
