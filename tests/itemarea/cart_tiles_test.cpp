@@ -6,6 +6,7 @@
 
 #include "database/db_unit.h"
 #include "helper/punch_dialogs.h"
+#include "support/fake_outlet_server.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
 #include "ui/common/trevko_qty.h"
@@ -260,8 +261,55 @@ TEST_F(ItemAreaTest, BatchLineAsksTheServerBeforeAddingOne)
     CartItem tile(l, 0, {});
     testenv::run(tile.increase(), 20000);
     punchdialogs::openers().batchPicker = {};
+    qunsetenv("VELNAPOS_API_BASE");
     EXPECT_FALSE(batchOpened);
     EXPECT_EQ(AppConst::dishorederlist[0].qty, "2");
+}
+
+TEST_F(ItemAreaTest, BatchLinePicksItsBatchThenAddsTheChosenQuantity)
+{
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply(QStringLiteral("get_items_batch_list_with_qty"),
+                    FakeOutletServer::Reply::json(Json::array({Json{{"id", 6}, {"batch_no", "B6"}, {"remaining_stock", "9"}},
+                                                               Json{{"id", 7}, {"batch_no", "B7"}, {"remaining_stock", "9"}}})));
+    items(1);
+    fakeBilling();
+    loadProvider();
+    DishOrderPojo l = line("1", "2", "100", "90");
+    l.batchId = QStringLiteral("7");
+    AppConst::dishorederlist = {l};
+    AppConst::selidlist = {1};
+    punchdialogs::BatchPickerArgs seen;
+    DialogResult answer;
+    punchdialogs::openers().batchPicker = [&](QWidget *, punchdialogs::BatchPickerArgs a) -> QCoro::Task<DialogResult> {
+        seen = a;
+        co_return answer;
+    };
+    CartItem tile(l, 0, {});
+    // Closed without a choice: nothing changes.
+    testenv::run(tile.increase());
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, "2");
+    // Only the line's batch, carrying the line's quantity, in edit mode.
+    ASSERT_EQ(seen.batches.size(), 1u);
+    EXPECT_EQ(seen.batches[0]["batch_no"], "B7");
+    EXPECT_EQ(seen.batches[0]["qty"], 2);
+    EXPECT_TRUE(seen.edit);
+    EXPECT_EQ(seen.dishname, "item 1");
+    QVariantMap chosen;
+    chosen.insert(QStringLiteral("batchId"), QStringLiteral("7"));
+    chosen.insert(QStringLiteral("qty"), 5);
+    answer = QVariant(chosen);
+    testenv::run(tile.increase());
+    ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist[0].qty == QStringLiteral("5"); }));
+    // A batch list without the line's batch still opens the dialog, empty.
+    server.setReply(QStringLiteral("get_items_batch_list_with_qty"),
+                    FakeOutletServer::Reply::json(Json::array({Json{{"id", 6}, {"batch_no", "B6"}}})));
+    answer = std::nullopt;
+    testenv::run(tile.increase());
+    EXPECT_TRUE(seen.batches.empty());
+    punchdialogs::openers().batchPicker = {};
 }
 
 TEST_F(ItemAreaTest, FreeLineTile)
