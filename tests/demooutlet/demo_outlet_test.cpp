@@ -83,6 +83,15 @@ TEST_F(DemoOutletTest, DeviceCodeSignInReadsAsTheProgramReadsIt)
         ASSERT_TRUE(r.restaurant);
         EXPECT_EQ(r.restaurant->id.value_or(0), 101);
     }
+    // The drawer's opening balance is asked for until a till records it.
+    const DeviceCode before = testenv::run(authenticationAPI::deviceCodeLogin(nullptr, "DEMO01"));
+    EXPECT_EQ(before.dailyBalanceAddded.value_or(QString()), "false");
+    EXPECT_NE(shop->post("balance_entry", {{"type", "opening"}, {"balance", "x"}}).json()["success"], 1);
+    const Json saved = shop->post("balance_entry", {{"type", "opening"}, {"balance", "2000"}}).json();
+    EXPECT_EQ(saved["success"], 1);
+    const DeviceCode after = testenv::run(authenticationAPI::deviceCodeLogin(nullptr, "DEMO01"));
+    EXPECT_EQ(after.dailyBalanceAddded.value_or(QString()), "true");
+    EXPECT_EQ(after.balanceId.value_or(QString()).toStdString(), saved["daily_balance_id"].get<std::string>());
 }
 
 // The whole master-data download of a first sign-in, against the running

@@ -24,9 +24,48 @@
 #define E2E_HAS_SIGN_IN 1
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
+#include "ui/common/dialog_helper.h"
+#endif
+// The home screen asks for the billing layout ("MenuUIDialog") before it
+// shows the billing screen, so the sale leg waits for that dialog too.
+#if defined(E2E_HAS_SIGN_IN) && __has_include("screens/home/home_screen.h") && \
+    __has_include("ui/placeorder/payment_dialog.h") && __has_include("ui/placeorder/order_success_dialog.h") && \
+    (__has_include("screens/dialog/menu_ui_dialog.h") || __has_include("screens/home/menu_ui_dialog.h") || \
+     __has_include("ui/menu_ui_dialog.h"))
+#define E2E_HAS_SALE 1
+#include "database/db_order.h"
+#include "helper/app_const.h"
+// home_screen.h returns its services from QPointers of types it only declares.
+#include "services/pending_count_service.h"
+#include "services/upload_order_service.h"
+#include "services/waiter_service.h"
+#include "screens/home/home_screen.h"
+#include "screens/placeorder/place_order.h"
+#include "screens/print/printer_info.h"
+#include "support/tcp_capture.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/placeorder/order_success_dialog.h"
+#include "ui/placeorder/payment_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #endif
 
 namespace {
+
+#ifdef E2E_HAS_SIGN_IN
+// The content of an open dialog of type T, or nullptr.
+template <typename T>
+T *openContent()
+{
+    for (DialogHost *h : DialogHost::openHosts()) {
+        if (auto *c = qobject_cast<T *>(h->content())) return c;
+        if (auto *c = h->findChild<T *>()) return c;
+    }
+    return nullptr;
+}
+#endif
 
 class RoadInProcess : public ::testing::Test {
 protected:
@@ -65,6 +104,29 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
+    // Leg 2: the device code signs the till in; the download ends on the
+    // home screen's route.
+    void signInAndDownload()
+    {
+        freshInstallToSignIn();
+        if (HasFatalFailure()) return;
+        press(app.top(), "deviceCodeLogin");
+        ASSERT_TRUE(app.waitForTop("DeviceCodeLogin"));
+        type(app.top(), "deviceCode", QStringLiteral("demo01"));
+        app.shot("device-code-typed");
+        press(app.top(), "signIn");
+        // The home screen's route, whether or not its screen is in this build:
+        // that is where the download leaves the till.
+        ASSERT_TRUE(testenv::waitUntil(
+            [&] {
+                const QString t = app.topName();
+                return t == "HomeScreen" || t == "not available: HomeScreen";
+            },
+            60000))
+            << app.topName().toStdString();
+        app.shot("after-download");
+    }
+
     // Leg 1: a fresh install shows the start card, then the sign-in page.
     void freshInstallToSignIn()
     {
@@ -93,22 +155,8 @@ TEST_F(RoadInProcess, FreshInstallOpensSignIn)
 // download fills the tables and ends by opening the home screen.
 TEST_F(RoadInProcess, DeviceCodeSignInDownloadsTheOutlet)
 {
-    freshInstallToSignIn();
-    press(app.top(), "deviceCodeLogin");
-    ASSERT_TRUE(app.waitForTop("DeviceCodeLogin"));
-    type(app.top(), "deviceCode", QStringLiteral("demo01"));
-    app.shot("device-code-typed");
-    press(app.top(), "signIn");
-    // The home screen's route, whether or not its screen is in this build:
-    // that is where the download leaves the till.
-    ASSERT_TRUE(testenv::waitUntil(
-        [&] {
-            const QString t = app.topName();
-            return t == "HomeScreen" || t == "not available: HomeScreen";
-        },
-        60000))
-        << app.topName().toStdString();
-    app.shot("after-download");
+    signInAndDownload();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(KeyConst::retriveString("device_code"), "DEMO01");
     EXPECT_EQ(KeyConst::retriveString("rest_id"), "101");
     EXPECT_EQ(KeyConst::retriveString("username"), "asha");
@@ -119,6 +167,127 @@ TEST_F(RoadInProcess, DeviceCodeSignInDownloadsTheOutlet)
     EXPECT_FALSE(KeyConst::retriveString("updatetime").isEmpty());
     // The PIN never reaches the console.
     EXPECT_FALSE(console.join(QLatin1Char('\n')).contains(QStringLiteral("\"1234\"")));
+}
+
+#endif
+
+#ifdef E2E_HAS_SALE
+
+namespace {
+
+// A barcode scanner on a keyboard wedge: the digits and Enter as one quick
+// burst of key presses at whatever has the keyboard focus.
+void wedgeBurst(QWidget *window, const QString &code)
+{
+    QApplication::setActiveWindow(window);
+    QWidget *target = QApplication::focusWidget();
+    if (!target) target = window;
+    QTest::keyClicks(target, code);
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+} // namespace
+
+// Leg 3: on the home screen's billing screen a scanned barcode adds its item;
+// Pay, cash with change, the success dialog; the receipt reaches the network
+// printer and the outbox uploads the order, which the outlet lists with the
+// totals the bill showed.
+TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
+{
+    // The receipt printer, set up as the printer screen stores it.
+    TcpCapture printer;
+    PrinterInfo info;
+    info.papersize = QStringLiteral("80mm");
+    info.deviceType = QStringLiteral("1");
+    info.ip = QStringLiteral("127.0.0.1");
+    info.port = QString::number(printer.port());
+    signInAndDownload();
+    if (HasFatalFailure()) return;
+    KeyConst::saveString("cash_printer_info", info.toText());
+    ASSERT_EQ(app.topName(), "HomeScreen");
+    HomeScreen *home = HomeScreen::current();
+    ASSERT_NE(home, nullptr);
+    PlaceOrder *billing = nullptr;
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            billing = qobject_cast<PlaceOrder *>(home->billingWidget());
+            return home->loaded() && billing && billing->isVisible() && billing->state().categoryCount != -1 &&
+                   !billing->state().orderNo.isEmpty();
+        },
+        30000))
+        << "home loaded " << home->loaded() << ", billing " << (billing != nullptr) << ", shown "
+        << (billing && billing->isVisible()) << ", categories " << (billing ? billing->state().categoryCount : -2)
+        << ", order no " << (billing ? billing->state().orderNo.toStdString() : std::string()) << ", dialogs "
+        << DialogHost::openHosts().size() << " "
+        << (DialogHost::openHosts().isEmpty() || !DialogHost::openHosts().front()->content()
+                ? ""
+                : DialogHost::openHosts().front()->content()->metaObject()->className())
+        << " (" << app.shot("billing-not-ready").toStdString() << ")";
+    app.shot("billing");
+    PlaceOrderState &st = billing->state();
+
+    // Two scans: rice (GST 5 % inside the price) and bread (12 % on top).
+    wedgeBurst(app.window(), QStringLiteral("8900000000012"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    wedgeBurst(app.window(), QStringLiteral("8900000000104"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 2; })) << "the bread scan added nothing";
+    ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal > 0; }));
+    testenv::waitUntil([] { return false; }, 100);
+    app.shot("cart");
+    const double billTotal = st.grandTotal;
+
+    // Pay: cash, the largest note offered tendered.
+    billing->checkoutTap();
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    PaymentModel &m = pay->model();
+    ASSERT_TRUE(m.selMode);
+    EXPECT_EQ(m.selMode->type, "Cash");
+    EXPECT_DOUBLE_EQ(m.grandTotal, billTotal);
+    ASSERT_TRUE(testenv::waitUntil([&] { return m.amountChips.size() > 1; }));
+    QPushButton *note = nullptr;
+    for (auto *b : pay->findChildren<QPushButton *>())
+        if (b->objectName().startsWith("cash_") && (!note || b->text().toDouble() > note->text().toDouble())) note = b;
+    ASSERT_NE(note, nullptr);
+    const double tendered = note->text().toDouble();
+    ASSERT_GT(tendered, billTotal);
+    note->click();
+    EXPECT_NEAR(m.changeAmt, tendered - billTotal, 0.005);
+    app.shot("payment");
+    auto *main = pay->findChild<QPushButton *>(QStringLiteral("mainButton"));
+    ASSERT_NE(main, nullptr);
+    main->click();
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    app.shot("success");
+
+    // The receipt's ESC/POS bytes at the printer: initialise, then the shop's name.
+    ASSERT_TRUE(printer.waitForClosed(1, 20000));
+    const QByteArray receipt = printer.bytesOf(0);
+    EXPECT_TRUE(receipt.startsWith("\x1b\x40")) << hexBytes(receipt.left(16));
+    EXPECT_TRUE(receipt.contains("Demo Mart"));
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.empty(); }));
+
+    // The outbox sends it; the outlet lists it with the bill's totals.
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            const auto rows = DBOrder::getOrders(1);
+            return !rows.empty() && rows.front().issend == "yes";
+        },
+        90000))
+        << "the order was not uploaded";
+    const Json orders = outlet.get("demo/orders").json();
+    ASSERT_TRUE(orders.is_array());
+    ASSERT_EQ(orders.size(), 1u);
+    const Json &order = orders[0]["order"];
+    EXPECT_EQ(order["grand_total"], QString::number(billTotal, 'f', 2).toStdString()) << order.dump();
+    EXPECT_EQ(order["pay_mode_text"], "Cash");
+    EXPECT_EQ(order["cash"], QString::number(tendered, 'f', 2).toStdString());
+    EXPECT_EQ(order["return_cash"], QString::number(tendered - billTotal, 'f', 2).toStdString());
+    ASSERT_EQ(order["order"].size(), 2u);
+    EXPECT_EQ(order["order"][0]["dishname"], "Basmati Rice 1kg");
+    EXPECT_EQ(order["order"][1]["dishname"], "White Bread 400g");
 }
 
 #endif

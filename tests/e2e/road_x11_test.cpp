@@ -64,6 +64,7 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), s_x->display());
         env.insert(QStringLiteral("XDG_DATA_HOME"), programData);
         env.insert(QStringLiteral("VELNAPOS_API_BASE"), outlet.baseUrl());
+        env.insert(QStringLiteral("VELNAPOS_SOCKET_URL"), outlet.baseUrl()); // it serves none: not the cloud one
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::MergedChannels);
@@ -157,6 +158,7 @@ QPoint centreOf(const char *name, QSize window)
     if (!w) return {-1, -1};
     return w->mapTo(&page, w->rect().center());
 }
+
 #endif
 
 } // namespace

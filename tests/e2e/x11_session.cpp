@@ -98,8 +98,11 @@ QImage X11Session::grab(const Window &w) const
         return {};
     }
     QImage img;
-    xcb_get_image_cookie_t ck = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w.id, 0, 0, uint16_t(w.width),
-                                              uint16_t(w.height), ~0u);
+    // The screen's pixels where the window is, so dialogs over it (windows
+    // of their own) are in the picture too.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_image_cookie_t ck = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(w.x), int16_t(w.y),
+                                              uint16_t(w.width), uint16_t(w.height), ~0u);
     if (xcb_get_image_reply_t *r = xcb_get_image_reply(c, ck, nullptr)) {
         const uint8_t *data = xcb_get_image_data(r);
         const int len = xcb_get_image_data_length(r);

@@ -31,7 +31,7 @@ public:
     QString run(const QString &program, const QStringList &args) const;
     std::optional<Window> findWindow(const QString &title) const;
     std::optional<Window> waitForWindow(const QString &title, int timeoutMs = 30000) const;
-    // The window's pixels as they are on the server now.
+    // The screen's pixels over the window as they are now.
     QImage grab(const Window &w) const;
 
 private:

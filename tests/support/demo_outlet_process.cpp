@@ -41,6 +41,10 @@ DemoOutletProcess::~DemoOutletProcess()
         if (m_hadOldEnv) qputenv("VELNAPOS_API_BASE", m_oldEnv);
         else qunsetenv("VELNAPOS_API_BASE");
     }
+    if (m_ownsSocketEnv) {
+        if (m_hadOldSocketEnv) qputenv("VELNAPOS_SOCKET_URL", m_oldSocketEnv);
+        else qunsetenv("VELNAPOS_SOCKET_URL");
+    }
 }
 
 bool DemoOutletProcess::start(int timeoutMs)
@@ -80,6 +84,13 @@ void DemoOutletProcess::installAsApiBase()
         m_ownsEnv = true;
     }
     qputenv("VELNAPOS_API_BASE", m_baseUrl.toUtf8());
+    // It serves no notification socket: keep the program off the cloud one.
+    if (!m_ownsSocketEnv) {
+        m_hadOldSocketEnv = qEnvironmentVariableIsSet("VELNAPOS_SOCKET_URL");
+        m_oldSocketEnv = qgetenv("VELNAPOS_SOCKET_URL");
+        m_ownsSocketEnv = true;
+    }
+    qputenv("VELNAPOS_SOCKET_URL", m_baseUrl.toUtf8());
 }
 
 DemoOutletProcess::Response DemoOutletProcess::send(const QString &method, const QString &path, const QByteArray &body,

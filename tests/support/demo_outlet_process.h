@@ -39,6 +39,7 @@ public:
     QString dataDir() const { return m_dataDir; }
     QString output() const { return m_out; }
     QString errors() const; // what it wrote to stderr so far
+    // Points VELNAPOS_API_BASE (and VELNAPOS_SOCKET_URL) here while this lives.
     void installAsApiBase();
 
     Response get(const QString &path, int timeoutMs = 30000);
@@ -61,4 +62,7 @@ private:
     bool m_ownsEnv = false;
     QByteArray m_oldEnv;
     bool m_hadOldEnv = false;
+    bool m_ownsSocketEnv = false;
+    QByteArray m_oldSocketEnv;
+    bool m_hadOldSocketEnv = false;
 };

@@ -1,5 +1,6 @@
 #include "demo_shop.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QUrl>
 #include <QUrlQuery>
@@ -153,6 +154,7 @@ std::string fieldOf(const FakeOutletServer::Request &req, const QString &key)
 }
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 
 } // namespace
 
@@ -239,6 +241,8 @@ Json DemoShop::restaurant() const
                 {"currency", "INR"},
                 {"reporting_emails", ""},
                 {"pack_charge_type", ""},
+                // The sign-in does not open the opening-balance dialog yet, so the demo
+                // shop keeps no cash drawer; the balance endpoint is served for when it does.
                 {"cash_drawer", "off"},
                 {"recipe_inventory", "no"},
                 {"start_stock_deduct", "order"},
@@ -302,8 +306,9 @@ Json DemoShop::deviceCodeReply(const Request &req) const
                 {"member_role_name", "Cashier"},
                 {"admin_pin", ""},
                 {"allow_payment", "true"},
-                {"daily_balance_addded", "true"},
-                {"balance_id", "1"},
+                // The drawer's opening balance is asked for once a day.
+                {"daily_balance_addded", m_openingDay == today() ? "true" : "false"},
+                {"balance_id", std::to_string(m_balanceId)},
                 {"opening_bal", "0"},
                 {"op_time", "06:00"},
                 {"last_order_no", std::to_string(m_orders.orders().size())},
@@ -343,6 +348,25 @@ QByteArray DemoShop::itemsDelta(const Request &req) const
     return QByteArray::fromStdString(body);
 }
 
+Json DemoShop::terminal(const std::string &deviceId)
+{
+    return Json{{"id", "1"}, {"outlet_id", "101"}, {"name", "Till 1"}, {"code", "T1"},
+                {"invoice_prefix", "DM1"}, {"device_id", deviceId}, {"status", "active"}};
+}
+
+Json DemoShop::balanceEntry(const Request &req)
+{
+    const QString type = QString::fromStdString(fieldOf(req, QStringLiteral("type")));
+    bool ok = false;
+    const double amount = QString::fromStdString(fieldOf(req, QStringLiteral("balance"))).toDouble(&ok);
+    if (!ok || amount < 0) return Json{{"success", 0}, {"message", "The balance is not an amount."}};
+    if (type == QLatin1String("opening")) {
+        m_openingDay = today();
+        ++m_balanceId;
+    }
+    return Json{{"success", 1}, {"message", "Balance saved"}, {"daily_balance_id", std::to_string(m_balanceId)}};
+}
+
 DemoShop::Reply DemoShop::orderUpload(const Request &req)
 {
     const Json order = Json::parse(req.body.toStdString(), nullptr, false);
@@ -367,7 +391,20 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
         return Reply::json(Json{{"success", 1}, {"decimal_value", "2"}, {"no_decimal", "false"},
                                 {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"}});
     if (e == QLatin1String("device_code_login")) return Reply::json(deviceCodeReply(req));
+    if (e == QLatin1String("check_device_code")) {
+        const bool known =
+            QString::fromStdString(fieldOf(req, QStringLiteral("device_code"))).toUpper() == QLatin1String(kDeviceCode);
+        return Reply::json(known ? Json{{"success", 1}, {"user_exist", "yes"}}
+                                 : Json{{"success", 1}, {"user_exist", "no"}, {"message", "This device code is not known to the outlet."}});
+    }
     if (e == QLatin1String("sync_data")) return Reply::json(config());
+    if (e == QLatin1String("balance_entry")) return Reply::json(balanceEntry(req));
+    // One till: every device that asks is paired with it.
+    if (e == QLatin1String("get_terminal_by_device") || e == QLatin1String("terminal_add") ||
+        e == QLatin1String("terminal_bind"))
+        return Reply::json(Json{{"success", 1}, {"terminal", terminal(fieldOf(req, QStringLiteral("device_id")))}});
+    if (e == QLatin1String("get_terminals"))
+        return Reply::json(Json{{"success", 1}, {"terminals", Json::array({terminal("")})}});
     if (e == QLatin1String("get_cuisine_by_restaurant")) return Reply::json(m_categories);
     if (e == QLatin1String("get_all_dish_modifier_new")) return Reply::raw(m_itemsBody);
     if (e == QLatin1String("get_items_delta")) return Reply::raw(itemsDelta(req));

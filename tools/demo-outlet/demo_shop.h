@@ -55,10 +55,15 @@ private:
     Json config() const;
     QByteArray itemsDelta(const Request &req) const;
     Reply orderUpload(const Request &req);
+    Json balanceEntry(const Request &req);
+    static Json terminal(const std::string &deviceId);
 
     Json m_categories = Json::array();
     Json m_items = Json::array();
     QByteArray m_itemsBody;             // the whole catalogue, dumped once
     std::vector<std::string> m_itemTexts; // each item dumped once, for the pages
     OrderBook m_orders;
+    // The day's opening balance, once a till recorded it.
+    QString m_openingDay;
+    int m_balanceId = 0;
 };
