@@ -370,6 +370,16 @@ TEST_F(UpdateDishTest, OpenPriceCommentsAndComplimentary)
     EXPECT_TRUE(dlg->state().commentList[1].isSelected);
     EXPECT_FALSE(dlg->state().commentList[0].isSelected);
 
+    // The note comes from the note dialog; closing it keeps the note.
+    DialogScript::push("NoteDialog", std::nullopt);
+    QTest::mouseClick(dlg->findChild<TrevkoTextField *>("noteField")->lineEdit(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->state().noteCtrl, "less sugar");
+    DialogScript::push("NoteDialog", QVariant(QStringLiteral("no sugar")));
+    QTest::mouseClick(dlg->findChild<TrevkoTextField *>("noteField")->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->state().noteCtrl == "no sugar"; }));
+    EXPECT_TRUE(DialogScript::opened().contains("NoteDialog"));
+
     // The open price comes from the text dialog.
     DialogScript::push("CustomTextDialog", QVariant(QStringLiteral("200")));
     QTest::mouseClick(dlg->findChild<TrevkoTextField *>("priceField")->lineEdit(), Qt::LeftButton);
@@ -383,7 +393,7 @@ TEST_F(UpdateDishTest, OpenPriceCommentsAndComplimentary)
     ASSERT_TRUE(waitResult());
     const DishOrderPojo &saved = AppConst::dishorederlist[0];
     EXPECT_EQ(saved.price, "0");
-    EXPECT_EQ(saved.comment, "less sugar,no ice");
+    EXPECT_EQ(saved.comment, "no sugar,no ice");
     EXPECT_EQ(saved.commentIds, "2");
 }
 

@@ -28,6 +28,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/note_dialog.h"
 #include "ui/placeorder/flow_layout.h"
 
 #include <QHBoxLayout>
@@ -568,8 +569,7 @@ QCoro::Task<void> UpdateDish::editPrice()
 QCoro::Task<void> UpdateDish::editNote()
 {
     QPointer<UpdateDish> self(this);
-    auto *dlg = new CustomTextDialog(m_s.noteCtrl, t("txt_note"), false, false);
-    dlg->setObjectName(QStringLiteral("NoteDialog"));
+    auto *dlg = new NoteDialog(m_s.noteCtrl);
     const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dlg);
     if (!self || !r) co_return;
     m_s.noteCtrl = r->toString();
