@@ -29,7 +29,7 @@ namespace {
 
 int g_items = 100000;
 QString g_base;
-int g_requests = 0;
+int g_pages = 0;
 
 // Runs until pred() or the time is up; true when pred() held.
 bool spin(const std::function<bool()> &pred, int timeoutMs)
@@ -85,7 +85,7 @@ void BM_FullDownload(benchmark::State &state)
         state.counters["max_loop_gap_ms"] = double(maxGap);
         state.counters["items"] = double(DBDishes::getDishCount());
         state.counters["categories"] = double(DBCuisine::getCuisineCount());
-        state.counters["requests"] = double(g_requests);
+        state.counters["item_pages"] = double(g_pages);
         if (!done || !ok) state.SkipWithError("the download did not finish");
     }
 }
@@ -105,8 +105,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
     if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    // Each request's address is traced before and after it; count the pages once.
     api::setConsoleSink([](const QString &line) {
-        if (line.startsWith(g_base + QLatin1String("dashboard/"))) ++g_requests;
+        if (line.contains(QLatin1String("\"has_more\""))) ++g_pages;
     });
 
     // The demo outlet, on a free port with a data folder of its own.
