@@ -312,7 +312,8 @@ void MenuDishDelegate::paintTile(QPainter *p, const QRect &cell, const DishTile 
     const QString &layout = m_layout;
 
     if (layout == QLatin1String("list")) {
-        const QRect r = cell.adjusted(2, 2, -2, -2);
+        // 5 px between tiles.
+        const QRect r = cell.adjusted(2, 2, -3, -3);
         p->setPen(Qt::NoPen);
         p->setBrush(t.color);
         p->drawRoundedRect(r, 4, 4);
@@ -328,7 +329,8 @@ void MenuDishDelegate::paintTile(QPainter *p, const QRect &cell, const DishTile 
         return;
     }
     if (layout == QLatin1String("modernList")) {
-        const QRect r = cell.adjusted(4, 3, -4, -3);
+        // Two columns sit edge to edge; the one-column list has its dividers.
+        const QRect r = m_dividers ? cell.adjusted(4, 3, -4, -3) : cell;
         p->setPen(Qt::NoPen);
         p->setBrush(cardBg);
         p->drawRoundedRect(r, 6, 6);
