@@ -11,6 +11,7 @@
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "main.h"
+#include "model/master_records.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"
 #include "screens/home/home_screen.h"
@@ -547,6 +548,46 @@ TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)
     EXPECT_TRUE(q->rows()->empty());
     EXPECT_EQ(q->findChild<QLabel *>("queueMessage")->text(), AppLocalizations::instance().translate("txt_no_data"));
     Navigator::setRoot(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HomeScreenTest, ScreenshotWithTheRealBillingScreenAndACart)
+{
+    HomeScreen::setBillingFactory({});
+    DBDishes::addDishes(Json::array({item(1, "Green Tea 250g"), item(2, "Oat Biscuits")}));
+    CuisinePojo tea;
+    tea.cuisineId = QStringLiteral("1");
+    tea.cuisineName = QStringLiteral("Tea");
+    DBCuisine::addCuisine(tea);
+    KeyConst::saveVal("auto_captain", false);
+    openHome(QSize(1280, 800));
+    clock.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(testenv::waitUntil([&] { return home->billingWidget() != nullptr; }));
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->screenWidget(), home->billingWidget());
+    clock.setAutoAdvance(true); // the billing screen's own short waits
+    std::vector<DishOrderPojo> lines;
+    for (const auto &[id, name, qty] : {std::tuple{"1", "Green Tea 250g", "2"}, std::tuple{"2", "Oat Biscuits", "1"}}) {
+        DishOrderPojo l;
+        l.dishid = QString::fromLatin1(id);
+        l.dishname = QString::fromLatin1(name);
+        l.qty = QString::fromLatin1(qty);
+        l.price = QStringLiteral("10");
+        l.priceperdish = QStringLiteral("10");
+        lines.push_back(l);
+    }
+    AppConst::dishorederlist = lines;
+    AppConst::selidlist = {1, 2};
+    testenv::run(link->cal());
+    testenv::run(link->cartLoading());
+    testenv::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(home->findChild<QLabel *>("homeTitle")->text(), "Leaf Store");
+    EXPECT_GT(link->lineCount + link->totalQty, 0);
+    host->grab().save(testenv::outputDir() + "/home_screen_cart.png");
 }
 
 } // namespace

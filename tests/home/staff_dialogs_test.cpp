@@ -315,6 +315,7 @@ TEST_F(StaffDialogsTest, PairingListBindsAndHandlesInUse)
     EXPECT_EQ(text(2, "terminalBadge"), "?");
     EXPECT_EQ(text(2, "terminalSubtitle"), QString::fromUtf8("Outlet 12  \u2022  Code -"));
     ASSERT_NE(dlg->findChild<QWidget *>("pairingClose"), nullptr);
+    dlg->window()->grab().save(testenv::outputDir() + "/home_pairing_list.png");
 
     // In use: the server's reason, then the list reloads.
     const size_t listsBefore = server.requestsTo("get_terminals").size();

@@ -6,6 +6,7 @@
 #include "screens/alertDialog/alert_dialog_style.h"
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +85,9 @@ QCoro::Task<std::optional<QString>> showLanTerminalModeDialog(QWidget *context)
 LanRoleDialog::LanRoleDialog(const QString &title, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("LanRoleDialog"));
+    // The dialog's own surface with rounded corners.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#LanRoleDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
     setMinimumWidth(360);
     auto *col = new QVBoxLayout(this);
     auto *head = new QLabel(title, this);
@@ -94,15 +98,16 @@ LanRoleDialog::LanRoleDialog(const QString &title, QWidget *parent) : QFrame(par
         const char *value, *icon, *title, *subtitle;
     };
     const Row rows[] = {
-        {"standalone", "\u25A3", "Standalone", "This device bills on its own"},
-        {"server", "\u2B22", "Server (this is the master)", "Other tills bill through this device"},
-        {"client", "\u21C4", "Client (bill via master)", "Sends each sale to the master device"},
+        {"standalone", "computer", "Standalone", "This device bills on its own"},
+        {"server", "dns", "Server (this is the master)", "Other tills bill through this device"},
+        {"client", "lan", "Client (bill via master)", "Sends each sale to the master device"},
     };
     for (const Row &r : rows) {
         auto *b = new QPushButton(this);
         b->setObjectName(QStringLiteral("role_") + QLatin1String(r.value));
-        b->setText(QString::fromUtf8(r.icon) + QStringLiteral("  ") + QString::fromUtf8(r.title) + QStringLiteral("\n")
-                   + QString::fromUtf8(r.subtitle));
+        b->setIcon(trevko::icon(QString::fromLatin1(r.icon), 22, trevko::baseColor()));
+        b->setIconSize(QSize(22, 22));
+        b->setText(QStringLiteral("  ") + QString::fromUtf8(r.title) + QStringLiteral("\n  ") + QString::fromUtf8(r.subtitle));
         b->setStyleSheet(QStringLiteral("text-align:left;padding:10px;"));
         b->setFlat(true);
         const QString value = QString::fromLatin1(r.value);
@@ -114,6 +119,9 @@ LanRoleDialog::LanRoleDialog(const QString &title, QWidget *parent) : QFrame(par
 MasterAddressDialog::MasterAddressDialog(const QString &ip, const QString &port, QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("MasterAddressDialog"));
+    // The dialog's own surface with rounded corners.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#MasterAddressDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
     setMinimumWidth(340);
     auto *col = new QVBoxLayout(this);
     auto *head = new QLabel(QStringLiteral("Master device address"), this);

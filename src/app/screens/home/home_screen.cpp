@@ -41,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -140,7 +141,9 @@ const bool registered = [] {
 QuitAppDialog::QuitAppDialog(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("QuitAppDialog"));
-    setStyleSheet(QStringLiteral("QuitAppDialog{border-radius:12px;}"));
+    // The dialog's own surface with rounded corners.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#QuitAppDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
     auto *col = new QVBoxLayout(this);
     auto *t = new QLabel(QStringLiteral("Quit App?"), this);
     t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
@@ -690,7 +693,8 @@ void HomeScreen::openMoreMenu()
             }
             continue;
         }
-        QAction *a = menu->addAction(entry.text);
+        QAction *a = menu->addAction(trevko::icon(entry.icon, 20, entry.current ? trevko::baseColor() : QColor(Qt::gray)),
+                                     entry.text);
         a->setObjectName(value);
         style(a, entry.current);
         connect(a, &QAction::triggered, this, [self, value] {
@@ -723,11 +727,15 @@ void HomeScreen::openDrawerMenu()
 
 QWidget *HomeScreen::actionTile(const QString &name, const QString &icon, const QString &label, const QString &bg)
 {
-    auto *b = new QPushButton(m_appBar);
+    auto *b = new QToolButton(m_appBar);
     b->setObjectName(name);
-    b->setText(icon + QStringLiteral("\n") + label);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setIcon(trevko::icon(icon, 18, Qt::white));
+    b->setIconSize(QSize(18, 18));
+    b->setText(label);
     b->setMinimumWidth(72);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-size:10pt;border:none;"
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    b->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:white;font-size:10pt;border:none;"
                                     "border-left:1px solid rgba(255,255,255,0.6);padding:4px 8px;}")
                          .arg(bg));
     return b;
@@ -744,10 +752,13 @@ QWidget *HomeScreen::buildAppBar()
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(4, 0, 0, 0);
     h->setSpacing(0);
-    auto *menuBtn = new QPushButton(QStringLiteral("\u2630"), bar);
+    auto *menuBtn = new QToolButton(bar);
     menuBtn->setObjectName(QStringLiteral("drawerBtn"));
-    menuBtn->setStyleSheet(QStringLiteral("color:white;font-size:20px;border:none;padding:0 12px;"));
-    connect(menuBtn, &QPushButton::clicked, this, &HomeScreen::openDrawerMenu);
+    menuBtn->setIcon(trevko::icon(QStringLiteral("menu"), 24, Qt::white));
+    menuBtn->setIconSize(QSize(24, 24));
+    menuBtn->setAutoRaise(true);
+    menuBtn->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 12px;}"));
+    connect(menuBtn, &QToolButton::clicked, this, &HomeScreen::openDrawerMenu);
     h->addWidget(menuBtn);
 
     auto *titleCol = new QVBoxLayout;
@@ -770,7 +781,8 @@ QWidget *HomeScreen::buildAppBar()
     if (!user.isEmpty()) {
         auto *chip = new QPushButton(bar);
         chip->setObjectName(QStringLiteral("userChip"));
-        chip->setText(QStringLiteral("\U0001F464 ") + QFontMetrics(chip->font()).elidedText(user, Qt::ElideRight, 180));
+        chip->setIcon(trevko::icon(QStringLiteral("person"), 12, Qt::white));
+        chip->setText(QFontMetrics(chip->font()).elidedText(user, Qt::ElideRight, 180));
         chip->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,0.15);border-radius:9px;"
                                            "padding:1px 8px;font-size:11px;text-align:left;}"));
         chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -786,32 +798,32 @@ QWidget *HomeScreen::buildAppBar()
     PlaceOrderProvider *p = PlaceOrderProvider::current();
     if (m_loaded) {
         const bool estimate = p && p->estimateOrder;
-        QWidget *kind = estimate ? actionTile(QStringLiteral("orderKindBtn"), QStringLiteral("\U0001F9FE"),
+        QWidget *kind = estimate ? actionTile(QStringLiteral("orderKindBtn"), QStringLiteral("receipt_long"),
                                               QStringLiteral("Estimate\nOrder"), QStringLiteral("#00BCD4"))
-                                 : actionTile(QStringLiteral("orderKindBtn"), QStringLiteral("\U0001F9FE"),
+                                 : actionTile(QStringLiteral("orderKindBtn"), QStringLiteral("receipt"),
                                               QStringLiteral("Invoice\nOrder"), dark);
-        connect(static_cast<QPushButton *>(kind), &QPushButton::clicked, this, [self] {
+        connect(static_cast<QToolButton *>(kind), &QToolButton::clicked, this, [self] {
             if (self) (void)self->toggleOrderKind();
         });
         h->addWidget(kind);
     }
     if (!m_portrait) {
-        auto *queue = static_cast<QPushButton *>(
-            actionTile(QStringLiteral("queueBtn"), QStringLiteral("\u2630"), trevko::tr(QStringLiteral("item_queue")), dark));
-        connect(queue, &QPushButton::clicked, this, [self] {
+        auto *queue = static_cast<QToolButton *>(
+            actionTile(QStringLiteral("queueBtn"), QStringLiteral("list"), trevko::tr(QStringLiteral("item_queue")), dark));
+        connect(queue, &QToolButton::clicked, this, [self] {
             if (self) (void)self->queueRestore();
         });
         h->addWidget(queue);
     }
-    auto *holdBtn = static_cast<QPushButton *>(actionTile(QStringLiteral("holdBtn"), QStringLiteral("\u23F8"),
+    auto *holdBtn = static_cast<QToolButton *>(actionTile(QStringLiteral("holdBtn"), QStringLiteral("pause"),
                                                           trevko::tr(QStringLiteral("txt_hold")).toUpper(), dark));
-    connect(holdBtn, &QPushButton::clicked, this, [self] {
+    connect(holdBtn, &QToolButton::clicked, this, [self] {
         if (self) (void)self->hold();
     });
     h->addWidget(holdBtn);
-    auto *more = static_cast<QPushButton *>(
-        actionTile(QStringLiteral("moreBtn"), QStringLiteral("\u22EE"), QStringLiteral("More"), dark));
-    connect(more, &QPushButton::clicked, this, &HomeScreen::openMoreMenu);
+    auto *more = static_cast<QToolButton *>(
+        actionTile(QStringLiteral("moreBtn"), QStringLiteral("more_vert"), QStringLiteral("More"), dark));
+    connect(more, &QToolButton::clicked, this, &HomeScreen::openMoreMenu);
     h->addWidget(more);
     return bar;
 }
@@ -871,7 +883,7 @@ void HomeScreen::redraw()
         m_notice->deleteLater();
     }
     if (p && p->businessType == QLatin1String("4")) {
-        auto *bar = new QLabel(QStringLiteral("\u24D8  ") + m_type4Notice, this);
+        auto *bar = new QLabel(m_type4Notice, this);
         bar->setObjectName(QStringLiteral("type4Notice"));
         bar->setAlignment(Qt::AlignCenter);
         bar->setStyleSheet(QStringLiteral("background:#D32F2F;color:white;padding:6px;"));

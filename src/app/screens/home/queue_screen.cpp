@@ -50,8 +50,7 @@ QueueScreen::QueueScreen(QWidget *parent) : QWidget(parent)
     auto *h = new QHBoxLayout(bar);
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("queueBack"));
-    back->setText(QStringLiteral("\u2190"));
-    back->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
+    back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 22, Qt::white));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { trevkoNav::pop(this); });
     h->addWidget(back);
@@ -165,8 +164,7 @@ void QueueScreen::redraw()
             auto *h = new QHBoxLayout(tile);
             auto *del = new QToolButton(tile);
             del->setObjectName(QStringLiteral("queueDelete"));
-            del->setText(QStringLiteral("\U0001F5D1"));
-            del->setStyleSheet(QStringLiteral("color:red;font-size:18px;"));
+            del->setIcon(trevko::icon(QStringLiteral("delete"), 22, Qt::red));
             del->setAutoRaise(true);
             connect(del, &QToolButton::clicked, this, [self, index] {
                 if (self) (void)self->deleteRow(index);

@@ -43,6 +43,9 @@ ChangeWaiterDialog::ChangeWaiterDialog(std::vector<Waiter> waiters, QWidget *par
     : QFrame(parent), m_waiters(std::move(waiters))
 {
     setObjectName(QStringLiteral("ChangeWaiterDialog"));
+    // The dialog's own surface with rounded corners.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#ChangeWaiterDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
     m_currentId = KeyConst::retriveString(QStringLiteral("waiterid"));
     m_pinRequired = KeyConst::retriveVal(QStringLiteral("cashierPin"));
     auto *col = new QVBoxLayout(this);
@@ -83,8 +86,8 @@ QWidget *ChangeWaiterDialog::waiterRow(const Waiter &waiter, int index)
     row->setStyleSheet(QStringLiteral("TapRow,QFrame#%1{border:1px solid %2;border-radius:8px;}")
                            .arg(row->objectName(), ColorHelper::BORDERCLR().name()));
     auto *h = new QHBoxLayout(row);
-    auto *icon = new QLabel(QStringLiteral("\U0001F464"), row);
-    icon->setStyleSheet(QStringLiteral("color:%1;font-size:18px;").arg(ColorHelper::BASECLR().name()));
+    auto *icon = new QLabel(row);
+    icon->setPixmap(trevko::iconPixmap(QStringLiteral("person"), 20, ColorHelper::BASECLR()));
     h->addWidget(icon);
     auto *name = new QLabel(shownName(waiter), row);
     name->setObjectName(QStringLiteral("waiterName"));

@@ -21,6 +21,9 @@
 OpeningBalanceDialog::OpeningBalanceDialog(bool isChange, QWidget *parent) : QFrame(parent), m_isChange(isChange)
 {
     setObjectName(QStringLiteral("OpeningBalanceDialog"));
+    // The dialog's own surface with rounded corners.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#OpeningBalanceDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
     setMinimumWidth(340);
     auto *col = new QVBoxLayout(this);
     const QString title = isChange ? trevko::tr(QStringLiteral("change_opening_bal"))

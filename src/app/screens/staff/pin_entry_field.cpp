@@ -1,6 +1,7 @@
 #include "screens/staff/pin_entry_field.h"
 
 #include "helper/barcode_keyboard_listener.h"
+#include "ui/common/trevko_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -101,7 +102,10 @@ QWidget *PinEntryField::keypad()
     empty->setFixedSize(int(m_style.buttonSize), int(m_style.buttonSize));
     grid->addWidget(empty, 3, 0);
     grid->addWidget(circleButton(QStringLiteral("0"), QStringLiteral("pinKey0"), [this] { append(u'0'); }), 3, 1);
-    auto *back = circleButton(QStringLiteral("\u232B"), QStringLiteral("pinBackspace"), [this] { backspace(); });
+    auto *back = circleButton(QString(), QStringLiteral("pinBackspace"), [this] { backspace(); });
+    const int iconPx = int(m_style.fontSize * 0.85);
+    back->setIcon(trevko::icon(QStringLiteral("backspace"), iconPx, m_style.textColor));
+    back->setIconSize(QSize(iconPx, iconPx));
     grid->addWidget(back, 3, 2);
     // The row below the last keys.
     grid->setRowMinimumHeight(4, int(m_style.gap));

@@ -2,6 +2,7 @@
 
 #include "helper/clock.h"
 #include "helper/color_helper.h"
+#include "ui/common/trevko_theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,11 +56,9 @@ void PulsePainter::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(disc);
     p.drawEllipse(QPointF(w / 2, h / 2), 46, 46);
-    QFont f = font();
-    f.setPixelSize(48);
-    p.setFont(f);
-    p.setPen(m_color);
-    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("\U0001F4B3"));
+    const QPixmap card = trevko::iconPixmap(QStringLiteral("contactless"), 48, m_color);
+    p.drawPixmap(QPointF((w - card.width() / card.devicePixelRatio()) / 2, (h - card.height() / card.devicePixelRatio()) / 2),
+                 card);
 }
 
 RfidScanView::RfidScanView(std::function<void(const QString &)> onScanned, const QString &title,
@@ -88,7 +87,8 @@ RfidScanView::RfidScanView(std::function<void(const QString &)> onScanned, const
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("rfidField"));
-    m_field->setPlaceholderText(QStringLiteral("\U0001F4B3  Card number"));
+    m_field->setPlaceholderText(QStringLiteral("Card number"));
+    m_field->addAction(trevko::icon(QStringLiteral("credit_card"), 18, Qt::gray), QLineEdit::LeadingPosition);
     m_field->setAlignment(Qt::AlignCenter);
     // Masked: a card number is a credential like a PIN.
     m_field->setEchoMode(QLineEdit::Password);
@@ -97,7 +97,8 @@ RfidScanView::RfidScanView(std::function<void(const QString &)> onScanned, const
     m_field->setMinimumWidth(260);
     col->addWidget(m_field, 0, Qt::AlignHCenter);
     col->addSpacing(14);
-    m_enter = new QPushButton(QStringLiteral("Enter  \u2192"), this);
+    m_enter = new QPushButton(QStringLiteral("Enter"), this);
+    m_enter->setIcon(trevko::icon(QStringLiteral("arrow_forward"), 18, Qt::white));
     m_enter->setObjectName(QStringLiteral("rfidEnter"));
     m_enter->setFixedHeight(46);
     m_enter->setMaximumWidth(340);

@@ -9,6 +9,7 @@
 #include "helper/terminal_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_progress.h"
+#include "ui/common/trevko_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,9 +42,13 @@ TerminalPairingDialog::TerminalPairingDialog(QString outletId, bool dismissible,
     : QFrame(parent), m_outletId(std::move(outletId)), m_dismissible(dismissible)
 {
     setObjectName(QStringLiteral("TerminalPairingDialog"));
+    // The dialog's own surface with rounded corners.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#TerminalPairingDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
     auto *col = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
-    auto *icon = new QLabel(QStringLiteral("\U0001F5A5"), this);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(trevko::iconPixmap(QStringLiteral("point_of_sale"), 24, ColorHelper::BASECLR()));
     head->addWidget(icon);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("pairingTitle"));
@@ -262,7 +267,8 @@ QWidget *TerminalPairingDialog::listView()
         scroll->setMinimumHeight(std::min(300, inner->sizeHint().height()));
         col->addWidget(scroll);
     }
-    auto *add = new QPushButton(m_creating ? QStringLiteral("\u231B Creating\u2026") : QStringLiteral("+  Add new terminal"), w);
+    auto *add = new QPushButton(m_creating ? QStringLiteral("Creating\u2026") : QStringLiteral("Add new terminal"), w);
+    add->setIcon(trevko::icon(m_creating ? QStringLiteral("hourglass_empty") : QStringLiteral("add"), 18, ColorHelper::BASECLR()));
     add->setObjectName(QStringLiteral("pairingAdd"));
     add->setEnabled(!m_creating);
     add->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:6px;padding:8px;color:%1;}")
@@ -306,9 +312,10 @@ QWidget *TerminalPairingDialog::terminalRow(const TerminalPojo &t, int index)
     texts->addWidget(sub);
     h->addLayout(texts, 1);
     QString trailing = QStringLiteral("\u203A");
-    if (other) trailing = QStringLiteral("\U0001F512");
-    else if (!m_savedTerminalId.isEmpty() && m_savedTerminalId == val(t.id)) trailing = QStringLiteral("\u2713");
-    auto *tail = new QLabel(trailing, row);
+    if (!other && !m_savedTerminalId.isEmpty() && m_savedTerminalId == val(t.id)) trailing = QStringLiteral("\u2713");
+    auto *tail = new QLabel(other ? QString() : trailing, row);
+    if (other) tail->setPixmap(trevko::iconPixmap(QStringLiteral("lock"), 18, Qt::gray));
+    else if (trailing == QStringLiteral("\u2713")) tail->setStyleSheet(QStringLiteral("color:%1;").arg(ColorHelper::BASECLR().name()));
     tail->setObjectName(QStringLiteral("terminalTrailing"));
     h->addWidget(tail);
     row->setMinimumHeight(56);
@@ -322,9 +329,9 @@ QWidget *TerminalPairingDialog::pendingView()
     auto *w = new QWidget(this);
     w->setObjectName(QStringLiteral("pairingPending"));
     auto *col = new QVBoxLayout(w);
-    auto *glass = new QLabel(QStringLiteral("\u231B"), w);
+    auto *glass = new QLabel(w);
     glass->setAlignment(Qt::AlignCenter);
-    glass->setStyleSheet(QStringLiteral("font-size:46px;color:%1;").arg(ColorHelper::BASECLR().name()));
+    glass->setPixmap(trevko::iconPixmap(QStringLiteral("hourglass_empty"), 46, ColorHelper::BASECLR()));
     col->addWidget(glass);
     auto *created = new QLabel(QStringLiteral("Terminal ") + val(m_pending->code) + QStringLiteral(" created"), w);
     created->setObjectName(QStringLiteral("pendingCreated"));
@@ -338,8 +345,9 @@ QWidget *TerminalPairingDialog::pendingView()
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     auto *go = new QPushButton(m_checking ? QStringLiteral("Checking\u2026")
-                                          : QStringLiteral("\u21BB  I've been approved \u2014 Continue"),
+                                          : QStringLiteral("I've been approved \u2014 Continue"),
                                w);
+    go->setIcon(trevko::icon(m_checking ? QStringLiteral("hourglass_empty") : QStringLiteral("refresh"), 18, Qt::white));
     go->setObjectName(QStringLiteral("pairingRecheck"));
     go->setEnabled(!m_checking);
     go->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border-radius:6px;padding:10px;}")

@@ -41,7 +41,8 @@ WaiterLoginDialog::WaiterLoginDialog(Params params, QWidget *parent) : QFrame(pa
     col->addLayout(bar);
     col->addSpacing(int(h * 0.03));
     const int disc = int(std::clamp(h * 0.08, 40.0, 64.0));
-    auto *lock = new QLabel(QStringLiteral("\U0001F512"), this);
+    auto *lock = new QLabel(this);
+    lock->setPixmap(trevko::iconPixmap(QStringLiteral("lock_outline"), int(disc * 0.48), ColorHelper::BASECLR()));
     lock->setObjectName(QStringLiteral("waiterPinLock"));
     lock->setFixedSize(disc, disc);
     lock->setAlignment(Qt::AlignCenter);
