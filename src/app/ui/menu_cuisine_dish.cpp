@@ -157,6 +157,8 @@ QCoro::Task<void> MenuCuisineDish::fetchDishData()
 {
     m_dishes.reset();
     m_model->clear();
+    // Pictures downloaded since the last load show from now on.
+    menudish::clearImageCache();
     // A reload starts at the top (and the shrinking list must not look like a scroll to its end).
     m_view->verticalScrollBar()->setValue(0);
     showState();
