@@ -461,7 +461,13 @@ TEST_F(PunchTest, TwoQuickPunchesOnOneHelperAddTheirOwnItems)
 
 TEST_F(PunchTest, DialogsMissingInThisVersionSayItAndAddNothing)
 {
+    // The real openers come back afterwards, for the tests that follow.
+    const punchdialogs::Openers installed = punchdialogs::openers();
     punchdialogs::openers() = punchdialogs::Openers{};
+    struct Restore {
+        punchdialogs::Openers saved;
+        ~Restore() { punchdialogs::openers() = saved; }
+    } restore{installed};
     store(Json::array({item(2, "Open price", Json{{"allow_open_price", "true"}})}));
     punch(QStringLiteral("2"));
     EXPECT_TRUE(AppConst::dishorederlist.empty());
