@@ -60,6 +60,23 @@ QString userTag()
 #endif
 }
 
+// Stands between channelChanged and one waiting coroutine. QCoro's signal
+// wait resumes through a queued call; two emissions before it runs queue two
+// calls, and the second would resume a wait that has ended. A relay per wait
+// takes its queued calls with it when it goes.
+class ChangeRelay : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+QCoro::Task<void> nextChange(ProcessMultiWindow *layer)
+{
+    auto relay = std::make_unique<ChangeRelay>();
+    QObject::connect(layer, &ProcessMultiWindow::channelChanged, relay.get(), &ChangeRelay::changed);
+    co_await qCoro(relay.get(), &ChangeRelay::changed);
+}
+
 const QString kHello = QStringLiteral("hello ");
 const QString kAck = QStringLiteral("ack");
 
@@ -174,7 +191,7 @@ QCoro::Task<bool> ProcessMultiWindow::sendMessage(int windowId, QString text)
         Window *w = m_windows.value(windowId);
         if (!w || w->ended) co_return false;
         if (w->socket) break;
-        co_await qCoro(this, &ProcessMultiWindow::channelChanged);
+        co_await nextChange(this);
         if (!self) co_return false;
     }
     Window *w = m_windows.value(windowId);
@@ -184,7 +201,7 @@ QCoro::Task<bool> ProcessMultiWindow::sendMessage(int windowId, QString text)
         w = m_windows.value(windowId);
         if (!w || w->ended || !w->socket) co_return false;
         if (w->acked >= mine) co_return true;
-        co_await qCoro(this, &ProcessMultiWindow::channelChanged);
+        co_await nextChange(this);
         if (!self) co_return false;
     }
 }
@@ -284,3 +301,5 @@ void SubWindowChannel::onReadyRead()
         m_socket->write(multiwindow::frame(kAck));
     }
 }
+
+#include "multi_window.moc"
