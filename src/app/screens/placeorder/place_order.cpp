@@ -8,6 +8,7 @@
 #include "helper/offer_helper.h"
 #include "helper/print_format.h"
 #include "screens/placeorder/billing_dialogs.h"
+#include "screens/placeorder/exchange_checkout.h"
 #include "apis/screen_feedback.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
@@ -231,6 +232,8 @@ void PlaceOrder::redrawNow()
     // A body made after the screen is shown starts hidden.
     if (isVisible()) m_body->show();
     if (m_strip) m_state->visible = m_strip->isVisible();
+    // The exchange banner follows each drawn frame.
+    QTimer::singleShot(0, this, [this] { exchangeCheckout::syncExchangeBanner(*m_state, this, [this] { m_state->redraw(); }); });
 }
 
 QString PlaceOrder::amountText(double v) const { return amountText(QString::number(v, 'f', 6)); }

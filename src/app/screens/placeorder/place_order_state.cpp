@@ -1,5 +1,7 @@
 #include "screens/placeorder/place_order_state.h"
 
+#include "screens/placeorder/delivery_order_update.h"
+
 #include "apis/screen_feedback.h"
 #include "database/db_cuisine.h"
 #include "database/db_cuisine_group.h"
@@ -391,11 +393,8 @@ bool PlaceOrderState::checkState()
 
 QCoro::Task<void> PlaceOrderState::deliveryClick()
 {
-    // The delivery order list lives in its own route.
     QPointer<PlaceOrderState> self(this);
-    DialogResult r = co_await trevkoNav::openRoute(m_screen, QStringLiteral("DeliveryList"),
-                                                   QVariant::fromValue(static_cast<QObject *>(callbacks.waiterService.data())));
-    (void)r;
+    co_await deliveryOrderUpdate::deliveryClick(*this, m_screen, callbacks.waiterService.data(), callbacks.onTitle);
     if (self) self->redraw();
 }
 

@@ -1,0 +1,306 @@
+#include "screens/placeorder/exchange_checkout.h"
+
+#include "apis/api_response.h"
+#include "apis/api_service.h"
+#include "apis/cuisine_dish_api_returns.h"
+#include "apis/screen_feedback.h"
+#include "helper/app_const.h"
+#include "helper/key_const.h"
+#include "routegenerator.h"
+#include "screens/placeorder/billing_dialogs.h"
+#include "screens/placeorder/place_order_link.h"
+#include "ui/common/dialog_helper.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <any>
+#include <cmath>
+
+namespace exchangeCheckout {
+
+namespace {
+
+constexpr double kDeadBand = 0.0001;
+
+QString two(double v) { return QString::number(v, 'f', 2); }
+
+double numberOr(const OptText &t, double orElse)
+{
+    if (!t) return orElse;
+    bool ok = false;
+    const double v = t->trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : orElse;
+}
+
+Json textOrZero(const OptText &t)
+{
+    if (t) return Json(ss(*t));
+    return Json(0);
+}
+
+void showMsg(QWidget *screen, const QString &text) { ApiResponse().showMsg(screen, text); }
+
+// Out of the screen at once (its button may be the caller: deleted later).
+void removeBanner(QWidget *banner)
+{
+    if (!banner) return;
+    banner->hide();
+    banner->setParent(nullptr);
+    banner->deleteLater();
+}
+
+Json returnedItems()
+{
+    Json out = Json::array();
+    for (const QVariantMap &m : AppConst::exchangeReturnedItems) {
+        Json o = Json::object();
+        for (const char *key : {"dish_id", "dish_name", "qty"}) {
+            const QVariant v = m.value(QString::fromLatin1(key));
+            if (v.metaType() == QMetaType::fromType<QString>())
+                o[key] = ss(v.toString());
+            else if (v.canConvert<qlonglong>() && v.metaType() != QMetaType::fromType<double>())
+                o[key] = v.toLongLong();
+            else if (v.isValid())
+                o[key] = v.toDouble();
+        }
+        out.push_back(o);
+    }
+    return out;
+}
+
+const bool kInstalled = [] {
+    billingdlg::install(QStringLiteral("ExchangeCheckout"), [](QWidget *context, QVariantMap) -> QCoro::Task<DialogResult> {
+        co_await exchangeCheckout(context);
+        co_return std::nullopt;
+    });
+    return true;
+}();
+
+} // namespace
+
+Json newItemRecord(const DishOrderPojo &line)
+{
+    const double q = numberOr(line.qty, 1.0);
+    const double p = numberOr(line.price, 0.0);
+    const double w = line.pWt ? numberOr(line.pWt, p) : p;
+    Json o = Json::object();
+    o["dish_id"] = rec::j(line.dishid);
+    o["dish_name"] = rec::j(line.dishname);
+    o["quantity"] = rec::j(line.qty);
+    o["price"] = ss(two(p * q));
+    o["price_without_tax"] = ss(two(w * q));
+    o["price_per_dish"] = ss(two(p));
+    o["price_per_dish_without_tax"] = ss(two(w));
+    o["unit_id"] = textOrZero(line.unitId);
+    o["weight"] = textOrZero(line.weight);
+    o["preferences_id"] = ss(line.prefid.value_or(QString()));
+    o["preferences_data"] = "";
+    std::string taxes;
+    if (line.taxdata && !line.taxdata->empty()) {
+        try {
+            Json list = Json::array();
+            for (const TaxData &t : *line.taxdata) list.push_back(t.toLocalJson());
+            taxes = list.dump();
+        } catch (const std::exception &) {
+            taxes.clear();
+        }
+    }
+    o["taxes_data"] = taxes;
+    o["discount"] = ss(line.discount.value_or(QStringLiteral("0")));
+    return o;
+}
+
+Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
+{
+    Valuation v;
+    for (const DishOrderPojo &l : lines) {
+        v.newTotal += numberOr(l.price, 0.0) * numberOr(l.qty, 1.0);
+        v.newItems.push_back(newItemRecord(l));
+    }
+    const double d = v.newTotal - returnTotal;
+    if (d > kDeadBand) {
+        v.label = QStringLiteral("To COLLECT");
+        v.mode = QStringLiteral("collect");
+    } else if (d < -kDeadBand) {
+        v.label = QStringLiteral("To REFUND");
+        v.mode = QStringLiteral("refund");
+    } else {
+        v.label = QStringLiteral("Settled — nothing due");
+        v.mode = QStringLiteral("none");
+    }
+    v.amount = v.mode == QLatin1String("none") ? two(0) : two(std::fabs(d));
+    return v;
+}
+
+QCoro::Task<void> exchangeCheckout(QWidget *screen)
+{
+    QPointer<QWidget> ctx(screen);
+    const std::vector<DishOrderPojo> lines = AppConst::dishorederlist;
+    if (lines.empty()) {
+        showMsg(screen, QStringLiteral("Add at least one replacement item"));
+        co_return;
+    }
+    const double returnTotal = AppConst::exchangeReturnTotal;
+    const QString billNo = AppConst::exchangeBillNo;
+    const Valuation v = value(lines, returnTotal);
+
+    auto *dialog = new ExchangeConfirmDialog(billNo, returnTotal, v);
+    DialogResult answer = co_await trevkoAlert::openAlertDialog(screen, dialog, true);
+    if (!answer || answer->toString() != QLatin1String("confirm")) co_return;
+
+    bool progress = false;
+    try {
+        const QString userId = KeyConst::retriveString(QStringLiteral("user_id"));
+        ScreenFeedback::current().showProgress(ctx);
+        progress = true;
+        Json doc = Json::object();
+        doc["order_id"] = ss(QString::number(AppConst::exchangeOrderId));
+        doc["order_no"] = ss(billNo);
+        doc["user_id"] = ss(userId);
+        doc["cust_id"] = ss(AppConst::exchangeCustId);
+        doc["cust_name"] = ss(AppConst::exchangeCustName);
+        doc["returned_items"] = returnedItems();
+        doc["new_items"] = v.newItems;
+        doc["difference_mode"] = ss(v.mode);
+        doc["difference_amount"] = ss(v.amount);
+        doc["difference_pay_mode"] = "cash";
+        Json reply = co_await cuisineDishAPI::exchangeOrder(doc);
+        ScreenFeedback::current().hideProgress();
+        progress = false;
+
+        if (!reply.is_object() || api::successCode(reply) != std::optional<int64_t>(1)) {
+            QString message;
+            if (reply.is_object() && reply.contains("message") && !reply["message"].is_null())
+                message = rec::textForm(reply, "message");
+            showMsg(ctx, message.isEmpty() ? QStringLiteral("Exchange failed, please retry") : message);
+            co_return;
+        }
+        const QString creditNote = reply.contains("credit_note_no") && !reply["credit_note_no"].is_null()
+                                       ? rec::textForm(reply, "credit_note_no")
+                                       : QString();
+        const int64_t orderId = AppConst::exchangeOrderId;
+        AppConst::clearExchange();
+        // The sale is over: the whole sale state goes, not only the lines.
+        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) {
+            link->exchangeBannerShown = false;
+            co_await link->clearData();
+        } else {
+            AppConst::dishorederlist.clear();
+            AppConst::selidlist.clear();
+        }
+        if (!ctx || !ctx->isVisible()) co_return;
+        removeBanner(ctx->findChild<QWidget *>(QStringLiteral("exchangeBanner"), Qt::FindDirectChildrenOnly));
+        QString done = QStringLiteral("Exchange done. ") + v.label + QLatin1Char(' ') + v.amount;
+        if (!creditNote.isEmpty()) done += QStringLiteral("\nCredit note: ") + creditNote;
+        showMsg(ctx, done);
+        if (Navigator *nav = Navigator::root()) {
+            nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
+            if (orderId > 0) {
+                QCoro::Task<std::any> detail = nav->pushNamed(QStringLiteral("OrderDetail"), std::any(QString::number(orderId)));
+                (void)detail;
+            }
+        }
+    } catch (const std::exception &e) {
+        if (progress) ScreenFeedback::current().hideProgress();
+        showMsg(ctx, QStringLiteral("Exchange failed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void syncExchangeBanner(PlaceOrderLink &link, QWidget *screen, std::function<void()> redraw)
+{
+    if (!screen) return;
+    auto *box = qobject_cast<QBoxLayout *>(screen->layout());
+    QWidget *banner = screen->findChild<QWidget *>(QStringLiteral("exchangeBanner"), Qt::FindDirectChildrenOnly);
+    if (AppConst::exchangeActive && !link.exchangeBannerShown) {
+        link.exchangeBannerShown = true;
+        if (banner) return;
+        auto *b = new QFrame(screen);
+        b->setObjectName(QStringLiteral("exchangeBanner"));
+        b->setStyleSheet(QStringLiteral("QFrame#exchangeBanner { background: #FFF8E1; } QLabel, QPushButton { color: #FF8F00; }"));
+        auto *row = new QHBoxLayout(b);
+        row->setContentsMargins(12, 6, 12, 6);
+        auto *icon = new QLabel(QStringLiteral("⇄"), b);
+        icon->setObjectName(QStringLiteral("exchangeBannerIcon"));
+        QFont f = icon->font();
+        f.setPixelSize(20);
+        icon->setFont(f);
+        row->addWidget(icon);
+        auto *text = new QLabel(QStringLiteral("Exchange for Bill ") + AppConst::exchangeBillNo + QStringLiteral(" — returning ")
+                                    + two(AppConst::exchangeReturnTotal)
+                                    + QStringLiteral(". Add the replacement item(s), then Checkout."),
+                                b);
+        text->setObjectName(QStringLiteral("exchangeBannerText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        auto *cancel = new QPushButton(QStringLiteral("CANCEL EXCHANGE"), b);
+        cancel->setObjectName(QStringLiteral("exchangeBannerCancel"));
+        cancel->setFlat(true);
+        PlaceOrderLink *l = &link;
+        QPointer<QFrame> guard(b);
+        QObject::connect(cancel, &QPushButton::clicked, b, [l, guard, redraw] {
+            AppConst::clearExchange();
+            removeBanner(guard);
+            // The link may have gone with its screen; the banner goes with it too.
+            if (PlaceOrderLink::placeOrderGlobalKey() == l) l->exchangeBannerShown = false;
+            if (redraw) redraw();
+        });
+        row->addWidget(cancel);
+        if (box) box->insertWidget(0, b); else b->show();
+        b->show();
+    } else if (!AppConst::exchangeActive && link.exchangeBannerShown) {
+        link.exchangeBannerShown = false;
+        removeBanner(banner);
+    }
+}
+
+} // namespace exchangeCheckout
+
+ExchangeConfirmDialog::ExchangeConfirmDialog(const QString &billNo, double returnTotal, const exchangeCheckout::Valuation &v,
+                                             QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("ExchangeConfirmDialog"));
+    setMinimumWidth(360);
+    auto *col = new QVBoxLayout(this);
+    auto text = [this](const QString &s, const QString &name, int size = 14, bool bold = false) {
+        auto *l = new QLabel(s, this);
+        l->setObjectName(name);
+        l->setTextFormat(Qt::PlainText);
+        QFont f = l->font();
+        f.setPixelSize(size);
+        f.setBold(bold);
+        l->setFont(f);
+        return l;
+    };
+    col->addWidget(text(QStringLiteral("Exchange — Bill ") + billNo, QStringLiteral("exchangeTitle"), 18, true));
+    auto row = [&](const QString &name, const QString &left, const QString &right, int size, bool bold) {
+        auto *h = new QHBoxLayout;
+        h->addWidget(text(left, name + QStringLiteral("Label"), size, bold));
+        h->addStretch(1);
+        h->addWidget(text(right, name + QStringLiteral("Value"), size, bold));
+        col->addLayout(h);
+    };
+    row(QStringLiteral("returned"), QStringLiteral("Returned value"), QString::number(returnTotal, 'f', 2), 14, false);
+    row(QStringLiteral("newItems"), QStringLiteral("New item(s)"), QString::number(v.newTotal, 'f', 2), 14, false);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    col->addWidget(line);
+    row(QStringLiteral("difference"), v.label, v.amount, 18, true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("exchangeCancel"));
+    auto *confirm = new QPushButton(QStringLiteral("Confirm exchange"), this);
+    confirm->setObjectName(QStringLiteral("exchangeConfirm"));
+    connect(cancel, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    connect(confirm, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this, QString(QStringLiteral("confirm"))); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    col->addLayout(buttons);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The exchange checkout: while an exchange handed over by the sale-return
+// screen is active, Checkout values the replacement items against the
+// returned ones, asks for confirmation and sends the whole exchange to the
+// outlet server. Also the banner that names the exchange on the billing
+// screen. Installed as the billing screen's "ExchangeCheckout" opener.
+
+#include "model/dish_order_pojo.h"
+#include "model/record_rules.h"
+
+#include <QFrame>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <vector>
+
+class PlaceOrderLink;
+
+namespace exchangeCheckout {
+
+struct Valuation {
+    double newTotal = 0;
+    Json newItems = Json::array();
+    QString label; // "To COLLECT", "To REFUND", "Settled — nothing due"
+    QString mode;  // "collect", "refund", "none"
+    QString amount; // |difference| with two decimals
+};
+
+// One cart line as the request's new-item record.
+Json newItemRecord(const DishOrderPojo &line);
+// The new items against the returned value (dead band 0.0001).
+Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal);
+
+// The checkout (Checkout calls it while an exchange is active). `screen` is
+// the billing screen: the dialogs cover it and the messages show on it.
+QCoro::Task<void> exchangeCheckout(QWidget *screen);
+
+// Shows or hides the banner at the top of the billing screen `screen`
+// (whose layout is a box layout) from the exchange state. `redraw` redraws
+// the screen after the banner's cancel.
+void syncExchangeBanner(PlaceOrderLink &link, QWidget *screen, std::function<void()> redraw);
+
+} // namespace exchangeCheckout
+
+// The confirmation: closes with "confirm" on "Confirm exchange", else nothing.
+class ExchangeConfirmDialog : public QFrame {
+    Q_OBJECT
+public:
+    ExchangeConfirmDialog(const QString &billNo, double returnTotal, const exchangeCheckout::Valuation &v,
+                          QWidget *parent = nullptr);
+};

@@ -1,0 +1,234 @@
+// The delivery action on the real billing screen and the conversion of a
+// stored delivery order into cart lines over the test's own item table.
+
+#include "placeorder/placeorder_fixture.h"
+#include "screens/placeorder/delivery_order_update.h"
+
+namespace {
+
+QString two(double v) { return QString::number(v, 'f', 2); }
+
+OrderDetailPojo stored(const char *dishid, const char *name, const char *qty, const char *price)
+{
+    OrderDetailPojo l;
+    l.dishid = QString::fromLatin1(dishid);
+    l.dishname = QString::fromLatin1(name);
+    l.quantity = QString::fromLatin1(qty);
+    l.price = QString::fromLatin1(price);
+    l.discount = QStringLiteral("0");
+    l.orderdetailid = QStringLiteral("od-") + QString::fromLatin1(dishid);
+    return l;
+}
+
+Tax tax(const char *rate, const char *value)
+{
+    Tax t;
+    t.taxName = QStringLiteral("GST");
+    t.taxPer = QString::fromLatin1(rate);
+    t.taxValue = QString::fromLatin1(value);
+    return t;
+}
+
+VarPojo variant(const char *id, const char *name, const char *qty, const char *amount)
+{
+    VarPojo v;
+    v.id = QString::fromLatin1(id);
+    v.name = QString::fromLatin1(name);
+    v.quantity = QString::fromLatin1(qty);
+    v.amount = QString::fromLatin1(amount);
+    v.amountWt = QString::fromLatin1(amount);
+    return v;
+}
+
+class DeliveryUpdateTest : public pofix::PlaceOrderTest {
+protected:
+    void SetUp() override
+    {
+        PlaceOrderTest::SetUp();
+        pofix::category();
+        DBDishes::addDishes(Json::array({pofix::item(1, "Tea"), pofix::item(2, "Pizza"), pofix::item(3, "Cake")}));
+        deliveryOrderUpdate::storedOrder.reset();
+        trevkoNav::setRouteOpener([this](QWidget *, QString name, QVariant) -> QCoro::Task<DialogResult> {
+            routes << name;
+            DialogResult answer = routeAnswer; // co_return of a member would move it
+            co_return answer;
+        });
+    }
+    void TearDown() override
+    {
+        trevkoNav::setRouteOpener({});
+        deliveryOrderUpdate::storedOrder.reset();
+        PlaceOrderTest::TearDown();
+    }
+    int welcomes() const
+    {
+        int n = 0;
+        for (const auto &m : windows.sent) n += m.second == QStringLiteral("{\"method\":\"\"}") ? 1 : 0;
+        return n;
+    }
+    void deliveryClick()
+    {
+        testenv::run(st().deliveryClick());
+        testenv::waitUntil([] { return false; }, 30);
+    }
+
+    QStringList routes;
+    DialogResult routeAnswer;
+};
+
+} // namespace
+
+TEST_F(DeliveryUpdateTest, StoredLinesBecomeCartLines)
+{
+    Order_DetailPojo order;
+    order.discount = QStringLiteral(R"({"discount_per":"10","discount_amount":"50"})");
+    OrderDetailPojo a = stored("1", "Tea", "4", "100"); // the conversion example: 100 over 4
+    OrderDetailPojo b = stored("1", "Tea", "2", "200");
+    b.discount = QStringLiteral("30"); // 30 less the bill's 10 % of 200 leaves 10
+    OrderDetailPojo c = stored("2", "Pizza", "2", "120");
+    c.taxesData = std::vector<Tax>{tax("2.5", "9"), tax("2.5", "9")};
+    c.preferencesJson = std::vector<VarPojo>{variant("11", "Large", "2", "40"), variant("12", "Extra cheese", "1", "15")};
+    c.priceWithoutTax = QStringLiteral("102");
+    c.pricePerDishWithoutTax = QStringLiteral("51");
+    order.orderDetails = std::vector<OrderDetailPojo>{a, b, c};
+
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 3u);
+    EXPECT_EQ(out.ids, (std::vector<int64_t>{1, 1, 2}));
+    EXPECT_TRUE(out.missing.isEmpty());
+
+    const DishOrderPojo &la = out.lines[0];
+    EXPECT_EQ(la.qty, "4");
+    EXPECT_EQ(la.price, "25.0");
+    EXPECT_EQ(la.isnew, true);
+    EXPECT_EQ(la.preflag, "false");
+    EXPECT_EQ(la.soldBy, "each");
+    EXPECT_EQ(la.cusineid, "1");
+    EXPECT_EQ(la.orderdetailid, "od-1");
+    EXPECT_EQ(la.taxAmt, "0");
+    EXPECT_EQ(la.prefid, "0");
+    EXPECT_EQ(la.pWt, "25.0");
+    ASSERT_TRUE(la.taxdata);
+    EXPECT_EQ(la.taxdata->size(), 1u);
+
+    const DishOrderPojo &lb = out.lines[1];
+    EXPECT_EQ(lb.totDiscount, "10.00");
+    EXPECT_EQ(lb.discountPer, "5.00"); // 10 of 200
+
+    const DishOrderPojo &lc = out.lines[2];
+    EXPECT_EQ(lc.price, "60.0");
+    EXPECT_EQ(lc.taxAmt, "9.0");
+    EXPECT_EQ(lc.totTax, "5.0");
+    EXPECT_EQ(lc.pWt, "51.0");
+    EXPECT_EQ(lc.perWt, "51");
+    EXPECT_EQ(lc.prenm, "2 X Large,Extra cheese");
+    EXPECT_EQ(lc.prefid, "11,12");
+    ASSERT_TRUE(lc.preArray);
+    ASSERT_EQ(lc.preArray->size(), 2u);
+    EXPECT_EQ((*lc.preArray)[0].amount, "20.0");
+    EXPECT_EQ((*lc.preArray)[1].amount, "15.0");
+
+    // The percentage is applied again by the payment dialog: no amount left.
+    ASSERT_TRUE(out.discount.has_value());
+    EXPECT_EQ(*out.discount, R"({"discount_per":"10","discount_amount":"0.00"})");
+}
+
+TEST_F(DeliveryUpdateTest, ZeroQuantityAndMissingItemsAreKept)
+{
+    Order_DetailPojo order;
+    order.discount = QStringLiteral(R"({"discount_amount":"25"})");
+    OrderDetailPojo zero = stored("1", "Tea", "0", "100");
+    zero.taxesData = std::vector<Tax>{tax("5", "4")};
+    OrderDetailPojo gone = stored("99", "Old soap", "2", "30");
+    gone.discount = QStringLiteral("5");
+    order.orderDetails = std::vector<OrderDetailPojo>{zero, gone};
+
+    const deliveryOrderUpdate::Converted out = deliveryOrderUpdate::convert(order, two);
+    ASSERT_EQ(out.lines.size(), 2u);
+    // No division by zero: the stored price stays.
+    EXPECT_EQ(out.lines[0].price, "100");
+    EXPECT_EQ(out.lines[0].taxAmt, "4.0");
+    EXPECT_EQ(out.lines[0].pWt, "96.0");
+    // The item left the catalogue: kept with its stored name and price.
+    EXPECT_EQ(out.lines[1].dishname, "Old soap");
+    EXPECT_EQ(out.lines[1].price, "15.0");
+    EXPECT_FALSE(out.lines[1].cusineid.has_value());
+    EXPECT_EQ(out.missing, QStringList{"Old soap"});
+    EXPECT_EQ(out.ids, (std::vector<int64_t>{1, 99}));
+    // A bill amount without a percentage keeps what the lines do not carry.
+    EXPECT_EQ(*out.discount, R"({"discount_amount":"20.00"})");
+
+    // Bill percentages that do not read give 0.
+    for (const char *text : {"", "0", "not json", R"({"discount_per":"x"})", R"([1])"})
+        EXPECT_EQ(deliveryOrderUpdate::billPercent(QString::fromLatin1(text)), 0) << text;
+    EXPECT_EQ(deliveryOrderUpdate::billPercent(QStringLiteral(R"({"discount_per":"12.5"})")), 12.5);
+}
+
+TEST_F(DeliveryUpdateTest, UpdateLoadsTheStoredOrderAndTellsOfMissingItems)
+{
+    open();
+    QStringList titles;
+    st().callbacks.onTitle = [&titles](const QString &t) { titles << t; };
+    pofix::addLine(pofix::line("3", "1", "100"));
+
+    Order_DetailPojo order;
+    order.orderNo = QStringLiteral("D-41");
+    order.token = QStringLiteral("17");
+    order.discount = QStringLiteral("0");
+    order.orderDetails = std::vector<OrderDetailPojo>{stored("2", "Pizza", "2", "100"), stored("98", "Gone", "1", "5")};
+    deliveryOrderUpdate::storedOrder = order;
+    PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(order);
+    routeAnswer = QString(QStringLiteral("updateDeliveryOrder"));
+    deliveryClick();
+
+    EXPECT_EQ(routes, QStringList{"DeliveryList"});
+    EXPECT_TRUE(st().updatingDelivery);
+    EXPECT_TRUE(PlaceOrderGlobals::deliveryOrderMode);
+    EXPECT_EQ(st().orderType, "delivery");
+    EXPECT_EQ(st().orderNo, "D-41");
+    EXPECT_EQ(st().orderToken, "17");
+    EXPECT_EQ(titles.last(), "Delivery");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 2u);
+    EXPECT_EQ(AppConst::dishorederlist[0].price, "50.0");
+    EXPECT_EQ(AppConst::selidlist, (std::vector<int64_t>{2, 98}));
+    EXPECT_TRUE(PlaceOrderGlobals::updatingOrder.has_value()); // the payment dialog reads it
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_EQ(feedback.toasts().back(), "No longer in the item list, kept as stored: Gone");
+    // The cart was recalculated: the screen's totals count the new lines.
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().totalQty == 3; }));
+}
+
+TEST_F(DeliveryUpdateTest, NewOrderAndClosingTheListWithoutAChoice)
+{
+    open();
+    st().secondDisplay = true;
+    windows.open << 1;
+    pofix::addLine(pofix::line("3", "1", "100"));
+
+    // "new_order" on a take-away sale keeps the cart and makes it a delivery.
+    routeAnswer = QString(QStringLiteral("new_order"));
+    int before = welcomes();
+    deliveryClick();
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(st().orderType, "delivery");
+    EXPECT_TRUE(PlaceOrderGlobals::deliveryOrderMode);
+    EXPECT_FALSE(st().updatingDelivery);
+    EXPECT_EQ(welcomes(), before);
+
+    // On a dine-in sale it clears the sale first.
+    st().orderType = QStringLiteral("dinein");
+    deliveryClick();
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_EQ(st().orderType, "delivery");
+
+    // Closed without a choice: new numbers (and a welcome) unless dine-in.
+    routeAnswer = std::nullopt;
+    st().orderType = QStringLiteral("takeaway");
+    before = welcomes();
+    deliveryClick();
+    EXPECT_TRUE(testenv::waitUntil([&] { return welcomes() == before + 1; }));
+    st().orderType = QStringLiteral("dinein");
+    before = welcomes();
+    deliveryClick();
+    EXPECT_EQ(welcomes(), before);
+}

@@ -1,0 +1,281 @@
+// The exchange checkout on the real billing screen, against a fake outlet
+// server on 127.0.0.1: valuation, the request body, the server's answers,
+// the banner and its cancel.
+
+#include "placeorder/placeorder_fixture.h"
+#include "screens/placeorder/exchange_checkout.h"
+#include "routegenerator.h"
+#include "support/fake_outlet_server.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using pofix::line;
+
+class ExchangeCheckoutTest : public pofix::PlaceOrderTest {
+protected:
+    void SetUp() override
+    {
+        PlaceOrderTest::SetUp();
+        ASSERT_TRUE(server.start());
+        server.installAsApiBase();
+        pofix::setting("user_id", QStringLiteral("u9"));
+        pofix::setting("rest_id", QStringLiteral("12"));
+        pofix::setting("rest_uniq_id", QStringLiteral("uq12"));
+        AppConst::exchangeActive = true;
+        AppConst::exchangeOrderId = 0;
+        AppConst::exchangeBillNo = QStringLiteral("B-17");
+        QVariantMap returned;
+        returned.insert(QStringLiteral("dish_id"), QStringLiteral("3"));
+        returned.insert(QStringLiteral("dish_name"), QStringLiteral("Soap"));
+        returned.insert(QStringLiteral("qty"), 2);
+        AppConst::exchangeReturnedItems = {returned};
+        AppConst::exchangeReturnTotal = 80;
+        AppConst::exchangeCustId = QStringLiteral("c5");
+        AppConst::exchangeCustName = QStringLiteral("Asha");
+    }
+    QWidget *banner() const { return screen->findChild<QWidget *>(QStringLiteral("exchangeBanner")); }
+    // Answers the confirmation with `answer`, keeping what it showed.
+    void scriptConfirm(DialogResult answer)
+    {
+        DialogScript::pushFn(QStringLiteral("ExchangeConfirmDialog"), [this, answer](QWidget *content) {
+            for (QLabel *l : content->findChildren<QLabel *>()) shown << l->text();
+            return answer;
+        });
+    }
+    void checkout()
+    {
+        const size_t before = feedback.events.size();
+        st().checkOutClick();
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (size_t i = before; i < feedback.events.size(); ++i)
+                if (feedback.events[i].what == "toast") return true;
+            return false;
+        }) || !DialogScript::hasPending(QStringLiteral("ExchangeConfirmDialog")));
+        testenv::waitUntil([] { return false; }, 30);
+    }
+
+    FakeOutletServer server;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST(ExchangeValuation, DifferenceAndNewItemRecords)
+{
+    struct Case {
+        const char *what;
+        std::vector<DishOrderPojo> lines;
+        double returned;
+        const char *label, *mode, *amount;
+    };
+    const Case cases[] = {
+        {"settled exactly", {line("1", "2", "50")}, 100, "Settled — nothing due", "none", "0.00"},
+        {"inside the dead band", {line("1", "1", "100.00004")}, 100, "Settled — nothing due", "none", "0.00"},
+        {"refund", {line("1", "1", "80")}, 100, "To REFUND", "refund", "20.00"},
+        {"collect", {line("1", "2", "50"), line("2", "1", "0.5")}, 80, "To COLLECT", "collect", "20.50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const exchangeCheckout::Valuation v = exchangeCheckout::value(c.lines, c.returned);
+        EXPECT_EQ(v.label, QString::fromUtf8(c.label));
+        EXPECT_EQ(v.mode, QString::fromLatin1(c.mode));
+        EXPECT_EQ(v.amount, QString::fromLatin1(c.amount));
+        EXPECT_EQ(v.newItems.size(), c.lines.size());
+    }
+
+    DishOrderPojo l = line("4", "3", "12.5", "10");
+    l.prefid = QStringLiteral("7,8");
+    l.unitId = QStringLiteral("2");
+    const Json full = exchangeCheckout::newItemRecord(l);
+    EXPECT_EQ(full.dump(), R"({"dish_id":"4","dish_name":"item 4","quantity":"3","price":"37.50","price_without_tax":"30.00",)"
+                           R"("price_per_dish":"12.50","price_per_dish_without_tax":"10.00","unit_id":"2","weight":0,)"
+                           R"("preferences_id":"7,8","preferences_data":"","taxes_data":"[{\"id\":\"1\",\"txt\":\"GST\",)"
+                           R"(\"val\":\"10\",\"tax_amount\":\"1\",\"tax_value\":\"0\"}]","discount":"0"})");
+
+    // No price without tax: the price stands in; one that is not a number: p.
+    DishOrderPojo bare;
+    bare.dishid = QStringLiteral("5");
+    bare.price = QStringLiteral("20");
+    const Json b = exchangeCheckout::newItemRecord(bare);
+    EXPECT_EQ(b["quantity"], nullptr);
+    EXPECT_EQ(b["price"], "20.00"); // qty absent counts 1
+    EXPECT_EQ(b["price_without_tax"], "20.00");
+    EXPECT_EQ(b["unit_id"], 0);
+    EXPECT_EQ(b["taxes_data"], "");
+    bare.pWt = QStringLiteral("n/a");
+    bare.taxdata = makeList<TaxData>();
+    EXPECT_EQ(exchangeCheckout::newItemRecord(bare)["price_per_dish_without_tax"], "20.00");
+    EXPECT_EQ(exchangeCheckout::newItemRecord(bare)["taxes_data"], "");
+}
+
+TEST_F(ExchangeCheckoutTest, ConfirmedExchangeIsSentAndClearsTheWholeSale)
+{
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}, {"credit_note_no", "CN7"}}));
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    EXPECT_EQ(banner()->findChild<QLabel *>(QStringLiteral("exchangeBannerText"))->text(),
+              QStringLiteral("Exchange for Bill B-17 — returning 80.00. Add the replacement item(s), then Checkout."));
+    EXPECT_TRUE(st().exchangeBannerShown);
+
+    pofix::addLine(line("1", "2", "50"));
+    // What only clearing the whole sale resets.
+    PlaceOrderGlobals::saleCustomer = CustomerPojo{};
+    PlaceOrderGlobals::deliveryOrderMode = true;
+    st().extraLine = line("9", "1", "1");
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    checkout();
+
+    EXPECT_TRUE(shown.contains(QStringLiteral("Exchange — Bill B-17")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("80.00")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("100.00")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("To COLLECT")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("20.00")));
+
+    const auto reqs = server.requestsTo("exchange_order");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    std::vector<std::string> keys;
+    for (auto it = body.begin(); it != body.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"order_id", "order_no", "user_id", "cust_id", "cust_name", "returned_items",
+                                              "new_items", "difference_mode", "difference_amount", "difference_pay_mode",
+                                              "restaurant_id", "rest_unique_id"}));
+    EXPECT_EQ(body["order_id"], "0");
+    EXPECT_EQ(body["order_no"], "B-17");
+    EXPECT_EQ(body["user_id"], "u9");
+    EXPECT_EQ(body["cust_name"], "Asha");
+    EXPECT_EQ(body["returned_items"].dump(), R"([{"dish_id":"3","dish_name":"Soap","qty":2}])");
+    EXPECT_EQ(body["new_items"][0]["price"], "100.00");
+    EXPECT_EQ(body["difference_mode"], "collect");
+    EXPECT_EQ(body["difference_amount"], "20.00");
+    EXPECT_EQ(body["difference_pay_mode"], "cash");
+    EXPECT_EQ(body["restaurant_id"], "12");
+    EXPECT_EQ(body["rest_unique_id"], "uq12");
+
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. To COLLECT 20.00\nCredit note: CN7"));
+    // Progress shown and hidden around the request.
+    const auto kinds = feedback.kinds();
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), QStringLiteral("progress")), kinds.end());
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), QStringLiteral("hide")), kinds.end());
+
+    // The exchange and the sale are over: state, cart, sale customer, banner.
+    EXPECT_FALSE(AppConst::exchangeActive);
+    EXPECT_TRUE(AppConst::exchangeBillNo.isEmpty());
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_TRUE(AppConst::selidlist.empty());
+    EXPECT_FALSE(PlaceOrderGlobals::saleCustomer.has_value());
+    EXPECT_FALSE(st().exchangeBannerShown);
+    EXPECT_TRUE(testenv::waitUntil([&] { return banner() == nullptr; }));
+    EXPECT_FALSE(PlaceOrderGlobals::deliveryOrderMode);
+    EXPECT_FALSE(st().extraLine.has_value());
+}
+
+TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
+{
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    pofix::addLine(line("1", "1", "80"));
+
+    // Declined confirmation: nothing sent.
+    scriptConfirm(std::nullopt);
+    st().checkOutClick();
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(server.requestsTo("exchange_order").empty());
+
+    struct Case {
+        FakeOutletServer::Reply reply;
+        QString toast;
+    };
+    const Case cases[] = {
+        {FakeOutletServer::Reply::json(Json{{"success", 0}, {"message", "Bill already exchanged"}}), "Bill already exchanged"},
+        {FakeOutletServer::Reply::json(Json{{"success", 0}}), "Exchange failed, please retry"},
+        {FakeOutletServer::Reply::html(500), "Exchange failed, please retry"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.toast.toStdString());
+        server.setReply("exchange_order", c.reply);
+        const size_t sent = server.requestsTo("exchange_order").size();
+        scriptConfirm(QString(QStringLiteral("confirm")));
+        checkout();
+        EXPECT_EQ(server.requestsTo("exchange_order").size(), sent + 1);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), c.toast);
+        EXPECT_TRUE(AppConst::exchangeActive);
+        EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_NE(banner(), nullptr);
+    }
+
+    // A success without a credit note: one line; the mode "none" at 0.00.
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    checkout();
+    EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. Settled — nothing due 0.00"));
+    EXPECT_EQ(server.requestsTo("exchange_order").back().json()["difference_mode"], "none");
+}
+
+TEST_F(ExchangeCheckoutTest, BannerCancelEndsTheExchangeAndKeepsTheCart)
+{
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    pofix::addLine(line("1", "1", "80"));
+    screen->grab().save(QDir(testenv::outputDir()).filePath(QStringLiteral("exchange-banner.png")));
+    auto *cancel = banner()->findChild<QPushButton *>(QStringLiteral("exchangeBannerCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "CANCEL EXCHANGE");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(AppConst::exchangeActive);
+    EXPECT_TRUE(testenv::waitUntil([&] { return banner() == nullptr; }));
+    EXPECT_FALSE(st().exchangeBannerShown);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+
+    // The next Checkout is an ordinary sale: the payment dialog opens.
+    scriptPayment();
+    st().checkOutClick();
+    EXPECT_TRUE(testenv::waitUntil([&] { return opened(QStringLiteral("PaymentDialog")) == 1; }));
+    EXPECT_EQ(opened(QStringLiteral("ExchangeConfirmDialog")), 0);
+}
+
+// After success the home screen is the only page, with the exchanged sale's
+// detail over it when the order id is known. The pages are stand-ins here.
+TEST_F(ExchangeCheckoutTest, SuccessReopensHomeAndTheExchangedOrder)
+{
+    QStringList built;
+    for (const char *name : {"HomeScreen", "OrderDetailScreen"}) {
+        RouteGenerator::registerScreen(QString::fromLatin1(name), [&built](const RouteTarget &t) {
+            auto w = std::make_unique<QWidget>();
+            QString arg;
+            if (!t.values.empty() && t.values[0].type() == typeid(QString)) arg = std::any_cast<QString>(t.values[0]);
+            built << t.screen + QLatin1Char(':') + arg;
+            return w;
+        });
+    }
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.pushReplacementNamed(QStringLiteral("SomePage"));
+
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    open();
+    for (int64_t orderId : {int64_t(55), int64_t(0)}) {
+        SCOPED_TRACE(orderId);
+        built.clear();
+        AppConst::exchangeActive = true;
+        AppConst::exchangeOrderId = orderId;
+        pofix::addLine(line("1", "1", "80"));
+        scriptConfirm(QString(QStringLiteral("confirm")));
+        checkout();
+        EXPECT_EQ(server.requestsTo("exchange_order").back().json()["order_id"], ss(QString::number(orderId)));
+        if (orderId > 0) {
+            EXPECT_EQ(built, (QStringList{"HomeScreen:", "OrderDetailScreen:55"}));
+            EXPECT_EQ(nav.depth(), 2);
+        } else {
+            EXPECT_EQ(built, QStringList{"HomeScreen:"});
+            EXPECT_EQ(nav.depth(), 1);
+        }
+    }
+    Navigator::setRoot(nullptr);
+    for (const char *name : {"HomeScreen", "OrderDetailScreen"}) RouteGenerator::registerScreen(QString::fromLatin1(name), {});
+}
