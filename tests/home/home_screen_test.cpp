@@ -356,6 +356,9 @@ TEST_F(HomeScreenTest, OrderKindHoldAndSyncGuards)
     DialogScript::push("CustomListDialog", QVariant(1));
     testenv::run(home->toggleOrderKind());
     EXPECT_TRUE(provider->estimateOrder);
+    // The app bar follows the settings model at once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(home->findChild<QToolButton *>("orderKindBtn")->text().startsWith("Estimate"));
 
     // Hold: an empty cart or a dine-in order resets without a dialog.
     testenv::run(home->hold());

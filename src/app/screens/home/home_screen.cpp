@@ -32,7 +32,6 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
-#include "ui/item_area.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -189,8 +188,9 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     m_area = new QVBoxLayout;
     m_area->setContentsMargins(0, 0, 0, 0);
     // The order-kind tile, the notice bar and the drawer entry follow the billing settings.
-    if (PlaceOrderProvider *p = PlaceOrderProvider::current())
-        connect(p, &PlaceOrderProvider::changed, this, &HomeScreen::redraw);
+    PlaceOrderProvider *provider = PlaceOrderProvider::current();
+    if (!provider && AppScope::current()) provider = &AppScope::current()->placeOrderProvider();
+    if (provider) connect(provider, &PlaceOrderProvider::changed, this, &HomeScreen::redraw);
     redraw();
     QPointer<HomeScreen> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -854,10 +854,7 @@ void HomeScreen::ensureBilling()
         cb.onSync = [self](bool onlysettings) {
             if (self) (void)self->syncData(onlysettings);
         };
-        auto *billing = new PlaceOrder(std::move(cb));
-        // The category menu, item grid, search list and cart line tiles.
-        itemarea::install(billing);
-        m_billing = billing;
+        m_billing = new PlaceOrder(std::move(cb));
     }
     if (m_billing) m_billing->setParent(this);
 }
