@@ -32,6 +32,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "ui/item_area.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -854,7 +855,10 @@ void HomeScreen::ensureBilling()
         cb.onSync = [self](bool onlysettings) {
             if (self) (void)self->syncData(onlysettings);
         };
-        m_billing = new PlaceOrder(std::move(cb));
+        auto *billing = new PlaceOrder(std::move(cb));
+        // The category menu, item grid, search list and cart line tiles.
+        itemarea::install(billing);
+        m_billing = billing;
     }
     if (m_billing) m_billing->setParent(this);
 }
