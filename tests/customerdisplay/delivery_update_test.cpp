@@ -208,7 +208,9 @@ TEST_F(DeliveryUpdateTest, NewOrderAndClosingTheListWithoutAChoice)
     // "new_order" on a take-away sale keeps the cart and makes it a delivery.
     routeAnswer = QString(QStringLiteral("new_order"));
     int before = welcomes();
+    provider->setEstimateOrder(true);
     deliveryClick();
+    EXPECT_FALSE(provider->estimateOrder); // every result ends estimate mode
     EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
     EXPECT_EQ(st().orderType, "delivery");
     EXPECT_TRUE(PlaceOrderGlobals::deliveryOrderMode);

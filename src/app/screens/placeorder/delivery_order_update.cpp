@@ -265,7 +265,7 @@ QCoro::Task<void> deliveryClick(PlaceOrderLink &link, QWidget *context, QObject 
         co_await link.createToken();
         if (!alive()) co_return;
     }
-    if (PlaceOrderProvider *p = PlaceOrderProvider::current(); p && p->estimateOrder) p->estimateOrder = false;
+    if (PlaceOrderProvider *p = PlaceOrderProvider::current(); p && p->estimateOrder) p->setEstimateOrder(false);
     link.refreshDishList();
 }
 
