@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QVariantAnimation>
 
 #include <chrono>
 
@@ -37,15 +38,20 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const bool sel = m_menu && index.row() == m_menu->selectedIndex();
+        // The fill moves from the row left to the row chosen.
+        const double t = m_menu ? m_menu->selectionProgress() : 1.0;
+        const bool leaving = m_menu && !sel && index.row() == m_menu->previousIndex() && t < 1.0;
+        QColor fill = ColorHelper::BASECLR();
+        fill.setAlphaF(sel ? t : (leaving ? 1.0 - t : 0.0));
         const QString text = index.data().toString();
         const QColor fg = trevko::theme().onSurface;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         if (m_horizontal) {
             const QRectF r = QRectF(option.rect).adjusted(4, 5, -4, -5);
-            if (sel) {
+            if (sel || leaving) {
                 p->setPen(Qt::NoPen);
-                p->setBrush(ColorHelper::BASECLR());
+                p->setBrush(fill);
             } else {
                 p->setPen(QPen(ColorHelper::BORDERCLR(), 1));
                 p->setBrush(Qt::NoBrush);
@@ -57,9 +63,14 @@ public:
         } else {
             const QRect r = option.rect.adjusted(4, 3, -4, -3);
             QRect textBox = r.adjusted(12, 0, -8, 0);
+            if (leaving) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(fill);
+                p->drawRoundedRect(r, 6, 6);
+            }
             if (sel) {
                 p->setPen(Qt::NoPen);
-                p->setBrush(ColorHelper::BASECLR());
+                p->setBrush(fill);
                 p->drawRoundedRect(r, 6, 6);
                 const QPixmap arrow = trevko::iconPixmap(QStringLiteral("chevron_right"), 22, Qt::white);
                 p->drawPixmap(r.right() - 26, r.center().y() - 11, arrow);
@@ -103,6 +114,14 @@ MenuUI::MenuUI(std::optional<QString> catIds, QWidget *parent) : QWidget(parent)
     m_horizontal = prov && prov->menuUi == QLatin1String("horizontal");
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
+    m_selAnim = new QVariantAnimation(this);
+    m_selAnim->setStartValue(0.0);
+    m_selAnim->setEndValue(1.0);
+    m_selAnim->setDuration(180);
+    QPointer<MenuUI> me(this);
+    connect(m_selAnim, &QVariantAnimation::valueChanged, this, [me] {
+        if (me && me->m_list) me->m_list->viewport()->update();
+    });
     buildFrame();
     start();
 }
@@ -263,19 +282,32 @@ QCoro::Task<void> MenuUI::cuisineClick()
 void MenuUI::changeTab(int index)
 {
     if (!m_categories || index <= 0 || index >= int(m_categories->size())) return;
-    m_selectedIndex = index;
-    noteSelected();
-    if (m_list) m_list->viewport()->update();
+    select(index);
     cuisineClick();
 }
 
 void MenuUI::tapCategory(int index)
 {
     if (!m_categories || index < 0 || index >= int(m_categories->size())) return;
+    select(index);
+    cuisineClick();
+}
+
+void MenuUI::select(int index)
+{
+    if (index != m_selectedIndex) {
+        m_prevIndex = m_selectedIndex;
+        m_selAnim->stop();
+        m_selAnim->start();
+    }
     m_selectedIndex = index;
     noteSelected();
     if (m_list) m_list->viewport()->update();
-    cuisineClick();
+}
+
+double MenuUI::selectionProgress() const
+{
+    return m_selAnim->state() == QAbstractAnimation::Running ? m_selAnim->currentValue().toDouble() : 1.0;
 }
 
 void MenuUI::noteSelected()

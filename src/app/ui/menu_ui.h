@@ -19,6 +19,7 @@ class QListWidget;
 class QListWidgetItem;
 class QBoxLayout;
 class QVBoxLayout;
+class QVariantAnimation;
 class MenuCuisineDish;
 
 class MenuUI : public QWidget {
@@ -37,6 +38,9 @@ public:
     void tapCategory(int index);
 
     int selectedIndex() const { return m_selectedIndex; }
+    // The selection's move: the position left and how far the fill has moved (0..1).
+    int previousIndex() const { return m_prevIndex; }
+    double selectionProgress() const;
     void setSelectedIndex(int i) { m_selectedIndex = i; }
     const std::optional<std::vector<CuisinePojo>> &categories() const { return m_categories; }
     // The category ids of the last setMenu.
@@ -54,10 +58,13 @@ private:
     void fillList();
     void setGridArea(bool progress);
     void noteSelected();
+    void select(int index);
 
     std::optional<QString> m_catIds;
     std::optional<std::vector<CuisinePojo>> m_categories;
     int m_selectedIndex = 0;
+    int m_prevIndex = -1;
+    QVariantAnimation *m_selAnim = nullptr;
     quint64 m_clickGen = 0;
     bool m_horizontal = false;
     QBoxLayout *m_root = nullptr;
