@@ -69,7 +69,7 @@ TEST_F(MenuUiTest, FirstChoiceHasNoWayOutButATile)
     EXPECT_EQ(v->y(), b->y());
     EXPECT_LT(v->x(), h->x());
     EXPECT_LT(h->x(), b->x());
-    window.grab().save(QDir(testenv::outputDir()).filePath(QStringLiteral("menu_ui_dialog_first.png")));
+    DialogHost::topmost(nullptr)->grab().save(QDir(testenv::outputDir()).filePath(QStringLiteral("menu_ui_dialog_first.png")));
 
     tap(tile(dlg, "barcode"));
     ASSERT_TRUE(testenv::waitUntil([&] { return task->isReady(); }));

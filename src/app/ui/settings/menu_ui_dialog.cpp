@@ -106,6 +106,7 @@ MenuUIDialog::MenuUIDialog(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("MenuUIDialog"));
     setMinimumWidth(420);
+    setStyleSheet(QStringLiteral("#MenuUIDialog { background: %1; border-radius: 8px; }").arg(trevko::css(trevko::theme().surface)));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(16, 8, 16, 16);
     getType();
@@ -258,6 +259,7 @@ QCoro::Task<void> MenuUIDialog::open(QWidget *context, bool dismissible)
 ColorStyleUI::ColorStyleUI(QString current, QWidget *parent) : QFrame(parent), m_current(std::move(current))
 {
     setObjectName(QStringLiteral("ColorStyleUI"));
+    setStyleSheet(QStringLiteral("#ColorStyleUI { background: %1; }").arg(trevko::css(trevko::theme().surface)));
     if (m_current.isEmpty()) m_current = QStringLiteral("multi");
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 12);
