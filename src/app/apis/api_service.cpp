@@ -123,6 +123,8 @@ bool isSecretKey(const QString &key)
     return false;
 }
 
+constexpr qsizetype kTracedBodyMax = 64 * 1024;
+
 Json masked(const Json &value)
 {
     if (value.is_object()) {
@@ -141,9 +143,17 @@ Json masked(const Json &value)
     return value;
 }
 
-QString maskedBody(const QString &body)
+// The trace of a reply already read (parsed: the reply when it is JSON).
+QString maskedBody(const QString &body, const Json *parsed)
 {
+    // A large reply (a catalogue page) is traced by its size: masking and
+    // printing half a megabyte per page cost more than the page's storing.
+    if (body.size() > kTracedBodyMax) return QStringLiteral("(%1 bytes)").arg(body.toUtf8().size());
     try {
+        if (parsed) {
+            if (parsed->is_object() || parsed->is_array()) return qs(masked(*parsed).dump());
+            return body;
+        }
         const Json v = Json::parse(body.toStdString());
         if (v.is_object() || v.is_array()) return qs(masked(v).dump());
         return body;
@@ -166,6 +176,8 @@ QString maskedBody(const QString &body)
         return out;
     }
 }
+
+QString maskedBody(const QString &body) { return maskedBody(body, nullptr); }
 
 QString maskedFields(const FormFields &fields)
 {
@@ -289,9 +301,9 @@ void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
     }
 }
 
-void traceAfter(const Outgoing &o, const QString &url, const QString &body)
+void traceAfter(const Outgoing &o, const QString &url, const QString &body, const Json *parsed)
 {
-    const QString shown = maskedBody(body);
+    const QString shown = maskedBody(body, parsed);
     if (o.kind == Kind::ImagePostHeader) {
         console(QStringLiteral("Api Result:") + shown);
         return;
@@ -372,8 +384,15 @@ QCoro::Task<Json> perform(Outgoing o)
         const QString body = o.kind == Kind::ImagePostHeader
             ? QString::fromUtf8(raw)
             : decodeBody(raw, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-        traceAfter(o, url, body);
-        co_return Json::parse(body.toStdString());
+        Json parsed;
+        try {
+            parsed = Json::parse(body.toStdString());
+        } catch (const Json::parse_error &) {
+            traceAfter(o, url, body, nullptr);
+            throw;
+        }
+        traceAfter(o, url, body, &parsed);
+        co_return parsed;
     } catch (const Json::parse_error &e) {
         // The parser's own message quotes the body; say only where it broke.
         console(QStringLiteral("error"));
