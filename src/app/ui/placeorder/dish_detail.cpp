@@ -7,7 +7,7 @@
 #include "helper/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/custom_text_dialog.h"
+#include "ui/note_dialog.h"
 #include "screens/placeorder/place_order_link.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
@@ -235,11 +235,10 @@ QCoro::Task<void> DishDetail::openStep()
 QCoro::Task<void> DishDetail::editNote()
 {
     QPointer<DishDetail> self(this);
-    auto *dlg = new CustomTextDialog(m_note, tx(QStringLiteral("txt_note")), false, false);
-    dlg->setObjectName(QStringLiteral("NoteDialog"));
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dlg);
+    const QString current = m_note;
+    const std::optional<QString> r = co_await NoteDialog::open(this, current);
     if (!self || !r) co_return;
-    m_note = r->toString();
+    m_note = *r;
     m_noteField->setText(m_note);
 }
 
