@@ -197,7 +197,10 @@ TEST_F(StaffPinTest, CardModeRules)
         KeyConst::saveVal("rfid_authentication", c.rfid);
         KeyConst::saveString("waiter_manger_access", QString::fromLatin1(c.access));
         KeyConst::saveString("waiter_cardno", QString::fromLatin1(c.card));
-        EXPECT_EQ(staffCardToMatch(c.allowCard, c.waiter), c.expected);
+        // The signed-in manager's card is stored hashed; a staff record's as sent.
+        const std::optional<QString> got = staffCardToMatch(c.allowCard, c.waiter);
+        EXPECT_EQ(got.has_value(), c.expected.has_value());
+        if (got && c.expected) EXPECT_TRUE(KeyConst::verifyPin(*got, *c.expected));
         WaiterLoginDialog::Params w;
         w.allowCard = c.allowCard;
         w.waiter = c.waiter;

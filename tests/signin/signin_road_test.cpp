@@ -178,7 +178,9 @@ TEST_F(SignInRoad, DeviceCodeToHome)
     EXPECT_TRUE(KeyConst::checkPin("waiterpin", "4321"));
     EXPECT_NE(stored("waiterpin"), "4321");
     EXPECT_EQ(setting("waiter_manger_access"), "true");
-    EXPECT_EQ(setting("waiter_cardno"), "K1");
+    // The manager's card is kept like a PIN.
+    EXPECT_NE(setting("waiter_cardno"), "K1");
+    EXPECT_TRUE(KeyConst::verifyPin(setting("waiter_cardno"), "K1"));
     EXPECT_EQ(setting("role"), "2");
     EXPECT_EQ(setting("allow_barcode"), "yes");
     EXPECT_EQ(setting("order_token"), "77");

@@ -107,7 +107,8 @@ TEST_F(StaffSignIn, SignedInElsewhereMovesOnlyAfterYes)
     EXPECT_EQ(moved[0].field("user_id"), "4");
     EXPECT_EQ(setting("waiterid"), "4");
     EXPECT_EQ(setting("username"), "Meena K");
-    EXPECT_EQ(setting("waiter_cardno"), "R9");
+    EXPECT_NE(setting("waiter_cardno"), "R9");
+    EXPECT_TRUE(KeyConst::verifyPin(setting("waiter_cardno"), "R9"));
     EXPECT_TRUE(KeyConst::checkPin("waiterpin", "1111"));
     EXPECT_EQ(setting("daily_balance_id"), "3");
     EXPECT_TRUE(DialogScript::opened().contains("SyncDialog"));

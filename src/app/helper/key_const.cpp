@@ -154,6 +154,8 @@ const QSet<QString> &KeyConst::pinKeys()
         QStringLiteral("pin_report"),           QStringLiteral("web_kds_pin"),
         QStringLiteral("outlet_pin"),           QStringLiteral("waiterpin"),
         QStringLiteral("orders_list_pin"),      QStringLiteral("add_wallet_balance_pin"),
+        // The manager's card opens the same gates as a PIN.
+        QStringLiteral("waiter_cardno"),
     };
     return set;
 }
