@@ -340,6 +340,48 @@ TEST_F(PlaceOrderTest, CodeTypedIntoTheScanBarIsPunchedOnce)
     EXPECT_TRUE(rec.punched.empty());
 }
 
+// The cart redraw that follows a punch hides the scan bar for a moment and
+// takes the keyboard focus; the listener's code, queued from the same keys,
+// arrives after that and must still be left to the bar.
+TEST_F(PlaceOrderTest, CodeTypedIntoTheScanBarStaysOnceWhenARedrawTakesTheFocus)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    PunchRecorder rec; // the hidden listener's path
+    QApplication::setActiveWindow(screen.get());
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
+    bar->field()->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->field()->hasFocus(); }));
+    QTest::keyClicks(bar->field(), QStringLiteral("5011"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    screen->redrawNow();
+    ASSERT_FALSE(bar->field()->hasFocus());
+    // A second scan into the field before the listener's first code arrives.
+    bar->field()->setFocus();
+    QTest::keyClicks(bar->field(), QStringLiteral("5011"));
+    QTest::keyClick(bar->field(), Qt::Key_Return);
+    const auto qtyInCart = [] {
+        double q = 0;
+        for (const DishOrderPojo &line : AppConst::dishorederlist) q += line.qty.value_or(QString()).toDouble();
+        return q;
+    };
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 2; }));
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(qtyInCart(), 2);
+    EXPECT_TRUE(rec.punched.empty());
+
+    // The next code typed elsewhere is the listener's again.
+    auto *other = new QLineEdit(screen.get());
+    other->show();
+    other->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
+    QTest::keyClicks(other, QStringLiteral("5011"));
+    QTest::keyClick(other, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return rec.punched.size() == 1; }));
+}
+
 TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)
 {
     category();

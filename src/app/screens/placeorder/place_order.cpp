@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <QWheelEvent>
 
 namespace {
@@ -89,6 +91,7 @@ PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget
     auto *scan = new RetailScanBar(QStringLiteral("takeaway"), {}, {}, this);
     m_scanBar = scan;
     m_scanField = scan->field();
+    m_scanField->installEventFilter(this);
 
     auto *items = new QFrame(this);
     items->setObjectName(QStringLiteral("itemAreaSlot"));
@@ -141,6 +144,7 @@ void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
     if (m_scanBar) m_scanBar->deleteLater();
     m_scanBar = bar;
     m_scanField = field;
+    if (field) field->installEventFilter(this);
     bar->setParent(this);
     redrawNow();
 }
@@ -170,6 +174,12 @@ bool PlaceOrder::eventFilter(QObject *watched, QEvent *e)
             bar->setValue(std::clamp(bar->value() - dy, 0, bar->maximum()));
             return true;
         }
+    }
+    if (watched == m_scanField && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        // The same Enter the listener takes as the end of a code.
+        if (!k->modifiers().testFlag(Qt::KeypadModifier) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            ++m_fieldEnters;
     }
     if (watched == m_strip) {
         if (e->type() == QEvent::Show) m_state->visible = true;
@@ -348,6 +358,10 @@ QWidget *PlaceOrder::actionUI()
     QPointer<PlaceOrder> self(this);
     auto onScan = [self](QString code) {
         if (!self) return;
+        if (self->m_fieldEnters > 0) {
+            --self->m_fieldEnters;
+            return;
+        }
         auto run = [](QPointer<PlaceOrder> self, QString code) -> QCoro::Task<void> {
             if (!self) co_return;
             co_await self->state().onBarcode(code);
