@@ -16,7 +16,7 @@
 #include "routegenerator.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/queue_screen.h"
-#include "screens/placeorder/place_order_link.h"
+#include "support/fake_billing_screen.h"
 #include "services/pending_count_service.h"
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"
@@ -31,22 +31,14 @@
 
 namespace {
 
-class FakeBilling final : public PlaceOrderLink {
+class FakeBilling final : public FakeBillingBase {
 public:
-    FakeBilling() { setPlaceOrderGlobalKey(this); }
-    ~FakeBilling() override
-    {
-        if (placeOrderGlobalKey() == this) setPlaceOrderGlobalKey(nullptr);
-    }
-    QWidget screen;
     QStringList calls;
-    QCoro::Task<void> initScreen() override { co_return; }
     QCoro::Task<void> cal(CalArgs) override
     {
         calls << "cal";
         co_return;
     }
-    QCoro::Task<void> checkPrice() override { co_return; }
     void refreshDishList() override { calls << "refreshDishList"; }
     QCoro::Task<void> clearData(bool, bool skipopendinein) override
     {
@@ -55,18 +47,8 @@ public:
         AppConst::selidlist = {};
         co_return;
     }
-    QCoro::Task<void> createToken() override { co_return; }
-    QCoro::Task<void> regenerateToken() override { co_return; }
-    QCoro::Task<void> checkOutClick(bool) override { co_return; }
-    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
-    QCoro::Task<void> deliveryClick() override { co_return; }
-    QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
-    void scrollToLast() override {}
-    void resetMenu() override {}
     void backClick() override { calls << "backClick"; }
     void resetOrder() override { calls << "resetOrder"; }
-    bool checkState() override { return true; }
-    QWidget *screenWidget() override { return &screen; }
 };
 
 // An item of the catalogue download.

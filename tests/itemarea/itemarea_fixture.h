@@ -14,7 +14,7 @@
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "support/fake_billing_screen.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -75,44 +75,26 @@ inline void category(const QString &id, const QString &name)
 inline void setting(const char *key, const QString &value) { KeyConst::saveString(QString::fromLatin1(key), value); }
 
 // The billing screen as the item area sees it: order type, price column.
-class FakeBilling final : public PlaceOrderLink, public PriceTagProvider {
+class FakeBilling final : public FakeBillingBase, public PriceTagProvider {
 public:
     FakeBilling()
     {
         screen.resize(1280, 800);
         screen.show();
-        setPlaceOrderGlobalKey(this);
         PriceTagProvider::install(this);
     }
     ~FakeBilling() override
     {
-        if (placeOrderGlobalKey() == this) setPlaceOrderGlobalKey(nullptr);
         if (PriceTagProvider::current() == this) PriceTagProvider::install(nullptr);
     }
     QString priceTag() const override { return activePriceTag; }
 
-    QWidget screen;
     int cals = 0;
-    QCoro::Task<void> initScreen() override { co_return; }
     QCoro::Task<void> cal(CalArgs) override
     {
         ++cals;
         co_return;
     }
-    QCoro::Task<void> checkPrice() override { co_return; }
-    void refreshDishList() override {}
-    QCoro::Task<void> clearData(bool, bool) override { co_return; }
-    QCoro::Task<void> createToken() override { co_return; }
-    QCoro::Task<void> regenerateToken() override { co_return; }
-    QCoro::Task<void> checkOutClick(bool) override { co_return; }
-    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
-    QCoro::Task<void> deliveryClick() override { co_return; }
-    QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
-    void scrollToLast() override {}
-    void resetMenu() override {}
-    void backClick() override {}
-    void resetOrder() override {}
-    bool checkState() override { return true; }
     QWidget *screenWidget() override { return &screen; }
 };
 

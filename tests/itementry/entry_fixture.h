@@ -7,7 +7,7 @@
 #include "helper/color_helper.h"
 #include "helper/offer_helper.h"
 #include "model/dish_pojo.h"
-#include "screens/placeorder/place_order_link.h"
+#include "support/fake_billing_screen.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
@@ -20,32 +20,7 @@
 #include <memory>
 
 // The billing screen as the dialogs see it: its order type and coupon line.
-class FakeScreen final : public PlaceOrderLink {
-public:
-    FakeScreen() { setPlaceOrderGlobalKey(this); }
-    ~FakeScreen() override
-    {
-        if (placeOrderGlobalKey() == this) setPlaceOrderGlobalKey(nullptr);
-    }
-    QWidget widget;
-    QCoro::Task<void> initScreen() override { co_return; }
-    QCoro::Task<void> cal(CalArgs) override { co_return; }
-    QCoro::Task<void> checkPrice() override { co_return; }
-    void refreshDishList() override {}
-    QCoro::Task<void> clearData(bool, bool) override { co_return; }
-    QCoro::Task<void> createToken() override { co_return; }
-    QCoro::Task<void> regenerateToken() override { co_return; }
-    QCoro::Task<void> checkOutClick(bool) override { co_return; }
-    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
-    QCoro::Task<void> deliveryClick() override { co_return; }
-    QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
-    void scrollToLast() override {}
-    void resetMenu() override {}
-    void backClick() override {}
-    void resetOrder() override {}
-    bool checkState() override { return true; }
-    QWidget *screenWidget() override { return &widget; }
-};
+using FakeScreen = FakeBillingBase;
 
 inline TaxData tax(const char *rate, const char *type)
 {

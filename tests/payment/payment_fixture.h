@@ -8,38 +8,30 @@
 #include "helper/offer_helper.h"
 #include "model/dish_order_pojo.h"
 #include "model/master_records.h"
-#include "screens/placeorder/place_order_link.h"
+#include "support/fake_billing_screen.h"
 
 #include <QWidget>
 
 #include <vector>
 
-class FakeBillingScreen final : public PlaceOrderLink {
+class FakeBillingScreen final : public FakeBillingBase {
 public:
     FakeBillingScreen()
     {
         orderNo = QStringLiteral("ORD-1");
         orderToken = QStringLiteral("5");
         displayToken = QStringLiteral("0005");
-        PlaceOrderLink::setPlaceOrderGlobalKey(this);
     }
-    ~FakeBillingScreen() override { PlaceOrderLink::setPlaceOrderGlobalKey(nullptr); }
 
     int regenerated = 0;
     int cleared = 0;
-    QWidget widget;
 
-    QCoro::Task<void> initScreen() override { co_return; }
-    QCoro::Task<void> cal(CalArgs) override { co_return; }
-    QCoro::Task<void> checkPrice() override { co_return; }
-    void refreshDishList() override {}
     QCoro::Task<void> clearData(bool, bool) override
     {
         ++cleared;
         AppConst::dishorederlist.clear();
         co_return;
     }
-    QCoro::Task<void> createToken() override { co_return; }
     QCoro::Task<void> regenerateToken() override
     {
         ++regenerated;
@@ -48,15 +40,6 @@ public:
         displayToken = QStringLiteral("000%1").arg(5 + regenerated);
         co_return;
     }
-    QCoro::Task<void> checkOutClick(bool) override { co_return; }
-    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
-    QCoro::Task<void> deliveryClick() override { co_return; }
-    QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
-    void scrollToLast() override {}
-    void resetMenu() override {}
-    void backClick() override {}
-    void resetOrder() override {}
-    bool checkState() override { return true; }
     QWidget *screenWidget() override { return &widget; }
 };
 

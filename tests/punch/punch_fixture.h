@@ -11,7 +11,7 @@
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/punch_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "support/fake_billing_screen.h"
 #include "support/fake_connectivity.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
@@ -28,42 +28,28 @@
 
 namespace punchfix {
 
-class FakeBilling final : public PlaceOrderLink {
+class FakeBilling final : public FakeBillingBase {
 public:
     FakeBilling()
     {
         screen.resize(1024, 700);
         screen.show();
-        setPlaceOrderGlobalKey(this);
-    }
-    ~FakeBilling() override
-    {
-        if (placeOrderGlobalKey() == this) setPlaceOrderGlobalKey(nullptr);
     }
 
-    QWidget screen;
     std::vector<QString> calls;
     std::optional<double> scrollOffset;
     std::vector<std::optional<double>> cartLoadingPositions;
 
-    QCoro::Task<void> initScreen() override { co_return; }
     QCoro::Task<void> cal(CalArgs) override
     {
         calls.push_back(QStringLiteral("cal"));
         co_return;
     }
-    QCoro::Task<void> checkPrice() override { co_return; }
-    void refreshDishList() override {}
-    QCoro::Task<void> clearData(bool, bool) override { co_return; }
-    QCoro::Task<void> createToken() override { co_return; }
     QCoro::Task<void> regenerateToken() override
     {
         calls.push_back(QStringLiteral("regenerateToken"));
         co_return;
     }
-    QCoro::Task<void> checkOutClick(bool) override { co_return; }
-    QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
-    QCoro::Task<void> deliveryClick() override { co_return; }
     QCoro::Task<void> cartLoading(std::optional<double> pos) override
     {
         calls.push_back(QStringLiteral("cartLoading"));
@@ -71,11 +57,6 @@ public:
         co_return;
     }
     void scrollToLast() override { calls.push_back(QStringLiteral("scrollToLast")); }
-    void resetMenu() override {}
-    void backClick() override {}
-    void resetOrder() override {}
-    bool checkState() override { return true; }
-    QWidget *screenWidget() override { return &screen; }
     std::optional<double> cartScrollOffset() const override { return scrollOffset; }
 
     int count(const char *call) const { return int(std::count(calls.begin(), calls.end(), QString::fromLatin1(call))); }
