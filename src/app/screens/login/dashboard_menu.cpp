@@ -1,6 +1,8 @@
 #include "screens/login/dashboard_menu.h"
 
 #include "helper/color_helper.h"
+#include "helper/dimen_helper.h"
+#include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 QPixmap menuImage(const QString &image, int px, const QColor &colour)
@@ -135,4 +138,35 @@ void MenuGrid::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     relayout();
+}
+
+QVBoxLayout *dashboardColumn(QVBoxLayout *col, QWidget *page, const QWidget *sizeContext, bool busy,
+                             const QString &bodyName)
+{
+    if (busy) {
+        col->addStretch(1);
+        auto *mark = TrevkoProgress::CustProgress(page);
+        mark->setObjectName(QStringLiteral("menuProgress"));
+        col->addWidget(mark, 0, Qt::AlignCenter);
+        col->addStretch(1);
+        return nullptr;
+    }
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    body->setObjectName(bodyName);
+    body->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(bodyName));
+    auto *outer = new QHBoxLayout(body);
+    auto *column = new QWidget(body);
+    column->setMinimumWidth(int(DimenHelper::contextBoxWidth(sizeContext)));
+    column->setMaximumWidth(int(DimenHelper::contextBoxWidth(sizeContext, QStringLiteral("max"))));
+    auto *c = new QVBoxLayout(column);
+    outer->addStretch(1);
+    outer->addWidget(column, 10);
+    outer->addStretch(1);
+    scroll->setWidget(body);
+    col->addWidget(scroll, 1);
+    return c;
 }

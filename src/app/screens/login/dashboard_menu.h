@@ -70,3 +70,10 @@ QWidget *contactBanner(OutletHelper *helper, QWidget *context);
 // The app bar of both dashboards: the title, the business id under it
 // (when set), then the actions.
 QWidget *dashboardBar(const QString &title, const QString &businessId, const QList<QWidget *> &actions, QWidget *parent);
+class QVBoxLayout;
+// The body under the bar of both dashboards, added to `col`: a busy mark
+// while the menu has not arrived (then nullptr), else a scrolled column
+// centred at the content width of `sizeContext`, whose layout is returned
+// for the caller's cards.
+QVBoxLayout *dashboardColumn(QVBoxLayout *col, QWidget *page, const QWidget *sizeContext, bool busy,
+                             const QString &bodyName);

@@ -182,34 +182,11 @@ void OutletAdminDashboard::redraw()
     share->setIcon(trevko::icon(QStringLiteral("share"), 22, Qt::white));
     connect(share, &QToolButton::clicked, this, [this] { m_helper.shareApp(); });
     col->addWidget(dashboardBar(m_title, m_businessId, {share}, m_page));
-    if (m_menu.empty()) {
-        col->addStretch(1);
-        auto *busy = TrevkoProgress::CustProgress(m_page);
-        busy->setObjectName(QStringLiteral("menuProgress"));
-        col->addWidget(busy, 0, Qt::AlignCenter);
-        col->addStretch(1);
-    } else {
-        auto *scroll = new QScrollArea(m_page);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *body = new QWidget;
-        body->setObjectName(QStringLiteral("adminBody"));
-        body->setStyleSheet(QStringLiteral("#adminBody { background: transparent; }"));
-        auto *outer = new QHBoxLayout(body);
-        auto *column = new QWidget(body);
-        column->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)));
-        column->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))));
-        auto *c = new QVBoxLayout(column);
-        m_grid = new MenuGrid(1.2, 0.95, 1.1, 10, column);
+    if (QVBoxLayout *c = dashboardColumn(col, m_page, this, m_menu.empty(), QStringLiteral("adminBody"))) {
+        m_grid = new MenuGrid(1.2, 0.95, 1.1, 10, c->parentWidget());
         m_grid->setEntries(m_menu);
         c->addWidget(m_grid);
         c->addStretch(1);
-        outer->addStretch(1);
-        outer->addWidget(column, 10);
-        outer->addStretch(1);
-        scroll->setWidget(body);
-        col->addWidget(scroll, 1);
         auto *foot = new QWidget(m_page);
         auto *f = new QVBoxLayout(foot);
         f->setContentsMargins(12, 8, 12, 12);

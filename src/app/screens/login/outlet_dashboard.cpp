@@ -320,27 +320,9 @@ void OutletDashboard::redraw()
     auto *share = barAction(QStringLiteral("shareButton"), QStringLiteral("share"), m_page);
     connect(share, &QToolButton::clicked, this, [this] { m_helper.shareApp(); });
     col->addWidget(dashboardBar(m_title, m_businessId, {theme, share}, m_page));
-    if (m_menu.empty()) {
-        col->addStretch(1);
-        auto *busy = TrevkoProgress::CustProgress(m_page);
-        busy->setObjectName(QStringLiteral("menuProgress"));
-        col->addWidget(busy, 0, Qt::AlignCenter);
-        col->addStretch(1);
-    } else {
-        auto *scroll = new QScrollArea(m_page);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *body = new QWidget;
-        body->setObjectName(QStringLiteral("dashboardBody"));
-        body->setStyleSheet(QStringLiteral("#dashboardBody { background: transparent; }"));
-        auto *outer = new QHBoxLayout(body);
-        auto *column = new QWidget(body);
-        column->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)));
-        column->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))));
-        auto *c = new QVBoxLayout(column);
+    if (QVBoxLayout *c = dashboardColumn(col, m_page, this, m_menu.empty(), QStringLiteral("dashboardBody"))) {
         c->setSpacing(12);
-        m_grid = new MenuGrid(1.2, 1.0, 1.15, 12, column);
+        m_grid = new MenuGrid(1.2, 1.0, 1.15, 12, c->parentWidget());
         m_grid->setEntries(m_menu);
         c->addWidget(m_grid);
         if (!m_waCare.isEmpty() || !m_custCare.isEmpty()) c->addWidget(supportCard());
@@ -350,11 +332,6 @@ void OutletDashboard::redraw()
         c->addWidget(quote);
         c->addWidget(contactBanner(&m_helper, this));
         c->addStretch(1);
-        outer->addStretch(1);
-        outer->addWidget(column, 10);
-        outer->addStretch(1);
-        scroll->setWidget(body);
-        col->addWidget(scroll, 1);
     }
     m_root->addWidget(m_page);
     emit redrawn();
