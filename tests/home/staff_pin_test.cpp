@@ -200,7 +200,9 @@ TEST_F(StaffPinTest, CardModeRules)
         // The signed-in manager's card is stored hashed; a staff record's as sent.
         const std::optional<QString> got = staffCardToMatch(c.allowCard, c.waiter);
         EXPECT_EQ(got.has_value(), c.expected.has_value());
-        if (got && c.expected) EXPECT_TRUE(KeyConst::verifyPin(*got, *c.expected));
+        if (got && c.expected) {
+            EXPECT_TRUE(KeyConst::verifyPin(*got, *c.expected));
+        }
         WaiterLoginDialog::Params w;
         w.allowCard = c.allowCard;
         w.waiter = c.waiter;
