@@ -11,6 +11,7 @@
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
 #include "helper/key_const.h"
+#include "model/record_rules.h"
 #include "support/demo_outlet_process.h"
 #include "support/test_env.h"
 
@@ -20,21 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("screens/login/login_screen.h") && __has_include("screens/login/device_code_login.h")
-#define E2E_HAS_SIGN_IN 1
-#include "screens/login/device_code_login.h"
-#include "screens/login/login_screen.h"
-#include "ui/common/dialog_helper.h"
-#endif
-// The home screen asks for the billing layout ("MenuUIDialog") before it
-// shows the billing screen, so the sale leg waits for that dialog too.
-#if defined(E2E_HAS_SIGN_IN) && __has_include("screens/home/home_screen.h") && \
-    __has_include("ui/placeorder/payment_dialog.h") && __has_include("ui/placeorder/order_success_dialog.h") && \
-    (__has_include("screens/dialog/menu_ui_dialog.h") || __has_include("screens/home/menu_ui_dialog.h") || \
-     __has_include("ui/menu_ui_dialog.h"))
-#define E2E_HAS_SALE 1
+#include <cmath>
+
 #include "database/db_order.h"
 #include "helper/app_const.h"
+#include "screens/login/device_code_login.h"
+#include "screens/login/login_screen.h"
 // home_screen.h returns its services from QPointers of types it only declares.
 #include "services/pending_count_service.h"
 #include "services/upload_order_service.h"
@@ -46,15 +38,14 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
+#include "ui/settings/menu_ui_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#endif
 
 namespace {
 
-#ifdef E2E_HAS_SIGN_IN
 // The content of an open dialog of type T, or nullptr.
 template <typename T>
 T *openContent()
@@ -65,7 +56,16 @@ T *openContent()
     }
     return nullptr;
 }
-#endif
+
+// The open dialogs' content classes and names, for failure messages.
+QString openDialogNames()
+{
+    QStringList names;
+    for (DialogHost *h : DialogHost::openHosts())
+        if (QWidget *c = h->content())
+            names << QString::fromLatin1(c->metaObject()->className()) + QLatin1Char('/') + c->objectName();
+    return names.join(QStringLiteral(", "));
+}
 
 class RoadInProcess : public ::testing::Test {
 protected:
@@ -142,7 +142,6 @@ protected:
 
 } // namespace
 
-#ifdef E2E_HAS_SIGN_IN
 
 TEST_F(RoadInProcess, FreshInstallOpensSignIn)
 {
@@ -169,9 +168,7 @@ TEST_F(RoadInProcess, DeviceCodeSignInDownloadsTheOutlet)
     EXPECT_FALSE(console.join(QLatin1Char('\n')).contains(QStringLiteral("\"1234\"")));
 }
 
-#endif
 
-#ifdef E2E_HAS_SALE
 
 namespace {
 
@@ -207,6 +204,21 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     ASSERT_EQ(app.topName(), "HomeScreen");
     HomeScreen *home = HomeScreen::current();
     ASSERT_NE(home, nullptr);
+    // A fresh till asks for the billing layout first: the barcode layout.
+    MenuUIDialog *layout = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (layout = openContent<MenuUIDialog>()) != nullptr; }, 20000));
+    app.shot("layout-choice");
+    QWidget *tile = layout->findChild<QWidget *>(QStringLiteral("layout_barcode"));
+    ASSERT_NE(tile, nullptr);
+    // The till pays through the payment dialog (quick mode off, as the
+    // settings screen stores it): the cash tendered and the change are seen.
+    // The customer dialog is not in this version, so the walk-in sale goes
+    // without asking for a customer (tcust off).
+    KeyConst::saveVal("quick_mode", false);
+    KeyConst::saveVal("tcust", false);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return openContent<MenuUIDialog>() == nullptr; }));
+    EXPECT_EQ(KeyConst::retriveString("menu_ui"), "barcode");
     PlaceOrder *billing = nullptr;
     ASSERT_TRUE(testenv::waitUntil(
         [&] {
@@ -235,6 +247,8 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     testenv::waitUntil([] { return false; }, 100);
     app.shot("cart");
     const double billTotal = st.grandTotal;
+    // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40.
+    EXPECT_DOUBLE_EQ(billTotal, 170.40);
 
     // Pay: cash, the largest note offered tendered.
     billing->checkoutTap();
@@ -243,22 +257,26 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     PaymentModel &m = pay->model();
     ASSERT_TRUE(m.selMode);
     EXPECT_EQ(m.selMode->type, "Cash");
-    EXPECT_DOUBLE_EQ(m.grandTotal, billTotal);
+    // The demo shop rounds the payable to whole rupees (rounding_tag 1).
+    EXPECT_DOUBLE_EQ(m.grandTotal, std::round(billTotal)) << billTotal;
+    const double payable = m.grandTotal;
     ASSERT_TRUE(testenv::waitUntil([&] { return m.amountChips.size() > 1; }));
     QPushButton *note = nullptr;
     for (auto *b : pay->findChildren<QPushButton *>())
         if (b->objectName().startsWith("cash_") && (!note || b->text().toDouble() > note->text().toDouble())) note = b;
     ASSERT_NE(note, nullptr);
     const double tendered = note->text().toDouble();
-    ASSERT_GT(tendered, billTotal);
+    ASSERT_GT(tendered, payable);
     note->click();
-    EXPECT_NEAR(m.changeAmt, tendered - billTotal, 0.005);
+    EXPECT_NEAR(m.changeAmt, tendered - payable, 0.005);
     app.shot("payment");
     auto *main = pay->findChild<QPushButton *>(QStringLiteral("mainButton"));
     ASSERT_NE(main, nullptr);
+    ASSERT_EQ(m.mainButtonGuard(false), QString());
     main->click();
     OrderSuccessDialog *done = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }))
+        << openDialogNames().toStdString();
     app.shot("success");
 
     // The receipt's ESC/POS bytes at the printer: initialise, then the shop's name.
@@ -281,13 +299,13 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     ASSERT_TRUE(orders.is_array());
     ASSERT_EQ(orders.size(), 1u);
     const Json &order = orders[0]["order"];
-    EXPECT_EQ(order["grand_total"], QString::number(billTotal, 'f', 2).toStdString()) << order.dump();
+    EXPECT_EQ(order["grand_total"], QString::number(payable, 'f', 2).toStdString()) << order.dump();
     EXPECT_EQ(order["pay_mode_text"], "Cash");
     EXPECT_EQ(order["cash"], QString::number(tendered, 'f', 2).toStdString());
-    EXPECT_EQ(order["return_cash"], QString::number(tendered - billTotal, 'f', 2).toStdString());
+    // The change goes up as a plain number ("1830.0").
+    EXPECT_EQ(order["return_cash"], rec::numberText(tendered - payable).toStdString());
     ASSERT_EQ(order["order"].size(), 2u);
     EXPECT_EQ(order["order"][0]["dishname"], "Basmati Rice 1kg");
     EXPECT_EQ(order["order"][1]["dishname"], "White Bread 400g");
 }
 
-#endif
