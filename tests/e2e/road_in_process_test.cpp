@@ -38,6 +38,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/weight_dialog.h"
 #include "ui/settings/menu_ui_dialog.h"
 
 #include <QApplication>
@@ -92,6 +93,17 @@ protected:
         if (!b) b = w->findChild<QAbstractButton *>();
         ASSERT_NE(b, nullptr) << name;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // A tap on the named control: its button, or the control itself.
+    static void tap(QWidget *where, const char *name)
+    {
+        QWidget *w = where->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            b->click();
+            return;
+        }
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     static void type(QWidget *where, const char *field, const QString &text)
     {
@@ -243,12 +255,26 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
     wedgeBurst(app.window(), QStringLiteral("8900000000104"));
     ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 2; })) << "the bread scan added nothing";
+
+    // A scale's PLU label (prefix 21, product 00002 Tomato, 1.250 kg, check
+    // digit), with the label layout set up as the settings screen stores it.
+    KeyConst::saveVal("custom_plu", true);
+    KeyConst::saveString("plu_prefix", "21");
+    wedgeBurst(app.window(), QStringLiteral("2100002012505"));
+    WeightDialog *weigh = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (weigh = openContent<WeightDialog>()) != nullptr; }))
+        << openDialogNames().toStdString();
+    app.shot("weight");
+    tap(weigh, "addButton");
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 3; })) << openDialogNames().toStdString();
+
     ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal > 0; }));
     testenv::waitUntil([] { return false; }, 100);
     app.shot("cart");
     const double billTotal = st.grandTotal;
-    // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40.
-    EXPECT_DOUBLE_EQ(billTotal, 170.40);
+    // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40, tomato
+    // 1.250 kg at 40.00 a kg with its 5 % inside = 50.00.
+    EXPECT_DOUBLE_EQ(billTotal, 220.40);
 
     // Pay: cash, the largest note offered tendered.
     billing->checkoutTap();
@@ -304,8 +330,9 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     EXPECT_EQ(order["cash"], QString::number(tendered, 'f', 2).toStdString());
     // The change goes up as a plain number ("1830.0").
     EXPECT_EQ(order["return_cash"], rec::numberText(tendered - payable).toStdString());
-    ASSERT_EQ(order["order"].size(), 2u);
+    ASSERT_EQ(order["order"].size(), 3u);
     EXPECT_EQ(order["order"][0]["dishname"], "Basmati Rice 1kg");
     EXPECT_EQ(order["order"][1]["dishname"], "White Bread 400g");
+    EXPECT_EQ(order["order"][2]["dishname"], "Tomato");
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "helper/punch_dialogs.h"
 #include "ui/placeorder/retail_scan_bar.h"
 
 using namespace pofix;
@@ -415,4 +416,28 @@ TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)
     DialogScript::push(QStringLiteral("CustomerChoiceDialog"), std::nullopt);
     testenv::run(st().kbCustomer());
     EXPECT_EQ(PlaceOrderGlobals::saleCustomer->name, "Ravi");
+}
+
+// A "#" weight code whose weight dialog adds the line: the bill is worked
+// out again, so the line's amount is in the screen's total.
+TEST_F(PlaceOrderTest, WeighedCodeAddedInTheWeightDialogRepricesTheBill)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(2, "Tomato", Json{{"sold_by", "weight"}, {"prodct_no", "00002"}})}));
+    open();
+    ASSERT_EQ(st().grandTotal, 0);
+    const auto saved = punchdialogs::openers().weightEntry;
+    int asked = 0;
+    punchdialogs::openers().weightEntry = [&asked](QWidget *, punchdialogs::WeightEntryArgs a) -> QCoro::Task<DialogResult> {
+        ++asked;
+        EXPECT_EQ(a.weight, "01250");
+        addLine(line("2", "1", "50"));
+        co_return DialogResult(QVariant(QStringLiteral("added")));
+    };
+    testenv::run(BillingPunch::current().capturbarcode(QStringLiteral("#000020125099"), screen.get()));
+    punchdialogs::openers().weightEntry = saved;
+    ASSERT_EQ(asked, 1);
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal > 0; }));
+    EXPECT_DOUBLE_EQ(st().grandTotal, 50);
+    EXPECT_EQ(st().lineCount, 1);
 }

@@ -86,10 +86,12 @@ Json item(int id, const Category &c, const std::string &name, double price, bool
     o["composite_item_track_stock"] = "false";
     o["allow_open_price"] = "false";
     o["best_selling_item"] = id % 17 == 0 ? "true" : "false";
+    // Weighed goods are priced a kilogram and weighed in grams, as a scale's
+    // PLU label carries them (01250 is 1.250 kg).
     o["purchased_unit_id"] = weighed ? "2" : "1";
-    o["purchased_unit_name"] = weighed ? "kg" : "pcs";
-    o["used_unit_id"] = weighed ? "2" : "1";
-    o["used_unit_name"] = weighed ? "kg" : "pcs";
+    o["purchased_unit_name"] = weighed ? "KILOGRAM" : "pcs";
+    o["used_unit_id"] = weighed ? "3" : "1";
+    o["used_unit_name"] = weighed ? "GRAM" : "pcs";
     o["default_sale_value"] = "1";
     o["price"] = money(withTax);
     o["price_without_tax"] = money(withoutTax);
@@ -420,8 +422,8 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
         return Reply::json(Json::array({
             Json{{"purchased_unit_id", "1"}, {"purchased_unit_name", "pcs"}, {"purchased_unit_display_name", "Pcs"},
                  {"used_unit_id", "1"}, {"used_unit_name", "pcs"}, {"used_unit_display_name", "Pcs"}, {"used_unit", "1"}},
-            Json{{"purchased_unit_id", "2"}, {"purchased_unit_name", "kg"}, {"purchased_unit_display_name", "Kg"},
-                 {"used_unit_id", "2"}, {"used_unit_name", "kg"}, {"used_unit_display_name", "Kg"}, {"used_unit", "1"}},
+            Json{{"purchased_unit_id", "2"}, {"purchased_unit_name", "KILOGRAM"}, {"purchased_unit_display_name", "Kg"},
+                 {"used_unit_id", "3"}, {"used_unit_name", "GRAM"}, {"used_unit_display_name", "g"}, {"used_unit", "1000"}},
         }));
     if (e == QLatin1String("get_item_comments"))
         return Reply::json(Json::array({Json{{"id", "1"}, {"comment", "Gift wrap"}, {"sort_by", "1"}, {"status", "1"}},

@@ -160,7 +160,15 @@ BillingPunch &BillingPunch::current()
                 args.weight = action.weight;
                 args.qty = action.qty;
                 DialogResult r = co_await punchdialogs::openWeightEntry(ctx, args);
-                (void)r;
+                // The weighed line is in the cart: offers, tax rule and bill follow.
+                if (r && r->toString() == QLatin1String("added") && !AppConst::dishorederlist.empty()) {
+                    static ItemPunchHelper weighed;
+                    const int last = int(AppConst::dishorederlist.size()) - 1;
+                    QCoro::Task<void> refresh = weighed.refreshCart(last, QStringLiteral("added"));
+                    co_await std::move(refresh);
+                    QCoro::Task<void> modify = weighed.modifyItem(last);
+                    co_await std::move(modify);
+                }
             }
         };
         p.updateCartItem = [](DishOrderPojo line, int index, QWidget *context, bool offer) -> QCoro::Task<void> {
