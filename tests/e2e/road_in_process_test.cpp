@@ -2,8 +2,7 @@
 // real program (appMain, its screens and dialogs) on the offscreen platform
 // against the demo outlet program on a free port of 127.0.0.1. Each leg is a
 // test of its own that starts from a fresh install and drives the legs
-// before it; a leg is built only once the screens it walks through are in
-// the tree.
+// before it.
 #include "e2e_app.h"
 
 #include "apis/api_service.h"

@@ -2,7 +2,7 @@
 // program on an X server of its own, against the demo outlet program, driven
 // with xdotool as a person would. A screenshot of each screen is kept with
 // the test output. The program's own database (a data folder of the test's)
-// tells how far it got. Legs are built once their screens are in the tree.
+// tells how far it got.
 #include "x11_session.h"
 
 #include "support/demo_outlet_process.h"
@@ -14,12 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#if __has_include("screens/login/login_screen.h") && __has_include("screens/login/device_code_login.h")
-#define E2E_HAS_SIGN_IN 1
 #include "helper/app_localizations.h"
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
-#endif
 
 namespace {
 
@@ -143,7 +140,6 @@ protected:
     int shots = 0;
 };
 
-#ifdef E2E_HAS_SIGN_IN
 // Where a control of a page lies in a window of the given size, laid out by
 // the same screen class on the offscreen platform.
 template <typename Page>
@@ -158,8 +154,6 @@ QPoint centreOf(const char *name, QSize window)
     if (!w) return {-1, -1};
     return w->mapTo(&page, w->rect().center());
 }
-
-#endif
 
 } // namespace
 
@@ -179,7 +173,6 @@ TEST_F(RoadOnX11, FreshInstallStartsOnTheDemoOutlet)
     EXPECT_TRUE(storedSetting("brand_id").isEmpty());
 }
 
-#ifdef E2E_HAS_SIGN_IN
 // The device code typed on the sign-in page signs the till in and downloads
 // the outlet's data.
 TEST_F(RoadOnX11, DeviceCodeTypedOnTheSignInPage)
@@ -210,4 +203,3 @@ TEST_F(RoadOnX11, DeviceCodeTypedOnTheSignInPage)
     EXPECT_EQ(storedSetting("rest_id"), "101");
     EXPECT_EQ(program.state(), QProcess::Running);
 }
-#endif
