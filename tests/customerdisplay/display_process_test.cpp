@@ -36,7 +36,7 @@ QString cart(const char *method, std::optional<double> discount)
 
 TEST(DisplayProcess, ShowsEachMessageKindSentThroughTheLayer)
 {
-    if (hostBinary().isEmpty()) GTEST_SKIP() << "VELNA_HOST_BINARY is not set (run through ctest)";
+    ASSERT_FALSE(hostBinary().isEmpty()) << "VELNA_HOST_BINARY is not set (run through ctest)";
     FakeOutletServer server;
     ASSERT_TRUE(server.start());
     server.installAsApiBase();

@@ -210,7 +210,7 @@ TEST_F(DisplayScreen, UpiQrCodeReadsBackAsTheEncodedLink)
     const QString file = QDir(testenv::outputDir()).filePath(QStringLiteral("display-upi-qr.png"));
     shot(QStringLiteral("display-upi-qr.png"));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty()) << "zbarimg is not installed (scripts/install-deps)";
     QProcess z;
     z.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
     ASSERT_TRUE(z.waitForFinished(20000));

@@ -10,7 +10,7 @@
 #include "screens/login/outlet_dashboard.h"
 #include "screens/login/outlet_list.h"
 #include "screens/login/outlet_login.h"
-#include "screens/login/sign_up_pieces.h"
+#include "screens/login/sign_up_fields.h"
 
 #include <QVariantAnimation>
 #include <QVBoxLayout>

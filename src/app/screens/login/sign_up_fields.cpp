@@ -1,4 +1,4 @@
-#include "screens/login/sign_up_pieces.h"
+#include "screens/login/sign_up_fields.h"
 
 #include "helper/color_helper.h"
 #include "screens/login/signin_flow.h"
