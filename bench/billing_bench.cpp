@@ -5,6 +5,7 @@
 // the signed-in billing screen in process, and the process's peak memory
 // (< 300 MB).
 // Run: build/bench/bench_billing_bench [--items=N]
+#include "bench_support.h"
 #include "apis/api_service.h"
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
@@ -34,17 +35,6 @@ namespace {
 int g_items = 100000;
 PlaceOrder *g_screen = nullptr;
 double g_openMs = 0;
-
-bool spin(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // Runs a task on the event loop to its end.
 void finish(QCoro::Task<void> task)
@@ -97,8 +87,7 @@ void BM_ScanToCartAndTotals(benchmark::State &state)
         spin([&] { return AppConst::dishorederlist.size() > before && st.grandTotal != totalBefore; }, 5000);
         QCoreApplication::processEvents(); // the coalesced redraw
         if (AppConst::dishorederlist.size() != before + 1 || st.grandTotal == totalBefore) {
-            state.SkipWithError("the scan did not add a line with its price");
-            break;
+            failMeasurement("the scan did not add a line with its price");
         }
     }
 }
@@ -133,8 +122,7 @@ BENCHMARK(BM_Summary)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--items=", 8) == 0) g_items = std::atoi(argv[i] + 8);
+    g_items = itemsArg(argc, argv, g_items);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QTemporaryDir home;
@@ -147,19 +135,12 @@ int main(int argc, char **argv)
 
     QTemporaryDir outletData;
     QProcess outlet;
-    QString out;
-    QObject::connect(&outlet, &QProcess::readyReadStandardOutput, [&] { out += QString::fromUtf8(outlet.readAllStandardOutput()); });
-    outlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    outlet.start(QStringLiteral(VELNA_DEMO_OUTLET_BINARY),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), outletData.path(),
-                  QStringLiteral("--items"), QString::number(g_items)});
-    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/)"));
-    if (!spin([&] { return listening.match(out).hasMatch() || outlet.state() == QProcess::NotRunning; }, 120000) ||
-        !listening.match(out).hasMatch()) {
+    const QString base = startDemoOutlet(outlet, outletData.path(), g_items);
+    if (base.isEmpty()) {
         std::fprintf(stderr, "the demo outlet did not start\n");
         return 1;
     }
-    qputenv("VELNAPOS_API_BASE", listening.match(out).captured(1).toUtf8());
+    qputenv("VELNAPOS_API_BASE", base.toUtf8());
 
     // Signed in to the demo outlet, its data downloaded.
     KeyConst::saveString(QStringLiteral("rest_id"), QStringLiteral("101"));

@@ -3,6 +3,7 @@
 // barcodes, comma-separated product numbers). A fresh data folder under the
 // temporary folder holds the database.
 // Run: build/bench/bench_catalogue_bench
+#include "bench_support.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/key_const.h"
@@ -18,16 +19,6 @@
 namespace {
 
 constexpr int kItems = 100000;
-
-QString syllables(std::mt19937 &rng, int n)
-{
-    static const char *parts[] = {"ka", "ro", "mi", "sel", "dor", "an", "be", "tu", "lin", "va",
-                                  "chi", "po", "ne", "sa", "gor", "el", "fi", "mu", "rah", "ku"};
-    QString s;
-    for (int i = 0; i < n; ++i) s += QString::fromLatin1(parts[rng() % 20]);
-    s[0] = s[0].toUpper();
-    return s;
-}
 
 Json catalogue()
 {

@@ -6,6 +6,7 @@
 //   BM_NextPage           one further page of 100 appended and drawn
 //   BM_SearchKeystroke    one keystroke in the search list to drawn results
 // Run: build/bench/bench_item_grid_bench
+#include "bench_support.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/app_localizations.h"
@@ -33,16 +34,6 @@
 namespace {
 
 constexpr int kItems = 100000;
-
-QString syllables(std::mt19937 &rng, int n)
-{
-    static const char *parts[] = {"ka", "ro", "mi", "sel", "dor", "an", "be", "tu", "lin", "va",
-                                  "chi", "po", "ne", "sa", "gor", "el", "fi", "mu", "rah", "ku"};
-    QString s;
-    for (int i = 0; i < n; ++i) s += QString::fromLatin1(parts[rng() % 20]);
-    s[0] = s[0].toUpper();
-    return s;
-}
 
 void fill()
 {
@@ -124,7 +115,7 @@ void BM_OpenBillingScreen(benchmark::State &state)
         screen->repaint(); // the frame on screen
         const double ms = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000.0);
-        if (!ok) state.SkipWithError("the best-selling grid never showed");
+        if (!ok) failMeasurement("the best-selling grid never showed");
         state.counters["items_shown"] = area->bestGrid() ? area->bestGrid()->count() : 0;
         screen.reset();
         QCoreApplication::processEvents();
@@ -177,7 +168,7 @@ void BM_NextPage(benchmark::State &state)
         g->view()->doItemsLayout();
         g->repaint();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        if (g->count() != before + 100) state.SkipWithError("no page appended");
+        if (g->count() != before + 100) failMeasurement("no page appended");
         state.counters["tiles"] = g->count();
     }
     delete g;

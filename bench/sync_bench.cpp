@@ -5,6 +5,7 @@
 // without a turn (a 5 ms timer's largest gap), which bounds how late any
 // progress update or repaint could be.
 // Run: build/bench/bench_sync_bench [--items=N]   (targets: < 15 s, <= 200 ms)
+#include "bench_support.h"
 #include "apis/api_service.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
@@ -32,17 +33,6 @@ QString g_base;
 int g_pages = 0;
 
 // Runs until pred() or the time is up; true when pred() held.
-bool spin(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 void BM_FullDownload(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -75,7 +65,7 @@ void BM_FullDownload(benchmark::State &state)
         sinceTick.start();
         ticker.start();
         dlg->show(); // the first show starts the download
-        const bool done = spin([&] { return finished; }, 300000);
+        const bool done = spin([&] { return finished; }, 300000, 20);
         const qint64 ms = total.elapsed();
         ticker.stop();
         delete dlg;
@@ -86,7 +76,7 @@ void BM_FullDownload(benchmark::State &state)
         state.counters["items"] = double(DBDishes::getDishCount());
         state.counters["categories"] = double(DBCuisine::getCuisineCount());
         state.counters["item_pages"] = double(g_pages);
-        if (!done || !ok) state.SkipWithError("the download did not finish");
+        if (!done || !ok) failMeasurement("the download did not finish");
     }
 }
 BENCHMARK(BM_FullDownload)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -95,8 +85,7 @@ BENCHMARK(BM_FullDownload)->UseManualTime()->Iterations(1)->Unit(benchmark::kMil
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--items=", 8) == 0) g_items = std::atoi(argv[i] + 8);
+    g_items = itemsArg(argc, argv, g_items);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QTemporaryDir home;
@@ -105,27 +94,23 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
     if (!AppLocalizations::isInitialized()) AppLocalizations::init();
-    // Each request's address is traced before and after it; count the pages once.
+    // Each reply is traced as "Api Result" after its request's address: count
+    // the replies of item pages.
     api::setConsoleSink([](const QString &line) {
-        if (line.contains(QLatin1String("\"has_more\""))) ++g_pages;
+        static bool itemPage = false;
+        if (line.startsWith(QLatin1String("http"))) itemPage = line.contains(QLatin1String("get_items_delta"));
+        else if (line == QLatin1String("Api Result") && itemPage) ++g_pages;
     });
 
     // The demo outlet, on a free port with a data folder of its own.
     QTemporaryDir outletData;
     QProcess outlet;
-    QString out;
-    QObject::connect(&outlet, &QProcess::readyReadStandardOutput, [&] { out += QString::fromUtf8(outlet.readAllStandardOutput()); });
-    outlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    outlet.start(QStringLiteral(VELNA_DEMO_OUTLET_BINARY),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), outletData.path(),
-                  QStringLiteral("--items"), QString::number(g_items)});
-    static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+/)"));
-    if (!spin([&] { return listening.match(out).hasMatch() || outlet.state() == QProcess::NotRunning; }, 120000) ||
-        !listening.match(out).hasMatch()) {
+    const QString base = startDemoOutlet(outlet, outletData.path(), g_items);
+    if (base.isEmpty()) {
         std::fprintf(stderr, "the demo outlet did not start\n");
         return 1;
     }
-    g_base = listening.match(out).captured(1);
+    g_base = base;
     qputenv("VELNAPOS_API_BASE", g_base.toUtf8());
     std::printf("demo outlet at %s with %d items\n", qPrintable(g_base), g_items);
 
