@@ -98,7 +98,7 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
+    bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() != QEvent::Close || !g_closeOwner) return false;
         e->ignore();
