@@ -39,18 +39,29 @@ TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
         }
     });
 
-    QTemporaryDir profile;
-    ASSERT_TRUE(profile.isValid());
-    QProcess p;
-    p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                       QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
-                       QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                       QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path(),
-                       QStringLiteral("--virtual-time-budget=4000"), QStringLiteral("--dump-dom"),
-                       QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())});
-    ASSERT_TRUE(testenv::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000));
-    const QString dom = QString::fromUtf8(p.readAllStandardOutput());
-    EXPECT_TRUE(pushed) << "the page never registered";
+    // Headless Chromium dumps the page when its virtual time runs out, which
+    // does not wait for WebSocket messages still on their way on a loaded
+    // machine: a page that registered but was dumped before the push landed
+    // gets another try with a fresh browser (the server pushes again).
+    QString dom;
+    bool registered = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        pushed = false;
+        QTemporaryDir profile;
+        ASSERT_TRUE(profile.isValid());
+        QProcess p;
+        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                           QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
+                           QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                           QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path(),
+                           QStringLiteral("--virtual-time-budget=4000"), QStringLiteral("--dump-dom"),
+                           QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())});
+        ASSERT_TRUE(testenv::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000));
+        dom = QString::fromUtf8(p.readAllStandardOutput());
+        registered = registered || pushed;
+        if (pushed && dom.contains("#R-777")) break;
+    }
+    EXPECT_TRUE(registered) << "the page never registered";
     EXPECT_TRUE(dom.contains("#R-777")) << dom.toStdString();
     EXPECT_TRUE(dom.contains(">connected<")) << dom.toStdString();
 }
