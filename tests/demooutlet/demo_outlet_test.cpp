@@ -3,11 +3,13 @@
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
 #include "apis/wallet_api.h"
+#include "billing/bill_adapter.h"
 #include "database/db_cuisine.h"
 #include "database/db_discount.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
 #include "helper/app_localizations.h"
+#include "helper/entry_rules.h"
 #include "helper/key_const.h"
 #include "model/customer_records.h"
 #include "screens/dialog/sync_dialog.h"
@@ -123,11 +125,92 @@ TEST_F(DemoOutletTest, FullDownloadFillsEveryTable)
     EXPECT_EQ(DBDishes::getVariantChildren(nullptr, QStringLiteral("3")).size(), 3u);
     const auto chai = DBDishes::getDishData(QStringLiteral("7"));
     ASSERT_TRUE(chai);
-    EXPECT_EQ(chai->modifierCat.size(), 2u);
+    EXPECT_EQ(chai->modifierCat.size(), 3u);
     EXPECT_FALSE(chai->pre.empty());
     const auto combo = DBDishes::getDishData(QStringLiteral("8"));
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->comboItem.size(), 2u);
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
+}
+
+// The T-shirt and the tea as the billing screen meets them after a download:
+// the grid offers the shirt as a variant parent, a search or a scan finds its
+// sizes, and the tea's item dialog prices the chosen cup with its add-ons.
+TEST_F(DemoOutletTest, VariantAndModifierItemsReadAsTheBillingScreenReadsThem)
+{
+    auto shop = outlet({"--items", "100"});
+    shop->installAsApiBase();
+    outletIdentity();
+    SyncDialog dlg(false, false, QStringLiteral("all"));
+    ASSERT_TRUE(testenv::run(dlg.run(), 60000)) << shop->errors().toStdString();
+
+    // The grid of the Apparel category, for take-away (platform code "2"):
+    // the parent at its lowest size price, the sizes left out.
+    QStringList grid;
+    const DishPojo *parent = nullptr;
+    const std::vector<DishPojo> apparel = DBDishes::getDishes(nullptr, QStringLiteral("3"), 100, 1, QStringLiteral("2"));
+    for (const DishPojo &d : apparel) {
+        grid << d.dishname.value_or(QString());
+        if (d.dishid == QStringLiteral("3")) parent = &d;
+    }
+    ASSERT_NE(parent, nullptr) << grid.join(", ").toStdString();
+    EXPECT_TRUE(parent->hasVariants);
+    EXPECT_EQ(parent->price.value_or(QString()), "499");
+    EXPECT_FALSE(grid.contains("Cotton T-Shirt M"));
+    QStringList sizes;
+    for (const DishPojo &c : DBDishes::getVariantChildren(nullptr, QStringLiteral("3")))
+        sizes << c.attrSize.value_or(QString()) + QLatin1Char('/') + c.price.value_or(QString());
+    EXPECT_EQ(sizes, (QStringList{"L/599.00", "M/549.00", "S/499.00"}));
+
+    // The scan bar's search for take-away lists the parent and every size.
+    QStringList found;
+    for (const DishPojo &d : DBDishes::filterItems(nullptr, QStringLiteral("Cotton T-Shirt"), QStringLiteral("takeaway")))
+        found << d.dishname.value_or(QString());
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.front(), "Cotton T-Shirt");
+    for (const char *size : {"Cotton T-Shirt S", "Cotton T-Shirt M", "Cotton T-Shirt L"}) EXPECT_TRUE(found.contains(size)) << size;
+
+    // A size's barcode is that size; the parent has none that a scan could
+    // sell as a size-less shirt.
+    const auto medium = DBDishes::getItemByBarcode(nullptr, QStringLiteral("8900000000050"), QStringLiteral("takeaway"));
+    ASSERT_TRUE(medium);
+    EXPECT_EQ(medium->dishname.value_or(QString()), "Cotton T-Shirt M");
+    EXPECT_FALSE(DBDishes::getItemByBarcode(nullptr, QStringLiteral("8900000000036")));
+
+    // Tax inside the price (rice, 5 %) or on top of it (bread, 12 %), as the
+    // bill reads an item's tax entries.
+    const auto rice = DBDishes::getDishData(QStringLiteral("1"));
+    const auto bread = DBDishes::getDishData(QStringLiteral("10"));
+    ASSERT_TRUE(rice && bread);
+    EXPECT_TRUE(BillAdapter::taxIncluded(rice->taxData));
+    EXPECT_FALSE(BillAdapter::taxIncluded(bread->taxData));
+
+    // The tea as it goes into its item dialog: the cup is the variation, so
+    // the first cup (chosen by itself) makes the price, the add-ons come on top.
+    auto chai = DBDishes::getDishData(QStringLiteral("7"), nullptr, QStringLiteral("takeaway"));
+    ASSERT_TRUE(chai);
+    ASSERT_EQ(chai->preflag.value_or(QString()), "true");
+    ASSERT_EQ(chai->modifierCat.size(), 3u);
+    const auto noText = [](const QString &k) { return k; };
+    EXPECT_TRUE(entryrules::selPre(*chai, "1", "1", 1, noText).message.isEmpty());
+    EXPECT_EQ(entryrules::minimumSelectionMessage(*chai, noText), QString());
+    EXPECT_DOUBLE_EQ(entryrules::unitPrice(*chai, entryrules::modifierPricing(*chai, 1)).price, 30.0);
+    EXPECT_TRUE(entryrules::selPre(*chai, "5", "3", 2, noText).message.isEmpty()); // ginger
+    EXPECT_DOUBLE_EQ(entryrules::unitPrice(*chai, entryrules::modifierPricing(*chai, 1)).price, 35.0);
+    EXPECT_TRUE(entryrules::selPre(*chai, "2", "1", 1, noText).message.isEmpty()); // large cup instead
+    EXPECT_DOUBLE_EQ(entryrules::unitPrice(*chai, entryrules::modifierPricing(*chai, 1)).price, 50.0);
+    // Every tea of the catalogue: its regular cup costs what its tile shows.
+    int teas = 0;
+    for (const DishPojo &d : DBDishes::getDishes(nullptr, QStringLiteral("7"), 100, 1, QStringLiteral("2"))) {
+        auto t = DBDishes::getDishData(d.dishid.value_or(QString()), nullptr, QStringLiteral("takeaway"));
+        ASSERT_TRUE(t);
+        SCOPED_TRACE(t->dishname.value_or(QString()).toStdString());
+        ASSERT_EQ(t->modifierCat.size(), 3u);
+        entryrules::selPre(*t, "1", "1", 1, noText);
+        EXPECT_DOUBLE_EQ(entryrules::unitPrice(*t, entryrules::modifierPricing(*t, 1)).price, d.price->toDouble());
+        ++teas;
+    }
+    EXPECT_GT(teas, 1);
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }
 

@@ -44,14 +44,17 @@ std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-Json taxData(int gst, double taxAmount)
+// An item's tax entries carry its tax type under "tax_amount": "1" when its
+// prices include the tax, "0" when the tax comes on top.
+Json taxData(int gst, bool inclusive)
 {
     // GST is charged as two equal halves, central and state.
     const int base = gst == 5 ? 1 : gst == 12 ? 3 : 5;
     const std::string half = QString::number(gst / 2.0).toStdString();
+    const char *type = inclusive ? "1" : "0";
     Json list = Json::array();
-    list.push_back(Json{{"id", std::to_string(base)}, {"text", "CGST"}, {"value", half}, {"tax_amount", money(taxAmount / 2)}});
-    list.push_back(Json{{"id", std::to_string(base + 1)}, {"text", "SGST"}, {"value", half}, {"tax_amount", money(taxAmount / 2)}});
+    list.push_back(Json{{"id", std::to_string(base)}, {"text", "CGST"}, {"value", half}, {"tax_amount", type}});
+    list.push_back(Json{{"id", std::to_string(base + 1)}, {"text", "SGST"}, {"value", half}, {"tax_amount", type}});
     return list;
 }
 
@@ -106,13 +109,13 @@ Json item(int id, const Category &c, const std::string &name, double price, bool
     o["discount_amount"] = "";
     o["discountable_item"] = "true";
     o["second_dish_name"] = "";
-    o["platform"] = "";
+    o["platform"] = "1"; // every order type
     o["parent_id"] = "0";
     o["attr_size"] = "";
     o["attr_color"] = "";
     o["brand"] = "";
     o["qty_slabs"] = "";
-    o["tax_data"] = taxData(c.gst, tax);
+    o["tax_data"] = taxData(c.gst, c.inclusive);
     o["inventory_item"] = Json::array();
     o["combo_item"] = Json::array();
     o["package_item"] = Json::array();
@@ -122,19 +125,24 @@ Json item(int id, const Category &c, const std::string &name, double price, bool
     return o;
 }
 
+// The cup is the variation ("Single"): it makes the whole price of the line,
+// so each cup carries its own price. Sugar and the add-ons come on top of it.
 void addModifiers(Json &o)
 {
     o["preflag"] = "true";
     o["modifier_cat"] = Json::array({
-        Json{{"cat_id", "1"}, {"cat_name", "Sugar"}, {"type", "Single"}, {"modifier_selection", 1}, {"min_selection", 1}},
-        Json{{"cat_id", "2"}, {"cat_name", "Add-ons"}, {"type", "Multi"}, {"modifier_selection", 2}, {"min_selection", 0}},
+        Json{{"cat_id", "1"}, {"cat_name", "Cup"}, {"type", "Single"}, {"modifier_selection", 1}, {"min_selection", 1}},
+        Json{{"cat_id", "2"}, {"cat_name", "Sugar"}, {"type", "Multi"}, {"modifier_selection", 1}, {"min_selection", 0}},
+        Json{{"cat_id", "3"}, {"cat_name", "Add-ons"}, {"type", "Multi"}, {"modifier_selection", 2}, {"min_selection", 0}},
     });
+    const std::string cup = o["price"].get<std::string>();
     o["pre"] = Json::array({
-        Json{{"preid", "1"}, {"pretype", "1"}, {"prenm", "Regular sugar"}, {"preprice", "0"}, {"type", "Single"}},
-        Json{{"preid", "2"}, {"pretype", "1"}, {"prenm", "Less sugar"}, {"preprice", "0"}, {"type", "Single"}},
-        Json{{"preid", "3"}, {"pretype", "1"}, {"prenm", "No sugar"}, {"preprice", "0"}, {"type", "Single"}},
-        Json{{"preid", "4"}, {"pretype", "2"}, {"prenm", "Ginger"}, {"preprice", "5"}, {"type", "Multi"}},
-        Json{{"preid", "5"}, {"pretype", "2"}, {"prenm", "Cardamom"}, {"preprice", "5"}, {"type", "Multi"}},
+        Json{{"preid", "1"}, {"pretype", "1"}, {"prenm", "Regular cup"}, {"preprice", cup}, {"type", "Single"}},
+        Json{{"preid", "2"}, {"pretype", "1"}, {"prenm", "Large cup"}, {"preprice", money(QString::fromStdString(cup).toDouble() * 1.5)}, {"type", "Single"}},
+        Json{{"preid", "3"}, {"pretype", "2"}, {"prenm", "Less sugar"}, {"preprice", "0"}, {"type", "Multi"}},
+        Json{{"preid", "4"}, {"pretype", "2"}, {"prenm", "No sugar"}, {"preprice", "0"}, {"type", "Multi"}},
+        Json{{"preid", "5"}, {"pretype", "3"}, {"prenm", "Ginger"}, {"preprice", "5"}, {"type", "Multi"}},
+        Json{{"preid", "6"}, {"pretype", "3"}, {"prenm", "Cardamom"}, {"preprice", "5"}, {"type", "Multi"}},
     });
 }
 
@@ -188,7 +196,13 @@ void DemoShop::buildCatalogue(int itemCount)
 {
     m_items.push_back(item(kBarcodeItem, category(1), "Basmati Rice 1kg", 120, false));
     m_items.push_back(item(kWeighedItem, category(2), "Tomato", 40, true));
-    m_items.push_back(item(kVariantParent, category(3), "Cotton T-Shirt", 499, false));
+    // The parent stands for its sizes: it has no code of its own to scan,
+    // each size has its own barcode. The grid offers the parent and its
+    // size picker; a scan or a search finds the size itself.
+    Json shirt = item(kVariantParent, category(3), "Cotton T-Shirt", 499, false);
+    shirt["barcode_no"] = "";
+    shirt["prodct_no"] = "";
+    m_items.push_back(std::move(shirt));
     const char *sizes[] = {"S", "M", "L"};
     for (int i = 0; i < 3; ++i) {
         Json v = item(kVariantParent + 1 + i, category(3), std::string("Cotton T-Shirt ") + sizes[i], 499 + 50 * i, false);

@@ -41,8 +41,8 @@ public:
     // Well-known items of the sample catalogue, by id.
     static constexpr int kBarcodeItem = 1;   // "Basmati Rice 1kg", sold each, EAN-13 barcode
     static constexpr int kWeighedItem = 2;   // "Tomato", sold by weight, product number 00002
-    static constexpr int kVariantParent = 3; // "Cotton T-Shirt", its variants follow
-    static constexpr int kModifierItem = 7;  // "Masala Chai", sugar and add-on choices
+    static constexpr int kVariantParent = 3; // "Cotton T-Shirt" (no barcode), its sizes S, M, L follow
+    static constexpr int kModifierItem = 7;  // "Masala Chai", cup, sugar and add-on choices
     static constexpr int kComboItem = 8;     // "Breakfast Combo"
     static constexpr int kOfferItem = 9;     // "Shampoo 200ml", buy 2 get 1 free
     // The EAN-13 barcode of item `id` (sold-each items only).
