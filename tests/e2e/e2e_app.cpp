@@ -2,11 +2,14 @@
 
 #include "screens/not_available_screen.h"
 #include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -76,6 +79,16 @@ QString E2eApp::shot(const QString &name)
     safe.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
     const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
     const QString file = QStringLiteral("%1-%2-%3.png").arg(test).arg(++m_shots, 2, 10, QLatin1Char('0')).arg(safe);
-    m_window.grab().save(QDir(testenv::outputDir()).filePath(file));
+    // Open dialogs are windows of their own: drawn over the screen, topmost last.
+    QPixmap picture = m_window.grab();
+    QPainter painter(&picture);
+    for (DialogHost *h : DialogHost::openHosts()) {
+        QWidget *w = h->window();
+        if (!w->isVisible()) continue;
+        const QPoint at = w == &m_window ? h->mapTo(&m_window, QPoint()) : w->mapToGlobal(QPoint()) - m_window.mapToGlobal(QPoint());
+        painter.drawPixmap(at, (w == &m_window ? static_cast<QWidget *>(h) : w)->grab());
+    }
+    painter.end();
+    picture.save(QDir(testenv::outputDir()).filePath(file));
     return file;
 }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "database/db_order.h"
 #include "helper/app_const.h"
@@ -38,10 +39,17 @@
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
+#include "ui/placeorder/dish_detail.h"
+#include "ui/placeorder/variant_picker_dialog.h"
+#include "ui/menu_cuisine_dish.h"
+#include "ui/menu_ui.h"
+#include "ui/item_grid_model.h"
 #include "ui/settings/menu_ui_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace {
@@ -102,7 +110,11 @@ protected:
             b->click();
             return;
         }
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        // What lies under the control's centre takes the click, as under a finger.
+        const QPoint centre = w->rect().center();
+        QWidget *under = w->childAt(centre);
+        if (!under) under = w;
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(w, centre));
     }
     static void type(QWidget *where, const char *field, const QString &text)
     {
@@ -196,10 +208,12 @@ void wedgeBurst(QWidget *window, const QString &code)
 
 } // namespace
 
-// Leg 3: on the home screen's billing screen a scanned barcode adds its item;
-// Pay, cash with change, the success dialog; the receipt reaches the network
+// Leg 3: on the home screen's billing screen scanned barcodes add their
+// items, a scale's PLU label a weighed line, the grid's T-shirt a size from
+// its size picker and the tea its cup and add-on from its item dialog; Pay,
+// cash with change, the success dialog; the receipt reaches the network
 // printer and the outbox uploads the order, which the outlet lists with the
-// totals the bill showed.
+// lines, taxes and totals the bill showed.
 TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
 {
     // The receipt printer, set up as the printer screen stores it.
@@ -215,11 +229,12 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     ASSERT_EQ(app.topName(), "HomeScreen");
     HomeScreen *home = HomeScreen::current();
     ASSERT_NE(home, nullptr);
-    // A fresh till asks for the billing layout first: the barcode layout.
+    // A fresh till asks for the billing layout first: categories in a column
+    // beside the item grid (the scan bar is there in every layout).
     MenuUIDialog *layout = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (layout = openContent<MenuUIDialog>()) != nullptr; }, 20000));
     app.shot("layout-choice");
-    QWidget *tile = layout->findChild<QWidget *>(QStringLiteral("layout_barcode"));
+    QWidget *tile = layout->findChild<QWidget *>(QStringLiteral("layout_vertical"));
     ASSERT_NE(tile, nullptr);
     // The till pays through the payment dialog (quick mode off, as the
     // settings screen stores it): the cash tendered and the change are seen.
@@ -229,7 +244,7 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     KeyConst::saveVal("tcust", false);
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return openContent<MenuUIDialog>() == nullptr; }));
-    EXPECT_EQ(KeyConst::retriveString("menu_ui"), "barcode");
+    EXPECT_EQ(KeyConst::retriveString("menu_ui"), "vertical");
     PlaceOrder *billing = nullptr;
     ASSERT_TRUE(testenv::waitUntil(
         [&] {
@@ -267,13 +282,81 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     tap(weigh, "addButton");
     ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 3; })) << openDialogNames().toStdString();
 
+    // The T-shirt from the Apparel grid: its tile opens the size picker,
+    // which adds the size chosen there (M, 549.00 with its 12 % inside).
+    MenuUI *menu = MenuUI::globalKey();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->categoryList() && menu->categories(); }));
+    QListWidget *cats = menu->categoryList();
+    const QList<QListWidgetItem *> apparel = cats->findItems(QStringLiteral("Apparel"), Qt::MatchExactly);
+    ASSERT_EQ(apparel.size(), 1);
+    cats->scrollToItem(apparel.front());
+    QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(apparel.front()).center());
+    MenuCuisineDish *grid = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        grid = menu->grid();
+        return grid && grid->catId() == "3" && !grid->loading() && grid->count() > 0;
+    }));
+    int shirtRow = -1;
+    for (int r = 0; r < grid->count(); ++r)
+        if (grid->dishAt(r)->dishname == QStringLiteral("Cotton T-Shirt")) shirtRow = r;
+    ASSERT_GE(shirtRow, 0);
+    EXPECT_TRUE(grid->dishAt(shirtRow)->hasVariants);
+    const QModelIndex shirtTile = grid->model()->index(shirtRow);
+    grid->view()->scrollTo(shirtTile);
+    app.shot("apparel-grid");
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, grid->view()->visualRect(shirtTile).center());
+    VariantPickerDialog *sizes = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return (sizes = openContent<VariantPickerDialog>()) && sizes->findChild<QWidget *>("cell_M_Blue");
+    })) << openDialogNames().toStdString();
+    app.shot("size-picker");
+    tap(sizes, "cell_M_Blue");
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 4; })) << openDialogNames().toStdString();
+    EXPECT_EQ(AppConst::dishorederlist.back().dishname, QStringLiteral("Cotton T-Shirt M"));
+
+    // The tea by its barcode: the item dialog opens on the regular cup
+    // (30.00, 5 % inside); ginger (5.00) comes on top.
+    wedgeBurst(app.window(), QStringLiteral("8900000000074"));
+    DishDetail *detail = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        detail = openContent<DishDetail>();
+        return detail && detail->findChild<QLabel *>("titlePrice")->text().endsWith(QStringLiteral("30.00"));
+    })) << openDialogNames().toStdString();
+    tap(detail, "pre_5");
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] { return detail->findChild<QLabel *>("titlePrice")->text().endsWith(QStringLiteral("35.00")); }))
+        << detail->findChild<QLabel *>("titlePrice")->text().toStdString();
+    // The chooser draws its chips anew after a tap: the picture waits for them.
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        const QWidget *ginger = detail->findChild<QWidget *>("pre_5");
+        return ginger && ginger->isVisible() && ginger->property("selectedChip").toBool();
+    }));
+    app.shot("tea");
+    tap(detail, "addButton");
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 5; })) << openDialogNames().toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return openContent<DishDetail>() == nullptr; }));
+    const DishOrderPojo &tea = AppConst::dishorederlist.back();
+    EXPECT_EQ(tea.dishname, QStringLiteral("Masala Chai"));
+    EXPECT_EQ(tea.prenm, QStringLiteral("1 X Regular cup,1 X Ginger"));
+    EXPECT_EQ(tea.price, QStringLiteral("35.0"));
+
     ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal > 0; }));
     testenv::waitUntil([] { return false; }, 100);
     app.shot("cart");
     const double billTotal = st.grandTotal;
     // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40, tomato
-    // 1.250 kg at 40.00 a kg with its 5 % inside = 50.00.
-    EXPECT_DOUBLE_EQ(billTotal, 220.40);
+    // 1.250 kg at 40.00 a kg with its 5 % inside = 50.00, the T-shirt M
+    // 549.00 and the tea 35.00, both with their tax inside.
+    EXPECT_DOUBLE_EQ(billTotal, 804.40);
+    // GST of the bill: 2.5 % halves of the taxes inside rice, tomato and tea
+    // (5.71 + 2.38 + 1.67), 6 % halves of the bread's on top (5.40) and of
+    // the T-shirt's inside (58.82).
+    const std::vector<TaxInvoicePojo> billTaxes = st.taxRows;
+    QStringList taxTexts;
+    for (const TaxInvoicePojo &t : billTaxes)
+        taxTexts << t.taxName.value_or("") + ' ' + t.taxPer.value_or("") + ' ' + t.taxValue.value_or("");
+    EXPECT_EQ(taxTexts, (QStringList{"CGST 2.5 4.88", "SGST 2.5 4.88", "CGST 6 32.11", "SGST 6 32.11"}));
 
     // Pay: cash, the largest note offered tendered.
     billing->checkoutTap();
@@ -329,9 +412,36 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     EXPECT_EQ(order["cash"], QString::number(tendered, 'f', 2).toStdString());
     // The change goes up as a plain number ("1830.0").
     EXPECT_EQ(order["return_cash"], rec::numberText(tendered - payable).toStdString());
-    ASSERT_EQ(order["order"].size(), 3u);
-    EXPECT_EQ(order["order"][0]["dishname"], "Basmati Rice 1kg");
-    EXPECT_EQ(order["order"][1]["dishname"], "White Bread 400g");
-    EXPECT_EQ(order["order"][2]["dishname"], "Tomato");
+    EXPECT_EQ(order["total_amt"], QString::number(billTotal, 'f', 2).toStdString());
+    ASSERT_EQ(order["taxes"].size(), billTaxes.size()) << order["taxes"].dump();
+    for (size_t i = 0; i < billTaxes.size(); ++i) {
+        EXPECT_EQ(order["taxes"][i]["tax_name"], billTaxes[i].taxName.value_or("").toStdString());
+        EXPECT_EQ(order["taxes"][i]["tax_per"], billTaxes[i].taxPer.value_or("").toStdString());
+        EXPECT_EQ(order["taxes"][i]["tax_value"], billTaxes[i].taxValue.value_or("").toStdString());
+    }
+    // The lines as they were punched: the size the picker gave, the tea with
+    // its cup and add-on.
+    struct Line {
+        const char *id, *name, *price, *modifiers;
+    };
+    const Line lines[] = {{"1", "Basmati Rice 1kg", "120.00", ""}, {"10", "White Bread 400g", "50.40", ""},
+                          {"2", "Tomato", "50.00", ""},             {"5", "Cotton T-Shirt M", "549.00", ""},
+                          {"7", "Masala Chai", "35.00", "1 X Regular cup,1 X Ginger"}};
+    ASSERT_EQ(order["order"].size(), std::size(lines)) << order["order"].dump();
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const Json &l = order["order"][i];
+        SCOPED_TRACE(lines[i].name);
+        EXPECT_EQ(l["dishid"], lines[i].id);
+        EXPECT_EQ(l["dishname"], lines[i].name);
+        EXPECT_EQ(l["price"], lines[i].price);
+        EXPECT_EQ(l["prenm"], lines[i].modifiers);
+    }
+    const Json &teaLine = order["order"][4];
+    EXPECT_EQ(teaLine["preferencesid"], "1,5");
+    ASSERT_EQ(teaLine["preferences_data"].size(), 2u) << teaLine.dump();
+    EXPECT_EQ(teaLine["preferences_data"][0]["name"], "Regular cup");
+    EXPECT_EQ(teaLine["preferences_data"][0]["amount"], "30.00");
+    EXPECT_EQ(teaLine["preferences_data"][1]["name"], "Ginger");
+    EXPECT_EQ(teaLine["preferences_data"][1]["amount"], "5.00");
 }
 
