@@ -300,6 +300,57 @@ TEST_F(ApiServiceTest, TraceLinesFollowTheRoutineWithSecretsMasked)
     EXPECT_EQ(console, (std::vector<QString>{"===call api===b7", url("rest_list"), "Api Result", "null"}));
 }
 
+// A reply of more than 64 Ki characters (a catalogue page) comes back whole
+// and is traced by its size in UTF-8 bytes, without its members; a shorter
+// one is traced in full even when its UTF-8 form is longer. Declared
+// charsets and broken UTF-8 are read as for any other reply.
+TEST_F(ApiServiceTest, LargeRepliesComeBackWholeAndAreTracedByTheirSize)
+{
+    const auto body = [](const QByteArray &filler, int times) {
+        return QByteArray(R"({"pin":"9999","name":")") + filler.repeated(times) + QByteArray(R"("})");
+    };
+    struct Case {
+        const char *name;
+        QByteArray raw;
+        QByteArray contentType;
+        Json expected;
+        QString traced; // the line after "Api Result"
+    };
+    const QByteArray ascii = body("a", 70000);
+    const QByteArray declared = body("b", 70000);
+    const QByteArray twoByte = body("\xC3\xA9", 40000);       // 80,000 bytes, 40,000 characters
+    const QByteArray fourByte = body("\xF0\x9F\x98\x80", 33000); // 33,000 characters, 66,000 UTF-16 units
+    const QByteArray broken = body("c", 70000).replace("cccc", "cc\xFF" "c");
+    const QByteArray latin1 = body("\xE9", 70000);
+    const auto sized = [](qsizetype n) { return QStringLiteral("(%1 bytes)").arg(n); };
+    QByteArray brokenFixed = broken;
+    brokenFixed.replace("\xFF", "\xEF\xBF\xBD"); // the bad byte as U+FFFD
+    const std::vector<Case> cases = {
+        {"ascii without charset", ascii, "application/json", Json::parse(ascii.toStdString()), sized(ascii.size())},
+        {"utf-8 declared", declared, "application/json; charset=\"UTF-8\"", Json::parse(declared.toStdString()),
+         sized(declared.size())},
+        {"long in bytes, short in characters", twoByte, "application/json", Json::parse(twoByte.toStdString()),
+         QString::fromUtf8(QByteArray(R"({"pin":"******","name":")") + QByteArray("\xC3\xA9").repeated(40000) + "\"}")},
+        {"characters outside the BMP count twice", fourByte, "application/json",
+         Json::parse(fourByte.toStdString()), sized(fourByte.size())},
+        {"broken utf-8", broken, "application/json", Json::parse(brokenFixed.toStdString()),
+         sized(brokenFixed.size())},
+        {"latin-1 declared", latin1, "application/json; charset=ISO-8859-1",
+         Json::parse(body("\xC3\xA9", 70000).toStdString()), sized(latin1.size() + 70000)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clear();
+        server.setReply("get_items_delta", Reply::raw(c.raw, 200, c.contentType));
+        const Json got = testenv::run(ApiService::apiPostHeaderService("get_items_delta", {{"page", "1"}}));
+        EXPECT_EQ(got, c.expected);
+        ASSERT_EQ(console.size(), 6u);
+        EXPECT_EQ(console[4], "Api Result");
+        EXPECT_EQ(console[5], c.traced);
+        for (const QString &l : console) { EXPECT_FALSE(l.contains("9999")); }
+    }
+}
+
 TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
 {
     server.setReply("waiter_login", Reply::raw(R"({"success":1,"pin":"9876")"));

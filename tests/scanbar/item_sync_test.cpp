@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 namespace {
 
 using Reply = FakeOutletServer::Reply;
@@ -261,4 +264,95 @@ TEST_F(ItemSyncTest, WithoutNetworkNothingIsAskedOrChanged)
     EXPECT_TRUE(pages().empty());
     EXPECT_EQ(names(), QStringList{"Tea"});
     EXPECT_EQ(cursor(), "2026-08-01");
+}
+
+namespace {
+
+// The item table's indexes, name -> creation text.
+std::map<std::string, std::string> itemIndexes()
+{
+    std::map<std::string, std::string> out;
+    for (const RowMap &r : sqldb::query(DBCuisine::db().database(),
+                                        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                                                       "AND tbl_name = 'tblDishItemNew' AND sql IS NOT NULL")))
+        out[ss(rec::colText(r, "name").value_or(QString()))] = ss(rec::colText(r, "sql").value_or(QString()));
+    return out;
+}
+
+int64_t cacheSize() { return DBCuisine::db().database().execAndGet("PRAGMA cache_size").getInt64(); }
+
+} // namespace
+
+// A full sync builds the item indexes once after its last page instead of
+// item by item; whichever way it ends, the table has every index it had
+// before (same definitions) and the connection its page cache.
+TEST_F(ItemSyncTest, AFullSyncPutsTheItemIndexesBackOnEveryPath)
+{
+    struct Case {
+        const char *name;
+        std::vector<Reply> replies;
+        bool throws;
+        QStringList after;
+    };
+    Json bad = item("5", "Bad");
+    bad["dishname"] = 42; // not text: the page cannot be stored
+    const auto twoPages = [](Json second) {
+        return std::vector<Reply>{
+            Reply::json(page(Json::array({item("1", "Tea"), item("2", "Coffee")}), "2026-09-01", true)),
+            Reply::json(std::move(second))};
+    };
+    const std::vector<Case> cases = {
+        // Item 1 comes again on page 2: the kept dishid index still serves the delete.
+        {"completes", twoPages(page(Json::array({item("1", "Tea 2"), item("3", "Milk")}), "2026-09-01", false)),
+         false, {"Tea 2", "Coffee", "Milk"}},
+        {"cut short", twoPages(Json{{"success", 0}}), false, {"Tea", "Coffee"}},
+        {"a later page fails to store", twoPages(page(Json::array({bad}), "2026-09-01", false)), true,
+         {"Tea", "Coffee"}},
+        {"the first page fails to store",
+         {Reply::json(page(Json::array({item("1", "Tea"), bad}), "2026-09-01", false))}, true, {"Old"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seed(Json::array({item("9", "Old")}));
+        const auto before = itemIndexes();
+        ASSERT_TRUE(before.count("idx_dish_barcode"));
+        ASSERT_TRUE(before.count("idx_dish_dishid"));
+        const int64_t cache = cacheSize();
+        server.clearRequests();
+        for (const Reply &r : c.replies) server.queueReply("get_items_delta", r);
+        // What the table has while page 2 is asked for.
+        std::optional<std::map<std::string, std::string>> during;
+        server.setHandler([&](const FakeOutletServer::Request &req) -> std::optional<Reply> {
+            if (req.field("page") == "2") during = itemIndexes();
+            return std::nullopt;
+        });
+
+        EXPECT_EQ(syncFailure(true).empty(), !c.throws);
+        EXPECT_EQ(itemIndexes(), before);
+        EXPECT_EQ(cacheSize(), cache);
+        EXPECT_EQ(names(), c.after);
+        ASSERT_EQ(during.has_value(), c.replies.size() > 1);
+        if (during) {
+            EXPECT_EQ(*during, (std::map<std::string, std::string>{{"idx_dish_dishid", before.at("idx_dish_dishid")}}));
+        }
+        server.setHandler({});
+    }
+}
+
+// A delta sync (not full) leaves the indexes alone while it runs.
+TEST_F(ItemSyncTest, ADeltaSyncKeepsTheItemIndexesWhileItRuns)
+{
+    seed(Json::array({item("1", "Tea")}));
+    const auto before = itemIndexes();
+    server.queueReply("get_items_delta", Reply::json(page(Json::array({item("2", "Coffee")}), "2026-10-01", true)));
+    server.queueReply("get_items_delta", Reply::json(page(Json::array({item("3", "Milk")}), "2026-10-01", false)));
+    std::optional<std::map<std::string, std::string>> during;
+    server.setHandler([&](const FakeOutletServer::Request &req) -> std::optional<Reply> {
+        if (req.field("page") == "2") during = itemIndexes();
+        return std::nullopt;
+    });
+    EXPECT_EQ(sync(false), 2);
+    ASSERT_TRUE(during);
+    EXPECT_EQ(*during, before);
+    EXPECT_EQ(names(), (QStringList{"Tea", "Coffee", "Milk"}));
 }

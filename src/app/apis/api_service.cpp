@@ -221,9 +221,8 @@ struct Outgoing {
 
 bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
 
-// The body by the character set the reply declares; UTF-8 (JSON's own) when
-// it declares none or one we cannot decode.
-QString decodeBody(const QByteArray &raw, const QByteArray &contentType)
+// The charset a Content-Type names, unquoted ("" when none).
+QByteArray charsetOf(const QByteArray &contentType)
 {
     QByteArray charset;
     for (const QByteArray &part : contentType.split(';')) {
@@ -234,6 +233,14 @@ QString decodeBody(const QByteArray &raw, const QByteArray &contentType)
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    return charset;
+}
+
+// The body by the character set the reply declares; UTF-8 (JSON's own) when
+// it declares none or one we cannot decode.
+QString decodeBody(const QByteArray &raw, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
     if (!charset.isEmpty()) {
         QStringDecoder dec(charset.constData());
         if (dec.isValid()) {
@@ -242,6 +249,39 @@ QString decodeBody(const QByteArray &raw, const QByteArray &contentType)
         }
     }
     return QString::fromUtf8(raw);
+}
+
+// UTF-16 code units of a UTF-8 text (what QString::size() of it would be):
+// every byte that starts a character counts one, a 4-byte one two.
+qsizetype utf16Length(const QByteArray &utf8)
+{
+    qsizetype n = 0;
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) != 0x80) ++n;
+        if (u >= 0xF0) ++n;
+    }
+    return n;
+}
+
+// A large UTF-8 reply (a catalogue page) read straight from its bytes: the
+// text form that decodeBody builds would be converted back to UTF-8 only to
+// be parsed, and it would be traced by its size alone. Nothing when the
+// reply does not qualify or does not parse as it is (a body with broken
+// UTF-8 then takes the decoding path, which replaces the bad bytes, as
+// before).
+std::optional<Json> parseLargeUtf8(const QByteArray &raw, const QByteArray &contentType)
+{
+    if (raw.size() <= kTracedBodyMax) return std::nullopt;
+    const QByteArray charset = charsetOf(contentType).toLower();
+    if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") return std::nullopt;
+    if (raw.startsWith("\xEF\xBB\xBF")) return std::nullopt; // a byte-order mark: leave it to the decoder
+    if (utf16Length(raw) <= kTracedBodyMax) return std::nullopt; // traced in full: needs the text
+    try {
+        return Json::parse(raw.constData(), raw.constData() + raw.size());
+    } catch (const Json::parse_error &) {
+        return std::nullopt;
+    }
 }
 
 QByteArray quotedParam(const QString &v)
@@ -301,9 +341,8 @@ void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
     }
 }
 
-void traceAfter(const Outgoing &o, const QString &url, const QString &body, const Json *parsed)
+void traceShown(const Outgoing &o, const QString &url, const QString &shown)
 {
-    const QString shown = maskedBody(body, parsed);
     if (o.kind == Kind::ImagePostHeader) {
         console(QStringLiteral("Api Result:") + shown);
         return;
@@ -311,6 +350,11 @@ void traceAfter(const Outgoing &o, const QString &url, const QString &body, cons
     if (o.kind == Kind::PostHeader) console(url);
     console(QStringLiteral("Api Result"));
     console(shown);
+}
+
+void traceAfter(const Outgoing &o, const QString &url, const QString &body, const Json *parsed)
+{
+    traceShown(o, url, maskedBody(body, parsed));
 }
 
 QNetworkReply *send(const Outgoing &o, QNetworkRequest &req)
@@ -381,9 +425,14 @@ QCoro::Task<Json> perform(Outgoing o)
 
         if (!hasHttpReply(reply.get())) throw std::runtime_error(ss(reply->errorString()));
         const QByteArray raw = reply->readAll();
-        const QString body = o.kind == Kind::ImagePostHeader
-            ? QString::fromUtf8(raw)
-            : decodeBody(raw, reply->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        if (o.kind != Kind::ImagePostHeader) {
+            if (std::optional<Json> large = parseLargeUtf8(raw, contentType)) {
+                traceShown(o, url, QStringLiteral("(%1 bytes)").arg(raw.size()));
+                co_return std::move(*large);
+            }
+        }
+        const QString body = o.kind == Kind::ImagePostHeader ? QString::fromUtf8(raw) : decodeBody(raw, contentType);
         Json parsed;
         try {
             parsed = Json::parse(body.toStdString());

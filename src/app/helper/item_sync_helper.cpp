@@ -1,12 +1,16 @@
 #include "helper/item_sync_helper.h"
 
 #include "apis/cuisine_dish_api.h"
+#include "database/catalogue_bulk_load.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/key_const.h"
 #include "model/record_rules.h"
 
 #include <QStringList>
+#include <qcoro/qcorotimer.h>
+
+#include <optional>
 
 namespace {
 
@@ -49,12 +53,17 @@ bool isSuccess(const Json &reply)
     return it != reply.end() && it->is_number() && it->get<double>() == 1.0;
 }
 
-// One page in one transaction; the wipe of a full sync goes with it.
-void storePage(const Page &page, bool wipeFirst)
+// One page in one transaction; the wipe of a full sync goes with it, and so
+// does the drop of the indexes a bulk load rebuilds at its end.
+void storePage(const Page &page, bool wipeFirst, CatalogueBulkLoad *bulk)
 {
     DBDishes::ensureRetailSchema(); // outside the transaction: it is done once per handle
-    sqldb::Transaction tx(DBCuisine::db().database());
-    if (wipeFirst) DBDishes::deleteAll();
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    if (wipeFirst) {
+        DBDishes::deleteAll();
+        if (bulk) bulk->begin(db);
+    }
     if (!page.deleteIds.isEmpty()) DBDishes::deleteByDishIds(page.deleteIds);
     if (!page.writes.empty()) DBDishes::addDishes(page.writes);
     tx.commit();
@@ -81,12 +90,16 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
     bool wiped = false;
     int count = 0;
     bool finished = false;
+    // A full sync refills an empty table: its indexes are built once at the
+    // end instead of item by item (and again on every path out).
+    std::optional<CatalogueBulkLoad> bulk;
+    if (replaceAll) bulk.emplace();
     for (int pageNo = 1; pageNo <= kMaxPages; ++pageNo) {
         const QString cursor = startCursor;
         const Json reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor);
         if (!isSuccess(reply)) break;
         const Page page = readEntries(reply);
-        storePage(page, replaceAll && !wiped);
+        storePage(page, replaceAll && !wiped, bulk ? &*bulk : nullptr);
         wiped = true;
         count += page.count;
         const QString next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
@@ -97,6 +110,8 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
             break;
         }
     }
+    // One index per event-loop turn: each is a sort of the whole table.
+    while (bulk && bulk->restoreNext()) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (finished && newest != startCursor) KeyConst::saveString(key, newest);
     co_return count;
 }
