@@ -74,10 +74,12 @@ PlaceOrderProvider *provider()
     static PlaceOrderProvider *p = [] {
         auto *pr = new PlaceOrderProvider(qApp);
         bool done = false;
-        auto t = [&]() -> QCoro::Task<void> {
+        // The closure outlives its coroutine, which reads the captures through it.
+        auto load = [&]() -> QCoro::Task<void> {
             co_await pr->getConfig();
             done = true;
-        }();
+        };
+        auto t = load();
         while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return pr;
     }();

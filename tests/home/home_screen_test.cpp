@@ -200,6 +200,35 @@ TEST_F(HomeScreenTest, StoreSetupOfferAndStatusRefresh)
     HomeScreen::setWizardOpener({});
 }
 
+// Guarded references to the screen (QPointer and friends) are counted; one
+// released too often frees the count while a request still holds it, and a
+// screen replaced mid-request then crashes.
+int guardedReferences(QObject *o)
+{
+    QtSharedPointer::ExternalRefCountData *d = QtSharedPointer::ExternalRefCountData::getAndRef(o);
+    const int n = d->weakref.loadRelaxed() - 1;
+    d->weakref.deref();
+    return n;
+}
+
+TEST_F(HomeScreenTest, TheWizardRoundTripReleasesWhatItHeld)
+{
+    std::function<void()> kept;
+    HomeScreen::setWizardOpener([&](QWidget *, std::function<void()> onDone) -> QCoro::Task<void> {
+        kept = onDone;
+        co_return;
+    });
+    openHome();
+    settle();
+    const int before = guardedReferences(home.get());
+    testenv::run(home->openWizard());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(guardedReferences(home.get()), before + 1); // the callback kept by the wizard
+    kept = nullptr;
+    EXPECT_EQ(guardedReferences(home.get()), before);
+    HomeScreen::setWizardOpener({});
+}
+
 TEST_F(HomeScreenTest, MissingIdentitySignsOutToLogin)
 {
     KeyConst::saveString("waiterid", QString());
@@ -255,7 +284,9 @@ TEST_F(HomeScreenTest, QuitDialogButtons)
 {
     for (const char *button : {"quitNo", "quitYes"}) {
         std::optional<DialogResult> r;
-        auto t = [&]() -> QCoro::Task<void> { r = co_await trevkoAlert::openAlertDialog(host.get(), new QuitAppDialog); }();
+        // The closure outlives its coroutine, which reads the captures through it.
+        auto ask = [&]() -> QCoro::Task<void> { r = co_await trevkoAlert::openAlertDialog(host.get(), new QuitAppDialog); };
+        auto t = ask();
         ASSERT_TRUE(testenv::waitUntil([&] { return topDialog<QuitAppDialog>() != nullptr; }));
         QTest::mouseClick(topDialog<QuitAppDialog>()->findChild<QPushButton *>(button), Qt::LeftButton);
         ASSERT_TRUE(testenv::waitUntil([&] { return r.has_value(); }));

@@ -315,9 +315,12 @@ QCoro::Task<void> HomeScreen::openWizard()
 {
     QPointer<HomeScreen> self(this);
     auto opener = wizardOpener();
-    co_await opener(this, [self] {
+    // Named first: a temporary in the awaited call is destroyed twice by the compiler.
+    std::function<void()> onDone = [self] {
         if (self) (void)self->syncData(false);
-    });
+    };
+    QCoro::Task<void> wizard = opener(this, onDone);
+    co_await std::move(wizard);
 }
 
 QCoro::Task<void> HomeScreen::syncData(bool onlysettings)

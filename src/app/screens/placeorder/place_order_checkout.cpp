@@ -102,10 +102,11 @@ QCoro::Task<void> PlaceOrderState::checkOutClick(bool readyToCheckout)
 
     if (isTakeaway(type) && printBarcode && allowBarcode == QLatin1String("true")) {
         QWidget *ctx = m_screen;
-        DialogResult yes = co_await TrevkoAlert::customAlertDialog(
-            QString(), QStringLiteral("Order Confirm?"),
-            [ctx] { trevkoNav::closeDialog(ctx, QString(QStringLiteral("yes"))); },
-            [ctx] { trevkoNav::closeDialog(ctx, QString(QStringLiteral("no"))); }, ctx);
+        // Named first: a capturing lambda in the awaited call is destroyed twice.
+        auto onYes = [ctx] { trevkoNav::closeDialog(ctx, QString(QStringLiteral("yes"))); };
+        auto onNo = [ctx] { trevkoNav::closeDialog(ctx, QString(QStringLiteral("no"))); };
+        DialogResult yes = co_await TrevkoAlert::customAlertDialog(QString(), QStringLiteral("Order Confirm?"), onYes,
+                                                                   onNo, ctx);
         if (!self) co_return;
         if (asText(yes).value_or(QString()) != QLatin1String("yes")) co_return;
         if (KeyConst::retriveVal(QStringLiteral("cashierPin"))) {

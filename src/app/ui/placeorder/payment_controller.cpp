@@ -342,13 +342,14 @@ QCoro::Task<void> PaymentController::deliveryClick()
                             + t(QStringLiteral("alert_msg_remove_partial_amount"));
         bool yes = false;
         QPointer<QWidget> ctx = context;
-        const DialogResult r = co_await TrevkoAlert::customAlertDialog(
-            t(QStringLiteral("alert_title_remove_partial")), msg,
-            [&yes, ctx] {
-                yes = true;
-                trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
-            },
-            [ctx] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); }, context.data());
+        // The answers are named first: a capturing lambda in the awaited call is destroyed twice.
+        auto onYes = [&yes, ctx] {
+            yes = true;
+            trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
+        };
+        auto onNo = [ctx] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
+        const QString title = t(QStringLiteral("alert_title_remove_partial"));
+        const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, msg, onYes, onNo, context.data());
         if (!*alive) co_return;
         if (yes || (r && r->toString() == QLatin1String("yes")))
             co_await doneClick();
