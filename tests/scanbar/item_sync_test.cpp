@@ -356,3 +356,29 @@ TEST_F(ItemSyncTest, ADeltaSyncKeepsTheItemIndexesWhileItRuns)
     EXPECT_EQ(*during, before);
     EXPECT_EQ(names(), (QStringList{"Tea", "Coffee", "Milk"}));
 }
+
+// The next page is asked for before a page is stored. When the store then
+// fails, the sync still waits for that reply, so no request of it is left
+// running once it has ended, and it asks for nothing after.
+TEST_F(ItemSyncTest, AStoreFailureWaitsForThePageAlreadyAskedFor)
+{
+    seed(Json::array({item("9", "Old")}));
+    Json bad = item("5", "Bad");
+    bad["dishname"] = 42;
+    server.queueReply("get_items_delta", Reply::json(page(Json::array({bad}), "2026-11-01", true)));
+    server.queueReply("get_items_delta",
+                      Reply::json(page(Json::array({item("6", "Late")}), "2026-11-01", true)));
+    std::vector<QString> lines;
+    api::setConsoleSink([&lines](const QString &l) { lines.push_back(l); });
+
+    EXPECT_NE(syncFailure(true), "");
+    const auto asked = pages();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].field("page"), "2");
+    // The second reply was traced before the sync gave up.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Api Result");
+    EXPECT_TRUE(lines.back().contains("Late")) << ss(lines.back());
+    EXPECT_EQ(names(), QStringList{"Old"});
+    EXPECT_EQ(itemIndexes().count("idx_dish_barcode"), 1u);
+}

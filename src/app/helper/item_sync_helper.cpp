@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <qcoro/qcorotimer.h>
 
+#include <exception>
 #include <optional>
 
 namespace {
@@ -22,19 +23,21 @@ struct Page {
     int count = 0;
 };
 
-Page readEntries(const Json &reply)
+// Takes the page's items out of the reply (moved, not copied: the reply is
+// not read again).
+Page readEntries(Json &reply)
 {
     Page page;
     const auto it = reply.find("items");
     if (it == reply.end() || !it->is_array()) return page;
-    for (const Json &entry : *it) {
+    for (Json &entry : *it) {
         if (!entry.is_object()) continue;
         const QString id = rec::textFormOrWhenNull(entry, "dishid", QString());
         if (id.isEmpty()) continue;
         page.deleteIds << id;
         const auto deleted = entry.find("deleted");
         const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
-        if (!isDeleted) page.writes.push_back(entry);
+        if (!isDeleted) page.writes.push_back(std::move(entry));
         ++page.count;
     }
     return page;
@@ -94,18 +97,40 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
     // end instead of item by item (and again on every path out).
     std::optional<CatalogueBulkLoad> bulk;
     if (replaceAll) bulk.emplace();
+    // The request of the page after, sent before this page is stored.
+    std::optional<QCoro::Task<Json>> ahead;
     for (int pageNo = 1; pageNo <= kMaxPages; ++pageNo) {
         const QString cursor = startCursor;
-        const Json reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor);
+        Json reply;
+        if (ahead) {
+            reply = co_await *ahead;
+            ahead.reset();
+        } else {
+            reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor);
+        }
         if (!isSuccess(reply)) break;
+        const bool more = isTrue(reply, "has_more") && pageNo < kMaxPages;
+        const QString next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
+        // The server and the transfer of the next page work while this one
+        // is written; it is asked for only once this one said there is more.
+        if (more) ahead.emplace(cuisineDishAPI::getItemsDelta(pageNo + 1, cursor));
         const Page page = readEntries(reply);
-        storePage(page, replaceAll && !wiped, bulk ? &*bulk : nullptr);
+        std::exception_ptr failure;
+        try {
+            storePage(page, replaceAll && !wiped, bulk ? &*bulk : nullptr);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // No request left running after the sync has ended.
+            if (ahead) co_await *ahead;
+            std::rethrow_exception(failure);
+        }
         wiped = true;
         count += page.count;
-        const QString next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
         // Plain character-code order; the cursor never moves back.
         if (!next.isEmpty() && QString::compare(next, newest, Qt::CaseSensitive) > 0) newest = next;
-        if (!isTrue(reply, "has_more") || pageNo == kMaxPages) {
+        if (!more) {
             finished = true;
             break;
         }
