@@ -4,6 +4,7 @@
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "helper/key_const.h"
+#include "helper/startup_mark.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/placeorder/place_order_link.h"
@@ -70,6 +71,7 @@ MenuCuisineDish::MenuCuisineDish(QString catId, bool keyed, QWidget *parent)
     m_view->setLayoutMode(QListView::Batched);
     m_view->setBatchSize(200);
     m_view->viewport()->installEventFilter(this);
+    m_emptyText->installEventFilter(this);
     m_delegate = new MenuDishDelegate(QStringLiteral("grid"), this);
     m_view->setItemDelegate(m_delegate);
 
@@ -306,6 +308,18 @@ void MenuCuisineDish::checkPriceTag()
 
 bool MenuCuisineDish::eventFilter(QObject *watched, QEvent *e)
 {
+    // The start-up figure: the first frame of a billing screen whose grid
+    // shows its loaded first page (tiles, or the no-data text), logged once
+    // the frame is out.
+    if (e->type() == QEvent::Paint && !startupMark::logged() && m_requests > 0 && m_dishes &&
+        (watched == m_emptyText || (watched == m_view->viewport() && m_model->rowCount() > 0))) {
+        for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (w->inherits("PlaceOrder")) {
+                QTimer::singleShot(0, [] { startupMark::billingDrawn(); });
+                break;
+            }
+        }
+    }
     if (watched == m_view->viewport()) {
         switch (e->type()) {
         case QEvent::Paint: checkPriceTag(); break;

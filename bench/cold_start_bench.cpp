@@ -1,0 +1,272 @@
+// Cold start of the real program: the built velnaposretail binary, signed in
+// to the demo outlet serving 100,000 items, started on the offscreen
+// platform until its billing screen has drawn its item grid (target < 1.5 s),
+// and the program's peak memory at that moment (VmHWM, target < 300 MB).
+//
+// Once per run the signed-in data folder is made here, with the program's own
+// sign-in: the device-code page signs in with the demo code and runs the
+// master-data download into the folder; the billing layout is stored as the
+// home screen's layout choice stores it. Each iteration then starts the
+// binary on that folder and waits for the console line the program writes
+// once its billing screen's grid is on screen ("billing screen drawn: N ms
+// after process start").
+//
+// Counters: start_to_drawn_ms (here, from just before the start to the line
+// read), program_ms (the program's own figure, from the kernel's start
+// time), peak_rss_mb (VmHWM), load1 (the machine's load average then).
+// Run: build/bench/bench_cold_start_bench [--items=N]   (five starts)
+// The program runs once per user (its instance claim is an abstract socket):
+// each start waits until no other velnaposretail of this user runs. On a
+// shared machine run it in a network namespace of its own, where neither
+// side sees the other's claim (with a veth pair up, as the program signs in
+// only when it sees a network besides loopback):
+//   unshare -n sh -c 'ip link set lo up && ip link add v0 type veth peer name v1 &&
+//     ip link set v0 up && ip link set v1 up && build/bench/bench_cold_start_bench'
+#include "bench_support.h"
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "helper/app_localizations.h"
+#include "helper/key_const.h"
+#include "screens/dialog/sync_dialog.h"
+#include "screens/login/device_code_login.h"
+#include "ui/common/dialog_helper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#ifndef VELNA_HOST_BINARY
+#error "the program's path comes from the build (VELNA_HOST_BINARY)"
+#endif
+
+namespace {
+
+int g_items = 100000;
+QString g_base;
+QString g_programData;
+QProcess *g_outlet = nullptr;
+const QString kDeviceCode = QStringLiteral("DEMO01");
+
+void stop(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+// Stops the outlet (a child that would outlive the run) and fails.
+[[noreturn]] void fail(const QString &why)
+{
+    if (g_outlet) stop(*g_outlet);
+    failMeasurement(qPrintable(why));
+}
+
+// Process ids of running velnaposretail programs of this user other than `except`.
+QList<qint64> otherInstances(qint64 except = -1)
+{
+    QList<qint64> pids;
+    const uint uid = QFileInfo(QStringLiteral("/proc/self")).ownerId();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &e : entries) {
+        bool ok = false;
+        const qint64 pid = e.toLongLong(&ok);
+        if (!ok || pid == except) continue;
+        const QFileInfo exe(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (exe.ownerId() != uid) continue;
+        if (QFileInfo(exe.symLinkTarget()).fileName() == QLatin1String("velnaposretail")) pids << pid;
+    }
+    return pids;
+}
+
+// The open dialogs' content classes, for a failure's reason.
+QString openDialogNames()
+{
+    QStringList names;
+    for (DialogHost *h : DialogHost::openHosts())
+        if (QWidget *c = h->content()) names << QString::fromLatin1(c->metaObject()->className());
+    return names.join(QStringLiteral(", "));
+}
+
+bool syncDialogOpen()
+{
+    for (DialogHost *h : DialogHost::openHosts())
+        if (qobject_cast<SyncDialog *>(h->content())) return true;
+    return false;
+}
+
+// The demo code typed on the device-code page and submitted, as a cashier
+// does; waits for the download it starts to close. "" or the reason it failed.
+QString signInAndDownload()
+{
+    DeviceCodeLogin page;
+    page.resize(1280, 800);
+    page.show();
+    auto *field = page.findChild<QWidget *>(QStringLiteral("deviceCode"));
+    auto *edit = field ? field->findChild<QLineEdit *>() : nullptr;
+    if (!edit) return QStringLiteral("the device-code page has no code field");
+    edit->setText(kDeviceCode);
+    page.submit();
+    if (!spin(syncDialogOpen, 60000, 20))
+        return QStringLiteral("the sign-in did not start the download (open: %1)").arg(openDialogNames());
+    if (!spin([] { return !syncDialogOpen(); }, 600000, 20))
+        return QStringLiteral("the download did not finish (open: %1)").arg(openDialogNames());
+    QCoreApplication::processEvents();
+    if (KeyConst::retriveString(QStringLiteral("device_code")) != kDeviceCode) return QStringLiteral("the sign-in was not stored");
+    if (KeyConst::retriveString(QStringLiteral("updatetime")).isEmpty()) return QStringLiteral("the download did not complete");
+    if (KeyConst::retriveString(QStringLiteral("selview")).isEmpty() || !KeyConst::retriveVal(QStringLiteral("iswaiter")))
+        return QStringLiteral("the download did not leave the till signed in");
+    if (DBDishes::getDishCount() != g_items)
+        return QStringLiteral("%1 of %2 items downloaded").arg(DBDishes::getDishCount()).arg(g_items);
+    return {};
+}
+
+double vmHwmMb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    static const QRegularExpression hwm(QStringLiteral("^VmHWM:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = hwm.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : -1;
+}
+
+double load1()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+// One start of the program on the signed-in folder, until its drawn line.
+struct Start {
+    bool drawn = false;
+    bool ended = false;   // the program ended before the line
+    bool claimLost = false; // ... because another instance held the claim
+    int exitCode = 0;
+    double wallMs = 0;    // from just before the start to the line read
+    double programMs = 0; // the program's own figure
+    double peakMb = -1;   // VmHWM when the line was read
+    QString output;
+};
+
+Start startOnce()
+{
+    static const QRegularExpression drawn(QStringLiteral("^billing screen drawn: (\\d+) ms after process start$"),
+                                          QRegularExpression::MultilineOption);
+    Start r;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), g_programData);
+    env.insert(QStringLiteral("VELNAPOS_API_BASE"), g_base);
+    env.insert(QStringLiteral("VELNAPOS_SOCKET_URL"), g_base); // the demo serves none: not the cloud one
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&program, &QProcess::readyRead, [&] { r.output += QString::fromUtf8(program.readAll()); });
+
+    QElapsedTimer wall;
+    wall.start();
+    program.start(QStringLiteral(VELNA_HOST_BINARY), {});
+    spin([&] { return drawn.match(r.output).hasMatch() || program.state() == QProcess::NotRunning; }, 60000, 1);
+    r.wallMs = wall.nsecsElapsed() / 1e6;
+    const QRegularExpressionMatch m = drawn.match(r.output);
+    r.drawn = m.hasMatch();
+    r.programMs = m.captured(1).toDouble();
+    r.ended = program.state() == QProcess::NotRunning;
+    if (!r.ended) r.peakMb = vmHwmMb(program.processId());
+    stop(program);
+    r.exitCode = program.exitCode();
+    // Another instance that came up meanwhile holds the claim: the program
+    // ends at once with 1 and gives no reason.
+    r.claimLost = !r.drawn && r.ended && program.exitStatus() == QProcess::NormalExit && r.exitCode == 1 &&
+                  !r.output.contains(QLatin1String("start-up failed")) && !otherInstances().isEmpty();
+    return r;
+}
+
+void BM_ColdStartToDrawnBilling(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Start r;
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            if (!spin([] { return otherInstances().isEmpty(); }, 300000, 50))
+                fail(QStringLiteral("another velnaposretail of this user kept running"));
+            r = startOnce();
+            if (!r.claimLost) break;
+        }
+        const double load = load1();
+        if (!r.drawn) {
+            std::fprintf(stderr, "program output:\n%s\n", qPrintable(r.output));
+            if (r.claimLost) fail(QStringLiteral("another velnaposretail of this user held the instance claim"));
+            fail(r.ended ? QStringLiteral("the program ended (exit %1) before its billing screen showed").arg(r.exitCode)
+                         : QStringLiteral("the billing screen never showed its item grid"));
+        }
+        if (r.peakMb < 0) fail(QStringLiteral("the program's peak memory could not be read"));
+
+        state.SetIterationTime(r.wallMs / 1000.0);
+        state.counters["start_to_drawn_ms"] = r.wallMs;
+        state.counters["program_ms"] = r.programMs;
+        state.counters["peak_rss_mb"] = r.peakMb;
+        state.counters["load1"] = load;
+    }
+}
+BENCHMARK(BM_ColdStartToDrawnBilling)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_items = itemsArg(argc, argv, g_items);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    // The program's data folder: made here, then used by every start.
+    QTemporaryDir home;
+    g_programData = home.path();
+    qputenv("XDG_DATA_HOME", g_programData.toUtf8());
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
+    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
+    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+
+    QTemporaryDir outletData;
+    QProcess outlet;
+    g_outlet = &outlet;
+    g_base = startDemoOutlet(outlet, outletData.path(), g_items);
+    if (g_base.isEmpty()) fail(QStringLiteral("the demo outlet did not start"));
+    qputenv("VELNAPOS_API_BASE", g_base.toUtf8());
+    qputenv("VELNAPOS_SOCKET_URL", g_base.toUtf8());
+    std::printf("demo outlet at %s with %d items\n", qPrintable(g_base), g_items);
+
+    QElapsedTimer prep;
+    prep.start();
+    const QString failed = signInAndDownload();
+    if (!failed.isEmpty()) fail(failed);
+    // The layout choice the home screen asks a fresh till for.
+    KeyConst::saveString(QStringLiteral("menu_ui"), QStringLiteral("barcode"));
+    std::printf("signed in, %lld items downloaded in %lld ms\n", static_cast<long long>(DBDishes::getDishCount()),
+                static_cast<long long>(prep.elapsed()));
+    // The program is the database's only user from now on.
+    DBCuisine::db().close();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop(outlet);
+    return 0;
+}
