@@ -180,7 +180,10 @@ Start startOnce()
     QElapsedTimer wall;
     wall.start();
     program.start(QStringLiteral(VELNA_HOST_BINARY), {});
-    spin([&] { return drawn.match(r.output).hasMatch() || program.state() == QProcess::NotRunning; }, 60000, 1);
+    // Blocks on the program's output (no polling that would take a core
+    // from it); readyRead appends what arrives.
+    while (!drawn.match(r.output).hasMatch() && program.state() != QProcess::NotRunning && wall.elapsed() < 60000)
+        program.waitForReadyRead(100);
     r.wallMs = wall.nsecsElapsed() / 1e6;
     const QRegularExpressionMatch m = drawn.match(r.output);
     r.drawn = m.hasMatch();
