@@ -1,11 +1,14 @@
 // The road from a fresh install, out of process: the built velnaposretail
 // program on an X server of its own, against the demo outlet program, driven
 // with xdotool as a person would. A screenshot of each screen is kept with
-// the test output. The program's own database (a data folder of the test's)
-// tells how far it got.
+// the test output. Which screen is up, and where its buttons are, comes from
+// what a screen reader sees (the program's accessibility tree) and from what
+// the program prints; its own database (a data folder of the test's) tells
+// what it stored.
 #include "x11_session.h"
 
 #include "support/demo_outlet_process.h"
+#include "support/tcp_capture.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -15,12 +18,34 @@
 #include <gtest/gtest.h>
 
 #include "helper/app_localizations.h"
+#include "model/record_rules.h"
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
+#include "screens/print/printer_info.h"
+#include "ui/common/trevko_theme.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
 const QString kTitle = QStringLiteral("VelnaPOS Retail");
+// The program's name on the accessibility bus.
+const QString kApp = QStringLiteral("velnaposretail");
+
+using Control = X11Session::Control;
+
+// A text of the program's English table, as its screens show it.
+QString text(const char *key)
+{
+    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    return trevko::tr(QString::fromLatin1(key));
+}
+
+bool named(const Control &c, const QString &role, const QString &name)
+{
+    return c.role == role && c.name.compare(name, Qt::CaseInsensitive) == 0;
+}
 
 class RoadOnX11 : public ::testing::Test {
 protected:
@@ -56,9 +81,7 @@ protected:
     // The program on a fresh data folder, pointed at the demo outlet.
     void startProgram()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("DISPLAY"), s_x->display());
+        QProcessEnvironment env = s_x->programEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), programData);
         env.insert(QStringLiteral("VELNAPOS_API_BASE"), outlet.baseUrl());
         env.insert(QStringLiteral("VELNAPOS_SOCKET_URL"), outlet.baseUrl()); // it serves none: not the cloud one
@@ -122,6 +145,78 @@ protected:
             },
             timeoutMs);
         return last != before ? last : QImage();
+    }
+
+    // A screenshot of every window of the program as they are now (a dialog
+    // is a window of its own and may reach past the main one).
+    void shotWindows(const QString &name)
+    {
+        QRect all;
+        for (const Control &c : s_x->controls(kApp))
+            if (c.depth == 0) all |= c.rect;
+        if (all.isEmpty())
+            if (const auto w = s_x->findWindow(kTitle)) all = QRect(w->x, w->y, w->width, w->height);
+        const QImage img = s_x->grab(all);
+        ASSERT_FALSE(img.isNull()) << "no screenshot of " << name.toStdString();
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        img.save(QDir(testenv::outputDir())
+                     .filePath(QStringLiteral("x11-%1-%2-%3.png").arg(test).arg(++shots, 2, 10, QLatin1Char('0')).arg(name)));
+    }
+
+    // The first shown control with this role and text (any case).
+    std::optional<Control> waitFor(const QString &role, const QString &name, int timeoutMs = 30000)
+    {
+        return s_x->waitForControl(kApp, [&](const Control &c) { return named(c, role, name); }, timeoutMs);
+    }
+    bool shown(const QString &role, const QString &name) const
+    {
+        const auto all = s_x->controls(kApp);
+        return std::any_of(all.begin(), all.end(), [&](const Control &c) { return named(c, role, name); });
+    }
+    // What is on screen, for failure messages.
+    std::string onScreen() const
+    {
+        QStringList out;
+        for (const Control &c : s_x->controls(kApp)) {
+            if (c.name.isEmpty() && !c.focused) continue;
+            out << c.role + QStringLiteral(" \"") + c.name.simplified() + QLatin1Char('"') +
+                       (c.focused ? QStringLiteral(" (focused)") : QString());
+        }
+        return out.join(QStringLiteral(", ")).toStdString();
+    }
+    bool waitPrinted(const QString &part, int timeoutMs = 30000)
+    {
+        return testenv::waitUntil([&] { return programOut.contains(part); }, timeoutMs);
+    }
+
+    // The preference file a fresh install takes its settings from.
+    void writePreferences(const Json &prefs)
+    {
+        const QString dir = programData + QStringLiteral("/VelnaPOS/velnaposretail");
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile f(dir + QStringLiteral("/preferences.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(prefs.dump()));
+    }
+    // A barcode scanner on a keyboard wedge: the digits and Enter in one
+    // quick burst at whatever has the keyboard focus.
+    void scan(const QString &code)
+    {
+        s_x->type(code, 10);
+        s_x->key(QStringLiteral("Return"));
+    }
+    QString orderSendState() const
+    {
+        const QString db = programData + QStringLiteral("/VelnaPOS/velnaposretail/Vazazuru");
+        try {
+            SQLite::Database d(db.toStdString(), SQLite::OPEN_READONLY);
+            d.setBusyTimeout(2000);
+            SQLite::Statement st(d, "SELECT issend FROM tblorder ORDER BY id DESC LIMIT 1");
+            if (st.executeStep()) return QString::fromStdString(st.getColumn(0).getString());
+        } catch (const std::exception &) {
+            // No order table or row yet.
+        }
+        return {};
     }
 
     void xdotool(const QStringList &args) { s_x->run(QStringLiteral("xdotool"), args); }
@@ -201,5 +296,213 @@ TEST_F(RoadOnX11, DeviceCodeTypedOnTheSignInPage)
     shot(*w, "after-download");
     EXPECT_EQ(rowCount("tblDishItemNew"), 1000);
     EXPECT_EQ(storedSetting("rest_id"), "101");
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// The whole road to one uploaded sale: sign-in by device code and the
+// download, the billing layout choice, two scanned barcodes and a weighed PLU
+// label, a T-shirt from the grid through its size picker, a tea by its
+// barcode with an add-on from its item dialog, Pay with cash and change, the
+// success dialog, the receipt at the network printer and the order the
+// outlet lists.
+TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
+{
+    // The receipt printer, the payment dialog (quick mode off), no customer
+    // asked for the walk-in sale (the customer dialog is not in this version)
+    // and the scale's label layout. Their settings screens are not in this
+    // version either, so the shop's preference file carries them; the
+    // program takes it over at its first start.
+    TcpCapture printer;
+    PrinterInfo info;
+    info.papersize = QStringLiteral("80mm");
+    info.deviceType = QStringLiteral("1");
+    info.ip = QStringLiteral("127.0.0.1");
+    info.port = QString::number(printer.port());
+    writePreferences(Json{{"cash_printer_info", info.toText().toStdString()},
+                          {"quick_mode", false},
+                          {"tcust", false},
+                          {"custom_plu", true},
+                          {"plu_prefix", "21"}});
+    if (HasFatalFailure()) return;
+    startProgram();
+    ASSERT_TRUE(s_x->waitForWindow(kTitle).has_value()) << "no main window";
+    shotWindows("start");
+
+    // The sign-in page, then the device-code page: code typed, signed in.
+    const auto codeButton = waitFor("push button", text("btn_device_code_login"));
+    ASSERT_TRUE(codeButton.has_value()) << onScreen();
+    shotWindows("sign-in");
+    s_x->click(codeButton->rect.center());
+    ASSERT_TRUE(waitFor("label", text("activity_title_login")).has_value()) << onScreen();
+    const auto field = s_x->waitForControl(kApp, [](const Control &c) { return c.role == "text"; });
+    const auto signIn = waitFor("push button", text("btn_sign_in"));
+    ASSERT_TRUE(field && signIn) << onScreen();
+    s_x->click(field->rect.center());
+    s_x->type(QStringLiteral("demo01"), 40);
+    shotWindows("device-code");
+    s_x->click(signIn->rect.center());
+    ASSERT_TRUE(waitPrinted(QStringLiteral("dashboard/device_code_login"))) << programOut.toStdString();
+
+    // The download ends on the home screen, which asks a fresh till for its
+    // billing layout first. (The demo outlet keeps no cash drawer, so no
+    // opening balance is asked for.) Categories in a column beside the item
+    // grid: the scan bar is there in every layout.
+    const auto sideLayout = waitFor("label", text("menu_type1"), 60000);
+    ASSERT_TRUE(sideLayout.has_value()) << onScreen();
+    ASSERT_TRUE(shown("label", text("set_menu_ui"))) << onScreen();
+    EXPECT_TRUE(programOut.contains(QStringLiteral("dashboard/get_items_delta")));
+    shotWindows("layout-choice");
+    EXPECT_EQ(storedSetting("device_code"), "DEMO01");
+    EXPECT_EQ(storedSetting("rest_id"), "101");
+    EXPECT_FALSE(storedSetting("updatetime").isEmpty());
+    EXPECT_EQ(rowCount("tblDishItemNew"), 1000);
+    // The settings of the preference file are the program's own now.
+    EXPECT_EQ(storedSetting("quick_mode"), "false");
+    EXPECT_EQ(storedSetting("plu_prefix"), "21");
+    s_x->click(sideLayout->rect.center());
+    ASSERT_TRUE(testenv::waitUntil([&] { return storedSetting("menu_ui") == "vertical"; }, 20000));
+
+    // The billing screen, its cart empty.
+    const QString items = text("total_items") + QLatin1Char(':');
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('0')).has_value()) << onScreen();
+    ASSERT_TRUE(waitPrinted(QStringLiteral("Start OrderUpload service")));
+    shotWindows("billing");
+
+    // Two scans: rice (GST 5 % inside the price) and bread (12 % on top).
+    scan(QStringLiteral("8900000000012"));
+    ASSERT_TRUE(waitFor("label", "Basmati Rice 1kg").has_value()) << "the rice scan added nothing: " << onScreen();
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('1')).has_value()) << onScreen();
+    shotWindows("scanned-rice");
+    scan(QStringLiteral("8900000000104"));
+    ASSERT_TRUE(waitFor("label", "White Bread 400g").has_value()) << "the bread scan added nothing: " << onScreen();
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('2')).has_value()) << onScreen();
+
+    // A scale's PLU label (prefix 21, product 00002 Tomato, 1.250 kg, check
+    // digit): the weight dialog shows the label's weight and adds the line
+    // by itself a moment later.
+    scan(QStringLiteral("2100002012505"));
+    ASSERT_TRUE(waitFor("push button", text("btn_add_to_order").toUpper(), 10000).has_value()) << onScreen();
+    shotWindows("weight");
+    ASSERT_TRUE(waitFor("label", "Tomato X 1.250 Kg").has_value()) << onScreen();
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('3')).has_value()) << onScreen();
+    EXPECT_FALSE(shown("push button", text("btn_add_to_order").toUpper()));
+
+    // The T-shirt from the Apparel grid: its tile opens the size picker,
+    // which adds the size chosen there.
+    const auto apparel = waitFor("list item", "Apparel");
+    ASSERT_TRUE(apparel.has_value()) << onScreen();
+    s_x->click(apparel->rect.center());
+    const auto shirt = waitFor("list item", "Cotton T-Shirt");
+    ASSERT_TRUE(shirt.has_value()) << onScreen();
+    s_x->click(shirt->rect.center());
+    // The picker's cell of size M (549.00, 12 % inside).
+    ASSERT_TRUE(waitFor("label", "Cotton T-Shirt").has_value()) << onScreen();
+    const auto medium = waitFor("label", "INR 549.00");
+    ASSERT_TRUE(medium.has_value()) << onScreen();
+    shotWindows("size-picker");
+    s_x->click(medium->rect.center());
+    ASSERT_TRUE(waitFor("label", "Cotton T-Shirt M").has_value()) << onScreen();
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('4')).has_value()) << onScreen();
+
+    // The tea by its barcode: the item dialog opens on the regular cup
+    // (30.00, 5 % inside); ginger (5.00) comes on top.
+    scan(QStringLiteral("8900000000074"));
+    const auto ginger = waitFor("push button", "Ginger INR 5.00");
+    ASSERT_TRUE(ginger.has_value()) << onScreen();
+    ASSERT_TRUE(shown("push button", "Regular cup INR 30.00")) << onScreen();
+    s_x->click(ginger->rect.center());
+    ASSERT_TRUE(waitFor("label", "INR 35.00").has_value()) << "the ginger did not price in: " << onScreen();
+    shotWindows("tea");
+    const auto addTea = waitFor("push button", text("btn_add_to_order").toUpper());
+    ASSERT_TRUE(addTea.has_value()) << onScreen();
+    s_x->click(addTea->rect.center());
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('5')).has_value()) << onScreen();
+    EXPECT_FALSE(shown("push button", "Ginger INR 5.00"));
+    // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40, tomato
+    // 1.250 kg at 40.00 a kg with its 5 % inside = 50.00, the T-shirt M
+    // 549.00 and the tea 35.00, both with their tax inside.
+    ASSERT_TRUE(waitFor("label", "INR 804.40", 5000).has_value()) << "bill total: " << onScreen();
+    shotWindows("cart");
+
+    // Pay (F12): cash is the default mode; the largest note offered is
+    // tendered.
+    s_x->key(QStringLiteral("F12"));
+    const auto cont = waitFor("push button", text("btn_continue"));
+    ASSERT_TRUE(cont.has_value()) << onScreen();
+    ASSERT_TRUE(waitFor("check box", "Cash").has_value());
+    // The demo shop rounds the payable to whole rupees.
+    ASSERT_TRUE(waitFor("label", text("grand_total").toUpper() + QStringLiteral(": INR 804.00")).has_value())
+        << onScreen();
+    const double payable = 804.0;
+    std::optional<Control> note;
+    double tendered = 0;
+    for (const Control &c : s_x->controls(kApp)) {
+        bool ok = false;
+        const double v = c.name.toDouble(&ok);
+        if (c.role == "check box" && ok && v > tendered) {
+            note = c;
+            tendered = v;
+        }
+    }
+    ASSERT_TRUE(note.has_value()) << onScreen();
+    ASSERT_GT(tendered, payable);
+    s_x->click(note->rect.center());
+    const QString change = QString::number(tendered - payable, 'f', 2);
+    ASSERT_TRUE(s_x->waitForControl(kApp, [&](const Control &c) {
+        return c.role == "label" && c.name.contains(text("txt_change_due"), Qt::CaseInsensitive) &&
+               c.name.endsWith(change);
+    }))
+        << onScreen();
+    shotWindows("payment");
+    s_x->click(cont->rect.center());
+
+    // The success dialog with the change to give back.
+    ASSERT_TRUE(waitFor("label", text("order_completed").toUpper()).has_value()) << onScreen();
+    EXPECT_TRUE(shown("label", text("txt_change") + QStringLiteral(": INR ") + change)) << onScreen();
+    shotWindows("success");
+
+    // The receipt's ESC/POS bytes at the printer: initialise, then the shop's name.
+    ASSERT_TRUE(printer.waitForClosed(1, 20000)) << programOut.toStdString();
+    const QByteArray receipt = printer.bytesOf(0);
+    EXPECT_TRUE(receipt.startsWith("\x1b\x40")) << hexBytes(receipt.left(16));
+    EXPECT_TRUE(receipt.contains("Demo Mart"));
+
+    // Enter starts the next sale on an empty cart.
+    s_x->key(QStringLiteral("Return"));
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('0')).has_value()) << onScreen();
+    EXPECT_FALSE(shown("label", text("order_completed").toUpper()));
+    shotWindows("next-sale");
+
+    // The outbox sends it; the outlet lists it with the bill's totals.
+    ASSERT_TRUE(testenv::waitUntil([&] { return orderSendState() == "yes"; }, 60000))
+        << "the order was not uploaded (" << orderSendState().toStdString() << ")";
+    EXPECT_TRUE(waitPrinted(QStringLiteral("dashboard/take_away_order_add"), 10000));
+    const Json orders = outlet.get("demo/orders").json();
+    ASSERT_TRUE(orders.is_array());
+    ASSERT_EQ(orders.size(), 1u);
+    const Json &order = orders[0]["order"];
+    EXPECT_EQ(order["grand_total"], "804.00") << order.dump();
+    EXPECT_EQ(order["total_amt"], "804.40");
+    EXPECT_EQ(order["pay_mode_text"], "Cash");
+    EXPECT_EQ(order["cash"], QString::number(tendered, 'f', 2).toStdString());
+    EXPECT_EQ(order["return_cash"], rec::numberText(tendered - payable).toStdString());
+    // The lines as they were punched: the size the picker gave, the tea with
+    // its cup and add-on.
+    struct Line {
+        const char *name, *price, *modifiers;
+    };
+    const Line lines[] = {{"Basmati Rice 1kg", "120.00", ""},
+                          {"White Bread 400g", "50.40", ""},
+                          {"Tomato", "50.00", ""},
+                          {"Cotton T-Shirt M", "549.00", ""},
+                          {"Masala Chai", "35.00", "1 X Regular cup,1 X Ginger"}};
+    ASSERT_EQ(order["order"].size(), std::size(lines)) << order["order"].dump();
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        const Json &l = order["order"][i];
+        SCOPED_TRACE(lines[i].name);
+        EXPECT_EQ(l["dishname"], lines[i].name);
+        EXPECT_EQ(l["price"], lines[i].price);
+        EXPECT_EQ(l["prenm"], lines[i].modifiers);
+    }
     EXPECT_EQ(program.state(), QProcess::Running);
 }
