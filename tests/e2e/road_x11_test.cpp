@@ -292,7 +292,9 @@ TEST_F(RoadOnX11, DeviceCodeTypedOnTheSignInPage)
     click(*w, signIn);
     ASSERT_TRUE(testenv::waitUntil([&] { return storedSetting("device_code") == "DEMO01"; }, 30000));
     ASSERT_TRUE(testenv::waitUntil([&] { return !storedSetting("updatetime").isEmpty(); }, 60000));
-    testenv::waitUntil([] { return false; }, 1500);
+    // The download leaves the till on the home screen, which asks for the
+    // billing layout first.
+    ASSERT_TRUE(waitFor("label", text("set_menu_ui"), 30000).has_value()) << onScreen();
     shot(*w, "after-download");
     EXPECT_EQ(rowCount("tblDishItemNew"), 1000);
     EXPECT_EQ(storedSetting("rest_id"), "101");
