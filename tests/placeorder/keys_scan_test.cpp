@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "helper/punch_dialogs.h"
+#include "ui/item_area.h"
 #include "ui/placeorder/retail_scan_bar.h"
+#include "ui/search_dish.h"
 
 using namespace pofix;
 
@@ -381,6 +383,71 @@ TEST_F(PlaceOrderTest, CodeTypedIntoTheScanBarStaysOnceWhenARedrawTakesTheFocus)
     QTest::keyClicks(other, QStringLiteral("5011"));
     QTest::keyClick(other, Qt::Key_Return);
     ASSERT_TRUE(testenv::waitUntil([&] { return rec.punched.size() == 1; }));
+}
+
+namespace {
+
+// Keys as a real window system delivers them: to the screen's window first
+// (after its shortcut check), which passes each press on to the focused
+// control, so an application-wide filter sees a press at both stops.
+void typeAtWindow(QWidget *screen, const QString &text)
+{
+    QWindow *window = screen->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
+}
+
+double qtyInCart()
+{
+    double q = 0;
+    for (const DishOrderPojo &line : AppConst::dishorederlist) q += line.qty.value_or(QString()).toDouble();
+    return q;
+}
+
+} // namespace
+
+// The barcode layout: its search field takes the focus when it first shows,
+// so a wedge burst goes into that field and its Enter punches the listed
+// match, while the hidden listener hears the same keys at the window. One
+// scan, one unit; a second scan, a second unit; and where the keys go into
+// a control that does not take the code, the listener adds it.
+TEST_F(PlaceOrderTest, WedgeScanOnTheBarcodeLayoutAddsOneUnitPerScan)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    setting("menu_ui", QStringLiteral("barcode"));
+    loadProvider();
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *search = screen->findChild<SearchDish *>();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
+
+    typeAtWindow(screen.get(), QStringLiteral("5011"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 1; }));
+    testenv::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(qtyInCart(), 1);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+
+    // Again into the search field: a second unit, not two.
+    search->field()->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
+    typeAtWindow(screen.get(), QStringLiteral("5011"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 2; }));
+    testenv::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(qtyInCart(), 2);
+
+    // A control that keeps the keys to itself: the listener's scan.
+    auto *other = new QLineEdit(screen.get());
+    other->show();
+    other->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
+    typeAtWindow(screen.get(), QStringLiteral("5011"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 3; }));
+    testenv::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(qtyInCart(), 3);
 }
 
 TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)

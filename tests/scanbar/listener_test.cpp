@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,4 +268,82 @@ TEST_F(ListenerTest, SecretEntriesAreNeverCollected)
     chars("31", 10ms, 1s);
     enter();
     EXPECT_EQ(codes, QStringList{"31"});
+}
+
+namespace {
+// Takes the Enter of `field` for itself, as a search list punching its
+// highlighted item does, and tells the listeners so.
+class EnterClaimer : public QObject {
+public:
+    explicit EnterClaimer(QWidget *field) : m_field(field) { qApp->installEventFilter(this); }
+    ~EnterClaimer() override { qApp->removeEventFilter(this); }
+    bool on = true;
+    int taken = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (!on || watched != m_field || e->type() != QEvent::KeyPress) return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Return) return false;
+        BarcodeKeyboardListener::claimKey(k);
+        ++taken;
+        return true;
+    }
+
+private:
+    QWidget *m_field;
+};
+} // namespace
+
+// An Enter a control takes for itself ends the collection without a code,
+// whether the press came through the window first or straight to the
+// control; the next Enter nobody takes hands its code over again.
+TEST_F(ListenerTest, AnEnterAControlClaimsGivesNoCode)
+{
+    EnterClaimer claimer(field);
+    // Through the window, which passes the press on to the field.
+    chars("11", 10ms, 1s);
+    enter();
+    EXPECT_EQ(claimer.taken, 1);
+    EXPECT_TRUE(codes.isEmpty()) << codes.join(",").toStdString();
+    EXPECT_EQ(listener->pending(), "");
+    // Straight to the field.
+    clock.advance(1s);
+    for (const char c : std::string("22")) {
+        QTest::keyClick(field, c);
+        QCoreApplication::processEvents();
+        clock.advance(10ms);
+    }
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(claimer.taken, 2);
+    EXPECT_TRUE(codes.isEmpty()) << codes.join(",").toStdString();
+    EXPECT_EQ(listener->pending(), "");
+
+    claimer.on = false;
+    chars("33", 10ms, 1s);
+    enter();
+    EXPECT_EQ(codes, QStringList{"33"});
+}
+
+// Two codes queued before the listener's queue runs, the second Enter
+// claimed: the first code is still handed over, and only it.
+TEST_F(ListenerTest, AClaimTakesOnlyItsOwnEnter)
+{
+    EnterClaimer claimer(field);
+    claimer.on = false;
+    clock.advance(1s);
+    const auto press = [&](int k, const QString &text) {
+        qt_handleKeyEvent(target(), QEvent::KeyPress, k, Qt::NoModifier, text, false);
+        qt_handleKeyEvent(target(), QEvent::KeyRelease, k, Qt::NoModifier, text, false);
+    };
+    press('4', "4");
+    press(Qt::Key_Return, "\r");
+    press('5', "5");
+    claimer.on = true;
+    press(Qt::Key_Return, "\r");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(claimer.taken, 1);
+    EXPECT_EQ(codes, QStringList{"4"});
 }

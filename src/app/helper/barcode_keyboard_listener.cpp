@@ -9,6 +9,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+namespace {
+// The live listeners, for claims.
+QList<BarcodeKeyboardListener *> &listeners()
+{
+    static QList<BarcodeKeyboardListener *> all;
+    return all;
+}
+} // namespace
+
 BarcodeKeyboardListener::BarcodeKeyboardListener(QWidget *child, OnScan onScan, std::chrono::milliseconds gapLimit,
                                                  QWidget *parent)
     : QWidget(parent), m_child(child), m_onScan(std::move(onScan)), m_gap(gapLimit)
@@ -19,13 +28,34 @@ BarcodeKeyboardListener::BarcodeKeyboardListener(QWidget *child, OnScan onScan, 
     box->setSpacing(0);
     if (child) box->addWidget(child);
     qApp->installEventFilter(this);
+    listeners().append(this);
 }
 
 BarcodeKeyboardListener::~BarcodeKeyboardListener()
 {
     // Characters still queued are not delivered.
     qApp->removeEventFilter(this);
+    listeners().removeAll(this);
     m_queue.clear();
+}
+
+void BarcodeKeyboardListener::claimKey(const QKeyEvent *event)
+{
+    if (!event || event->type() != QEvent::KeyPress) return;
+    for (BarcodeKeyboardListener *l : listeners()) l->claim(event);
+}
+
+void BarcodeKeyboardListener::claim(const QEvent *event)
+{
+    if (event == m_seenEvent) {
+        // Already queued from the window's stop: the last entry.
+        if (m_seenQueuedEnter && !m_queue.empty()) m_queue.back().claimed = true;
+        return;
+    }
+    // Not seen yet (it may never be): the collection ends here all the same.
+    if (event == m_claimedEvent) return;
+    m_claimedEvent = event;
+    enqueue({QStringLiteral("\n"), true});
 }
 
 bool BarcodeKeyboardListener::isSecretEntry(const QWidget *w)
@@ -60,12 +90,15 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         // A new press starts (or this one ended): forget the one delivered.
         m_seenEvent = nullptr;
+        m_seenQueuedEnter = false;
+        m_claimedEvent = nullptr;
         break;
     case QEvent::KeyPress:
         // A window takes each press once; the same event passed on to
         // controls is the same key.
         if (!watched->isWindowType() && event == m_seenEvent) break;
         m_seenEvent = event;
+        m_seenQueuedEnter = false;
         keyBoardCallback(static_cast<const QKeyEvent *>(event));
         break;
     default:
@@ -87,10 +120,16 @@ void BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent *event)
         resetScannedCharCodes();
         return;
     }
-    enqueue(mainEnter ? QStringLiteral("\n") : event->text());
+    if (!mainEnter) {
+        enqueue({event->text()});
+        return;
+    }
+    if (event == m_claimedEvent) return; // its end is queued already
+    enqueue({QStringLiteral("\n")});
+    m_seenQueuedEnter = true;
 }
 
-void BarcodeKeyboardListener::enqueue(std::optional<QString> c)
+void BarcodeKeyboardListener::enqueue(Queued c)
 {
     m_queue.push_back(std::move(c));
     if (m_drainPosted) return;
@@ -103,9 +142,14 @@ void BarcodeKeyboardListener::drain()
     m_drainPosted = false;
     QPointer<BarcodeKeyboardListener> self(this);
     while (self && !m_queue.empty()) {
-        std::optional<QString> c = std::move(m_queue.front());
+        Queued q = std::move(m_queue.front());
         m_queue.pop_front();
-        if (c) onKeyEvent(*c);
+        if (q.claimed) {
+            // The control that took this Enter acted on the code.
+            resetScannedCharCodes();
+            continue;
+        }
+        onKeyEvent(q.c);
     }
 }
 

@@ -17,6 +17,13 @@
 //
 // The gap is measured on the injectable clock, at the moment each character
 // is taken from the queue (after the key event has been handled).
+//
+// A control that acts on an Enter itself (a search list punching its
+// highlighted item) calls claimKey with that key press while it handles it:
+// the collection that Enter ends is then dropped instead of handed to
+// onScan, so one scan is not acted on twice. The window system hands a press
+// to the window before the focused control, so the listener may already
+// have queued that Enter when the claim comes.
 
 #include <QPointer>
 #include <QString>
@@ -52,6 +59,9 @@ public:
     // The characters collected so far, joined.
     QString pending() const { return m_buffer.join(QString()); }
 
+    // The key press being handled is taken by the caller (see above).
+    static void claimKey(const QKeyEvent *event);
+
     // True while keys would go into a secret entry (see above).
     static bool secretEntryFocused();
     // True for a control that is, or lies inside, a secret entry.
@@ -62,18 +72,28 @@ protected:
 
 private:
     void keyBoardCallback(const QKeyEvent *event);
-    void enqueue(std::optional<QString> c);
+    struct Queued {
+        QString c;
+        bool claimed = false; // an Enter a control took for itself
+    };
+    void enqueue(Queued c);
     void drain();
+    void claim(const QEvent *event);
 
     QPointer<QWidget> m_child;
     OnScan m_onScan;
     std::chrono::milliseconds m_gap;
     QStringList m_buffer;
     std::optional<qint64> m_lastKeyUs; // microseconds since the epoch
-    std::deque<std::optional<QString>> m_queue;
+    std::deque<Queued> m_queue;
     bool m_drainPosted = false;
     // The key press being delivered: a window forwards it to the focus
     // control and controls pass it to their parents, and the filter sees it
     // at each stop; it counts once.
     const QEvent *m_seenEvent = nullptr;
+    // The press being delivered queued an Enter (the queue's last entry).
+    bool m_seenQueuedEnter = false;
+    // The press a control claimed before this listener saw it (its end of
+    // the collection is queued).
+    const QEvent *m_claimedEvent = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
+#include "helper/barcode_keyboard_listener.h"
 #include "routegenerator.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
@@ -241,6 +242,9 @@ bool SearchDish::handleKey(QKeyEvent *event)
         return true;
     case Qt::Key_Return:
         if (event->modifiers() & Qt::KeypadModifier) return false;
+        // A wedge scan typed into the field ends with this Enter: the
+        // hidden listener must not punch the same code again.
+        BarcodeKeyboardListener::claimKey(event);
         punchSelected();
         return true;
     default: return false;
