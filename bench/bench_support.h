@@ -20,10 +20,21 @@
 // A measurement whose setup did not happen (no line added, no page shown)
 // measured nothing: the run stops with the reason instead of printing a
 // figure that looks valid.
+// The demo outlet a bench started, stopped when the bench stops early.
+inline QProcess *&runningOutlet()
+{
+    static QProcess *outlet = nullptr;
+    return outlet;
+}
+
 [[noreturn]] inline void failMeasurement(const char *why)
 {
     std::fprintf(stderr, "measurement failed: %s\n", why);
     std::fflush(stderr);
+    if (QProcess *outlet = runningOutlet(); outlet && outlet->state() != QProcess::NotRunning) {
+        outlet->kill();
+        outlet->waitForFinished(2000);
+    }
     std::exit(1);
 }
 
@@ -67,6 +78,7 @@ inline QString startDemoOutlet(QProcess &outlet, const QString &dataDir, int ite
     QObject::connect(&outlet, &QProcess::readyReadStandardOutput,
                      [&outlet, out] { *out += QString::fromUtf8(outlet.readAllStandardOutput()); });
     outlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    runningOutlet() = &outlet;
     outlet.start(QStringLiteral(VELNA_DEMO_OUTLET_BINARY),
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
                   QStringLiteral("--items"), QString::number(items)});

@@ -183,6 +183,8 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     EXPECT_DOUBLE_EQ(m.changeAmt, 12.75);
     EXPECT_TRUE(find<QLabel>(pay, "changeDue")->text().endsWith("Rs 12.75"));
     shot(pay->window(), "payment_dialog_cash");
+    // Both dialogs fill the window and no more, so the footer buttons stay on it.
+    EXPECT_EQ(pay->window()->size(), screen->window()->size());
 
     // Continue: the sale is stored and the success dialog opens.
     find<QPushButton>(pay, "mainButton")->click();
@@ -191,6 +193,7 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     EXPECT_EQ(find<QLabel>(done, "changePill")->text(), trevko::tr("txt_change") + ": Rs 12.75");
     EXPECT_EQ(find<QLabel>(done, "payModePill")->text(), "Cash");
     shot(done->window(), "order_success_dialog");
+    EXPECT_EQ(done->window()->size(), screen->window()->size());
     ASSERT_TRUE(printer.waitForClosed(1)); // the automatic receipt of the sale
     EXPECT_EQ(done->printedCount(), 1);
     EXPECT_FALSE(printer.bytesOf(0).contains("DUPLICATE"));

@@ -200,6 +200,13 @@ DialogHost *DialogHost::topmost(const QWidget *context, std::optional<Kind> kind
     return nullptr;
 }
 
+void DialogHost::fillWindow()
+{
+    if (layout()) layout()->setContentsMargins(0, 0, 0, 0);
+    fitToWindow();
+    if (m_content) m_content->setMinimumSize(size());
+}
+
 void DialogHost::fitToWindow()
 {
     QWidget *win = parentWidget() ? parentWidget()->window() : nullptr;

@@ -41,6 +41,9 @@ public:
 
     // Closes the dialog with a value (none for std::nullopt).
     void closeWith(DialogResult result);
+    // For a dialog that fills the window: no margin around the content, which
+    // takes the window's size (a margin would grow the host past the window).
+    void fillWindow();
 
     // Whether a tap on the barrier closes the dialog; a check function, when
     // set, decides each time.

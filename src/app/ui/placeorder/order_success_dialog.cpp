@@ -492,8 +492,5 @@ bool OrderSuccessDialog::eventFilter(QObject *o, QEvent *e)
 QCoro::Task<void> OrderSuccessDialog::open(QWidget *ctx, saledialogs::OrderSuccessArgs args)
 {
     auto *d = new OrderSuccessDialog(std::move(args));
-    co_await trevkoAlert::openHosted(ctx, d, DialogHost::Kind::Alert, false, [](DialogHost *host) {
-        if (QWidget *w = host->parentWidget() ? host->parentWidget()->window() : nullptr)
-            host->content()->setMinimumSize(w->size());
-    });
+    co_await trevkoAlert::openHosted(ctx, d, DialogHost::Kind::Alert, false, [](DialogHost *host) { host->fillWindow(); });
 }

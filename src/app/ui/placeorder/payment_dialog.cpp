@@ -258,10 +258,7 @@ QCoro::Task<std::optional<QString>> PaymentDialog::open(QWidget *ctx, std::share
         else
             trevkoNav::closeDialog(dp.data());
     };
-    const DialogResult r = co_await trevkoAlert::openHosted(ctx, d, DialogHost::Kind::Alert, false, [](DialogHost *host) {
-        if (QWidget *w = host->parentWidget() ? host->parentWidget()->window() : nullptr)
-            host->content()->setMinimumSize(w->size());
-    });
+    const DialogResult r = co_await trevkoAlert::openHosted(ctx, d, DialogHost::Kind::Alert, false, [](DialogHost *host) { host->fillWindow(); });
     if (!r || r->toString().isEmpty()) co_return std::nullopt;
     co_return r->toString();
 }
