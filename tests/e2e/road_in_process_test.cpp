@@ -33,7 +33,7 @@
 #include "services/waiter_service.h"
 #include "screens/home/home_screen.h"
 #include "screens/placeorder/place_order.h"
-#include "screens/print/printer_info.h"
+#include "receipt_printer.h"
 #include "support/tcp_capture.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/placeorder/order_success_dialog.h"
@@ -218,14 +218,9 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
 {
     // The receipt printer, set up as the printer screen stores it.
     TcpCapture printer;
-    PrinterInfo info;
-    info.papersize = QStringLiteral("80mm");
-    info.deviceType = QStringLiteral("1");
-    info.ip = QStringLiteral("127.0.0.1");
-    info.port = QString::number(printer.port());
     signInAndDownload();
     if (HasFatalFailure()) return;
-    KeyConst::saveString("cash_printer_info", info.toText());
+    KeyConst::saveString("cash_printer_info", networkReceiptPrinter(printer.port()));
     ASSERT_EQ(app.topName(), "HomeScreen");
     HomeScreen *home = HomeScreen::current();
     ASSERT_NE(home, nullptr);

@@ -21,7 +21,7 @@
 #include "model/record_rules.h"
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
-#include "screens/print/printer_info.h"
+#include "receipt_printer.h"
 #include "ui/common/trevko_theme.h"
 
 #include <algorithm>
@@ -315,12 +315,7 @@ TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
     // version either, so the shop's preference file carries them; the
     // program takes it over at its first start.
     TcpCapture printer;
-    PrinterInfo info;
-    info.papersize = QStringLiteral("80mm");
-    info.deviceType = QStringLiteral("1");
-    info.ip = QStringLiteral("127.0.0.1");
-    info.port = QString::number(printer.port());
-    writePreferences(Json{{"cash_printer_info", info.toText().toStdString()},
+    writePreferences(Json{{"cash_printer_info", networkReceiptPrinter(printer.port()).toStdString()},
                           {"quick_mode", false},
                           {"tcust", false},
                           {"custom_plu", true},
