@@ -177,9 +177,9 @@ bool PlaceOrder::eventFilter(QObject *watched, QEvent *e)
     }
     if (watched == m_scanField && e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
-        // The same Enter the listener takes as the end of a code.
+        // The field acts on its own Enter: the listener drops the code it ends.
         if (!k->modifiers().testFlag(Qt::KeypadModifier) && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
-            ++m_fieldEnters;
+            BarcodeKeyboardListener::claimKey(k);
     }
     if (watched == m_strip) {
         if (e->type() == QEvent::Show) m_state->visible = true;
@@ -358,10 +358,6 @@ QWidget *PlaceOrder::actionUI()
     QPointer<PlaceOrder> self(this);
     auto onScan = [self](QString code) {
         if (!self) return;
-        if (self->m_fieldEnters > 0) {
-            --self->m_fieldEnters;
-            return;
-        }
         auto run = [](QPointer<PlaceOrder> self, QString code) -> QCoro::Task<void> {
             if (!self) co_return;
             co_await self->state().onBarcode(code);

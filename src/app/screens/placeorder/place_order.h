@@ -85,9 +85,4 @@ private:
     TileFactory m_tiles;
     bool m_started = false;
     bool m_lastPortrait = true;
-    // Enters the scan field had whose codes the hidden listener has not
-    // delivered yet: the field handles those codes, the listener leaves
-    // them. Counted at the key press, since the cart redraw after a punch
-    // takes the focus away before the listener's queued codes arrive.
-    int m_fieldEnters = 0;
 };
