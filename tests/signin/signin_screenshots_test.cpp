@@ -74,6 +74,10 @@ TEST_F(Screenshots, EveryScreenLightAndDarkWideAndNarrow)
 
             page("DeviceCodeLogin");
             shoot("device_code_" + tag);
+            // The guide wraps under the button; the form still gives the button its whole height.
+            QWidget *signInButton = nav.topPage()->findChild<QWidget *>("signIn");
+            ASSERT_NE(signInButton, nullptr);
+            EXPECT_GE(signInButton->height(), signInButton->minimumSizeHint().height()) << tag.toStdString();
 
             page("OutletList");
             ASSERT_TRUE(settle([&] { return top<OutletList>() && top<OutletList>()->outlets().size() == 2; }));

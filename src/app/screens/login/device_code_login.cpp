@@ -116,7 +116,13 @@ DeviceCodeLogin::DeviceCodeLogin(QWidget *parent) : QWidget(parent)
     guide->setStyleSheet(QStringLiteral("border: none; color: %1;").arg(trevko::css(trevko::theme().hint)));
     box->addWidget(guide);
     col->addWidget(m_form);
-    centre->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned item loses the
+    // wrapped guide's height for its width and the form gets squeezed.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column);
+    row->addStretch(1);
+    centre->addLayout(row);
     centre->addStretch(1);
 }
 
