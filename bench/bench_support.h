@@ -1,7 +1,9 @@
 #pragma once
-// What the benchmarks share: the stop of a run that measured nothing, the
-// item-count argument, the event-loop wait, generated item names, and the
+// What the benchmarks share: the process set-up, the stop of a run that
+// measured nothing, the item-count argument, the event-loop wait, generated item names, and the
 // demo outlet started as a child process.
+
+#include "helper/app_localizations.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +18,23 @@
 #include <cstring>
 #include <functional>
 #include <random>
+
+// Before the application object: offscreen, no debug lines, and the
+// program's data under dataHome.
+inline void benchEnvironment(const QByteArray &dataHome)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// After it: the program's names (its settings and database paths) and texts.
+inline void benchIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
+    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
+    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+}
 
 // A measurement whose setup did not happen (no line added, no page shown)
 // measured nothing: the run stops with the reason instead of printing a

@@ -236,16 +236,12 @@ BENCHMARK(BM_ColdStartToDrawnBilling)
 int main(int argc, char **argv)
 {
     g_items = itemsArg(argc, argv, g_items);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
     // The program's data folder: made here, then used by every start.
     QTemporaryDir home;
     g_programData = home.path();
-    qputenv("XDG_DATA_HOME", g_programData.toUtf8());
+    benchEnvironment(g_programData.toUtf8());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
-    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
-    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    benchIdentity();
 
     QTemporaryDir outletData;
     QProcess outlet;

@@ -214,13 +214,9 @@ int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     const QByteArray keep = qgetenv("ITEM_GRID_BENCH_DIR");
-    qputenv("XDG_DATA_HOME", keep.isEmpty() ? dir.path().toUtf8() : keep);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
+    benchEnvironment(keep.isEmpty() ? dir.path().toUtf8() : keep);
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
-    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
-    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    benchIdentity();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

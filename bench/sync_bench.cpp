@@ -86,14 +86,10 @@ BENCHMARK(BM_FullDownload)->UseManualTime()->Iterations(1)->Unit(benchmark::kMil
 int main(int argc, char **argv)
 {
     g_items = itemsArg(argc, argv, g_items);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "*.debug=false");
     QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    benchEnvironment(home.path().toUtf8());
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
-    QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
-    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    benchIdentity();
     // Each reply is traced as "Api Result" after its request's address: count
     // the replies of item pages.
     api::setConsoleSink([](const QString &line) {
