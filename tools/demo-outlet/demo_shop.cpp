@@ -1,4 +1,5 @@
 #include "demo_shop.h"
+#include "demo_areas.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -155,13 +156,7 @@ void addCombo(Json &o, const Json &first, const Json &second)
     });
 }
 
-std::string fieldOf(const FakeOutletServer::Request &req, const QString &key)
-{
-    for (const auto &f : req.form)
-        if (f.first == key) return f.second.toStdString();
-    const QUrlQuery query(QUrl(QString::fromUtf8(req.target)).query());
-    return query.queryItemValue(key, QUrl::FullyDecoded).toStdString();
-}
+std::string fieldOf(const FakeOutletServer::Request &req, const QString &key) { return demoField(req, key); }
 
 QString now() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 QString today() { return QDate::currentDate().toString(Qt::ISODate); }
@@ -477,5 +472,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
     if (e == QLatin1String("get_rest_logo_footer"))
         return Reply::json(Json::array({Json{{"text", "receipt_footer"}, {"value", "Thank you for shopping at Demo Mart"}}}));
     if (e == QLatin1String("get_online_order_count")) return Reply::json(Json{{"pending_order_count", 0}});
+    for (const auto &area : demoAreas())
+        if (auto reply = area.handler(*this, req)) return reply;
     return std::nullopt;
 }
