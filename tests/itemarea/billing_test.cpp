@@ -4,12 +4,18 @@
 
 #include "itemarea_fixture.h"
 
+#include "billing/money.h"
 #include "database/db_cuisine_group.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
 #include "ui/item_area.h"
+#include "ui/common/trevko_qty.h"
+#include "ui/placeorder/quick_discount_dialog.h"
+
+#include <QLineEdit>
+#include <QToolButton>
 
 #include <QTest>
 
@@ -173,4 +179,69 @@ TEST_F(BillingTest, CartListShowsLineAndOfferTiles)
     BillingPunch::current() = saved;
     EXPECT_EQ(edits, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
     screen->grab().save(shot(QStringLiteral("billing_cart_tiles.png")));
+}
+
+namespace {
+
+// A cart line as item entry leaves it for an item priced 10 without tax.
+DishOrderPojo tenLine(const char *qty, const char *slabs = nullptr)
+{
+    DishOrderPojo l;
+    l.dishid = QStringLiteral("1");
+    l.dishname = QStringLiteral("Item 0001");
+    l.qty = QString::fromLatin1(qty);
+    l.price = l.priceperdish = l.pWt = l.perWt = QStringLiteral("10");
+    l.taxAmt = QStringLiteral("0");
+    l.taxdata = makeList<TaxData>();
+    if (slabs) l.qtySlabs = QString::fromLatin1(slabs);
+    return l;
+}
+
+} // namespace
+
+TEST_F(BillingTest, SlabPriceGoesBackToTheItemPriceBelowEveryThreshold)
+{
+    const char *slabs = R"([{"min_qty":"10","price":"9.5"},{"min_qty":"50","price":"9"}])";
+    category(QStringLiteral("1"), QStringLiteral("Rice"));
+    items(1, "1", 1, {{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()},
+                      {"qty_slabs", slabs}});
+    open();
+    AppConst::dishorederlist = {tenLine("9", slabs)};
+    AppConst::selidlist = {1};
+    testenv::run(st().cal());
+    ASSERT_DOUBLE_EQ(st().grandTotal, 90);
+    // The cart row's stepper: every step reprices through the screen's recalculation.
+    struct Step {
+        bool up;
+        const char *qty, *price, *lineTotal;
+        double total;
+    };
+    for (const Step &s : {Step{true, "10", "9.50", "95.00", 95}, Step{false, "9", "10", "90.00", 90},
+                          Step{true, "10", "9.50", "95.00", 95}}) {
+        SCOPED_TRACE(s.qty);
+        screen->redrawNow();
+        auto *tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+        ASSERT_NE(tile, nullptr);
+        QTest::mouseClick(s.up ? tile->stepper()->increaseButton() : tile->stepper()->decreaseButton(), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            return AppConst::dishorederlist.front().qty == QString::fromLatin1(s.qty) && st().grandTotal == s.total;
+        })) << st().grandTotal;
+        const DishOrderPojo &a = AppConst::dishorederlist.front();
+        EXPECT_EQ(a.price, QString::fromLatin1(s.price));
+        EXPECT_EQ(a.priceperdish, QString::fromLatin1(s.price));
+        EXPECT_DOUBLE_EQ(Money::parse(a.pWt), Money::parse(a.price));
+        screen->redrawNow();
+        tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->findChild<QLabel *>(QStringLiteral("lineTotal"))->text().endsWith(QString::fromLatin1(s.lineTotal)));
+    }
+    // From the top slab straight to below the first one.
+    AppConst::dishorederlist.front().qty = QStringLiteral("50");
+    testenv::run(st().cal());
+    EXPECT_EQ(AppConst::dishorederlist.front().price, "9.00");
+    EXPECT_DOUBLE_EQ(st().grandTotal, 450);
+    AppConst::dishorederlist.front().qty = QStringLiteral("3");
+    testenv::run(st().cal());
+    EXPECT_EQ(AppConst::dishorederlist.front().price, "10");
+    EXPECT_DOUBLE_EQ(st().grandTotal, 30);
 }
