@@ -344,20 +344,18 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     SaleResult res;
     OrderBuildInput &in = req.build;
     res.orderNo = in.orderNo;
-    res.ptCharge = in.ptCharge;
-    res.roundiff = in.roundiff;
     if (!req.once) req.once = std::make_shared<OrderBuilder::SaleOnce>();
     if (!req.amountFmt) {
         const Money m = req.money;
         req.amountFmt = [m](double v) { return m.fmt(v); };
     }
 
-    // 1. The free item of a complementary offer, once per sale. A later
-    // attempt gets the dialog's dis_amt with the free item's share already in.
-    const bool alreadyAdded = req.once->complementaryAdded;
-    double pricingDiscount = in.disAmt;
-    if (alreadyAdded) {
-        pricingDiscount = in.disAmt - req.once->complementaryDiscount;
+    // 1. The free item of a complementary offer, once per sale; its share
+    // goes into the record's bill discount on every attempt, never into the
+    // discount the lines are priced with.
+    const double pricingDiscount = in.disAmt;
+    if (req.once->complementaryAdded) {
+        in.disAmt += req.once->complementaryDiscount;
     } else if (req.selDiscountOffer) {
         const DiscountPojo offer = *req.selDiscountOffer;
         const std::optional<QString> kind = in.action;
@@ -367,7 +365,6 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         co_await OrderBuilder::addComplementaryOnce(*req.once, in.selDiscount, add, in.disAmt);
     }
     in.complementaryDiscount = req.once->complementaryDiscount;
-    res.disAmt = in.disAmt;
 
     // 2.-3. The sale lines, priced with the bill discount before the free item.
     std::vector<DishOrderPojo> lines = saleLines(in.action);
@@ -383,8 +380,6 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     }
 
     SendOrderPojo built = OrderBuilder::buildRecord(in, lines, priced, req.money, req.amountFmt);
-    res.ptCharge = in.ptCharge;
-    res.roundiff = in.roundiff;
     auto rec = std::make_shared<SendOrderPojo>(std::move(built));
 
     // 15. The customer's balance after this order (own loyalty programme).

@@ -872,10 +872,9 @@ QCoro::Task<void> PaymentController::buildjson(CustomerPojo customer, QString co
     const SaleResult res = co_await SaleRouter::buildjson(std::move(req));
     if (!*alive) co_return;
     lastSale = res;
+    // Only the number comes back: the totals stay as the cashier saw them, so
+    // a retry after a stopped attempt charges the same bill.
     m.orderNo = res.orderNo;
-    m.dis_amt = res.disAmt;
-    m.ptCharge = res.ptCharge;
-    m.roundiff = res.roundiff;
     if (res.outcome == RouteOutcome::Added) {
         if (close) close(QStringLiteral("added"));
     } else if (res.outcome == RouteOutcome::Dismissed) {
