@@ -130,10 +130,14 @@ TEST_F(CartTest, CurrentRuleFromSettings)
     EXPECT_EQ(rule(), RoundRule::disabled()); // isRoundFmt off
     KeyConst::saveVal(QStringLiteral("isRoundFmt"), true);
     EXPECT_EQ(rule(), (RoundRule{true, 0.05, 3}));
+    EXPECT_EQ(RoundHelper::ruleIds().id, "7");
+    EXPECT_EQ(RoundHelper::ruleIds().interval, "0.05");
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral(R"({"val_interval": "x", "rule_tag": "2.5"})"));
     EXPECT_EQ(rule(), (RoundRule{true, 0, 0}));
+    EXPECT_EQ(RoundHelper::ruleIds().id, ""); // absent
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral("{broken"));
     EXPECT_EQ(rule(), RoundRule::disabled());
+    EXPECT_EQ(RoundHelper::ruleIds().interval, "");
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral(R"({"val_interval": 1, "rule_tag": 1})"));
     KeyConst::saveString(QStringLiteral("dval"), QStringLiteral("3"));
     EXPECT_EQ(rule(), RoundRule::disabled());

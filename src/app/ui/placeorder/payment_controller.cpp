@@ -836,8 +836,10 @@ OrderBuildInput PaymentController::buildInput(const CustomerPojo &customer, cons
     in.advanceOrder = s.advanceOrder == QLatin1String("true");
     in.deliveryOrderMode = PlaceOrderGlobals::deliveryOrderMode;
     if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) in.activePriceTag = link->activePriceTag;
-    in.roundingId = RoundHelper::lastRoundingId.value_or(QString());
-    in.roundingInterval = RoundHelper::lastValInterval.value_or(QString());
+    // The outlet's rule as stored now, not whatever a display last rounded with.
+    const RoundHelper::RuleIds rounding = RoundHelper::ruleIds();
+    in.roundingId = rounding.id;
+    in.roundingInterval = rounding.interval;
     return in;
 }
 
