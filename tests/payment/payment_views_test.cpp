@@ -3,6 +3,7 @@
 // Enter), the side dialogs, the split dialog and the success dialog's
 // actions, with screenshots for a person to look at.
 
+#include "billing/money.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_order.h"
@@ -258,6 +259,45 @@ TEST_F(Views, QuickSaleSettlesWithoutShowingTheControls)
     const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
     EXPECT_EQ(order["pay_mode_text"], "Cash");
     EXPECT_EQ(order["grand_total"], "37.25");
+}
+
+TEST_F(Views, CouponLineIsChargedAsTheBillingScreenCountsIt)
+{
+    PlaceOrderState &st = screenWithCart();
+    // The outlet accepts a coupon that sells the Samosa (20) at 15.
+    server.queueReply(QStringLiteral("vantu_check_coupon_code"),
+                      FakeOutletServer::Reply::json(Json::parse(
+                          R"({"success":1,"offer_data":{"item_id":"11","offer_item_price":"15","name":"SAVE5"}})")));
+    st.couponText = QStringLiteral("SAVE5");
+    testenv::run(st.applyCoupon());
+    ASSERT_TRUE(st.extraLine.has_value());
+    ASSERT_DOUBLE_EQ(st.grandTotal, 52.25);
+
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    PaymentModel &m = pay->model();
+    EXPECT_DOUBLE_EQ(m.grandTotal, 52.25);
+    EXPECT_EQ(find<QLabel>(pay, "title")->text(), trevko::tr("txt_grand_total").toUpper() + ": Rs 52.25");
+    // A recalculation keeps it (a mode tap and back).
+    m.tapPayMode(1);
+    m.tapPayMode(0);
+    EXPECT_DOUBLE_EQ(m.grandTotal, 52.25);
+
+    find<QPushButton>(pay, "mainButton")->click();
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "52.25");
+    ASSERT_EQ(order["order"].size(), 3u);
+    EXPECT_EQ(order["order"][2]["dishname"], "Samosa");
+    double lines = 0;
+    for (const Json &l : order["order"]) lines += Money::parse(QString::fromStdString(l["sale_price"].get<std::string>()));
+    EXPECT_DOUBLE_EQ(lines, 52.25); // the lines add up to what was charged
+    QPointer<PaymentDialog> payPtr(pay);
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
 }
 
 } // namespace

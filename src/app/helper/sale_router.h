@@ -139,4 +139,12 @@ public:
 
     // The reply of a server road accepted the order.
     static bool accepted(const Json &reply);
+
+    // The lines a sale is priced, charged and sent with: the cart lines, the
+    // offer lines, then for a take-away the billing screen's coupon line.
+    // The payment dialog's totals and the order record both use it, so the
+    // record's lines add up to its grand total.
+    static std::vector<DishOrderPojo> saleLines(const std::vector<DishOrderPojo> &cart,
+                                                const std::vector<DishOrderPojo> &offers,
+                                                const std::optional<DishOrderPojo> &couponLine, const QString &action);
 };

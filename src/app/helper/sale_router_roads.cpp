@@ -29,16 +29,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Cart lines, offer lines, and for a take-away the billing screen's extra line.
-std::vector<DishOrderPojo> saleLines(const QString &action)
+// The sale lines of the process-wide cart and the billing screen's coupon line.
+std::vector<DishOrderPojo> currentSaleLines(const QString &action)
 {
-    std::vector<DishOrderPojo> lines = AppConst::dishorederlist;
-    for (const DishOrderPojo &l : OfferHelper::offerItemList) lines.push_back(l);
-    if (action == QLatin1String("takeaway")) {
-        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey(); link && link->extraLine)
-            lines.push_back(*link->extraLine);
-    }
-    return lines;
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    const std::optional<DishOrderPojo> coupon = link ? link->extraLine : std::nullopt;
+    return SaleRouter::saleLines(AppConst::dishorederlist, OfferHelper::offerItemList, coupon, action);
 }
 
 QString memberText(const Json &o, const char *key)
@@ -333,6 +329,16 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
 
 } // namespace
 
+std::vector<DishOrderPojo> SaleRouter::saleLines(const std::vector<DishOrderPojo> &cart,
+                                                 const std::vector<DishOrderPojo> &offers,
+                                                 const std::optional<DishOrderPojo> &couponLine, const QString &action)
+{
+    std::vector<DishOrderPojo> lines = cart;
+    lines.insert(lines.end(), offers.begin(), offers.end());
+    if (couponLine && action == QLatin1String("takeaway")) lines.push_back(*couponLine);
+    return lines;
+}
+
 bool SaleRequest::providerEstimateMode()
 {
     const PlaceOrderProvider *p = PlaceOrderProvider::current();
@@ -367,7 +373,7 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     in.complementaryDiscount = req.once->complementaryDiscount;
 
     // 2.-3. The sale lines, priced with the bill discount before the free item.
-    std::vector<DishOrderPojo> lines = saleLines(in.action);
+    std::vector<DishOrderPojo> lines = currentSaleLines(in.action);
     if (!req.price) {
         qWarning().noquote() << "buildjson: no bill calculation given";
         co_return res;
