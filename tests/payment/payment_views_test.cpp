@@ -300,4 +300,44 @@ TEST_F(Views, CouponLineIsChargedAsTheBillingScreenCountsIt)
     ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
 }
 
+TEST_F(Views, OrderTimeIsWhenTheFirstLineWasPunched)
+{
+    // The business day opens at 06:00; the first item is scanned at 05:50,
+    // the bill is paid at 06:05.
+    KeyConst::saveString("reporting_time", QStringLiteral("option_2"));
+    KeyConst::saveString("opening_time", QStringLiteral("2026-12-01 06:00:00"));
+    PlaceOrderState &st = screenWithCart();
+    AppConst::dishorederlist.clear();
+    AppConst::selidlist.clear();
+    const QDateTime punched(QDate(2026, 12, 15), QTime(5, 50, 0));
+    // Punched as the item grid and the scan handler do.
+    const auto punch = [&](const char *id) {
+        const std::optional<DishPojo> item = DBDishes::getDishData(QString::fromLatin1(id), screen.get());
+        ASSERT_TRUE(item);
+        testenv::run(BillingPunch::current().dishClick(*item, screen.get(), std::nullopt));
+    };
+    clock.set(punched);
+    punch("11");
+    clock.set(punched.addSecs(4 * 60));
+    punch("12");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 2u);
+    ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal == 37.25; }));
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(6, 5, 0)));
+
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    find<QPushButton>(pay, "mainButton")->click();
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["order_time"], "2026-12-15 05:50:00");
+    EXPECT_EQ(order["order_timestamp"], std::to_string(punched.toMSecsSinceEpoch()));
+    EXPECT_EQ(order["order_date"], "2026-12-14"); // before the day's opening: the day before
+    QPointer<PaymentDialog> payPtr(pay);
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
+}
+
 } // namespace

@@ -202,9 +202,10 @@ void PaymentModel::prepareChips()
 void PaymentModel::readOrderTime()
 {
     const auto lines = cartLines();
-    if (lines.empty() || !lines.front().timestamp) return;
+    // The punch writes addedAt; a line rebuilt from JSON has none.
+    if (lines.empty() || !lines.front().addedAt) return;
     bool ok = false;
-    const qint64 ms = lines.front().timestamp->toLongLong(&ok);
+    const qint64 ms = lines.front().addedAt->toLongLong(&ok);
     if (ok) orderTime = QDateTime::fromMSecsSinceEpoch(ms);
 }
 
