@@ -15,6 +15,7 @@
 #include "ui/placeorder/quick_discount_dialog.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <QTest>
@@ -244,4 +245,45 @@ TEST_F(BillingTest, SlabPriceGoesBackToTheItemPriceBelowEveryThreshold)
     testenv::run(st().cal());
     EXPECT_EQ(AppConst::dishorederlist.front().price, "10");
     EXPECT_DOUBLE_EQ(st().grandTotal, 30);
+}
+
+TEST_F(BillingTest, QuickDiscountNeverExceedsTheLineValue)
+{
+    category(QStringLiteral("1"), QStringLiteral("Rice"));
+    items(2, "1", 1, {{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()}});
+    open();
+    // Types into the quick-discount dialog that is open and presses Enter.
+    const auto answer = [&](bool amount, const char *value) {
+        QuickDiscountDialog *dlg = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            DialogHost *h = DialogHost::topmost(screen.get());
+            return h && (dlg = qobject_cast<QuickDiscountDialog *>(h->content()));
+        }));
+        if (amount) dlg->findChild<QPushButton *>(QStringLiteral("amountMode"))->click();
+        QTest::keyClicks(dlg->field(), QString::fromLatin1(value));
+        QTest::keyClick(dlg->field(), Qt::Key_Return);
+    };
+    const auto lineDiscount = [](size_t i) { return AppConst::dishorederlist[i].totDiscount.value_or(QString()); };
+
+    // 150 % on a line of 2 x 10: the line's whole value, no more.
+    DishOrderPojo second = tenLine("1");
+    second.dishid = QStringLiteral("2");
+    AppConst::dishorederlist = {tenLine("2"), second};
+    AppConst::selidlist = {1, 2};
+    testenv::run(st().cal());
+    ASSERT_DOUBLE_EQ(st().grandTotal, 30);
+    screen->redrawNow();
+    auto *tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile->findChild<QToolButton *>(QStringLiteral("lineDiscount")), Qt::LeftButton);
+    answer(false, "150");
+    ASSERT_TRUE(testenv::waitUntil([&] { return lineDiscount(0) == QStringLiteral("20.00"); })) << lineDiscount(0).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 10; })) << st().grandTotal;
+
+    // A bill amount above the bill spreads as a percentage above 100: every line stops at its value.
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->billDiscountClick(); }(&st());
+    answer(true, "500");
+    ASSERT_TRUE(testenv::waitUntil([&] { return lineDiscount(1) == QStringLiteral("10.00"); })) << lineDiscount(1).toStdString();
+    EXPECT_EQ(lineDiscount(0), "20.00");
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 0; })) << st().grandTotal;
 }
