@@ -41,28 +41,49 @@ TEST(QtySlabs, UnitPriceTable)
 
 TEST(QtySlabs, LinePriceFollowsQuantityBothWays)
 {
-    DishOrderPojo l = cartfix::line("1", "10", "10.0", "8.0");
+    const PrintFormat fmt(nullptr); // 2 decimals
+    DishOrderPojo l = cartfix::line("10", "10", "10.0", "8.0");
     l.priceperdish = QStringLiteral("10.0");
     l.perWt = QStringLiteral("8.0");
-    l.qtySlabs = QStringLiteral(R"([{"min_qty": 10, "price": 9}])");
-    EXPECT_TRUE(QtySlabHelper::applyToLine(l, 10.0));
-    EXPECT_EQ(l.price, QStringLiteral("9.0"));
-    EXPECT_EQ(l.priceperdish, QStringLiteral("9.0"));
-    EXPECT_EQ(l.pWt, QStringLiteral("7.2"));
-    EXPECT_EQ(l.perWt, QStringLiteral("7.2"));
-    EXPECT_FALSE(QtySlabHelper::applyToLine(l, 10.0)); // already at the slab
+    l.taxAmt = QStringLiteral("2.0");
+    l.qtySlabs = QStringLiteral(R"([{"min_qty": 10, "price": 9}, {"min_qty": 50, "price": 8}])");
+    EXPECT_TRUE(QtySlabHelper::applyToLine(l, fmt));
+    EXPECT_EQ(l.price, QStringLiteral("9.00"));
+    EXPECT_EQ(l.priceperdish, QStringLiteral("9.00"));
+    EXPECT_EQ(l.pWt, QStringLiteral("7.20"));
+    EXPECT_EQ(l.perWt, QStringLiteral("7.20"));
+    EXPECT_EQ(l.taxAmt, QStringLiteral("1.80"));
+    EXPECT_FALSE(QtySlabHelper::applyToLine(l, fmt)); // already at the slab
+    l.qty = QStringLiteral("50");
+    EXPECT_TRUE(QtySlabHelper::applyToLine(l, fmt));
+    EXPECT_EQ(l.price, QStringLiteral("8.00"));
+    EXPECT_EQ(l.pWt, QStringLiteral("6.40"));
 
-    // Below the lowest threshold the line goes back to its own price.
+    // Below the lowest threshold the line's own prices come back as they were.
     l.qty = QStringLiteral("9");
-    EXPECT_TRUE(QtySlabHelper::applyToLine(l, 10.0));
+    EXPECT_TRUE(QtySlabHelper::applyToLine(l, fmt));
     EXPECT_EQ(l.price, QStringLiteral("10.0"));
+    EXPECT_EQ(l.priceperdish, QStringLiteral("10.0"));
     EXPECT_EQ(l.pWt, QStringLiteral("8.0"));
+    EXPECT_EQ(l.perWt, QStringLiteral("8.0"));
+    EXPECT_EQ(l.taxAmt, QStringLiteral("2.0"));
+    EXPECT_FALSE(l.slabBase);
+    EXPECT_FALSE(QtySlabHelper::applyToLine(l, fmt));
+
+    // A price set by something else after the slab is the line's own from then on.
+    l.qty = QStringLiteral("10");
+    EXPECT_TRUE(QtySlabHelper::applyToLine(l, fmt));
+    l.price = l.priceperdish = QStringLiteral("12.0");
+    l.pWt = l.perWt = QStringLiteral("12.0");
+    l.qty = QStringLiteral("9");
+    EXPECT_FALSE(QtySlabHelper::applyToLine(l, fmt));
+    EXPECT_EQ(l.price, QStringLiteral("12.0"));
 
     DishOrderPojo stored = l;
     stored.isnew = false;
     stored.qty = QStringLiteral("10");
-    EXPECT_FALSE(QtySlabHelper::applyToLine(stored, 10.0));
-    EXPECT_EQ(stored.price, QStringLiteral("10.0"));
+    EXPECT_FALSE(QtySlabHelper::applyToLine(stored, fmt));
+    EXPECT_EQ(stored.price, QStringLiteral("12.0"));
 }
 
 TEST(CashRounding, EveryTagAndSign)
@@ -109,10 +130,14 @@ TEST_F(CartTest, CurrentRuleFromSettings)
     EXPECT_EQ(rule(), RoundRule::disabled()); // isRoundFmt off
     KeyConst::saveVal(QStringLiteral("isRoundFmt"), true);
     EXPECT_EQ(rule(), (RoundRule{true, 0.05, 3}));
+    EXPECT_EQ(RoundHelper::ruleIds().id, "7");
+    EXPECT_EQ(RoundHelper::ruleIds().interval, "0.05");
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral(R"({"val_interval": "x", "rule_tag": "2.5"})"));
     EXPECT_EQ(rule(), (RoundRule{true, 0, 0}));
+    EXPECT_EQ(RoundHelper::ruleIds().id, ""); // absent
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral("{broken"));
     EXPECT_EQ(rule(), RoundRule::disabled());
+    EXPECT_EQ(RoundHelper::ruleIds().interval, "");
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral(R"({"val_interval": 1, "rule_tag": 1})"));
     KeyConst::saveString(QStringLiteral("dval"), QStringLiteral("3"));
     EXPECT_EQ(rule(), RoundRule::disabled());

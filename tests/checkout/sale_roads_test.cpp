@@ -585,17 +585,14 @@ TEST_F(Checkout, FreeItemIsAddedOnceWhenTheCashierPaysAgain)
     EXPECT_EQ(failed.outcome, RouteOutcome::StayOpen);
     EXPECT_EQ(feedback.toasts().back(), SaleRouter::kAllocationFailedMsg);
     ASSERT_EQ(AppConst::dishorederlist.size(), 2u); // the free cake
-    EXPECT_DOUBLE_EQ(failed.disAmt, 60);
 
     DBOrder::deleteAll();
     SaleRequest second = request();
-    withOffer(second);
+    withOffer(second); // the dialog's discount as before the first attempt
     second.once = once;
-    second.build.disAmt = failed.disAmt; // the dialog kept it
     const SaleResult done = pay(std::move(second));
     EXPECT_EQ(done.outcome, RouteOutcome::Added);
     EXPECT_EQ(AppConst::dishorederlist.size(), 2u);
-    EXPECT_DOUBLE_EQ(done.disAmt, 60);
     EXPECT_EQ(pricedWith, (std::vector<double>{10, 10})); // priced without the free item's share both times
     const Json stored = storedOrder(DBOrder::getOrders(1).front());
     EXPECT_EQ(stored["bill_amt_discount"], "60.00");

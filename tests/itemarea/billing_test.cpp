@@ -4,12 +4,19 @@
 
 #include "itemarea_fixture.h"
 
+#include "billing/money.h"
 #include "database/db_cuisine_group.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
 #include "ui/item_area.h"
+#include "ui/common/trevko_qty.h"
+#include "ui/placeorder/quick_discount_dialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <QTest>
 
@@ -173,4 +180,110 @@ TEST_F(BillingTest, CartListShowsLineAndOfferTiles)
     BillingPunch::current() = saved;
     EXPECT_EQ(edits, (std::vector<std::pair<int, bool>>{{1, false}, {1, true}}));
     screen->grab().save(shot(QStringLiteral("billing_cart_tiles.png")));
+}
+
+namespace {
+
+// A cart line as item entry leaves it for an item priced 10 without tax.
+DishOrderPojo tenLine(const char *qty, const char *slabs = nullptr)
+{
+    DishOrderPojo l;
+    l.dishid = QStringLiteral("1");
+    l.dishname = QStringLiteral("Item 0001");
+    l.qty = QString::fromLatin1(qty);
+    l.price = l.priceperdish = l.pWt = l.perWt = QStringLiteral("10");
+    l.taxAmt = QStringLiteral("0");
+    l.taxdata = makeList<TaxData>();
+    if (slabs) l.qtySlabs = QString::fromLatin1(slabs);
+    return l;
+}
+
+} // namespace
+
+TEST_F(BillingTest, SlabPriceGoesBackToTheItemPriceBelowEveryThreshold)
+{
+    const char *slabs = R"([{"min_qty":"10","price":"9.5"},{"min_qty":"50","price":"9"}])";
+    category(QStringLiteral("1"), QStringLiteral("Rice"));
+    items(1, "1", 1, {{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()},
+                      {"qty_slabs", slabs}});
+    open();
+    AppConst::dishorederlist = {tenLine("9", slabs)};
+    AppConst::selidlist = {1};
+    testenv::run(st().cal());
+    ASSERT_DOUBLE_EQ(st().grandTotal, 90);
+    // The cart row's stepper: every step reprices through the screen's recalculation.
+    struct Step {
+        bool up;
+        const char *qty, *price, *lineTotal;
+        double total;
+    };
+    for (const Step &s : {Step{true, "10", "9.50", "95.00", 95}, Step{false, "9", "10", "90.00", 90},
+                          Step{true, "10", "9.50", "95.00", 95}}) {
+        SCOPED_TRACE(s.qty);
+        screen->redrawNow();
+        auto *tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+        ASSERT_NE(tile, nullptr);
+        QTest::mouseClick(s.up ? tile->stepper()->increaseButton() : tile->stepper()->decreaseButton(), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            return AppConst::dishorederlist.front().qty == QString::fromLatin1(s.qty) && st().grandTotal == s.total;
+        })) << st().grandTotal;
+        const DishOrderPojo &a = AppConst::dishorederlist.front();
+        EXPECT_EQ(a.price, QString::fromLatin1(s.price));
+        EXPECT_EQ(a.priceperdish, QString::fromLatin1(s.price));
+        EXPECT_DOUBLE_EQ(Money::parse(a.pWt), Money::parse(a.price));
+        screen->redrawNow();
+        tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->findChild<QLabel *>(QStringLiteral("lineTotal"))->text().endsWith(QString::fromLatin1(s.lineTotal)));
+    }
+    // From the top slab straight to below the first one.
+    AppConst::dishorederlist.front().qty = QStringLiteral("50");
+    testenv::run(st().cal());
+    EXPECT_EQ(AppConst::dishorederlist.front().price, "9.00");
+    EXPECT_DOUBLE_EQ(st().grandTotal, 450);
+    AppConst::dishorederlist.front().qty = QStringLiteral("3");
+    testenv::run(st().cal());
+    EXPECT_EQ(AppConst::dishorederlist.front().price, "10");
+    EXPECT_DOUBLE_EQ(st().grandTotal, 30);
+}
+
+TEST_F(BillingTest, QuickDiscountNeverExceedsTheLineValue)
+{
+    category(QStringLiteral("1"), QStringLiteral("Rice"));
+    items(2, "1", 1, {{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()}});
+    open();
+    // Types into the quick-discount dialog that is open and presses Enter.
+    const auto answer = [&](bool amount, const char *value) {
+        QuickDiscountDialog *dlg = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            DialogHost *h = DialogHost::topmost(screen.get());
+            return h && (dlg = qobject_cast<QuickDiscountDialog *>(h->content()));
+        }));
+        if (amount) dlg->findChild<QPushButton *>(QStringLiteral("amountMode"))->click();
+        QTest::keyClicks(dlg->field(), QString::fromLatin1(value));
+        QTest::keyClick(dlg->field(), Qt::Key_Return);
+    };
+    const auto lineDiscount = [](size_t i) { return AppConst::dishorederlist[i].totDiscount.value_or(QString()); };
+
+    // 150 % on a line of 2 x 10: the line's whole value, no more.
+    DishOrderPojo second = tenLine("1");
+    second.dishid = QStringLiteral("2");
+    AppConst::dishorederlist = {tenLine("2"), second};
+    AppConst::selidlist = {1, 2};
+    testenv::run(st().cal());
+    ASSERT_DOUBLE_EQ(st().grandTotal, 30);
+    screen->redrawNow();
+    auto *tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile->findChild<QToolButton *>(QStringLiteral("lineDiscount")), Qt::LeftButton);
+    answer(false, "150");
+    ASSERT_TRUE(testenv::waitUntil([&] { return lineDiscount(0) == QStringLiteral("20.00"); })) << lineDiscount(0).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 10; })) << st().grandTotal;
+
+    // A bill amount above the bill spreads as a percentage above 100: every line stops at its value.
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->billDiscountClick(); }(&st());
+    answer(true, "500");
+    ASSERT_TRUE(testenv::waitUntil([&] { return lineDiscount(1) == QStringLiteral("10.00"); })) << lineDiscount(1).toStdString();
+    EXPECT_EQ(lineDiscount(0), "20.00");
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 0; })) << st().grandTotal;
 }

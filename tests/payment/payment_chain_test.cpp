@@ -2,10 +2,13 @@
 // discount PIN, the UPI QR step, customer-bound modes, split, quick
 // settlement, part payment and the gateway. A stored sale is a real outbox row.
 
+#include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "database/db_state.h"
 #include "helper/clock.h"
 #include "helper/sale_dialogs.h"
+#include "helper/sale_router.h"
+#include "model/order_records.h"
 #include "payment_fixture.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
@@ -458,6 +461,94 @@ TEST_F(Chain, GatewayThatGivesNothingKeepsTheDialogOpen)
     testenv::run(ctl->mainButton());
     EXPECT_FALSE(closed);
     EXPECT_FALSE(stored());
+}
+
+TEST_F(Chain, StoppedSaleWithAFreeItemKeepsTheTotalsForTheRetry)
+{
+    DBDishes::addDishes(Json::parse(R"([{"dishid":2,"cusineid":"1","dishname":"Cake","sold_by":"each","price":"50",
+        "price_without_tax":"50","tax_amt":"0","tax_data":[]}])"));
+    KeyConst::saveString("pin_manual_discount_status", QStringLiteral("disable"));
+    struct Case {
+        const char *name;
+        std::function<void()> stop, clear;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"numbering fails",
+         [] {
+             DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{broken"),
+                                              QStringLiteral("2026-12-14 11:00:00"), QStringLiteral("17")));
+         },
+         [] { DBOrder::deleteAll(); }, SaleRouter::kAllocationFailedMsg},
+        {"LAN master unreachable", [] { KeyConst::saveString("retail_role", QStringLiteral("client")); },
+         [] { KeyConst::saveString("retail_role", QString()); }, SaleRouter::kLanMasterFailedMsg},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        closed.reset();
+        successShown.clear();
+        AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+        open();
+        model->discItems = {QStringLiteral("1"), QStringLiteral("2")};
+        DiscountPojo offer;
+        offer.id = QStringLiteral("31");
+        offer.name = QStringLiteral("Free cake");
+        offer.discountType = QStringLiteral("complementary");
+        offer.itemId = QStringLiteral("2");
+        model->discounts = {offer};
+        model->tapDiscountSegment(QStringLiteral("amount"));
+        model->setText(PaymentModel::Field::disAmt, QStringLiteral("10"));
+        model->tapOffer(0);
+        ASSERT_DOUBLE_EQ(model->grandTotal, 90);
+
+        c.stop();
+        testenv::run(ctl->mainButton());
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(successShown.empty());
+        EXPECT_EQ(feedback.toasts().back(), c.message);
+        ASSERT_EQ(AppConst::dishorederlist.size(), 2u); // the free cake is in the cart
+        EXPECT_DOUBLE_EQ(model->dis_amt, 10);
+        EXPECT_DOUBLE_EQ(model->grandTotal, 90);
+        // Any recalculation (here a mode tap and back) shows the same bill.
+        choose("2");
+        EXPECT_DOUBLE_EQ(model->grandTotal, 90);
+        choose("1");
+        EXPECT_DOUBLE_EQ(model->grandTotal, 90);
+        EXPECT_DOUBLE_EQ(model->dis_amt, 10);
+
+        // The retry charges that bill; the free item's share is in the bill discount once.
+        c.clear();
+        testenv::run(ctl->mainButton());
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(*closed, "added");
+        ASSERT_EQ(DBOrder::getCount(), 1);
+        const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+        EXPECT_EQ(order["grand_total"], "90.00");
+        EXPECT_EQ(order["bill_amt_discount"], "60.00");
+        EXPECT_EQ(Json::parse(order["discount"].get<std::string>())["discount_amount"], "60.00");
+        ASSERT_EQ(order["order"].size(), 2u);
+        EXPECT_EQ(order["order"][1]["dishname"], "Cake");
+        EXPECT_EQ(AppConst::dishorederlist.size(), 2u); // added once
+    }
+}
+
+TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
+{
+    // As the outlet configuration stores it.
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    AppConst::dishorederlist = {cartLine("1", "1", "99.6", "Tea")};
+    args->grandTotal = 99.6;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "100.00");
+    EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>()),
+              Json::parse(R"({"rounding_id":"7","cash_rounding":"0.40","interval_val":"1","original_total":"99.60"})"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // Enter), the side dialogs, the split dialog and the success dialog's
 // actions, with screenshots for a person to look at.
 
+#include "billing/money.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_order.h"
@@ -258,6 +259,85 @@ TEST_F(Views, QuickSaleSettlesWithoutShowingTheControls)
     const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
     EXPECT_EQ(order["pay_mode_text"], "Cash");
     EXPECT_EQ(order["grand_total"], "37.25");
+}
+
+TEST_F(Views, CouponLineIsChargedAsTheBillingScreenCountsIt)
+{
+    PlaceOrderState &st = screenWithCart();
+    // The outlet accepts a coupon that sells the Samosa (20) at 15.
+    server.queueReply(QStringLiteral("vantu_check_coupon_code"),
+                      FakeOutletServer::Reply::json(Json::parse(
+                          R"({"success":1,"offer_data":{"item_id":"11","offer_item_price":"15","name":"SAVE5"}})")));
+    st.couponText = QStringLiteral("SAVE5");
+    testenv::run(st.applyCoupon());
+    ASSERT_TRUE(st.extraLine.has_value());
+    ASSERT_DOUBLE_EQ(st.grandTotal, 52.25);
+
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    PaymentModel &m = pay->model();
+    EXPECT_DOUBLE_EQ(m.grandTotal, 52.25);
+    EXPECT_EQ(find<QLabel>(pay, "title")->text(), trevko::tr("txt_grand_total").toUpper() + ": Rs 52.25");
+    // A recalculation keeps it (a mode tap and back).
+    m.tapPayMode(1);
+    m.tapPayMode(0);
+    EXPECT_DOUBLE_EQ(m.grandTotal, 52.25);
+
+    find<QPushButton>(pay, "mainButton")->click();
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "52.25");
+    ASSERT_EQ(order["order"].size(), 3u);
+    EXPECT_EQ(order["order"][2]["dishname"], "Samosa");
+    double lines = 0;
+    for (const Json &l : order["order"]) lines += Money::parse(QString::fromStdString(l["sale_price"].get<std::string>()));
+    EXPECT_DOUBLE_EQ(lines, 52.25); // the lines add up to what was charged
+    QPointer<PaymentDialog> payPtr(pay);
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
+}
+
+TEST_F(Views, OrderTimeIsWhenTheFirstLineWasPunched)
+{
+    // The business day opens at 06:00; the first item is scanned at 05:50,
+    // the bill is paid at 06:05.
+    KeyConst::saveString("reporting_time", QStringLiteral("option_2"));
+    KeyConst::saveString("opening_time", QStringLiteral("2026-12-01 06:00:00"));
+    PlaceOrderState &st = screenWithCart();
+    AppConst::dishorederlist.clear();
+    AppConst::selidlist.clear();
+    const QDateTime punched(QDate(2026, 12, 15), QTime(5, 50, 0));
+    // Punched as the item grid and the scan handler do.
+    const auto punch = [&](const char *id) {
+        const std::optional<DishPojo> item = DBDishes::getDishData(QString::fromLatin1(id), screen.get());
+        ASSERT_TRUE(item);
+        testenv::run(BillingPunch::current().dishClick(*item, screen.get(), std::nullopt));
+    };
+    clock.set(punched);
+    punch("11");
+    clock.set(punched.addSecs(4 * 60));
+    punch("12");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 2u);
+    ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal == 37.25; }));
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(6, 5, 0)));
+
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    find<QPushButton>(pay, "mainButton")->click();
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["order_time"], "2026-12-15 05:50:00");
+    EXPECT_EQ(order["order_timestamp"], std::to_string(punched.toMSecsSinceEpoch()));
+    EXPECT_EQ(order["order_date"], "2026-12-14"); // before the day's opening: the day before
+    QPointer<PaymentDialog> payPtr(pay);
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
 }
 
 } // namespace

@@ -113,6 +113,7 @@ TEST_F(PunchTest, LineDiscountTable)
         {"amount is kept per unit", line("1", "3", "50.0"), result("amt", 30), {"10.0", "", "30.00"}},
         {"amount capped at the line value", dear, result("amt", 90), {"30.0", "", "60.00"}},
         {"percent", line("1", "2", "50.0"), result("per", 10), {"", "10.0", "10.00"}},
+        {"percent above 100 stops at the line value", line("1", "2", "50.0"), result("per", 150), {"", "150.0", "100.00"}},
         {"clear", line("1", "2", "50.0"), result("clear"), {"", "", "0"}},
     };
     for (const Case &c : cases) {

@@ -694,7 +694,8 @@ QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo lin
     } else if (filled(line.discountPer)) {
         const std::optional<double> per = number(line.discountPer);
         if (!per) co_return;
-        line.totDiscount = printFormat->setFormat(num(q * *per * basis / 100.0));
+        // Capped like an amount: never more than the line is worth.
+        line.totDiscount = printFormat->setFormat(num(std::min(q * *per * basis / 100.0, q * basis)));
     }
     if (line.preArray && !line.preArray->empty()) {
         if (!current || *current == 0) co_return;

@@ -52,25 +52,44 @@ std::optional<double> QtySlabHelper::unitPriceForQty(const OptText &text, double
     return chosen;
 }
 
-bool QtySlabHelper::applyToLine(DishOrderPojo &line, double basePrice)
+bool QtySlabHelper::applyToLine(DishOrderPojo &line, const PrintFormat &fmt)
 {
-    if (line.isnew != true || !line.qtySlabs || line.qtySlabs->trimmed().isEmpty()) return false;
+    if (!line.isnew.value_or(true) || !line.qtySlabs || line.qtySlabs->isEmpty() || !line.price) return false;
+    // Repriced by something else since (line editor, tax switch): that price is the line's own.
+    if (line.slabBase && line.slabBase->slabPrice != line.price) line.slabBase.reset();
     bool ok = false;
-    const double price = textNumber(line.price, &ok);
-    if (!ok || !(price > 0)) return false;
-    const double qty = textNumber(line.qty, &ok);
-    if (!ok) return false;
-    const double target = unitPriceForQty(line.qtySlabs, qty).value_or(basePrice);
-    if (target == price) return false;
-    const double ratio = target / price;
-    line.price = rec::numberText(target);
-    line.priceperdish = rec::numberText(target);
-    const auto scale = [&](OptText &field) {
-        bool fine = false;
-        const double v = textNumber(field, &fine);
-        if (fine) field = rec::numberText(v * ratio);
-    };
-    scale(line.pWt);
-    scale(line.perWt);
+    double qty = textNumber(line.qty, &ok);
+    if (!ok) qty = 1;
+    const std::optional<double> slab = unitPriceForQty(line.qtySlabs, qty);
+    if (!slab) {
+        if (!line.slabBase) return false;
+        const DishOrderPojo::SlabBase base = *line.slabBase;
+        line.price = base.price;
+        line.priceperdish = base.priceperdish;
+        line.pWt = base.pWt;
+        line.perWt = base.perWt;
+        line.taxAmt = base.taxAmt;
+        line.slabBase.reset();
+        return true;
+    }
+    const double p = textNumber(line.price, &ok);
+    if (!ok || !(p > 0) || *slab == p) return false;
+    if (!line.slabBase)
+        line.slabBase = DishOrderPojo::SlabBase{line.price, line.priceperdish, line.pWt, line.perWt, line.taxAmt, {}};
+    // The tax share of the line's own price, so repricing never compounds.
+    const DishOrderPojo::SlabBase &base = *line.slabBase;
+    const double ownPrice = textNumber(base.price, &ok);
+    bool wtOk = false;
+    const double ownWt = base.pWt && !base.pWt->isEmpty() ? textNumber(base.pWt, &wtOk) : 0;
+    const double share = ok && ownPrice > 0 && wtOk ? ownWt / ownPrice : 1;
+    const double b = share * *slab;
+    const QString sp = fmt.setFormat(QString::number(*slab, 'f', 6));
+    const QString bp = fmt.setFormat(QString::number(b, 'f', 6));
+    line.price = sp;
+    line.priceperdish = sp;
+    line.pWt = bp;
+    line.perWt = bp;
+    line.taxAmt = fmt.setFormat(QString::number(*slab - b, 'f', 6));
+    line.slabBase->slabPrice = sp;
     return true;
 }

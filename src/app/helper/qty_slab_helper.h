@@ -3,6 +3,7 @@
 // text travels with the item and its cart lines ("qty_slabs"); malformed
 // texts and entries give no slabs, so a line keeps its own price.
 
+#include "helper/print_format.h"
 #include "model/dish_order_pojo.h"
 #include "model/record_rules.h"
 
@@ -26,11 +27,13 @@ public:
     // thresholds); none when no threshold is reached.
     static std::optional<double> unitPriceForQty(const OptText &text, double qty);
 
-    // The recalculation's step for one new line: the unit price for the
-    // line's quantity is the slab price, or the line's own price
-    // (basePrice, the item's unit price with its options) once the quantity
-    // is below every threshold, so a slab price never sticks. When it
-    // differs from the line's price, price and priceperdish take it and pWt
-    // and perWt scale by the same ratio. True when the line changed.
-    static bool applyToLine(DishOrderPojo &line, double basePrice);
+    // The billing recalculation's step for one line. A new line (isnew true
+    // or absent) with slabs and a price above 0 takes the slab price for its
+    // quantity: price and priceperdish become it, pWt and perWt keep the
+    // line's tax share (pWt / price) and taxAmt is the rest, all formatted.
+    // The prices from before the first repricing are kept on the line
+    // (slabBase) and come back once the quantity is below every threshold,
+    // so a slab price never sticks; a price changed by anything else since
+    // becomes the line's own. True when the line changed.
+    static bool applyToLine(DishOrderPojo &line, const PrintFormat &fmt);
 };

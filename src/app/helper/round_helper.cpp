@@ -60,6 +60,18 @@ QCoro::Task<QString> RoundHelper::applyRoundFormat(const PrintFormat &format, do
     co_return format.setFormat(rec::numberText(x));
 }
 
+RoundHelper::RuleIds RoundHelper::ruleIds()
+{
+    RuleIds ids;
+    const QString info = KeyConst::retriveString(QStringLiteral("roundinfo"));
+    if (info.isEmpty()) return ids;
+    const Json o = Json::parse(ss(info), nullptr, false);
+    if (o.is_discarded() || !o.is_object()) return ids;
+    ids.id = rec::textFormOrWhenNull(o, "rounding_id", QString());
+    ids.interval = rec::textFormOrWhenNull(o, "val_interval", QString());
+    return ids;
+}
+
 QString RoundHelper::extractRoundJSON(const QString &json, QObject *context)
 {
     if (json.isEmpty()) return QStringLiteral("0.00");

@@ -39,6 +39,14 @@ public:
     // amount. Throws RecordTypeError when the record is not a JSON object.
     static QString extractRoundJSON(const QString &json, QObject *context);
 
+    // "rounding_id" and "val_interval" of roundinfo as texts: the outlet's
+    // rule that every rounded sale records. Empty texts when roundinfo is
+    // empty or not a JSON object, or the member is absent or null.
+    struct RuleIds {
+        QString id, interval;
+    };
+    static RuleIds ruleIds();
+
     // Makes the bill calculator take its rule from here.
     static void installAsSource();
 };

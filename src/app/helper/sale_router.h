@@ -40,10 +40,9 @@ struct SaleRequest {
     // The record builder's input: the buildjson arguments, the dialog state
     // and the settings copies. buildjson fills extraKotComment,
     // loyaltyBalanceAfter and complementaryDiscount itself. build.disAmt is
-    // the dialog's dis_amt: the first attempt of a sale with a free item
-    // adds that item's discount (SaleResult.disAmt, which the dialog keeps);
-    // later attempts add nothing. The lines are always priced with the bill
-    // discount without the free item's share.
+    // the dialog's dis_amt, which never holds the free item's share: every
+    // attempt prices the lines with it and adds the share (taken once per
+    // sale, see `once`) only to the record's bill discount.
     OrderBuildInput build;
 
     // The dialog's bill calculation: prices the sale lines with the given
@@ -78,13 +77,12 @@ struct SaleRequest {
     static bool providerEstimateMode();
 };
 
-// What the dialog takes back from one buildjson attempt.
+// What the dialog takes back from one buildjson attempt. Its totals stay as
+// they were: a stopped attempt leaves them for the next one unchanged.
 struct SaleResult {
     RouteOutcome outcome = RouteOutcome::StayOpen;
     std::shared_ptr<SendOrderPojo> record; // null when the record was never built
     QString orderNo;                       // the dialog's orderNo afterwards
-    double disAmt = 0;                     // the dialog's dis_amt afterwards (keep it)
-    double ptCharge = 0, roundiff = 0;     // 0 after an unpaid delivery order
 };
 
 class SaleRouter {
@@ -141,4 +139,12 @@ public:
 
     // The reply of a server road accepted the order.
     static bool accepted(const Json &reply);
+
+    // The lines a sale is priced, charged and sent with: the cart lines, the
+    // offer lines, then for a take-away the billing screen's coupon line.
+    // The payment dialog's totals and the order record both use it, so the
+    // record's lines add up to its grand total.
+    static std::vector<DishOrderPojo> saleLines(const std::vector<DishOrderPojo> &cart,
+                                                const std::vector<DishOrderPojo> &offers,
+                                                const std::optional<DishOrderPojo> &couponLine, const QString &action);
 };

@@ -29,16 +29,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Cart lines, offer lines, and for a take-away the billing screen's extra line.
-std::vector<DishOrderPojo> saleLines(const QString &action)
+// The sale lines of the process-wide cart and the billing screen's coupon line.
+std::vector<DishOrderPojo> currentSaleLines(const QString &action)
 {
-    std::vector<DishOrderPojo> lines = AppConst::dishorederlist;
-    for (const DishOrderPojo &l : OfferHelper::offerItemList) lines.push_back(l);
-    if (action == QLatin1String("takeaway")) {
-        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey(); link && link->extraLine)
-            lines.push_back(*link->extraLine);
-    }
-    return lines;
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    const std::optional<DishOrderPojo> coupon = link ? link->extraLine : std::nullopt;
+    return SaleRouter::saleLines(AppConst::dishorederlist, OfferHelper::offerItemList, coupon, action);
 }
 
 QString memberText(const Json &o, const char *key)
@@ -333,6 +329,16 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
 
 } // namespace
 
+std::vector<DishOrderPojo> SaleRouter::saleLines(const std::vector<DishOrderPojo> &cart,
+                                                 const std::vector<DishOrderPojo> &offers,
+                                                 const std::optional<DishOrderPojo> &couponLine, const QString &action)
+{
+    std::vector<DishOrderPojo> lines = cart;
+    lines.insert(lines.end(), offers.begin(), offers.end());
+    if (couponLine && action == QLatin1String("takeaway")) lines.push_back(*couponLine);
+    return lines;
+}
+
 bool SaleRequest::providerEstimateMode()
 {
     const PlaceOrderProvider *p = PlaceOrderProvider::current();
@@ -344,20 +350,18 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     SaleResult res;
     OrderBuildInput &in = req.build;
     res.orderNo = in.orderNo;
-    res.ptCharge = in.ptCharge;
-    res.roundiff = in.roundiff;
     if (!req.once) req.once = std::make_shared<OrderBuilder::SaleOnce>();
     if (!req.amountFmt) {
         const Money m = req.money;
         req.amountFmt = [m](double v) { return m.fmt(v); };
     }
 
-    // 1. The free item of a complementary offer, once per sale. A later
-    // attempt gets the dialog's dis_amt with the free item's share already in.
-    const bool alreadyAdded = req.once->complementaryAdded;
-    double pricingDiscount = in.disAmt;
-    if (alreadyAdded) {
-        pricingDiscount = in.disAmt - req.once->complementaryDiscount;
+    // 1. The free item of a complementary offer, once per sale; its share
+    // goes into the record's bill discount on every attempt, never into the
+    // discount the lines are priced with.
+    const double pricingDiscount = in.disAmt;
+    if (req.once->complementaryAdded) {
+        in.disAmt += req.once->complementaryDiscount;
     } else if (req.selDiscountOffer) {
         const DiscountPojo offer = *req.selDiscountOffer;
         const std::optional<QString> kind = in.action;
@@ -367,10 +371,9 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         co_await OrderBuilder::addComplementaryOnce(*req.once, in.selDiscount, add, in.disAmt);
     }
     in.complementaryDiscount = req.once->complementaryDiscount;
-    res.disAmt = in.disAmt;
 
     // 2.-3. The sale lines, priced with the bill discount before the free item.
-    std::vector<DishOrderPojo> lines = saleLines(in.action);
+    std::vector<DishOrderPojo> lines = currentSaleLines(in.action);
     if (!req.price) {
         qWarning().noquote() << "buildjson: no bill calculation given";
         co_return res;
@@ -383,8 +386,6 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     }
 
     SendOrderPojo built = OrderBuilder::buildRecord(in, lines, priced, req.money, req.amountFmt);
-    res.ptCharge = in.ptCharge;
-    res.roundiff = in.roundiff;
     auto rec = std::make_shared<SendOrderPojo>(std::move(built));
 
     // 15. The customer's balance after this order (own loyalty programme).

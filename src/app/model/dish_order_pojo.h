@@ -79,6 +79,13 @@ struct DishOrderPojo {
     OptText inStock;
     OptText qtySlabs;
     OptText addedAt; // creation time, whole ms since the epoch; no JSON key
+    // The line's own prices from before a quantity slab repriced it, and the
+    // price the slab wrote, so they come back once no slab applies; no JSON key.
+    struct SlabBase {
+        OptText price, priceperdish, pWt, perWt, taxAmt;
+        OptText slabPrice;
+    };
+    std::optional<SlabBase> slabBase;
     std::optional<bool> isnew = true;
     SharedList<TaxData> taxdata;
     SharedList<TaxData> savedTaxdata;

@@ -79,23 +79,8 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
 
     QStringList discountable = DBDishes::itemAllowDisc();
     for (DishOrderPojo &line : lines) {
-        // Quantity slab.
-        if (line.isnew.value_or(true) && line.qtySlabs && !line.qtySlabs->isEmpty() && line.price) {
-            const double q = numberOr(line.qty, 1);
-            const std::optional<double> slab = QtySlabHelper::unitPriceForQty(line.qtySlabs, q);
-            const double p = numberOr(line.price, 0);
-            if (slab && p > 0 && *slab != p) {
-                const double pw = (line.pWt && !line.pWt->isEmpty()) ? numberOr(line.pWt, p) : p;
-                const double b = pw / p * *slab;
-                const QString sp = fmt.setFormat(QString::number(*slab, 'f', 6));
-                const QString bp = fmt.setFormat(QString::number(b, 'f', 6));
-                line.price = sp;
-                line.priceperdish = sp;
-                line.pWt = bp;
-                line.perWt = bp;
-                line.taxAmt = fmt.setFormat(QString::number(*slab - b, 'f', 6));
-            }
-        }
+        // Quantity slab (back to the line's own price below every threshold).
+        QtySlabHelper::applyToLine(line, fmt);
         // Membership price.
         if (membership) {
             const DishPojo m = DBDishes::getMembershipOffer(line.dishid.value_or(QString()), orderType, context);

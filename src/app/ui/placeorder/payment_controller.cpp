@@ -836,8 +836,10 @@ OrderBuildInput PaymentController::buildInput(const CustomerPojo &customer, cons
     in.advanceOrder = s.advanceOrder == QLatin1String("true");
     in.deliveryOrderMode = PlaceOrderGlobals::deliveryOrderMode;
     if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) in.activePriceTag = link->activePriceTag;
-    in.roundingId = RoundHelper::lastRoundingId.value_or(QString());
-    in.roundingInterval = RoundHelper::lastValInterval.value_or(QString());
+    // The outlet's rule as stored now, not whatever a display last rounded with.
+    const RoundHelper::RuleIds rounding = RoundHelper::ruleIds();
+    in.roundingId = rounding.id;
+    in.roundingInterval = rounding.interval;
     return in;
 }
 
@@ -872,10 +874,9 @@ QCoro::Task<void> PaymentController::buildjson(CustomerPojo customer, QString co
     const SaleResult res = co_await SaleRouter::buildjson(std::move(req));
     if (!*alive) co_return;
     lastSale = res;
+    // Only the number comes back: the totals stay as the cashier saw them, so
+    // a retry after a stopped attempt charges the same bill.
     m.orderNo = res.orderNo;
-    m.dis_amt = res.disAmt;
-    m.ptCharge = res.ptCharge;
-    m.roundiff = res.roundiff;
     if (res.outcome == RouteOutcome::Added) {
         if (close) close(QStringLiteral("added"));
     } else if (res.outcome == RouteOutcome::Dismissed) {

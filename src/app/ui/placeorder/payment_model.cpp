@@ -5,6 +5,7 @@
 #include "helper/clock.h"
 #include "helper/key_const.h"
 #include "helper/offer_helper.h"
+#include "helper/sale_router.h"
 #include "screens/placeorder/place_order_link.h"
 
 #include <QDateTime>
@@ -140,6 +141,10 @@ PaymentModel::PaymentModel(std::shared_ptr<PaymentArgs> a) : args(std::move(a))
     tr = [](const QString &k) { return k; };
     cartLines = [] { return AppConst::dishorederlist; };
     offerLines = [] { return OfferHelper::offerItemList; };
+    couponLine = []() -> std::optional<DishOrderPojo> {
+        PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+        return link ? link->extraLine : std::nullopt;
+    };
     advanceTime = orderTime = Clock::current().now();
 }
 
@@ -197,9 +202,10 @@ void PaymentModel::prepareChips()
 void PaymentModel::readOrderTime()
 {
     const auto lines = cartLines();
-    if (lines.empty() || !lines.front().timestamp) return;
+    // The punch writes addedAt; a line rebuilt from JSON has none.
+    if (lines.empty() || !lines.front().addedAt) return;
     bool ok = false;
-    const qint64 ms = lines.front().timestamp->toLongLong(&ok);
+    const qint64 ms = lines.front().addedAt->toLongLong(&ok);
     if (ok) orderTime = QDateTime::fromMSecsSinceEpoch(ms);
 }
 
@@ -558,10 +564,7 @@ BillCharges PaymentModel::charges(double packaging, double delivery) const
 
 std::vector<DishOrderPojo> PaymentModel::billItems() const
 {
-    std::vector<DishOrderPojo> items = cartLines();
-    const auto offers = offerLines();
-    items.insert(items.end(), offers.begin(), offers.end());
-    return items;
+    return SaleRouter::saleLines(cartLines(), offerLines(), couponLine ? couponLine() : std::nullopt, action);
 }
 
 BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharges> ch) const

@@ -138,6 +138,7 @@ public:
     void tapServiceChip(const QString &chip);
     BillCharges charges(double packaging, double delivery) const;
     BillResult calcBill(double discountAmount, std::optional<BillCharges> ch = std::nullopt) const;
+    // The sale lines (SaleRouter::saleLines): what the bill charges.
     std::vector<DishOrderPojo> billItems() const;
     // The given lines priced with the current charges and this bill discount.
     BillResult calcLines(const std::vector<DishOrderPojo> &lines, double disAmt) const;
@@ -235,9 +236,11 @@ public:
     QString photo;
     Money money{2};
     std::optional<BillCalculator> calculator;
-    // Cart and offer lines; default to the process-wide lists.
+    // Cart and offer lines, and the billing screen's coupon line; default to
+    // the process-wide lists and the screen's line.
     std::function<std::vector<DishOrderPojo>()> cartLines;
     std::function<std::vector<DishOrderPojo>()> offerLines;
+    std::function<std::optional<DishOrderPojo>()> couponLine;
 
     // Hooks the dialog sets: redraw, a recalculation finished (display
     // message, cash chips), the custom cash keypad, the discount keypad.
