@@ -3,7 +3,7 @@
 // the UI thread as a signal. Waits at most `waitMs` at a time, so a cancel
 // takes effect within that time.
 
-#include "screens/weighScale/serial_port.h"
+#include "platform/serial_port.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "helper/key_const.h"
 #include "routegenerator.h"
 #include "screens/weighScale/hardware_manager.h"
-#include "screens/weighScale/serial_port.h"
+#include "platform/serial_port.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"

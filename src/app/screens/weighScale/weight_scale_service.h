@@ -4,7 +4,7 @@
 // bytes into lines and publishes each weight (kilograms) on weightStream.
 // Reach it through HardwareManager::instance().service().
 
-#include "screens/weighScale/serial_port.h"
+#include "platform/serial_port.h"
 
 #include <QByteArray>
 #include <QMetaObject>

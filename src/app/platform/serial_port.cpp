@@ -1,4 +1,4 @@
-#include "screens/weighScale/serial_port.h"
+#include "platform/serial_port.h"
 
 #include <QFileInfo>
 #include <QtGlobal>
