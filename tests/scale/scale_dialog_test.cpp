@@ -6,7 +6,7 @@
 #include "helper/app_localizations.h"
 #include "helper/key_const.h"
 #include "scale_fixture.h"
-#include "screens/weighScale/scale_weight_feed.h"
+#include "scale/scale_weight_feed.h"
 #include "screens/weighScale/weight_scale_dialog.h"
 #include "support/recording_feedback.h"
 #include "ui/common/dialog_helper.h"

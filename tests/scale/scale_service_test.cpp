@@ -3,8 +3,8 @@
 #include "helper/clock.h"
 #include "helper/key_const.h"
 #include "scale_fixture.h"
-#include "screens/weighScale/hardware_manager.h"
-#include "screens/weighScale/weight_scale_service.h"
+#include "scale/hardware_manager.h"
+#include "scale/weight_scale_service.h"
 
 #include <gtest/gtest.h>
 

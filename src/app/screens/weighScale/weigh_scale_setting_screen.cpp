@@ -6,7 +6,7 @@
 #include "helper/dimen_helper.h"
 #include "helper/key_const.h"
 #include "routegenerator.h"
-#include "screens/weighScale/hardware_manager.h"
+#include "scale/hardware_manager.h"
 #include "platform/serial_port.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"

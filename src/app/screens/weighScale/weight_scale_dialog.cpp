@@ -8,7 +8,7 @@
 #include "helper/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"
-#include "screens/weighScale/scale_weight_feed.h"
+#include "scale/scale_weight_feed.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"

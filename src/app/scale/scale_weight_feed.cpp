@@ -1,7 +1,7 @@
-#include "screens/weighScale/scale_weight_feed.h"
+#include "scale/scale_weight_feed.h"
 
 #include "helper/key_const.h"
-#include "screens/weighScale/hardware_manager.h"
+#include "scale/hardware_manager.h"
 
 #include <QLineEdit>
 

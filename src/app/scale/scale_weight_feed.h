@@ -5,7 +5,7 @@
 // Owned by the field; stops listening when the field goes away (the scale
 // stays connected for the next weighed item).
 
-#include "screens/weighScale/weight_scale_service.h"
+#include "scale/weight_scale_service.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "screens/weighScale/weight_scale_service.h"
+#include "scale/weight_scale_service.h"
 
 #include "helper/clock.h"
 #include "helper/key_const.h"
 #include "model/record_rules.h"
-#include "screens/weighScale/serial_reader.h"
+#include "scale/serial_reader.h"
 
 #include <QDebug>
 #include <QPointer>

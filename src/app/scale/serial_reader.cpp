@@ -1,4 +1,4 @@
-#include "screens/weighScale/serial_reader.h"
+#include "scale/serial_reader.h"
 
 #include <QThread>
 #include <qcoro/qcorothread.h>

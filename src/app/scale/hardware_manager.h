@@ -2,7 +2,7 @@
 // The process-wide owner of the scale: one port, one reader, one weight
 // stream for the whole program.
 
-#include "screens/weighScale/weight_scale_service.h"
+#include "scale/weight_scale_service.h"
 
 class HardwareManager {
 public:

@@ -1,4 +1,4 @@
-#include "screens/weighScale/hardware_manager.h"
+#include "scale/hardware_manager.h"
 
 HardwareManager &HardwareManager::instance()
 {
