@@ -7,7 +7,7 @@
 #include "helper/key_const.h"
 #include "scale_fixture.h"
 #include "scale/scale_weight_feed.h"
-#include "screens/weighScale/weight_scale_dialog.h"
+#include "ui/placeorder/weight_scale_dialog.h"
 #include "support/recording_feedback.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"

@@ -1,4 +1,4 @@
-#include "screens/weighScale/weight_scale_dialog.h"
+#include "ui/placeorder/weight_scale_dialog.h"
 
 #include "apis/api_response.h"
 #include "database/db_unit.h"
