@@ -14,7 +14,7 @@
 #include "helper/offer_helper.h"
 #include "helper/sale_router.h"
 #include "model/order_records.h"
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -16,7 +16,7 @@
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

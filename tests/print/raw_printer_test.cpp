@@ -6,7 +6,7 @@
 #include "helper/key_const.h"
 #include "platform/printer_transport.h"
 #include "platform/printer_transport_spooler.h"
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 #include "support/recording_feedback.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"

@@ -9,7 +9,7 @@
 #include "helper/key_const.h"
 #include "helper/outlet_helper.h"
 #include "model/send_order_pojo.h"
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 #include "support/recording_feedback.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"

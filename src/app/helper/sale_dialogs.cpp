@@ -2,8 +2,8 @@
 
 #include "helper/key_const.h"
 #include "helper/punch_dialogs.h"
-#include "screens/print/other_print_receipt.h"
-#include "screens/print/printer_info.h"
+#include "print/other_print_receipt.h"
+#include "print/printer_info.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -26,7 +26,7 @@
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"
 #include "services/websocket_service.h"
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"

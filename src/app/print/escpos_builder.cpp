@@ -1,4 +1,4 @@
-#include "screens/print/escpos_builder.h"
+#include "print/escpos_builder.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "screens/print/printer_scan.h"
+#include "print/printer_scan.h"
 
 #include "platform/printer_transport.h"
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

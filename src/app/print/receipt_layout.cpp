@@ -1,4 +1,4 @@
-#include "screens/print/receipt_layout.h"
+#include "print/receipt_layout.h"
 
 #include <QDebug>
 #include <QFontDatabase>

@@ -8,9 +8,9 @@
 #include "database/db_save_pref.h"
 #include "model/record_rules.h"
 #include "platform/printer_transport.h"
-#include "screens/print/escpos_builder.h"
-#include "screens/print/printer_info.h"
-#include "screens/print/receipt_layout.h"
+#include "print/escpos_builder.h"
+#include "print/printer_info.h"
+#include "print/receipt_layout.h"
 
 #include <QPointer>
 #include <QString>

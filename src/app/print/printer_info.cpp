@@ -1,4 +1,4 @@
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 
 namespace {
 std::optional<int> optInt(const Json &o, const char *key)

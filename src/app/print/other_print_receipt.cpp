@@ -1,4 +1,4 @@
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 
 #include "apis/screen_feedback.h"
 #include "database/db_bill_reprint_log.h"

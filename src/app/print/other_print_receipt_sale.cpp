@@ -1,6 +1,6 @@
 // The sale receipt of one order, section by section, written with the row
 // operations of ReceiptLayout so it comes out as text, grid or images.
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 
 #include "database/db_dishes.h"
 #include "database/db_preference.h"

@@ -5,7 +5,7 @@
 // printer's code page lacks. Each row is complete in the sink before the
 // call returns.
 
-#include "screens/print/escpos_builder.h"
+#include "print/escpos_builder.h"
 
 #include <QImage>
 #include <QString>
