@@ -10,7 +10,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/dialog/sync_dialog.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/item_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "support/test_env.h"
 

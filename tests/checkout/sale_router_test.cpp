@@ -2,7 +2,7 @@
 
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/sale_router.h"
 #include "model/order_records.h"
 #include "support/fake_connectivity.h"

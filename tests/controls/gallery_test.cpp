@@ -6,7 +6,7 @@
 
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/alertDialog/add_cust_alert.h"
 #include "screens/alertDialog/confirmation_alert.h"
 #include "screens/alertDialog/delete_alert.h"

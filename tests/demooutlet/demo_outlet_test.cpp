@@ -10,7 +10,7 @@
 #include "database/db_payment_type.h"
 #include "helper/app_localizations.h"
 #include "helper/entry_rules.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/customer_records.h"
 #include "screens/dialog/sync_dialog.h"
 #include "support/demo_outlet_process.h"

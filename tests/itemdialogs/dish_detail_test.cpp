@@ -2,7 +2,7 @@
 // clicks on its chooser, stepper and buttons.
 
 #include "dialog_fixture.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"

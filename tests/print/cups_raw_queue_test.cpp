@@ -6,7 +6,7 @@
 #include "escpos_transcript.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/send_order_pojo.h"
 #include "platform/printer_transport_spooler.h"
 #include "print/other_print_receipt.h"

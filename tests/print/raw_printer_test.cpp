@@ -3,7 +3,7 @@
 // often, and that failures are reported.
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/printer_transport.h"
 #include "platform/printer_transport_spooler.h"
 #include "print/other_print_receipt.h"

@@ -5,7 +5,7 @@
 
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/printer_transport_spooler.h"
 #include "routegenerator.h"
 #include "print/printer_info.h"

@@ -8,7 +8,7 @@
 #include "helper/app_localizations.h"
 #include "helper/item_helper.h"
 #include "helper/item_punch_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/punch_dialogs.h"
 #include "support/fake_billing_screen.h"

@@ -4,7 +4,7 @@
 #include "database/db_unit.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "scale_fixture.h"
 #include "scale/scale_weight_feed.h"
 #include "ui/placeorder/weight_scale_dialog.h"

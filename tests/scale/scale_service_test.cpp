@@ -1,7 +1,7 @@
 // The serial-port scale service against real pty pairs.
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "scale_fixture.h"
 #include "scale/hardware_manager.h"
 #include "scale/weight_scale_service.h"

@@ -8,7 +8,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "screens/dialog/custom_list_dialog.h"
 #include "screens/placeorder/place_order_link.h"

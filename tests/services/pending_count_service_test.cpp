@@ -2,7 +2,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "screens/alertDialog/order_alert_dialog.h"
 #include "services/pending_count_service.h"

@@ -1,7 +1,7 @@
 #include "ui/settings/menu_ui_dialog.h"
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "support/test_env.h"

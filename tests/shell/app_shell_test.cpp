@@ -6,7 +6,7 @@
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
 #include "database/db_cuisine.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"

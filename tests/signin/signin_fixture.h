@@ -8,7 +8,7 @@
 #include "database/db_save_pref.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "routegenerator.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_device_info.h"

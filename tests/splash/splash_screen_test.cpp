@@ -5,7 +5,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/master_records.h"
 #include "routegenerator.h"
 #include "screens/splash_screen.h"

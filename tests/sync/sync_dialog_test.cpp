@@ -5,7 +5,7 @@
 #include "database/db_payment_type.h"
 #include "database/db_unit.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/master_records.h"
 #include "screens/dialog/item_delta_sync.h"
 #include "support/fake_connectivity.h"

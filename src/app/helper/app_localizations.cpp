@@ -1,6 +1,6 @@
 #include "helper/app_localizations.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 
 #include <QFile>

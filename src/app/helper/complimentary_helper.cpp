@@ -2,7 +2,7 @@
 
 #include "database/db_dishes.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/print_format.h"
 #include "provider/place_order_provider.h"

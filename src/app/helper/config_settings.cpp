@@ -2,7 +2,7 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_cust_fields.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/customer_records.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "database/db_estimate_order.h"
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 
 #include <QDebug>

@@ -3,7 +3,7 @@
 #include "database/db_time_group.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 
 #include <QTime>

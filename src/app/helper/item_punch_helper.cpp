@@ -9,7 +9,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/item_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_engine.h"
 #include "helper/offer_helper.h"
 #include "helper/punch_dialogs.h"

@@ -4,7 +4,7 @@
 #include "database/catalogue_bulk_load.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "database/db_discount.h"
 #include "helper/app_const.h"
 #include "helper/item_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 
 #include <algorithm>

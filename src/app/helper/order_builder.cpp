@@ -1,7 +1,7 @@
 #include "helper/order_builder.h"
 
 #include "database/db_tax.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/share_sheet.h"
 #include "platform/url_launcher.h"
 

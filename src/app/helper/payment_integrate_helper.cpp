@@ -4,7 +4,7 @@
 #include "apis/payment_api.h"
 #include "database/db_payment_type.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 namespace {
 

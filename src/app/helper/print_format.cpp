@@ -1,7 +1,7 @@
 #include "helper/print_format.h"
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 
 #include <QDateTime>

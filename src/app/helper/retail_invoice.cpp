@@ -3,7 +3,7 @@
 #include "database/db_order.h"
 #include "helper/clock.h"
 #include "helper/generate_token.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/order_records.h"
 
 #include <QTimer>

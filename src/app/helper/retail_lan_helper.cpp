@@ -1,7 +1,7 @@
 #include "helper/retail_lan_helper.h"
 
 #include "apis/api_response.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "main.h"
 #include "screens/alertDialog/alert_dialog_style.h"
 #include "services/waiter_service.h"

@@ -1,6 +1,6 @@
 #include "helper/round_helper.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "model/record_rules.h"
 

@@ -1,6 +1,6 @@
 #include "helper/sale_dialogs.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/punch_dialogs.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"

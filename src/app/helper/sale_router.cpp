@@ -4,7 +4,7 @@
 #include "apis/order_api_delivery.h"
 #include "billing/money.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "database/db_order.h"
 #include "model/order_records.h"
 

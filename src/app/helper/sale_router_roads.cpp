@@ -14,7 +14,7 @@
 #include "helper/clock.h"
 #include "helper/complimentary_helper.h"
 #include "helper/inv_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/place_order_link.h"

@@ -2,7 +2,7 @@
 
 #include "apis/terminal_api.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/staff/terminal_pairing_dialog.h"
 #include "ui/common/dialog_helper.h"
 

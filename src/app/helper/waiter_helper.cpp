@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "apis/authentication_api.h"
 #include "apis/waiter_api.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 #include "routegenerator.h"
 #include "services/websocket_service.h"

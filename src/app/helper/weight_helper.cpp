@@ -1,6 +1,6 @@
 #include "helper/weight_helper.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 
 const QList<int> &WeightHelper::builtInAmounts()

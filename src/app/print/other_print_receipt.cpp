@@ -4,7 +4,7 @@
 #include "database/db_bill_reprint_log.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/printer_transport_spooler.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "scale/scale_weight_feed.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "scale/hardware_manager.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "scale/weight_scale_service.h"
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 #include "scale/serial_reader.h"
 

@@ -5,7 +5,7 @@
 #include "apis/order_api.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
 #include "provider/place_order_provider.h"

@@ -2,7 +2,7 @@
 
 #include "helper/clock.h"
 #include "helper/inv_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/retail_invoice.h"
 #include "model/send_order_pojo.h"
 

@@ -4,7 +4,7 @@
 #include "apis/api_service.h"
 #include "database/db_customer_request.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
 #include "provider/place_order_provider.h"

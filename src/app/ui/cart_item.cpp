@@ -5,7 +5,7 @@
 #include "database/db_unit.h"
 #include "helper/color_helper.h"
 #include "helper/item_punch_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"

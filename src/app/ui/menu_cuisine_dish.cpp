@@ -3,7 +3,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/startup_mark.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/billing_dialogs.h"

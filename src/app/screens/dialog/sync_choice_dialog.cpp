@@ -1,6 +1,6 @@
 #include "screens/dialog/sync_choice_dialog.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/dialog/sync_dialog.h"
 
 #include <QFrame>

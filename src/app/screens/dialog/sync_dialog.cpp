@@ -22,7 +22,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/config_settings.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/outlet_helper.h"
 #include "model/customer_records.h"
 #include "model/login_records.h"

@@ -6,7 +6,7 @@
 #include "database/db_waiter.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/retail_lan_helper.h"
 #include "helper/terminal_helper.h"

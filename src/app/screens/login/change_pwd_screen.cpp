@@ -5,7 +5,7 @@
 #include "apis/waiter_api.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "routegenerator.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"

@@ -4,7 +4,7 @@
 #include "apis/authentication_api.h"
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/themed_assets.h"
 #include "routegenerator.h"
 #include "screens/login/signin_flow.h"

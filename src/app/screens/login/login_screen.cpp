@@ -4,7 +4,7 @@
 #include "apis/authentication_api.h"
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/themed_assets.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"

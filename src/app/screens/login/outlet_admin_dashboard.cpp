@@ -7,7 +7,7 @@
 #include "helper/clock.h"
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/master_records.h"
 #include "routegenerator.h"
 #include "screens/login/outlet_login.h"

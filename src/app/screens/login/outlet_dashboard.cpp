@@ -8,7 +8,7 @@
 #include "helper/clock.h"
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "main.h"
 #include "provider/pelmar_app_model.h"
 #include "routegenerator.h"

@@ -3,7 +3,7 @@
 #include "apis/authentication_api.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "routegenerator.h"
 #include "screens/login/outlet_login.h"
 #include "screens/login/signin_flow.h"

@@ -4,7 +4,7 @@
 #include "apis/waiter_api.h"
 #include "helper/app_const.h"
 #include "helper/barcode_keyboard_listener.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/print_format.h"
 #include "screens/placeorder/billing_dialogs.h"

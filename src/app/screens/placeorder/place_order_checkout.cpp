@@ -4,7 +4,7 @@
 
 #include "database/db_queue.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/loyalty_offer_helper.h"
 #include "helper/offer_helper.h"
 #include "screens/placeorder/billing_dialogs.h"

@@ -11,7 +11,7 @@
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "helper/generate_token.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "platform/multi_window.h"
 #include "services/waiter_service.h"

@@ -4,7 +4,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "routegenerator.h"
 #include "screens/dialog/image_dialog.h"

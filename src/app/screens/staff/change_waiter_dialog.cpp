@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "apis/waiter_api.h"
 #include "helper/color_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/alertDialog/alert_dialog_style.h"
 #include "screens/alertDialog/confirmation_alert.h"
 #include "screens/staff/waiter_login_dialog.h"

@@ -3,7 +3,7 @@
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 #include "screens/alertDialog/alert_dialog_style.h"
 #include "ui/common/decimal_text_input_formatter.h"

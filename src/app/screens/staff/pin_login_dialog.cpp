@@ -2,7 +2,7 @@
 
 #include "apis/api_response.h"
 #include "helper/color_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/staff/pin_entry_field.h"
 #include "screens/staff/rfid_scan_view.h"
 #include "ui/common/dialog_helper.h"

@@ -2,7 +2,7 @@
 // openers through which the billing screen, payment, item entry and the
 // side drawer reach them.
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/punch_dialogs.h"
 #include "routegenerator.h"
 #include "screens/login/signin_flow.h"

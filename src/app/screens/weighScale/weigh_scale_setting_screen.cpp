@@ -4,7 +4,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "routegenerator.h"
 #include "scale/hardware_manager.h"
 #include "platform/serial_port.h"

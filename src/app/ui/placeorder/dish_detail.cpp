@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "helper/clock.h"
 #include "helper/entry_rules.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"

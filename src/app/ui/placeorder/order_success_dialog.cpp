@@ -5,7 +5,7 @@
 #include "apis/server_url.h"
 #include "helper/clock.h"
 #include "helper/inv_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/outlet_helper.h"
 #include "helper/print_format.h"
 #include "platform/multi_window.h"

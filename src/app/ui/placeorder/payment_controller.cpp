@@ -10,7 +10,7 @@
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "helper/outlet_helper.h"
 #include "helper/payment_integrate_helper.h"

@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "database/db_dishes.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "helper/weight_helper.h"
 #include "provider/place_order_provider.h"

@@ -1,6 +1,6 @@
 #include "ui/placeorder/payment_dialog_openers.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/payment_integrate_helper.h"
 #include "helper/punch_dialogs.h"
 #include "screens/staff/pin_login_dialog.h"

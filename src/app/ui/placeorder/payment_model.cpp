@@ -3,7 +3,7 @@
 #include "billing/bill_adapter.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "screens/placeorder/place_order_link.h"
 

@@ -1,6 +1,6 @@
 #include "ui/placeorder/quick_discount_dialog.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 
 #include <QHBoxLayout>

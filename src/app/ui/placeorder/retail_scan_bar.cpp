@@ -4,7 +4,7 @@
 #include "apis/retail_api.h"
 #include "database/db_dishes.h"
 #include "helper/item_punch_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/plu_helper.h"
 #include "provider/place_order_provider.h"
 #include "screens/dialog/custom_list_dialog.h"

@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "billing/bill_adapter.h"
 #include "database/db_payment_type.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

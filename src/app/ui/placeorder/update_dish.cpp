@@ -11,7 +11,7 @@
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
 #include "helper/entry_rules.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/outlet_helper.h"
 #include "helper/print_format.h"
 #include "helper/punch_dialogs.h"

@@ -5,7 +5,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/entry_rules.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "helper/weight_helper.h"

@@ -4,7 +4,7 @@
 #include "database/db_unit.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"

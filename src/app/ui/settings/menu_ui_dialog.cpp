@@ -1,6 +1,6 @@
 #include "ui/settings/menu_ui_dialog.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"

@@ -1,4 +1,4 @@
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QCryptographicHash>
 #include <QHash>

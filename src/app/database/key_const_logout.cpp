@@ -1,6 +1,6 @@
 // Sign-out resets of the settings facade and its two reply messages.
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include "database/db_queue.h"
 #include "database/db_waiter.h"
