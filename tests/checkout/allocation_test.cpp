@@ -4,7 +4,7 @@
 #include "database/db_order.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
-#include "helper/retail_invoice.h"
+#include "rules/retail_invoice.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "support/test_env.h"

@@ -3,7 +3,7 @@
 #include "database/db_estimate_order.h"
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/generate_token.h"
+#include "rules/generate_token.h"
 #include "database/key_const.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"

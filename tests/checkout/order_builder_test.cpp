@@ -3,7 +3,7 @@
 
 #include "database/db_tax.h"
 #include "database/key_const.h"
-#include "helper/order_builder.h"
+#include "rules/order_builder.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "helper/clock.h"
 #include "database/key_const.h"
-#include "helper/payment_integrate_helper.h"
+#include "rules/payment_integrate_helper.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

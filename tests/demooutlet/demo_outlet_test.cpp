@@ -9,7 +9,7 @@
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
 #include "helper/app_localizations.h"
-#include "helper/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
 #include "screens/dialog/sync_dialog.h"

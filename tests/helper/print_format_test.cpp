@@ -3,7 +3,7 @@
 
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "support/test_env.h"
 

@@ -9,7 +9,7 @@
 #include "database/db_waiter.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/item_helper.h"
+#include "rules/item_helper.h"
 #include "helper/sale_dialogs.h"
 #include "model/order_records.h"
 #include "payment_fixture.h"

@@ -7,7 +7,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
 #include "support/recording_feedback.h"

@@ -1,4 +1,4 @@
-#include "helper/config_settings.h"
+#include "rules/config_settings.h"
 #include "database/key_const.h"
 #include "database/db_save_pref.h"
 #include "support/test_env.h"

@@ -8,7 +8,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/item_helper.h"
+#include "rules/item_helper.h"
 #include "database/key_const.h"
 #include "helper/offer_engine.h"
 #include "helper/offer_helper.h"

@@ -12,8 +12,8 @@
 // its calls are skipped. Entry dialogs are opened through punchdialogs.
 
 #include "apis/api_response.h"
-#include "helper/outlet_helper.h"
-#include "helper/print_format.h"
+#include "rules/outlet_helper.h"
+#include "rules/print_format.h"
 #include "model/dish_order_pojo.h"
 #include "model/dish_pojo.h"
 

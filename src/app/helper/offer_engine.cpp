@@ -2,7 +2,7 @@
 
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
-#include "helper/item_helper.h"
+#include "rules/item_helper.h"
 #include "helper/item_punch_helper.h"
 #include "helper/offer_helper.h"
 #include "helper/punch_dialogs.h"

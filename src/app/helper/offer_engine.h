@@ -8,7 +8,7 @@
 // free lines and every counted paid line (bogoId). An offer group is the
 // paid and free lines with one key and one addedAt.
 
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "model/dish_order_pojo.h"
 #include "model/record_rules.h"
 

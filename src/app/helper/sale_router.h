@@ -8,8 +8,8 @@
 
 #include "billing/bill_models.h"
 #include "billing/money.h"
-#include "helper/order_builder.h"
-#include "helper/retail_invoice.h"
+#include "rules/order_builder.h"
+#include "rules/retail_invoice.h"
 #include "helper/sale_dialogs.h"
 #include "model/master_records.h"
 #include "model/send_order_pojo.h"

@@ -6,8 +6,8 @@
 #include "database/db_preference.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/outlet_helper.h"
-#include "helper/print_format.h"
+#include "rules/outlet_helper.h"
+#include "rules/print_format.h"
 #include "model/send_order_pojo.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "helper/color_helper.h"
 #include "helper/item_punch_helper.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/place_order_link.h"

@@ -2,7 +2,7 @@
 
 #include "apis/screen_feedback.h"
 #include "helper/app_const.h"
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
 #include "helper/clock.h"
 #include "database/key_const.h"

@@ -1,9 +1,9 @@
 #include "screens/placeorder/billing_dialogs.h"
 
 #include "helper/app_const.h"
-#include "helper/complimentary_helper.h"
+#include "rules/complimentary_helper.h"
 #include "helper/item_punch_helper.h"
-#include "helper/plu_helper.h"
+#include "rules/plu_helper.h"
 #include "helper/punch_dialogs.h"
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "ui/placeorder/quick_discount_helper.h"

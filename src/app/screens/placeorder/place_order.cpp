@@ -6,7 +6,7 @@
 #include "helper/barcode_keyboard_listener.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/placeorder/exchange_checkout.h"
 #include "apis/screen_feedback.h"

@@ -4,7 +4,7 @@
 
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
-#include "helper/plu_helper.h"
+#include "rules/plu_helper.h"
 #include "screens/placeorder/billing_dialogs.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "database/db_queue.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/generate_token.h"
+#include "rules/generate_token.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "platform/multi_window.h"

@@ -5,7 +5,7 @@
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "routegenerator.h"
 #include "screens/dialog/image_dialog.h"
 #include "print/escpos_builder.h"

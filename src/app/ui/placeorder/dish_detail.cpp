@@ -2,9 +2,9 @@
 
 #include "apis/api_response.h"
 #include "helper/clock.h"
-#include "helper/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/note_dialog.h"

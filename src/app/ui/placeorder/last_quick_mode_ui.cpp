@@ -2,7 +2,7 @@
 
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "model/record_rules.h"
 
 #include <QDebug>

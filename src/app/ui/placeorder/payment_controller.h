@@ -6,7 +6,7 @@
 // builder, and the part payment. Works on a PaymentModel; opens dialogs over
 // `context`; closes the dialog through `close`.
 
-#include "helper/order_builder.h"
+#include "rules/order_builder.h"
 #include "helper/sale_router.h"
 #include "ui/placeorder/payment_model.h"
 

@@ -1,7 +1,7 @@
 #include "ui/placeorder/payment_dialog_openers.h"
 
 #include "database/key_const.h"
-#include "helper/payment_integrate_helper.h"
+#include "rules/payment_integrate_helper.h"
 #include "helper/punch_dialogs.h"
 #include "screens/staff/pin_login_dialog.h"
 #include "screens/staff/waiter_login_dialog.h"

@@ -1,7 +1,7 @@
 #include "ui/placeorder/pre_ui.h"
 
 #include "helper/clock.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_qty.h"

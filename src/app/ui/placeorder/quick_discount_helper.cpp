@@ -2,7 +2,7 @@
 
 #include "helper/app_const.h"
 #include "helper/item_punch_helper.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "model/record_rules.h"
 #include "screens/placeorder/place_order_link.h"
 

@@ -5,7 +5,7 @@
 #include "database/db_dishes.h"
 #include "helper/item_punch_helper.h"
 #include "database/key_const.h"
-#include "helper/plu_helper.h"
+#include "rules/plu_helper.h"
 #include "provider/place_order_provider.h"
 #include "screens/dialog/custom_list_dialog.h"
 #include "screens/placeorder/billing_dialogs.h"

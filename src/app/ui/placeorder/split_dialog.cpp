@@ -4,7 +4,7 @@
 #include "billing/bill_adapter.h"
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/payment_dialog_widgets.h"

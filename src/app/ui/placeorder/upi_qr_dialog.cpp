@@ -2,7 +2,7 @@
 
 #include "helper/clock.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

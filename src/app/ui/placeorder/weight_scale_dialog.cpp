@@ -5,7 +5,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"
 #include "scale/scale_weight_feed.h"

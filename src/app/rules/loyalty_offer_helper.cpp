@@ -1,8 +1,8 @@
-#include "helper/loyalty_offer_helper.h"
+#include "rules/loyalty_offer_helper.h"
 
 #include "database/db_discount.h"
 #include "helper/app_const.h"
-#include "helper/item_helper.h"
+#include "rules/item_helper.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 

@@ -1,4 +1,4 @@
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 
 #include "helper/app_localizations.h"
 #include "database/key_const.h"

@@ -1,4 +1,4 @@
-#include "helper/generate_token.h"
+#include "rules/generate_token.h"
 
 #include "database/db_estimate_order.h"
 #include "database/db_order.h"

@@ -1,4 +1,4 @@
-#include "helper/order_builder.h"
+#include "rules/order_builder.h"
 
 #include "database/db_tax.h"
 #include "database/key_const.h"

@@ -1,7 +1,7 @@
-#include "helper/round_helper.h"
+#include "rules/round_helper.h"
 
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "model/record_rules.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "helper/inv_helper.h"
+#include "rules/inv_helper.h"
 
 #include "database/db_combo.h"
 #include "database/db_dishes.h"

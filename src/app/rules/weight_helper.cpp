@@ -1,7 +1,7 @@
-#include "helper/weight_helper.h"
+#include "rules/weight_helper.h"
 
 #include "database/key_const.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 
 const QList<int> &WeightHelper::builtInAmounts()
 {

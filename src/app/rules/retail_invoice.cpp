@@ -1,8 +1,8 @@
-#include "helper/retail_invoice.h"
+#include "rules/retail_invoice.h"
 
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/generate_token.h"
+#include "rules/generate_token.h"
 #include "database/key_const.h"
 #include "model/order_records.h"
 

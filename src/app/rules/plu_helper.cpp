@@ -1,4 +1,4 @@
-#include "helper/plu_helper.h"
+#include "rules/plu_helper.h"
 
 #include "database/db_dishes.h"
 #include "helper/app_const.h"

@@ -1,4 +1,4 @@
-#include "helper/payment_integrate_helper.h"
+#include "rules/payment_integrate_helper.h"
 
 #include "apis/api_response.h"
 #include "apis/payment_api.h"

@@ -1,4 +1,4 @@
-#include "helper/item_helper.h"
+#include "rules/item_helper.h"
 
 #include "database/db_time_group.h"
 #include "helper/app_const.h"

@@ -1,4 +1,4 @@
-#include "helper/qty_slab_helper.h"
+#include "rules/qty_slab_helper.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "helper/complimentary_helper.h"
+#include "rules/complimentary_helper.h"
 
 #include "database/db_dishes.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "helper/entry_rules.h"
+#include "rules/entry_rules.h"
 
 #include "helper/clock.h"
 #include "helper/offer_helper.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 
 #include <algorithm>
 

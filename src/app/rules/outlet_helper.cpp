@@ -1,4 +1,4 @@
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 
 #include "apis/api_service.h"
 #include "apis/endpoint.h"

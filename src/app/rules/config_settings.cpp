@@ -1,4 +1,4 @@
-#include "helper/config_settings.h"
+#include "rules/config_settings.h"
 
 #include "database/db_cuisine.h"
 #include "database/db_cust_fields.h"
