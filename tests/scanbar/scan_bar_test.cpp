@@ -11,7 +11,7 @@
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "screens/dialog/custom_list_dialog.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -14,7 +14,7 @@
 #include "helper/offer_helper.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 

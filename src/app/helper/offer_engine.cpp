@@ -6,7 +6,7 @@
 #include "helper/item_punch_helper.h"
 #include "helper/offer_helper.h"
 #include "helper/punch_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 #include <QStringList>
 

@@ -17,7 +17,7 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "services/retail_lan_client.h"
 
 #include <QDebug>

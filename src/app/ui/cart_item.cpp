@@ -9,7 +9,7 @@
 #include "rules/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/quick_discount_dialog.h"

@@ -7,7 +7,7 @@
 #include "helper/startup_mark.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/billing_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/item_grid_model.h"
 

@@ -20,7 +20,7 @@
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/placeorder/cart_alerts.h"
 #include "screens/placeorder/place_order.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "screens/staff/change_waiter_dialog.h"
 #include "services/pending_count_service.h"
 #include "services/upload_order_service.h"

@@ -6,7 +6,7 @@
 #include "helper/app_localizations.h"
 #include "rules/print_format.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QPointer>

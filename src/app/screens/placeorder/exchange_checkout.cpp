@@ -8,7 +8,7 @@
 #include "database/key_const.h"
 #include "routegenerator.h"
 #include "screens/placeorder/billing_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QBoxLayout>

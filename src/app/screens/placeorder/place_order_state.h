@@ -11,7 +11,7 @@
 #include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/payment_dialog_args.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 #include <QObject>
 #include <QPointer>

@@ -8,7 +8,7 @@
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/note_dialog.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"

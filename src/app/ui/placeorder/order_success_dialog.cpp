@@ -11,7 +11,7 @@
 #include "platform/multi_window.h"
 #include "platform/url_launcher.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 #include "ui/common/dialog_helper.h"

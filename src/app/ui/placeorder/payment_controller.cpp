@@ -19,7 +19,7 @@
 #include "platform/multi_window.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/placeorder/part_dialog.h"

@@ -9,7 +9,7 @@
 #include "provider/place_order_provider.h"
 #include "screens/dialog/image_dialog.h"
 #include "screens/placeorder/billing_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_custom.h"

@@ -5,7 +5,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include "helper/item_punch_helper.h"
 #include "rules/print_format.h"
 #include "model/record_rules.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "provider/place_order_provider.h"
 #include "screens/dialog/custom_list_dialog.h"
 #include "screens/placeorder/billing_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/elided_label.h"
 #include "ui/placeorder/quick_add_item_dialog.h"

@@ -5,7 +5,7 @@
 #include "rules/entry_rules.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 namespace {
 PlaceOrderLink *g_link = nullptr;
