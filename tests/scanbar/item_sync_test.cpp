@@ -1,6 +1,6 @@
 // The paged item delta sync against the fake outlet server, on a real
 // SQLite file.
-#include "helper/item_sync_helper.h"
+#include "services/item_sync_helper.h"
 
 #include "apis/api_service.h"
 #include "database/db_cuisine.h"

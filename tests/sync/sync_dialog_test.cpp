@@ -7,7 +7,7 @@
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
-#include "screens/dialog/item_delta_sync.h"
+#include "services/item_delta_sync.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -30,7 +30,7 @@
 #include "model/tax_records.h"
 #include "provider/place_order_provider.h"
 #include "routegenerator.h"
-#include "screens/dialog/item_delta_sync.h"
+#include "services/item_delta_sync.h"
 #include "screens/dialog/low_stock_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"

@@ -10,7 +10,7 @@
 // network, database failure) is picked up again from the old cursor by the
 // next one instead of skipping what it never received.
 
-#include "screens/dialog/item_delta_sync.h"
+#include "services/item_delta_sync.h"
 
 #include <qcoro/qcorotask.h>
 

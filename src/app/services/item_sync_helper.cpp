@@ -1,4 +1,4 @@
-#include "helper/item_sync_helper.h"
+#include "services/item_sync_helper.h"
 
 #include "apis/cuisine_dish_api.h"
 #include "database/catalogue_bulk_load.h"

@@ -1,4 +1,4 @@
-#include "screens/dialog/item_delta_sync.h"
+#include "services/item_delta_sync.h"
 
 #include "apis/cuisine_dish_api.h"
 #include "database/db_dishes.h"
