@@ -5,9 +5,9 @@
 #include "platform/multi_window.h"
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/customer_display/place_order_for_customer_screen.h"
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "helper/retail_lan_helper.h"
 #include "helper/terminal_helper.h"
 #include "helper/waiter_helper.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/staff/change_waiter_dialog.h"
 #include "screens/staff/opening_balance_dialog.h"
 #include "screens/staff/pin_entry_field.h"

@@ -3,7 +3,7 @@
 
 #include "home_fixture.h"
 
-#include "helper/barcode_keyboard_listener.h"
+#include "ui/common/barcode_keyboard_listener.h"
 #include "screens/staff/pin_entry_field.h"
 #include "screens/staff/pin_login_dialog.h"
 #include "screens/staff/rfid_scan_view.h"

@@ -7,7 +7,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "platform/printer_transport_spooler.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "print/printer_info.h"
 #include "print/printer_scan.h"
 #include "screens/print/printer_screen.h"

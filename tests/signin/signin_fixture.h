@@ -9,7 +9,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_device_info.h"
 #include "support/fake_outlet_server.h"

@@ -7,7 +7,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/splash_screen.h"
 #include "support/fake_outlet_server.h"
 #include "support/test_env.h"

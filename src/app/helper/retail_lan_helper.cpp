@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "database/key_const.h"
 #include "main.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

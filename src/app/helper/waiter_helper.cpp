@@ -5,7 +5,7 @@
 #include "apis/waiter_api.h"
 #include "database/key_const.h"
 #include "model/record_rules.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "services/websocket_service.h"
 
 #include <QPointer>

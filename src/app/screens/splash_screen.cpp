@@ -8,7 +8,7 @@
 #include "database/key_const.h"
 #include "helper/themed_assets.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "apis/api_response.h"
 
 #include <QDebug>

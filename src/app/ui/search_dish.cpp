@@ -2,8 +2,8 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
-#include "helper/barcode_keyboard_listener.h"
-#include "routegenerator.h"
+#include "ui/common/barcode_keyboard_listener.h"
+#include "ui/common/routegenerator.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

@@ -2,7 +2,7 @@
 // A yes/no question that closes with the text "yes" or "no" (none by its
 // close button or a tap beside it).
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // Asks before removing something; closes with "yes" or "no" (none by its
 // close button or a tap beside it).
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 class DeleteAlert : public AlertFrame {
     Q_OBJECT

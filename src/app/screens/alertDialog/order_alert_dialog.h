@@ -2,7 +2,7 @@
 // Tells the cashier that online orders are waiting; closes with "yes"
 // (open them) or "no" (later), none by its close button or a tap beside it.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 class OrderAlertDialog : public AlertFrame {
     Q_OBJECT

@@ -4,7 +4,7 @@
 
 #include "model/master_records.h"
 #include "model/stock_records.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <vector>
 

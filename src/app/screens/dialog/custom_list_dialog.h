@@ -3,7 +3,7 @@
 // number), or with nothing when closed, tapped beside, or submitted while no
 // row is chosen.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QStringList>
 

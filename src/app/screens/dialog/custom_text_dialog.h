@@ -2,7 +2,7 @@
 // Asks for one text, number or amount; closes with the entered text
 // (possibly empty), or with nothing when closed or tapped beside.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 class TrevkoTextField;
 

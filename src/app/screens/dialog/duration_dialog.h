@@ -2,7 +2,7 @@
 // Picks one option text (a report period, a language, a year); closes with
 // the chosen option when it differs from the current one, else with nothing.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // Shows a picture: ImageDialog from a picked file or an image address,
 // ShowImg a PNG about to be printed. Both close with nothing.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QImage>
 #include <QPointer>

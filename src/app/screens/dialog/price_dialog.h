@@ -2,7 +2,7 @@
 // Asks for an item's price; closes with the entered text (never empty), or
 // with nothing when tapped beside. An empty field shows "empty_price".
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 class TrevkoTextField;
 

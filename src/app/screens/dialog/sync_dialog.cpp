@@ -29,7 +29,7 @@
 #include "model/master_records.h"
 #include "model/tax_records.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "services/item_delta_sync.h"
 #include "screens/dialog/low_stock_dialog.h"
 #include "ui/common/dialog_helper.h"

@@ -13,7 +13,7 @@
 #include "helper/waiter_helper.h"
 #include "main.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/dialog/custom_list_dialog.h"
 #include "screens/dialog/sync_choice_dialog.h"
 #include "screens/dialog/sync_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "database/db_queue.h"
 #include "helper/app_const.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/alertDialog/delete_alert.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

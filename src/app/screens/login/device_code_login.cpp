@@ -6,7 +6,7 @@
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
 #include "helper/themed_assets.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"

@@ -7,7 +7,7 @@
 #include "database/key_const.h"
 #include "helper/themed_assets.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/contact_dialogs.h"
 #include "screens/login/outlet_login.h"
 #include "screens/login/signin_flow.h"

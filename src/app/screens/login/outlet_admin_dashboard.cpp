@@ -9,7 +9,7 @@
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/outlet_login.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"

@@ -11,7 +11,7 @@
 #include "database/key_const.h"
 #include "main.h"
 #include "provider/pelmar_app_model.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/outlet_login.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"

@@ -4,7 +4,7 @@
 #include "helper/clock.h"
 #include "helper/color_helper.h"
 #include "database/key_const.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/outlet_login.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"

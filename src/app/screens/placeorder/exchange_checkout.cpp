@@ -6,7 +6,7 @@
 #include "apis/screen_feedback.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"

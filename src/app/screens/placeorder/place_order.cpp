@@ -3,7 +3,7 @@
 #include "apis/cuisine_dish_api.h"
 #include "apis/waiter_api.h"
 #include "helper/app_const.h"
-#include "helper/barcode_keyboard_listener.h"
+#include "ui/common/barcode_keyboard_listener.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"

@@ -6,7 +6,7 @@
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
 #include "rules/print_format.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/dialog/image_dialog.h"
 #include "print/escpos_builder.h"
 #include "print/printer_info.h"

@@ -4,7 +4,7 @@
 #include "apis/waiter_api.h"
 #include "helper/color_helper.h"
 #include "database/key_const.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 #include "screens/alertDialog/confirmation_alert.h"
 #include "screens/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"

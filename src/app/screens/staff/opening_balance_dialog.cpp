@@ -5,7 +5,7 @@
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
 #include "model/record_rules.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

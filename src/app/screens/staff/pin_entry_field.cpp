@@ -1,6 +1,6 @@
 #include "screens/staff/pin_entry_field.h"
 
-#include "helper/barcode_keyboard_listener.h"
+#include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QGridLayout>

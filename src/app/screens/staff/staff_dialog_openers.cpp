@@ -4,7 +4,7 @@
 
 #include "database/key_const.h"
 #include "helper/punch_dialogs.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/signin_flow.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "screens/staff/opening_balance_dialog.h"

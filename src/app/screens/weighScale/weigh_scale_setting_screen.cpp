@@ -5,7 +5,7 @@
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "scale/hardware_manager.h"
 #include "platform/serial_port.h"
 #include "ui/common/dialog_helper.h"

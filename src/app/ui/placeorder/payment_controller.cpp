@@ -18,7 +18,7 @@
 #include "rules/weight_helper.h"
 #include "platform/multi_window.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"

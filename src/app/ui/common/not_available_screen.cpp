@@ -1,4 +1,4 @@
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 
 #include "helper/app_localizations.h"
 #include "platform/multi_window.h"

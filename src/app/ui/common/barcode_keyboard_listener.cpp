@@ -1,4 +1,4 @@
-#include "helper/barcode_keyboard_listener.h"
+#include "ui/common/barcode_keyboard_listener.h"
 
 #include "helper/clock.h"
 

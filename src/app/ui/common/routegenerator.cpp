@@ -1,11 +1,11 @@
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 
 #include "helper/app_const.h"
 #include "model/customer_records.h"
 #include "model/dish_pojo.h"
 #include "model/login_records.h"
 #include "model/order_records.h"
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
 

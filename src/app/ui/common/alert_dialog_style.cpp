@@ -1,4 +1,4 @@
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
