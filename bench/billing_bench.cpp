@@ -12,7 +12,7 @@
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 #include "screens/placeorder/place_order.h"
 
 #include <QApplication>

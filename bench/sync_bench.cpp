@@ -11,7 +11,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 #include "support/demo_outlet_process.h"
 #include "support/fake_connectivity.h"
 #include "support/recording_feedback.h"

@@ -10,7 +10,7 @@
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
 #include "ui/common/trevko_qty.h"
-#include "ui/note_dialog.h"
+#include "ui/dialog/note_dialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

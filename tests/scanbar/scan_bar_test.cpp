@@ -10,7 +10,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/custom_list_dialog.h"
+#include "ui/dialog/custom_list_dialog.h"
 #include "provider/place_order_link.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"

@@ -4,7 +4,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/alertDialog/order_alert_dialog.h"
+#include "ui/alertDialog/order_alert_dialog.h"
 #include "services/pending_count_service.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"

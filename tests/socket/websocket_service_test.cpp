@@ -5,7 +5,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/alertDialog/order_alert_dialog.h"
+#include "ui/alertDialog/order_alert_dialog.h"
 #include "services/pending_count_service.h"
 #include "services/socketio_client.h"
 #include "services/websocket_service.h"

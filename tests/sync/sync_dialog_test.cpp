@@ -1,4 +1,4 @@
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 
 #include "apis/api_service.h"
 #include "database/db_cuisine.h"

@@ -1,4 +1,4 @@
-#include "screens/dialog/sync_choice_dialog.h"
+#include "ui/dialog/sync_choice_dialog.h"
 
 #include "apis/api_service.h"
 #include "helper/app_localizations.h"

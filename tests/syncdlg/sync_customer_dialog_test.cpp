@@ -1,4 +1,4 @@
-#include "screens/dialog/sync_customer_dialog.h"
+#include "ui/dialog/sync_customer_dialog.h"
 
 #include "apis/api_service.h"
 #include "database/db_customer.h"

@@ -8,7 +8,7 @@
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
 #include "provider/place_order_provider.h"
-#include "screens/alertDialog/order_alert_dialog.h"
+#include "ui/alertDialog/order_alert_dialog.h"
 #include "services/pending_count_service.h"
 #include "services/socketio_client.h"
 #include "ui/common/dialog_helper.h"

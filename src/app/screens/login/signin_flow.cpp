@@ -5,7 +5,7 @@
 #include "helper/clock.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/alert_dialog_style.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 

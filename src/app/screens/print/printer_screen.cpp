@@ -7,7 +7,7 @@
 #include "database/key_const.h"
 #include "rules/print_format.h"
 #include "ui/common/routegenerator.h"
-#include "screens/dialog/image_dialog.h"
+#include "ui/dialog/image_dialog.h"
 #include "print/escpos_builder.h"
 #include "print/printer_info.h"
 #include "print/receipt_layout.h"

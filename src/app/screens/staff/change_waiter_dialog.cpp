@@ -5,7 +5,7 @@
 #include "helper/color_helper.h"
 #include "database/key_const.h"
 #include "ui/common/alert_dialog_style.h"
-#include "screens/alertDialog/confirmation_alert.h"
+#include "ui/alertDialog/confirmation_alert.h"
 #include "screens/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

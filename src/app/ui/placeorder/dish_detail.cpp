@@ -7,7 +7,7 @@
 #include "rules/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
-#include "ui/note_dialog.h"
+#include "ui/dialog/note_dialog.h"
 #include "provider/place_order_link.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"

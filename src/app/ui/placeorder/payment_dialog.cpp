@@ -7,7 +7,7 @@
 #include "rules/print_format.h"
 #include "rules/weight_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/image_dialog.h"
+#include "ui/dialog/image_dialog.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"

@@ -7,7 +7,7 @@
 #include "database/key_const.h"
 #include "rules/plu_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/custom_list_dialog.h"
+#include "ui/dialog/custom_list_dialog.h"
 #include "screens/placeorder/billing_dialogs.h"
 #include "provider/place_order_link.h"
 #include "ui/common/trevko_theme.h"

@@ -16,7 +16,7 @@
 #include "rules/print_format.h"
 #include "helper/punch_dialogs.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/custom_text_dialog.h"
+#include "ui/dialog/custom_text_dialog.h"
 #include "provider/place_order_link.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
@@ -28,7 +28,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/note_dialog.h"
+#include "ui/dialog/note_dialog.h"
 #include "ui/placeorder/flow_layout.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
@@ -31,7 +31,7 @@
 #include "provider/place_order_provider.h"
 #include "ui/common/routegenerator.h"
 #include "services/item_delta_sync.h"
-#include "screens/dialog/low_stock_dialog.h"
+#include "ui/dialog/low_stock_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 

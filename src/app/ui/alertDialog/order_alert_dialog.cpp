@@ -1,4 +1,4 @@
-#include "screens/alertDialog/order_alert_dialog.h"
+#include "ui/alertDialog/order_alert_dialog.h"
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"

@@ -1,7 +1,7 @@
-#include "screens/dialog/sync_choice_dialog.h"
+#include "ui/dialog/sync_choice_dialog.h"
 
 #include "database/key_const.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "screens/dialog/pick_rows.h"
+#include "ui/dialog/pick_rows.h"
 
 #include "ui/common/trevko_theme.h"
 

@@ -1,4 +1,4 @@
-#include "screens/dialog/custom_text_dialog.h"
+#include "ui/dialog/custom_text_dialog.h"
 
 #include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"

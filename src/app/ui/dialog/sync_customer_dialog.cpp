@@ -1,4 +1,4 @@
-#include "screens/dialog/sync_customer_dialog.h"
+#include "ui/dialog/sync_customer_dialog.h"
 
 #include "apis/api_service.h"
 #include "apis/endpoint.h"
@@ -8,7 +8,7 @@
 #include "database/db_customer.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "ui/note_dialog.h"
+#include "ui/dialog/note_dialog.h"
 
 #include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"

@@ -1,4 +1,4 @@
-#include "screens/dialog/image_dialog.h"
+#include "ui/dialog/image_dialog.h"
 
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"

@@ -1,4 +1,4 @@
-#include "screens/dialog/low_stock_dialog.h"
+#include "ui/dialog/low_stock_dialog.h"
 
 #include "helper/app_localizations.h"
 #include "ui/common/dialog_helper.h"

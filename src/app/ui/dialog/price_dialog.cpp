@@ -1,4 +1,4 @@
-#include "screens/dialog/price_dialog.h"
+#include "ui/dialog/price_dialog.h"
 
 #include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"

@@ -1,4 +1,4 @@
-#include "screens/alertDialog/confirmation_alert.h"
+#include "ui/alertDialog/confirmation_alert.h"
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"

@@ -1,4 +1,4 @@
-#include "screens/alertDialog/delete_alert.h"
+#include "ui/alertDialog/delete_alert.h"
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

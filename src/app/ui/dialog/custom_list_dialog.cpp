@@ -1,6 +1,6 @@
-#include "screens/dialog/custom_list_dialog.h"
+#include "ui/dialog/custom_list_dialog.h"
 
-#include "screens/dialog/pick_rows.h"
+#include "ui/dialog/pick_rows.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
