@@ -8,7 +8,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "helper/sale_router.h"
+#include "flows/sale_router.h"
 #include "model/order_records.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"

@@ -12,7 +12,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "helper/sale_router.h"
+#include "flows/sale_router.h"
 #include "model/order_records.h"
 #include "print/printer_info.h"
 #include "support/fake_connectivity.h"

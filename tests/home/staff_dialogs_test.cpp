@@ -4,9 +4,9 @@
 #include "home_fixture.h"
 
 #include "database/db_cuisine.h"
-#include "helper/retail_lan_helper.h"
-#include "helper/terminal_helper.h"
-#include "helper/waiter_helper.h"
+#include "flows/retail_lan_helper.h"
+#include "flows/terminal_helper.h"
+#include "flows/waiter_helper.h"
 #include "ui/common/routegenerator.h"
 #include "screens/staff/change_waiter_dialog.h"
 #include "screens/staff/opening_balance_dialog.h"

@@ -5,7 +5,7 @@
 #include "itemarea_fixture.h"
 
 #include "database/db_cuisine_group.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"

@@ -3,7 +3,7 @@
 
 #include "dialog_fixture.h"
 #include "database/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"

@@ -3,7 +3,7 @@
 
 #include "dialog_fixture.h"
 #include "rules/entry_rules.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/placeorder/pre_ui.h"
 

@@ -7,7 +7,7 @@
 #include "database/db_item_comment.h"
 #include "database/db_unit.h"
 #include "database/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_key_pad.h"

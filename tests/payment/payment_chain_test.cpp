@@ -5,7 +5,7 @@
 #include "database/db_order.h"
 #include "database/db_state.h"
 #include "helper/clock.h"
-#include "helper/sale_dialogs.h"
+#include "flows/sale_dialogs.h"
 #include "payment_fixture.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/item_area.h"
 #include "ui/placeorder/retail_scan_bar.h"
 #include "ui/search_dish.h"

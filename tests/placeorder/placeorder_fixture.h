@@ -15,7 +15,7 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
 #include "support/recording_feedback.h"
 #include "support/recording_multi_window.h"

@@ -1,7 +1,7 @@
 #include "ui/item_area.h"
 
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
 #include "screens/placeorder/place_order_state.h"
 #include "ui/cart_item.h"

@@ -6,7 +6,7 @@
 #include "database/key_const.h"
 #include "helper/startup_mark.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "provider/place_order_link.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/item_grid_model.h"

@@ -4,7 +4,7 @@
 #include "database/db_dishes.h"
 #include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/routegenerator.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/item_grid_model.h"

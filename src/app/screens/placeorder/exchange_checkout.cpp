@@ -7,7 +7,7 @@
 #include "helper/app_const.h"
 #include "database/key_const.h"
 #include "ui/common/routegenerator.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 

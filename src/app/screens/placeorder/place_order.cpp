@@ -7,7 +7,7 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "screens/placeorder/exchange_checkout.h"
 #include "apis/screen_feedback.h"
 #include "ui/common/dialog_helper.h"

@@ -7,7 +7,7 @@
 #include "database/key_const.h"
 #include "rules/loyalty_offer_helper.h"
 #include "helper/offer_helper.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "services/upload_order_service.h"
 #include "ui/common/trevko_alert.h"
 

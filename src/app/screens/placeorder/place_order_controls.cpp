@@ -7,7 +7,7 @@
 #include "database/db_modifier.h"
 #include "helper/app_const.h"
 #include "rules/print_format.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -4,7 +4,7 @@
 
 #include "helper/app_const.h"
 #include "database/key_const.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "rules/plu_helper.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 
 namespace {
 

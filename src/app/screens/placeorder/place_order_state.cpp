@@ -15,7 +15,7 @@
 #include "helper/offer_helper.h"
 #include "platform/multi_window.h"
 #include "services/waiter_service.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 

@@ -10,7 +10,7 @@
 #include "rules/item_helper.h"
 #include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/payment_dialog_args.h"
+#include "flows/payment_dialog_args.h"
 #include "provider/place_order_link.h"
 
 #include <QObject>

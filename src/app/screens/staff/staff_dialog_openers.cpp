@@ -3,10 +3,10 @@
 // side drawer reach them.
 
 #include "database/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/routegenerator.h"
 #include "screens/login/signin_flow.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "screens/staff/opening_balance_dialog.h"
 #include "screens/staff/pin_login_dialog.h"
 #include "screens/staff/waiter_login_dialog.h"

@@ -6,7 +6,7 @@
 #include "apis/terminal_api.h"
 #include "helper/app_const.h"
 #include "helper/color_helper.h"
-#include "helper/terminal_helper.h"
+#include "flows/terminal_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"

@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "rules/entry_rules.h"
 #include "rules/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"

@@ -5,7 +5,7 @@
 #include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "rules/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/dialog/note_dialog.h"
 #include "provider/place_order_link.h"

@@ -7,7 +7,7 @@
 // `context`; closes the dialog through `close`.
 
 #include "rules/order_builder.h"
-#include "helper/sale_router.h"
+#include "flows/sale_router.h"
 #include "ui/placeorder/payment_model.h"
 
 #include <QPointer>

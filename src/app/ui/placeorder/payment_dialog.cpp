@@ -8,7 +8,7 @@
 #include "rules/weight_helper.h"
 #include "provider/place_order_provider.h"
 #include "ui/dialog/image_dialog.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"

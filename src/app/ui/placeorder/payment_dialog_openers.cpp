@@ -2,7 +2,7 @@
 
 #include "database/key_const.h"
 #include "rules/payment_integrate_helper.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "screens/staff/pin_login_dialog.h"
 #include "screens/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"

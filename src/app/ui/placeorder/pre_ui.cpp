@@ -2,7 +2,7 @@
 
 #include "helper/clock.h"
 #include "rules/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"

@@ -1,7 +1,7 @@
 #include "ui/placeorder/quick_discount_helper.h"
 
 #include "helper/app_const.h"
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 #include "rules/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_link.h"

@@ -14,7 +14,7 @@
 #include "database/key_const.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "provider/place_order_link.h"

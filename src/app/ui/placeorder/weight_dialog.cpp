@@ -7,7 +7,7 @@
 #include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "rules/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "rules/weight_helper.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/decimal_text_input_formatter.h"

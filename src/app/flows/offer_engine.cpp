@@ -1,11 +1,11 @@
-#include "helper/offer_engine.h"
+#include "flows/offer_engine.h"
 
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "rules/item_helper.h"
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 #include "helper/offer_helper.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_link.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 
 #include "apis/cuisine_dish_api.h"
 #include "apis/endpoint.h"
@@ -10,9 +10,9 @@
 #include "helper/clock.h"
 #include "rules/item_helper.h"
 #include "database/key_const.h"
-#include "helper/offer_engine.h"
+#include "flows/offer_engine.h"
 #include "helper/offer_helper.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"

@@ -1,4 +1,4 @@
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 
 #include "apis/api_response.h"
 #include "helper/app_localizations.h"

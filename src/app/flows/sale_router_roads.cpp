@@ -1,6 +1,6 @@
 // buildjson and the road selection of a paid sale.
 
-#include "helper/sale_router.h"
+#include "flows/sale_router.h"
 
 #include "apis/api_response.h"
 #include "apis/appointment_api.h"

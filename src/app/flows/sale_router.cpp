@@ -1,4 +1,4 @@
-#include "helper/sale_router.h"
+#include "flows/sale_router.h"
 
 #include "apis/api_response.h"
 #include "apis/order_api_delivery.h"

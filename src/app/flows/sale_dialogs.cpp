@@ -1,7 +1,7 @@
-#include "helper/sale_dialogs.h"
+#include "flows/sale_dialogs.h"
 
 #include "database/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 

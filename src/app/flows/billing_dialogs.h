@@ -9,7 +9,7 @@
 
 #include "model/dish_order_pojo.h"
 #include "model/dish_pojo.h"
-#include "screens/placeorder/payment_dialog_args.h"
+#include "flows/payment_dialog_args.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QFrame>

@@ -1,10 +1,10 @@
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 
 #include "helper/app_const.h"
 #include "rules/complimentary_helper.h"
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 #include "rules/plu_helper.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "ui/placeorder/quick_discount_helper.h"
 #include "ui/placeorder/salesman_dialog.h"

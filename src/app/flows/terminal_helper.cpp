@@ -1,4 +1,4 @@
-#include "helper/terminal_helper.h"
+#include "flows/terminal_helper.h"
 
 #include "apis/terminal_api.h"
 #include "helper/app_const.h"

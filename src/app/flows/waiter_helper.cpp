@@ -1,4 +1,4 @@
-#include "helper/waiter_helper.h"
+#include "flows/waiter_helper.h"
 
 #include "apis/api_response.h"
 #include "apis/authentication_api.h"

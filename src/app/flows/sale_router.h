@@ -10,7 +10,7 @@
 #include "billing/money.h"
 #include "rules/order_builder.h"
 #include "rules/retail_invoice.h"
-#include "helper/sale_dialogs.h"
+#include "flows/sale_dialogs.h"
 #include "model/master_records.h"
 #include "model/send_order_pojo.h"
 

@@ -1,4 +1,4 @@
-#include "screens/placeorder/payment_dialog_args.h"
+#include "flows/payment_dialog_args.h"
 
 void PaymentDialogArgs::set(const QString &key, Value value)
 {
