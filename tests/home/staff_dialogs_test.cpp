@@ -8,11 +8,11 @@
 #include "flows/terminal_helper.h"
 #include "flows/waiter_helper.h"
 #include "ui/common/routegenerator.h"
-#include "screens/staff/change_waiter_dialog.h"
-#include "screens/staff/opening_balance_dialog.h"
-#include "screens/staff/pin_entry_field.h"
-#include "screens/staff/terminal_pairing_dialog.h"
-#include "screens/staff/waiter_login_dialog.h"
+#include "ui/staff/change_waiter_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
+#include "ui/staff/pin_entry_field.h"
+#include "ui/staff/terminal_pairing_dialog.h"
+#include "ui/staff/waiter_login_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

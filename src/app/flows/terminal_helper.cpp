@@ -3,7 +3,7 @@
 #include "apis/terminal_api.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
-#include "screens/staff/terminal_pairing_dialog.h"
+#include "ui/staff/terminal_pairing_dialog.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QPointer>

@@ -21,7 +21,7 @@
 #include "screens/placeorder/cart_alerts.h"
 #include "screens/placeorder/place_order.h"
 #include "provider/place_order_link.h"
-#include "screens/staff/change_waiter_dialog.h"
+#include "ui/staff/change_waiter_dialog.h"
 #include "services/pending_count_service.h"
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"

@@ -1,4 +1,4 @@
-#include "screens/staff/change_waiter_dialog.h"
+#include "ui/staff/change_waiter_dialog.h"
 
 #include "apis/api_response.h"
 #include "apis/waiter_api.h"
@@ -6,7 +6,7 @@
 #include "database/key_const.h"
 #include "ui/common/alert_dialog_style.h"
 #include "ui/alertDialog/confirmation_alert.h"
-#include "screens/staff/waiter_login_dialog.h"
+#include "ui/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 

@@ -1,4 +1,4 @@
-#include "screens/staff/terminal_pairing_dialog.h"
+#include "ui/staff/terminal_pairing_dialog.h"
 
 #include "apis/api_response.h"
 #include "apis/api_service.h"

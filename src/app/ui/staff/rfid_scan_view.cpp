@@ -1,4 +1,4 @@
-#include "screens/staff/rfid_scan_view.h"
+#include "ui/staff/rfid_scan_view.h"
 
 #include "helper/clock.h"
 #include "helper/color_helper.h"

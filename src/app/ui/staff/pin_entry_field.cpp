@@ -1,4 +1,4 @@
-#include "screens/staff/pin_entry_field.h"
+#include "ui/staff/pin_entry_field.h"
 
 #include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/trevko_theme.h"

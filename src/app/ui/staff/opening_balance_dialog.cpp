@@ -1,4 +1,4 @@
-#include "screens/staff/opening_balance_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
 
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"

@@ -1,10 +1,10 @@
-#include "screens/staff/pin_login_dialog.h"
+#include "ui/staff/pin_login_dialog.h"
 
 #include "apis/api_response.h"
 #include "helper/color_helper.h"
 #include "database/key_const.h"
-#include "screens/staff/pin_entry_field.h"
-#include "screens/staff/rfid_scan_view.h"
+#include "ui/staff/pin_entry_field.h"
+#include "ui/staff/rfid_scan_view.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_btn.h"
 #include "ui/common/trevko_theme.h"
