@@ -14,7 +14,7 @@
 #include "model/master_records.h"
 #include "provider/place_order_provider.h"
 #include "screens/placeorder/place_order.h"
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 #include "ui/item_grid_model.h"
 #include "ui/menu_cuisine_dish.h"
 #include "ui/search_dish.h"

@@ -9,7 +9,7 @@
 #include "screens/placeorder/place_order.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 
 #include <QTest>
 

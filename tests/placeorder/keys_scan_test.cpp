@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "flows/punch_dialogs.h"
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 #include "ui/placeorder/retail_scan_bar.h"
 #include "ui/search_dish.h"
 

@@ -32,7 +32,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 
 #include "provider/place_order_provider.h"
 #include "flows/billing_dialogs.h"
