@@ -6,7 +6,7 @@
 #include "rules/plu_helper.h"
 #include "flows/punch_dialogs.h"
 #include "ui/placeorder/quick_discount_dialog.h"
-#include "ui/placeorder/quick_discount_helper.h"
+#include "flows/quick_discount_helper.h"
 #include "ui/placeorder/salesman_dialog.h"
 #include "ui/common/trevko_theme.h"
 

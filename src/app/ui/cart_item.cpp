@@ -13,7 +13,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/quick_discount_dialog.h"
-#include "ui/placeorder/quick_discount_helper.h"
+#include "flows/quick_discount_helper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/placeorder/quick_discount_helper.h"
+#include "flows/quick_discount_helper.h"
 
 #include "helper/app_const.h"
 #include "flows/item_punch_helper.h"
