@@ -5,9 +5,7 @@
 #include "flows/item_punch_helper.h"
 #include "rules/plu_helper.h"
 #include "flows/punch_dialogs.h"
-#include "ui/placeorder/quick_discount_dialog.h"
 #include "flows/quick_discount_helper.h"
-#include "ui/placeorder/salesman_dialog.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QHash>
@@ -64,21 +62,12 @@ QWidget *customerChoice(const QString &title)
     return w;
 }
 
-// The dialogs of this program that already exist answer under their names.
+// The dialogs of this program that already exist answer under their names
+// (the salesman and quick-discount dialogs install theirs in their own files).
 const bool kBuiltIn = [] {
     install(QStringLiteral("CustomerChoiceDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
         QWidget *content = customerChoice(args.value(QStringLiteral("title")).toString());
         DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, content, true);
-        co_return r;
-    });
-    install(QStringLiteral("SalesmanDialog"), [](QWidget *ctx, QVariantMap) -> QCoro::Task<DialogResult> {
-        DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new SalesmanDialog, false);
-        co_return r;
-    });
-    install(QStringLiteral("QuickDiscountDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
-        const QString title = args.value(QStringLiteral("title")).toString();
-        const bool showClear = args.value(QStringLiteral("showClear")).toBool();
-        DialogResult r = co_await QuickDiscountDialog::open(ctx, title, showClear);
         co_return r;
     });
     install(QStringLiteral("ChooseItemDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
