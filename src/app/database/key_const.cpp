@@ -1,5 +1,7 @@
 #include "database/key_const.h"
 
+#include "helper/app_localizations.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QPasswordDigestor>
@@ -9,6 +11,12 @@
 #include <stdexcept>
 
 namespace {
+
+// The translations read the print language through the settings store.
+const bool g_printLanguageReader = [] {
+    AppLocalizations::setPrintLanguageReader([] { return KeyConst::retriveString(QStringLiteral("print_language_code")); });
+    return true;
+}();
 
 // The action PINs' built-in default, kept only as its hash.
 const QString kDefaultPinHash =
