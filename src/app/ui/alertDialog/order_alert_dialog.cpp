@@ -1,5 +1,7 @@
 #include "ui/alertDialog/order_alert_dialog.h"
 
+#include "services/pending_count_service.h"
+
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
@@ -35,3 +37,17 @@ OrderAlertDialog::OrderAlertDialog(int count, QWidget *parent) : AlertFrame(pare
     if (count <= 0) setMinimumWidth(360);
     column()->addLayout(row);
 }
+
+namespace {
+
+// The online-order poll and the cloud socket open this dialog through the
+// opener they declare.
+const bool registered = [] {
+    PendingOrderScreens::installAlert([](QWidget *billing, int count) -> QCoro::Task<bool> {
+        const DialogResult answer = co_await trevkoAlert::openAlertDialog(billing, new OrderAlertDialog(count));
+        co_return answer && answer->toString() == QStringLiteral("yes");
+    });
+    return true;
+}();
+
+} // namespace
