@@ -3,10 +3,19 @@
 #include "apis/terminal_api.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
-#include "ui/staff/terminal_pairing_dialog.h"
-#include "ui/common/dialog_helper.h"
+#include "flows/punch_dialogs.h"
 
 #include <QPointer>
+
+namespace {
+TerminalHelper::PairingOpener &pairingOpener()
+{
+    static TerminalHelper::PairingOpener opener;
+    return opener;
+}
+} // namespace
+
+void TerminalHelper::installPairingOpener(PairingOpener opener) { pairingOpener() = std::move(opener); }
 
 void TerminalHelper::saveTerminal(const TerminalPojo &t)
 {
@@ -23,8 +32,12 @@ QCoro::Task<std::optional<TerminalPojo>> TerminalHelper::openPairing(QWidget *co
     QPointer<QWidget> ctx(context);
     const QString outletId = KeyConst::retriveString(QStringLiteral("rest_id"));
     if (!ctx) co_return std::nullopt;
-    auto *dialog = new TerminalPairingDialog(outletId, dismissible);
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, dialog, dismissible);
+    const PairingOpener opener = pairingOpener();
+    if (!opener) {
+        punchdialogs::showNotAvailable(ctx);
+        co_return std::nullopt;
+    }
+    const DialogResult r = co_await opener(ctx, outletId, dismissible);
     if (r && r->canConvert<TerminalPojo>()) co_return r->value<TerminalPojo>();
     co_return std::nullopt;
 }

@@ -3,10 +3,12 @@
 // binding in the four terminal settings. Nothing is held between calls.
 
 #include "model/login_records.h"
+#include "ui/common/dialog_helper.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -24,4 +26,10 @@ public:
     // approved terminal, or opens the pairing (not dismissible) for none, a
     // pending one, or a failed lookup.
     static QCoro::Task<void> ensurePaired(QWidget *context);
+
+    // The pairing dialog (TerminalPairingDialog) for an outlet: what it
+    // closed with, a TerminalPojo once a terminal is bound. The dialog's own
+    // file installs it; without one the not-available message shows.
+    using PairingOpener = std::function<QCoro::Task<DialogResult>(QWidget *context, QString outletId, bool dismissible)>;
+    static void installPairingOpener(PairingOpener opener);
 };

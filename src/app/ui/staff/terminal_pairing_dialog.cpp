@@ -356,3 +356,18 @@ QWidget *TerminalPairingDialog::pendingView()
     col->addWidget(go);
     return w;
 }
+
+namespace {
+
+// The terminal helper opens this dialog through the opener it declares.
+const bool registered = [] {
+    TerminalHelper::installPairingOpener(
+        [](QWidget *ctx, QString outletId, bool dismissible) -> QCoro::Task<DialogResult> {
+            auto *dialog = new TerminalPairingDialog(std::move(outletId), dismissible);
+            DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, dialog, dismissible);
+            co_return r;
+        });
+    return true;
+}();
+
+} // namespace
