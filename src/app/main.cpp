@@ -18,13 +18,8 @@
 #include <stdexcept>
 
 namespace {
-UiEngine *g_engine = nullptr;
-QPointer<AppScope> g_scope;
 QPointer<MyApp> g_myApp;
 } // namespace
-
-UiEngine *UiEngine::current() { return g_engine; }
-void UiEngine::install(UiEngine *engine) { g_engine = engine; }
 
 std::optional<DisplayArguments> displayArguments(const QStringList &args)
 {
@@ -67,37 +62,6 @@ QCoro::Task<void> appMain(QStringList args)
         window->show();
         window->activateWindow();
     });
-}
-
-// ---------------------------------------------------------------------------
-
-AppScope::AppScope(QObject *parent) : QObject(parent) { g_scope = this; }
-
-AppScope::~AppScope()
-{
-    delete m_waiter;
-    delete m_order;
-    delete m_app;
-}
-
-AppScope *AppScope::current() { return g_scope.data(); }
-
-PelmarAppModel &AppScope::pelmarAppModel()
-{
-    if (!m_app) m_app = new PelmarAppModel;
-    return *m_app;
-}
-
-PlaceOrderProvider &AppScope::placeOrderProvider()
-{
-    if (!m_order) m_order = new PlaceOrderProvider;
-    return *m_order;
-}
-
-WaiterService &AppScope::waiterService()
-{
-    if (!m_waiter) m_waiter = new WaiterService;
-    return *m_waiter;
 }
 
 // ---------------------------------------------------------------------------

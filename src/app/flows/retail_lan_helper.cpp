@@ -2,7 +2,7 @@
 
 #include "apis/api_response.h"
 #include "database/key_const.h"
-#include "main.h"
+#include "services/app_scope.h"
 #include "ui/common/alert_dialog_style.h"
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"

@@ -9,7 +9,7 @@
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
-#include "main.h"
+#include "services/app_scope.h"
 #include "provider/pelmar_app_model.h"
 #include "ui/common/routegenerator.h"
 #include "screens/login/outlet_login.h"
