@@ -8,7 +8,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "flows/retail_lan_helper.h"
+#include "ui/settings/retail_lan_helper.h"
 #include "flows/terminal_helper.h"
 #include "flows/waiter_helper.h"
 #include "platform/ui_engine.h"

@@ -1,4 +1,4 @@
-#include "flows/retail_lan_helper.h"
+#include "ui/settings/retail_lan_helper.h"
 
 #include "apis/api_response.h"
 #include "database/key_const.h"
