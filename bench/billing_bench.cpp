@@ -10,9 +10,9 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 #include "screens/placeorder/place_order.h"
 
 #include <QApplication>

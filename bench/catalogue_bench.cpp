@@ -6,7 +6,7 @@
 #include "bench_support.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/master_records.h"
 
 #include <QCoreApplication>

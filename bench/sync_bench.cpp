@@ -10,8 +10,8 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
-#include "screens/dialog/sync_dialog.h"
+#include "database/key_const.h"
+#include "ui/dialog/sync_dialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

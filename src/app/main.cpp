@@ -5,9 +5,9 @@
 #include "platform/multi_window.h"
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/customer_display/place_order_for_customer_screen.h"
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
 
 #include <QApplication>
@@ -18,13 +18,8 @@
 #include <stdexcept>
 
 namespace {
-UiEngine *g_engine = nullptr;
-QPointer<AppScope> g_scope;
 QPointer<MyApp> g_myApp;
 } // namespace
-
-UiEngine *UiEngine::current() { return g_engine; }
-void UiEngine::install(UiEngine *engine) { g_engine = engine; }
 
 std::optional<DisplayArguments> displayArguments(const QStringList &args)
 {
@@ -67,37 +62,6 @@ QCoro::Task<void> appMain(QStringList args)
         window->show();
         window->activateWindow();
     });
-}
-
-// ---------------------------------------------------------------------------
-
-AppScope::AppScope(QObject *parent) : QObject(parent) { g_scope = this; }
-
-AppScope::~AppScope()
-{
-    delete m_waiter;
-    delete m_order;
-    delete m_app;
-}
-
-AppScope *AppScope::current() { return g_scope.data(); }
-
-PelmarAppModel &AppScope::pelmarAppModel()
-{
-    if (!m_app) m_app = new PelmarAppModel;
-    return *m_app;
-}
-
-PlaceOrderProvider &AppScope::placeOrderProvider()
-{
-    if (!m_order) m_order = new PlaceOrderProvider;
-    return *m_order;
-}
-
-WaiterService &AppScope::waiterService()
-{
-    if (!m_waiter) m_waiter = new WaiterService;
-    return *m_waiter;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // under the main window's three app-wide state objects.
 
 #include "model/record_rules.h"
+#include "platform/ui_engine.h"
+#include "services/app_scope.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -20,23 +22,7 @@
 #include <optional>
 
 class Navigator;
-class PelmarAppModel;
-class PlaceOrderProvider;
 class QStackedLayout;
-class WaiterService;
-
-// The window that shows the application: the host's top-level window.
-class UiEngine {
-public:
-    virtual ~UiEngine() = default;
-    // Takes the window's root screen; the window shows once it is in place.
-    virtual void runApp(std::unique_ptr<QWidget> root) = 0;
-    // The top-level window (title, show and activation).
-    virtual QWidget *window() = 0;
-
-    static UiEngine *current();
-    static void install(UiEngine *engine);
-};
 
 // The arguments of a customer-display window.
 struct DisplayArguments {
@@ -53,27 +39,6 @@ std::optional<DisplayArguments> displayArguments(const QStringList &args);
 // Fails (and hands over nothing) when the translations cannot be loaded or
 // the display arguments cannot be read.
 QCoro::Task<void> appMain(QStringList args);
-
-// The provider scope of the main window: its three app-wide state objects,
-// each created the first time a screen reads it and deleted with the scope.
-class AppScope : public QObject {
-    Q_OBJECT
-public:
-    explicit AppScope(QObject *parent = nullptr);
-    ~AppScope() override;
-
-    PelmarAppModel &pelmarAppModel();
-    PlaceOrderProvider &placeOrderProvider();
-    WaiterService &waiterService();
-
-    // The scope of the main window, or nullptr (customer display, tests).
-    static AppScope *current();
-
-private:
-    PelmarAppModel *m_app = nullptr;
-    PlaceOrderProvider *m_order = nullptr;
-    WaiterService *m_waiter = nullptr;
-};
 
 // The root app of the main window: a bare page while the theme and language
 // load, then the root navigator with the splash screen, redrawn with the new

@@ -2,7 +2,7 @@
 #include "apis/api_service.h"
 #include "database/db_cuisine.h"
 #include "database/db_save_pref.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -1,5 +1,5 @@
 #include "apis/api_service.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/test_env.h"

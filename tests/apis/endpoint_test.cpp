@@ -1,7 +1,7 @@
 #include "apis/endpoint.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -2,7 +2,7 @@
 // lines of orders paid later.
 
 #include "billing/bill_adapter.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "support/test_env.h"
 

@@ -5,8 +5,8 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/item_helper.h"
-#include "helper/key_const.h"
+#include "rules/item_helper.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "support/test_env.h"
 

@@ -1,6 +1,6 @@
 #include "cart_fixture.h"
 
-#include "helper/entry_rules.h"
+#include "rules/entry_rules.h"
 
 using namespace entryrules;
 

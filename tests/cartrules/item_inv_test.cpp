@@ -3,7 +3,7 @@
 #include "database/db_time_group.h"
 #include "database/db_unit.h"
 #include "helper/clock.h"
-#include "helper/inv_helper.h"
+#include "rules/inv_helper.h"
 
 using cartfix::CartTest;
 

@@ -1,8 +1,8 @@
 #include "cart_fixture.h"
 
 #include "database/db_discount.h"
-#include "helper/complimentary_helper.h"
-#include "helper/loyalty_offer_helper.h"
+#include "rules/complimentary_helper.h"
+#include "rules/loyalty_offer_helper.h"
 
 #include <QWidget>
 

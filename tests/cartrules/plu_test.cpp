@@ -1,6 +1,6 @@
 #include "cart_fixture.h"
 
-#include "helper/plu_helper.h"
+#include "rules/plu_helper.h"
 
 using cartfix::CartTest;
 

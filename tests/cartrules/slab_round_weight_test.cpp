@@ -1,9 +1,9 @@
 #include "cart_fixture.h"
 
-#include "helper/print_format.h"
-#include "helper/qty_slab_helper.h"
-#include "helper/round_helper.h"
-#include "helper/weight_helper.h"
+#include "rules/print_format.h"
+#include "rules/qty_slab_helper.h"
+#include "rules/round_helper.h"
+#include "rules/weight_helper.h"
 #include "provider/place_order_provider.h"
 
 #include <QWidget>

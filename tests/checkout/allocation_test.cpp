@@ -3,8 +3,8 @@
 
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
-#include "helper/retail_invoice.h"
+#include "database/key_const.h"
+#include "rules/retail_invoice.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "support/test_env.h"

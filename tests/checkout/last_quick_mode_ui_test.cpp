@@ -1,7 +1,7 @@
 // The last-quick-order strip, drawn offscreen.
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "ui/placeorder/last_quick_mode_ui.h"
 #include "support/test_env.h"
 

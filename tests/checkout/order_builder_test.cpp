@@ -2,8 +2,8 @@
 // its store-form JSON.
 
 #include "database/db_tax.h"
-#include "helper/key_const.h"
-#include "helper/order_builder.h"
+#include "database/key_const.h"
+#include "rules/order_builder.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the electronic-payment dialogs scripted.
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
-#include "helper/payment_integrate_helper.h"
+#include "database/key_const.h"
+#include "rules/payment_integrate_helper.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

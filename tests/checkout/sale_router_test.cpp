@@ -2,8 +2,8 @@
 
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
-#include "helper/sale_router.h"
+#include "database/key_const.h"
+#include "flows/sale_router.h"
 #include "model/order_records.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"

@@ -4,7 +4,7 @@
 #include "controls_fixture.h"
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
 

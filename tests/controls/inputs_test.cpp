@@ -2,7 +2,7 @@
 
 #include "controls_fixture.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/trevko_drop_down.h"
 #include "ui/common/trevko_form.h"

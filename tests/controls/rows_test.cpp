@@ -2,7 +2,7 @@
 
 #include "controls_fixture.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"

@@ -4,7 +4,7 @@
 
 #include "placeorder/placeorder_fixture.h"
 #include "screens/placeorder/exchange_checkout.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "support/fake_outlet_server.h"
 
 #include <QLabel>

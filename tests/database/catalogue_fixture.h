@@ -8,7 +8,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/master_records.h"
 #include "support/test_env.h"
 

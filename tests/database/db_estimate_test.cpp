@@ -3,7 +3,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_estimate_order.h"
 #include "database/db_estimate_order_detail.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

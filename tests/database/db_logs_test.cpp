@@ -4,7 +4,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_customer_request.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "database/db_customer.h"
 #include "database/db_state.h"
 #include "database/db_waiter.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

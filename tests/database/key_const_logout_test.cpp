@@ -5,7 +5,7 @@
 #include "database/db_waiter.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "support/test_env.h"
 

@@ -1,6 +1,6 @@
 #include "e2e_app.h"
 
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 

@@ -5,7 +5,7 @@
 // screenshot with the test output.
 
 #include "main.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,7 +2,7 @@
 // The stored set-up of an 80 mm network receipt printer on this machine, as
 // the printer screen writes it to "cash_printer_info".
 
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 
 #include <QString>
 

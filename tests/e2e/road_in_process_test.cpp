@@ -9,7 +9,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/record_rules.h"
 #include "support/demo_outlet_process.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 // The string tables: loading, the three lookups, languages and the delegate.
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/test_env.h"
 
 #include <QWidget>

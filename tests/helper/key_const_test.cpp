@@ -1,7 +1,7 @@
 // The settings facade: defaults, switches, stored "null"/"" and PINs.
 
 #include "database/db_cuisine.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/test_env.h"
 
 #include <QWidget>

@@ -1,10 +1,10 @@
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 
 #include "apis/api_service.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_launcher.h"

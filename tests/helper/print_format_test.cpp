@@ -2,8 +2,8 @@
 // images and the card-terminal block.
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
-#include "helper/print_format.h"
+#include "database/key_const.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "support/test_env.h"
 

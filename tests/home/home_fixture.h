@@ -7,7 +7,7 @@
 #include "apis/api_service.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_device_info.h"
 #include "support/fake_outlet_server.h"

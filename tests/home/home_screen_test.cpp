@@ -13,7 +13,7 @@
 #include "main.h"
 #include "model/master_records.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/queue_screen.h"
 #include "support/fake_billing_screen.h"

@@ -4,15 +4,15 @@
 #include "home_fixture.h"
 
 #include "database/db_cuisine.h"
-#include "helper/retail_lan_helper.h"
-#include "helper/terminal_helper.h"
-#include "helper/waiter_helper.h"
-#include "routegenerator.h"
-#include "screens/staff/change_waiter_dialog.h"
-#include "screens/staff/opening_balance_dialog.h"
-#include "screens/staff/pin_entry_field.h"
-#include "screens/staff/terminal_pairing_dialog.h"
-#include "screens/staff/waiter_login_dialog.h"
+#include "ui/settings/retail_lan_helper.h"
+#include "flows/terminal_helper.h"
+#include "flows/waiter_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/staff/change_waiter_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
+#include "ui/staff/pin_entry_field.h"
+#include "ui/staff/terminal_pairing_dialog.h"
+#include "ui/staff/waiter_login_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,11 +3,11 @@
 
 #include "home_fixture.h"
 
-#include "helper/barcode_keyboard_listener.h"
-#include "screens/staff/pin_entry_field.h"
-#include "screens/staff/pin_login_dialog.h"
-#include "screens/staff/rfid_scan_view.h"
-#include "screens/staff/waiter_login_dialog.h"
+#include "ui/common/barcode_keyboard_listener.h"
+#include "ui/staff/pin_entry_field.h"
+#include "ui/staff/pin_login_dialog.h"
+#include "ui/staff/rfid_scan_view.h"
+#include "ui/staff/waiter_login_dialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>

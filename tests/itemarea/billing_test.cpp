@@ -6,11 +6,11 @@
 
 #include "billing/money.h"
 #include "database/db_cuisine_group.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "screens/placeorder/place_order.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/placeorder/quick_discount_dialog.h"
 

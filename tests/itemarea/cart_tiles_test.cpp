@@ -5,12 +5,12 @@
 #include "itemarea_fixture.h"
 
 #include "database/db_unit.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "support/fake_outlet_server.h"
 #include "ui/cart_item.h"
 #include "ui/cart_offer_item.h"
 #include "ui/common/trevko_qty.h"
-#include "ui/note_dialog.h"
+#include "ui/dialog/note_dialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

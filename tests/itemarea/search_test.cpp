@@ -5,7 +5,7 @@
 #include "itemarea_fixture.h"
 
 #include "ui/menu_cuisine_dish.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "ui/search_dish.h"
 
 #include <QLineEdit>

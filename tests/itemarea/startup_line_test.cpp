@@ -8,7 +8,7 @@
 
 #include "helper/startup_mark.h"
 #include "screens/placeorder/place_order.h"
-#include "ui/item_area.h"
+#include "screens/placeorder/item_area.h"
 #include "ui/menu_cuisine_dish.h"
 
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "database/db_dishes.h"
 #include "dialog_fixture.h"
-#include "helper/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "database/key_const.h"
+#include "flows/punch_dialogs.h"
 #include "ui/placeorder/choose_item_dialog.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 // chips in both window shapes.
 
 #include "dialog_fixture.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_key_pad.h"

@@ -2,8 +2,8 @@
 // clicks on its chooser, stepper and buttons.
 
 #include "dialog_fixture.h"
-#include "helper/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "database/key_const.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"

@@ -2,8 +2,8 @@
 // item's records by the shared selection rule and redraws it.
 
 #include "dialog_fixture.h"
-#include "helper/entry_rules.h"
-#include "helper/punch_dialogs.h"
+#include "rules/entry_rules.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/placeorder/pre_ui.h"
 

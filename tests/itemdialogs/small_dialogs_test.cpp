@@ -2,7 +2,7 @@
 // real and driven by clicks.
 
 #include "dialog_fixture.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/placeorder/batch_dialog.h"

@@ -3,7 +3,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "dialog_fixture.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/placeorder/tap_frame.h"
 #include "ui/placeorder/variant_picker_dialog.h"
 

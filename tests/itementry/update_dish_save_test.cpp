@@ -4,7 +4,7 @@
 #include "entry_fixture.h"
 
 #include "database/db_unit.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "ui/placeorder/update_dish_save.h"
 
 using namespace updateDishSave;

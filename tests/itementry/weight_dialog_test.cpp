@@ -5,8 +5,8 @@
 
 #include "database/db_unit.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
-#include "helper/punch_dialogs.h"
+#include "database/key_const.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_qty.h"

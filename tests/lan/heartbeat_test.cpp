@@ -2,7 +2,7 @@
 // ping is closed when the next one is due; a peer that answers stays.
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
 

@@ -1,7 +1,7 @@
 // The kitchen-display page in headless Chromium against the real server:
 // it registers with the PIN and shows an order pushed to it.
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
 

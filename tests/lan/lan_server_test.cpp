@@ -3,7 +3,7 @@
 
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "services/retail_lan_client.h"

@@ -1,7 +1,7 @@
 // The PC's address: the first IPv4 address of the first interface that has
 // one, else the Wi-Fi address the platform reports.
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
 

@@ -4,7 +4,7 @@
 
 #include "database/db_payment_type.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "model/dish_order_pojo.h"
 #include "model/master_records.h"

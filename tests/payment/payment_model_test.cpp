@@ -2,7 +2,7 @@
 // restore, discount caps, charges, cash chips, split and part payments, the
 // discount PIN decision and the gateway choice.
 
-#include "helper/weight_helper.h"
+#include "rules/weight_helper.h"
 #include "payment_fixture.h"
 #include "support/test_env.h"
 #include "ui/placeorder/payment_model.h"

@@ -8,7 +8,7 @@
 #include "helper/clock.h"
 #include "payment_fixture.h"
 #include "provider/place_order_provider.h"
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

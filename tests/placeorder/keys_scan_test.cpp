@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "helper/punch_dialogs.h"
-#include "ui/item_area.h"
+#include "flows/punch_dialogs.h"
+#include "screens/placeorder/item_area.h"
 #include "ui/placeorder/retail_scan_bar.h"
 #include "ui/search_dish.h"
 

@@ -1,7 +1,7 @@
 // The ESC/POS builder: text encoding, the 12-column grid, images and the
 // fixed commands.
 
-#include "screens/print/escpos_builder.h"
+#include "print/escpos_builder.h"
 #include "support/tcp_capture.h"
 
 #include <QPainter>

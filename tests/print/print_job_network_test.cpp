@@ -3,9 +3,9 @@
 
 #include "database/db_cuisine.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/send_order_pojo.h"
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 #include "support/recording_feedback.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"

@@ -1,7 +1,7 @@
 // The printer choice record: its stored text, the port rule and the device
 // object held as a text inside it.
 
-#include "screens/print/printer_info.h"
+#include "print/printer_info.h"
 
 #include <gtest/gtest.h>
 

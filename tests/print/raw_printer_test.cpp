@@ -3,10 +3,10 @@
 // often, and that failures are reported.
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/printer_transport.h"
 #include "platform/printer_transport_spooler.h"
-#include "screens/print/other_print_receipt.h"
+#include "print/other_print_receipt.h"
 #include "support/recording_feedback.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"

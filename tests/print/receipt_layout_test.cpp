@@ -2,7 +2,7 @@
 // the grey threshold and the three renderings of one row.
 
 #include "escpos_transcript.h"
-#include "screens/print/receipt_layout.h"
+#include "print/receipt_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "punch_fixture.h"
 
-#include "helper/offer_engine.h"
+#include "flows/offer_engine.h"
 
 using namespace punchfix;
 

@@ -1,7 +1,7 @@
 #include "punch_fixture.h"
 
 #include "ui/placeorder/quick_discount_dialog.h"
-#include "ui/placeorder/quick_discount_helper.h"
+#include "flows/quick_discount_helper.h"
 
 #include <QLineEdit>
 #include <QPushButton>

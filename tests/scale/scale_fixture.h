@@ -2,7 +2,7 @@
 // A serial line for the scale tests: a pty pair made by socat. The app side
 // opens `near()`, the test writes the scale's bytes into `far()`.
 
-#include "screens/weighScale/serial_port.h"
+#include "platform/serial_port.h"
 #include "support/test_env.h"
 
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "scale_fixture.h"
-#include "screens/weighScale/scale_weight_feed.h"
+#include "scale/scale_weight_feed.h"
 #include "screens/weighScale/weigh_scale_setting_screen.h"
 #include "support/recording_feedback.h"
 #include "ui/common/dialog_helper.h"

@@ -1,10 +1,10 @@
 // The serial-port scale service against real pty pairs.
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "scale_fixture.h"
-#include "screens/weighScale/hardware_manager.h"
-#include "screens/weighScale/weight_scale_service.h"
+#include "scale/hardware_manager.h"
+#include "scale/weight_scale_service.h"
 
 #include <gtest/gtest.h>
 

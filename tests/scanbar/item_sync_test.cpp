@@ -1,11 +1,11 @@
 // The paged item delta sync against the fake outlet server, on a real
 // SQLite file.
-#include "helper/item_sync_helper.h"
+#include "services/item_sync_helper.h"
 
 #include "apis/api_service.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/test_env.h"

@@ -1,6 +1,6 @@
 // The keyboard-wedge listener, fed real key events through the window
 // system layer of offscreen windows, on a manual clock.
-#include "helper/barcode_keyboard_listener.h"
+#include "ui/common/barcode_keyboard_listener.h"
 
 #include "helper/clock.h"
 #include "support/test_env.h"

@@ -1,9 +1,9 @@
 #include "ui/settings/menu_ui_dialog.h"
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_radio.h"

@@ -3,7 +3,7 @@
 // tries to take a window's channel.
 
 #include "platform/multi_window.h"
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The named-route table: every name with its screen, the argument rules,
 // the cart emptying of "HomeScreen" and the splash-screen fallback.
 
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
@@ -10,7 +10,7 @@
 #include "model/login_records.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
-#include "screens/not_available_screen.h"
+#include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"

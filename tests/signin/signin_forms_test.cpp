@@ -3,7 +3,7 @@
 
 #include "signin_fixture.h"
 
-#include "screens/dialog/sync_dialog.h"
+#include "ui/dialog/sync_dialog.h"
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/outlet_dashboard.h"

@@ -3,7 +3,7 @@
 // one key: it registers itself while it lives, every operation does nothing,
 // and a test overrides only the calls it watches.
 
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 
 #include <QWidget>
 

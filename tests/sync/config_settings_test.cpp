@@ -1,5 +1,5 @@
-#include "helper/config_settings.h"
-#include "helper/key_const.h"
+#include "rules/config_settings.h"
+#include "database/key_const.h"
 #include "database/db_save_pref.h"
 #include "support/test_env.h"
 

@@ -1,8 +1,8 @@
-#include "screens/dialog/sync_choice_dialog.h"
+#include "ui/dialog/sync_choice_dialog.h"
 
 #include "apis/api_service.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -1,9 +1,9 @@
-#include "screens/dialog/sync_customer_dialog.h"
+#include "ui/dialog/sync_customer_dialog.h"
 
 #include "apis/api_service.h"
 #include "database/db_customer.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -1,7 +1,7 @@
 #include "apis/api_response.h"
 
 #include "apis/api_service.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "apis/api_service.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/connectivity.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "apis/authentication_api.h"
 
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <exception>
 

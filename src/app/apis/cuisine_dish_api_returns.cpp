@@ -1,6 +1,6 @@
 #include "apis/cuisine_dish_api_returns.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 using namespace api;
 

@@ -4,7 +4,7 @@
 #include "apis/screen_feedback.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QPointer>
 #include <QWidget>

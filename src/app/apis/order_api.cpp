@@ -3,7 +3,7 @@
 #include "apis/screen_feedback.h"
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QPointer>
 #include <QWidget>

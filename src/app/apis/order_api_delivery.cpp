@@ -1,7 +1,7 @@
 #include "apis/order_api_delivery.h"
 
 #include "apis/api_response.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QPointer>
 #include <QWidget>

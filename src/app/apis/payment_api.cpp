@@ -1,6 +1,6 @@
 #include "apis/payment_api.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <functional>
 #include <stdexcept>

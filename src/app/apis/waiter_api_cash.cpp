@@ -2,7 +2,7 @@
 
 #include "apis/api_response.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QPointer>
 #include <QWidget>

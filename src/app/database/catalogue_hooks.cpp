@@ -3,7 +3,7 @@
 #include "database/db_time_group.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 namespace {
 

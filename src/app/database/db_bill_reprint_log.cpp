@@ -2,7 +2,7 @@
 
 #include "database/db_cuisine.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_time_group.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "model/master_records.h"
 
 namespace {

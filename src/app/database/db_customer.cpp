@@ -1,7 +1,7 @@
 #include "database/db_customer.h"
 
 #include "database/db_cuisine.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "database/db_cuisine.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 int64_t DBCustomerRequest::insertRequest(const QString &message, const QString &payload, const QString &title)
 {

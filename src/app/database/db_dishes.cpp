@@ -8,7 +8,7 @@
 #include "database/db_preference.h"
 #include "database/db_time_group.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QDebug>
 

@@ -1,7 +1,7 @@
 #include "database/db_payment_type.h"
 
 #include "database/catalogue_sql.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 void DBPaymentType::deleteAll()
 {

@@ -1,6 +1,5 @@
 #include "helper/app_localizations.h"
 
-#include "helper/key_const.h"
 #include "model/record_rules.h"
 
 #include <QFile>
@@ -15,6 +14,12 @@ std::map<QString, std::unique_ptr<AppLocalizations>> &delegateObjects()
 {
     static std::map<QString, std::unique_ptr<AppLocalizations>> objects;
     return objects;
+}
+
+AppLocalizations::SettingReader &printLanguageReader()
+{
+    static AppLocalizations::SettingReader reader;
+    return reader;
 }
 
 QHash<QString, QString> readTable(const QString &name)
@@ -50,7 +55,8 @@ bool AppLocalizations::load()
 {
     QHash<QString, QString> ui = readTable(languageCode(locale));
     QHash<QString, QString> en = readTable(QStringLiteral("enMain"));
-    QString printCode = KeyConst::retriveString(QStringLiteral("print_language_code"));
+    const SettingReader &reader = printLanguageReader();
+    QString printCode = reader ? reader() : QString();
     if (printCode.isEmpty()) printCode = QStringLiteral("en");
     QHash<QString, QString> print = readTable(printCode);
     uiStrings = std::move(ui);
@@ -58,6 +64,8 @@ bool AppLocalizations::load()
     printStrings = std::move(print);
     return true;
 }
+
+void AppLocalizations::setPrintLanguageReader(SettingReader reader) { printLanguageReader() = std::move(reader); }
 
 void AppLocalizations::init()
 {

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -41,6 +42,12 @@ public:
     // (Re)fills the three tables; the print table follows the setting
     // print_language_code ("en" when empty). Returns true.
     bool load();
+
+    // The print language is a setting, and the settings store sits above the
+    // translations: it installs this reader (of "print_language_code") when
+    // the program loads. Without one, or when it gives "", print is English.
+    using SettingReader = std::function<QString()>;
+    static void setPrintLanguageReader(SettingReader reader);
 
     QString translate(const QString &key) const { return uiStrings.value(key); }
     QString translateEn(const QString &key) const { return enStrings.value(key); }

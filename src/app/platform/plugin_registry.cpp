@@ -3,7 +3,7 @@
 #include "platform/connectivity.h"
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
-#include "screens/weighScale/serial_port.h"
+#include "platform/serial_port.h"
 #include "platform/multi_window.h"
 #include "platform/printer_transport.h"
 #include "platform/share_sheet.h"

@@ -1,7 +1,7 @@
 #include "provider/pelmar_app_model.h"
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QDebug>
 #include <QTimer>

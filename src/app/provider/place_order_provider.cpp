@@ -1,6 +1,6 @@
 #include "provider/place_order_provider.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -5,10 +5,10 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/themed_assets.h"
 #include "provider/place_order_provider.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 #include "apis/api_response.h"
 
 #include <QDebug>

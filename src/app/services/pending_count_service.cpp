@@ -5,12 +5,10 @@
 #include "apis/order_api.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
 #include "provider/place_order_provider.h"
-#include "screens/alertDialog/order_alert_dialog.h"
-#include "ui/common/dialog_helper.h"
 
 #include <QWidget>
 
@@ -20,6 +18,24 @@ PendingOrderScreens *g_screens = nullptr;
 
 PendingOrderScreens *PendingOrderScreens::current() { return g_screens; }
 void PendingOrderScreens::install(PendingOrderScreens *screens) { g_screens = screens; }
+
+namespace {
+PendingOrderScreens::AlertOpener &alertOpener()
+{
+    static PendingOrderScreens::AlertOpener opener;
+    return opener;
+}
+} // namespace
+
+void PendingOrderScreens::installAlert(AlertOpener opener) { alertOpener() = std::move(opener); }
+
+QCoro::Task<bool> PendingOrderScreens::openAlert(QWidget *billing, int count)
+{
+    const AlertOpener opener = alertOpener();
+    if (!opener) co_return false;
+    const bool open = co_await opener(billing, count);
+    co_return open;
+}
 
 PendingCountService::PendingCountService(QObject *parent) : QObject(parent)
 {
@@ -74,11 +90,11 @@ QCoro::Task<void> PendingCountService::getonlinecount()
     if (m_dialogOpen || !screens->billingOnTop()) co_return;
     m_dialogOpen = true;
     api::consoleLine(QStringLiteral("get count...."));
-    const DialogResult answer = co_await trevkoAlert::openAlertDialog(billing, new OrderAlertDialog(int(count)));
+    const bool open = co_await PendingOrderScreens::openAlert(billing, int(count));
     if (!self) co_return;
     m_dialogOpen = false;
     if (!billing || PendingOrderScreens::current() != screens) co_return;
-    if (answer && answer->toString() == QStringLiteral("yes")) screens->deliveryClick();
+    if (open) screens->deliveryClick();
 }
 
 QCoro::Task<void> PendingCountService::playSound()

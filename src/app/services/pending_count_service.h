@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 
 class QWidget;
 
@@ -35,6 +36,13 @@ public:
 
     static PendingOrderScreens *current();
     static void install(PendingOrderScreens *screens);
+
+    // The pending-orders dialog over the billing screen: true when the
+    // cashier chose to open the orders. The dialog's own file installs it
+    // (services hold no widgets); without one nothing opens.
+    using AlertOpener = std::function<QCoro::Task<bool>(QWidget *billing, int count)>;
+    static void installAlert(AlertOpener opener);
+    static QCoro::Task<bool> openAlert(QWidget *billing, int count);
 };
 
 class PendingCountService : public QObject {

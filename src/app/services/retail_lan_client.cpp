@@ -1,7 +1,7 @@
 #include "services/retail_lan_client.h"
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "services/waiter_service.h"
 
 #include <QPointer>

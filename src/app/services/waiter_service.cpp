@@ -1,9 +1,9 @@
 #include "services/waiter_service.h"
 
 #include "helper/clock.h"
-#include "helper/inv_helper.h"
-#include "helper/key_const.h"
-#include "helper/retail_invoice.h"
+#include "rules/inv_helper.h"
+#include "database/key_const.h"
+#include "rules/retail_invoice.h"
 #include "model/send_order_pojo.h"
 
 #include <QAbstractHttpServer>

@@ -4,14 +4,12 @@
 #include "apis/api_service.h"
 #include "database/db_customer_request.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
 #include "provider/place_order_provider.h"
-#include "screens/alertDialog/order_alert_dialog.h"
 #include "services/pending_count_service.h"
 #include "services/socketio_client.h"
-#include "ui/common/dialog_helper.h"
 
 #include <QHostAddress>
 #include <QWidget>
@@ -324,8 +322,7 @@ QCoro::Task<void> WebSocketService::getonlinecount()
     }
     if (!screens->billingOnTop()) co_return;
     api::consoleLine(QStringLiteral("get count...."));
-    auto *dialog = new OrderAlertDialog(1);
-    const DialogResult answer = co_await trevkoAlert::openAlertDialog(billing, dialog);
+    const bool open = co_await PendingOrderScreens::openAlert(billing, 1);
     if (!self || !billing || PendingOrderScreens::current() != screens) co_return;
-    if (answer && answer->toString() == QStringLiteral("yes")) screens->deliveryClick();
+    if (open) screens->deliveryClick();
 }

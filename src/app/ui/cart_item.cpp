@@ -4,16 +4,16 @@
 #include "database/db_dishes.h"
 #include "database/db_unit.h"
 #include "helper/color_helper.h"
-#include "helper/item_punch_helper.h"
-#include "helper/key_const.h"
-#include "helper/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/item_punch_helper.h"
+#include "database/key_const.h"
+#include "rules/print_format.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/quick_discount_dialog.h"
-#include "ui/placeorder/quick_discount_helper.h"
+#include "flows/quick_discount_helper.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "apis/screen_feedback.h"
 #include "helper/app_const.h"
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/themed_assets.h"
 #include "model/dish_order_pojo.h"
 #include "ui/common/trevko_theme.h"

@@ -1,8 +1,8 @@
 #include "ui/item_grid_model.h"
 
 #include "helper/color_helper.h"
-#include "helper/key_const.h"
-#include "helper/print_format.h"
+#include "database/key_const.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_theme.h"
 

@@ -5,7 +5,7 @@
 // another price column. "-2" is the best-selling list (40 at most, one load).
 // A tap punches the item; a long press opens its stock and price dialog.
 
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 #include "model/dish_pojo.h"
 
 #include <QPointer>

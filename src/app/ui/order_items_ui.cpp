@@ -1,7 +1,7 @@
 #include "ui/order_items_ui.h"
 
 #include "database/db_dishes.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "model/dish_pojo.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"

@@ -2,9 +2,9 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
-#include "helper/barcode_keyboard_listener.h"
-#include "routegenerator.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "ui/common/barcode_keyboard_listener.h"
+#include "ui/common/routegenerator.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/item_grid_model.h"

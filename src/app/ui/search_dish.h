@@ -7,7 +7,7 @@
 // Anything else ("searchscreen"): the full-screen route "SearchItem", closed
 // once the item is in the cart.
 
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 #include "model/dish_pojo.h"
 
 #include <QPointer>

@@ -9,7 +9,7 @@
 // window closes ("Quit App?"); quitting stops every service and closes the
 // database first.
 
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "model/row.h"
 
 #include <QFrame>

@@ -2,8 +2,8 @@
 
 #include "database/db_queue.h"
 #include "helper/app_const.h"
-#include "routegenerator.h"
-#include "screens/alertDialog/delete_alert.h"
+#include "ui/common/routegenerator.h"
+#include "ui/alertDialog/delete_alert.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 

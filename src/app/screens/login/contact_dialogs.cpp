@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "apis/authentication_api.h"
 #include "helper/dimen_helper.h"
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "platform/url_launcher.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"

@@ -2,7 +2,7 @@
 // The two dialogs that point to the makers: the written support query, and
 // where to get the companion merchant app for phones.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QImage>
 #include <QString>

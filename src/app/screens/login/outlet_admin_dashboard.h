@@ -3,7 +3,7 @@
 // "OutletAdminDashboard"): profile, password and PIN settings, reports, item
 // master, inventory, label printing and help, as menu cards.
 
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "screens/login/dashboard_menu.h"
 
 #include <QString>

@@ -6,7 +6,7 @@
 // it checks whether the outlet has catalogue data on the server and
 // refreshes the care numbers from the start-up status.
 
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "model/login_records.h"
 #include "screens/login/dashboard_menu.h"
 

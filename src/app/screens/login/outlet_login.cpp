@@ -3,7 +3,7 @@
 #include "apis/api_response.h"
 #include "apis/authentication_api.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"

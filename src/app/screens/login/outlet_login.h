@@ -4,7 +4,7 @@
 // signed-in outlet as a gate, and the forgotten-password request.
 
 #include "model/login_records.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

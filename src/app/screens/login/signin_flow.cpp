@@ -3,9 +3,9 @@
 #include "apis/api_response.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "routegenerator.h"
-#include "screens/alertDialog/alert_dialog_style.h"
-#include "screens/dialog/sync_dialog.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/alert_dialog_style.h"
+#include "ui/dialog/sync_dialog.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 

@@ -5,7 +5,7 @@
 #include "helper/app_const.h"
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"

@@ -6,7 +6,7 @@
 // master-data download runs and ends on the home screen.
 
 #include "model/login_records.h"
-#include "routegenerator.h"
+#include "ui/common/routegenerator.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "database/db_queue.h"
 #include "helper/app_const.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 

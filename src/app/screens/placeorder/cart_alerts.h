@@ -4,7 +4,7 @@
 // trevkoAlert::openAlertDialog; ExitAppAlert closes with "exit" when the
 // program is to end.
 
-#include "helper/outlet_helper.h"
+#include "rules/outlet_helper.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QFrame>

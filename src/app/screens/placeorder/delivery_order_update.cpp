@@ -4,9 +4,9 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/place_order_link.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QPointer>

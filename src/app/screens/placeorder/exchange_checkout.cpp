@@ -5,10 +5,10 @@
 #include "apis/cuisine_dish_api_returns.h"
 #include "apis/screen_feedback.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
-#include "routegenerator.h"
-#include "screens/placeorder/billing_dialogs.h"
-#include "screens/placeorder/place_order_link.h"
+#include "database/key_const.h"
+#include "ui/common/routegenerator.h"
+#include "flows/billing_dialogs.h"
+#include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QBoxLayout>

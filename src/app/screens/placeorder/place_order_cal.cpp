@@ -7,8 +7,8 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
-#include "helper/print_format.h"
-#include "helper/qty_slab_helper.h"
+#include "rules/print_format.h"
+#include "rules/qty_slab_helper.h"
 #include "platform/multi_window.h"
 
 #include <QSet>

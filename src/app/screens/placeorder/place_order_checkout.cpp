@@ -4,10 +4,10 @@
 
 #include "database/db_queue.h"
 #include "helper/app_const.h"
-#include "helper/key_const.h"
-#include "helper/loyalty_offer_helper.h"
+#include "database/key_const.h"
+#include "rules/loyalty_offer_helper.h"
 #include "helper/offer_helper.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "services/upload_order_service.h"
 #include "ui/common/trevko_alert.h"
 

@@ -6,8 +6,8 @@
 #include "database/db_dishes.h"
 #include "database/db_modifier.h"
 #include "helper/app_const.h"
-#include "helper/print_format.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "rules/print_format.h"
+#include "flows/billing_dialogs.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "screens/placeorder/place_order_state.h"
 
 #include "helper/app_const.h"
-#include "helper/key_const.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "database/key_const.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
-#include "helper/plu_helper.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "rules/plu_helper.h"
+#include "flows/billing_dialogs.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 // BillingScreenLink, all three installed while it lives.
 
 #include "database/catalogue_hooks.h"
-#include "helper/item_helper.h"
-#include "helper/outlet_helper.h"
+#include "rules/item_helper.h"
+#include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/payment_dialog_args.h"
-#include "screens/placeorder/place_order_link.h"
+#include "flows/payment_dialog_args.h"
+#include "provider/place_order_link.h"
 
 #include <QObject>
 #include <QPointer>

@@ -10,7 +10,7 @@
 #include "model/record_rules.h"
 #include "platform/printer_transport.h"
 #include "platform/printer_transport_spooler.h"
-#include "screens/print/printer_scan.h"
+#include "print/printer_scan.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -2,14 +2,14 @@
 // openers through which the billing screen, payment, item entry and the
 // side drawer reach them.
 
-#include "helper/key_const.h"
-#include "helper/punch_dialogs.h"
-#include "routegenerator.h"
+#include "database/key_const.h"
+#include "flows/punch_dialogs.h"
+#include "ui/common/routegenerator.h"
 #include "screens/login/signin_flow.h"
-#include "screens/placeorder/billing_dialogs.h"
-#include "screens/staff/opening_balance_dialog.h"
-#include "screens/staff/pin_login_dialog.h"
-#include "screens/staff/waiter_login_dialog.h"
+#include "flows/billing_dialogs.h"
+#include "ui/staff/opening_balance_dialog.h"
+#include "ui/staff/pin_login_dialog.h"
+#include "ui/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/home_drawer.h"
 #include "ui/placeorder/payment_dialog_openers.h"

@@ -1,7 +1,7 @@
 #include "ui/common/trevko_alert.h"
 
 #include "helper/clock.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 

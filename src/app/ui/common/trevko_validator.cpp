@@ -1,6 +1,6 @@
 #include "ui/common/trevko_validator.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 
 namespace trevkoValidator {
 

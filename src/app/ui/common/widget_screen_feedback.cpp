@@ -1,6 +1,6 @@
 #include "ui/common/widget_screen_feedback.h"
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"

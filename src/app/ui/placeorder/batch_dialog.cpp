@@ -2,7 +2,7 @@
 
 #include "apis/api_response.h"
 #include "helper/dimen_helper.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"

@@ -1,8 +1,8 @@
 #include "ui/placeorder/choose_item_dialog.h"
 
-#include "helper/item_punch_helper.h"
-#include "helper/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "flows/item_punch_helper.h"
+#include "rules/print_format.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"

@@ -1,6 +1,6 @@
 #include "ui/placeorder/combo_ui.h"
 
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QHBoxLayout>

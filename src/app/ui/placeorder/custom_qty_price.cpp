@@ -1,9 +1,9 @@
 #include "ui/placeorder/custom_qty_price.h"
 
 #include "apis/api_response.h"
-#include "helper/entry_rules.h"
-#include "helper/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "rules/entry_rules.h"
+#include "rules/print_format.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"

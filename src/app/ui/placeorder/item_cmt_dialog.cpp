@@ -1,6 +1,6 @@
 #include "ui/placeorder/item_cmt_dialog.h"
 
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"

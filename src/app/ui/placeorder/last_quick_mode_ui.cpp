@@ -1,8 +1,8 @@
 #include "ui/placeorder/last_quick_mode_ui.h"
 
 #include "helper/app_localizations.h"
-#include "helper/key_const.h"
-#include "helper/print_format.h"
+#include "database/key_const.h"
+#include "rules/print_format.h"
 #include "model/record_rules.h"
 
 #include <QDebug>

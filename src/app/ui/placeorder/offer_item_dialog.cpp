@@ -4,7 +4,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
-#include "helper/item_punch_helper.h"
+#include "flows/item_punch_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"

@@ -4,7 +4,7 @@
 // offer's number of free units, and hands each chosen item with its quantity
 // to the offer engine. Closes with "added" after saving; nothing otherwise.
 
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "model/dish_pojo.h"
 #include "model/record_rules.h"
 

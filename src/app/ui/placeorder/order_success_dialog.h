@@ -5,7 +5,7 @@
 // link, e-mail, SMS, server invoice, PDF invoice, share link, cash drawer).
 // Closes by the new-order button or Enter, with no value.
 
-#include "helper/sale_dialogs.h"
+#include "flows/sale_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/placeorder/part_dialog.h"
 
-#include "helper/print_format.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

@@ -2,7 +2,7 @@
 // Asks for the amount paid now of a part payment. Closes with the entered
 // text, or with nothing from its close strip.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

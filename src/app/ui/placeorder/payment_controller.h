@@ -6,8 +6,8 @@
 // builder, and the part payment. Works on a PaymentModel; opens dialogs over
 // `context`; closes the dialog through `close`.
 
-#include "helper/order_builder.h"
-#include "helper/sale_router.h"
+#include "rules/order_builder.h"
+#include "flows/sale_router.h"
 #include "ui/placeorder/payment_model.h"
 
 #include <QPointer>

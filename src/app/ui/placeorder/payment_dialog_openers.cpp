@@ -1,10 +1,10 @@
 #include "ui/placeorder/payment_dialog_openers.h"
 
-#include "helper/key_const.h"
-#include "helper/payment_integrate_helper.h"
-#include "helper/punch_dialogs.h"
-#include "screens/staff/pin_login_dialog.h"
-#include "screens/staff/waiter_login_dialog.h"
+#include "database/key_const.h"
+#include "rules/payment_integrate_helper.h"
+#include "flows/punch_dialogs.h"
+#include "ui/staff/pin_login_dialog.h"
+#include "ui/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"
 
 namespace paymentdialogs {

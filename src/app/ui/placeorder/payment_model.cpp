@@ -3,10 +3,10 @@
 #include "billing/bill_adapter.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "helper/sale_router.h"
-#include "screens/placeorder/place_order_link.h"
+#include "flows/sale_router.h"
+#include "provider/place_order_link.h"
 
 #include <QDateTime>
 

@@ -16,7 +16,7 @@
 #include "model/record_rules.h"
 #include "model/send_order_pojo.h"
 #include "model/tax_records.h"
-#include "screens/placeorder/payment_dialog_args.h"
+#include "flows/payment_dialog_args.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "ui/placeorder/pre_ui.h"
 
 #include "helper/clock.h"
-#include "helper/print_format.h"
-#include "helper/punch_dialogs.h"
+#include "rules/print_format.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"

@@ -9,7 +9,7 @@
 
 #include "model/master_records.h"
 #include "model/record_rules.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "ui/placeorder/quick_discount_dialog.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
+#include "flows/billing_dialogs.h"
 #include "provider/place_order_provider.h"
 
 #include <QHBoxLayout>
@@ -175,3 +176,18 @@ QCoro::Task<DialogResult> QuickDiscountDialog::open(QWidget *context, QString ti
     DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, true);
     co_return r;
 }
+
+namespace {
+
+// The billing screen opens this dialog by its name.
+const bool registered = [] {
+    billingdlg::install(QStringLiteral("QuickDiscountDialog"), [](QWidget *ctx, QVariantMap args) -> QCoro::Task<DialogResult> {
+        const QString title = args.value(QStringLiteral("title")).toString();
+        const bool showClear = args.value(QStringLiteral("showClear")).toBool();
+        DialogResult r = co_await QuickDiscountDialog::open(ctx, title, showClear);
+        co_return r;
+    });
+    return true;
+}();
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "ui/placeorder/salesman_dialog.h"
 
 #include "database/db_waiter.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/payment_dialog_widgets.h"
@@ -80,3 +81,16 @@ QCoro::Task<SalesmanDialog::Answer> SalesmanDialog::open(QWidget *context)
     }
     co_return a;
 }
+
+namespace {
+
+// The billing screen opens this dialog by its name.
+const bool registered = [] {
+    billingdlg::install(QStringLiteral("SalesmanDialog"), [](QWidget *ctx, QVariantMap) -> QCoro::Task<DialogResult> {
+        DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new SalesmanDialog, false);
+        co_return r;
+    });
+    return true;
+}();
+
+} // namespace

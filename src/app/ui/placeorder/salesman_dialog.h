@@ -3,7 +3,7 @@
 // chosen Waiter, with the text "skip", or with nothing from its close strip.
 
 #include "model/login_records.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QMetaType>
 #include <qcoro/qcorotask.h>

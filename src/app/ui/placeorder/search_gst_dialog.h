@@ -3,7 +3,7 @@
 // server's reply map (with "gstNo" added), or with nothing.
 
 #include "model/record_rules.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -5,7 +5,7 @@
 
 #include "model/customer_records.h"
 #include "model/send_order_pojo.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 #include "ui/placeorder/payment_model.h"
 
 #include <QMetaType>

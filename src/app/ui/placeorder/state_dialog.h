@@ -3,7 +3,7 @@
 // chosen state, or with nothing.
 
 #include "model/customer_records.h"
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QMetaType>
 #include <qcoro/qcorotask.h>

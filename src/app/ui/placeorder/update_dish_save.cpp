@@ -2,10 +2,10 @@
 
 #include "database/db_unit.h"
 #include "helper/app_const.h"
-#include "helper/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "helper/offer_helper.h"
-#include "helper/print_format.h"
-#include "screens/placeorder/place_order_link.h"
+#include "rules/print_format.h"
+#include "provider/place_order_link.h"
 
 #include <algorithm>
 #include <cmath>

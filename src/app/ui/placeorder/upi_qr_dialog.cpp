@@ -1,8 +1,8 @@
 #include "ui/placeorder/upi_qr_dialog.h"
 
 #include "helper/clock.h"
-#include "helper/key_const.h"
-#include "helper/print_format.h"
+#include "database/key_const.h"
+#include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"

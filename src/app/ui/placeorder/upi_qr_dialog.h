@@ -3,7 +3,7 @@
 // Continue once the customer has paid; the dialog does not check it.
 // Closes with "continue", or with nothing.
 
-#include "screens/alertDialog/alert_dialog_style.h"
+#include "ui/common/alert_dialog_style.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

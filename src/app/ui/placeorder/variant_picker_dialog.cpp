@@ -1,7 +1,7 @@
 #include "ui/placeorder/variant_picker_dialog.h"
 
 #include "database/db_dishes.h"
-#include "helper/punch_dialogs.h"
+#include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_progress.h"

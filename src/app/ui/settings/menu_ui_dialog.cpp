@@ -1,8 +1,8 @@
 #include "ui/settings/menu_ui_dialog.h"
 
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "provider/place_order_provider.h"
-#include "screens/placeorder/billing_dialogs.h"
+#include "flows/billing_dialogs.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_radio.h"

@@ -1,0 +1,83 @@
+// Sign-out resets of the settings facade and its two reply messages.
+
+#include "database/key_const.h"
+
+#include "database/db_queue.h"
+#include "database/db_waiter.h"
+#include "helper/app_const.h"
+#include "helper/app_localizations.h"
+#include "helper/offer_helper.h"
+
+#include <initializer_list>
+
+namespace {
+
+void texts(std::initializer_list<const char *> keys, const QString &value = QString())
+{
+    for (const char *k : keys) KeyConst::saveString(QString::fromLatin1(k), value);
+}
+
+void switches(std::initializer_list<const char *> keys, bool value)
+{
+    for (const char *k : keys) KeyConst::saveVal(QString::fromLatin1(k), value);
+}
+
+// The cart and offer lists go together, so the parallel lists stay parallel.
+void emptyCart()
+{
+    AppConst::selidlist.clear();
+    AppConst::dishorederlist.clear();
+    OfferHelper::clearOffers();
+}
+
+} // namespace
+
+void KeyConst::logoutOutlet()
+{
+    texts({"rest_id", "restaurant_img", "restaurant_name", "restaurant_email", "waiterid", "username", "updatetime"});
+    switches({"iswaiter"}, false);
+    texts({"daily_balance_id", "cash_drawer", "emails", "brandname", "brand_id", "truck_inv", "type"});
+    switches({"askpin"}, false);
+    saveString(QStringLiteral("dval"), QStringLiteral("2"));
+    texts({"packaging_charge"});
+    switches({"isRoundFmt"}, false);
+    texts({"roundinfo", "outlet_pin"});
+    saveString(QStringLiteral("amount_point"), QStringLiteral("0"));
+    switches({"online_order", "qty_dialog", "cust_app"}, false);
+    texts({"device_code"});
+    switches({"print_barcode"}, false);
+    emptyCart();
+    switches({"checkfoc"}, false);
+    saveString(QStringLiteral("foc_limit_val"), QStringLiteral("200"));
+    saveString(QStringLiteral("foc_used_val"), QStringLiteral("0"));
+    texts({"foc_dt", "advance_order", "max_date"});
+    switches({"default_dinein"}, false);
+    texts({"reseller_id", "last_quick_order", "foodcourt_id", "foodcourt_uniq_id", "business_id"});
+    DBQueue::deleteAll();
+    DBWaiter::deleteAll();
+    DBWaiter::deleteSalesman();
+}
+
+void KeyConst::logoutWaiter(bool brandLogout)
+{
+    texts({"waiterid", "username", "waiter_manger_access", "waiter_cardno", "role", "selview", "order_token"});
+    switches({"iswaiter"}, false);
+    texts({"daily_balance_id", "waiterpin"});
+    switches({"cashier_per"}, true);
+    saveString(QStringLiteral("allow_barcode"), QStringLiteral("false"));
+    texts({"display_token", "dt_date", "topic", "Kiosk", "user_token"});
+    switches({"category_tag"}, false);
+    emptyCart();
+    DBQueue::deleteAll();
+    if (!retriveString(QStringLiteral("device_code")).isEmpty() || brandLogout) logoutOutlet();
+}
+
+QString KeyConst::noNetMsg(const QWidget *context)
+{
+    return AppLocalizations::of(context).translate(QStringLiteral("api_no_net_msg"));
+}
+
+QString KeyConst::apiCatchErrorMsg(const QWidget *context)
+{
+    return AppLocalizations::of(context).translate(QStringLiteral("api_catch_error_msg"));
+}

@@ -1,0 +1,130 @@
+#include "flows/sale_router.h"
+
+#include "apis/api_response.h"
+#include "apis/order_api_delivery.h"
+#include "billing/money.h"
+#include "helper/clock.h"
+#include "database/key_const.h"
+#include "database/db_order.h"
+#include "model/order_records.h"
+
+#include <QDebug>
+
+#include <exception>
+
+bool SaleRouter::accepted(const Json &reply)
+{
+    if (!reply.is_object()) return false;
+    if (reply.contains("success") && rec::textForm(reply["success"]) == QLatin1String("1")) return true;
+    const auto st = reply.find("status");
+    return st != reply.end() && st->is_number() && st->get<double>() == 200.0;
+}
+
+bool SaleRouter::keepLocalUnderFocLimit(const std::optional<PaymentMode> &mode, double grandTotal)
+{
+    if (!mode) return true;
+    const QString name = mode->type.value_or(QString()).toLower();
+    if (name != QLatin1String("foc") && name != QLatin1String("rnpl")) return true;
+    if (!KeyConst::retriveVal(QStringLiteral("checkfoc"))) return true;
+
+    const QString today = clockNow().date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString focDt = KeyConst::retriveString(QStringLiteral("foc_dt"));
+    const double used = (focDt.isEmpty() || focDt != today)
+                            ? 0
+                            : Money::parse(KeyConst::retriveString(QStringLiteral("foc_used_val")));
+    const QString limitText = KeyConst::retriveString(QStringLiteral("foc_limit_val"));
+    const double limit = limitText.isEmpty() ? 200 : Money::parse(limitText);
+    const double remaining = limit - used;
+    if (remaining < 0 || remaining < grandTotal) return false;
+    const double now = used + grandTotal;
+    const bool whole = now == double(qint64(now));
+    KeyConst::saveString(QStringLiteral("foc_used_val"), whole ? QString::number(qint64(now)) : rec::numberText(now));
+    KeyConst::saveString(QStringLiteral("foc_dt"), today);
+    return true;
+}
+
+QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidget *ctx)
+{
+    try {
+        co_await RetailInvoice::allocateNumber(record);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "FOC numbering failed:" << e.what();
+        ApiResponse().showMsg(ctx, kAllocationFailedMsg);
+        co_return RouteOutcome::StayOpen;
+    }
+    SendOrderPojo copy = record;
+    const Json reply = co_await orderAPI::sendFOCOrder(copy, ctx);
+    co_return accepted(reply) ? RouteOutcome::Added : RouteOutcome::StayOpen;
+}
+
+QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx)
+{
+    Json reply;
+    if (deliveryUpdate) {
+        SendOrderPojo copy = record;
+        reply = co_await orderAPI::updateDeliveryOrder(copy, ctx);
+    } else {
+        bool numbered = true;
+        try {
+            co_await RetailInvoice::allocateNumber(record, false);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "delivery numbering failed:" << e.what();
+            numbered = false;
+        }
+        if (!numbered) {
+            ApiResponse().showMsg(ctx, kAllocationFailedMsg);
+            co_return RouteOutcome::StayOpen;
+        }
+        SendOrderPojo copy = record;
+        reply = co_await orderAPI::sendDeliveryOrder(copy, ctx);
+    }
+    const bool ok = reply.is_object() && reply.contains("success") && rec::textForm(reply["success"]) == QLatin1String("1") &&
+                    reply.contains("status") && reply["status"].is_number() && reply["status"].get<double>() == 200.0;
+    co_return ok ? RouteOutcome::Added : RouteOutcome::StayOpen;
+}
+
+QCoro::Task<std::optional<InvoiceAllocation>> SaleRouter::storeLocal(SendOrderPojo &record, bool foodCourtSent,
+                                                                     QString userId, bool allowDt, QWidget *ctx)
+{
+    std::optional<InvoiceAllocation> result;
+    bool failed = false;
+    const QString state = foodCourtSent ? QStringLiteral("yes") : QStringLiteral("no");
+    try {
+        InvoiceAllocation a = co_await RetailInvoice::allocateAndSave(record, state, userId);
+        result = a;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "bill number allocation failed:" << e.what();
+        failed = true;
+    }
+    if (failed) {
+        ApiResponse().showMsg(ctx, kAllocationFailedMsg);
+        co_return std::nullopt;
+    }
+    record.orderId = QString::number(result->orderId);
+    KeyConst::saveString(QStringLiteral("order_token"), result->orderNo);
+    if (allowDt) {
+        KeyConst::saveString(QStringLiteral("display_token"), record.displayToken.value_or(QString()));
+        KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
+    }
+    co_return result;
+}
+
+int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
+                                       const QString &userId, bool allowDt)
+{
+    const QString no = record.orderNo.value_or(QString());
+    const QString stamp = record.orderTimestamp.value_or(QString());
+    int64_t id = 0;
+    if (const auto existing = DBOrder::checkOrder(no, stamp)) {
+        id = *existing;
+    } else {
+        id = DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), rec::dump(record.toJson(true)), record.orderTime, userId));
+    }
+    record.orderId = QString::number(id);
+    KeyConst::saveString(QStringLiteral("order_token"), orderNo);
+    if (allowDt) {
+        KeyConst::saveString(QStringLiteral("display_token"), displayToken);
+        KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
+    }
+    return id;
+}

@@ -1,0 +1,428 @@
+// buildjson and the road selection of a paid sale.
+
+#include "flows/sale_router.h"
+
+#include "apis/api_response.h"
+#include "apis/appointment_api.h"
+#include "apis/loyalty_api.h"
+#include "apis/order_api_delivery.h"
+#include "apis/order_api_invoice.h"
+#include "database/db_customer.h"
+#include "database/db_estimate_order.h"
+#include "database/db_estimate_order_detail.h"
+#include "helper/app_const.h"
+#include "helper/clock.h"
+#include "rules/complimentary_helper.h"
+#include "rules/inv_helper.h"
+#include "database/key_const.h"
+#include "helper/offer_helper.h"
+#include "provider/place_order_provider.h"
+#include "provider/place_order_link.h"
+#include "services/retail_lan_client.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <exception>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The sale lines of the process-wide cart and the billing screen's coupon line.
+std::vector<DishOrderPojo> currentSaleLines(const QString &action)
+{
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    const std::optional<DishOrderPojo> coupon = link ? link->extraLine : std::nullopt;
+    return SaleRouter::saleLines(AppConst::dishorederlist, OfferHelper::offerItemList, coupon, action);
+}
+
+QString memberText(const Json &o, const char *key)
+{
+    if (!o.is_object() || !o.contains(key)) return {};
+    try {
+        return rec::textFormIfPresent(o, key).value_or(QString());
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+// The FOC limit settings as they were before a sale, put back when the sale
+// stops, so a stopped or retried sale is not counted against the limit.
+struct FocSnapshot {
+    QString used, date;
+    static FocSnapshot take()
+    {
+        FocSnapshot s;
+        s.used = KeyConst::retriveString(QStringLiteral("foc_used_val"));
+        s.date = KeyConst::retriveString(QStringLiteral("foc_dt"));
+        return s;
+    }
+    void restore() const
+    {
+        KeyConst::saveString(QStringLiteral("foc_used_val"), used);
+        KeyConst::saveString(QStringLiteral("foc_dt"), date);
+    }
+};
+
+void postQova(const SaleRequest &req, const SendOrderPojo &record)
+{
+    if (!req.qovaCust) return;
+    const QString phone = memberText(*req.qovaCust, "phone");
+    const QString points = memberText(*req.qovaCust, "redeem_point");
+    const QString payable = req.amountFmt(req.build.grandTotal);
+    orderAPI::initQOVATrans(phone, record.grandTotal.value_or(QString()), payable, points, req.context.data());
+}
+
+// Qova when its customer is set, else Reelo when switched on; not waited for.
+void postLoyalty(const SaleRequest &req, const SendOrderPojo &record)
+{
+    if (req.qovaCust) {
+        postQova(req, record);
+    } else if (KeyConst::retriveVal(QStringLiteral("reelo"))) {
+        orderAPI::initTransReelo(record, req.build.reeloCust);
+    }
+}
+
+bool receiptRule(const SaleRequest &req, SalePrinter &printer, const SendOrderPojo &record)
+{
+    if (!req.autoPrint) return false;
+    if (!printer.orderTypes().contains(req.build.action)) return false;
+    return Money::parse(record.grandTotal.value_or(QString())) > req.printMinAmount;
+}
+
+bool labelsOn()
+{
+    return KeyConst::retriveVal(QStringLiteral("labelprinter")) || KeyConst::retriveVal(QStringLiteral("barcodeprinter"));
+}
+
+// Runs on its own after the sale is stored; a failure is only logged.
+QCoro::Task<void> backgroundPrint(std::shared_ptr<SalePrinter> printer, std::shared_ptr<SendOrderPojo> record,
+                                  std::vector<DishOrderPojo> lines, bool printReceipt, bool estimate)
+{
+    try {
+        if (printReceipt) co_await printer->printReceipt(record, estimate);
+        if (labelsOn()) {
+            qInfo().noquote() << "Calling Label/Barcode print";
+            co_await printer->printLabels(record, lines, true);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "background print error: " << e.what();
+    }
+}
+
+QCoro::Task<bool> numberInQueue(SendOrderPojo &record, bool withDisplay, QWidget *ctx)
+{
+    bool ok = true;
+    try {
+        co_await RetailInvoice::allocateNumber(record, withDisplay);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "bill numbering failed:" << e.what();
+        ok = false;
+    }
+    if (!ok) ApiResponse().showMsg(ctx, SaleRouter::kAllocationFailedMsg);
+    co_return ok;
+}
+
+bool hasStatus200(const Json &reply)
+{
+    if (!reply.is_object()) return false;
+    const auto st = reply.find("status");
+    return st != reply.end() && st->is_number() && st->get<double>() == 200.0;
+}
+
+QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo> rec,
+                                std::vector<DishOrderPojo> lines, SaleResult &res)
+{
+    OrderBuildInput &in = req.build;
+    SendOrderPojo &record = *rec;
+    std::shared_ptr<SalePrinter> printer = req.printer ? req.printer : SalePrinter::makeDefault(req.context.data());
+
+    // 1. Delivery and barcode payment go straight to the server.
+    if (in.action == QLatin1String("delivery") || in.barcodePay) {
+        const RouteOutcome sent = co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data());
+        if (sent != RouteOutcome::Added) co_return sent;
+        res.orderNo = record.orderNo.value_or(res.orderNo);
+        const bool printed = receiptRule(req, *printer, record);
+        if (printed) co_await printer->printReceipt(rec, false);
+        postLoyalty(req, record);
+        saledialogs::OrderSuccessArgs args;
+        args.orderRecord = rec;
+        args.orderAction = in.action;
+        args.printedCount = printed ? 1 : 0;
+        args.deductStock = true;
+        co_await saledialogs::openOrderSuccess(req.context.data(), args);
+        co_return RouteOutcome::Added;
+    }
+
+    // 2. FOC/RNPL limit and the food-court wallet.
+    const FocSnapshot foc = FocSnapshot::take();
+    const bool keepLocal = SaleRouter::keepLocalUnderFocLimit(in.selMode, Money::parse(record.grandTotal.value_or(QString())));
+    bool foodCourtSent = false;
+    if (in.selMode && in.selMode->fcWalletType == QLatin1String("yes")) {
+        // Numbered before it leaves, so the food court and the outbox hold one number.
+        const bool numbered = co_await numberInQueue(record, true, req.context.data());
+        if (!numbered) {
+            foc.restore();
+            co_return RouteOutcome::StayOpen;
+        }
+        SendOrderPojo copy = record;
+        const Json reply = co_await orderAPI::sendFoodCourtOrder(copy, req.context.data());
+        if (!hasStatus200(reply)) {
+            foc.restore();
+            co_return req.quickMode ? RouteOutcome::Dismissed : RouteOutcome::StayOpen;
+        }
+        foodCourtSent = true;
+        res.orderNo = record.orderNo.value_or(res.orderNo);
+    }
+
+    // 3. Over the FOC limit: the server keeps it, closed only once accepted.
+    if (!keepLocal) {
+        const RouteOutcome sent = co_await SaleRouter::sendFocOrder(record, req.context.data());
+        if (sent != RouteOutcome::Added) co_return sent;
+        res.orderNo = record.orderNo.value_or(res.orderNo);
+        if (receiptRule(req, *printer, record)) co_await printer->printReceipt(rec, false);
+        postQova(req, record);
+        co_return RouteOutcome::Added;
+    }
+
+    // 4. Service packages book an appointment.
+    if (req.isPackExist) {
+        const bool numbered = co_await numberInQueue(record, true, req.context.data());
+        if (!numbered) {
+            foc.restore();
+            co_return RouteOutcome::StayOpen;
+        }
+        SendOrderPojo copy = record;
+        const Json reply = co_await appointmentAPI::sendPackOrder(copy, req.context.data());
+        if (!hasStatus200(reply)) {
+            foc.restore();
+            co_return RouteOutcome::StayOpen;
+        }
+        res.orderNo = record.orderNo.value_or(res.orderNo);
+        const bool printed = receiptRule(req, *printer, record);
+        if (printed) co_await printer->printReceipt(rec, false);
+        postLoyalty(req, record);
+        saledialogs::OrderSuccessArgs args;
+        args.orderRecord = rec;
+        args.orderAction = in.action;
+        args.printedCount = printed ? 1 : 0;
+        args.deductStock = true;
+        co_await saledialogs::openOrderSuccess(req.context.data(), args);
+        co_return RouteOutcome::Added;
+    }
+
+    // 5. B2B buyer: the e-invoice first, then a local copy marked as sent.
+    if (req.b2bBuyer) {
+        record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
+        const bool numbered = co_await numberInQueue(record, true, req.context.data());
+        if (!numbered) {
+            foc.restore();
+            co_return RouteOutcome::StayOpen;
+        }
+        SendOrderPojo copy = record;
+        const Json reply = co_await orderAPI::generateEInvoiceByJson(copy, req.context.data());
+        const bool ok = reply.is_object() && reply.contains("success") && memberText(reply, "success") == QLatin1String("1");
+        if (!ok) {
+            foc.restore();
+            co_return RouteOutcome::StayOpen;
+        }
+        res.orderNo = record.orderNo.value_or(res.orderNo);
+        SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt);
+        saledialogs::OrderSuccessArgs args;
+        args.orderRecord = rec;
+        args.orderAction = in.action;
+        args.printedCount = 0;
+        args.invoiceLink = memberText(reply, "file_url");
+        args.deductStock = true;
+        co_await saledialogs::openOrderSuccess(req.context.data(), args);
+        co_return RouteOutcome::Added;
+    }
+
+    // 6. The normal road.
+    record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
+    const bool isLanClient = KeyConst::retriveString(QStringLiteral("retail_role")) == QLatin1String("client");
+    const bool estimate = req.estimateMode;
+    if (!isLanClient || estimate) {
+        if (!estimate) {
+            if (foodCourtSent) {
+                // Numbered before it went to the food court; kept as sent.
+                SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId,
+                                               in.allowDt);
+            } else {
+                const std::optional<InvoiceAllocation> a =
+                    co_await SaleRouter::storeLocal(record, false, in.userId, in.allowDt, req.context.data());
+                if (!a) {
+                    foc.restore();
+                    co_return RouteOutcome::StayOpen;
+                }
+                res.orderNo = a->orderNo;
+            }
+        }
+    } else {
+        SendOrderPojo copy = record;
+        QString uid = req.once->lanUid;
+        const std::optional<Json> reply = co_await RetailLanClient::sendSale(copy, &uid);
+        req.once->lanUid = uid;
+        if (!reply || !reply->is_object() || memberText(*reply, "success") != QLatin1String("1")) {
+            ApiResponse().showMsg(req.context.data(), SaleRouter::kLanMasterFailedMsg);
+            foc.restore();
+            co_return RouteOutcome::StayOpen;
+        }
+        const QString no = memberText(*reply, "order_no");
+        const QString token = memberText(*reply, "token");
+        const QString dt = memberText(*reply, "display_token");
+        if (reply->contains("order_no")) record.orderNo = no;
+        if (reply->contains("token")) record.token = token;
+        if (!dt.isEmpty()) record.displayToken = dt;
+        res.orderNo = record.orderNo.value_or(QString());
+        SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt);
+    }
+
+    SaleRouter::printAsEstimate = estimate;
+
+    if (estimate) {
+        const int64_t id = DbEstimateOrder::addOrder(record);
+        if (id > 0) {
+            std::vector<Order> items = record.order.value_or(std::vector<Order>{});
+            DbEstimateOrderDetail::addOrderItem(items, QString::number(id));
+        }
+        const std::chrono::milliseconds pause = 2s;
+        co_await Clock::current().delay(pause);
+        record.orderId = QString::number(id);
+    }
+
+    if (!SaleRouter::convertingEstimateId.isEmpty() && !estimate) {
+        DbEstimateOrder::markConverted(SaleRouter::convertingEstimateId);
+        SaleRouter::convertingEstimateId.clear();
+    }
+
+    if (req.quickMode && in.action == QLatin1String("takeaway")) {
+        Json last = Json::object();
+        last["order_no"] = ss(record.orderNo.value_or(QString()));
+        last["token"] = ss(record.token.value_or(QString()));
+        last["amount"] = ss(record.grandTotal.value_or(QString()));
+        KeyConst::saveString(QStringLiteral("last_quick_order"), rec::dump(last));
+        // An estimate sells nothing: its stock goes when it is converted.
+        if (!isLanClient && !estimate) {
+            static Invhelper stock;
+            stock.addOrder(record); // not waited for
+        }
+        if (req.quickOrderPrint) {
+            if (receiptRule(req, *printer, record)) co_await printer->printReceipt(rec, estimate);
+            if (labelsOn()) co_await printer->printLabels(rec, lines, false);
+        }
+        co_return RouteOutcome::Added;
+    }
+
+    postQova(req, record);
+    const bool printNow = receiptRule(req, *printer, record);
+    backgroundPrint(printer, rec, lines, printNow, estimate); // not waited for
+    saledialogs::OrderSuccessArgs args;
+    args.orderRecord = rec;
+    args.orderAction = in.action;
+    args.printedCount = req.autoPrint ? 1 : 0;
+    args.deductStock = !isLanClient && !estimate;
+    co_await saledialogs::openOrderSuccess(req.context.data(), args);
+    co_return RouteOutcome::Added;
+}
+
+} // namespace
+
+std::vector<DishOrderPojo> SaleRouter::saleLines(const std::vector<DishOrderPojo> &cart,
+                                                 const std::vector<DishOrderPojo> &offers,
+                                                 const std::optional<DishOrderPojo> &couponLine, const QString &action)
+{
+    std::vector<DishOrderPojo> lines = cart;
+    lines.insert(lines.end(), offers.begin(), offers.end());
+    if (couponLine && action == QLatin1String("takeaway")) lines.push_back(*couponLine);
+    return lines;
+}
+
+bool SaleRequest::providerEstimateMode()
+{
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    return p && p->estimateOrder;
+}
+
+QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
+{
+    SaleResult res;
+    OrderBuildInput &in = req.build;
+    res.orderNo = in.orderNo;
+    if (!req.once) req.once = std::make_shared<OrderBuilder::SaleOnce>();
+    if (!req.amountFmt) {
+        const Money m = req.money;
+        req.amountFmt = [m](double v) { return m.fmt(v); };
+    }
+
+    // 1. The free item of a complementary offer, once per sale; its share
+    // goes into the record's bill discount on every attempt, never into the
+    // discount the lines are priced with.
+    const double pricingDiscount = in.disAmt;
+    if (req.once->complementaryAdded) {
+        in.disAmt += req.once->complementaryDiscount;
+    } else if (req.selDiscountOffer) {
+        const DiscountPojo offer = *req.selDiscountOffer;
+        const std::optional<QString> kind = in.action;
+        QPointer<QWidget> ctx = req.context;
+        std::function<QCoro::Task<std::optional<DishOrderPojo>>()> add =
+            [offer, kind, ctx]() { return ComplimentaryHelper::addComplementary(offer, ctx.data(), kind); };
+        co_await OrderBuilder::addComplementaryOnce(*req.once, in.selDiscount, add, in.disAmt);
+    }
+    in.complementaryDiscount = req.once->complementaryDiscount;
+
+    // 2.-3. The sale lines, priced with the bill discount before the free item.
+    std::vector<DishOrderPojo> lines = currentSaleLines(in.action);
+    if (!req.price) {
+        qWarning().noquote() << "buildjson: no bill calculation given";
+        co_return res;
+    }
+    const BillResult priced = co_await req.price(lines, pricingDiscount);
+
+    if (req.printExtraKotComment) {
+        const std::optional<QString> extra = co_await saledialogs::openExtraComment(req.context.data());
+        in.extraKotComment = extra.value_or(QString());
+    }
+
+    SendOrderPojo built = OrderBuilder::buildRecord(in, lines, priced, req.money, req.amountFmt);
+    auto rec = std::make_shared<SendOrderPojo>(std::move(built));
+
+    // 15. The customer's balance after this order (own loyalty programme).
+    if (!in.reeloCust && in.advLoyaltyCust && in.advLoyaltyCust->is_object() && in.advLoyaltyCust->contains("customer")) {
+        const Json &customer = (*in.advLoyaltyCust)["customer"];
+        const QString custId = memberText(customer, "id");
+        std::optional<QString> redeemed;
+        std::optional<QString> reward;
+        if (rec->loyaltyRedeemedAmount && !rec->loyaltyRedeemedAmount->isEmpty()) redeemed = rec->loyaltyRedeemedAmount;
+        if (rec->loyaltyRewardId && !rec->loyaltyRewardId->isEmpty()) reward = rec->loyaltyRewardId;
+        const QString apply = rec->applyLoyalty.value_or(QString());
+        const QString total = rec->grandTotal.value_or(QString());
+        const Json reply = co_await orderAPI::getBalAdvLoy(custId, apply, total, req.context.data(), redeemed, reward);
+        if (reply.is_object() && reply.contains("balance_points")) rec->balLoyaltyPoint = memberText(reply, "balance_points");
+    }
+
+    // 17. The order photo.
+    if (!req.photoPath.isEmpty()) {
+        const QString path = req.photoPath;
+        const Json reply = co_await orderAPI::imageUpload(path, req.context.data());
+        const QString url = memberText(reply, "file_url");
+        if (!reply.is_object() || !reply.contains("file_url")) {
+            ApiResponse().showMsg(req.context.data(), kImageNotUploadedMsg);
+            res.record = rec;
+            co_return res;
+        }
+        rec->imgUrl = url;
+    }
+
+    res.record = rec;
+    const RouteOutcome outcome = co_await route(req, rec, lines, res);
+    res.outcome = outcome;
+    if (outcome == RouteOutcome::Added) {
+        // The stored wallet balance follows only a sale that went through.
+        if (in.selMode && in.selMode->id == QLatin1String("-6") && in.action == QLatin1String("takeaway") && in.canteen &&
+            in.customer.id)
+            DBCustomer::updateCustBal(req.amountFmt(in.walletBal), *in.customer.id);
+    }
+    co_return res;
+}

@@ -1,0 +1,78 @@
+#include "flows/waiter_helper.h"
+
+#include "apis/api_response.h"
+#include "apis/authentication_api.h"
+#include "apis/waiter_api.h"
+#include "database/key_const.h"
+#include "model/record_rules.h"
+#include "ui/common/routegenerator.h"
+#include "services/websocket_service.h"
+
+#include <QPointer>
+
+namespace {
+
+void openOnly(const QString &route)
+{
+    if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(route);
+}
+
+bool isSuccessOne(const Json &reply)
+{
+    if (!reply.is_object() || !reply.contains("success")) return false;
+    const Json &s = reply["success"];
+    if (s.is_number_integer() || s.is_number_unsigned()) return s.get<int64_t>() == 1;
+    if (s.is_string()) return s.get<std::string>() == "1";
+    return false;
+}
+
+} // namespace
+
+QString WaiterHelper::routeAfterLogout(bool deviceCode)
+{
+    return deviceCode ? QStringLiteral("Login") : QStringLiteral("OutletDashboard");
+}
+
+QCoro::Task<void> WaiterHelper::logout(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
+    const QString role = KeyConst::retriveString(QStringLiteral("role"));
+    Json reply;
+    if (role == QLatin1String("3")) {
+        reply = co_await waiterAPI::kitchen_logout(ctx);
+        // The kitchen manager is always signed out here, whatever the server said.
+        if (!reply.is_object()) reply = Json::object();
+        reply["success"] = 1;
+    } else {
+        reply = co_await waiterAPI::waiterLogout(ctx);
+    }
+    if (!isSuccessOne(reply)) co_return;
+    KeyConst::logoutWaiter();
+    openOnly(routeAfterLogout(deviceCode));
+}
+
+void WaiterHelper::logoutLocally(QWidget *context)
+{
+    Q_UNUSED(context);
+    const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
+    KeyConst::logoutWaiter();
+    openOnly(routeAfterLogout(deviceCode));
+}
+
+QCoro::Task<void> WaiterHelper::checkUser(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const QString code = KeyConst::retriveString(QStringLiteral("device_code"));
+    Json reply;
+    if (!code.isEmpty()) reply = co_await authenticationAPI::checkCode(code);
+    else reply = co_await authenticationAPI::checkUser();
+    if (!reply.is_object() || !reply.contains("user_exist")) co_return;
+    if (rec::textForm(reply["user_exist"]) == QLatin1String("no")) {
+        if (reply.contains("message") && ctx) ApiResponse().showMsg(ctx, rec::textForm(reply["message"]));
+        if (ctx) (void)logout(ctx);
+        co_return;
+    }
+    if (!ctx) co_return;
+    (void)WebSocketService::registerAndOpen(ctx);
+}

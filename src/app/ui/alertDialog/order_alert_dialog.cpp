@@ -1,0 +1,53 @@
+#include "ui/alertDialog/order_alert_dialog.h"
+
+#include "services/pending_count_service.h"
+
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+OrderAlertDialog::OrderAlertDialog(int count, QWidget *parent) : AlertFrame(parent), m_count(count)
+{
+    setObjectName(QStringLiteral("OrderAlertDialog"));
+    setStyleSheet(QStringLiteral("#OrderAlertDialog { background: %1; border-radius: 8px; }")
+                      .arg(trevko::css(trevko::theme().surface)));
+    const QString text = trevko::tr(QStringLiteral("pending_online_orders"));
+    column()->addWidget(AlertDialogStyle::title(this, text, QStringLiteral("receipt_long")));
+    // The count decides what is offered; it is not shown.
+    if (count > 0) addMessage(text, Qt::AlignCenter)->setMinimumWidth(320);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    const QLocale loc;
+    if (count > 0) {
+        auto *check = new TrevkoButtonRed(loc.toUpper(trevko::tr(QStringLiteral("check_orders"))),
+                                          [this] { trevkoNav::closeDialog(this, QVariant(QStringLiteral("yes"))); });
+        check->setObjectName(QStringLiteral("checkOrders"));
+        row->addWidget(check, 1);
+    }
+    auto *later = new TrevkoButton(loc.toUpper(trevko::tr(QStringLiteral("later"))),
+                                   [this] { trevkoNav::closeDialog(this, QVariant(QStringLiteral("no"))); },
+                                   TrevkoButton::Opts{.curved = true});
+    later->setObjectName(QStringLiteral("later"));
+    row->addWidget(later, 1);
+    if (count <= 0) setMinimumWidth(360);
+    column()->addLayout(row);
+}
+
+namespace {
+
+// The online-order poll and the cloud socket open this dialog through the
+// opener they declare.
+const bool registered = [] {
+    PendingOrderScreens::installAlert([](QWidget *billing, int count) -> QCoro::Task<bool> {
+        const DialogResult answer = co_await trevkoAlert::openAlertDialog(billing, new OrderAlertDialog(count));
+        co_return answer && answer->toString() == QStringLiteral("yes");
+    });
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,181 @@
+#include "ui/common/barcode_keyboard_listener.h"
+
+#include "helper/clock.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+// The live listeners, for claims.
+QList<BarcodeKeyboardListener *> &listeners()
+{
+    static QList<BarcodeKeyboardListener *> all;
+    return all;
+}
+} // namespace
+
+BarcodeKeyboardListener::BarcodeKeyboardListener(QWidget *child, OnScan onScan, std::chrono::milliseconds gapLimit,
+                                                 QWidget *parent)
+    : QWidget(parent), m_child(child), m_onScan(std::move(onScan)), m_gap(gapLimit)
+{
+    setObjectName(QStringLiteral("barcodeKeyboardListener"));
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    if (child) box->addWidget(child);
+    qApp->installEventFilter(this);
+    listeners().append(this);
+}
+
+BarcodeKeyboardListener::~BarcodeKeyboardListener()
+{
+    // Characters still queued are not delivered.
+    qApp->removeEventFilter(this);
+    listeners().removeAll(this);
+    m_queue.clear();
+}
+
+void BarcodeKeyboardListener::claimKey(const QKeyEvent *event)
+{
+    if (!event || event->type() != QEvent::KeyPress) return;
+    for (BarcodeKeyboardListener *l : listeners()) l->claim(event);
+}
+
+void BarcodeKeyboardListener::claim(const QEvent *event)
+{
+    if (event == m_seenEvent) {
+        // Already queued from the window's stop: the last entry.
+        if (m_seenQueuedEnter && !m_queue.empty()) m_queue.back().claimed = true;
+        return;
+    }
+    // Not seen yet (it may never be): the collection ends here all the same.
+    if (event == m_claimedEvent) return;
+    m_claimedEvent = event;
+    enqueue({QStringLiteral("\n"), true});
+}
+
+bool BarcodeKeyboardListener::isSecretEntry(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (w->property(kSecretEntry).toBool()) return true;
+        if (const auto *line = qobject_cast<const QLineEdit *>(w); line && line->echoMode() != QLineEdit::Normal)
+            return true;
+        // The secret-entry field keeps its role when its eye shows the text.
+        if (w->inherits("TrevkoPwd")) return true;
+    }
+    return false;
+}
+
+bool BarcodeKeyboardListener::secretEntryFocused()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (isSecretEntry(focus)) return true;
+    QWidget *top = focus ? focus->window() : QApplication::activeModalWidget();
+    if (!top) top = QApplication::activeWindow();
+    if (!qobject_cast<QDialog *>(top)) return false;
+    const QList<QWidget *> inside = top->findChildren<QWidget *>();
+    for (const QWidget *w : inside)
+        if (w->isVisible() && isSecretEntry(w)) return true;
+    return false;
+}
+
+bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease:
+        // A new press starts (or this one ended): forget the one delivered.
+        m_seenEvent = nullptr;
+        m_seenQueuedEnter = false;
+        m_claimedEvent = nullptr;
+        break;
+    case QEvent::KeyPress:
+        // A window takes each press once; the same event passed on to
+        // controls is the same key.
+        if (!watched->isWindowType() && event == m_seenEvent) break;
+        m_seenEvent = event;
+        m_seenQueuedEnter = false;
+        keyBoardCallback(static_cast<const QKeyEvent *>(event));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent *event)
+{
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    const int key = event->key();
+    const bool mainEnter = !keypad && (key == Qt::Key_Return || key == Qt::Key_Enter);
+    // Keys without a character of their own (modifiers, arrows, function
+    // keys, the whole numeric keypad) and characters above U+00FF.
+    if (!mainEnter && (keypad || key > 0xFF || key < 0)) return;
+    if (secretEntryFocused()) {
+        m_queue.clear();
+        resetScannedCharCodes();
+        return;
+    }
+    if (!mainEnter) {
+        enqueue({event->text()});
+        return;
+    }
+    if (event == m_claimedEvent) return; // its end is queued already
+    enqueue({QStringLiteral("\n")});
+    m_seenQueuedEnter = true;
+}
+
+void BarcodeKeyboardListener::enqueue(Queued c)
+{
+    m_queue.push_back(std::move(c));
+    if (m_drainPosted) return;
+    m_drainPosted = true;
+    QMetaObject::invokeMethod(this, &BarcodeKeyboardListener::drain, Qt::QueuedConnection);
+}
+
+void BarcodeKeyboardListener::drain()
+{
+    m_drainPosted = false;
+    QPointer<BarcodeKeyboardListener> self(this);
+    while (self && !m_queue.empty()) {
+        Queued q = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (q.claimed) {
+            // The control that took this Enter acted on the code.
+            resetScannedCharCodes();
+            continue;
+        }
+        onKeyEvent(q.c);
+    }
+}
+
+void BarcodeKeyboardListener::onKeyEvent(const QString &c)
+{
+    checkPendingCharCodesToClear();
+    m_lastKeyUs = Clock::current().now().toMSecsSinceEpoch() * 1000;
+    if (c == QLatin1String("\n")) {
+        const QString code = m_buffer.join(QString());
+        resetScannedCharCodes();
+        if (m_onScan) m_onScan(code);
+        return;
+    }
+    m_buffer << c;
+}
+
+void BarcodeKeyboardListener::checkPendingCharCodesToClear()
+{
+    if (!m_lastKeyUs) return;
+    const qint64 now = Clock::current().now().toMSecsSinceEpoch() * 1000;
+    const qint64 gapUs = qint64(m_gap.count()) * 1000;
+    if (*m_lastKeyUs < now - gapUs) resetScannedCharCodes();
+}
+
+void BarcodeKeyboardListener::resetScannedCharCodes()
+{
+    m_lastKeyUs.reset();
+    m_buffer = QStringList();
+}

@@ -1,0 +1,67 @@
+#include "ui/dialog/custom_list_dialog.h"
+
+#include "ui/dialog/pick_rows.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+CustomListDialog::CustomListDialog(QStringList items, int initialIndex, const QString &title, QWidget *parent)
+    : AlertFrame(parent), m_items(std::move(items)),
+      // An index outside the list selects no row.
+      m_selected(initialIndex >= 0 && initialIndex < m_items.size() ? initialIndex : -1)
+{
+    setObjectName(QStringLiteral("CustomListDialog"));
+    setStyleSheet(QStringLiteral("#CustomListDialog { background: %1; border-radius: 8px; }")
+                      .arg(trevko::css(trevko::theme().surface)));
+    column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("list"), {.showClose = false}));
+    auto *scroll = pickrows::scrollArea(this, &m_rows);
+    m_scroll = scroll;
+    column()->addWidget(scroll, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoDefault(false);
+    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
+    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setAutoDefault(false);
+    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
+    buttons->addWidget(close);
+    buttons->addWidget(submit);
+    column()->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    connect(submit, &QPushButton::clicked, this, [this] {
+        // Callers index their own lists with the result: no choice, no index.
+        if (m_selected < 0) trevkoNav::closeDialog(this);
+        else trevkoNav::closeDialog(this, QVariant(m_selected));
+    });
+    setMinimumWidth(380);
+    redraw();
+}
+
+void CustomListDialog::selectRow(int index)
+{
+    if (index < 0 || index >= m_items.size()) return;
+    m_selected = index;
+    redraw();
+}
+
+void CustomListDialog::redraw()
+{
+    pickrows::clear(m_rows);
+    for (int i = 0; i < m_items.size(); ++i) {
+        auto *row = pickrows::radioRow(m_items[i], i == m_selected, {.gap = 8, .iconPx = 22, .textPx = 14,
+                                                                     .weight = 700, .tint = 0.08, .border = 0.22,
+                                                                     .plainBorderOpacity = 1.0},
+                                       [this, i] { selectRow(i); });
+        row->setObjectName(QStringLiteral("row%1").arg(i));
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+    pickrows::fit(m_scroll);
+}

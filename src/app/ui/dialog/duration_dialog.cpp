@@ -1,0 +1,69 @@
+#include "ui/dialog/duration_dialog.h"
+
+#include "ui/dialog/pick_rows.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+DurationDialog::DurationDialog(QStringList options, std::optional<QString> current, std::optional<QString> title,
+                               QWidget *parent)
+    : AlertFrame(parent), m_options(std::move(options)), m_current(std::move(current))
+{
+    setObjectName(QStringLiteral("DurationDialog"));
+    setStyleSheet(QStringLiteral("#DurationDialog { background: %1; border-radius: 8px; }")
+                      .arg(trevko::css(trevko::theme().surface)));
+    if (m_current && m_options.contains(*m_current)) m_selected = m_current;
+    column()->addWidget(AlertDialogStyle::title(
+        this, title.value_or(trevko::tr(QStringLiteral("select_duration"))), QStringLiteral("schedule"),
+        {.showClose = false}));
+    m_scroll = pickrows::scrollArea(this, &m_rows);
+    column()->addWidget(m_scroll, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoDefault(false);
+    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
+    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setAutoDefault(false);
+    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
+    buttons->addWidget(close);
+    buttons->addWidget(submit);
+    column()->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    connect(submit, &QPushButton::clicked, this, [this] {
+        // Unchanged (also nothing chosen): no result.
+        if (!m_selected || m_selected == m_current) trevkoNav::closeDialog(this);
+        else trevkoNav::closeDialog(this, QVariant(*m_selected));
+    });
+    setFixedWidth(360 + 48);
+    redraw();
+}
+
+void DurationDialog::selectOption(const QString &option)
+{
+    if (!m_options.contains(option)) return;
+    m_selected = option;
+    redraw();
+}
+
+void DurationDialog::redraw()
+{
+    pickrows::clear(m_rows);
+    for (int i = 0; i < m_options.size(); ++i) {
+        const QString opt = m_options[i];
+        auto *row = pickrows::radioRow(opt, m_selected && *m_selected == opt,
+                                       {.gap = 10, .iconPx = 20, .textPx = 16, .weight = 600, .tint = 0.10,
+                                        .border = 0.5, .plainBorderOpacity = 0.35},
+                                       [this, opt] { selectOption(opt); });
+        row->setObjectName(QStringLiteral("row%1").arg(i));
+        m_rows->addWidget(row);
+    }
+    m_rows->addStretch(1);
+    pickrows::fit(m_scroll);
+}

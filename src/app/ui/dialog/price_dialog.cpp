@@ -1,0 +1,69 @@
+#include "ui/dialog/price_dialog.h"
+
+#include "helper/dimen_helper.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PriceDialog::PriceDialog(const QString &itemName, const QString &currentPrice, QWidget *parent)
+    : AlertFrame(parent)
+{
+    setObjectName(QStringLiteral("PriceDialog"));
+    setStyleSheet(QStringLiteral("#PriceDialog { background: %1; border-radius: 8px; }")
+                      .arg(trevko::css(trevko::theme().surface)));
+    // Its own title row: tag tile, item name (two lines at most), current price.
+    auto *head = new QHBoxLayout;
+    head->setSpacing(12);
+    auto *tile = new QLabel(this);
+    tile->setFixedSize(34, 34);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(trevko::iconPixmap(QStringLiteral("local_offer"), 20, trevko::baseColor()));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                            .arg(trevko::css(trevko::withOpacity(trevko::baseColor(), 0.12))));
+    head->addWidget(tile);
+    auto *name = new QLabel(itemName, this);
+    name->setObjectName(QStringLiteral("itemName"));
+    name->setWordWrap(true);
+    name->setStyleSheet(AlertDialogStyle::titleStyle());
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 16);
+    head->addWidget(name, 1);
+    auto *price = new QLabel(currentPrice, this);
+    price->setObjectName(QStringLiteral("currentPrice"));
+    price->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 16px;")
+                             .arg(trevko::css(trevko::baseColor())));
+    head->addWidget(price);
+    column()->addLayout(head);
+
+    TextFieldOpts opts;
+    opts.hintTxt = QStringLiteral("0.0");
+    opts.val = currentPrice;
+    opts.textInputType = KeyboardKind::Decimal;
+    opts.inputFormatters.push_back(std::make_shared<DecimalTextInputFormatter>());
+    opts.autofocus = true;
+    opts.validatorFun = [](const QString &t) -> std::optional<QString> {
+        if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_price"));
+        return std::nullopt;
+    };
+    m_field = new TrevkoTextField(trevko::tr(QStringLiteral("price")), opts, this);
+    m_field->setObjectName(QStringLiteral("price"));
+    column()->addWidget(m_field);
+    auto *submit = new TrevkoButton(trevko::tr(QStringLiteral("btn_submit")),
+                                    [this] {
+                                        // Validation runs on Submit only.
+                                        if (!trevkoForm::validate(this)) return;
+                                        trevkoNav::closeDialog(this, QVariant(m_field->text()));
+                                    },
+                                    TrevkoButton::Opts{.curved = true});
+    submit->setObjectName(QStringLiteral("submit"));
+    column()->addWidget(submit);
+}
+
+void PriceDialog::fitToWindow(const QWidget *window)
+{
+    setFixedWidth(qMax(320, int(DimenHelper::minDialogWidth(window))));
+}

@@ -1,0 +1,142 @@
+#include "ui/staff/pin_login_dialog.h"
+
+#include "apis/api_response.h"
+#include "helper/color_helper.h"
+#include "database/key_const.h"
+#include "ui/staff/pin_entry_field.h"
+#include "ui/staff/rfid_scan_view.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_btn.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+std::optional<QString> staffCardToMatch(bool allowCard, const std::optional<Waiter> &waiter)
+{
+    if (!allowCard || !KeyConst::retriveVal(QStringLiteral("rfid_authentication"))) return std::nullopt;
+    QString manager, card;
+    if (waiter) {
+        manager = waiter->managerAccess.value_or(QString());
+        card = waiter->cardNo.value_or(QString());
+    } else {
+        manager = KeyConst::retriveString(QStringLiteral("waiter_manger_access"));
+        card = KeyConst::retriveString(QStringLiteral("waiter_cardno"));
+    }
+    if (manager != QLatin1String("true") || card.isEmpty()) return std::nullopt;
+    return card;
+}
+
+bool staffSecretMatches(const QString &stored, const QString &typed)
+{
+    if (stored.isEmpty()) return false;
+    return KeyConst::verifyPin(stored, typed);
+}
+
+PinLoginDialog::PinLoginDialog(Params params, QWidget *parent) : QFrame(parent), m_p(std::move(params))
+{
+    setObjectName(QStringLiteral("PinLoginDialog"));
+    if (const auto card = staffCardToMatch(m_p.allowCard)) {
+        m_cardMode = true;
+        m_card = *card;
+    }
+    const int w = 420;
+    setFixedWidth(w);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("PinLoginDialog{background:%1;}").arg(ColorHelper::BGCLR().name()));
+    auto *col = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    QToolButton *close = trevkoBtn::trevkoCloseBtn(this);
+    close->setObjectName(QStringLiteral("pinClose"));
+    bar->addWidget(close);
+    if (!m_p.title.isEmpty()) {
+        auto *t = new QLabel(m_p.title, this);
+        t->setObjectName(QStringLiteral("pinTitle"));
+        t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
+        bar->addWidget(t, 1);
+    } else {
+        bar->addStretch(1);
+    }
+    col->addLayout(bar);
+    auto line = [&](const OptText &text, const char *name) {
+        if (!text || text->isEmpty()) return;
+        auto *l = new QLabel(*text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("font-weight:bold;"));
+        col->addWidget(l);
+    };
+    line(m_p.heading, "pinHeading");
+    line(m_p.message, "pinMessage");
+    col->addSpacing(10);
+    if (!m_p.prompt.isEmpty()) {
+        auto *pr = new QLabel(m_p.prompt, this);
+        pr->setObjectName(QStringLiteral("pinPrompt"));
+        pr->setAlignment(Qt::AlignCenter);
+        pr->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));
+        col->addWidget(pr);
+        col->addSpacing(10);
+    }
+    if (m_cardMode) {
+        m_scan = new RfidScanView([this](const QString &c) { cardScanned(c); }, QStringLiteral("Tap your RFID card"),
+                                  QStringLiteral("Hold the card near the reader"), this);
+        col->addWidget(m_scan, 1, Qt::AlignHCenter);
+    } else {
+        PinEntryField::Style st;
+        st.length = 4;
+        st.fontSize = std::clamp(w * 0.06, 22.0, 30.0);
+        st.buttonSize = std::clamp(w * 0.12, 56.0, 80.0);
+        st.gap = std::clamp(w * 0.025, 10.0, 18.0);
+        st.dotSize = 20;
+        st.buttonColor = trevko::theme().pageBg;
+        st.textColor = trevko::theme().smallText;
+        st.activeColor = ColorHelper::BASECLR();
+        m_pad = new PinEntryField([this](const QString &pin) { pinEntered(pin); }, st, this);
+        col->addWidget(m_pad, 1, Qt::AlignHCenter);
+    }
+}
+
+void PinLoginDialog::pinEntered(const QString &typed)
+{
+    if (staffSecretMatches(m_p.pin, typed)) {
+        if (m_p.onSuccess) m_p.onSuccess();
+        return;
+    }
+    ApiResponse().showMsg(this, trevko::tr(QStringLiteral("invalid_pwd")));
+}
+
+void PinLoginDialog::cardScanned(const QString &card)
+{
+    if (m_cardMode && staffSecretMatches(m_card, card)) {
+        if (m_p.onSuccess) m_p.onSuccess();
+        return;
+    }
+    ApiResponse().showMsg(this, QStringLiteral("Card not valid"));
+}
+
+PinLoginDialog *PinLoginDialog::forStoredPin(const QString &storedPin, const QString &title, const QString &prompt,
+                                             bool allowCard)
+{
+    Params p;
+    p.pin = storedPin;
+    p.title = title;
+    p.prompt = prompt;
+    p.allowCard = allowCard;
+    auto *dialog = new PinLoginDialog(std::move(p));
+    QPointer<PinLoginDialog> self(dialog);
+    dialog->m_p.onSuccess = [self] {
+        if (self) trevkoNav::closeDialog(self, QVariant(true));
+    };
+    return dialog;
+}
+
+PinLoginDialog *PinLoginDialog::forPinKey(const QString &pinKey, const QString &title, const QString &prompt,
+                                          bool allowCard)
+{
+    return forStoredPin(KeyConst::retriveString(pinKey), title, prompt, allowCard);
+}
