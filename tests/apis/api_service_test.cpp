@@ -201,6 +201,39 @@ TEST_F(ApiServiceTest, RepliesAreDecodedAndReturnedUnchangedWhateverTheStatus)
     }
 }
 
+// Whatever the status, a JSON body is the reply; an HTML page or an empty
+// body is not JSON (102). Qt files 400 and 418 under a protocol error and 407
+// under a proxy error, which must not lose the body.
+TEST_F(ApiServiceTest, EveryHttpStatusHandsBackItsJsonBody)
+{
+    const int statuses[] = {200, 400, 401, 403, 404, 407, 409, 418, 422, 429, 500, 503};
+    enum class Body { Json, Html, Empty };
+    struct Routine {
+        const char *name;
+        std::function<QCoro::Task<Json>()> call;
+    };
+    const std::vector<Routine> routines = {
+        {"form post", [] { return ApiService::apiPostHeaderService("probe", {{"restaurant_id", "12"}}); }},
+        {"json post", [] { return ApiService::apiObjPostHeaderService("probe", Json{{"order_no", "7"}}); }},
+        {"get", [] { return ApiService::apiGetHeaderService("probe"); }},
+    };
+    for (const int status : statuses) {
+        for (const Body body : {Body::Json, Body::Html, Body::Empty}) {
+            const Json sent{{"success", 0}, {"status", status}, {"message", "refused " + std::to_string(status)}};
+            Reply reply = body == Body::Json   ? Reply::json(sent, status)
+                          : body == Body::Html ? Reply::html(status, "<html><body>Oops</body></html>")
+                                               : Reply::raw("", status);
+            const Json expected = body == Body::Json ? sent : api::failed();
+            server.setReply("probe", reply);
+            for (const Routine &r : routines) {
+                SCOPED_TRACE(std::to_string(status) + (body == Body::Json ? " json " : body == Body::Html ? " html " : " empty ")
+                             + r.name);
+                EXPECT_EQ(testenv::run(r.call()), expected);
+            }
+        }
+    }
+}
+
 TEST_F(ApiServiceTest, AStalledServerEndsIn102AfterTheTimeout)
 {
     api::setTransferTimeout(std::chrono::milliseconds(300));

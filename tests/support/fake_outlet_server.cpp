@@ -18,6 +18,11 @@ QByteArray reason(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
+    case 409: return "Conflict";
+    case 418: return "I'm a teapot";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
@@ -107,6 +112,13 @@ FakeOutletServer::Reply FakeOutletServer::Reply::stalled()
 {
     Reply r;
     r.stall = true;
+    return r;
+}
+
+FakeOutletServer::Reply FakeOutletServer::Reply::dropped()
+{
+    Reply r;
+    r.drop = true;
     return r;
 }
 
@@ -332,6 +344,12 @@ void FakeOutletServer::onReadyRead(QTcpSocket *sock)
         emit requestReceived(int(m_requests.size()) - 1);
 
         if (reply.stall) continue;
+        if (reply.drop) {
+            // The rest of the buffer belongs to a connection that is gone.
+            it->buffer.clear();
+            sock->disconnectFromHost();
+            return;
+        }
         if (reply.delayMs > 0) {
             QPointer<QTcpSocket> guard(sock);
             QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {

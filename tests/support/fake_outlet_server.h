@@ -4,7 +4,8 @@
 // canned reply set in code or read from JSON fixture files, and records every
 // request whole: method, path, headers in order, raw body bytes, form fields
 // in order and multipart parts. A reply can be slow, an error status, an
-// HTML page, or never come (stall).
+// HTML page, never come (stall), or be dropped: the connection closed
+// without an answer once the request has been read.
 
 #include <QByteArray>
 #include <QHash>
@@ -33,11 +34,13 @@ public:
         QByteArray contentType = "application/json";
         int delayMs = 0;    // answer after this long (real time)
         bool stall = false; // never answer; the connection stays open
+        bool drop = false;  // never answer; the connection is closed
 
         static Reply json(const Json &v, int status = 200);
         static Reply raw(QByteArray body, int status = 200, QByteArray contentType = "application/json");
         static Reply html(int status, QByteArray page = "<html><body><h1>Not Found</h1></body></html>");
         static Reply stalled();
+        static Reply dropped();
         Reply slow(int ms) const;
     };
 

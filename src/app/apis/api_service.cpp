@@ -291,14 +291,28 @@ QByteArray quotedParam(const QString &v)
     return b;
 }
 
-// An HTTP error status still carries a body worth handing back; failures
-// below HTTP (connection, TLS, time-out, protocol) do not.
+// Whether the reply carries the server's own answer. Qt turns an HTTP error
+// status into an error code of its own (400 and 418 into
+// ProtocolInvalidOperationError, 407 into ProxyAuthenticationRequiredError,
+// other 4xx into the content codes, 5xx into the server codes); any of these
+// still carries the body the server sent. Failures below HTTP (connection,
+// TLS, time-out, a body cut off, a request Qt could not re-send) do not, even
+// when a status line had come.
 bool hasHttpReply(QNetworkReply *reply)
 {
-    const int e = int(reply->error());
+    const QNetworkReply::NetworkError e = reply->error();
     if (e == QNetworkReply::NoError) return true;
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-    return (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    switch (e) {
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return true;
+    case QNetworkReply::ContentReSendError:
+        return false;
+    default:
+        return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    }
 }
 
 void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
