@@ -341,12 +341,14 @@ void FakeOutletServer::onReadyRead(QTcpSocket *sock)
         if (m_handler) handled = m_handler(req);
         const Reply reply = handled ? *handled : replyFor(req.endpoint);
         m_requests.push_back(std::move(req));
-        emit requestReceived(int(m_requests.size()) - 1);
+        const int index = int(m_requests.size()) - 1;
+        if (reply.stall) m_stalled.insert(index, QPointer<QTcpSocket>(sock));
+        emit requestReceived(index);
 
         if (reply.stall) continue;
         if (reply.drop) {
             // The rest of the buffer belongs to a connection that is gone.
-            it->buffer.clear();
+            buf.clear();
             sock->disconnectFromHost();
             return;
         }
@@ -359,6 +361,22 @@ void FakeOutletServer::onReadyRead(QTcpSocket *sock)
             answer(sock, reply);
         }
     }
+}
+
+bool FakeOutletServer::release(int requestIndex, const Reply &reply)
+{
+    const QPointer<QTcpSocket> sock = m_stalled.take(requestIndex);
+    if (!sock || sock->state() != QAbstractSocket::ConnectedState) return false;
+    answer(sock, reply);
+    return true;
+}
+
+bool FakeOutletServer::dropStalled(int requestIndex)
+{
+    const QPointer<QTcpSocket> sock = m_stalled.take(requestIndex);
+    if (!sock || sock->state() != QAbstractSocket::ConnectedState) return false;
+    sock->disconnectFromHost();
+    return true;
 }
 
 void FakeOutletServer::answer(QTcpSocket *sock, const Reply &reply)

@@ -94,6 +94,11 @@ public:
     // Every <endpoint>.json file of a folder; returns how many were loaded.
     int loadFixtureDir(const QString &dir);
 
+    // A stalled request (by its index in requests()) answered now, or its
+    // connection closed without an answer; false when it is not waiting.
+    bool release(int requestIndex, const Reply &reply);
+    bool dropStalled(int requestIndex);
+
     const std::vector<Request> &requests() const { return m_requests; }
     std::vector<Request> requestsTo(const QString &endpoint) const;
     // TCP connections accepted so far.
@@ -119,6 +124,7 @@ private:
     Handler m_handler;
     std::vector<Request> m_requests;
     QHash<QTcpSocket *, Conn> m_conns;
+    QHash<int, QPointer<QTcpSocket>> m_stalled; // request index -> its connection
     int m_connections = 0;
     bool m_ownsEnv = false;
     QByteArray m_oldEnv;
