@@ -482,9 +482,9 @@ QCoro::Task<Json> perform(Outgoing o)
         QNetworkRequest req{QUrl(url)};
         req.setTransferTimeout(int((once ? orderUploadTimeout() : transferTimeout()).count()));
         if (sendsBrand(o.kind)) req.setRawHeader("brand-id", brand.toUtf8());
-        // A request sent once gets a fresh connection: on a kept-alive one
-        // the server may close just as the order goes out, which Qt would
-        // otherwise mend by sending again.
+        // A request sent once gets a fresh connection: a kept-alive one may
+        // have been closed by the server just as the order goes out, and as
+        // the body cannot go again that attempt would fail for nothing.
         const auto later = [](QObject *obj) {
             if (obj) obj->deleteLater();
         };
