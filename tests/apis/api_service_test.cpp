@@ -29,6 +29,7 @@ protected:
         api::setConsoleSink({});
         api::setLogSink({});
         api::setTransferTimeout(api::kTransferTimeout);
+        api::setOrderUploadTimeout(api::kOrderUploadTimeout);
     }
     QString url(const QString &endpoint) const { return server.baseUrl() + "dashboard/" + endpoint; }
 
@@ -201,18 +202,130 @@ TEST_F(ApiServiceTest, RepliesAreDecodedAndReturnedUnchangedWhateverTheStatus)
     }
 }
 
+// Whatever the status, a JSON body is the reply; an HTML page or an empty
+// body is not JSON (102). Qt files 400 and 418 under a protocol error and 407
+// under a proxy error, which must not lose the body.
+TEST_F(ApiServiceTest, EveryHttpStatusHandsBackItsJsonBody)
+{
+    const int statuses[] = {200, 400, 401, 403, 404, 407, 409, 418, 422, 429, 500, 503};
+    enum class Body { Json, Html, Empty };
+    struct Routine {
+        const char *name;
+        std::function<QCoro::Task<Json>()> call;
+    };
+    const std::vector<Routine> routines = {
+        {"form post", [] { return ApiService::apiPostHeaderService("probe", {{"restaurant_id", "12"}}); }},
+        {"json post", [] { return ApiService::apiObjPostHeaderService("probe", Json{{"order_no", "7"}}); }},
+        {"get", [] { return ApiService::apiGetHeaderService("probe"); }},
+    };
+    for (const int status : statuses) {
+        for (const Body body : {Body::Json, Body::Html, Body::Empty}) {
+            const Json sent{{"success", 0}, {"status", status}, {"message", "refused " + std::to_string(status)}};
+            Reply reply = body == Body::Json   ? Reply::json(sent, status)
+                          : body == Body::Html ? Reply::html(status, "<html><body>Oops</body></html>")
+                                               : Reply::raw("", status);
+            const Json expected = body == Body::Json ? sent : api::failed();
+            server.setReply("probe", reply);
+            for (const Routine &r : routines) {
+                SCOPED_TRACE(std::to_string(status) + (body == Body::Json ? " json " : body == Body::Html ? " html " : " empty ")
+                             + r.name);
+                EXPECT_EQ(testenv::run(r.call()), expected);
+            }
+        }
+    }
+}
+
 TEST_F(ApiServiceTest, AStalledServerEndsIn102AfterTheTimeout)
 {
-    api::setTransferTimeout(std::chrono::milliseconds(300));
+    struct Case {
+        const char *endpoint;
+        std::function<void()> limit; // the limit that applies to it
+    };
+    const std::vector<Case> cases = {
+        {"update_order", [] { api::setTransferTimeout(std::chrono::milliseconds(300)); }},
+        {"take_away_order_add", [] { api::setOrderUploadTimeout(std::chrono::milliseconds(300)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        console.clear();
+        server.clearRequests();
+        c.limit();
+        server.setReply(c.endpoint, Reply::stalled());
+        QElapsedTimer t;
+        t.start();
+        const Json got = testenv::run(ApiService::apiObjPostHeaderService(c.endpoint, Json{{"order_no", "7"}}));
+        EXPECT_EQ(got, api::failed());
+        EXPECT_GE(t.elapsed(), 250);
+        EXPECT_EQ(server.requests().size(), 1u);
+        ASSERT_GE(console.size(), 2u);
+        EXPECT_EQ(console[console.size() - 2], "error");
+        api::setTransferTimeout(api::kTransferTimeout);
+        api::setOrderUploadTimeout(api::kOrderUploadTimeout);
+    }
+}
+
+// The order upload waits far longer than the other requests: while a slow
+// server holds the order, an ordinary request runs out of time; the order's
+// answer still arrives.
+TEST_F(ApiServiceTest, TheOrderUploadOutwaitsTheCommonLimit)
+{
+    EXPECT_GE(api::kOrderUploadTimeout, std::chrono::minutes(2));
+    api::setTransferTimeout(std::chrono::milliseconds(200));
     server.setReply("take_away_order_add", Reply::stalled());
-    QElapsedTimer t;
-    t.start();
-    const Json got = testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", Json{{"order_no", "7"}}));
-    EXPECT_EQ(got, api::failed());
-    EXPECT_GE(t.elapsed(), 250);
-    EXPECT_EQ(server.requests().size(), 1u);
-    ASSERT_GE(console.size(), 2u);
-    EXPECT_EQ(console[console.size() - 2], "error");
+    server.setReply("get_online_order_count", Reply::stalled());
+    std::optional<Json> order;
+    const Json body{{"order_no", "7"}};
+    auto upload = [&]() -> QCoro::Task<void> {
+        order = co_await ApiService::apiObjPostHeaderService("take_away_order_add", body);
+    };
+    auto pending = upload();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == 1; }));
+    // Sent after the order, so it runs out after the order would have.
+    EXPECT_EQ(testenv::run(ApiService::apiPostHeaderService("get_online_order_count", {{"restaurant_id", "1"}})),
+              api::failed());
+    EXPECT_FALSE(order.has_value());
+    ASSERT_TRUE(server.release(0, Reply::json({{"success", 1}, {"status", 200}})));
+    ASSERT_TRUE(testenv::waitUntil([&] { return order.has_value(); }));
+    EXPECT_EQ(*order, Json({{"success", 1}, {"status", 200}}));
+    EXPECT_EQ(server.requestsTo("take_away_order_add").size(), 1u);
+}
+
+// A server that stores the order and closes the connection without an
+// answer sees the body once (Qt would send it again on its own); the call
+// ends in 102. Other requests keep Qt's re-send on a dropped keep-alive.
+TEST_F(ApiServiceTest, AnOrderBodyGoesOnTheWireOncePerCall)
+{
+    // An earlier request leaves a kept-alive connection; the order takes a
+    // fresh one.
+    server.setReply("rest_list", Reply::json({{"success", 1}}));
+    EXPECT_EQ(testenv::run(ApiService::apiGetHeaderService("rest_list"))["success"], 1);
+    EXPECT_EQ(server.connectionCount(), 1);
+    server.setReply("take_away_order_add", Reply::dropped());
+    const Json body{{"order_no", "7"}, {"order_timestamp", "1700000000007"}};
+    EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", body)), api::failed());
+    const auto seen = server.requestsTo("take_away_order_add");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].json(), body);
+    EXPECT_EQ(seen[0].header("content-length"), QByteArray::number(seen[0].body.size()));
+    EXPECT_EQ(server.connectionCount(), 2);
+
+    // Held, then dropped: the same.
+    server.clearRequests();
+    server.setReply("take_away_order_add", Reply::stalled());
+    std::optional<Json> got;
+    auto upload = [&]() -> QCoro::Task<void> {
+        got = co_await ApiService::apiObjPostHeaderService("take_away_order_add", body);
+    };
+    auto pending = upload();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(server.dropStalled(0));
+    ASSERT_TRUE(testenv::waitUntil([&] { return got.has_value(); }));
+    EXPECT_EQ(*got, api::failed());
+    EXPECT_EQ(server.requestsTo("take_away_order_add").size(), 1u);
+
+    // And an accepted order is read as usual.
+    server.setReply("take_away_order_add", Reply::json({{"status", 200}}));
+    EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", body)), Json({{"status", 200}}));
 }
 
 TEST_F(ApiServiceTest, ASlowReplyWithinTheTimeoutArrives)

@@ -287,6 +287,27 @@ TEST_F(DemoOutletTest, OrdersAreNumberedListedAndKept)
     EXPECT_EQ(list[0]["order"]["order_token"], 1);
 }
 
+// The same sale sent again (same outlet, number and time: a till whose
+// upload lost its answer) is answered as accepted and kept once; another
+// sale under the same number is a new order.
+TEST_F(DemoOutletTest, AnOrderSentAgainIsKeptOnce)
+{
+    auto shop = outlet();
+    const Json sale{{"restaurant_id", "1"}, {"order_no", "DM1-7"}, {"order_timestamp", "1700000000007"},
+                    {"grand_total", "10.0"}};
+    const Json first = shop->postJson("take_away_order_add", sale).json();
+    const Json again = shop->postJson("take_away_order_add", sale).json();
+    EXPECT_EQ(first["status"], 200);
+    EXPECT_EQ(again["status"], 200);
+    EXPECT_EQ(again["order_no"], first["order_no"]);
+    Json later = sale;
+    later["order_timestamp"] = "1700000099999";
+    const Json other = shop->postJson("take_away_order_add", later).json();
+    EXPECT_EQ(other["status"], 200);
+    EXPECT_NE(other["order_no"], first["order_no"]);
+    EXPECT_EQ(shop->get("demo/orders").json().size(), 2u);
+}
+
 TEST_F(DemoOutletTest, BrokenOrderFileStopsTheOutletInsteadOfStartingEmpty)
 {
     const QString dir = testenv::dataDir() + QStringLiteral("/outlet");

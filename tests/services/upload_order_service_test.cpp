@@ -57,6 +57,7 @@ protected:
         orderAPI::uploadSteps::setHook({});
         api::setConsoleSink({});
         api::setTransferTimeout(api::kTransferTimeout);
+        api::setOrderUploadTimeout(api::kOrderUploadTimeout);
         Clock::install(nullptr);
     }
     // Order numbers of the uploads the server saw, in order.
@@ -297,7 +298,7 @@ TEST_F(UploadOrderServiceTest, ANewServiceReplacesTheOldOne)
 // once and is "yes".
 TEST_F(UploadOrderServiceTest, ErrorThenTimeoutThenAcceptedLandsOnce)
 {
-    api::setTransferTimeout(std::chrono::milliseconds(200));
+    api::setOrderUploadTimeout(std::chrono::milliseconds(200));
     const QString id = addRow(storedOrder("E1"));
     server.queueReply("take_away_order_add", Reply::html(500));
     server.queueReply("take_away_order_add", Reply::stalled());
@@ -311,6 +312,64 @@ TEST_F(UploadOrderServiceTest, ErrorThenTimeoutThenAcceptedLandsOnce)
     runPass(s);
     EXPECT_EQ(uploaded().size(), 3u); // tried three times, never after it landed
     EXPECT_EQ(stateOf(id), "yes");
+}
+
+// A slow outlet server stores the order and answers only after the common
+// limit has run out: the pass waits for the answer, and the order lands once.
+TEST_F(UploadOrderServiceTest, ASlowServerGetsTheOrderOnce)
+{
+    api::setTransferTimeout(std::chrono::milliseconds(200));
+    const QString id = addRow(storedOrder("L1"));
+    server.setReply("take_away_order_add", Reply::stalled());
+    server.setReply("get_online_order_count", Reply::stalled());
+    UploadOrderService s;
+    s.startPass();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == 1; }));
+    // An ordinary request sent after the order runs out of time meanwhile.
+    EXPECT_EQ(testenv::run(orderAPI::getOnlineCnt()), api::failed());
+    EXPECT_TRUE(s.busy());
+    EXPECT_EQ(stateOf(id), "queue");
+    ASSERT_TRUE(server.release(0, Reply::json({{"success", 1}, {"status", 200}})));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s.busy(); }));
+    EXPECT_EQ(stateOf(id), "yes");
+    runPass(s);
+    EXPECT_EQ(uploaded(), (std::vector<std::string>{"L1"}));
+}
+
+// An attempt whose outcome is unknown (the server stored the order, then
+// dropped the connection, or held the answer past the order's limit) leaves
+// the row "no" after one body on the wire; the next pass sends the very
+// same body again, number and all.
+TEST_F(UploadOrderServiceTest, AnUnknownOutcomeIsSentAgainUnchanged)
+{
+    struct Case {
+        const char *name;
+        Reply reply;
+    };
+    const std::vector<Case> cases = {
+        {"dropped", Reply::dropped()},
+        {"held past the limit", Reply::stalled()},
+    };
+    api::setOrderUploadTimeout(std::chrono::milliseconds(200));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        server.clearRequests();
+        const QString id = addRow(storedOrder("U1", QStringLiteral("b3"), QStringLiteral("4")));
+        addRow(storedOrder("U2"));
+        server.queueReply("take_away_order_add", c.reply);
+        UploadOrderService s;
+        runPass(s);
+        // The row behind it still went; the unknown one went once.
+        EXPECT_EQ(uploaded(), (std::vector<std::string>{"U1", "U2"}));
+        EXPECT_EQ(stateOf(id), "no");
+        runPass(s);
+        const auto sent = server.requestsTo("take_away_order_add");
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[2].body, sent[0].body);
+        EXPECT_EQ(sent[2].header("brand-id"), sent[0].header("brand-id"));
+        EXPECT_EQ(stateOf(id), "yes");
+    }
 }
 
 // Kill safety: a pass stopped between any two of its steps (as a killed

@@ -18,7 +18,10 @@
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 
+#include <QNetworkProxy>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -154,27 +157,111 @@ TEST(WebSocketServiceRoom, RoomSuffixByRoleUserAndOutlet)
     }
 }
 
-TEST(WebSocketServiceAddress, OnlySecureOrLoopbackAddresses)
+TEST(WebSocketServiceAddress, AnyHttpOrWebSocketAddressTheOperatorGave)
 {
     struct Case {
         const char *env;
         std::optional<const char *> used;
+        bool clearTextOffMachine;
     };
     const Case cases[] = {
-        {"", WebSocketService::kDefaultSocketUrl},
-        {"http://127.0.0.1:4000", "http://127.0.0.1:4000"},
-        {"https://push.example.com", "https://push.example.com"},
-        {"http://push.example.com:3000", std::nullopt},
-        {"ws://10.0.0.5:3000", std::nullopt},
+        {"", WebSocketService::kDefaultSocketUrl, false},
+        {"http://127.0.0.1:4000", "http://127.0.0.1:4000", false},
+        {"ws://localhost:4000", "ws://localhost:4000", false},
+        {"https://push.example.com", "https://push.example.com", false},
+        {"wss://push.example.com", "wss://push.example.com", false},
+        {"http://push.example.com:3000", "http://push.example.com:3000", true},
+        {"ws://10.0.0.5:3000", "ws://10.0.0.5:3000", true},
+        {"ftp://push.example.com", std::nullopt, false},
+        {"push.example.com:3000", std::nullopt, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.env);
         if (*c.env) qputenv("VELNAPOS_SOCKET_URL", c.env); else qunsetenv("VELNAPOS_SOCKET_URL");
         const auto url = WebSocketService::serverUrl();
         ASSERT_EQ(url.has_value(), c.used.has_value());
-        if (url) { EXPECT_EQ(url->toString(), QUrl(QString::fromLatin1(*c.used)).toString()); }
+        if (url) {
+            EXPECT_EQ(url->toString(), QUrl(QString::fromLatin1(*c.used)).toString());
+            EXPECT_EQ(WebSocketService::isClearTextOffMachine(*url), c.clearTextOffMachine);
+        }
     }
     qunsetenv("VELNAPOS_SOCKET_URL");
+}
+
+// An HTTP proxy on this machine that tunnels every CONNECT to one local
+// port, whatever host it names: a socket "on another host" is reached
+// without any traffic leaving the machine.
+class TunnelProxy : public QObject {
+public:
+    explicit TunnelProxy(quint16 target) : m_target(target)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *in = m_server.nextPendingConnection()) accept(in);
+        });
+    }
+    bool start() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_server.serverPort(); }
+    QStringList targets; // the "host:port" of each CONNECT
+
+private:
+    void accept(QTcpSocket *in)
+    {
+        auto *head = new QByteArray;
+        connect(in, &QObject::destroyed, [head] { delete head; });
+        connect(in, &QTcpSocket::readyRead, this, [this, in, head] {
+            if (in->property("out").isValid()) return;
+            *head += in->readAll();
+            const qsizetype end = head->indexOf("\r\n\r\n");
+            if (end < 0) return;
+            const QList<QByteArray> line = head->left(head->indexOf("\r\n")).split(' ');
+            targets << QString::fromLatin1(line.value(1));
+            auto *out = new QTcpSocket(in);
+            in->setProperty("out", QVariant::fromValue(static_cast<QObject *>(out)));
+            const QByteArray rest = head->mid(end + 4);
+            connect(out, &QTcpSocket::connected, in, [in, out, rest] {
+                in->write("HTTP/1.1 200 Connection established\r\n\r\n");
+                if (!rest.isEmpty()) out->write(rest);
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                if (in->bytesAvailable()) out->write(in->readAll());
+            });
+            connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+            connect(in, &QTcpSocket::disconnected, out, [out] { out->disconnectFromHost(); });
+            out->connectToHost(QHostAddress::LocalHost, m_target);
+        });
+        connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
+    }
+    QTcpServer m_server;
+    quint16 m_target;
+};
+
+// A plain-HTTP notification server on another host is used: the service
+// connects and joins its room, and the console says once that the address
+// is not encrypted.
+TEST_F(WebSocketServiceTest, APlainAddressOnAnotherHostIsUsedWithOneWarning)
+{
+    TunnelProxy proxy(peer.port());
+    ASSERT_TRUE(proxy.start());
+    struct ProxyInForce {
+        QNetworkProxy before = QNetworkProxy::applicationProxy();
+        ~ProxyInForce() { QNetworkProxy::setApplicationProxy(before); }
+    } inForce;
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    const QString address = QStringLiteral("http://push.example.com:%1").arg(peer.port());
+    qputenv("VELNAPOS_SOCKET_URL", address.toUtf8());
+    auto warnings = [&] {
+        return std::count_if(console.begin(), console.end(), [](const QString &l) { return l.startsWith("warning:"); });
+    };
+    openJoined();
+    EXPECT_EQ(warnings(), 1);
+    openJoined(1); // the next user check opens a new socket: no second warning
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_FALSE(proxy.targets.isEmpty());
+    for (const QString &t : proxy.targets) { EXPECT_EQ(t, QStringLiteral("push.example.com:%1").arg(peer.port())); }
+    EXPECT_EQ(peer.events("joinRoom").size(), 2u);
+    const auto line = std::find_if(console.begin(), console.end(), [](const QString &l) { return l.startsWith("warning:"); });
+    ASSERT_NE(line, console.end());
+    EXPECT_TRUE(line->contains(address)) << line->toStdString();
 }
 
 TEST_F(WebSocketServiceTest, JoinsTheOutletRoomAndAlertsOnce)

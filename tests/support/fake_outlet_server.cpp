@@ -18,6 +18,11 @@ QByteArray reason(int status)
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 407: return "Proxy Authentication Required";
+    case 409: return "Conflict";
+    case 418: return "I'm a teapot";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
@@ -107,6 +112,13 @@ FakeOutletServer::Reply FakeOutletServer::Reply::stalled()
 {
     Reply r;
     r.stall = true;
+    return r;
+}
+
+FakeOutletServer::Reply FakeOutletServer::Reply::dropped()
+{
+    Reply r;
+    r.drop = true;
     return r;
 }
 
@@ -329,9 +341,17 @@ void FakeOutletServer::onReadyRead(QTcpSocket *sock)
         if (m_handler) handled = m_handler(req);
         const Reply reply = handled ? *handled : replyFor(req.endpoint);
         m_requests.push_back(std::move(req));
-        emit requestReceived(int(m_requests.size()) - 1);
+        const int index = int(m_requests.size()) - 1;
+        if (reply.stall) m_stalled.insert(index, QPointer<QTcpSocket>(sock));
+        emit requestReceived(index);
 
         if (reply.stall) continue;
+        if (reply.drop) {
+            // The rest of the buffer belongs to a connection that is gone.
+            buf.clear();
+            sock->disconnectFromHost();
+            return;
+        }
         if (reply.delayMs > 0) {
             QPointer<QTcpSocket> guard(sock);
             QTimer::singleShot(reply.delayMs, this, [this, guard, reply] {
@@ -341,6 +361,22 @@ void FakeOutletServer::onReadyRead(QTcpSocket *sock)
             answer(sock, reply);
         }
     }
+}
+
+bool FakeOutletServer::release(int requestIndex, const Reply &reply)
+{
+    const QPointer<QTcpSocket> sock = m_stalled.take(requestIndex);
+    if (!sock || sock->state() != QAbstractSocket::ConnectedState) return false;
+    answer(sock, reply);
+    return true;
+}
+
+bool FakeOutletServer::dropStalled(int requestIndex)
+{
+    const QPointer<QTcpSocket> sock = m_stalled.take(requestIndex);
+    if (!sock || sock->state() != QAbstractSocket::ConnectedState) return false;
+    sock->disconnectFromHost();
+    return true;
 }
 
 void FakeOutletServer::answer(QTcpSocket *sock, const Reply &reply)

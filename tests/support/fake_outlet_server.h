@@ -4,7 +4,8 @@
 // canned reply set in code or read from JSON fixture files, and records every
 // request whole: method, path, headers in order, raw body bytes, form fields
 // in order and multipart parts. A reply can be slow, an error status, an
-// HTML page, or never come (stall).
+// HTML page, never come (stall), or be dropped: the connection closed
+// without an answer once the request has been read.
 
 #include <QByteArray>
 #include <QHash>
@@ -33,11 +34,13 @@ public:
         QByteArray contentType = "application/json";
         int delayMs = 0;    // answer after this long (real time)
         bool stall = false; // never answer; the connection stays open
+        bool drop = false;  // never answer; the connection is closed
 
         static Reply json(const Json &v, int status = 200);
         static Reply raw(QByteArray body, int status = 200, QByteArray contentType = "application/json");
         static Reply html(int status, QByteArray page = "<html><body><h1>Not Found</h1></body></html>");
         static Reply stalled();
+        static Reply dropped();
         Reply slow(int ms) const;
     };
 
@@ -91,6 +94,11 @@ public:
     // Every <endpoint>.json file of a folder; returns how many were loaded.
     int loadFixtureDir(const QString &dir);
 
+    // A stalled request (by its index in requests()) answered now, or its
+    // connection closed without an answer; false when it is not waiting.
+    bool release(int requestIndex, const Reply &reply);
+    bool dropStalled(int requestIndex);
+
     const std::vector<Request> &requests() const { return m_requests; }
     std::vector<Request> requestsTo(const QString &endpoint) const;
     // TCP connections accepted so far.
@@ -116,6 +124,7 @@ private:
     Handler m_handler;
     std::vector<Request> m_requests;
     QHash<QTcpSocket *, Conn> m_conns;
+    QHash<int, QPointer<QTcpSocket>> m_stalled; // request index -> its connection
     int m_connections = 0;
     bool m_ownsEnv = false;
     QByteArray m_oldEnv;

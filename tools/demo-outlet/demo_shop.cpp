@@ -383,6 +383,10 @@ DemoShop::Reply DemoShop::orderUpload(const Request &req)
     const Json order = Json::parse(req.body.toStdString(), nullptr, false);
     if (!order.is_object())
         return Reply::json(Json{{"success", 0}, {"status", 400}, {"message", "The order is not a JSON object."}});
+    if (const std::optional<int> held = m_orders.find(order)) {
+        std::fprintf(stderr, "demo outlet: order %d received again, kept once\n", *held);
+        return Reply::json(Json{{"success", 1}, {"status", 200}, {"message", "Order placed"}, {"order_no", *held}});
+    }
     try {
         const int number = m_orders.add(order, now());
         std::fprintf(stderr, "demo outlet: order %d received\n", number);

@@ -21,6 +21,32 @@ OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
 
 QString OrderBook::filePath() const { return QDir(m_dir).filePath(QStringLiteral("orders.json")); }
 
+namespace {
+
+// The member as a non-empty text, else "".
+std::string textOf(const OrderBook::Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+std::optional<int> OrderBook::find(const Json &order) const
+{
+    const char *const keys[] = {"restaurant_id", "order_no", "order_timestamp"};
+    for (const char *k : keys)
+        if (textOf(order, k).empty()) return std::nullopt;
+    for (const Json &held : m_orders) {
+        const auto it = held.find("order");
+        if (it == held.end() || !it->is_object()) continue;
+        bool same = true;
+        for (const char *k : keys) same = same && textOf(*it, k) == textOf(order, k);
+        if (same) return held["order_no"].get<int>();
+    }
+    return std::nullopt;
+}
+
 int OrderBook::add(const Json &order, const QString &receivedAt)
 {
     int next = 1;

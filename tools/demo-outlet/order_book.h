@@ -5,6 +5,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 class OrderBook {
 public:
     using Json = nlohmann::ordered_json;
@@ -13,6 +15,11 @@ public:
     // when it is there but cannot be read as an order list.
     explicit OrderBook(QString dataDir);
 
+    // The number of a held order that is the same sale: the same outlet
+    // ("restaurant_id"), order number ("order_no") and time
+    // ("order_timestamp"), each a non-empty text. A till that lost the
+    // answer to an upload sends the same body again.
+    std::optional<int> find(const Json &order) const;
     // Stores an uploaded order; yields its number. Throws std::runtime_error
     // when the file cannot be written (the order is then not kept).
     int add(const Json &order, const QString &receivedAt);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,7 +17,9 @@
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -28,6 +31,7 @@ namespace {
 LineSink g_console;
 LineSink g_log;
 std::chrono::milliseconds g_timeout = kTransferTimeout;
+std::chrono::milliseconds g_orderTimeout = kOrderUploadTimeout;
 
 void console(const QString &line)
 {
@@ -195,6 +199,8 @@ void consoleLine(const QString &line) { console(line); }
 void setLogSink(LineSink sink) { g_log = std::move(sink); }
 void setTransferTimeout(std::chrono::milliseconds timeout) { g_timeout = timeout; }
 std::chrono::milliseconds transferTimeout() { return g_timeout; }
+void setOrderUploadTimeout(std::chrono::milliseconds timeout) { g_orderTimeout = timeout; }
+std::chrono::milliseconds orderUploadTimeout() { return g_orderTimeout; }
 
 QNetworkAccessManager &network()
 {
@@ -220,6 +226,41 @@ struct Outgoing {
 };
 
 bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
+
+// The order upload: on the wire at most once per call (see the header).
+bool sentOnce(const Outgoing &o)
+{
+    return o.kind == Kind::ObjPostHeader && o.endpoint == QLatin1String(kOrderUploadEndpoint);
+}
+
+// A request body that can be read once and never rewound. Qt rewinds the
+// body before it re-sends a request on its own; with this device that fails
+// (ContentReSendError) and the request ends instead of going out again.
+class OneShotBody : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_pos >= m_data.size()) return -1;
+        const qint64 n = std::min<qint64>(maxSize, m_data.size() - m_pos);
+        std::memcpy(data, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
 
 // The charset a Content-Type names, unquoted ("" when none).
 QByteArray charsetOf(const QByteArray &contentType)
@@ -291,14 +332,28 @@ QByteArray quotedParam(const QString &v)
     return b;
 }
 
-// An HTTP error status still carries a body worth handing back; failures
-// below HTTP (connection, TLS, time-out, protocol) do not.
+// Whether the reply carries the server's own answer. Qt turns an HTTP error
+// status into an error code of its own (400 and 418 into
+// ProtocolInvalidOperationError, 407 into ProxyAuthenticationRequiredError,
+// other 4xx into the content codes, 5xx into the server codes); any of these
+// still carries the body the server sent. Failures below HTTP (connection,
+// TLS, time-out, a body cut off, a request Qt could not re-send) do not, even
+// when a status line had come.
 bool hasHttpReply(QNetworkReply *reply)
 {
-    const int e = int(reply->error());
+    const QNetworkReply::NetworkError e = reply->error();
     if (e == QNetworkReply::NoError) return true;
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-    return (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    switch (e) {
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return true;
+    case QNetworkReply::ContentReSendError:
+        return false;
+    default:
+        return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError)
+            || (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
+    }
 }
 
 void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
@@ -357,9 +412,8 @@ void traceAfter(const Outgoing &o, const QString &url, const QString &body, cons
     traceShown(o, url, maskedBody(body, parsed));
 }
 
-QNetworkReply *send(const Outgoing &o, QNetworkRequest &req)
+QNetworkReply *send(const Outgoing &o, QNetworkRequest &req, QNetworkAccessManager &nam)
 {
-    QNetworkAccessManager &nam = network();
     switch (o.kind) {
     case Kind::PostHeader:
     case Kind::Post: {
@@ -369,7 +423,15 @@ QNetworkReply *send(const Outgoing &o, QNetworkRequest &req)
     }
     case Kind::ObjPostHeader: {
         req.setRawHeader("Content-Type", "application/json");
-        return nam.post(req, QByteArray::fromStdString(o.json.dump()));
+        QByteArray body = QByteArray::fromStdString(o.json.dump());
+        if (!sentOnce(o)) return nam.post(req, body);
+        // Streamed, not buffered: a buffered body is what Qt re-sends.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *device = new OneShotBody(std::move(body), nullptr);
+        QNetworkReply *reply = nam.post(req, device);
+        device->setParent(reply);
+        return reply;
     }
     case Kind::Get:
     case Kind::GetHeader:
@@ -416,11 +478,19 @@ QCoro::Task<Json> perform(Outgoing o)
             co_return noNetwork();
         }
 
+        const bool once = sentOnce(o);
         QNetworkRequest req{QUrl(url)};
-        req.setTransferTimeout(int(transferTimeout().count()));
+        req.setTransferTimeout(int((once ? orderUploadTimeout() : transferTimeout()).count()));
         if (sendsBrand(o.kind)) req.setRawHeader("brand-id", brand.toUtf8());
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            send(o, req), [](QNetworkReply *r) { r->deleteLater(); });
+        // A request sent once gets a fresh connection: a kept-alive one may
+        // have been closed by the server just as the order goes out, and as
+        // the body cannot go again that attempt would fail for nothing.
+        const auto later = [](QObject *obj) {
+            if (obj) obj->deleteLater();
+        };
+        std::unique_ptr<QNetworkAccessManager, decltype(later)> ownNetwork(
+            once ? new QNetworkAccessManager : nullptr, later);
+        std::unique_ptr<QNetworkReply, decltype(later)> reply(send(o, req, once ? *ownNetwork : network()), later);
         co_await reply.get();
 
         if (!hasHttpReply(reply.get())) throw std::runtime_error(ss(reply->errorString()));

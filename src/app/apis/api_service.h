@@ -34,6 +34,9 @@ namespace api {
 inline constexpr const char *kDefaultBase = "https://api.velnapos.com/";
 // A request that moves no data for this long ends with 102.
 inline constexpr std::chrono::milliseconds kTransferTimeout{30000};
+// The order upload's own limit: a busy outlet server may take minutes to
+// store an order, and giving up early only leads to a second copy.
+inline constexpr std::chrono::milliseconds kOrderUploadTimeout{std::chrono::minutes(5)};
 
 inline Json noNetwork() { return Json{{"success", 101}}; }
 inline Json failed() { return Json{{"success", 102}}; }
@@ -64,10 +67,18 @@ void consoleLine(const QString &line);
 void setLogSink(LineSink sink);     // empty restores the debug log
 void setTransferTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds transferTimeout();
+void setOrderUploadTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds orderUploadTimeout();
 
 QNetworkAccessManager &network();
 
 // The endpoint of the JSON order upload, whose body is never traced whole.
+// Its body goes on the wire once per call, over a connection of its own: Qt
+// re-sends a POST whose connection closed before the answer, and a server
+// that stored the order and then lost the connection would get it twice. A
+// lost answer ends in 102 and the outbox decides whether to send again. It
+// waits kOrderUploadTimeout (orderUploadTimeout()) instead of the common
+// limit.
 inline constexpr const char *kOrderUploadEndpoint = "take_away_order_add";
 
 } // namespace api

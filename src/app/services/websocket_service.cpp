@@ -12,6 +12,7 @@
 #include "services/socketio_client.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QWidget>
 
 namespace waiterAPI {
@@ -95,11 +96,16 @@ std::optional<QUrl> WebSocketService::serverUrl()
     const QUrl url(env.isEmpty() ? QString::fromLatin1(kDefaultSocketUrl) : QString::fromUtf8(env));
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) return url;
-    // Pushed orders and the outlet's id travel over it: clear text only on
-    // this machine.
-    if ((scheme == QLatin1String("http") || scheme == QLatin1String("ws")) && isLoopbackHost(url.host())) return url;
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss") || scheme == QLatin1String("http")
+        || scheme == QLatin1String("ws"))
+        return url;
     return std::nullopt;
+}
+
+bool WebSocketService::isClearTextOffMachine(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) && !isLoopbackHost(url.host());
 }
 
 Json WebSocketService::joinObject()
@@ -158,8 +164,17 @@ void WebSocketService::initsocketio()
     m_join = joinObject();
     const std::optional<QUrl> url = serverUrl();
     if (!url) {
-        api::consoleLine(QStringLiteral("socket address refused: not https and not on this machine"));
+        api::consoleLine(QStringLiteral("socket address refused: not an http, https, ws or wss address"));
         return;
+    }
+    // The operator chose it; say once that what it carries can be read on
+    // the way.
+    static QSet<QString> warned;
+    if (isClearTextOffMachine(*url) && !warned.contains(url->toString())) {
+        warned.insert(url->toString());
+        api::consoleLine(QStringLiteral("warning: the notification socket %1 is not encrypted; pushed orders and "
+                                        "the outlet's id travel in clear text")
+                             .arg(url->toDisplayString()));
     }
     m_client = new SocketIoClient(*url, SocketIoClient::Options{}, this);
     const QPointer<WebSocketService> self(this);

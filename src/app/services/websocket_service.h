@@ -9,8 +9,9 @@
 // One service per window: opening a new one closes the one before, so a push
 // is never handled twice.
 //
-// Server address: VELNAPOS_SOCKET_URL, else kDefaultSocketUrl. Only https/wss
-// is used, except for a loopback address (tests, the demo outlet).
+// Server address: VELNAPOS_SOCKET_URL, else kDefaultSocketUrl: https/wss, or
+// plain http/ws (a notification server without TLS), on any host. A plain
+// address off this machine gets one console warning per process.
 
 #include "apis/endpoint.h"
 #include "model/record_rules.h"
@@ -63,9 +64,11 @@ public:
     explicit WebSocketService(QWidget *context, QObject *parent = nullptr);
     ~WebSocketService() override;
 
-    // The address in force, or nothing when VELNAPOS_SOCKET_URL names a
-    // plain address off this machine (refused).
+    // The address in force, or nothing when VELNAPOS_SOCKET_URL is not an
+    // http, https, ws or wss address with a host.
     static std::optional<QUrl> serverUrl();
+    // A plain http/ws address on another host (warned about).
+    static bool isClearTextOffMachine(const QUrl &url);
     // {"username", "room"}; no "room" without an outlet or user.
     static Json joinObject();
 
