@@ -6,7 +6,7 @@
 #include "apis/order_api.h"
 #include "database/db_order.h"
 #include "helper/clock.h"
-#include "helper/key_const.h"
+#include "database/key_const.h"
 #include "services/upload_order_service.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
