@@ -197,6 +197,9 @@ void WeighScaleSettingScreen::redraw()
         m_boxLayout->insertWidget(0, panel);
     }
     m_panel = panel;
+    // A layout shows a new child only on a queued call; show it now so the
+    // screen never draws a frame without its panel.
+    panel->show();
 }
 
 QWidget *WeighScaleSettingScreen::windowsUsbUI()
