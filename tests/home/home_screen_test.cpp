@@ -71,6 +71,9 @@ protected:
         KeyConst::saveString("terminal_id", QStringLiteral("T1"));
         KeyConst::saveVal("retail_onboarding_done", true);
         KeyConst::saveString("captain_port", QStringLiteral("0"));
+        // The outlet's catalogue was downloaded (its item step ran).
+        KeyConst::saveString("brand_id", QStringLiteral("b1"));
+        KeyConst::saveString("last_sync_data", QStringLiteral(R"({"brandId":"b1","restId":"12","date":"2026-01-01 09:00:00"})"));
         server.setReply("splashscreen_api", Reply::json(Json{{"success", "1"}}));
         server.setReply("check_waiter_login", Reply::json(Json{{"user_exist", "yes"}}));
         server.setReply("register_device_socket", Reply::json(Json{{"success", 0}}));

@@ -1,7 +1,9 @@
 #include "screens/not_available_screen.h"
 
 #include "helper/app_localizations.h"
+#include "helper/waiter_helper.h"
 #include "platform/multi_window.h"
+#include "routegenerator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +44,27 @@ NotAvailableScreen::NotAvailableScreen(QString routeName, QString screenName, QW
     m_back->setObjectName(QStringLiteral("notAvailableBack"));
     connect(m_back, &QPushButton::clicked, this, &NotAvailableScreen::backRequested);
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
+    m_home = new QPushButton(text(this, "txt_home_screen", "Home screen"), this);
+    m_home->setObjectName(QStringLiteral("notAvailableHome"));
+    connect(m_home, &QPushButton::clicked, this, [] {
+        if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
+    });
+    layout->addWidget(m_home, 0, Qt::AlignHCenter);
+    m_logout = new QPushButton(text(this, "item_logout", "Logout"), this);
+    m_logout->setObjectName(QStringLiteral("notAvailableLogout"));
+    connect(m_logout, &QPushButton::clicked, this, [this] { (void)WaiterHelper::logoutOrLocally(this); });
+    layout->addWidget(m_logout, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+    setBottomOfStack(false);
+}
+
+void NotAvailableScreen::setBottomOfStack(bool bottom)
+{
+    m_bottom = bottom;
+    m_back->setVisible(!bottom);
+    // The home screen's own stand-in would only open itself again.
+    m_home->setVisible(bottom && m_route != QLatin1String("HomeScreen"));
+    m_logout->setVisible(bottom);
 }
 
 QString NotAvailableScreen::message() const { return m_text->text(); }
