@@ -244,8 +244,10 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     ASSERT_TRUE(testenv::waitUntil(
         [&] {
             billing = qobject_cast<PlaceOrder *>(home->billingWidget());
+            // No dialog over it either: the progress dialog of the home
+            // screen's device check takes the keys while its call runs.
             return home->loaded() && billing && billing->isVisible() && billing->state().categoryCount != -1 &&
-                   !billing->state().orderNo.isEmpty();
+                   !billing->state().orderNo.isEmpty() && DialogHost::openHosts().isEmpty();
         },
         30000))
         << "home loaded " << home->loaded() << ", billing " << (billing != nullptr) << ", shown "
