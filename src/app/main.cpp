@@ -9,6 +9,7 @@
 #include "screens/customer_display/place_order_for_customer_screen.h"
 #include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
+#include "ui/common/widget_screen_feedback.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -51,6 +52,10 @@ QCoro::Task<void> appMain(QStringList args)
         engine->runApp(std::make_unique<PlaceOrderForCustomerScreen>(display->windowId, display->json));
         co_return;
     }
+
+    // What server calls show (progress, toasts, the no-network dialog) is
+    // drawn by the shared controls; without it every call runs unseen.
+    ScreenFeedback::install(&WidgetScreenFeedback::shared());
 
     // The window is shown once its content is in place; title first.
     QPointer<QWidget> window = engine->window();

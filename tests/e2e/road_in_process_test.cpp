@@ -244,8 +244,16 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     ASSERT_TRUE(testenv::waitUntil(
         [&] {
             billing = qobject_cast<PlaceOrder *>(home->billingWidget());
+            // No dialog over it either, and the keyboard focus back in it:
+            // the progress dialog of the home screen's device check takes the
+            // keys while its call runs. The offscreen platform has no window
+            // manager to make the window active again once it closed.
+            if (DialogHost::openHosts().isEmpty() && !QApplication::activeWindow())
+                QApplication::setActiveWindow(app.window());
+            QWidget *focus = QApplication::focusWidget();
             return home->loaded() && billing && billing->isVisible() && billing->state().categoryCount != -1 &&
-                   !billing->state().orderNo.isEmpty();
+                   !billing->state().orderNo.isEmpty() && DialogHost::openHosts().isEmpty() && focus &&
+                   billing->isAncestorOf(focus);
         },
         30000))
         << "home loaded " << home->loaded() << ", billing " << (billing != nullptr) << ", shown "
@@ -255,7 +263,12 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
         << (DialogHost::openHosts().isEmpty() || !DialogHost::openHosts().front()->content()
                 ? ""
                 : DialogHost::openHosts().front()->content()->metaObject()->className())
-        << " (" << app.shot("billing-not-ready").toStdString() << ")";
+        << " (" << app.shot("billing-not-ready").toStdString() << ")" << [] {
+               std::string out;
+               for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+                   out += std::string(" < ") + w->metaObject()->className() + "/" + w->objectName().toStdString();
+               return out;
+           }();
     app.shot("billing");
     PlaceOrderState &st = billing->state();
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <gtest/gtest.h>
@@ -24,7 +25,10 @@
 #include "receipt_printer.h"
 #include "ui/common/trevko_theme.h"
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -301,6 +305,102 @@ TEST_F(RoadOnX11, DeviceCodeTypedOnTheSignInPage)
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
+namespace {
+
+// Takes the compositing manager's selection of screen 0 while it lives, as
+// a compositing manager does when it starts.
+class CompositorClaim {
+public:
+    explicit CompositorClaim(const QString &display)
+    {
+        m_c = xcb_connect(display.toLatin1().constData(), nullptr);
+        if (!m_c || xcb_connection_has_error(m_c)) return;
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        const xcb_window_t owner = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char name[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(sizeof name - 1), name), nullptr);
+        if (!atom) return;
+        xcb_set_selection_owner(m_c, owner, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        xcb_flush(m_c);
+        m_ok = true;
+    }
+    ~CompositorClaim()
+    {
+        if (m_c) xcb_disconnect(m_c);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
+
+// A dialog on an X server with no compositing manager, as a kiosk till may
+// run: around the dialog the page beneath shows, dimmed, not black. Once a
+// compositing manager runs, the barrier is a translucent window again.
+TEST_F(RoadOnX11, DialogBarrierShowsThePageBeneathWithoutACompositor)
+{
+    startProgram();
+    const auto w = s_x->waitForWindow(kTitle);
+    ASSERT_TRUE(w.has_value()) << "no main window";
+    const QPoint forgot = centreOf<LoginScreen>("forgotPassword", QSize(w->width, w->height));
+    ASSERT_GE(forgot.x(), 0);
+    const QImage page = waitForNewPage(*w, s_x->grab(*w));
+    ASSERT_FALSE(page.isNull());
+    shot(*w, "sign-in");
+    click(*w, forgot);
+    const QImage dimmed = waitForNewPage(*w, page);
+    ASSERT_FALSE(dimmed.isNull());
+    shot(*w, "dialog-without-compositor");
+    // The corners and the brand panel's foot lie outside the dialog: there
+    // the page shows at half its brightness (the barrier is black at 50 %).
+    const QPoint outside[] = {{20, 20}, {w->width - 20, 20}, {20, w->height - 20}, {w->width - 20, w->height - 20},
+                              {w->width / 5, w->height * 3 / 4}};
+    for (const QPoint &p : outside) {
+        const QColor before = page.pixelColor(p);
+        const QColor now = dimmed.pixelColor(p);
+        SCOPED_TRACE(QStringLiteral("at %1,%2: page %3, with the dialog %4")
+                         .arg(p.x())
+                         .arg(p.y())
+                         .arg(before.name(), now.name())
+                         .toStdString());
+        EXPECT_GT(before.lightness(), 40);
+        EXPECT_LE(std::abs(now.red() - before.red() / 2), 8);
+        EXPECT_LE(std::abs(now.green() - before.green() / 2), 8);
+        EXPECT_LE(std::abs(now.blue() - before.blue() / 2), 8);
+    }
+    // The barrier's window has no alpha channel of its own.
+    auto dialogDepth = [&]() -> int {
+        const QString tree = s_x->run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        const QString size = QStringLiteral("%1x%2+").arg(w->width).arg(w->height);
+        for (const QString &line : tree.split(QLatin1Char('\n'))) {
+            const auto m = QRegularExpression(QStringLiteral("^\\s*(0x[0-9a-f]+)")).match(line);
+            if (!m.hasMatch() || !line.contains(size) || m.captured(1).toUInt(nullptr, 16) == w->id) continue;
+            const QString info = s_x->run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m.captured(1)});
+            if (!info.contains(QStringLiteral("IsViewable"))) continue;
+            return QRegularExpression(QStringLiteral("Depth:\\s*(\\d+)")).match(info).captured(1).toInt();
+        }
+        return 0;
+    };
+    EXPECT_EQ(dialogDepth(), 24);
+
+    // Escape closes it; with a compositing manager the next one is translucent.
+    xdotool({"key", "Escape"});
+    ASSERT_FALSE(waitForNewPage(*w, dimmed).isNull());
+    CompositorClaim compositor(s_x->display());
+    ASSERT_TRUE(compositor.ok());
+    click(*w, forgot);
+    int depth = 0;
+    EXPECT_TRUE(testenv::waitUntil([&] { return (depth = dialogDepth()) != 0; }, 20000));
+    EXPECT_EQ(depth, 32);
+}
+
 // The whole road to one uploaded sale: sign-in by device code and the
 // download, the billing layout choice, two scanned barcodes and a weighed PLU
 // label, a T-shirt from the grid through its size picker, a tea by its
@@ -363,6 +463,15 @@ TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
     const QString items = text("total_items") + QLatin1Char(':');
     ASSERT_TRUE(waitFor("label", items + QLatin1Char('0')).has_value()) << onScreen();
     ASSERT_TRUE(waitPrinted(QStringLiteral("Start OrderUpload service")));
+    // The main window alone: a progress dialog (the device check's, while
+    // its call runs) would take the scanner's keys.
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            const auto all = s_x->controls(kApp);
+            return std::count_if(all.begin(), all.end(), [](const Control &c) { return c.depth == 0; }) == 1;
+        },
+        20000))
+        << onScreen();
     shotWindows("billing");
 
     // Two scans: rice (GST 5 % inside the price) and bread (12 % on top).

@@ -21,7 +21,9 @@
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"
 #include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_theme.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +73,9 @@ protected:
         KeyConst::saveString("terminal_id", QStringLiteral("T1"));
         KeyConst::saveVal("retail_onboarding_done", true);
         KeyConst::saveString("captain_port", QStringLiteral("0"));
+        // The outlet's catalogue was downloaded (its item step ran).
+        KeyConst::saveString("brand_id", QStringLiteral("b1"));
+        KeyConst::saveString("last_sync_data", QStringLiteral(R"({"brandId":"b1","restId":"12","date":"2026-01-01 09:00:00"})"));
         server.setReply("splashscreen_api", Reply::json(Json{{"success", "1"}}));
         server.setReply("check_waiter_login", Reply::json(Json{{"user_exist", "yes"}}));
         server.setReply("register_device_socket", Reply::json(Json{{"success", 0}}));
@@ -607,3 +612,90 @@ TEST_F(HomeScreenTest, ScreenshotWithTheRealBillingScreenAndACart)
 }
 
 } // namespace
+
+// After the version check, a till without this outlet's catalogue gets the
+// page with Retry and Logout in place of billing; one with its catalogue
+// bills, also when the settings download failed (on the settings it has).
+TEST_F(HomeScreenTest, WithoutItsCatalogueTheTillShowsThePageInsteadOfBilling)
+{
+    struct Case {
+        const char *name;
+        bool versionStored;
+        DialogResult download; // the settings download's end, when it runs
+        const char *lastSync;  // the record of the last download ("" for none)
+        bool page;
+        bool bills;
+    };
+    const char *ours = R"({"brandId":"b1","restId":"12","date":"2026-01-01 09:00:00"})";
+    const char *other = R"({"brandId":"b1","restId":"99","date":"2026-01-01 09:00:00"})";
+    const Case cases[] = {
+        {"catalogue of this outlet", true, std::nullopt, ours, false, true},
+        {"catalogue of another outlet", true, std::nullopt, other, true, false},
+        {"never downloaded", true, std::nullopt, "", true, false},
+        {"settings download failed, catalogue kept", false, QVariant(false), ours, false, true},
+        {"settings download failed, no catalogue", false, QVariant(false), "", true, false},
+        {"settings download closed otherwise", false, std::nullopt, "", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript::clear();
+        KeyConst::saveString("app_version", c.versionStored ? QString::fromLatin1(HomeScreen::kAppVersion) : QString());
+        KeyConst::saveString("last_sync_data", QString::fromLatin1(c.lastSync));
+        if (!c.versionStored) DialogScript::push("SyncDialog", c.download);
+        openHome();
+        settle();
+        clock.advance(std::chrono::milliseconds(600));
+        settle();
+        EXPECT_EQ(home->showsNoCatalogue(), c.page);
+        QWidget *page = home->findChild<QWidget *>("noCataloguePage");
+        EXPECT_EQ(page && page->isVisible(), c.page);
+        if (c.page) {
+            EXPECT_EQ(home->findChild<QWidget *>("homeAppBar"), nullptr);
+            auto *text = home->findChild<QLabel *>("noCatalogueText");
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->text(), trevko::tr("txt_no_catalogue"));
+            EXPECT_FALSE(home->findChild<QLabel *>("noCatalogueReason")->isVisible());
+            EXPECT_EQ(home->findChild<QLabel *>("noCatalogueOutlet")->text(), "Leaf Store");
+        }
+        EXPECT_EQ(home->uploader() != nullptr, c.bills);
+        EXPECT_EQ(home->billingWidget() != nullptr, c.bills);
+        EXPECT_EQ(home->closeInterceptionInstalled(), c.bills);
+        home.reset();
+    }
+}
+
+// The page's Logout signs out through the server; when the server cannot be
+// reached or the call failed it signs out on this device; a refusal stays.
+TEST_F(HomeScreenTest, ThePagesLogoutSignsOutEvenWhenTheServerFails)
+{
+    struct Case {
+        const char *name;
+        Reply reply;
+        bool offline;
+        bool signedOut;
+    };
+    const Case cases[] = {
+        {"server signs out", Reply::json(Json{{"success", 1}}), false, true},
+        {"server error", Reply::html(500), false, true},
+        {"no network", Reply::json(Json{{"success", 1}}), true, true},
+        {"server refuses", Reply::json(Json{{"success", 0}, {"message", "Close the day first"}}), false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveString("waiterid", QStringLiteral("3"));
+        KeyConst::saveString("last_sync_data", QString());
+        server.setReply("waiter_logout", c.reply);
+        net.set(c.offline ? QList<Connectivity::Link>{} : QList<Connectivity::Link>{Connectivity::Link::Ethernet});
+        openHome();
+        ASSERT_TRUE(testenv::waitUntil([&] { return home->showsNoCatalogue(); }));
+        const size_t asked = server.requestsTo("waiter_logout").size();
+        auto *logout = home->findChild<QWidget *>("noCatalogueLogout")->findChild<QAbstractButton *>();
+        ASSERT_NE(logout, nullptr);
+        logout->click();
+        if (!c.offline) ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("waiter_logout").size() > asked; }));
+        settle();
+        EXPECT_EQ(KeyConst::retriveString("waiterid").isEmpty(), c.signedOut);
+        home.reset();
+    }
+    net.setOnline();
+}

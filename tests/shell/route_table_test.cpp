@@ -341,6 +341,47 @@ TEST(Navigator, TheNotAvailablePageGoesBack)
     EXPECT_EQ(nav.depth(), 1);
 }
 
+// A page that says its screen is not built offers Back while a page lies
+// below it; at the bottom of the stack, however it got there, the home
+// screen and Logout instead.
+TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Navigator &)> open;
+        bool bottom;
+    };
+    std::vector<QCoro::Task<std::any>> pushed;
+    const Case cases[] = {
+        {"on top of a page", [&](Navigator &n) { pushed.push_back(n.pushNamed("BarcodeOrderDetail")); }, false},
+        {"in place of every page", [](Navigator &n) { n.pushNamedAndRemoveAll("BarcodeOrderDetail"); }, true},
+        {"in place of the only page", [](Navigator &n) { n.pushReplacementNamed("BarcodeOrderDetail"); }, true},
+        {"in place of the top page", [&](Navigator &n) {
+             pushed.push_back(n.pushNamed("ReportHSN"));
+             n.pushReplacementNamed("BarcodeOrderDetail");
+         }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto nav = std::make_unique<Navigator>();
+        nav->pushReplacementNamed("SplashScreen");
+        c.open(*nav);
+        auto *page = qobject_cast<NotAvailableScreen *>(nav->topPage());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->bottomOfStack(), c.bottom);
+        EXPECT_EQ(nav->depth() == 1, c.bottom);
+        for (const auto &[button, shown] : {std::pair{"notAvailableBack", !c.bottom}, std::pair{"notAvailableHome", c.bottom},
+                                           std::pair{"notAvailableLogout", c.bottom}}) {
+            auto *b = page->findChild<QPushButton *>(button);
+            ASSERT_NE(b, nullptr) << button;
+            EXPECT_EQ(b->isVisibleTo(page), shown) << button;
+        }
+        // The openers still waiting wake while their tasks are alive.
+        nav.reset();
+        testenv::waitUntil([] { return false; }, 20);
+    }
+}
+
 // Screens built on the shared controls open and close routes through the
 // dialog helper with QVariants; they reach the same table and navigator.
 TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)

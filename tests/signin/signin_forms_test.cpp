@@ -3,6 +3,8 @@
 
 #include "signin_fixture.h"
 
+#include "helper/color_helper.h"
+#include "helper/themed_assets.h"
 #include "ui/dialog/sync_dialog.h"
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
@@ -296,4 +298,80 @@ TEST_F(SignInForms, DeviceCodeWithoutADeviceIdSendsBothEmpty)
     EXPECT_EQ(stored("device_code"), "<unset>");
     // The typed code stays for another try.
     EXPECT_EQ(screen->findChild<QLineEdit *>()->text(), "abc123");
+}
+
+// The logo on the brand panel is drawn in white with the mark's inner V left
+// see-through, so the panel's blue shows in it: not a plain white square.
+TEST_F(SignInForms, BrandPanelLogoKeepsTheMarkShape)
+{
+    const QImage ink = QImage(ThemedAssets::logoHorizontalInk()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(ink.isNull());
+    for (bool dark : {false, true}) {
+        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        for (bool compact : {false, true}) {
+            SCOPED_TRACE(std::string(dark ? "dark" : "light") + (compact ? " compact" : " wide"));
+            LoginBrandPanel panel;
+            panel.resize(460, 420);
+            panel.setCompact(compact);
+            panel.show();
+            QCoreApplication::processEvents();
+            auto *logo = panel.findChild<QLabel *>("brandLogo");
+            ASSERT_NE(logo, nullptr);
+            const QPixmap shown = logo->pixmap();
+            ASSERT_FALSE(shown.isNull());
+            const QImage seen = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage source = ink.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // Where the label draws its pixmap (centred).
+            const QPoint origin =
+                logo->mapTo(&panel, QPoint((logo->width() - shown.width()) / 2, (logo->height() - shown.height()) / 2));
+            int inkPx = 0, inkWhite = 0, holePx = 0, holeBlue = 0;
+            for (int y = 0; y < source.height(); ++y) {
+                for (int x = 0; x < source.width(); ++x) {
+                    const QRgb s = source.pixel(x, y);
+                    if (qAlpha(s) < 250) continue;
+                    const QColor c = QColor::fromRgb(seen.pixel(origin + QPoint(x, y)));
+                    const bool sourceWhite = qRed(s) > 240 && qGreen(s) > 240 && qBlue(s) > 240;
+                    const bool sourceInk = qGray(s) < 90;
+                    if (sourceInk) {
+                        ++inkPx;
+                        if (c.lightness() > 235) ++inkWhite;
+                    } else if (sourceWhite) {
+                        ++holePx;
+                        if (c.blue() > c.red() + 40 && c.lightness() < 150) ++holeBlue;
+                    }
+                }
+            }
+            ASSERT_GT(inkPx, 100);
+            ASSERT_GT(holePx, 20);
+            EXPECT_GT(inkWhite, inkPx * 9 / 10) << inkWhite << "/" << inkPx;
+            EXPECT_GT(holeBlue, holePx * 9 / 10) << holeBlue << "/" << holePx;
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+}
+
+// Enter in the device-code field does what the sign-in button does: checks
+// the code, then signs in with it.
+TEST_F(SignInForms, EnterInTheDeviceCodeFieldSignsIn)
+{
+    server.setReply("device_code_login", Reply::json(Json{{"success", 0}, {"message", "Unknown code"}}));
+    nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+    auto *screen = top<DeviceCodeLogin>();
+    auto *edit = screen->findChild<TrevkoBoxedField *>("deviceCode")->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        SCOPED_TRACE(key);
+        const size_t before = server.requestsTo("device_code_login").size();
+        type(screen, "deviceCode", "abc12");
+        QTest::keyClick(edit, Qt::Key(key));
+        EXPECT_EQ(errorOf(screen, "deviceCode"), tr("error_device_code_validation"));
+        type(screen, "deviceCode", "abc123");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(key));
+        ASSERT_TRUE(waitForRequests("device_code_login", before + 1));
+        EXPECT_EQ(server.requestsTo("device_code_login").back().field("device_code"), "ABC123");
+        ASSERT_TRUE(settle([&] { return !feedback.toasts().empty(); }));
+        EXPECT_EQ(feedback.toasts().back(), "Unknown code");
+        EXPECT_EQ(server.requestsTo("device_code_login").size(), before + 1);
+    }
 }

@@ -1,6 +1,8 @@
 #include "flows/waiter_helper.h"
+#include "ui/common/not_available_screen.h"
 
 #include "apis/api_response.h"
+#include "apis/api_service.h"
 #include "apis/authentication_api.h"
 #include "apis/waiter_api.h"
 #include "database/key_const.h"
@@ -33,10 +35,11 @@ QString WaiterHelper::routeAfterLogout(bool deviceCode)
     return deviceCode ? QStringLiteral("Login") : QStringLiteral("OutletDashboard");
 }
 
-QCoro::Task<void> WaiterHelper::logout(QWidget *context)
+namespace {
+// The server sign-out; its reply ("success" 1 for a kitchen manager whatever
+// the server said).
+QCoro::Task<Json> serverLogout(QPointer<QWidget> ctx)
 {
-    QPointer<QWidget> ctx(context);
-    const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
     const QString role = KeyConst::retriveString(QStringLiteral("role"));
     Json reply;
     if (role == QLatin1String("3")) {
@@ -47,7 +50,27 @@ QCoro::Task<void> WaiterHelper::logout(QWidget *context)
     } else {
         reply = co_await waiterAPI::waiterLogout(ctx);
     }
+    co_return reply;
+}
+} // namespace
+
+QCoro::Task<void> WaiterHelper::logout(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
+    const Json reply = co_await serverLogout(ctx);
     if (!isSuccessOne(reply)) co_return;
+    KeyConst::logoutWaiter();
+    openOnly(routeAfterLogout(deviceCode));
+}
+
+QCoro::Task<void> WaiterHelper::logoutOrLocally(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const bool deviceCode = !KeyConst::retriveString(QStringLiteral("device_code")).isEmpty();
+    const Json reply = co_await serverLogout(ctx);
+    const auto code = api::successCode(reply);
+    if (!isSuccessOne(reply) && code != 101 && code != 102) co_return;
     KeyConst::logoutWaiter();
     openOnly(routeAfterLogout(deviceCode));
 }
@@ -76,3 +99,11 @@ QCoro::Task<void> WaiterHelper::checkUser(QWidget *context)
     if (!ctx) co_return;
     (void)WebSocketService::registerAndOpen(ctx);
 }
+
+namespace {
+// The not-available page at the bottom of the stack signs out through here.
+const bool logoutInstalled = [] {
+    NotAvailableScreen::installLogout([](QWidget *context) { (void)WaiterHelper::logoutOrLocally(context); });
+    return true;
+}();
+} // namespace

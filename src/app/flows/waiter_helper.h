@@ -16,6 +16,11 @@ public:
     // KeyConst::logoutWaiter, then "Login" (device-code sign-in) or
     // "OutletDashboard" as the only route.
     static void logoutLocally(QWidget *context);
+    // For a page that is the till's only way out: logout, and when the
+    // server cannot be reached or the call failed (101/102), logoutLocally,
+    // so a till cut off from its server can still be signed out. A refusal
+    // from the server is kept.
+    static QCoro::Task<void> logoutOrLocally(QWidget *context);
     // "check_device_code" or "check_waiter_login"; "user_exist" "no" signs
     // out, any other value registers the device and opens the socket.
     static QCoro::Task<void> checkUser(QWidget *context);

@@ -4,9 +4,10 @@
 
 QString ThemedAssets::logoHorizontalFor(const QWidget *context)
 {
-    return ColorHelper::isDark(context) ? QStringLiteral(":/images/ui/logo_horizontal_white.png")
-                                        : QStringLiteral(":/images/ui/logo_horizontal.png");
+    return ColorHelper::isDark(context) ? QStringLiteral(":/images/ui/logo_horizontal_white.png") : logoHorizontalInk();
 }
+
+QString ThemedAssets::logoHorizontalInk() { return QStringLiteral(":/images/ui/logo_horizontal.png"); }
 
 QString ThemedAssets::zqBannerFor(const QWidget *context)
 {

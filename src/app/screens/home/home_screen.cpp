@@ -30,6 +30,7 @@
 #include "print/other_print_receipt.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_button.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
@@ -218,6 +219,12 @@ HomeScreen::~HomeScreen()
 
 bool HomeScreen::closeInterceptionInstalled() const { return g_closeOwner == this; }
 
+bool HomeScreen::hasCatalogue()
+{
+    const QString current = s("brand_id") + QLatin1Char('|') + s("rest_id");
+    return lastSyncKey(s("last_sync_data")) == current;
+}
+
 QCoro::Task<void> HomeScreen::opening()
 {
     QPointer<HomeScreen> self(this);
@@ -225,9 +232,25 @@ QCoro::Task<void> HomeScreen::opening()
     AppConst::printLog(QStringLiteral("save version:") + stored + QStringLiteral("  current version:")
                        + QString::fromLatin1(kAppVersion));
     if (stored != QLatin1String(kAppVersion)) {
-        co_await syncData(true);
+        const DownloadEnd end = co_await runDownload(true, true, QStringLiteral("all"));
+        // A completed download opens the next screen itself.
+        if (!self || end != DownloadEnd::Failed) co_return;
+        // A till with its catalogue keeps selling on the settings it has;
+        // the version check comes again at the next opening.
+        if (!hasCatalogue()) {
+            showNoCatalogue(m_failCode);
+            co_return;
+        }
+    } else if (!hasCatalogue() && !s("rest_id").isEmpty() && !s("rest_uniq_id").isEmpty() && !s("waiterid").isEmpty()) {
+        showNoCatalogue(std::nullopt);
         co_return;
     }
+    openNormally();
+}
+
+void HomeScreen::openNormally()
+{
+    QPointer<HomeScreen> self(this);
     (void)loadOutletInfo();
     (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
         OutletHelper images;
@@ -339,9 +362,128 @@ QCoro::Task<void> HomeScreen::syncData(bool onlysettings)
         choice = *picked;
     }
     if (!self) co_return;
+    (void)runDownload(true, onlysettings, choice);
+}
+
+QCoro::Task<HomeScreen::DownloadEnd> HomeScreen::runDownload(bool fromHome, bool settingsOnly, QString choice)
+{
+    QPointer<HomeScreen> self(this);
+    // The next configuration request asks for everything.
     KeyConst::saveString(QStringLiteral("updatetime"), QString());
-    auto *dialog = new SyncDialog(true, onlysettings, choice);
-    (void)trevkoAlert::openAlertDialog(this, dialog, false);
+    auto *dialog = new SyncDialog(fromHome, settingsOnly, choice);
+    connect(dialog, &SyncDialog::stepFailed, this, [this](int code) { m_failCode = code; });
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dialog, false);
+    if (!self || !r || r->typeId() != QMetaType::Bool) co_return DownloadEnd::Other;
+    co_return r->toBool() ? DownloadEnd::Done : DownloadEnd::Failed;
+}
+
+QCoro::Task<void> HomeScreen::retryDownload()
+{
+    QPointer<HomeScreen> self(this);
+    m_failCode.reset();
+    const DownloadEnd end = co_await runDownload(false, false, QStringLiteral("all"));
+    if (!self) co_return;
+    if (end == DownloadEnd::Failed) {
+        showNoCatalogue(m_failCode);
+        co_return;
+    }
+    // The download normally ends on the next screen; one that ended here
+    // (the stock alert could not be read) opens the home screen afresh.
+    Navigator *nav = Navigator::root();
+    if (end == DownloadEnd::Done && hasCatalogue() && nav && nav->topPage() == this) {
+        if (PlaceOrderProvider *p = PlaceOrderProvider::current()) co_await p->getConfig();
+        if (!self) co_return;
+        nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
+    }
+}
+
+void HomeScreen::showNoCatalogue(std::optional<int> failCode)
+{
+    m_noCatalogue = true;
+    m_failCode = failCode;
+    redraw();
+}
+
+void HomeScreen::drawNoCatalogue()
+{
+    // The page alone: the app bar's actions all act on a billing screen.
+    if (m_appBar) {
+        m_root->removeWidget(m_appBar);
+        m_appBar->hide();
+        m_appBar->setParent(nullptr);
+        m_appBar->deleteLater();
+    }
+    if (m_notice) {
+        m_root->removeWidget(m_notice);
+        m_notice->setParent(nullptr);
+        m_notice->deleteLater();
+    }
+    if (m_root->indexOf(m_area) < 0) m_root->addLayout(m_area, 1);
+    if (m_progress) m_progress->hide();
+    if (m_billing) m_billing->hide();
+    if (!m_noCataloguePage) {
+        auto *page = new QWidget(this);
+        page->setObjectName(QStringLiteral("noCataloguePage"));
+        auto *outer = new QVBoxLayout(page);
+        outer->addStretch(1);
+        // Centred by stretches: an aligned item would lose the wrapped
+        // lines' height for its width.
+        auto *column = new QWidget(page);
+        column->setMaximumWidth(560);
+        auto *col = new QVBoxLayout(column);
+        col->setSpacing(10);
+        auto *icon = new QLabel(column);
+        icon->setPixmap(trevko::iconPixmap(QStringLiteral("cloud_off"), 64, trevko::theme().hint));
+        icon->setAlignment(Qt::AlignCenter);
+        col->addWidget(icon);
+        auto *outlet = new QLabel(column);
+        outlet->setObjectName(QStringLiteral("noCatalogueOutlet"));
+        outlet->setAlignment(Qt::AlignCenter);
+        outlet->setStyleSheet(QStringLiteral("font-size:18pt;font-weight:bold;"));
+        col->addWidget(outlet);
+        for (const char *name : {"noCatalogueText", "noCatalogueReason"}) {
+            auto *l = new QLabel(column);
+            l->setObjectName(QLatin1String(name));
+            l->setAlignment(Qt::AlignCenter);
+            l->setWordWrap(true);
+            col->addWidget(l);
+        }
+        col->addSpacing(8);
+        auto *row = new QHBoxLayout;
+        QPointer<HomeScreen> self(this);
+        auto *retry = new TrevkoButton(trevko::tr(QStringLiteral("try_again")), [self] {
+            if (self) (void)self->retryDownload();
+        }, TrevkoButton::Opts{.curved = true});
+        retry->setObjectName(QStringLiteral("noCatalogueRetry"));
+        row->addWidget(retry, 1);
+        auto *logout = new TrevkoButtonRed(trevko::tr(QStringLiteral("item_logout")), [self] {
+            if (self) (void)WaiterHelper::logoutOrLocally(self);
+        });
+        logout->setObjectName(QStringLiteral("noCatalogueLogout"));
+        row->addWidget(logout, 1);
+        col->addLayout(row);
+        auto *centre = new QHBoxLayout;
+        centre->addStretch(1);
+        centre->addWidget(column, 4);
+        centre->addStretch(1);
+        outer->addLayout(centre);
+        outer->addStretch(1);
+        m_noCataloguePage = page;
+        m_area->addWidget(page, 1);
+    }
+    const QString name = s("restaurant_name");
+    auto *outlet = m_noCataloguePage->findChild<QLabel *>(QStringLiteral("noCatalogueOutlet"));
+    outlet->setText(name);
+    outlet->setVisible(!name.isEmpty());
+    m_noCataloguePage->findChild<QLabel *>(QStringLiteral("noCatalogueText"))->setText(trevko::tr(QStringLiteral("txt_no_catalogue")));
+    // Why the download failed, where the step said.
+    QString reason;
+    if (m_failCode == 101) reason = trevko::tr(QStringLiteral("api_no_net_msg"));
+    else if (m_failCode) reason = trevko::tr(QStringLiteral("api_catch_error_msg"));
+    auto *why = m_noCataloguePage->findChild<QLabel *>(QStringLiteral("noCatalogueReason"));
+    why->setText(reason);
+    why->setVisible(!reason.isEmpty());
+    m_noCataloguePage->show();
 }
 
 QCoro::Task<void> HomeScreen::logout() { co_await WaiterHelper::logout(this); }
@@ -869,6 +1011,10 @@ void HomeScreen::ensureBilling()
 
 void HomeScreen::redraw()
 {
+    if (m_noCatalogue) {
+        drawNoCatalogue();
+        return;
+    }
     m_portrait = width() <= height();
     m_type4Notice = trevko::tr(QStringLiteral("type4_alert_msg"));
     PlaceOrderProvider *p = PlaceOrderProvider::current();

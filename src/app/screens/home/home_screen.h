@@ -7,7 +7,9 @@
 // poll when wanted, the LAN server when auto_captain is on), the store
 // set-up offer and the terminal pairing. It also asks before the main
 // window closes ("Quit App?"); quitting stops every service and closes the
-// database first.
+// database first. A till whose catalogue of this outlet was never downloaded
+// (the first download failed) gets a page that says so, with Retry and
+// Logout, in place of an empty billing screen.
 
 #include "rules/outlet_helper.h"
 #include "model/row.h"
@@ -69,6 +71,11 @@ public:
     WaiterService *lanServer() const { return m_lan; }
     QWidget *billingWidget() const { return m_billing; }
     bool closeInterceptionInstalled() const;
+    // Whether the page of a till without a catalogue is shown.
+    bool showsNoCatalogue() const { return m_noCatalogue; }
+    // A download of this outlet's catalogue has completed its item step
+    // (`last_sync_data` names the signed-in brand and outlet).
+    static bool hasCatalogue();
 
     // --- lifecycle (Algorithms) ------------------------------------------------
     QCoro::Task<void> opening();
@@ -78,6 +85,8 @@ public:
     QCoro::Task<void> storeSetupOffer();
     QCoro::Task<void> openWizard();
     QCoro::Task<void> syncData(bool onlysettings = false);
+    // The page's Retry: the download a sign-in runs, in full.
+    QCoro::Task<void> retryDownload();
     QCoro::Task<void> logout();
     QCoro::Task<void> userSwitch();
     // The question before the main window closes; true when it was quit.
@@ -118,6 +127,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    enum class DownloadEnd { Done, Failed, Other };
+    // Opens the download dialog and waits for it to close.
+    QCoro::Task<DownloadEnd> runDownload(bool fromHome, bool settingsOnly, QString choice);
+    // The opening once the version check is passed.
+    void openNormally();
+    void showNoCatalogue(std::optional<int> failCode);
+    void drawNoCatalogue();
     QWidget *buildAppBar();
     QWidget *actionTile(const QString &name, const QString &icon, const QString &label, const QString &bg);
     void installCloseInterception();
@@ -141,4 +157,7 @@ private:
     QVBoxLayout *m_root = nullptr;
     QVBoxLayout *m_area = nullptr;
     bool m_quitAsked = false;
+    bool m_noCatalogue = false;
+    std::optional<int> m_failCode; // of the last failed download step
+    QPointer<QWidget> m_noCataloguePage;
 };

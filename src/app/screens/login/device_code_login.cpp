@@ -104,6 +104,8 @@ DeviceCodeLogin::DeviceCodeLogin(QWidget *parent) : QWidget(parent)
     o.savelVal = [this](const QString &t) { m_code = t; };
     auto *field = new TrevkoTextField(QString(), o, m_form);
     field->setObjectName(QStringLiteral("deviceCode"));
+    // Enter in the field signs in, as the button does.
+    if (TrevkoLineEdit *edit = field->lineEdit()) connect(edit, &QLineEdit::returnPressed, this, &DeviceCodeLogin::submit);
     box->addWidget(field);
     auto *btn = new TrevkoButton(signIn::tr(QStringLiteral("btn_sign_in")).toUpper(), [this] { submit(); },
                                  TrevkoButton::Opts{.curved = true});

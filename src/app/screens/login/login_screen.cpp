@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kBrandBlue = ColorHelper::BASECLR();
@@ -42,16 +44,31 @@ QLabel *label(const QString &text, const QString &css, QWidget *parent)
     return l;
 }
 
-// A logo image drawn in one colour (white on the brand panel).
-QPixmap tinted(const QPixmap &src, const QColor &colour)
+// The logo drawn in one colour (white on the brand panel): its ink takes the
+// colour and its white parts (the V inside the mark) stay see-through, so the
+// mark keeps its shape. Filling every opaque pixel would turn the mark, an
+// opaque tile, into a plain square.
+QPixmap inkIn(const QPixmap &src, const QColor &colour)
 {
-    QPixmap out(src.size());
+    QImage img = src.toImage().convertToFormat(QImage::Format_ARGB32);
+    auto lightness = [](QRgb p) { return (0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p)) / 255.0; };
+    // The darkest solid ink counts as full colour.
+    double darkest = 1.0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) >= 250) darkest = std::min(darkest, lightness(line[x]));
+    }
+    const double span = std::max(0.05, 1.0 - darkest);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const double ink = std::clamp((1.0 - lightness(line[x])) / span, 0.0, 1.0);
+            line[x] = qRgba(colour.red(), colour.green(), colour.blue(), int(qAlpha(line[x]) * ink + 0.5));
+        }
+    }
+    QPixmap out = QPixmap::fromImage(img);
     out.setDevicePixelRatio(src.devicePixelRatio());
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.drawPixmap(0, 0, src);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), colour);
     return out;
 }
 
@@ -98,8 +115,9 @@ void LoginBrandPanel::setCompact(bool compact)
 {
     m_compact = compact;
     const int h = compact ? 34 : 42;
-    const QPixmap logo(ThemedAssets::logoHorizontalFor(this));
-    if (!logo.isNull()) m_logo->setPixmap(tinted(logo.scaledToHeight(h, Qt::SmoothTransformation), Qt::white));
+    // The panel is blue in both themes: the ink logo, drawn in white.
+    const QPixmap logo(ThemedAssets::logoHorizontalInk());
+    if (!logo.isNull()) m_logo->setPixmap(inkIn(logo.scaledToHeight(h, Qt::SmoothTransformation), Qt::white));
     else m_logo->setPixmap(trevko::iconPixmap(QStringLiteral("point_of_sale"), 36, Qt::white));
     auto *col = static_cast<QVBoxLayout *>(layout());
     if (auto *gap = col->itemAt(2)->spacerItem()) gap->changeSize(0, compact ? 18 : 28);

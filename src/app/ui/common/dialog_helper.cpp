@@ -1,5 +1,6 @@
 #include "ui/common/dialog_helper.h"
 
+#include "platform/window_translucency.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QDebug>
@@ -89,7 +90,11 @@ DialogHost::DialogHost(QWidget *context, QWidget *content, Kind kind, bool barri
       m_context(context), m_content(content), m_kind(kind), m_dismissible(barrierDismissible)
 {
     setObjectName(QStringLiteral("DialogHost"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without translucent windows (X11 with no compositing manager) a
+    // translucent barrier shows black around the dialog; it is then painted
+    // opaque, over a picture of the window beneath.
+    m_pictureBeneath = !WindowTranslucency::available();
+    if (!m_pictureBeneath) setAttribute(Qt::WA_TranslucentBackground);
     // The barrier is painted here; the app's dialog background must not.
     setStyleSheet(QStringLiteral("QDialog#DialogHost { background: transparent; }"));
     setModal(true);
@@ -219,9 +224,27 @@ void DialogHost::fitToWindow()
     }
 }
 
+void DialogHost::takePictureBeneath()
+{
+    QWidget *win = parentWidget() ? parentWidget()->window() : nullptr;
+    // What shows beneath: the last dialog shown over the same window (it
+    // covers it, with its own picture), else the window itself.
+    QWidget *under = win;
+    for (DialogHost *h : hostStack()) {
+        if (h == this) break;
+        if (h->isVisible() && h->parentWidget() && h->parentWidget()->window() == win) under = h;
+    }
+    if (under) {
+        m_beneath = under->grab();
+    } else if (QScreen *s = screen()) {
+        m_beneath = s->grabWindow(0, x(), y(), width(), height());
+    }
+}
+
 void DialogHost::showEvent(QShowEvent *e)
 {
     fitToWindow();
+    if (m_pictureBeneath) takePictureBeneath();
     QDialog::showEvent(e);
     if (m_content) {
         m_content->setFocus(Qt::OtherFocusReason);
@@ -234,6 +257,10 @@ void DialogHost::resizeEvent(QResizeEvent *e) { QDialog::resizeEvent(e); }
 void DialogHost::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (m_pictureBeneath) {
+        if (m_beneath.isNull()) p.fillRect(rect(), trevko::theme().pageBg);
+        else p.drawPixmap(0, 0, m_beneath);
+    }
     // White at 54 % over a dark theme, black at 50 % otherwise.
     const QColor barrier = trevko::theme().dark ? QColor(255, 255, 255, 138) : QColor(0, 0, 0, 128);
     p.fillRect(rect(), barrier);

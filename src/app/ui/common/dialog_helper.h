@@ -15,6 +15,7 @@
 // The key is the content's objectName, or else its class name.
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -64,6 +65,11 @@ public:
     // Simulates a tap on the barrier (what a tap beside the content does).
     void tapBarrier();
 
+    // Whether the barrier is painted over a picture of what lies beneath
+    // (the platform shows no translucent windows) instead of being a
+    // translucent window of its own.
+    bool paintsPictureBeneath() const { return m_pictureBeneath; }
+
 signals:
     // Emitted once when the dialog has closed (also when it is destroyed open).
     void dialogClosed();
@@ -80,6 +86,7 @@ private:
     void placeContent();
     void fitToWindow();
     void finishOnce();
+    void takePictureBeneath();
 
     QPointer<QWidget> m_context;
     QPointer<QWidget> m_content;
@@ -89,6 +96,8 @@ private:
     DialogResult m_result;
     bool m_closed = false;
     bool m_signalled = false;
+    bool m_pictureBeneath = false;
+    QPixmap m_beneath;
 };
 
 // Scripted dialog answers for tests (process-wide).

@@ -2,6 +2,7 @@
 
 #include "helper/app_localizations.h"
 #include "platform/multi_window.h"
+#include "ui/common/routegenerator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +18,14 @@ QString text(const QWidget *w, const char *key, const char *english)
     }
     return QString::fromUtf8(english);
 }
+NotAvailableScreen::LogoutAction &logoutAction()
+{
+    static NotAvailableScreen::LogoutAction action;
+    return action;
+}
 } // namespace
+
+void NotAvailableScreen::installLogout(LogoutAction action) { logoutAction() = std::move(action); }
 
 NotAvailableScreen::NotAvailableScreen(QString routeName, QString screenName, QWidget *parent)
     : QWidget(parent), m_route(std::move(routeName)), m_screen(std::move(screenName))
@@ -42,7 +50,29 @@ NotAvailableScreen::NotAvailableScreen(QString routeName, QString screenName, QW
     m_back->setObjectName(QStringLiteral("notAvailableBack"));
     connect(m_back, &QPushButton::clicked, this, &NotAvailableScreen::backRequested);
     layout->addWidget(m_back, 0, Qt::AlignHCenter);
+    m_home = new QPushButton(text(this, "txt_home_screen", "Home screen"), this);
+    m_home->setObjectName(QStringLiteral("notAvailableHome"));
+    connect(m_home, &QPushButton::clicked, this, [] {
+        if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
+    });
+    layout->addWidget(m_home, 0, Qt::AlignHCenter);
+    m_logout = new QPushButton(text(this, "item_logout", "Logout"), this);
+    m_logout->setObjectName(QStringLiteral("notAvailableLogout"));
+    connect(m_logout, &QPushButton::clicked, this, [this] {
+        if (const LogoutAction &logout = logoutAction()) logout(this);
+    });
+    layout->addWidget(m_logout, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+    setBottomOfStack(false);
+}
+
+void NotAvailableScreen::setBottomOfStack(bool bottom)
+{
+    m_bottom = bottom;
+    m_back->setVisible(!bottom);
+    // The home screen's own stand-in would only open itself again.
+    m_home->setVisible(bottom && m_route != QLatin1String("HomeScreen"));
+    m_logout->setVisible(bottom);
 }
 
 QString NotAvailableScreen::message() const { return m_text->text(); }

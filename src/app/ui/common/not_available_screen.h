@@ -1,10 +1,14 @@
 #pragma once
 // The page a route opens while its screen is not part of this version: it
 // says so plainly and offers the way back. It never pretends to be the screen.
+// At the bottom of the navigation stack there is no way back, so it offers
+// the home screen and the sign-out instead.
 
 #include "model/record_rules.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -20,6 +24,15 @@ public:
 
     // The sentence the page shows.
     QString message() const;
+
+    // Whether the page is the only one on the stack (set by the navigator
+    // when it opens the page): Back, or the home screen and the sign-out.
+    void setBottomOfStack(bool bottom);
+    bool bottomOfStack() const { return m_bottom; }
+    // The sign-out the page offers at the bottom of the stack; the sign-in
+    // flows install it (this layer cannot reach them).
+    using LogoutAction = std::function<void(QWidget *context)>;
+    static void installLogout(LogoutAction action);
     static constexpr const char *kEnglishMessage = "This screen is not available in this version.";
 
 signals:
@@ -30,6 +43,9 @@ private:
     QString m_screen;
     QLabel *m_text = nullptr;
     QPushButton *m_back = nullptr;
+    QPushButton *m_home = nullptr;
+    QPushButton *m_logout = nullptr;
+    bool m_bottom = false;
 };
 
 class SubWindowChannel;

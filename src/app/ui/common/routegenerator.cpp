@@ -482,10 +482,14 @@ void Navigator::addPage(std::unique_ptr<QWidget> page, std::shared_ptr<Entry> en
 {
     QWidget *w = page.release();
     entry->page = w;
-    if (auto *na = qobject_cast<NotAvailableScreen *>(w))
+    if (auto *na = qobject_cast<NotAvailableScreen *>(w)) {
         connect(na, &NotAvailableScreen::backRequested, this, [this, na] {
             if (topPage() == na && depth() > 1) pop();
         });
+        // Pages only ever go from the top, so a page opened on an empty
+        // stack stays the bottom one.
+        na->setBottomOfStack(m_pages.empty());
+    }
     addWidget(w);
     setCurrentWidget(w);
     m_pages.push_back(std::move(entry));

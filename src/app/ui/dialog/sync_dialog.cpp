@@ -181,7 +181,9 @@ QCoro::Task<void> SyncDialog::dotTimer()
 
 void SyncDialog::fail(const Json &reply)
 {
-    if (const auto code = api::successCode(reply); code && *code == 101) ScreenFeedback::current().showToast(this, tr_("api_no_net_msg"));
+    const auto code = api::successCode(reply);
+    if (code && *code == 101) ScreenFeedback::current().showToast(this, tr_("api_no_net_msg"));
+    if (!m_done) emit stepFailed(code ? int(*code) : 0);
     finish(false);
 }
 

@@ -39,6 +39,9 @@ public:
 signals:
     void routeOpened(const QString &route);
     void downloadFinished(bool ok);
+    // A step failed: the reply's "success" code (101 no network, 102 a
+    // failed request; 0 when it had none), just before the dialog closes.
+    void stepFailed(int code);
 
 protected:
     void showEvent(QShowEvent *e) override;
