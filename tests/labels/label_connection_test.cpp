@@ -111,7 +111,9 @@ TEST(LabelPrinterProfileRead, SettingTexts)
         KeyConst::saveString("label_printer_profile", QString::fromUtf8(c.text));
         const auto p = testenv::run(LabelPrinterProfile::load());
         EXPECT_EQ(p.has_value(), c.some);
-        if (p) EXPECT_EQ(*p, LabelPrinterProfile());
+        if (p) {
+            EXPECT_EQ(*p, LabelPrinterProfile());
+        }
     }
 }
 

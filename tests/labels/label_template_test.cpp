@@ -128,6 +128,9 @@ TEST(LabelTemplateRead, BindingKinds)
     }
 }
 
+// Copied in, not moved: GCC 12 warns wrongly on moving a binding's texts here.
+void bind(LabelElement &e, const LabelBinding &b) { e.binding = b; }
+
 LabelTemplate sample()
 {
     LabelTemplate t("t1", "Shelf 50x25");
@@ -137,22 +140,22 @@ LabelTemplate sample()
     t.dpi = 300;
     t.leftOffsetMm = 1.5;
     LabelElement name("name", LabelElementType::text, 2, 1, 46, 6);
-    name.binding = LabelBinding::fieldRef("itemName");
+    bind(name, LabelBinding::fieldRef("itemName"));
     name.font.bold = true;
     name.font.sizePt = 11;
     name.align = "center";
     name.overflow = "ellipsis";
     name.barcode.symbology = "QR"; // a text's barcode settings are not written
     LabelElement price("price", LabelElementType::text, 2, 8, 30, 5);
-    price.binding = LabelBinding::fieldRef("sellingPrice", QStringLiteral("Rs {value:0.00}"));
+    bind(price, LabelBinding::fieldRef("sellingPrice", QStringLiteral("Rs {value:0.00}")));
     LabelElement code("code", LabelElementType::barcode, 2, 14, 46, 9);
-    code.binding = LabelBinding::fieldRef("barcode");
+    bind(code, LabelBinding::fieldRef("barcode"));
     code.barcode.symbology = "EAN13";
     code.barcode.showText = false;
     code.rotation = 90;
     code.font.sizePt = 20; // a barcode's font is not written
     LabelElement qr("qr", LabelElementType::qr, 40, 2, 8, 8);
-    qr.binding = LabelBinding::compositeRef("{itemCode}-{batch}");
+    bind(qr, LabelBinding::compositeRef("{itemCode}-{batch}"));
     LabelElement line("rule", LabelElementType::line, 0, 7.5, 50, 0.3);
     line.lineWidthMm = 0.4;
     line.align = "right"; // nor a line's alignment
