@@ -30,6 +30,9 @@ public:
     bool isConnected() const;
     // Queues bytes for the socket; false when the connection is gone.
     bool send(const QByteArray &bytes);
+    // Waits until queued bytes have left; false when the connection drops or
+    // no byte leaves for `stallLimit`.
+    QCoro::Task<bool> flush(std::chrono::milliseconds stallLimit = std::chrono::milliseconds(30000));
     // Waits (bounded) until queued bytes have left, then drops the connection.
     QCoro::Task<void> close(std::chrono::milliseconds flushLimit = std::chrono::milliseconds(5000));
     QString lastError() const { return m_error; }
@@ -39,10 +42,18 @@ private:
     QString m_error;
 };
 
+// A Bluetooth device the system has paired.
+struct BluetoothDeviceRecord {
+    QString name;
+    QString address;
+};
+
 // Bluetooth serial (RFCOMM, serial-port profile) printers.
 class BluetoothPrinterPort {
 public:
     virtual ~BluetoothPrinterPort() = default;
+    // The paired devices (BlueZ on Linux); empty when none or on any failure.
+    virtual QCoro::Task<std::vector<BluetoothDeviceRecord>> paired();
     virtual QCoro::Task<bool> connect(QString address) = 0;
     virtual QCoro::Task<bool> write(QByteArray bytes) = 0;
     virtual void disconnect() = 0;

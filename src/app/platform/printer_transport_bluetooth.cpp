@@ -3,11 +3,51 @@
 #include <QBluetoothAddress>
 #include <QBluetoothSocket>
 #include <QBluetoothUuid>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoroiodevice.h>
 #include <qcoro/qcorosignal.h>
 
+using BluezInterfaces = QMap<QString, QVariantMap>;
+using BluezObjects = QMap<QDBusObjectPath, BluezInterfaces>;
+Q_DECLARE_METATYPE(BluezInterfaces)
+Q_DECLARE_METATYPE(BluezObjects)
+
 namespace {
+
+// BlueZ's devices with Paired set, from its object manager on the system bus.
+std::vector<BluetoothDeviceRecord> bluezPaired()
+{
+    std::vector<BluetoothDeviceRecord> out;
+    qDBusRegisterMetaType<BluezInterfaces>();
+    qDBusRegisterMetaType<BluezObjects>();
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return out;
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                                       QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                       QStringLiteral("GetManagedObjects"));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return out;
+    const auto arg = reply.arguments().constFirst().value<QDBusArgument>();
+    BluezObjects objects;
+    arg >> objects;
+    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
+        const auto dev = it.value().constFind(QStringLiteral("org.bluez.Device1"));
+        if (dev == it.value().cend()) continue;
+        if (!dev->value(QStringLiteral("Paired")).toBool()) continue;
+        BluetoothDeviceRecord r;
+        r.address = dev->value(QStringLiteral("Address")).toString();
+        r.name = dev->value(QStringLiteral("Name"), dev->value(QStringLiteral("Alias"))).toString();
+        if (!r.address.isEmpty()) out.push_back(r);
+    }
+    return out;
+}
 
 class RfcommPrinterPort final : public BluetoothPrinterPort {
 public:
@@ -50,6 +90,13 @@ public:
         co_return true;
     }
 
+    QCoro::Task<std::vector<BluetoothDeviceRecord>> paired() override
+    {
+        QFuture<std::vector<BluetoothDeviceRecord>> f = QtConcurrent::run(bluezPaired);
+        co_await f;
+        co_return f.result();
+    }
+
     void disconnect() override
     {
         if (m_socket) m_socket->abort();
@@ -63,6 +110,8 @@ private:
 BluetoothPrinterPort *g_bt = nullptr;
 
 } // namespace
+
+QCoro::Task<std::vector<BluetoothDeviceRecord>> BluetoothPrinterPort::paired() { co_return {}; }
 
 std::unique_ptr<BluetoothPrinterPort> BluetoothPrinterPort::makeReal() { return std::make_unique<RfcommPrinterPort>(); }
 

@@ -57,6 +57,17 @@ bool NetworkPrinterConnection::send(const QByteArray &bytes)
     return m_socket->write(bytes) == bytes.size();
 }
 
+QCoro::Task<bool> NetworkPrinterConnection::flush(std::chrono::milliseconds stallLimit)
+{
+    if (!m_socket) co_return false;
+    QTcpSocket *s = m_socket.get();
+    while (s->bytesToWrite() > 0) {
+        if (s->state() != QAbstractSocket::ConnectedState) co_return false;
+        if (!co_await qCoro(s).waitForBytesWritten(stallLimit)) co_return false;
+    }
+    co_return s->state() == QAbstractSocket::ConnectedState;
+}
+
 QCoro::Task<void> NetworkPrinterConnection::close(std::chrono::milliseconds flushLimit)
 {
     if (!m_socket) co_return;
