@@ -515,7 +515,7 @@ TEST_F(ReportSlips, AnInstalledPrinterGetsOneJobWithBothDrawerKicksAfterTheCut)
     KeyConst::saveString("cash_printer_info", info.toText());
     OtherPrintReceipt request(nullptr, PrintFormat::pBalancesummary);
     OtherPrintReceipt::Args args;
-    args.data = SlipData(dayBalance(true));
+    args.data = dayBalance(true); // a record converts to slip data as it is
     EXPECT_TRUE(testenv::run(request.createOtherReceiptData(args)));
     ASSERT_EQ(queue.jobs.size(), 1u);
     const QString t = readEscPos(queue.jobs[0].bytes).transcript;

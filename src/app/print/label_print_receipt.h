@@ -57,8 +57,9 @@ public:
     // Reads allow_dt, restaurant_name and username.
     void getInfo();
 
-    // The tickets of one order; completes when the batch has ended. With no
-    // lines given, the order's own lines are printed.
+    // The tickets of one order; completes when the batch has ended (keep the
+    // object until then). With no lines given, the order's own lines are
+    // printed.
     QCoro::Task<void> createLabelReceipt(std::shared_ptr<SendOrderPojo> order, std::vector<KotLine> lines,
                                          bool showProgress = true);
     QCoro::Task<void> createLabelReceipt(std::shared_ptr<SendOrderPojo> order,
