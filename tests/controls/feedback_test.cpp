@@ -6,6 +6,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
+#include "ui/common/background_print_note.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/widget_screen_feedback.h"
@@ -13,6 +14,7 @@
 #include "ui/order_items_ui.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QToolButton>
 
 TEST_F(ControlsTest, WidgetFeedbackShowsProgressToastAndNoNetworkDialog)
@@ -127,4 +129,37 @@ TEST_F(ControlsTest, ItemTileLabelSheetOpensTheChosenPrintRoute)
     ASSERT_TRUE(testenv::waitUntil([&] { return q->done; }));
     EXPECT_EQ(routes.size(), 1);
     trevkoNav::setRouteOpener({});
+}
+
+TEST_F(ControlsTest, KitchenLabelNoteShowsProgressAndLetsClicksThrough)
+{
+    // The shared controls install the note's drawing at load.
+    auto &progress = BackgroundPrintProgress::current();
+    auto *sell = new QPushButton("Sell", window.get());
+    sell->setGeometry(0, 0, 1000, 700); // the note sits on top of it
+    sell->show();
+    int clicks = 0;
+    QObject::connect(sell, &QPushButton::clicked, [&] { ++clicks; });
+
+    progress.show(sell, 2, 5);
+    BackgroundPrintNote *note = BackgroundPrintNote::of(sell);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->parentWidget(), window.get());
+    EXPECT_EQ(note->findChild<QLabel *>("backgroundPrintText")->text(), "Kitchen labels 2/5");
+    EXPECT_EQ(note->findChild<QProgressBar *>("backgroundPrintBar")->value(), 2);
+    window->grab().save(testenv::outputDir() + "/kitchen_label_note.png");
+    // No dialog: the till keeps selling under the note.
+    EXPECT_TRUE(DialogHost::openHosts().empty());
+    QTest::mouseClick(window->childAt(note->geometry().center()), Qt::LeftButton);
+    const QPoint underNote = note->geometry().center();
+    QTest::mouseClick(sell, Qt::LeftButton, {}, sell->mapFrom(window.get(), underNote));
+    EXPECT_EQ(window->childAt(underNote), sell);
+    EXPECT_EQ(clicks, 2);
+
+    progress.show(sell, 5, 5);
+    EXPECT_EQ(BackgroundPrintNote::of(sell), note); // one note per window
+    EXPECT_EQ(note->findChild<QLabel *>("backgroundPrintText")->text(), "Kitchen labels 5/5");
+    progress.hide(sell);
+    EXPECT_EQ(BackgroundPrintNote::of(sell), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "print/escpos_builder.h"
 #include "print/printer_info.h"
 #include "print/receipt_layout.h"
+#include "print/slip_data.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,7 +42,7 @@ struct PrintJob {
     bool currencyInTotal = false;
     QString totalCurrencySymbol;
     QString drawerPayMode;
-    std::optional<Json> data;
+    std::optional<SlipData> data;
     std::shared_ptr<SendOrderPojo> order;
 
     // Exactly one of the two sinks is set while the job runs.
@@ -59,15 +60,18 @@ struct PrintJob {
 class OtherPrintReceipt {
 public:
     struct Args {
-        std::optional<Json> data;
+        // The slip data of a report kind (see print/report_slips.h).
+        std::optional<SlipData> data;
         bool dupRec = false;
         bool openDrawer = false;
         std::shared_ptr<SendOrderPojo> orderJson;
         // The order being printed is an estimate: its number is labelled
-        // "estimate_no" and no payment-mode row is printed.
+        // "estimate_no" and no payment-mode row is printed. The payment-code
+        // slip takes it for the sale it asks payment for.
         bool estimate = false;
     };
-    // Builds the slip of one report kind into a job; report screens register theirs.
+    // Builds the slip of one report kind into a job; the slip builders
+    // (print/report_slips*.cpp) register theirs.
     using SlipBuilder = std::function<QCoro::Task<void>(OtherPrintReceipt &, PrintJob &)>;
     static void registerSlipBuilder(const QString &kind, SlipBuilder builder);
 
@@ -107,6 +111,9 @@ public:
     static QString translatePrint(const QString &key, const QString &english = {});
     // The same for the UI language (toasts).
     static QString uiText(const QString &key, const QString &english = {});
+
+    // The order types of the online ordering platforms.
+    static const QStringList &onlinePlatformTypes();
 
 private:
     QCoro::Task<bool> runNetwork(PrintJob &job, const PrinterInfo &info, int copies, bool openDrawerOnly);

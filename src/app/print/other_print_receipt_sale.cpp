@@ -86,12 +86,6 @@ QString member(const Json &o, const char *key)
     return rec::textForm(*it);
 }
 
-const QStringList &onlinePlatformTypes()
-{
-    static const QStringList types = {"bifrost", "urban_piper", "werafood", "zomato"};
-    return types;
-}
-
 QString imgPath(const char *kind) { return OutletHelper::getImgPath(QString::fromLatin1(kind)).value_or(QString()); }
 
 // The dine-in grouping: lines with the same item, modifiers, weight and
@@ -133,6 +127,12 @@ std::vector<Order> groupLines(const std::vector<Order> &lines)
 }
 
 } // namespace
+
+const QStringList &OtherPrintReceipt::onlinePlatformTypes()
+{
+    static const QStringList types = {"bifrost", "urban_piper", "werafood", "zomato"};
+    return types;
+}
 
 QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
 {
@@ -224,7 +224,7 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
     const QString orderByName = ((!tableName.isEmpty() || !sitting.isEmpty()) && !t(order.userName).isEmpty())
                                     ? clean(order.userName)
                                     : EscPosBuilder::cleanText(username);
-    const bool online = onlinePlatformTypes().contains(t(order.orderType));
+    const bool online = OtherPrintReceipt::onlinePlatformTypes().contains(t(order.orderType));
 
     // 5. Time and user.
     if (on("print_order_by")) {
