@@ -33,6 +33,11 @@ QCoro::Task<QStringList> WeightHelper::aList(QObject *context) const
 
 QCoro::Task<QStringList> WeightHelper::amountchip(QObject *context, double amount) const
 {
+    co_return amountChipsFor(PrintFormat(context), amount);
+}
+
+QStringList WeightHelper::amountChipsFor(const PrintFormat &format, double amount)
+{
     const QString stored = KeyConst::retriveString(QStringLiteral("weight_amount"));
     QStringList out;
     if (!stored.isEmpty()) {
@@ -42,10 +47,9 @@ QCoro::Task<QStringList> WeightHelper::amountchip(QObject *context, double amoun
             const double v = piece.trimmed().toDouble(&ok);
             if (ok && amount <= v) out << piece;
         }
-        co_return out;
+        return out;
     }
-    const PrintFormat format(context);
     for (int v : builtInAmounts())
         if (v >= amount) out << format.setFormat(QString::number(v));
-    co_return out;
+    return out;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+class PrintFormat;
 class QObject;
 
 class WeightHelper {
@@ -26,6 +27,8 @@ public:
     // (a piece that is not a number is left out), else the built-in list
     // formatted.
     QCoro::Task<QStringList> amountchip(QObject *context, double amount) const;
+    // The same, for callers that hold the outlet's format already.
+    static QStringList amountChipsFor(const PrintFormat &format, double amount);
 
     static const QList<int> &builtInAmounts();
 };

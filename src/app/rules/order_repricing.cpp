@@ -1,0 +1,254 @@
+#include "rules/order_repricing.h"
+
+#include "rules/round_helper.h"
+
+#include <cmath>
+#include <exception>
+
+namespace ordertext {
+
+double num(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+double num(const OptText &text) { return text ? num(*text) : 0.0; }
+
+QString fmt(const PrintFormat &format, double amount) { return format.setFormat(rec::numberText(amount)); }
+
+double partPaidSum(const Order_DetailPojo &order)
+{
+    const QString text = order.partPaymentAmt.value_or(QString());
+    if (text.trimmed().isEmpty()) return 0;
+    const Json list = Json::parse(ss(text), nullptr, false);
+    if (!list.is_array()) return 0;
+    double sum = 0;
+    for (const Json &part : list) {
+        if (!part.is_object() || !part.contains("amount") || part["amount"].is_null()) continue;
+        sum += num(rec::textForm(part["amount"]));
+    }
+    return sum;
+}
+
+bool partPaid(const Order_DetailPojo &order) { return order.partPaymentFlag == QStringLiteral("yes"); }
+
+} // namespace ordertext
+
+using ordertext::num;
+
+OrderRepricing::OrderRepricing(RepricingInput input, bool roundOn, RoundRule rule, PrintFormat format)
+    : m_in(std::move(input)), m_roundOn(roundOn), m_rule(rule), m_format(std::move(format)),
+      m_chips{QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
+              QStringLiteral("CUSTOM")}
+{
+    m_taxesAfter = m_in.taxes;
+    m_grandTotal = num(m_in.grand);
+    m_subtotal = num(m_in.sub);
+}
+
+void OrderRepricing::setOffers(std::vector<DiscountPojo> offers, bool perClientSwitch)
+{
+    m_offers.clear();
+    m_manual = false;
+    // Lines that carry offers of their own get no bill discount at all.
+    if (!lineOfferIds().isEmpty()) return;
+    m_offers = std::move(offers);
+    if (m_offers.empty() && !perClientSwitch) m_manual = true;
+}
+
+void OrderRepricing::setCustomChipLabel(const QString &label)
+{
+    // A label equal to a percentage chip would make that chip the custom one.
+    if (m_chips.mid(0, 4).contains(label)) return;
+    m_chips.back() = label;
+}
+
+double OrderRepricing::g() const { return num(m_in.grand); }
+
+bool OrderRepricing::percentListens() const
+{
+    return m_kind == QLatin1String("per") || (m_offer && m_offer->discountType == QStringLiteral("percentage"));
+}
+
+bool OrderRepricing::amountListens() const
+{
+    return m_kind == QLatin1String("amount") || (m_offer && m_offer->discountType == QStringLiteral("amount"));
+}
+
+void OrderRepricing::chooseKind(const QString &kind)
+{
+    if (kind == QLatin1String("per")) {
+        m_kind = kind;
+        m_billDiscount = m_billPercent = 0;
+        m_chip.clear();
+        setPercentText(QString());
+    } else if (kind == QLatin1String("amount")) {
+        m_kind = kind;
+        m_billDiscount = m_billPercent = 0;
+        setAmountText(QString());
+    } else {
+        return;
+    }
+    setDiscount();
+}
+
+void OrderRepricing::tapChip(const QString &chip)
+{
+    if (!m_chips.contains(chip)) return;
+    if (chip == m_chip) {
+        // Deselected: the field goes and the discount with it.
+        m_chip.clear();
+        setPercentText(QString());
+        return;
+    }
+    m_chip = chip;
+    if (customChosen())
+        setPercentText(QString());
+    else
+        setPercentText(chip);
+}
+
+void OrderRepricing::tapOffer(size_t index)
+{
+    if (index >= m_offers.size()) return;
+    const DiscountPojo tapped = m_offers[index];
+    if (m_offer && m_offer->id == tapped.id) {
+        m_offer.reset();
+        setPercentText(QString());
+        m_billDiscount = m_billPercent = 0;
+        setDiscount();
+        return;
+    }
+    m_offer = tapped;
+    const QString type = tapped.discountType.value_or(QString());
+    if (type == QLatin1String("percentage"))
+        setPercentText(tapped.discountPercentage.value_or(QString()));
+    else if (type == QLatin1String("amount"))
+        setAmountText(tapped.discountAmt.value_or(QString()));
+    else
+        setPercentText(QString());
+}
+
+void OrderRepricing::setPercentText(const QString &text)
+{
+    m_perText = text;
+    if (!percentListens()) return;
+    double n = (text.isEmpty() || text == QLatin1String(".")) ? 0 : num(text);
+    if (n > 100) {
+        m_perText = QStringLiteral("100");
+        n = 100;
+    }
+    if (n != 0) {
+        m_billPercent = n;
+        m_billDiscount = n * g() / 100;
+    } else {
+        m_billPercent = m_billDiscount = 0;
+    }
+    setDiscount();
+}
+
+void OrderRepricing::setAmountText(const QString &text)
+{
+    m_amountText = text;
+    if (!amountListens()) return;
+    double n = (text.isEmpty() || text == QLatin1String(".")) ? 0 : num(text);
+    const double grand = g();
+    if (n > grand) {
+        m_amountText = m_in.grand;
+        n = grand;
+    }
+    if (n != 0) {
+        m_billDiscount = n;
+        m_billPercent = grand != 0 ? n * 100 / grand : 0;
+    } else {
+        m_billPercent = m_billDiscount = 0;
+    }
+    setDiscount();
+}
+
+void OrderRepricing::setDiscount()
+{
+    const double packaging = num(m_in.order.packagingCharge);
+    const double service = num(m_in.order.serviceCharge);
+    double grand = g() + packaging - m_billDiscount + service;
+    m_roundOff = 0;
+    if (m_roundOn) {
+        // Rounded as the payment dialogs show it: by the rule, then to the
+        // outlet's decimals.
+        const double rounded = num(m_format.setFormat(rec::numberText(m_rule.apply(grand))));
+        m_roundOff = rounded - grand;
+        grand = rounded;
+    }
+    m_grandTotal = grand;
+    applyDiscountOnTax();
+}
+
+void OrderRepricing::applyDiscountOnTax()
+{
+    const double p = m_billPercent;
+    m_subtotal = num(m_in.sub);
+    m_taxesAfter = m_in.taxes;
+    if (p > 0 && !m_in.taxes.empty()) {
+        double lowered = 0;
+        for (Tax &t : m_taxesAfter) {
+            const double v = num(t.taxValue);
+            const double cut = p * v / 100;
+            t.taxValue = fmt(v - cut);
+            lowered += cut;
+        }
+        m_subtotal += lowered;
+    }
+}
+
+QString OrderRepricing::grandTotalText() const { return rec::numberText(m_grandTotal); }
+
+QString OrderRepricing::fmt(double amount) const { return ordertext::fmt(m_format, amount); }
+
+double OrderRepricing::refundAmount() const { return num(m_in.order.grandTotal) - m_grandTotal; }
+
+Json OrderRepricing::payload() const
+{
+    Json p = Json::object();
+    p["refund_amount"] = ss(fmt(refundAmount()));
+    p["order_detail_ids"] = ss(m_in.cancelIds);
+    p["cash"] = "";
+    p["return_cash"] = "";
+    p["total_amt"] = ss(fmt(m_subtotal));
+    p["grand_total"] = ss(fmt(m_grandTotal));
+    p["order_comment"] = rec::j(m_in.order.orderComment);
+    QString discount;
+    if (m_billPercent > 0 || m_offer) {
+        Json d = Json::object();
+        d["discount_amount"] = totalDiscount();
+        d["discount_per"] = m_billPercent;
+        if (m_offer) d["discount_type"] = rec::j(m_offer->discountType);
+        discount = rec::dump(d);
+    }
+    p["discount"] = ss(discount);
+    p["offer_id"] = m_offer ? ss(m_offer->id.value_or(QString())) : std::string();
+    p["bill_amt_discount"] = discount.isEmpty() ? std::string("0") : ss(fmt(m_billDiscount));
+    QString rounding;
+    if (m_roundOn) {
+        const RoundHelper::RuleIds ids = RoundHelper::ruleIds();
+        Json r = Json::object();
+        r["rounding_id"] = ss(ids.id);
+        r["cash_rounding"] = ss(fmt(m_roundOff));
+        r["interval_val"] = ss(ids.interval);
+        r["original_total"] = ss(fmt(m_grandTotal - m_roundOff));
+        rounding = rec::dump(r);
+    }
+    p["rounding_json"] = ss(rounding);
+    p["part_payment_flag"] = "no";
+    p["order_id"] = ss(m_in.orderId);
+    if (!m_taxesAfter.empty()) {
+        Json taxes = Json::array();
+        for (const Tax &t : m_taxesAfter)
+            taxes.push_back(Json{{"tax_name", rec::j(t.taxName)},
+                                 {"tax_per", rec::j(t.taxPer)},
+                                 {"tax_value", ss(m_format.setFormat(t.taxValue.value_or(QString())))}});
+        p["taxes"] = taxes;
+    }
+    return p;
+}

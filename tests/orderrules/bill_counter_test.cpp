@@ -1,0 +1,305 @@
+// The settlement of a bill-counter order: the bill of the stored lines
+// priced again, discounts and their caps, service charge, cash chips, change
+// due and the request body.
+
+#include "billing/bill_calculator.h"
+#include "order_fixture.h"
+#include "rules/bill_counter_payment.h"
+
+#include <gtest/gtest.h>
+
+using namespace orderfix;
+using Field = BillCounterPayment::Field;
+
+namespace {
+
+// Grand total 500: four lines of 125 with 9 % + 9 % included; one more line
+// cancelled (status "3") that must not count.
+Json order500(const char *offerId = nullptr)
+{
+    Json o{{"order_id", "901"}, {"grand_total", "500"}, {"amount", "423.73"}};
+    Json lines = Json::array();
+    for (const char *id : {"1", "2", "3", "4"}) lines.push_back(line(id, "125", "9.53"));
+    lines.push_back(line("5", "300", "22.88", "3"));
+    o["order_details"] = lines;
+    if (offerId) o["offer_id"] = offerId;
+    return o;
+}
+
+// One untaxed line worth the whole grand total.
+Json orderOf(const char *total)
+{
+    Json l = line("1", total, "0");
+    l["taxes_data"] = Json::array();
+    return Json{{"order_id", "902"}, {"grand_total", total}, {"amount", total}, {"order_details", Json::array({l})}};
+}
+
+BillCounterPayment make(Json o, BillCounterPayment::Settings s = {}, RoundRule rule = RoundRule::disabled())
+{
+    BillCounterPayment p(order(std::move(o)), s, BillCalculator(Money(2), rule), fmt2());
+    p.setModes({mode("1", "Cash", "on"), mode("2", "Card")});
+    p.setDiscountChip({});
+    p.setDiscount();
+    return p;
+}
+
+CustomerPojo walkIn()
+{
+    CustomerPojo c;
+    c.name = QStringLiteral("Walk-in");
+    c.phoneNo = QStringLiteral("9000000001");
+    return c;
+}
+
+} // namespace
+
+TEST(BillCounter, OpeningPricesTheLiveLinesOnly)
+{
+    BillCounterPayment p = make(order500());
+    EXPECT_TRUE(p.manualDiscount());
+    EXPECT_EQ(p.discountKind(), "");
+    EXPECT_DOUBLE_EQ(p.payable(), 500);
+    EXPECT_DOUBLE_EQ(p.discountShown(), 0);
+    const Json b = p.body(walkIn(), QString(), std::nullopt);
+    EXPECT_FALSE(b.contains("total_amt"));
+    EXPECT_FALSE(b.contains("taxes"));
+    EXPECT_FALSE(b.contains("discount"));
+    EXPECT_FALSE(b.contains("rounding_json"));
+    EXPECT_EQ(b["bill_amt_discount"], "0");
+}
+
+TEST(BillCounter, DiscountFieldsAgainstTheStoredGrandTotal)
+{
+    struct Row {
+        const char *kind;
+        const char *typed;
+        const char *fieldAfter;
+        double amount;
+        double percent;
+    };
+    const Row rows[] = {
+        {"per", "10", "10", 50, 10},
+        {"per", "150", "100", 500, 100},
+        {"per", ".", ".", 0, 0},
+        {"amount", "50", "50", 50, 10},
+        {"amount", "600", "500", 500, 100},
+        {"amount", "", "", 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + " " + row.typed);
+        BillCounterPayment p = make(order500());
+        p.chooseDiscountKind(QString::fromLatin1(row.kind));
+        const Field f = QLatin1String(row.kind) == QLatin1String("per") ? Field::DiscountPercent : Field::DiscountAmount;
+        p.setText(f, QString::fromLatin1(row.typed));
+        EXPECT_EQ(p.text(f), QString::fromLatin1(row.fieldAfter));
+        EXPECT_DOUBLE_EQ(p.discountAmount(), row.amount);
+        EXPECT_DOUBLE_EQ(p.discountPercent(), row.percent);
+        EXPECT_NEAR(p.payable(), 500 - row.amount, 0.005);
+    }
+}
+
+TEST(BillCounter, TenPercentBody)
+{
+    BillCounterPayment p = make(order500());
+    p.tapMode(1); // Card
+    p.chooseDiscountKind(QStringLiteral("per"));
+    p.tapDiscountChip(QStringLiteral("10"));
+    ASSERT_DOUBLE_EQ(p.discountAmount(), 50);
+    EXPECT_DOUBLE_EQ(p.payable(), 450);
+    const Json b = p.body(walkIn(), QStringLiteral("at the counter"), std::nullopt);
+    std::vector<std::string> keys;
+    for (auto it = b.begin(); it != b.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"cust_address", "cust_email", "cust_name", "cust_phone", "order_comment",
+                                              "grand_total", "pay_mode", "orderid", "cash", "return_cash", "total_amt",
+                                              "taxes", "discount", "bill_amt_discount"}));
+    EXPECT_EQ(b["cust_address"], nullptr);
+    EXPECT_EQ(b["cust_name"], "Walk-in");
+    EXPECT_EQ(b["grand_total"], "450.00");
+    EXPECT_EQ(b["pay_mode"], "2");
+    EXPECT_EQ(b["orderid"], "901");
+    EXPECT_EQ(b["cash"], "");
+    EXPECT_EQ(b["total_amt"], "423.73");
+    ASSERT_TRUE(b["taxes"].is_array());
+    ASSERT_EQ(b["taxes"].size(), 2u);
+    EXPECT_EQ(b["taxes"][0]["tax_name"], "CGST");
+    const Json d = J(b["discount"].get<std::string>().c_str());
+    EXPECT_EQ(d["discount_per"], 10.0);
+    EXPECT_TRUE(d["discount_amount"].is_string());
+    EXPECT_EQ(b["bill_amt_discount"], rec::numberText(p.lastResult()->billDiscountTotal).toStdString());
+}
+
+TEST(BillCounter, PercentageOfferAndItsDeselection)
+{
+    Json o = order500();
+    o["grand_total"] = "200";
+    BillCounterPayment p(order(o), {}, BillCalculator(Money(2)), fmt2());
+    p.setDiscountChip({offer("3", "percentage", "15", "0")});
+    ASSERT_EQ(p.offers().size(), 1u);
+    EXPECT_FALSE(p.manualDiscount());
+    p.tapOffer(0);
+    EXPECT_DOUBLE_EQ(p.discountAmount(), 30);
+    EXPECT_DOUBLE_EQ(p.discountPercent(), 15);
+    const Json withOffer = p.body(walkIn(), QString(), std::nullopt);
+    EXPECT_EQ(withOffer["offer_id"], "3");
+    EXPECT_EQ(J(withOffer["discount"].get<std::string>().c_str())["discount_type"], "percentage");
+    p.tapOffer(0);
+    EXPECT_DOUBLE_EQ(p.discountAmount(), 0);
+    EXPECT_FALSE(p.selectedOffer());
+}
+
+TEST(BillCounter, AnOrderWithAnOfferGetsNoDiscountSections)
+{
+    BillCounterPayment p(order(order500("12")), {}, BillCalculator(Money(2)), fmt2());
+    p.setDiscountChip({offer("3", "percentage", "15", "0")});
+    EXPECT_TRUE(p.offers().empty());
+    EXPECT_FALSE(p.manualDiscount());
+    p.setDiscount();
+    EXPECT_EQ(p.body(walkIn(), QString(), std::nullopt)["offer_id"], "12");
+}
+
+TEST(BillCounter, ServiceChargeOnTheSubtotal)
+{
+    Json o = order500();
+    o["amount"] = "200";
+    BillCounterPayment p = make(o);
+    p.chooseServiceKind(QStringLiteral("per"));
+    p.tapServiceChip(QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(p.serviceCharge(), 20);
+    p.chooseDiscountKind(QStringLiteral("per"));
+    p.setText(Field::DiscountPercent, QStringLiteral("10"));
+    EXPECT_DOUBLE_EQ(p.serviceCharge(), 20); // whatever the discount
+    EXPECT_EQ(p.body(walkIn(), QString(), std::nullopt)["service_charge"], "20.0");
+
+    p.tapServiceChip(QStringLiteral("CUSTOM"));
+    EXPECT_TRUE(p.customService());
+    EXPECT_DOUBLE_EQ(p.serviceCharge(), 0);
+    p.setText(Field::ServicePercent, QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(p.serviceCharge(), 10);
+
+    p.chooseServiceKind(QStringLiteral("amount"));
+    EXPECT_EQ(p.serviceChip(), "");
+    p.setText(Field::ServiceAmount, QStringLiteral("35"));
+    EXPECT_DOUBLE_EQ(p.serviceCharge(), 35);
+}
+
+TEST(BillCounter, CashChips)
+{
+    struct Row {
+        const char *weightAmount;
+        double payable;
+        QStringList chips;
+    };
+    const Row rows[] = {
+        {"100,500", 120, {"120.00", "500", "CUSTOM"}},
+        {"", 87.5,
+         {"87.50", "88.00", "90.00", "100.00", "150.00", "200.00", "250.00", "300.00", "500.00", "2000.00", "CUSTOM"}},
+        {"50,x,200", 60, {"60.00", "200", "CUSTOM"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.weightAmount);
+        KeyConst::saveString(QStringLiteral("weight_amount"), QString::fromLatin1(row.weightAmount));
+        const std::string total = rec::numberText(row.payable).toStdString();
+        Json o = orderOf(total.c_str());
+        BillCounterPayment p(order(o), {}, BillCalculator(Money(2)), fmt2());
+        p.setModes({mode("1", "Cash"), mode("2", "Card")});
+        p.tapMode(0);
+        EXPECT_EQ(p.amountChips(), row.chips);
+    }
+}
+
+TEST(BillCounter, ChangeDueFollowsTheCashAndThePayable)
+{
+    Json o = orderOf("87.5");
+    BillCounterPayment p(order(o), {}, BillCalculator(Money(2)), fmt2());
+    p.setModes({mode("1", "CASH"), mode("2", "Card")});
+    p.tapMode(0);
+    p.tapAmountChip(QStringLiteral("100.00"));
+    EXPECT_DOUBLE_EQ(p.changeDue(), 12.5);
+    Json b = p.body(walkIn(), QString(), std::nullopt);
+    EXPECT_EQ(b["cash"], "100.00");
+    EXPECT_EQ(b["return_cash"], "12.5");
+
+    // A discount given after the cash was entered moves the change due too.
+    p.setDiscount();
+    p.chooseDiscountKind(QStringLiteral("amount"));
+    p.setText(Field::DiscountAmount, QStringLiteral("7.5"));
+    EXPECT_NEAR(p.payable(), 80, 0.005);
+    EXPECT_NEAR(p.changeDue(), 20, 0.005);
+
+    p.tapMode(1); // card empties the cash field
+    EXPECT_EQ(p.text(Field::Cash), "");
+    b = p.body(walkIn(), QString(), std::nullopt);
+    EXPECT_EQ(b["cash"], "");
+    EXPECT_EQ(b["return_cash"], "");
+}
+
+TEST(BillCounter, CustomCashChipAndKeypadText)
+{
+    Json o = orderOf("87.5");
+    BillCounterPayment p(order(o), {}, BillCalculator(Money(2)), fmt2());
+    p.setModes({mode("1", "Cash")});
+    p.tapMode(0);
+    p.tapAmountChip(p.amountChips().back());
+    EXPECT_TRUE(p.customCash());
+    EXPECT_EQ(p.text(Field::Cash), "");
+    p.setText(Field::Cash, QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(p.changeDue(), -37.5);
+    p.tapAmountChip(p.amountChips().back()); // deselected: the text stays
+    EXPECT_FALSE(p.customCash());
+    EXPECT_EQ(p.text(Field::Cash), "50");
+}
+
+TEST(BillCounter, PointsRedemptionRaisesTheChangeDue)
+{
+    Json o = orderOf("100");
+    BillCounterPayment p(order(o), {}, BillCalculator(Money(2)), fmt2());
+    p.setModes({mode("1", "Cash")});
+    p.tapMode(0);
+    p.setText(Field::Cash, QStringLiteral("150"));
+    ASSERT_DOUBLE_EQ(p.changeDue(), 50);
+    p.redeemed(80);
+    EXPECT_DOUBLE_EQ(p.changeDue(), 70);
+    const Json points = J(R"({"redeem_points":"20","redeem_amount":"20","points_per_one_currency":"1"})");
+    const Json b = p.body(walkIn(), QString(), points);
+    EXPECT_EQ(b["grand_total"], "80.00");
+    EXPECT_EQ(b["redeem_points"], points.dump());
+
+    BillCounterPayment none(order(o), {}, BillCalculator(Money(2)), fmt2());
+    none.redeemed(80);
+    EXPECT_DOUBLE_EQ(none.changeDue(), 0);
+}
+
+TEST(BillCounter, RoundingJsonEvenWithoutARoundOff)
+{
+    roundToWhole();
+    BillCounterPayment::Settings s;
+    s.roundOn = true;
+    RoundRule rule;
+    rule.enabled = true;
+    rule.interval = 1;
+    rule.tag = 1;
+    BillCounterPayment p = make(order500(), s, rule);
+    EXPECT_EQ(p.body(walkIn(), QString(), std::nullopt)["rounding_json"],
+              R"({"rounding_id":"7","cash_rounding":"0.00","interval_val":"1","original_total":"500.00"})");
+}
+
+TEST(BillCounter, ExistingLineDiscountIsShownNotSentAsBillDiscount)
+{
+    Json o = order500();
+    o["order_details"][0]["discount"] = "25";
+    BillCounterPayment p = make(o);
+    EXPECT_GT(p.discountShown(), 0);
+    const Json b = p.body(walkIn(), QString(), std::nullopt);
+    EXPECT_EQ(J(b["discount"].get<std::string>().c_str())["discount_per"], 0.0);
+    EXPECT_EQ(b["bill_amt_discount"], "0.0");
+    EXPECT_FALSE(b.contains("total_amt"));
+}
+
+TEST(BillCounter, LoyaltyOrCustomerStep)
+{
+    BillCounterPayment::Settings s;
+    s.amountPoint = 0;
+    EXPECT_FALSE(make(order500(), s).opensLoyalty());
+    s.amountPoint = 2;
+    EXPECT_TRUE(make(order500(), s).opensLoyalty());
+}

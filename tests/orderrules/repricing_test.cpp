@@ -1,0 +1,270 @@
+// The re-pricing of an updated order: discounts on the remaining lines,
+// the order's charges, rounding, lowered taxes and the update payload.
+
+#include "order_fixture.h"
+#include "rules/order_repricing.h"
+#include "rules/round_helper.h"
+
+#include <gtest/gtest.h>
+
+using namespace orderfix;
+
+namespace {
+
+// Two lines of 118 (100 + 9 % + 9 %) were on the order; one remains.
+RepricingInput tenPercentInput()
+{
+    RepricingInput in;
+    in.grand = QStringLiteral("118");
+    in.sub = QStringLiteral("100");
+    in.itemDisc = 0;
+    in.order = order(J(R"({"order_id":"77","grand_total":"236.00","order_comment":"no onion"})"));
+    in.orderId = QStringLiteral("77");
+    in.cancelIds = QStringLiteral("L2");
+    Tax c, s;
+    c.taxName = QStringLiteral("CGST");
+    c.taxPer = QStringLiteral("9");
+    c.taxValue = QStringLiteral("9.00");
+    s = c;
+    s.taxName = QStringLiteral("SGST");
+    in.taxes = {c, s};
+    return in;
+}
+
+OrderRepricing manual(RepricingInput in, bool roundOn = false)
+{
+    OrderRepricing r(std::move(in), roundOn, RoundRule::disabled(), fmt2());
+    r.setOffers({}, false);
+    r.setDiscount();
+    return r;
+}
+
+} // namespace
+
+TEST(Repricing, TenPercentChipOnTheRemainingLine)
+{
+    OrderRepricing r = manual(tenPercentInput());
+    ASSERT_TRUE(r.manualShown());
+    r.chooseKind(QStringLiteral("per"));
+    r.tapChip(QStringLiteral("10"));
+    EXPECT_EQ(r.percentText(), "10");
+    const Json p = r.payload();
+    EXPECT_EQ(p["total_amt"], "101.80");
+    EXPECT_EQ(p["grand_total"], "106.20");
+    EXPECT_EQ(p["refund_amount"], "129.80");
+    EXPECT_EQ(p["discount"], R"({"discount_amount":11.8,"discount_per":10.0})");
+    EXPECT_EQ(p["bill_amt_discount"], "11.80");
+    EXPECT_EQ(p["offer_id"], "");
+    EXPECT_EQ(p["order_detail_ids"], "L2");
+    EXPECT_EQ(p["order_comment"], "no onion");
+    EXPECT_EQ(p["rounding_json"], "");
+    EXPECT_EQ(p["part_payment_flag"], "no");
+    EXPECT_EQ(p["order_id"], "77");
+    EXPECT_EQ(p["taxes"], J(R"([{"tax_name":"CGST","tax_per":"9","tax_value":"8.10"},
+                                 {"tax_name":"SGST","tax_per":"9","tax_value":"8.10"}])"));
+    EXPECT_DOUBLE_EQ(r.refundAmount(), 236.0 - 106.2);
+
+    // The keys in the order the server reads them.
+    std::vector<std::string> keys;
+    for (auto it = p.begin(); it != p.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"refund_amount", "order_detail_ids", "cash", "return_cash", "total_amt",
+                                              "grand_total", "order_comment", "discount", "offer_id",
+                                              "bill_amt_discount", "rounding_json", "part_payment_flag", "order_id",
+                                              "taxes"}));
+
+    // Choosing the chip again, or typing the same value, never lowers the
+    // taxes twice.
+    r.tapChip(QStringLiteral("25"));
+    r.tapChip(QStringLiteral("10"));
+    r.setPercentText(QStringLiteral("10"));
+    EXPECT_EQ(r.taxesAfter()[0].taxValue, "8.10");
+    EXPECT_DOUBLE_EQ(r.subtotal(), 101.8);
+}
+
+TEST(Repricing, FieldListenersCapAndConvert)
+{
+    struct Row {
+        const char *kind;
+        const char *typed;
+        const char *fieldAfter;
+        double discount;
+        double percent;
+    };
+    const Row rows[] = {
+        {"amount", "60", "60", 60, 12},
+        {"amount", "600", "500", 500, 100}, // set back to the "grand" text
+        {"amount", ".", ".", 0, 0},
+        {"amount", "", "", 0, 0},
+        {"per", "10", "10", 50, 10},
+        {"per", "150", "100", 500, 100},
+        {"per", "0", "0", 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.kind) + " " + row.typed);
+        RepricingInput in = tenPercentInput();
+        in.grand = QStringLiteral("500");
+        in.sub = QStringLiteral("450");
+        OrderRepricing r = manual(in);
+        r.chooseKind(QString::fromLatin1(row.kind));
+        if (QLatin1String(row.kind) == QLatin1String("amount"))
+            r.setAmountText(QString::fromLatin1(row.typed));
+        else
+            r.setPercentText(QString::fromLatin1(row.typed));
+        const QString field = QLatin1String(row.kind) == QLatin1String("amount") ? r.amountText() : r.percentText();
+        EXPECT_EQ(field, QString::fromLatin1(row.fieldAfter));
+        EXPECT_DOUBLE_EQ(r.billDiscount(), row.discount);
+        EXPECT_DOUBLE_EQ(r.billPercent(), row.percent);
+        EXPECT_DOUBLE_EQ(r.grandTotal(), 500 - row.discount);
+    }
+}
+
+TEST(Repricing, AmountDiscountLowersTheTaxesByItsPercentage)
+{
+    RepricingInput in = tenPercentInput();
+    in.grand = QStringLiteral("500");
+    OrderRepricing r = manual(in);
+    r.chooseKind(QStringLiteral("amount"));
+    r.setAmountText(QStringLiteral("60"));
+    EXPECT_EQ(r.taxesAfter()[0].taxValue, "7.92"); // 9 less 12 %
+    // The other field does nothing while the kind is "amount".
+    r.setPercentText(QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 60);
+}
+
+TEST(Repricing, CustomChipAndDeselectingTakeTheDiscountAway)
+{
+    OrderRepricing r = manual(tenPercentInput());
+    r.setCustomChipLabel(QStringLiteral("CUSTOM"));
+    r.chooseKind(QStringLiteral("per"));
+    r.tapChip(QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(r.billPercent(), 20);
+    r.tapChip(QStringLiteral("CUSTOM"));
+    EXPECT_TRUE(r.customChosen());
+    EXPECT_EQ(r.percentText(), "");
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 0);
+    r.setPercentText(QStringLiteral("5"));
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 5.9);
+    r.tapChip(QStringLiteral("CUSTOM"));
+    EXPECT_EQ(r.chosenChip(), "");
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 0);
+    EXPECT_EQ(r.payload()["discount"], "");
+    EXPECT_EQ(r.payload()["bill_amt_discount"], "0");
+}
+
+TEST(Repricing, LinesWithOffersGetNoBillDiscount)
+{
+    RepricingInput in = tenPercentInput();
+    in.offerId = QStringLiteral("4,5");
+    in.itemDisc = 12;
+    OrderRepricing r(in, false, RoundRule::disabled(), fmt2());
+    r.setOffers({offer("1", "percentage", "10", "0")}, false);
+    r.setDiscount();
+    EXPECT_TRUE(r.offers().empty());
+    EXPECT_FALSE(r.manualShown());
+    EXPECT_DOUBLE_EQ(r.totalDiscount(), 12);
+    const Json p = r.payload();
+    EXPECT_EQ(p["discount"], "");
+    EXPECT_EQ(p["offer_id"], "");
+    EXPECT_EQ(p["bill_amt_discount"], "0");
+}
+
+TEST(Repricing, PerClientSwitchWithoutOffersOffersNothing)
+{
+    OrderRepricing r(tenPercentInput(), false, RoundRule::disabled(), fmt2());
+    r.setOffers({}, true);
+    EXPECT_FALSE(r.manualShown());
+    EXPECT_TRUE(r.offers().empty());
+}
+
+TEST(Repricing, BillOffersByType)
+{
+    OrderRepricing r(tenPercentInput(), false, RoundRule::disabled(), fmt2());
+    r.setOffers({offer("1", "percentage", "10", "0"), offer("2", "amount", "0", "18"), offer("3", "flat_gift", "0", "0")},
+                false);
+    r.setDiscount();
+    ASSERT_FALSE(r.manualShown());
+
+    r.tapOffer(0);
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 11.8);
+    EXPECT_EQ(r.payload()["discount"], R"({"discount_amount":11.8,"discount_per":10.0,"discount_type":"percentage"})");
+    EXPECT_EQ(r.payload()["offer_id"], "1");
+
+    r.tapOffer(1);
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 18);
+    EXPECT_NEAR(r.billPercent(), 18 * 100 / 118.0, 1e-9);
+
+    r.tapOffer(1); // deselected
+    EXPECT_FALSE(r.chosenOffer());
+    EXPECT_DOUBLE_EQ(r.billDiscount(), 0);
+    EXPECT_EQ(r.payload()["discount"], "");
+
+    // Any other type while no discount is set: the offer travels, at 0.
+    r.tapOffer(2);
+    const Json p = r.payload();
+    EXPECT_EQ(p["discount"], R"({"discount_amount":0.0,"discount_per":0.0,"discount_type":"flat_gift"})");
+    EXPECT_EQ(p["offer_id"], "3");
+    EXPECT_EQ(p["bill_amt_discount"], "0.00");
+}
+
+TEST(Repricing, CashRoundingAndTheOrdersCharges)
+{
+    roundToWhole();
+    RepricingInput in = tenPercentInput();
+    in.grand = QStringLiteral("419.60");
+    in.order = order(J(R"({"grand_total":"1000","service_charge":"20","packaging_charge":"10"})"));
+    const RoundRule rule = [] {
+        RoundRule x;
+        x.enabled = true;
+        x.interval = 1;
+        x.tag = 1;
+        return x;
+    }();
+    OrderRepricing r(in, true, rule, fmt2());
+    r.setOffers({}, false);
+    r.setDiscount();
+    // 419.60 + 10 packaging + 20 service = 449.60, rounded to 450.
+    EXPECT_DOUBLE_EQ(r.grandTotal(), 450);
+    EXPECT_NEAR(r.roundOff(), 0.4, 1e-9);
+    const Json p = r.payload();
+    EXPECT_EQ(p["rounding_json"],
+              R"({"rounding_id":"7","cash_rounding":"0.40","interval_val":"1","original_total":"449.60"})");
+    EXPECT_EQ(p["refund_amount"], "550.00");
+    EXPECT_EQ(p["grand_total"], "450.00");
+
+    OrderRepricing off(in, false, rule, fmt2());
+    off.setDiscount();
+    EXPECT_EQ(off.payload()["rounding_json"], "");
+    EXPECT_NEAR(off.grandTotal(), 449.6, 1e-9);
+}
+
+TEST(Repricing, NoTaxesKeepTheSubtotal)
+{
+    RepricingInput in = tenPercentInput();
+    in.taxes.clear();
+    OrderRepricing r = manual(in);
+    r.chooseKind(QStringLiteral("per"));
+    r.setPercentText(QStringLiteral("25"));
+    EXPECT_DOUBLE_EQ(r.subtotal(), 100);
+    EXPECT_FALSE(r.payload().contains("taxes"));
+}
+
+TEST(OrderText, PartPaidSums)
+{
+    struct Row {
+        const char *order;
+        double sum;
+        bool partPaid;
+    };
+    const Row rows[] = {
+        {R"({"part_payment_flag":"yes","part_payment_amt":"[{\"amount\":\"40.00\"},{\"amount\":25.5}]"})", 65.5, true},
+        {R"({"part_payment_flag":"no","part_payment_amt":"[{\"amount\":\"40\"}]"})", 40, false},
+        {R"({"part_payment_flag":"yes","part_payment_amt":"not json"})", 0, true},
+        {R"({"part_payment_flag":"yes"})", 0, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.order);
+        const Order_DetailPojo o = order(J(row.order));
+        EXPECT_DOUBLE_EQ(ordertext::partPaidSum(o), row.sum);
+        EXPECT_EQ(ordertext::partPaid(o), row.partPaid);
+    }
+}
