@@ -324,6 +324,14 @@ TEST(PaymentContract, PaidResultRecords)
          R"({"transactionStatus":"approved","transactionNum":44,"token":"44","type":"bharatpe_edc"})"},
         {kBharatPeUpi, R"({"transactionStatus":"APPROVED","transactionNum":"U5"})",
          R"({"transactionStatus":"APPROVED","transactionNum":"U5","token":"U5","type":"bharatpe_upi"})"},
+        // Replies that name no transaction number carry no "token".
+        {kPaytmEdc, R"({"body":{"resultInfo":{"resultStatus":"SUCCESS"},"merchantTransactionId":null}})",
+         R"({"body":{"resultInfo":{"resultStatus":"SUCCESS"},"merchantTransactionId":null}})"},
+        {kPaytmUpi, R"({"body":{"resultInfo":{"resultStatus":"TXN_SUCCESS"}}})",
+         R"({"body":{"resultInfo":{"resultStatus":"TXN_SUCCESS"}}})"},
+        {kPinelab, R"({"ResponseMessage":"TXN APPROVED"})", R"({"ResponseMessage":"TXN APPROVED","type":"pinelab"})"},
+        {kBharatPeUpi, R"({"transactionStatus":"APPROVED"})", R"({"transactionStatus":"APPROVED","type":"bharatpe_upi"})"},
+        {kBharatPeEdc, R"([{"transactionStatus":"approved"}])", R"({"transactionStatus":"approved","type":"bharatpe_edc"})"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.kind);

@@ -387,26 +387,39 @@ bool isPaid(const QString &kind, const Json &r)
     return false;
 }
 
-QString paidToken(const QString &kind, const Json &r, const QString &txnId)
+std::optional<QString> paidTokenIfAny(const QString &kind, const Json &r, const QString &txnId)
 {
     if (is(kind, kMosambee) || is(kind, kRazorpay)) return txnId;
-    if (is(kind, kPinelab)) return textOf(at(r, {"PlutusTransactionReferenceID"}));
+    if (is(kind, kPinelab)) {
+        const Json *ref = at(r, {"PlutusTransactionReferenceID"});
+        if (!ref) return std::nullopt;
+        return textOf(ref);
+    }
     if (is(kind, kPaytmEdc)) {
         if (const Json *t = at(r, {"body", "txnId"})) return textOf(t);
         for (const char *alt : {"merchantTransactionId", "retrievalReferenceNo"}) {
             const Json *m = at(r, {"body", alt});
             if (m && !m->is_null()) return rec::textForm(*m);
         }
-        return QString("");
+        return std::nullopt;
     }
-    if (is(kind, kPaytmUpi)) return textOf(at(r, {"body", "txnId"}));
+    if (is(kind, kPaytmUpi)) {
+        const Json *t = at(r, {"body", "txnId"});
+        if (!t) return std::nullopt;
+        return textOf(t);
+    }
     if (is(kind, kNmi)) return textOf(at(r, {"transaction", "id"}));
-    if (is(kind, kBharatPeEdc)) {
-        const Json *first = firstElement(r);
-        return first ? textOf(at(*first, {"transactionNum"})) : QString("");
+    const Json *entry = is(kind, kBharatPeEdc) ? firstElement(r) : is(kind, kBharatPeUpi) ? &r : nullptr;
+    if (entry) {
+        const Json *num = at(*entry, {"transactionNum"});
+        if (num) return textOf(num);
     }
-    if (is(kind, kBharatPeUpi)) return textOf(at(r, {"transactionNum"}));
-    return QString("");
+    return std::nullopt;
+}
+
+QString paidToken(const QString &kind, const Json &r, const QString &txnId)
+{
+    return paidTokenIfAny(kind, r, txnId).value_or(QString(""));
 }
 
 std::optional<QString> statusToast(const QString &kind, const Json &r)
@@ -454,7 +467,8 @@ QString paidResult(const QString &kind, const Json &statusReply, const QString &
     } else if (statusReply.is_object()) {
         record = statusReply;
     }
-    record["token"] = ss(paidToken(kind, statusReply, txnId));
+    // A reply that names no transaction number gets no "token".
+    if (const std::optional<QString> token = paidTokenIfAny(kind, statusReply, txnId)) record["token"] = ss(*token);
     if (is(kind, kPinelab) || is(kind, kNmi) || is(kind, kBharatPeEdc) || is(kind, kBharatPeUpi))
         record["type"] = ss(kind);
     return rec::dump(record);

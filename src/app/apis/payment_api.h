@@ -107,7 +107,10 @@ PineLabIds pineLabIds(const Json &startReply);
 
 // The status reply says the transaction is paid.
 bool isPaid(const QString &kind, const Json &statusReply);
-// The token of a paid transaction.
+// The token of a paid transaction; nothing when the reply names none
+// (Pine Labs, Paytm and BharatPe replies without their member).
+std::optional<QString> paidTokenIfAny(const QString &kind, const Json &statusReply, const QString &transactionId);
+// The same, "" for none.
 QString paidToken(const QString &kind, const Json &statusReply, const QString &transactionId);
 // The toast of a status reply. Pine Labs shows its "ResponseMessage" on every
 // reply; the others only when the reply is not paid.

@@ -16,8 +16,8 @@
 #include <optional>
 
 // The dialogs the dispatch opens. The electronic-payment dialog and the
-// Pine Labs choice dialog belong to the order-action dialogs; the payment
-// dialog installs the real ones, tests install scripted ones.
+// Pine Labs choice dialog belong to the order-action dialogs, which install
+// the real ones; tests install scripted ones.
 class PaymentDialogs {
 public:
     virtual ~PaymentDialogs() = default;

@@ -1,7 +1,6 @@
 #include "ui/placeorder/payment_dialog_openers.h"
 
 #include "database/key_const.h"
-#include "rules/payment_integrate_helper.h"
 #include "flows/punch_dialogs.h"
 #include "ui/staff/pin_login_dialog.h"
 #include "ui/staff/waiter_login_dialog.h"
@@ -52,30 +51,3 @@ bool install(const std::function<void(Openers &)> &fn)
 void notAvailable(QWidget *ctx) { punchdialogs::showNotAvailable(ctx); }
 
 } // namespace paymentdialogs
-
-namespace {
-
-// Until the electronic-payment dialogs are part of this version, a payment
-// started on a terminal or gateway says so and settles nothing.
-class UnavailablePaymentDialogs final : public PaymentDialogs {
-public:
-    QCoro::Task<std::optional<QString>> onlineTrans(QWidget *context, QString, QString, QString, QString, Json,
-                                                    QString) override
-    {
-        paymentdialogs::notAvailable(context);
-        co_return std::nullopt;
-    }
-    QCoro::Task<std::optional<QString>> pineLabsChoice(QWidget *context) override
-    {
-        paymentdialogs::notAvailable(context);
-        co_return std::nullopt;
-    }
-};
-
-const bool kDefaultPaymentDialogs = [] {
-    static UnavailablePaymentDialogs fallback;
-    if (!PaymentDialogs::current()) PaymentDialogs::install(&fallback);
-    return true;
-}();
-
-} // namespace

@@ -1,0 +1,126 @@
+#include "ui/orderactions/order_dialog_parts.h"
+
+#include "apis/api_response.h"
+#include "database/key_const.h"
+#include "provider/place_order_provider.h"
+#include "rules/order_repricing.h"
+#include "rules/print_format.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_custom.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/placeorder/flow_layout.h"
+#include "ui/placeorder/payment_dialog_widgets.h"
+#include "ui/staff/waiter_login_dialog.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QWidget>
+
+namespace orderui {
+
+QString tr(const QString &key) { return trevko::tr(key); }
+
+QString currency()
+{
+    if (PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->currency;
+    return KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');
+}
+
+QString fmt(const QObject *context, double amount)
+{
+    return ordertext::fmt(PrintFormat(const_cast<QObject *>(context)), amount);
+}
+
+void clear(QLayout *layout)
+{
+    if (!layout) return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) paymentui::discard(w);
+        if (QLayout *sub = item->layout()) {
+            clear(sub);
+            delete sub;
+            continue; // the item is the layout
+        }
+        delete item;
+    }
+}
+
+QWidget *chipRow(const QStringList &labels, const std::function<bool(int)> &selected, const QString &prefix,
+                 std::function<void(int, bool)> onTap, int fontSize)
+{
+    auto *row = new QWidget;
+    row->setObjectName(prefix + QStringLiteral("Row"));
+    auto *flow = new FlowLayout(8, 8, row);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < labels.size(); ++i) {
+        auto *chip = trevkoCustom::chipUI1(labels[i], selected(i), row,
+                                           [onTap, i](bool on) {
+                                               if (onTap) onTap(i, on);
+                                           },
+                                           fontSize);
+        chip->setObjectName(prefix + QString::number(i));
+        flow->addWidget(chip);
+    }
+    return row;
+}
+
+QLabel *heading(const QString &text, const QString &objectName)
+{
+    auto *l = new QLabel(text);
+    if (!objectName.isEmpty()) l->setObjectName(objectName);
+    l->setFont(trevko::font(14, QFont::Bold));
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel *valRow(const QString &label, const QString &value, const QString &objectName, int px,
+               const QColor &valueColor)
+{
+    QString v = value.toHtmlEscaped();
+    if (valueColor.isValid())
+        v = QStringLiteral("<span style=\"color:%1\">%2</span>").arg(trevko::css(valueColor), v);
+    auto *l = new QLabel(QStringLiteral("%1 : %2%3").arg(label.toHtmlEscaped(), currency().toHtmlEscaped(), v));
+    l->setTextFormat(Qt::RichText);
+    l->setObjectName(objectName);
+    l->setFont(trevko::font(px, QFont::Bold));
+    // Tests and screen readers read the plain text.
+    l->setAccessibleName(QStringLiteral("%1 : %2%3").arg(label, currency(), value));
+    return l;
+}
+
+void toastUnder(QWidget *dialog, const QString &text)
+{
+    DialogHost *host = DialogHost::of(dialog);
+    QWidget *under = host ? host->parentWidget() : dialog;
+    ApiResponse().showMsg(under ? under : dialog, text);
+}
+
+bool successOne(const nlohmann::ordered_json &reply)
+{
+    return reply.is_object() && reply.contains("success") && !reply["success"].is_null()
+        && rec::textForm(reply["success"]) == QLatin1String("1");
+}
+
+QCoro::Task<bool> staffPin(QWidget *ctx, std::optional<QString> title, QString pinKey, bool dismissible)
+{
+    WaiterLoginDialog::Params p;
+    p.title = title;
+    p.pin = KeyConst::retriveString(pinKey);
+    p.allowCard = true;
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, WaiterLoginDialog::closingOnSuccess(std::move(p)), dismissible);
+    co_return r && r->userType() == QMetaType::Bool && r->toBool();
+}
+
+QWidget *scrolling(QWidget *content, int maxHeight)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    if (maxHeight > 0) area->setMaximumHeight(maxHeight);
+    return area;
+}
+
+} // namespace orderui

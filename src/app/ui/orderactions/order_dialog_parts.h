@@ -1,0 +1,56 @@
+#pragma once
+// Pieces the order-action dialogs share: chip rows, headings, summary rows,
+// the currency prefix and the amount form, and clearing a section before it
+// is drawn again.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLayout;
+class QObject;
+class QWidget;
+
+namespace orderui {
+
+// The translated text of a key.
+QString tr(const QString &key);
+// The billing settings' currency text with its blank ("Rs "), or the
+// setting's while no billing screen exists.
+QString currency();
+// The amount in the outlet's display form.
+QString fmt(const QObject *context, double amount);
+
+// Takes every widget and sub-layout out of `layout`; widgets go later, so a
+// chip may clear the row it sits in from its own tap.
+void clear(QLayout *layout);
+
+// A wrapping row of selectable chips named prefix0, prefix1, ...; a tap
+// reports the chip's index and the state it asks for (false when a selected
+// chip is tapped).
+QWidget *chipRow(const QStringList &labels, const std::function<bool(int)> &selected, const QString &prefix,
+                 std::function<void(int, bool)> onTap, int fontSize = 18);
+// A bold heading.
+QLabel *heading(const QString &text, const QString &objectName = QString());
+// "LABEL : Rs value" in one bold text.
+QLabel *valRow(const QString &label, const QString &value, const QString &objectName, int px = 15,
+               const QColor &valueColor = QColor());
+// A toast for a dialog that is closing: shown in the window under it.
+void toastUnder(QWidget *dialog, const QString &text);
+// A reply's "success" is 1 (the number or its text).
+bool successOne(const nlohmann::ordered_json &reply);
+// The switch cashierPin's staff check: the PIN of the setting `pinKey` (or
+// a manager's card); true on a match, false when the check was left.
+QCoro::Task<bool> staffPin(QWidget *ctx, std::optional<QString> title, QString pinKey, bool dismissible);
+
+// A column that scrolls when it is higher than the space it gets.
+QWidget *scrolling(QWidget *content, int maxHeight = 0);
+
+} // namespace orderui
