@@ -119,6 +119,9 @@ QWidget *scrolling(QWidget *content, int maxHeight)
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
+    // The dialog's own surface shows through.
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     if (maxHeight > 0) area->setMaximumHeight(maxHeight);
     return area;
 }

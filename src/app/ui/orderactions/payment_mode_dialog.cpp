@@ -60,8 +60,9 @@ PaymentModeDialog::PaymentModeDialog(std::vector<PaymentMode> modes, std::option
     m_grid = new QGridLayout(m_gridHost);
     m_grid->setContentsMargins(16, 0, 16, 0);
     m_grid->setSpacing(kSpacing);
-    m_gridHost->installEventFilter(this);
-    root->addWidget(orderui::scrolling(m_gridHost), 1);
+    installEventFilter(this);
+    m_area = orderui::scrolling(m_gridHost);
+    root->addWidget(m_area, 1);
 
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -102,8 +103,7 @@ void PaymentModeDialog::fit()
 {
     const QSize win = trevko::screenSize(this);
     const int margin = win.width() > 700 ? int(win.width() * 0.15) : 20;
-    setMaximumWidth(std::max(200, std::min(640, win.width() - 2 * margin)));
-    setMinimumWidth(std::min(maximumWidth(), 360));
+    setFixedWidth(std::max(200, std::min(640, win.width() - 2 * margin)));
     setMaximumHeight(int(win.height() * 0.82));
     const int cols = orderdlg::modeColumns(win);
     if (cols != m_columns) {
@@ -114,17 +114,22 @@ void PaymentModeDialog::fit()
 
 bool PaymentModeDialog::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == m_gridHost && e->type() == QEvent::Resize) sizeCards();
+    if (o == this && e->type() == QEvent::Resize) sizeCards();
     return QFrame::eventFilter(o, e);
 }
 
 void PaymentModeDialog::sizeCards()
 {
-    // Cards are 1.05 times as wide as high.
-    const int inner = m_gridHost->width() - 32 - kSpacing * (m_columns - 1);
+    // Columns share the width; cards are 1.05 times as wide as high.
+    const int inner = width() - 32 - 12 - kSpacing * (m_columns - 1);
     const int w = std::max(60, inner / std::max(1, m_columns));
     for (int i = 0; i < m_grid->count(); ++i)
-        if (QWidget *card = m_grid->itemAt(i)->widget()) card->setFixedHeight(int(w / 1.05));
+        if (QWidget *card = m_grid->itemAt(i)->widget()) card->setFixedSize(w, int(w / 1.05));
+    // The grid takes the height its rows need, scrolling beyond the dialog's.
+    const int rows = (int(m_modes.size()) + m_columns - 1) / std::max(1, m_columns);
+    const int needed = rows * int(w / 1.05) + std::max(0, rows - 1) * kSpacing + 4;
+    const int room = std::max(120, maximumHeight() - 150);
+    m_area->setFixedHeight(std::min(std::max(needed, 40), room));
 }
 
 void PaymentModeDialog::drawGrid()
@@ -163,7 +168,8 @@ void PaymentModeDialog::drawGrid()
         v->addStretch(1);
         m_grid->addWidget(card, i / m_columns, i % m_columns);
     }
-    for (int c = 0; c < 6; ++c) m_grid->setColumnStretch(c, c < m_columns ? 1 : 0);
+    for (int c = 0; c < 6; ++c) m_grid->setColumnStretch(c, 0);
+    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     sizeCards();
 }
 

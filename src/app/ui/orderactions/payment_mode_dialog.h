@@ -37,5 +37,6 @@ private:
     std::optional<PaymentMode> m_selected;
     int m_columns = 3;
     QWidget *m_gridHost = nullptr;
+    QWidget *m_area = nullptr;
     QGridLayout *m_grid = nullptr;
 };
