@@ -64,7 +64,10 @@ BarcodePaymentDialog::BarcodePaymentDialog(Order_DetailPojo order, QWidget *pare
     m_sections = new QVBoxLayout(sections);
     m_sections->setContentsMargins(0, 0, 0, 0);
     m_sections->setSpacing(14);
-    root->addWidget(orderui::scrolling(sections), 1);
+    m_body = new QHBoxLayout;
+    m_body->setSpacing(16);
+    m_body->addWidget(orderui::scrolling(sections), 3);
+    root->addLayout(m_body, 1);
 
     QPointer<BarcodePaymentDialog> self(this);
     auto *go = new TrevkoButton(orderui::tr(QStringLiteral("btn_continue")), [self] {
@@ -87,7 +90,7 @@ BarcodePaymentDialog::BarcodePaymentDialog(Order_DetailPojo order, QWidget *pare
     m_fields[int(Field::DiscountPercent)]->setObjectName(QStringLiteral("discountPercent"));
     m_fields[int(Field::ServicePercent)]->setObjectName(QStringLiteral("servicePercent"));
     m_fields[int(Field::ServiceAmount)]->setObjectName(QStringLiteral("serviceAmount"));
-    m_keypad = new TrevkoKeyPad(false, [self](const QString &t) {
+    m_keypad = new TrevkoKeyPadNew([self](const QString &t) {
         if (!self || !self->m_model) return;
         self->m_model->setText(Field::Cash, t);
         self->refresh();
@@ -351,9 +354,8 @@ QWidget *BarcodePaymentDialog::amountUI()
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("amountSection"));
-    auto *outer = new QBoxLayout(m_portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, box);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *left = new QVBoxLayout;
+    auto *left = new QVBoxLayout(box);
+    left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(orderui::heading(orderui::tr(QStringLiteral("txt_amount")).toUpper()));
     m_cashChips = new QVBoxLayout;
     m_cashChips->setContentsMargins(0, 0, 0, 0);
@@ -361,10 +363,11 @@ QWidget *BarcodePaymentDialog::amountUI()
     if (m_model->customCash()) {
         left->addWidget(m_fields[int(Field::Cash)]);
         m_fields[int(Field::Cash)]->show();
-    }
-    outer->addLayout(left, 1);
-    if (m_model->customCash()) {
-        outer->addWidget(m_keypad, 1);
+        // Portrait: the keypad under the field; landscape: at the right of the list.
+        if (m_portrait)
+            left->addWidget(m_keypad);
+        else
+            m_body->addWidget(m_keypad, 2);
         m_keypad->show();
     }
     return box;

@@ -13,10 +13,11 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
-class TrevkoKeyPad;
+class TrevkoKeyPadNew;
 class TrevkoTextField;
 
 class BarcodePaymentDialog : public QFrame {
@@ -27,7 +28,7 @@ public:
     // The settlement state (none until the first calculation ran).
     BillCounterPayment *model() const { return m_model.get(); }
     TrevkoTextField *field(BillCounterPayment::Field f) const;
-    TrevkoKeyPad *keypad() const { return m_keypad; }
+    TrevkoKeyPadNew *keypad() const { return m_keypad; }
     QCoro::Task<void> getInfo();
     QCoro::Task<void> continueClick();
 
@@ -61,8 +62,9 @@ private:
     QLabel *m_discount = nullptr;
     QLabel *m_change = nullptr;
     QVBoxLayout *m_sections = nullptr;
+    QHBoxLayout *m_body = nullptr;
     TrevkoTextField *m_fields[5] = {};
-    TrevkoKeyPad *m_keypad = nullptr;
+    TrevkoKeyPadNew *m_keypad = nullptr;
     QLabel *m_scHeading = nullptr;
     QVBoxLayout *m_cashChips = nullptr;
     bool m_portrait = true;

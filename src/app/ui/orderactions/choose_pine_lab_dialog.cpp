@@ -45,7 +45,9 @@ ChoosePineLabDialog::ChoosePineLabDialog(QWidget *parent) : AlertFrame(parent)
         h->addWidget(chevron);
         v->addWidget(row);
     }
-    column()->addWidget(orderui::scrolling(box), 1);
+    QWidget *area = orderui::scrolling(box);
+    column()->addWidget(area, 1);
+    orderui::fitScrolling(area, 400);
     setFixedWidth(320 + 48);
 }
 

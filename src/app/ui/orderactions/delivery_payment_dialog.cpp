@@ -98,7 +98,7 @@ DeliveryPaymentDialog::DeliveryPaymentDialog(Order_DetailPojo order, double due,
     m_cash = new TrevkoTextField(orderui::tr(QStringLiteral("txt_amount")), o, this);
     m_cash->setObjectName(QStringLiteral("cash"));
     m_cash->hide();
-    m_keypad = new TrevkoKeyPad(false, [self](const QString &t) {
+    m_keypad = new TrevkoKeyPadNew([self](const QString &t) {
         if (!self || !self->m_model) return;
         self->m_model->setCashText(t);
         self->refresh();

@@ -16,7 +16,7 @@
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
-class TrevkoKeyPad;
+class TrevkoKeyPadNew;
 class TrevkoTextField;
 
 class DeliveryPaymentDialog : public QFrame {
@@ -26,7 +26,7 @@ public:
     ~DeliveryPaymentDialog() override;
     DeliveryPayment *model() const { return m_model.get(); }
     TrevkoTextField *cashField() const { return m_cash; }
-    TrevkoKeyPad *keypad() const { return m_keypad; }
+    TrevkoKeyPadNew *keypad() const { return m_keypad; }
     QCoro::Task<void> getInfo();
     QCoro::Task<void> done();
 
@@ -53,6 +53,6 @@ private:
     QVBoxLayout *m_cashChips = nullptr;
     QHBoxLayout *m_body = nullptr;
     TrevkoTextField *m_cash = nullptr;
-    TrevkoKeyPad *m_keypad = nullptr;
+    TrevkoKeyPadNew *m_keypad = nullptr;
     bool m_portrait = true;
 };

@@ -90,7 +90,9 @@ void DispatchDialog::rowsUI()
         v->addWidget(row);
     }
     v->addStretch(1);
-    m_body->addWidget(orderui::scrolling(list, 320), 1);
+    QWidget *area = orderui::scrolling(list, 320);
+    m_body->addWidget(area, 1);
+    orderui::fitScrolling(area, 320);
 }
 
 void DispatchDialog::tapSelf()

@@ -21,7 +21,8 @@ FreeItemDialog::FreeItemDialog(std::vector<DishPojo> candidates, std::optional<D
     auto *box = new QWidget;
     m_rows = new QVBoxLayout(box);
     m_rows->setContentsMargins(0, 0, 0, 0);
-    column()->addWidget(orderui::scrolling(box, 420), 1);
+    m_area = orderui::scrolling(box, 420);
+    column()->addWidget(m_area, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *close = new QPushButton(orderui::tr(QStringLiteral("txt_close")), this);
@@ -53,6 +54,7 @@ void FreeItemDialog::rowsUI()
         m_rows->addWidget(row);
     }
     m_rows->addStretch(1);
+    orderui::fitScrolling(m_area, 420);
 }
 
 void FreeItemDialog::tapRow(int index)

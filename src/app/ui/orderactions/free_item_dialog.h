@@ -27,4 +27,5 @@ private:
     std::vector<DishPojo> m_candidates;
     std::optional<DishPojo> m_chosen;
     QVBoxLayout *m_rows = nullptr;
+    QWidget *m_area = nullptr;
 };

@@ -14,7 +14,9 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 namespace orderui {
@@ -124,6 +126,20 @@ QWidget *scrolling(QWidget *content, int maxHeight)
     content->setAutoFillBackground(false);
     if (maxHeight > 0) area->setMaximumHeight(maxHeight);
     return area;
+}
+
+void fitScrolling(QWidget *areaWidget, int maxHeight)
+{
+    // Once the new rows are shown: hidden widgets count for nothing.
+    QTimer::singleShot(0, areaWidget, [area = QPointer<QScrollArea>(qobject_cast<QScrollArea *>(areaWidget)), maxHeight] {
+        if (!area || !area->widget()) return;
+        QWidget *content = area->widget();
+        const int width = std::max(area->viewport()->width(), area->width());
+        int h = content->sizeHint().height();
+        if (QLayout *l = content->layout(); l && l->hasHeightForWidth() && width > 0)
+            h = std::max(h, l->heightForWidth(width));
+        area->setMinimumHeight(std::min(h + 2, maxHeight));
+    });
 }
 
 } // namespace orderui

@@ -52,5 +52,8 @@ QCoro::Task<bool> staffPin(QWidget *ctx, std::optional<QString> title, QString p
 
 // A column that scrolls when it is higher than the space it gets.
 QWidget *scrolling(QWidget *content, int maxHeight = 0);
+// Lets a column made by scrolling() show its content without scrolling, up
+// to maxHeight; run after its content changed.
+void fitScrolling(QWidget *area, int maxHeight);
 
 } // namespace orderui

@@ -25,7 +25,8 @@ Outofstockitemdialog::Outofstockitemdialog(std::vector<OrderDetailPojo> lines,
     m_rows = new QVBoxLayout(box);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
-    column()->addWidget(orderui::scrolling(box, 420), 1);
+    m_area = orderui::scrolling(box, 420);
+    column()->addWidget(m_area, 1);
     auto *submit = new TrevkoButton(orderui::tr(QStringLiteral("btn_submit")), [this] { this->submit(); });
     submit->setObjectName(QStringLiteral("submit"));
     column()->addWidget(submit);
@@ -57,6 +58,7 @@ void Outofstockitemdialog::rowUI()
         m_rows->addWidget(row);
     }
     m_rows->addStretch(1);
+    orderui::fitScrolling(m_area, 420);
 }
 
 void Outofstockitemdialog::tapRow(int index)

@@ -32,4 +32,5 @@ private:
     std::vector<OrderDetailPojo> m_lines;
     std::vector<OrderDetailPojo> m_marked;
     QVBoxLayout *m_rows = nullptr;
+    QWidget *m_area = nullptr;
 };

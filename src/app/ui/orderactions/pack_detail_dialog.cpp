@@ -50,7 +50,8 @@ PackDetailDialog::PackDetailDialog(std::shared_ptr<Json> package, QWidget *paren
     auto *box = new QWidget;
     m_rows = new QVBoxLayout(box);
     m_rows->setContentsMargins(0, 0, 0, 0);
-    column()->addWidget(orderui::scrolling(box, 420), 1);
+    m_area = orderui::scrolling(box, 420);
+    column()->addWidget(m_area, 1);
     m_add = new QPushButton(orderui::tr(QStringLiteral("btn_add_to_order")).toUpper(), this);
     m_add->setObjectName(QStringLiteral("addToOrder"));
     m_add->setAutoDefault(false);
@@ -111,6 +112,7 @@ void PackDetailDialog::childUI()
     }
     m_rows->addStretch(1);
     m_add->setVisible(anyPicked);
+    orderui::fitScrolling(m_area, 420);
 }
 
 void PackDetailDialog::tapRow(int row)

@@ -34,5 +34,6 @@ private:
     Json &item(int row);
     std::shared_ptr<Json> m_package;
     QVBoxLayout *m_rows = nullptr;
+    QWidget *m_area = nullptr;
     QPushButton *m_add = nullptr;
 };

@@ -16,7 +16,9 @@ ReasonDialog::ReasonDialog(QStringList reasons, QWidget *parent) : AlertFrame(pa
                       .arg(trevko::css(trevko::theme().surface)));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("select_reason")),
                                                 QStringLiteral("checklist"), {.color = trevko::baseColor()}));
-    column()->addWidget(orderui::scrolling(rowsUI(), 460), 1);
+    QWidget *area = orderui::scrolling(rowsUI(), 460);
+    column()->addWidget(area, 1);
+    orderui::fitScrolling(area, 460);
 }
 
 QWidget *ReasonDialog::rowsUI()

@@ -63,7 +63,8 @@ UpdatePaymentMode::UpdatePaymentMode(RepricingInput input, QWidget *parent) : Al
     m_discounts = new QVBoxLayout(discounts);
     m_discounts->setContentsMargins(0, 0, 0, 0);
     m_discounts->setSpacing(10);
-    pv->addWidget(orderui::scrolling(discounts, 320), 1);
+    m_discountArea = orderui::scrolling(discounts, 320);
+    pv->addWidget(m_discountArea, 1);
     QPointer<UpdatePaymentMode> self(this);
     auto *go = new TrevkoButton(orderui::tr(QStringLiteral("btn_continue")), [self] {
         if (self && !self->loading()) self->continueClick();
@@ -161,6 +162,7 @@ void UpdatePaymentMode::redraw()
     m_perField->setVisible(perShown);
     m_amountField->setVisible(amountShown);
     m_discounts->addStretch(1);
+    orderui::fitScrolling(m_discountArea, 320);
     refresh();
 }
 

@@ -50,6 +50,7 @@ private:
     QStackedWidget *m_stack = nullptr;
     QVBoxLayout *m_summary = nullptr;
     QVBoxLayout *m_discounts = nullptr;
+    QWidget *m_discountArea = nullptr;
     TrevkoTextField *m_perField = nullptr;
     TrevkoTextField *m_amountField = nullptr;
 };

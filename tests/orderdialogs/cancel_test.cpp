@@ -1,0 +1,284 @@
+// The cancel, refund and update confirmations against the fake server.
+
+#include "dialogs_fixture.h"
+#include "flows/order_dialogs.h"
+#include "rules/order_repricing.h"
+#include "ui/common/trevko_drop_down.h"
+#include "ui/common/trevko_radio.h"
+#include "ui/orderactions/cancel_order_dialog.h"
+#include "ui/orderactions/out_of_stock_item_dialog.h"
+#include "ui/orderactions/reason_dialog.h"
+#include "ui/placeorder/tap_frame.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace dlgfix;
+
+namespace {
+
+class Cancel : public OrderDialogs {
+protected:
+    void SetUp() override
+    {
+        OrderDialogs::SetUp();
+        storeModes({mode("1", "Cash"), mode("2", "Card")});
+    }
+};
+
+Order_DetailPojo order(const char *json) { return Order_DetailPojo::fromJson(J(json)); }
+
+// Chooses the last reason and types one.
+void otherReason(CancelDialogBase *d, const QString &typed)
+{
+    d->setChosenReason(d->reasons().back());
+    ASSERT_TRUE(d->typedField()->isVisibleTo(d));
+    type(d->typedField(), typed);
+}
+
+} // namespace
+
+TEST_F(Cancel, OrderCancelSendsTheRefundAndAnswersOnSuccess)
+{
+    KeyConst::saveString("truck_inv", QStringLiteral("true"));
+    server.queueReply("cancel_order", Reply::json(J(R"({"success":0,"message":"Already billed"})")));
+    server.setReply("cancel_order", Reply::json(J(R"({"success":1})")));
+    orderdialogs::CancelOrderArgs a;
+    a.order = order(R"({"order_id":"88","grand_total":"236.00","pay_mode":"2","order_type":"takeaway"})");
+    a.orderId = QStringLiteral("88");
+    auto p = start(orderdialogs::openCancelOrder(&window, a));
+    auto *d = waitFor<CancelOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->inventory(), QString("yes"));
+    EXPECT_EQ(find<QLabel>(d, "refundLine")->accessibleName(), tr("refund_amt") + ": 236.00");
+    EXPECT_EQ(d->chosenReason(), tr("reason_list1"));
+    EXPECT_FALSE(d->typedField()->isVisibleTo(d));
+
+    // No refund mode: the toast, nothing sent.
+    press(d, "submit");
+    EXPECT_EQ(toasts().back(), tr("empty_payment_type"));
+    // The last reason without a typed one: the field says so.
+    d->setChosenReason(d->reasons().back());
+    tap(find<QPushButton>(d, "mode1"));
+    press(d, "submit");
+    EXPECT_EQ(d->typedField()->errorText(), tr("empty_reason"));
+    EXPECT_TRUE(server.requestsTo("cancel_order").empty());
+
+    type(d->typedField(), "Wrong table");
+    tap(find<TrevkoRadio>(d, "invNo"));
+    shot(d->window(), "cancel_order_dialog");
+    press(d, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("cancel_order").size() == 1; }));
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_FALSE(p->done); // "success" 0 is no cancel
+    press(d, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_FALSE((*p->result)->updated);
+    EXPECT_EQ((*p->result)->inventory, QString("no"));
+    const auto reqs = server.requestsTo("cancel_order");
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].formKeys(), (std::vector<QString>{"restaurant_id", "rest_unique_id", "orderid", "cancellation_reason",
+                                                        "cancellation_date_time", "refund_amount", "refund_amt_pay_mode",
+                                                        "inventory_consume"}));
+    EXPECT_EQ(reqs[1].field("orderid"), "88");
+    EXPECT_EQ(reqs[1].field("cancellation_reason"), "Wrong table");
+    EXPECT_EQ(reqs[1].field("refund_amount"), "236.00");
+    EXPECT_EQ(reqs[1].field("refund_amt_pay_mode"), "2");
+    EXPECT_EQ(reqs[1].field("inventory_consume"), "no");
+}
+
+TEST_F(Cancel, EInvoiceWalletAndPartPaidOrders)
+{
+    server.setReply("cancel_einvoice_using_order_id", Reply::json(J(R"({"success":1})")));
+    KeyConst::saveString("wallet_name", QStringLiteral("Demo Wallet"));
+    orderdialogs::CancelOrderArgs a;
+    a.order = order(R"({"order_id":"90","grand_total":"236.00","pay_mode":"-6","b2b_invoice_available":"yes",
+                        "part_payment_flag":"yes","part_payment_amt":"[{\"amount\":\"100.00\"},{\"amount\":\"36.5\"}]"})");
+    a.orderId = QStringLiteral("90");
+    auto p = start(orderdialogs::openCancelOrder(&window, a));
+    auto *d = waitFor<CancelOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    // What was paid goes back, not the whole grand total.
+    EXPECT_EQ(d->refundShown(), "136.50");
+    ASSERT_EQ(d->modes().size(), 3u);
+    EXPECT_EQ(d->modes().back().type, "Demo Wallet");
+    EXPECT_EQ(d->inventory(), std::nullopt);
+    tap(find<QPushButton>(d, "mode2"));
+    press(d, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_EQ((*p->result)->inventory, std::nullopt);
+    const auto reqs = server.requestsTo("cancel_einvoice_using_order_id");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].field("refund_amount"), "136.50");
+    EXPECT_EQ(reqs[0].field("refund_amt_pay_mode"), "-6");
+    EXPECT_FALSE(reqs[0].field("inventory_consume").size());
+    EXPECT_TRUE(server.requestsTo("cancel_order").empty());
+}
+
+TEST_F(Cancel, UpdateModeAsksTheOutletPinAndSendsThePayload)
+{
+    KeyConst::saveVal("cashierPin", true);
+    KeyConst::saveString("outlet_pin", QStringLiteral("4321"));
+    server.setReply("update_order", Reply::json(J(R"({"success":1})")));
+    orderdialogs::CancelOrderArgs a;
+    a.order = order(R"({"order_id":"77","grand_total":"236.00"})");
+    a.orderId = QStringLiteral("77");
+    a.isUpdate = true;
+    a.refundAmt = 129.8;
+    a.updateData = J(R"({"refund_amount":"129.80","order_id":"77"})");
+    auto p = start(orderdialogs::openCancelOrder(&window, a));
+    auto *d = waitFor<CancelOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(find<QLabel>(d, "titleText")->text(), tr("update_order"));
+    EXPECT_EQ(d->refundShown(), "129.80");
+    tap(find<QPushButton>(d, "mode0"));
+    // The PIN dialog left: nothing is sent, the dialog stays.
+    DialogScript::push("WaiterLoginDialog", std::nullopt);
+    testenv::run(d->submit());
+    EXPECT_TRUE(server.requestsTo("update_order").empty());
+    EXPECT_FALSE(p->done);
+    DialogScript::push("WaiterLoginDialog", QVariant(true));
+    testenv::run(d->submit());
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_TRUE((*p->result)->updated);
+    EXPECT_EQ(toasts().back(), tr("order_update_msg"));
+    const auto reqs = server.requestsTo("update_order");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].json(), J(R"({"refund_amount":"129.80","order_id":"77","rest_unique_id":"U204","restaurant_id":"204",
+                                   "cancellation_reason":"Customer changed their mind",
+                                   "cancellation_date_time":"2026-12-14 10:17:45","refund_amt_pay_mode":"1","user_id":"7"})"));
+}
+
+TEST_F(Cancel, DeliveryChannelsAndTheirBodies)
+{
+    struct Row {
+        const char *order;
+        double refund;
+        const char *endpoint;
+        bool chips;
+        std::vector<QString> keys;
+    };
+    const Row rows[] = {
+        {R"({"order_id":"1","order_type":"bifrost","payment_status":"paid"})", 250, "outlet_online_order_update_status", true,
+         {"cancellation_reason", "cancellation_date_time", "refund_amt_pay_mode", "refund_amount", "restaurant_id",
+          "rest_unique_id", "order_id", "new_state", "user_id"}},
+        {R"({"order_id":"2","order_type":"delivery","payment_status":"unpaid"})", 250, "delivery_update_status", false,
+         {"cancellation_reason", "cancellation_date_time", "part_payment_flag", "restaurant_id", "rest_unique_id", "orderid",
+          "status"}},
+        {R"({"order_id":"3","order_type":"delivery","payment_status":"paid"})", 0, "delivery_update_status", false,
+         {"cancellation_reason", "cancellation_date_time", "part_payment_flag", "restaurant_id", "rest_unique_id", "orderid",
+          "status"}},
+        {R"({"order_id":"4","order_type":"customer_app","part_payment_flag":"yes"})", 40, "outlet_online_order_update_status",
+         true,
+         {"cancellation_reason", "cancellation_date_time", "refund_amt_pay_mode", "refund_amount", "restaurant_id",
+          "rest_unique_id", "order_id", "new_state", "user_id"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.order);
+        server.clearRequests();
+        server.setReply(QString::fromLatin1(r.endpoint), Reply::json(J(R"({"success":1})")));
+        orderdialogs::CancelDeliveryArgs a;
+        a.order = order(r.order);
+        a.orderId = a.order.orderId.value_or(QString());
+        a.refundAmt = r.refund;
+        auto p = start(orderdialogs::openCancelDeliveryOrder(&window, a));
+        auto *d = waitFor<CancelDeliveryOrderDialog>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->chipsShown(), r.chips);
+        if (r.chips) {
+            press(d, "submit");
+            EXPECT_EQ(toasts().back(), tr("empty_payment_type"));
+            tap(find<QPushButton>(d, "mode1"));
+        }
+        press(d, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_TRUE(*p->result);
+        const auto reqs = server.requestsTo(QString::fromLatin1(r.endpoint));
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs[0].formKeys(), r.keys);
+        if (r.chips) {
+            EXPECT_EQ(reqs[0].field("refund_amount"), ordertext::fmt(PrintFormat(nullptr), r.refund));
+        }
+    }
+}
+
+TEST_F(Cancel, WerafoodRejectionPositionAndTypedReason)
+{
+    KeyConst::saveString("truck_inv", QStringLiteral("true"));
+    server.setReply("werafoods_update_online_order_status", Reply::json(J(R"({"success":1})")));
+    orderdialogs::CancelDeliveryArgs a;
+    a.order = order(R"({"order_id":"31","order_type":"werafood","payment_status":"paid"})");
+    a.orderId = QStringLiteral("31");
+    auto p = start(orderdialogs::openCancelDeliveryOrder(&window, a));
+    auto *d = waitFor<CancelDeliveryOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->reasons().size(), 5);
+    EXPECT_FALSE(d->chipsShown()); // nothing goes back: refund 0
+    otherReason(d, "Rain");
+    press(d, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    const auto reqs = server.requestsTo("werafoods_update_online_order_status");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].field("cancellation_reason"), "Rain");
+    EXPECT_EQ(reqs[0].field("rejection_id"), "5");
+    EXPECT_EQ(reqs[0].field("inventory_consume"), "no");
+    EXPECT_EQ(reqs[0].field("new_state"), "4");
+}
+
+TEST_F(Cancel, ZomatoRejectionWithOutOfStockItems)
+{
+    server.setReply("online_order_update_status", Reply::json(J(R"({"success":1})")));
+    orderdialogs::CancelDeliveryArgs a;
+    a.order = order(R"({"order_id":"41","order_type":"zomato","payment_status":"paid","order_details":[
+        {"orderdetailid":"a","dishid":"501","dishname":"Paneer Roll"},
+        {"orderdetailid":"b","dishid":"502","dishname":"Lassi"},
+        {"orderdetailid":"c","dishid":"503","dishname":"Kulfi"}]})");
+    a.orderId = QStringLiteral("41");
+    a.refundAmt = 300;
+    a.rejectionList = J(R"([{"id":7,"message":"Kitchen closed"},{"id":8,"message":"Items out of stock"}])");
+    auto p = start(orderdialogs::openCancelDeliveryOrder(&window, a));
+    auto *d = waitFor<CancelDeliveryOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->chipsShown());
+    EXPECT_EQ(find<QWidget>(d, "outOfStock"), nullptr);
+    // The reason through the pick list.
+    DialogScript::push("ReasonDialog", QVariant(QStringLiteral("Items out of stock")));
+    testenv::run(d->pickReason());
+    EXPECT_FALSE(d->typedField()->isVisibleTo(d)); // never for zomato, even on the last entry
+    ASSERT_NE(find<QWidget>(d, "outOfStock"), nullptr);
+    auto oos = startVoid(d->pickOutOfStock());
+    auto *pick = waitFor<Outofstockitemdialog>();
+    ASSERT_NE(pick, nullptr);
+    pick->tapRow(2);
+    pick->tapRow(0);
+    pick->submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return oos->done; }));
+    ASSERT_EQ(d->marked().size(), 2u);
+    press(d, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    const auto reqs = server.requestsTo("online_order_update_status");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].formKeys(), (std::vector<QString>{"rejection_message_id", "vendor_rejection_message", "item_id",
+                                                        "restaurant_id", "rest_unique_id", "order_id", "new_state",
+                                                        "user_id"}));
+    EXPECT_EQ(reqs[0].field("rejection_message_id"), "8");
+    EXPECT_EQ(reqs[0].field("item_id"), "503,501");
+}
+
+TEST_F(Cancel, RefusedStatusKeepsTheDialogOpen)
+{
+    server.setReply("delivery_update_status", Reply::json(J(R"({"success":0})")));
+    CancelDeliveryOrderDialog d([] {
+        orderdialogs::CancelDeliveryArgs a;
+        a.order = order(R"({"order_id":"9","order_type":"delivery"})");
+        a.orderId = QStringLiteral("9");
+        return a;
+    }());
+    window.show();
+    testenv::run(d.submit());
+    EXPECT_EQ(server.requestsTo("delivery_update_status").size(), 1u);
+    EXPECT_EQ(d.chosenReason(), tr("reason_list1")); // choices kept
+}

@@ -1,0 +1,299 @@
+// The re-pricing of an updated order, the bill-counter settlement and the
+// delivery payment on the offscreen platform, against the fake server.
+
+#include "database/db_discount.h"
+#include "dialogs_fixture.h"
+#include "flows/order_dialogs.h"
+#include "ui/common/trevko_key_pad.h"
+#include "ui/common/trevko_radio.h"
+#include "ui/orderactions/barcode_payment_dialog.h"
+#include "ui/orderactions/cancel_order_dialog.h"
+#include "ui/orderactions/delivery_payment_dialog.h"
+#include "ui/orderactions/online_trans_dialog.h"
+#include "ui/orderactions/update_pm_dialog.h"
+#include "ui/placeorder/payment_dialog_openers.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace dlgfix;
+
+namespace {
+
+class Payments : public OrderDialogs {
+protected:
+    void SetUp() override
+    {
+        OrderDialogs::SetUp();
+        saved = paymentdialogs::openers();
+        savedOrder = orderdialogs::openers();
+        storeModes({mode("1", "Cash", "on"), mode("2", "Card"), mode("3", "UPI")});
+    }
+    void TearDown() override
+    {
+        paymentdialogs::openers() = saved;
+        orderdialogs::openers() = savedOrder;
+        OrderDialogs::TearDown();
+    }
+    paymentdialogs::Openers saved;
+    orderdialogs::Openers savedOrder;
+};
+
+Json line(const char *id, const char *price, const char *tax)
+{
+    return Json{{"dishid", id}, {"dishname", std::string("Item ") + id}, {"orderdetailid", std::string("L") + id},
+                {"quantity", "1"}, {"price", price}, {"status", "1"}, {"discount", "0"},
+                {"taxes_data", Json::array({Json{{"tax_id", "1"}, {"tax_name", "CGST"}, {"tax_per", "9"}, {"tax_value", tax}},
+                                            Json{{"tax_id", "2"}, {"tax_name", "SGST"}, {"tax_per", "9"}, {"tax_value", tax}}})}};
+}
+
+RepricingInput tenPercentInput()
+{
+    RepricingInput in;
+    in.grand = QStringLiteral("118");
+    in.sub = QStringLiteral("100");
+    in.order = Order_DetailPojo::fromJson(J(R"({"order_id":"77","grand_total":"236.00"})"));
+    in.orderId = QStringLiteral("77");
+    in.cancelIds = QStringLiteral("L2");
+    for (const char *name : {"CGST", "SGST"}) {
+        Tax t;
+        t.taxName = QString::fromLatin1(name);
+        t.taxPer = QStringLiteral("9");
+        t.taxValue = QStringLiteral("9.00");
+        in.taxes.push_back(t);
+    }
+    return in;
+}
+
+} // namespace
+
+TEST_F(Payments, RepricingHandsTheUpdateToTheConfirmation)
+{
+    server.setReply("update_order", Reply::json(J(R"({"success":1})")));
+    auto p = start(orderdialogs::openUpdatePaymentMode(&window, tenPercentInput()));
+    auto *d = waitFor<UpdatePaymentMode>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !d->loading(); }));
+    EXPECT_EQ(find<QLabel>(d, "grandTotal")->text(), "Rs 118.00");
+    tap(find<TrevkoRadio>(d, "kindPer"));
+    tap(find<QPushButton>(d, "chip1")); // 10 %
+    EXPECT_EQ(find<QLabel>(d, "grandTotal")->text(), "Rs 106.20");
+    EXPECT_EQ(find<QLabel>(d, "subtotal")->accessibleName(), tr("txt_subtotal").toUpper() + " : Rs 101.80");
+    EXPECT_EQ(find<QLabel>(d, "discount")->accessibleName(), tr("txt_discount").toUpper() + " : Rs 11.80");
+    // The custom chip shows the field; a typed percentage applies.
+    tap(find<QPushButton>(d, "chip4"));
+    ASSERT_TRUE(d->percentField()->isVisibleTo(d));
+    type(d->percentField(), "150");
+    EXPECT_EQ(d->percentField()->text(), "100"); // set back to 100
+    d->percentField()->lineEdit()->selectAll();
+    type(d->percentField(), "10");
+    EXPECT_EQ(find<QLabel>(d, "grandTotal")->text(), "Rs 106.20");
+    shot(d->window(), "update_payment_mode");
+
+    press(d, "continue");
+    auto *confirm = waitFor<CancelOrderDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->refundShown(), "129.80");
+    tap(find<QPushButton>(confirm, "mode1"));
+    press(confirm, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_TRUE(*p->result);
+    const auto reqs = server.requestsTo("update_order");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    EXPECT_EQ(body["total_amt"], "101.80");
+    EXPECT_EQ(body["grand_total"], "106.20");
+    EXPECT_EQ(body["refund_amount"], "129.80");
+    EXPECT_EQ(body["order_detail_ids"], "L2");
+    EXPECT_EQ(body["refund_amt_pay_mode"], "2");
+    EXPECT_EQ(body["restaurant_id"], "204");
+}
+
+TEST_F(Payments, RepricingOffersTheStoredBillOffers)
+{
+    DiscountPojo offer;
+    offer.id = QStringLiteral("6");
+    offer.name = QStringLiteral("Rs 18 off");
+    offer.discountType = QStringLiteral("amount");
+    offer.discountAmt = QStringLiteral("18");
+    offer.discountPercentage = QStringLiteral("0");
+    offer.billAmt = QStringLiteral("100");
+    DBDiscount::addDiscount(offer);
+    UpdatePaymentMode d(tenPercentInput());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !d.loading(); }));
+    ASSERT_EQ(d.model()->offers().size(), 1u);
+    EXPECT_FALSE(d.model()->manualShown());
+    tap(d.findChild<QPushButton *>("offer0"));
+    EXPECT_DOUBLE_EQ(d.model()->grandTotal(), 100);
+    EXPECT_EQ(d.model()->payload()["offer_id"], "6");
+}
+
+TEST_F(Payments, BillCounterSettlesWithCashAndACustomer)
+{
+    KeyConst::saveString("weight_amount", QStringLiteral("100,500"));
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":1})")));
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer r;
+        r.comment = QStringLiteral("pay mode ") + a.modeName;
+        r.cust.name = QStringLiteral("Ravi Kumar");
+        r.cust.phoneNo = QStringLiteral("9000000010");
+        co_return r;
+    };
+    Json o{{"order_id", "901"}, {"grand_total", "120"}, {"amount", "101.70"},
+           {"order_details", Json::array({line("1", "120", "9.15")})}};
+    auto p = start(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(o)));
+    auto *d = waitFor<BarcodePaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    EXPECT_EQ(find<QLabel>(d, "payable")->text(), "Rs 120.00");
+    // No mode yet: the toast.
+    press(d, "continue");
+    EXPECT_EQ(toasts().back(), tr("empty_payment_mode"));
+    tap(find<QPushButton>(d, "mode0")); // Cash
+    EXPECT_EQ(d->model()->amountChips(), (QStringList{"120.00", "500", "CUSTOM"}));
+    tap(find<QPushButton>(d, "cashChip1"));
+    EXPECT_EQ(find<QLabel>(d, "changeDue")->property("negative").toBool(), false);
+    EXPECT_DOUBLE_EQ(d->model()->changeDue(), 380);
+    // The custom chip: the keypad writes the cash.
+    tap(find<QPushButton>(d, "cashChip2"));
+    ASSERT_TRUE(d->model()->customCash());
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->keypad()->isVisible(); }));
+    d->keypad()->press("5");
+    d->keypad()->press("0");
+    EXPECT_EQ(d->field(BillCounterPayment::Field::Cash)->text(), "50");
+    EXPECT_TRUE(find<QLabel>(d, "changeDue")->property("negative").toBool());
+    d->keypad()->press("C");
+    d->keypad()->press("2");
+    d->keypad()->press("0");
+    d->keypad()->press("0");
+    shot(d->window(), "barcode_payment_dialog");
+    press(d, "continue");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_TRUE(*p->result);
+    EXPECT_EQ(toasts().back(), tr("payment_successful"));
+    const auto reqs = server.requestsTo("barcode_payment_order_pay");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    EXPECT_EQ(body["cust_name"], "Ravi Kumar");
+    EXPECT_EQ(body["order_comment"], "pay mode Cash");
+    EXPECT_EQ(body["grand_total"], "120.00");
+    EXPECT_EQ(body["pay_mode"], "1");
+    EXPECT_EQ(body["cash"], "200");
+    EXPECT_EQ(body["return_cash"], "80.0");
+    EXPECT_EQ(body["restaurant_id"], "204");
+    EXPECT_EQ(body["rest_unique_id"], "U204");
+}
+
+TEST_F(Payments, BillCounterPinLoyaltyAndRefusal)
+{
+    KeyConst::saveVal("cashierPin", true);
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+        r.map["asked"] = ss(a.payable);
+        co_return r;
+    };
+    Json o{{"order_id", "902"}, {"grand_total", "100"}, {"amount", "84.75"},
+           {"order_details", Json::array({line("1", "100", "7.63")})}};
+    BarcodePaymentDialog d(Order_DetailPojo::fromJson(o));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d.model() != nullptr; }));
+    d.model()->tapMode(0);
+    d.model()->setText(BillCounterPayment::Field::Cash, QStringLiteral("150"));
+    // The PIN check left: nothing is sent.
+    DialogScript::push("WaiterLoginDialog", std::nullopt);
+    testenv::run(d.continueClick());
+    EXPECT_TRUE(server.requestsTo("barcode_payment_order_pay").empty());
+    DialogScript::push("WaiterLoginDialog", QVariant(true));
+    testenv::run(d.continueClick());
+    const auto reqs = server.requestsTo("barcode_payment_order_pay");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    EXPECT_EQ(body["grand_total"], "80.00");
+    EXPECT_EQ(body["return_cash"], "70.0");
+    EXPECT_EQ(body["cust_name"], "Priya");
+    EXPECT_EQ(body["order_comment"], "");
+    EXPECT_EQ(J(body["redeem_points"].get<std::string>().c_str())["redeem_points"], "20");
+    EXPECT_TRUE(DialogHost::openHosts().isEmpty()); // refused: the dialog was never closed
+}
+
+TEST_F(Payments, DeliveryPaymentByCardAndCash)
+{
+    auto p = start(orderdialogs::openDeliveryPayment(
+        &window, Order_DetailPojo::fromJson(J(R"({"order_id":"61","order_no":"D61","grand_total":"99.60","amount":"84.41"})")),
+        0));
+    auto *d = waitFor<DeliveryPaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    press(d, "done");
+    EXPECT_EQ(toasts().back(), tr("empty_payment_type"));
+    tap(find<QPushButton>(d, "mode0"));
+    tap(find<QPushButton>(d, "cashChip0"));
+    EXPECT_EQ(d->model()->cashText(), "99.60");
+    shot(d->window(), "delivery_payment_dialog");
+    press(d, "done");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_EQ(**p->result, J(R"({"cash":"99.60","changeCash":"0.0","rounding":null,"partArray":null,"lastUpdate":null,
+                                  "payMode":"1","grand":"99.6"})"));
+}
+
+TEST_F(Payments, DeliveryWalletPaysWhatIsDue)
+{
+    KeyConst::saveString("wallet_status", QStringLiteral("enable"));
+    KeyConst::saveString("wallet_settings", QStringLiteral("enable"));
+    KeyConst::saveString("wallet_name", QStringLiteral("Demo Wallet"));
+    auto asked = std::make_shared<QString>();
+    orderdialogs::openers().orderWallet = [asked](QWidget *, QString amount, std::optional<CustomerPojo> c)
+        -> QCoro::Task<std::optional<orderdialogs::OrderWalletAnswer>> {
+        *asked = amount + QStringLiteral("|") + (c ? c->phoneNo.value_or(QString()) : QStringLiteral("none"));
+        orderdialogs::OrderWalletAnswer a;
+        CardPojo card;
+        card.id = QStringLiteral("M77");
+        a.cust.cardData = std::vector<CardPojo>{card};
+        co_return a;
+    };
+    const Json o = J(R"({"order_id":"62","order_type":"delivery","grand_total":"100","pay_mode":"-2",
+                         "part_payment_flag":"yes","cust_name":"Anil","cust_phone":"9000000012",
+                         "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60.00\"}]"})");
+    auto p = start(orderdialogs::openDeliveryPayment(&window, Order_DetailPojo::fromJson(o), 40));
+    auto *d = waitFor<DeliveryPaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    ASSERT_EQ(d->model()->modes().back().id, "-6");
+    tap(find<QPushButton>(d, "mode3"));
+    press(d, "done");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_EQ(*asked, "40.0|9000000012"); // the amount still due, not the grand total
+    ASSERT_TRUE(*p->result);
+    EXPECT_EQ((**p->result)["memId"], "M77");
+    EXPECT_EQ((**p->result)["payMode"], "-2");
+}
+
+TEST_F(Payments, DeliveryNmiPaymentCarriesTheTransaction)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-55"})")));
+    server.setReply("nmi_check_txn_status",
+                    Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX9"}})")));
+    auto p = start(orderdialogs::openDeliveryPayment(
+        &window, Order_DetailPojo::fromJson(J(R"({"order_id":"63","order_no":"D63","token":"4","grand_total":"250"})")), 0));
+    auto *d = waitFor<DeliveryPaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    tap(find<QPushButton>(d, "mode1"));
+    press(d, "done");
+    auto *status = waitFor<OnlineTransDialog>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->args().amount, "250.00");
+    press(status, "checkStatus");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_EQ((**p->result)["txn_id"], R"({"transaction":{"condition":"complete","id":"TX9"},"token":"TX9","type":"nmi"})");
+    EXPECT_EQ(server.requestsTo("nmi_check_txn_status")[0].field("transaction_id"), "N-55");
+}
