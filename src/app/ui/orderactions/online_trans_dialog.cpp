@@ -23,12 +23,12 @@
 
 namespace {
 
-QWidget *card(QWidget *parent)
+QWidget *card(QWidget *parent, const QString &name)
 {
     auto *c = new QFrame(parent);
-    c->setObjectName(QStringLiteral("card"));
-    c->setStyleSheet(QStringLiteral("QFrame#card { background: %1; border-radius: 12px; border: 1px solid %2; }")
-                         .arg(trevko::css(trevko::theme().surface), trevko::css(trevko::dividerColor())));
+    c->setObjectName(name);
+    c->setStyleSheet(QStringLiteral("QFrame#%3 { background: %1; border-radius: 12px; border: 1px solid %2; }")
+                         .arg(trevko::css(trevko::theme().surface), trevko::css(trevko::dividerColor()), name));
     return c;
 }
 
@@ -99,7 +99,7 @@ OnlineTransDialog::OnlineTransDialog(Args args, QWidget *parent) : QFrame(parent
     column->setMaximumWidth(560);
     auto *v = new QVBoxLayout(column);
     v->setSpacing(12);
-    auto *header = card(column);
+    auto *header = card(column, QStringLiteral("headerCard"));
     auto *hh = new QHBoxLayout(header);
     auto *icon = new QLabel(header);
     icon->setPixmap(trevko::iconPixmap(QStringLiteral("payments"), 32, trevko::baseColor()));
@@ -116,8 +116,7 @@ OnlineTransDialog::OnlineTransDialog(Args args, QWidget *parent) : QFrame(parent
     v->addWidget(infoTile(orderui::tr(QStringLiteral("cash")), orderui::currency() + m_args.amount,
                           QStringLiteral("amountTile"), trevko::baseColor()));
     if (!m_args.qrTxt) {
-        auto *wait = card(column);
-        wait->setObjectName(QStringLiteral("waitingCard"));
+        auto *wait = card(column, QStringLiteral("waitingCard"));
         auto *wv = new QVBoxLayout(wait);
         auto *wi = new QLabel(wait);
         wi->setAlignment(Qt::AlignCenter);
@@ -181,8 +180,7 @@ OnlineTransDialog::OnlineTransDialog(Args args, QWidget *parent) : QFrame(parent
 
 QWidget *OnlineTransDialog::qrCard()
 {
-    auto *c = card(nullptr);
-    c->setObjectName(QStringLiteral("qrCard"));
+    auto *c = card(nullptr, QStringLiteral("qrCard"));
     auto *v = new QVBoxLayout(c);
     auto *t = new QLabel(orderui::tr(QStringLiteral("scan_qr_code")), c);
     t->setAlignment(Qt::AlignCenter);
