@@ -2,6 +2,8 @@
 // program's own request libraries, record readers and tables.
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
+#include "apis/order_api.h"
+#include "apis/payment_api.h"
 #include "apis/wallet_api.h"
 #include "billing/bill_adapter.h"
 #include "database/db_cuisine.h"
@@ -114,6 +116,10 @@ TEST_F(DemoOutletTest, FullDownloadFillsEveryTable)
     for (const PaymentMode &m : DBPaymentType::getPaymenttype()) modes << m.type.value_or(QString());
     EXPECT_EQ(modes, (QStringList{"Cash", "Card", "UPI"}));
     EXPECT_FALSE(KeyConst::retriveString("updatetime").isEmpty());
+    // Card and UPI go through the shop's BharatPe terminal; tips are asked for.
+    EXPECT_EQ(KeyConst::retriveString("bharatpe_paymode_cm"), "2");
+    EXPECT_EQ(KeyConst::retriveString("bharatpe_paymode_qrcode"), "3");
+    EXPECT_EQ(KeyConst::retriveString("tip_cal"), "enable");
 
     // The sample items the road to a sale uses, found as the billing screen finds them.
     const auto byBarcode = DBDishes::getItemByBarcode(nullptr, QStringLiteral("8900000000012")); // item 1's EAN-13
@@ -343,4 +349,43 @@ TEST_F(DemoOutletTest, ArgumentsAreChecked)
     }
     // An endpoint the shop does not serve is a 404, as on a real server.
     EXPECT_EQ(big->post("no_such_endpoint", {}).status, 404);
+}
+
+// What the order-action dialogs send, answered as they read it: the
+// terminal and QR payments (pending first, then approved), cancellations,
+// updates, settlements and the e-mail receipt.
+TEST_F(DemoOutletTest, OrderActionEndpointsAnswerAsTheDialogsRead)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    const Json card = testenv::run(orderAPI::initBharatPe(QStringLiteral("DM1-7"), QStringLiteral("1"), QStringLiteral("250.00"), nullptr));
+    ASSERT_TRUE(payment::startAccepted(payment::kBharatPeEdc, card));
+    const QString txn = payment::transactionId(card, QStringLiteral("DM1-7"));
+    const Json first = testenv::run(orderAPI::checkStatusBharatPe(txn, nullptr));
+    EXPECT_FALSE(payment::isPaid(payment::kBharatPeEdc, first));
+    EXPECT_TRUE(payment::statusToast(payment::kBharatPeEdc, first).has_value());
+    const Json second = testenv::run(orderAPI::checkStatusBharatPe(txn, nullptr));
+    EXPECT_TRUE(payment::isPaid(payment::kBharatPeEdc, second));
+
+    const Json qr = testenv::run(orderAPI::initQRBharatPe(QStringLiteral("DM1-8"), QStringLiteral("2"), QStringLiteral("99.50"), nullptr));
+    ASSERT_TRUE(payment::startAccepted(payment::kBharatPeUpi, qr));
+    EXPECT_TRUE(payment::qrText(payment::kBharatPeUpi, qr).startsWith("upi://pay?pa=demomart@upi"));
+    EXPECT_TRUE(payment::qrText(payment::kBharatPeUpi, qr).contains("am=99.50"));
+
+    const Json cancelled = testenv::run(orderAPI::cancelorder(QStringLiteral("5"), QStringLiteral("Wrong item billed"),
+                                                              QStringLiteral("236.00"), QStringLiteral("1"), nullptr));
+    EXPECT_EQ(cancelled["success"], 1);
+    const Json noReason = testenv::run(orderAPI::cancelorder(QStringLiteral("5"), QString(""), QStringLiteral("236.00"),
+                                                             QStringLiteral("1"), nullptr));
+    EXPECT_NE(noReason["success"], 1);
+    const Json updated = testenv::run(orderAPI::updateOrderDetail(Json{{"order_id", "5"}, {"grand_total", "106.20"}}, nullptr));
+    EXPECT_EQ(updated["success"], 1);
+    Json settle{{"pay_mode", "1"}, {"orderid", "5"}, {"grand_total", "120.00"}};
+    EXPECT_EQ(testenv::run(orderAPI::updateBarcodePayment(settle, nullptr))["success"], 1);
+    const auto changed = testenv::run(orderAPI::updateOrderPayment(QStringLiteral("5"), QStringLiteral("2"), nullptr));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ((*changed)["success"], 1);
+    EXPECT_EQ(testenv::run(orderAPI::sendEmail(QStringLiteral("5"), QStringLiteral("ravi@example.com"), nullptr))["success"], 1);
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }

@@ -279,7 +279,16 @@ Json DemoShop::restaurant() const
                 {"no_decimal", "false"},
                 {"is_rounding_on", "on"},
                 {"rounding_id", "1"},
-                {"show_item_price_without_tax", "no"}};
+                {"show_item_price_without_tax", "no"},
+                // Tips at checkout, worked out on the bill with its taxes.
+                {"tip_calculation", "enable"},
+                {"tip_calculation_preference", "calculate_tip_after_taxes"},
+                // Card and UPI go through the shop's BharatPe card machine and payment QR.
+                {"bharatpe_enable", "true"},
+                {"bharatpe_edc_status", "true"},
+                {"bharatpe_edc_payment_mode", "2"},
+                {"bharatpe_dynamicqr_status", "true"},
+                {"bharatpe_dynamicqr_payment_mode", "3"}};
 }
 
 Json DemoShop::config() const
@@ -446,6 +455,12 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
                                              {"discount_type", "amount"}, {"discount_percentage", "0"},
                                              {"discount_amt", "100"}, {"bill_amt", "2000"}, {"item_id", ""},
                                              {"type", "bill_amt_wise"}, {"max_amt_discount", "100"},
+                                             {"minimum_loyalty_balance", "0"}, {"timing_group_id", ""}},
+                                        // The cashier picks which of the two items goes free.
+                                        Json{{"id", "2"}, {"name", "Free rice or bread on bills of Rs 1500"},
+                                             {"discount_type", "free_items"}, {"discount_percentage", "0"},
+                                             {"discount_amt", "0"}, {"bill_amt", "1500"}, {"item_id", "1,10"},
+                                             {"type", "bill_amt_wise"}, {"max_amt_discount", "0"},
                                              {"minimum_loyalty_balance", "0"}, {"timing_group_id", ""}}}));
     if (e == QLatin1String("get_rest_pref")) {
         Json taxes = Json::array();

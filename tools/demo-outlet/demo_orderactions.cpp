@@ -1,0 +1,120 @@
+// The demo shop's answers to the order-action dialogs: the card machine and
+// the payment QR of its BharatPe terminal (Card and UPI are mapped to them),
+// cancellations, updates and refunds of placed orders, the settlement of
+// held orders, payment-type changes, delivery times, status changes,
+// rider checks and digital receipts by e-mail or SMS.
+//
+// A terminal payment is pending on its first status check (the customer is
+// still at the terminal) and approved on the next one.
+
+#include "demo_areas.h"
+#include "demo_shop.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Reply = FakeOutletServer::Reply;
+using Request = FakeOutletServer::Request;
+
+// Status checks asked so far, by transaction id.
+std::map<std::string, int> &checks()
+{
+    static std::map<std::string, int> seen;
+    return seen;
+}
+
+std::string stamp() { return std::to_string(QDateTime::currentMSecsSinceEpoch()); }
+
+Json ok(const char *message) { return Json{{"success", 1}, {"message", message}}; }
+
+Json startCardMachine(const Request &req)
+{
+    const std::string amount = demoField(req, QStringLiteral("amount"));
+    if (amount.empty()) return Json{{"success", 0}, {"message", "The amount is missing."}};
+    return Json{{"success", 1},
+                {"message", "Sent to the card machine"},
+                {"transactionId", "BPE" + stamp()},
+                {"amount", amount}};
+}
+
+Json startQr(const Request &req)
+{
+    const std::string amount = demoField(req, QStringLiteral("amount"));
+    const std::string orderNo = demoField(req, QStringLiteral("order_no"));
+    const QString upi = QStringLiteral("upi://pay?pa=demomart@upi&pn=%1&am=%2&tr=%3&cu=INR")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Demo Mart"))),
+                                 QString::fromStdString(amount), QString::fromStdString(orderNo));
+    return Json{{"responseCode", "100"},
+                {"message", "QR created"},
+                {"transactionId", "BPQ" + stamp()},
+                {"upiString", upi.toStdString()}};
+}
+
+Json status(const Request &req, bool list)
+{
+    const std::string id = demoField(req, QStringLiteral("transaction_id"));
+    const int seen = ++checks()[id];
+    Json entry = seen < 2 ? Json{{"transactionStatus", "PENDING"},
+                                 {"gatewayResponseMessage", list ? "Waiting for the card on the terminal"
+                                                                 : "Waiting for the customer to pay"}}
+                          : Json{{"transactionStatus", "APPROVED"},
+                                 {"transactionNum", "DM" + id.substr(id.size() > 6 ? id.size() - 6 : 0)},
+                                 {"gatewayResponseMessage", "Approved"}};
+    if (!list) return entry;
+    return Json::array({entry});
+}
+
+std::optional<Reply> answerOrderActions(DemoShop &, const Request &req)
+{
+    const QString &e = req.endpoint;
+    if (e == QLatin1String("bharatpe_edc_initiate_transaction")) return Reply::json(startCardMachine(req));
+    if (e == QLatin1String("bharatpe_edc_check_txn_status")) return Reply::json(status(req, true));
+    if (e == QLatin1String("bharatpe_dynamicqr_initiate_transaction")) return Reply::json(startQr(req));
+    if (e == QLatin1String("bharatpe_dynamicqr_check_txn_status")) return Reply::json(status(req, false));
+
+    if (e == QLatin1String("cancel_order") || e == QLatin1String("cancel_einvoice_using_order_id")) {
+        if (demoField(req, QStringLiteral("cancellation_reason")).empty())
+            return Reply::json(Json{{"success", 0}, {"message", "A reason is needed to cancel an order."}});
+        Json r = ok("Order cancelled");
+        r["refund_amount"] = demoField(req, QStringLiteral("refund_amount"));
+        return Reply::json(r);
+    }
+    if (e == QLatin1String("update_order")) {
+        const Json body = Json::parse(req.body.toStdString(), nullptr, false);
+        if (!body.is_object() || !body.contains("order_id"))
+            return Reply::json(Json{{"success", 0}, {"message", "The update names no order."}});
+        Json r = ok("Order updated");
+        r["grand_total"] = body.value("grand_total", Json(""));
+        return Reply::json(r);
+    }
+    if (e == QLatin1String("barcode_payment_order_pay")) {
+        const Json body = Json::parse(req.body.toStdString(), nullptr, false);
+        if (!body.is_object() || body.value("pay_mode", Json()).is_null())
+            return Reply::json(Json{{"success", 0}, {"message", "The payment names no payment mode."}});
+        return Reply::json(ok("Payment received"));
+    }
+    if (e == QLatin1String("update_order_payment_mode")) return Reply::json(ok("Payment type changed"));
+    if (e == QLatin1String("update_delivery_pickup_datetime")) return Reply::json(ok("Delivery time saved"));
+    if (e == QLatin1String("delivery_update_status") || e == QLatin1String("outlet_online_order_update_status")
+        || e == QLatin1String("online_order_update_status") || e == QLatin1String("werafoods_update_online_order_status"))
+        return Reply::json(ok("Order status changed"));
+    if (e == QLatin1String("rider_mask_check")) return Reply::json(Json{{"success", 1}});
+    if (e == QLatin1String("rider_body_temperature")) return Reply::json(Json{{"success", 1}});
+    if (e == QLatin1String("send_order_email_to_customer")) return Reply::json(ok("Email send successfully..."));
+    if (e == QLatin1String("send_take_away_order_email_to_customer")) {
+        const Json body = Json::parse(req.body.toStdString(), nullptr, false);
+        const bool sms = body.is_object() && body.value("send_sms", Json("")) == Json("yes");
+        return Reply::json(ok(sms ? "SMS send successfully..." : "Email send successfully..."));
+    }
+    return std::nullopt;
+}
+
+const DemoArea area("orderactions", &answerOrderActions);
+
+} // namespace
