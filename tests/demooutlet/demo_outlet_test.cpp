@@ -116,10 +116,9 @@ TEST_F(DemoOutletTest, FullDownloadFillsEveryTable)
     for (const PaymentMode &m : DBPaymentType::getPaymenttype()) modes << m.type.value_or(QString());
     EXPECT_EQ(modes, (QStringList{"Cash", "Card", "UPI"}));
     EXPECT_FALSE(KeyConst::retriveString("updatetime").isEmpty());
-    // Card and UPI go through the shop's BharatPe terminal; tips are asked for.
+    // Card and UPI go through the shop's BharatPe terminal.
     EXPECT_EQ(KeyConst::retriveString("bharatpe_paymode_cm"), "2");
     EXPECT_EQ(KeyConst::retriveString("bharatpe_paymode_qrcode"), "3");
-    EXPECT_EQ(KeyConst::retriveString("tip_cal"), "enable");
 
     // The sample items the road to a sale uses, found as the billing screen finds them.
     const auto byBarcode = DBDishes::getItemByBarcode(nullptr, QStringLiteral("8900000000012")); // item 1's EAN-13

@@ -280,9 +280,6 @@ Json DemoShop::restaurant() const
                 {"is_rounding_on", "on"},
                 {"rounding_id", "1"},
                 {"show_item_price_without_tax", "no"},
-                // Tips at checkout, worked out on the bill with its taxes.
-                {"tip_calculation", "enable"},
-                {"tip_calculation_preference", "calculate_tip_after_taxes"},
                 // Card and UPI go through the shop's BharatPe card machine and payment QR.
                 {"bharatpe_enable", "true"},
                 {"bharatpe_edc_status", "true"},
