@@ -165,9 +165,14 @@ PrinterSetting::PrinterSetting(QWidget *parent) : QWidget(parent)
     sh->addWidget(m_searchField, 1);
     sh->addWidget(m_searchClear);
     root->addWidget(m_searchBox);
+    m_searchBox->hide();
     m_searchAnim = new QPropertyAnimation(m_searchBox, "maximumHeight", this);
     m_searchAnim->setDuration(250);
     m_searchAnim->setEasingCurve(QEasingCurve::InOutCubic);
+    // A closed field takes no focus and no place.
+    connect(m_searchAnim, &QPropertyAnimation::finished, this, [this] {
+        if (!m_searchOpen) m_searchBox->hide();
+    });
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("settingsScroll"));
@@ -255,6 +260,7 @@ void PrinterSetting::toggleSearch()
     m_searchAnim->stop();
     m_searchAnim->setStartValue(m_searchBox->maximumHeight());
     m_searchAnim->setEndValue(m_searchOpen ? 52 : 0);
+    if (m_searchOpen) m_searchBox->show();
     m_searchAnim->start();
     if (m_searchOpen) {
         m_searchField->setFocus();
