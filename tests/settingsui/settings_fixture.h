@@ -60,7 +60,9 @@ protected:
         opened.emplace(nav->pushNamed(QStringLiteral("PrinterSettings")));
         EXPECT_TRUE(testenv::waitUntil([&] { return qobject_cast<PrinterSetting *>(nav->topPage()) != nullptr; }));
         page = qobject_cast<PrinterSetting *>(nav->topPage());
-        if (page) EXPECT_TRUE(testenv::waitUntil([&] { return page->loaded(); }));
+        if (page) {
+            EXPECT_TRUE(testenv::waitUntil([&] { return page->loaded(); }));
+        }
         return page;
     }
 

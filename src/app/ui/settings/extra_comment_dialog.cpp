@@ -8,7 +8,6 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -17,7 +16,6 @@ namespace {
 
 QCoro::Task<std::optional<QString>> openExtraComment(QWidget *context)
 {
-    QPointer<QWidget> ctx(context);
     const DialogResult r = co_await trevkoAlert::openAlertDialog(context, new ExtraCommentDialog, true);
     if (!r || r->typeId() != QMetaType::QString) co_return std::nullopt;
     co_return r->toString();
