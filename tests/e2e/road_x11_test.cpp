@@ -497,6 +497,9 @@ TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
     const auto cashPrinterRow = waitFor("label", text("cash_counter_printer"));
     ASSERT_TRUE(cashPrinterRow.has_value()) << onScreen();
     ASSERT_TRUE(shown("label", "A-1")) << onScreen();
+    // The demo counter's card terminals came with the outlet's settings.
+    EXPECT_TRUE(shown("label", "PayTM Device")) << onScreen();
+    EXPECT_EQ(storedSetting("paytm_terminals"), R"(["DMEDC001","DMEDC002"])");
     shotWindows("settings");
     s_x->click(cashPrinterRow->rect.center());
     const auto savePrinter = waitFor("push button", text("txt_save"));
