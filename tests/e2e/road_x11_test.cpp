@@ -22,7 +22,6 @@
 #include "model/record_rules.h"
 #include "screens/login/device_code_login.h"
 #include "screens/login/login_screen.h"
-#include "receipt_printer.h"
 #include "ui/common/trevko_theme.h"
 
 #include <xcb/xcb.h>
@@ -409,14 +408,14 @@ TEST_F(RoadOnX11, DialogBarrierShowsThePageBeneathWithoutACompositor)
 // outlet lists.
 TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
 {
-    // The receipt printer, the payment dialog (quick mode off), no customer
-    // asked for the walk-in sale (the customer dialog is not in this version)
-    // and the scale's label layout. Their settings screens are not in this
-    // version either, so the shop's preference file carries them; the
-    // program takes it over at its first start.
+    // The payment dialog (quick mode off), no customer asked for the
+    // walk-in sale (the customer dialog is not in this version) and the
+    // scale's label layout. The point-of-sale rows of the settings page are
+    // not in this version, so the shop's preference file carries these; the
+    // program takes it over at its first start. The receipt printer is set
+    // on the settings page below.
     TcpCapture printer;
-    writePreferences(Json{{"cash_printer_info", networkReceiptPrinter(printer.port()).toStdString()},
-                          {"quick_mode", false},
+    writePreferences(Json{{"quick_mode", false},
                           {"tcust", false},
                           {"custom_plu", true},
                           {"plu_prefix", "21"}});
@@ -473,6 +472,65 @@ TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
         20000))
         << onScreen();
     shotWindows("billing");
+
+    // The receipt printer, through the settings: the side menu's Settings,
+    // row A-1's printer set-up, a network printer at the capture's port.
+    EXPECT_TRUE(storedSetting("cash_printer_info").isEmpty());
+    const auto menu = waitFor("push button", text("txt_menu"));
+    ASSERT_TRUE(menu.has_value()) << onScreen();
+    s_x->click(menu->rect.center());
+    const auto main = s_x->findWindow(kTitle);
+    ASSERT_TRUE(main.has_value());
+    // The drawer's list scrolls: the wheel over it until the entry shows.
+    ASSERT_TRUE(waitFor("label", "Support", 10000).has_value()) << onScreen();
+    const QRect inView(main->x, main->y, main->width, main->height - 20);
+    std::optional<Control> settingsEntry;
+    for (int i = 0; i < 30; ++i) {
+        settingsEntry = waitFor("label", text("txt_settings"), 1000);
+        if (settingsEntry && inView.contains(settingsEntry->rect)) break;
+        settingsEntry.reset();
+        xdotool({"mousemove", QString::number(main->x + 240), QString::number(main->y + main->height / 2), "click", "5"});
+    }
+    ASSERT_TRUE(settingsEntry.has_value()) << onScreen();
+    shotWindows("drawer");
+    s_x->click(settingsEntry->rect.center());
+    const auto cashPrinterRow = waitFor("label", text("cash_counter_printer"));
+    ASSERT_TRUE(cashPrinterRow.has_value()) << onScreen();
+    ASSERT_TRUE(shown("label", "A-1")) << onScreen();
+    // The demo counter's card terminals came with the outlet's settings.
+    EXPECT_TRUE(shown("label", "PayTM Device")) << onScreen();
+    EXPECT_EQ(storedSetting("paytm_terminals"), R"(["DMEDC001","DMEDC002"])");
+    shotWindows("settings");
+    s_x->click(cashPrinterRow->rect.center());
+    const auto savePrinter = waitFor("push button", text("txt_save"));
+    ASSERT_TRUE(savePrinter.has_value()) << onScreen();
+    // The port field above the address field.
+    std::vector<Control> fields;
+    for (const Control &c : s_x->controls(kApp))
+        if (c.role == "text") fields.push_back(c);
+    ASSERT_EQ(fields.size(), 2u) << onScreen();
+    std::sort(fields.begin(), fields.end(), [](const Control &a, const Control &b) { return a.rect.y() < b.rect.y(); });
+    s_x->click(fields[0].rect.center());
+    s_x->key(QStringLiteral("ctrl+a"));
+    s_x->type(QString::number(printer.port()), 40);
+    s_x->click(fields[1].rect.center());
+    s_x->type(QStringLiteral("127.0.0.1"), 40);
+    shotWindows("printer-set-up");
+    s_x->click(savePrinter->rect.center());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !storedSetting("cash_printer_info").isEmpty(); }, 20000)) << onScreen();
+    const Json info = Json::parse(storedSetting("cash_printer_info").toStdString());
+    EXPECT_EQ(info["deviceType"], "1") << info.dump();
+    EXPECT_EQ(info["ip"], "127.0.0.1");
+    EXPECT_EQ(info["port"], std::to_string(printer.port()));
+    EXPECT_EQ(info["papersize"], "80mm");
+    // Back on the settings page; its close strip returns to the billing screen.
+    ASSERT_TRUE(waitFor("label", text("cash_counter_printer")).has_value()) << onScreen();
+    const auto closeSettings = waitFor("push button", text("txt_close"));
+    ASSERT_TRUE(closeSettings.has_value()) << onScreen();
+    s_x->click(closeSettings->rect.center());
+    ASSERT_TRUE(waitFor("label", items + QLatin1Char('0')).has_value()) << onScreen();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !shown("label", text("cash_counter_printer")); }, 10000)) << onScreen();
+    shotWindows("billing-again");
 
     // Two scans: rice (GST 5 % inside the price) and bread (12 % on top).
     scan(QStringLiteral("8900000000012"));

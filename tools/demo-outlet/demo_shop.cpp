@@ -305,6 +305,15 @@ Json DemoShop::config() const
     c["estimate_orders"] = "disable";
     c["packages"] = "disable";
     c["is_data_updated"] = "yes";
+    // The card terminals of the counter, offered on the settings page; no
+    // payment mode is mapped to them, so checkout takes no card through them.
+    c["edc_status"] = "true";
+    c["edc_terminal_id"] = Json::array({"DMEDC001", "DMEDC002"});
+    c["pinelabs_enable"] = "true";
+    c["pinelabs_device_extra"] = Json::array({Json{{"imei", "860123450001"}, {"merchant_store_pos_code", "DM1"}},
+                                              Json{{"imei", "860123450002"}, {"merchant_store_pos_code", "DM2"}}});
+    c["mosambee_enable"] = "true";
+    c["mosambee_devices"] = Json::array({Json{{"username", "demomart.till1"}}});
     return c;
 }
 

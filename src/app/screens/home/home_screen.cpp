@@ -905,6 +905,7 @@ QWidget *HomeScreen::buildAppBar()
     h->setSpacing(0);
     auto *menuBtn = new QToolButton(bar);
     menuBtn->setObjectName(QStringLiteral("drawerBtn"));
+    menuBtn->setAccessibleName(trevko::tr(QStringLiteral("txt_menu")));
     menuBtn->setIcon(trevko::icon(QStringLiteral("menu"), 24, Qt::white));
     menuBtn->setIconSize(QSize(24, 24));
     menuBtn->setAutoRaise(true);
