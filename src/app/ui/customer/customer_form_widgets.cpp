@@ -58,10 +58,13 @@ QScrollArea *formScroll(QWidget *form, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    form->setAutoFillBackground(false);
-    form->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    const QColor surface = trevko::theme().surface;
+    QPalette pal = scroll->viewport()->palette();
+    pal.setColor(QPalette::Window, surface);
+    scroll->viewport()->setPalette(pal);
+    scroll->viewport()->setAutoFillBackground(true);
+    form->setAttribute(Qt::WA_StyledBackground);
+    form->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(form->objectName(), trevko::css(surface)));
     scroll->setWidget(form);
     return scroll;
 }
