@@ -197,6 +197,9 @@ TEST_F(Pick, AddDialogClosedWithoutACustomerLeavesTheSearchOpen)
     auto r = start(SearchCustDialog::open(&window));
     SearchCustDialog *d = waitFor<SearchCustDialog>();
     ASSERT_NE(d, nullptr);
+    // No customer kept on this device: only the search box.
+    EXPECT_FALSE(d->rows()->isVisibleTo(d));
+    EXPECT_TRUE(d->searchBox()->isVisibleTo(d));
     typeSearch(d, "search", "Nobody");
     DialogScript::push("AddCustAlert", QVariant(true));
     DialogScript::push("AddCustomerDialog", std::nullopt);
