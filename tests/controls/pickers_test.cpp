@@ -13,6 +13,7 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/dialog/price_dialog.h"
 #include "ui/common/custom_field.h"
+#include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_check_box.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_date_picker.h"
@@ -350,6 +351,47 @@ TEST_F(CustomFieldTest, CheckboxTogglesInOrderAndRadioPicksOne)
     EXPECT_TRUE(static_cast<TrevkoRadio *>(control(1)->findChild<QWidget *>("option1"))->isSelected());
 }
 
+TEST_F(CustomFieldTest, OptionGroupsTakeTheLookOfTheirForm)
+{
+    struct Case {
+        CustomField::Style style;
+        bool chips;
+        const char *label;
+    };
+    const Case cases[] = {{CustomField::Style::add, false, "Size:"},
+                          {CustomField::Style::checkout, true, "Size"},
+                          {CustomField::Style::card, true, "Size"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        cf = CustomField(c.style);
+        fields = {field("Size", "radio_button", QString(""), {"S", "M"}),
+                  field("Colour", "checkbox", QStringList{}, {"Red", "Blue"})};
+        build();
+        QWidget *label = control(0)->findChild<QWidget *>("fieldLabel");
+        ASSERT_NE(label, nullptr);
+        if (c.chips) {
+            ASSERT_NE(qobject_cast<ItemMasterSectionTitle *>(label), nullptr);
+            EXPECT_EQ(static_cast<ItemMasterSectionTitle *>(label)->title(), c.label);
+            auto *m = qobject_cast<ItemMasterChip *>(control(0)->findChild<QWidget *>("option1"));
+            ASSERT_NE(m, nullptr);
+            m->click();
+            EXPECT_EQ(CustomField::stateText(fields[0]), "M");
+            // Tapping the chosen option keeps it chosen.
+            static_cast<ItemMasterChip *>(control(0)->findChild<QWidget *>("option1"))->click();
+            EXPECT_EQ(CustomField::stateText(fields[0]), "M");
+            EXPECT_TRUE(static_cast<ItemMasterChip *>(control(0)->findChild<QWidget *>("option1"))->isSelectedChip());
+            static_cast<ItemMasterChip *>(control(1)->findChild<QWidget *>("option1"))->click();
+            static_cast<ItemMasterChip *>(control(1)->findChild<QWidget *>("option0"))->click();
+            EXPECT_EQ(CustomField::stateList(fields[1]), (QStringList{"Blue", "Red"}));
+        } else {
+            ASSERT_NE(qobject_cast<QLabel *>(label), nullptr);
+            EXPECT_EQ(static_cast<QLabel *>(label)->text(), c.label);
+            EXPECT_NE(qobject_cast<TrevkoRadio *>(control(0)->findChild<QWidget *>("option0")), nullptr);
+            EXPECT_NE(qobject_cast<TrevkoCheckBox *>(control(1)->findChild<QWidget *>("option0")), nullptr);
+        }
+    }
+}
+
 TEST_F(CustomFieldTest, UnknownKindsAndChoicesWithoutOptionsShowNothing)
 {
     fields = {field("A", "radio_button", QString("")), field("B", "signature", QString("")),
@@ -378,26 +420,46 @@ TEST_F(CustomFieldTest, TextKindsWriteTheEditStateAndRequiredOnesValidate)
     EXPECT_TRUE(trevkoForm::validate(ui));
 }
 
-TEST_F(CustomFieldTest, DatePickerStartsYesterdayAndWritesTheDate)
+TEST_F(CustomFieldTest, EmptyDateFieldOpensOnTheStylesDateAndWritesTheDate)
 {
     ManualClock clock(QDateTime(QDate(2024, 6, 10), QTime(11, 0)));
     Clock::install(&clock);
-    fields = {field("Birthday", "date_picker", QString(""))};
-    build();
-    QDate opened;
-    QDate last;
-    DialogScript::pushFn("TrevkoDatePicker", [&](QWidget *c) -> DialogResult {
-        auto *p = static_cast<TrevkoDatePicker *>(c);
-        opened = p->initialDate();
-        last = p->lastDate();
-        EXPECT_EQ(p->firstDate(), QDate(1800, 1, 1));
-        return QVariant(QDate(2024, 3, 5));
-    });
-    QTest::mouseClick(static_cast<TrevkoTextField *>(control(0))->lineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(testenv::waitUntil([&] { return CustomField::stateText(fields[0]) == "2024-03-05"; }));
-    EXPECT_EQ(opened, QDate(2024, 6, 9));
-    EXPECT_EQ(last, QDate(2024, 6, 10));
-    EXPECT_EQ(static_cast<TrevkoTextField *>(control(0))->text(), "2024-03-05");
+    // The checkout look opens an empty (or "null") field on yesterday, the
+    // others on today; a field that holds a date opens on it.
+    struct Case {
+        CustomField::Style style;
+        const char *text;
+        QDate opens;
+    };
+    const Case cases[] = {
+        {CustomField::Style::checkout, "", QDate(2024, 6, 9)},
+        {CustomField::Style::checkout, "null", QDate(2024, 6, 9)},
+        {CustomField::Style::checkout, "2023-02-01", QDate(2023, 2, 1)},
+        {CustomField::Style::add, "", QDate(2024, 6, 10)},
+        {CustomField::Style::card, "", QDate(2024, 6, 10)},
+        {CustomField::Style::add, "2023-02-01", QDate(2023, 2, 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " style " + std::to_string(int(c.style)));
+        cf = CustomField(c.style);
+        fields = {field("Birthday", "date_picker", QString(c.text))};
+        build();
+        QDate opened;
+        QDate last;
+        DialogScript::pushFn("TrevkoDatePicker", [&](QWidget *w) -> DialogResult {
+            auto *p = static_cast<TrevkoDatePicker *>(w);
+            opened = p->initialDate();
+            last = p->lastDate();
+            EXPECT_EQ(p->firstDate(), QDate(1800, 1, 1));
+            return QVariant(QDate(2024, 3, 5));
+        });
+        QTest::mouseClick(static_cast<TrevkoTextField *>(control(0))->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return CustomField::stateText(fields[0]) == "2024-03-05"; }));
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(last, QDate(2024, 6, 10));
+        ASSERT_TRUE(testenv::waitUntil(
+            [&] { return static_cast<TrevkoTextField *>(control(0))->text() == "2024-03-05"; }));
+    }
 }
 
 TEST_F(CustomFieldTest, DateTimePickerAsksDateThenTime)

@@ -7,6 +7,7 @@
 #include "apis/wallet_api.h"
 #include "billing/bill_adapter.h"
 #include "database/db_cuisine.h"
+#include "database/db_cust_fields.h"
 #include "database/db_discount.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
@@ -119,6 +120,11 @@ TEST_F(DemoOutletTest, FullDownloadFillsEveryTable)
     // Card and UPI go through the shop's BharatPe terminal.
     EXPECT_EQ(KeyConst::retriveString("bharatpe_paymode_cm"), "2");
     EXPECT_EQ(KeyConst::retriveString("bharatpe_paymode_qrcode"), "3");
+    // The outlet's customer custom fields, as the customer forms read them.
+    QStringList fields;
+    for (const FieldPojo &f : DBCustFields::getList())
+        fields << f.fieldName.value_or(QString()) + QLatin1Char('/') + f.fieldType.value_or(QString());
+    EXPECT_EQ(fields, (QStringList{"Gender/radio_button", "Interests/checkbox", "Anniversary/date_picker"}));
 
     // The sample items the road to a sale uses, found as the billing screen finds them.
     const auto byBarcode = DBDishes::getItemByBarcode(nullptr, QStringLiteral("8900000000012")); // item 1's EAN-13
@@ -263,6 +269,47 @@ TEST_F(DemoOutletTest, CustomersComeOnOnePageThenAnEmptyOne)
     EXPECT_EQ(customers[0].name.value_or(QString()), "Ravi Kumar");
     const Json second = testenv::run(walletAPI::getCustomers(2));
     EXPECT_TRUE(second.is_array() && second.empty());
+}
+
+// The customers area: the search by phone or name, adding a customer (a
+// phone already registered is refused), and the membership cards.
+TEST_F(DemoOutletTest, CustomersAreSearchedAddedAndCardsChecked)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    auto names = [](const std::vector<CustomerPojo> &list) {
+        QStringList out;
+        for (const CustomerPojo &c : list) out << c.name.value_or(QString());
+        return out;
+    };
+    EXPECT_EQ(names(testenv::run(authenticationAPI::searchCustomer(nullptr, "900000001", false))),
+              (QStringList{"Ravi Kumar", "Priya Sharma", "Anil Mehta", "Sunita Rao", "Farhan Ali", "Meera Nair"}));
+    const auto priya = testenv::run(authenticationAPI::searchCustomer(nullptr, "priya", false));
+    ASSERT_EQ(priya.size(), 1u);
+    ASSERT_TRUE(priya[0].addressJson);
+    EXPECT_EQ(priya[0].addressJson->front().addressText(), "221, Opp. Metro Station, Indiranagar 100 Ft Road");
+    EXPECT_TRUE(testenv::run(authenticationAPI::searchCustomer(nullptr, "nobody", false)).empty());
+
+    CustomerPojo kavya;
+    kavya.name = QStringLiteral("Kavya Iyer");
+    kavya.phoneNo = QStringLiteral("9123456780");
+    kavya.birthDate = QStringLiteral("1992-08-15");
+    const Json added = testenv::run(authenticationAPI::addCustomer(nullptr, kavya));
+    EXPECT_EQ(added["success"], 1);
+    EXPECT_EQ(CustomerPojo::fromJson(added["customer_details"]).birthDate, "1992-08-15");
+    EXPECT_EQ(names(testenv::run(authenticationAPI::searchCustomer(nullptr, "Kavya", false))), QStringList{"Kavya Iyer"});
+    const Json again = testenv::run(authenticationAPI::addCustomer(nullptr, kavya));
+    EXPECT_EQ(again["success"], 0);
+    EXPECT_FALSE(again["message"].get<std::string>().empty());
+
+    const Json card = testenv::run(authenticationAPI::checkCard(nullptr, "DM1001"));
+    EXPECT_EQ(card["success"], 1);
+    EXPECT_EQ(card["membership_card_discount"], "true");
+    EXPECT_EQ(CustomerPojo::fromJson(card["customer_details"]).cardExpiryDate, "2027-01-04");
+    EXPECT_EQ(testenv::run(authenticationAPI::checkCard(nullptr, "DM1002"))["membership_card_discount"], "false");
+    EXPECT_EQ(testenv::run(authenticationAPI::checkCard(nullptr, "XX"))["success"], 0);
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }
 
 // Orders are numbered in arrival order, listed, and kept across a restart.

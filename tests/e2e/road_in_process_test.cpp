@@ -23,6 +23,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "database/db_customer.h"
 #include "database/db_order.h"
 #include "helper/app_const.h"
 #include "screens/login/device_code_login.h"
@@ -36,6 +37,10 @@
 #include "receipt_printer.h"
 #include "support/tcp_capture.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/customer/customer_dialog.h"
+#include "ui/customer/customer_list_dialog.h"
+#include "ui/customer/customer_rows.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
@@ -150,6 +155,58 @@ protected:
         app.shot("after-download");
     }
 
+    // The home screen's billing screen, ready for a sale. A fresh till asks
+    // for the billing layout first: categories in a column beside the item
+    // grid (the scan bar is there in every layout). Quick mode and the
+    // customer step ("tcust") are set as the settings screen stores them.
+    void openBilling(bool quickMode, bool customerStep, PlaceOrder **out)
+    {
+        ASSERT_EQ(app.topName(), "HomeScreen");
+        HomeScreen *home = HomeScreen::current();
+        ASSERT_NE(home, nullptr);
+        MenuUIDialog *layout = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (layout = openContent<MenuUIDialog>()) != nullptr; }, 20000));
+        app.shot("layout-choice");
+        QWidget *tile = layout->findChild<QWidget *>(QStringLiteral("layout_vertical"));
+        ASSERT_NE(tile, nullptr);
+        KeyConst::saveVal("quick_mode", quickMode);
+        KeyConst::saveVal("tcust", customerStep);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return openContent<MenuUIDialog>() == nullptr; }));
+        EXPECT_EQ(KeyConst::retriveString("menu_ui"), "vertical");
+        PlaceOrder *billing = nullptr;
+        ASSERT_TRUE(testenv::waitUntil(
+            [&] {
+                billing = qobject_cast<PlaceOrder *>(home->billingWidget());
+                // No dialog over it either, and the keyboard focus back in it:
+                // the progress dialog of the home screen's device check takes the
+                // keys while its call runs. The offscreen platform has no window
+                // manager to make the window active again once it closed.
+                if (DialogHost::openHosts().isEmpty() && !QApplication::activeWindow())
+                    QApplication::setActiveWindow(app.window());
+                QWidget *focus = QApplication::focusWidget();
+                return home->loaded() && billing && billing->isVisible() && billing->state().categoryCount != -1 &&
+                       !billing->state().orderNo.isEmpty() && DialogHost::openHosts().isEmpty() && focus &&
+                       billing->isAncestorOf(focus);
+            },
+            30000))
+            << "home loaded " << home->loaded() << ", billing " << (billing != nullptr) << ", shown "
+            << (billing && billing->isVisible()) << ", categories " << (billing ? billing->state().categoryCount : -2)
+            << ", order no " << (billing ? billing->state().orderNo.toStdString() : std::string()) << ", dialogs "
+            << DialogHost::openHosts().size() << " "
+            << (DialogHost::openHosts().isEmpty() || !DialogHost::openHosts().front()->content()
+                    ? ""
+                    : DialogHost::openHosts().front()->content()->metaObject()->className())
+            << " (" << app.shot("billing-not-ready").toStdString() << ")" << [] {
+                   std::string out;
+                   for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+                       out += std::string(" < ") + w->metaObject()->className() + "/" + w->objectName().toStdString();
+                   return out;
+               }();
+        app.shot("billing");
+        *out = billing;
+    }
+
     // Leg 1: a fresh install shows the start card, then the sign-in page.
     void freshInstallToSignIn()
     {
@@ -221,55 +278,12 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     signInAndDownload();
     if (HasFatalFailure()) return;
     KeyConst::saveString("cash_printer_info", networkReceiptPrinter(printer.port()));
-    ASSERT_EQ(app.topName(), "HomeScreen");
-    HomeScreen *home = HomeScreen::current();
-    ASSERT_NE(home, nullptr);
-    // A fresh till asks for the billing layout first: categories in a column
-    // beside the item grid (the scan bar is there in every layout).
-    MenuUIDialog *layout = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (layout = openContent<MenuUIDialog>()) != nullptr; }, 20000));
-    app.shot("layout-choice");
-    QWidget *tile = layout->findChild<QWidget *>(QStringLiteral("layout_vertical"));
-    ASSERT_NE(tile, nullptr);
+    PlaceOrder *billing = nullptr;
     // The till pays through the payment dialog (quick mode off, as the
     // settings screen stores it): the cash tendered and the change are seen.
-    // The customer dialog is not in this version, so the walk-in sale goes
-    // without asking for a customer (tcust off).
-    KeyConst::saveVal("quick_mode", false);
-    KeyConst::saveVal("tcust", false);
-    QTest::mouseClick(tile, Qt::LeftButton);
-    ASSERT_TRUE(testenv::waitUntil([&] { return openContent<MenuUIDialog>() == nullptr; }));
-    EXPECT_EQ(KeyConst::retriveString("menu_ui"), "vertical");
-    PlaceOrder *billing = nullptr;
-    ASSERT_TRUE(testenv::waitUntil(
-        [&] {
-            billing = qobject_cast<PlaceOrder *>(home->billingWidget());
-            // No dialog over it either, and the keyboard focus back in it:
-            // the progress dialog of the home screen's device check takes the
-            // keys while its call runs. The offscreen platform has no window
-            // manager to make the window active again once it closed.
-            if (DialogHost::openHosts().isEmpty() && !QApplication::activeWindow())
-                QApplication::setActiveWindow(app.window());
-            QWidget *focus = QApplication::focusWidget();
-            return home->loaded() && billing && billing->isVisible() && billing->state().categoryCount != -1 &&
-                   !billing->state().orderNo.isEmpty() && DialogHost::openHosts().isEmpty() && focus &&
-                   billing->isAncestorOf(focus);
-        },
-        30000))
-        << "home loaded " << home->loaded() << ", billing " << (billing != nullptr) << ", shown "
-        << (billing && billing->isVisible()) << ", categories " << (billing ? billing->state().categoryCount : -2)
-        << ", order no " << (billing ? billing->state().orderNo.toStdString() : std::string()) << ", dialogs "
-        << DialogHost::openHosts().size() << " "
-        << (DialogHost::openHosts().isEmpty() || !DialogHost::openHosts().front()->content()
-                ? ""
-                : DialogHost::openHosts().front()->content()->metaObject()->className())
-        << " (" << app.shot("billing-not-ready").toStdString() << ")" << [] {
-               std::string out;
-               for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
-                   out += std::string(" < ") + w->metaObject()->className() + "/" + w->objectName().toStdString();
-               return out;
-           }();
-    app.shot("billing");
+    // The walk-in sale goes without asking for a customer (tcust off).
+    openBilling(false, false, &billing);
+    if (HasFatalFailure()) return;
     PlaceOrderState &st = billing->state();
 
     // Two scans: rice (GST 5 % inside the price) and bread (12 % on top).
@@ -453,3 +467,102 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     EXPECT_EQ(teaLine["preferences_data"][1]["amount"], "5.00");
 }
 
+
+// Leg 3 with the customer step: quick mode off and "tcust" on, so the cash
+// payment asks for the customer. The cashier searches the outlet by phone,
+// picks one of the customers found, who is kept on the till, and completes
+// the checkout; the order the outlet receives carries that customer.
+TEST_F(RoadInProcess, SaleAsksForTheCustomerAndUploadsItWithTheOrder)
+{
+    TcpCapture printer;
+    signInAndDownload();
+    if (HasFatalFailure()) return;
+    KeyConst::saveString("cash_printer_info", networkReceiptPrinter(printer.port()));
+    PlaceOrder *billing = nullptr;
+    openBilling(false, true, &billing);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(DBCustomer::getCustCount(), 0);
+
+    wedgeBurst(app.window(), QStringLiteral("8900000000012"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    ASSERT_TRUE(testenv::waitUntil([&] { return billing->state().grandTotal > 0; }));
+
+    billing->checkoutTap();
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    ASSERT_TRUE(pay->model().selMode);
+    EXPECT_EQ(pay->model().selMode->type, "Cash");
+    ASSERT_TRUE(testenv::waitUntil([&] { return pay->model().amountChips.size() > 1; }));
+    QPushButton *note = nullptr;
+    for (auto *b : pay->findChildren<QPushButton *>())
+        if (b->objectName().startsWith("cash_") && (!note || b->text().toDouble() > note->text().toDouble())) note = b;
+    ASSERT_NE(note, nullptr);
+    note->click();
+    auto *main = pay->findChild<QPushButton *>(QStringLiteral("mainButton"));
+    ASSERT_NE(main, nullptr);
+    main->click();
+
+    // The customer step: a search by phone finds the shop's regulars.
+    CustomerDialog *step = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (step = openContent<CustomerDialog>()) != nullptr; }))
+        << openDialogNames().toStdString();
+    app.shot("customer-step");
+    QWidget *search = step->findChild<QWidget *>(QStringLiteral("search"));
+    ASSERT_NE(search, nullptr);
+    auto *searchEdit = search->findChild<QLineEdit *>(QStringLiteral("editor"));
+    ASSERT_NE(searchEdit, nullptr);
+    searchEdit->setFocus();
+    QTest::keyClicks(searchEdit, QStringLiteral("900000001"));
+    QTest::keyClick(searchEdit, Qt::Key_Return);
+    CustomerListDialog *list = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (list = openContent<CustomerListDialog>()) != nullptr; }, 20000))
+        << openDialogNames().toStdString();
+    CustomerRows *rows = list->rowsUI();
+    ASSERT_EQ(rows->customers().size(), 6u);
+    ASSERT_EQ(rows->linesAt(1).title, "Priya Sharma");
+    app.shot("customer-pick");
+    const QModelIndex priya = rows->model()->index(1, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(priya).center());
+    auto text = [&](const char *field) {
+        auto *f = step->findChild<TrevkoTextField *>(QString::fromLatin1(field));
+        return f ? f->text() : QString();
+    };
+    ASSERT_TRUE(testenv::waitUntil([&] { return text("name") == "Priya Sharma"; })) << openDialogNames().toStdString();
+    EXPECT_EQ(text("phone"), "9000000011");
+    EXPECT_EQ(text("address"), "221, Opp. Metro Station, Indiranagar 100 Ft Road");
+    // The customer picked is kept on the till, for suggestions and the
+    // billing screen's customer search.
+    const auto kept = DBCustomer::searchList();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().phoneNo, "9000000011");
+    app.shot("customer-picked");
+    auto *complete = step->findChild<QPushButton *>(QStringLiteral("complete"));
+    ASSERT_NE(complete, nullptr);
+    complete->click();
+
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }))
+        << openDialogNames().toStdString();
+    app.shot("customer-sale-success");
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.empty(); }));
+
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            const auto rows = DBOrder::getOrders(1);
+            return !rows.empty() && rows.front().issend == "yes";
+        },
+        90000))
+        << "the order was not uploaded";
+    const Json orders = outlet.get("demo/orders").json();
+    ASSERT_TRUE(orders.is_array());
+    ASSERT_EQ(orders.size(), 1u);
+    const Json &order = orders[0]["order"];
+    EXPECT_EQ(order["cust_name"], "Priya Sharma") << order.dump();
+    EXPECT_EQ(order["cust_phone"], "9000000011");
+    EXPECT_EQ(order["cust_email"], "priya.s@example.in");
+    EXPECT_EQ(order["cust_birth_date"], "1990-01-02");
+    ASSERT_TRUE(order.contains("customer_custom_fields")) << order.dump();
+    EXPECT_EQ(order["customer_custom_fields"].dump(), R"([{"field_id":1,"field_belongs_to":"customer","value":"Female"}])");
+    EXPECT_EQ(order["pay_mode_text"], "Cash");
+}

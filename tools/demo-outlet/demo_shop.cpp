@@ -1,5 +1,6 @@
 #include "demo_shop.h"
 #include "demo_areas.h"
+#include "demo_customers.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -314,6 +315,7 @@ Json DemoShop::config() const
                                               Json{{"imei", "860123450002"}, {"merchant_store_pos_code", "DM2"}}});
     c["mosambee_enable"] = "true";
     c["mosambee_devices"] = Json::array({Json{{"username", "demomart.till1"}}});
+    c["customer_custom_fields"] = demoCustomers::customFields();
     return c;
 }
 
@@ -481,14 +483,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
                                         Json{{"id", "3"}, {"name", "Tamil Nadu"}}, Json{{"id", "4"}, {"name", "Maharashtra"}}}));
     if (e == QLatin1String("customer_list_card_wise")) {
         if (fieldOf(req, QStringLiteral("page_no")) != "1") return Reply::json(Json::array());
-        Json list = Json::array();
-        const char *names[] = {"Ravi Kumar", "Priya Sharma", "Anil Mehta", "Sunita Rao", "Farhan Ali", "Meera Nair"};
-        for (int i = 0; i < 6; ++i)
-            list.push_back(Json{{"id", std::to_string(i + 1)}, {"name", names[i]}, {"address", "Bengaluru"},
-                                {"email", ""}, {"phone_no", "90000000" + std::to_string(10 + i)}, {"tax_id", ""},
-                                {"due_amt", "0"}, {"points", std::to_string(i * 10)}, {"cardno", ""},
-                                {"birth_date", ""}, {"wallet_balance", "0"}});
-        return Reply::json(list);
+        return Reply::json(demoCustomers::list());
     }
     if (e == QLatin1String("get_loyalty_offer_data") || e == QLatin1String("get_timing_group") ||
         e == QLatin1String("get_category_groups") || e == QLatin1String("get_salesman") ||

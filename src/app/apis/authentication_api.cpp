@@ -203,11 +203,7 @@ QCoro::Task<Json> addCustomer(QWidget *context, CustomerPojo customer, std::opti
     if (customer.addressJson) a.set("address_json", addressListText(customer));
     if (cardNo) a.set("card_number", *cardNo);
     if (customer.birthDate) a.set("birth_date", customer.birthDate);
-    if (customer.customerCustomFields) {
-        Json fields = Json::array();
-        for (const FieldPojo &f : *customer.customerCustomFields) fields.push_back(f.toSendJson());
-        a.set("customer_custom_fields", QString::fromStdString(fields.dump()));
-    }
+    if (customer.customerCustomFields) a.set("customer_custom_fields", customFieldsWire(*customer.customerCustomFields));
     co_return co_await call(kAddCustomer, context, a);
 }
 

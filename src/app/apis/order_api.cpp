@@ -345,11 +345,8 @@ QCoro::Task<Json> updateOrderCustomer(QString orderId, CustomerPojo customer, QW
         .set("cust_address", customer.address)
         .set("cust_tax_id", customer.taxId);
     if (customer.birthDate) a.set("birth_date", customer.birthDate);
-    if (customer.customerCustomFields && !customer.customerCustomFields->empty()) {
-        Json list = Json::array();
-        for (const FieldPojo &f : *customer.customerCustomFields) list.push_back(f.toSendJson());
-        a.set("customer_custom_fields", QString::fromStdString(list.dump()));
-    }
+    if (customer.customerCustomFields && !customer.customerCustomFields->empty())
+        a.set("customer_custom_fields", customFieldsWire(*customer.customerCustomFields));
     co_return mapOrEmpty(co_await call(kUpdateOrderCustomer, ctx, a));
 }
 

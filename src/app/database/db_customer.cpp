@@ -97,6 +97,20 @@ std::vector<CustomerPojo> DBCustomer::searchList()
     return customers(QStringLiteral("SELECT * FROM tblcustomer ORDER BY id"));
 }
 
+std::vector<CustomerPojo> DBCustomer::suggest(const QString &text, int limit)
+{
+    if (text.isEmpty() || limit <= 0) return {};
+    QString pattern = text;
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    pattern += QLatin1Char('%');
+    // LIKE folds case of the name; the phone is held to the typed prefix.
+    return customers(QStringLiteral("SELECT * FROM tblcustomer WHERE cust_name LIKE ?1 ESCAPE '\\' "
+                                    "OR substr(cust_phone, 1, length(?2)) = ?2 ORDER BY id LIMIT ?3"),
+                     {pattern, text, int64_t(limit)});
+}
+
 int64_t DBCustomer::getCustCount()
 {
     SQLite::Database &db = DBCuisine::db().database();

@@ -27,6 +27,11 @@ public:
     // The rows whose phone is exactly this number.
     static std::vector<CustomerPojo> searchCustomer(const QString &phone);
     static std::vector<CustomerPojo> searchList();
+    // The suggestions of the customer search: the rows whose name starts
+    // with `text` (ignoring case) or whose phone starts with it, in table
+    // order, at most `limit`; none for an empty text. The text is matched
+    // as it is (a "%" or "_" in it is no wildcard).
+    static std::vector<CustomerPojo> suggest(const QString &text, int limit = 20);
     static int64_t getCustCount();
     static void deleteAllCust();
 };

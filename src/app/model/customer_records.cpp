@@ -134,6 +134,13 @@ Json FieldPojo::toSendJson() const
     return o;
 }
 
+QString customFieldsWire(const std::vector<FieldPojo> &fields)
+{
+    Json list = Json::array();
+    for (const FieldPojo &f : fields) list.push_back(f.toSendJson());
+    return QString::fromStdString(list.dump());
+}
+
 FieldPojo FieldPojo::fromMap(const RowMap &row)
 {
     FieldPojo f;

@@ -80,6 +80,10 @@ struct FieldPojo {
     bool operator==(const FieldPojo &) const = default;
 };
 
+// The form field "customer_custom_fields": the JSON text of a list with the
+// send form of each field, in list order.
+QString customFieldsWire(const std::vector<FieldPojo> &fields);
+
 struct CustomerPojo {
     OptText id;
     OptText name;

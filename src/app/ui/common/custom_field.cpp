@@ -1,6 +1,8 @@
 #include "ui/common/custom_field.h"
 
 #include "helper/clock.h"
+#include "ui/common/flow_layout.h"
+#include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_check_box.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_radio.h"
@@ -101,19 +103,36 @@ QWidget *CustomField::textField(int index)
     return new TrevkoTextField(f->fieldName.value_or(QString()), o);
 }
 
+bool CustomField::portrait() const
+{
+    const QSize s = trevko::screenSize(m_context);
+    return s.width() <= s.height();
+}
+
 QWidget *CustomField::selectField(int index)
 {
     FieldPojo *f = field(index);
     if (!f) return nullptr;
+    const QString name = f->fieldName.value_or(QString());
+    const bool radio = f->fieldType.value_or(QString()) == QLatin1String("radio_button");
     auto *w = new QWidget;
-    const QSize s = trevko::screenSize(m_context);
-    const bool wide = s.width() > s.height();
-    auto *lay = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, w);
+    // The checkout look always stacks; the others sit side by side in landscape.
+    const bool beside = m_style != Style::checkout && !portrait();
+    auto *lay = new QBoxLayout(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, w);
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(wide ? 10 : 5);
-    auto *label = new QLabel(f->fieldName.value_or(QString()) + QLatin1Char(':'), w);
+    lay->setSpacing(beside ? 10 : 5);
+    QWidget *label = nullptr;
+    if (m_style == Style::add) {
+        auto *l = new QLabel(name + QLatin1Char(':'), w);
+        l->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(trevko::css(trevko::theme().onSurface)));
+        label = l;
+    } else {
+        const QString icon = m_style == Style::card ? QStringLiteral("list")
+                             : radio              ? QStringLiteral("radio_button_checked")
+                                                  : QStringLiteral("check_box");
+        label = new ItemMasterSectionTitle(name, icon, w);
+    }
     label->setObjectName(QStringLiteral("fieldLabel"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(trevko::css(trevko::theme().onSurface)));
     lay->addWidget(label, 0, Qt::AlignTop);
     if (QWidget *opts = optionsUI(index)) {
         opts->setParent(w);
@@ -129,39 +148,49 @@ QWidget *CustomField::optionsUI(int index)
     const bool radio = f->fieldType.value_or(QString()) == QLatin1String("radio_button");
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("options"));
-    auto *lay = new QHBoxLayout(w);
+    QLayout *lay = nullptr;
+    QHBoxLayout *row = nullptr;
+    if (m_style == Style::add) {
+        row = new QHBoxLayout(w);
+        row->setSpacing(16);
+        lay = row;
+    } else {
+        lay = new FlowLayout(8, 8, w);
+    }
     lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(16);
     auto *fields = m_fields;
     auto refresh = m_refresh;
+    // A tap on the chosen radio option keeps it chosen; a tick flips.
+    auto choose = [fields, index, refresh, radio](const QString &text) {
+        dropFocus();
+        FieldPojo &fp = (*fields)[size_t(index)];
+        if (radio) {
+            fp.inputState = text;
+        } else {
+            QStringList l = stateList(fp);
+            if (l.contains(text)) l.removeAll(text);
+            else l.append(text);
+            fp.inputState = l;
+        }
+        if (refresh) refresh();
+    };
     int n = 0;
     for (const OptionsData &opt : *f->optionsData) {
         const QString text = opt.optionText.value_or(QString());
+        const bool selected = radio ? stateText(*f) == text : stateList(*f).contains(text);
+        auto tap = [choose, text] { choose(text); };
         QWidget *c = nullptr;
-        if (radio) {
-            c = new TrevkoRadio(stateText(*f) == text, text, 18, [fields, index, text, refresh] {
-                dropFocus();
-                (*fields)[size_t(index)].inputState = text;
-                if (refresh) refresh();
-            });
-        } else {
-            c = new TrevkoCheckBox(stateList(*f).contains(text), text, 18, 400,
-                                   [fields, index, text, refresh] {
-                                       dropFocus();
-                                       FieldPojo &fp = (*fields)[size_t(index)];
-                                       QStringList l = stateList(fp);
-                                       if (l.contains(text)) l.removeAll(text);
-                                       else l.append(text);
-                                       fp.inputState = l;
-                                       if (refresh) refresh();
-                                   },
-                                   true);
-        }
+        if (m_style != Style::add)
+            c = new ItemMasterChip(text, selected, tap);
+        else if (radio)
+            c = new TrevkoRadio(selected, text, 18, tap);
+        else
+            c = new TrevkoCheckBox(selected, text, 18, 400, tap, true);
         c->setObjectName(QStringLiteral("option%1").arg(n++));
         c->setParent(w);
         lay->addWidget(c);
     }
-    lay->addStretch(1);
+    if (row) row->addStretch(1);
     return w;
 }
 
@@ -173,9 +202,11 @@ QCoro::Task<void> CustomField::selectDate(int index, bool tmPicker)
     const QString pattern = tmPicker ? kDateTime : kDate;
     const QString current = stateText(*f);
     const QDateTime now = clockNow();
-    // Yesterday at midnight, unless the field holds a date that reads.
-    QDateTime start(now.date().addDays(-1), QTime(0, 0));
-    if (!current.isEmpty() && current != QLatin1String("null")) {
+    // An empty field opens on yesterday at midnight (checkout) or on the
+    // present; a field that holds a date that reads opens on it.
+    QDateTime start = m_style == Style::checkout ? QDateTime(now.date().addDays(-1), QTime(0, 0)) : now;
+    const bool empty = current.isEmpty() || (m_style == Style::checkout && current == QLatin1String("null"));
+    if (!empty) {
         const QDateTime parsed = QDateTime::fromString(current, pattern);
         if (parsed.isValid()) start = parsed;
     }
@@ -203,4 +234,15 @@ QCoro::Task<void> CustomField::selectDate(int index, bool tmPicker)
     chosen.setTime(QTime(time->hour(), time->minute(), 0));
     (*fields)[size_t(index)].inputState = chosen.toString(kDateTime);
     if (refresh) refresh();
+}
+
+QCoro::Task<std::optional<QDate>> CustomField::selectBirthDate(QWidget *context, std::optional<QDate> current)
+{
+    dropFocus();
+    const QDate today = clockNow().date();
+    const std::optional<QDate> initial = current.value_or(today);
+    const std::optional<QDate> first = QDate(1800, 1, 1);
+    const std::optional<QDate> last = today;
+    const std::optional<QDate> picked = co_await trevkoCustom::chooseDate(context, initial, first, last);
+    co_return picked;
 }

@@ -286,7 +286,16 @@ QString TrevkoPwd::text() const { return m_line->text(); }
 TrevkoAutoComplete::TrevkoAutoComplete(std::vector<CustomerPojo> customers, TextController *ctrl,
                                        std::function<void()> searchFn, Validator validator,
                                        std::optional<QString> lastPhone, const QString &hint, QWidget *parent)
-    : QWidget(parent), m_customers(std::move(customers)), m_callerCtrl(ctrl), m_own(new TextController({}, this)),
+    : TrevkoAutoComplete(
+          [customers = std::move(customers)](const QString &t) { return matches(customers, t); }, ctrl,
+          std::move(searchFn), std::move(validator), std::move(lastPhone), hint, parent)
+{
+}
+
+TrevkoAutoComplete::TrevkoAutoComplete(Suggest suggest, TextController *ctrl, std::function<void()> searchFn,
+                                       Validator validator, std::optional<QString> lastPhone, const QString &hint,
+                                       QWidget *parent)
+    : QWidget(parent), m_suggest(std::move(suggest)), m_callerCtrl(ctrl), m_own(new TextController({}, this)),
       m_lastPhone(std::move(lastPhone))
 {
     setObjectName(QStringLiteral("TrevkoAutoComplete"));
@@ -341,7 +350,7 @@ void TrevkoAutoComplete::onText(const QString &t)
 {
     // The caller's controller follows every change.
     if (m_callerCtrl) m_callerCtrl->setText(t);
-    m_shown = matches(m_customers, t);
+    m_shown = t.isEmpty() || !m_suggest ? std::vector<CustomerPojo>{} : m_suggest(t);
     m_options->clear();
     for (const auto &c : m_shown)
         m_options->addItem(c.name.value_or(QString()) + QLatin1Char(' ') + c.phoneNo.value_or(QString()));
@@ -354,6 +363,13 @@ void TrevkoAutoComplete::pickOption(int row)
     const QString phone = m_shown[size_t(row)].phoneNo.value_or(QString());
     m_search->lineEdit()->setTextKeep(phone);
     m_own->setText(phone);
+    m_options->hide();
+}
+
+void TrevkoAutoComplete::setText(const QString &text)
+{
+    m_search->lineEdit()->setTextKeep(text);
+    m_own->setText(text);
     m_options->hide();
 }
 

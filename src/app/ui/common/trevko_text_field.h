@@ -113,6 +113,11 @@ private:
 class TrevkoAutoComplete : public QWidget {
     Q_OBJECT
 public:
+    // The customers offered for a typed text (asked on every change).
+    using Suggest = std::function<std::vector<CustomerPojo>(const QString &text)>;
+    TrevkoAutoComplete(Suggest suggest, TextController *ctrl, std::function<void()> search, Validator validator,
+                       std::optional<QString> lastPhone, const QString &hint, QWidget *parent = nullptr);
+    // Offers the matches of a fixed list.
     TrevkoAutoComplete(std::vector<CustomerPojo> customers, TextController *ctrl, std::function<void()> search,
                        Validator validator, std::optional<QString> lastPhone, const QString &hint,
                        QWidget *parent = nullptr);
@@ -123,13 +128,15 @@ public:
     QLabel *lastPhoneLink() const { return m_lastLink; }
     // Picks the option at `row` (as a tap would).
     void pickOption(int row);
+    // Puts a text into the box, as the host fills it (no list opens).
+    void setText(const QString &text);
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void onText(const QString &t);
-    std::vector<CustomerPojo> m_customers;
+    Suggest m_suggest;
     std::vector<CustomerPojo> m_shown;
     QPointer<TextController> m_callerCtrl;
     TextController *m_own;

@@ -6,7 +6,7 @@
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/flow_layout.h"
+#include "ui/common/flow_layout.h"
 #include "ui/placeorder/tap_frame.h"
 
 #include <QHBoxLayout>

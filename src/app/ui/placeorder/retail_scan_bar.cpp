@@ -42,32 +42,15 @@ RetailScanBar::CustomerSearch &customerSearchOpener()
     return open;
 }
 
-// Shown for real while the customer search is not part of this version.
-class CustomerSearchStandIn : public QFrame {
-public:
-    explicit CustomerSearchStandIn(QWidget *parent = nullptr) : QFrame(parent)
-    {
-        setObjectName(QStringLiteral("SearchCustDialog"));
-        auto *col = new QVBoxLayout(this);
-        auto *text = new QLabel(QStringLiteral("The customer search is not available in this version."), this);
-        text->setWordWrap(true);
-        col->addWidget(text);
-        auto *close = new QToolButton(this);
-        close->setObjectName(QStringLiteral("close"));
-        close->setText(QStringLiteral("OK"));
-        QObject::connect(close, &QToolButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
-        col->addWidget(close, 0, Qt::AlignRight);
-    }
-};
-
+// The customer search by its name, unless a test put its own opener here.
 QCoro::Task<DialogResult> openCustomerSearch(QWidget *context)
 {
     if (customerSearchOpener()) {
         QCoro::Task<DialogResult> opened = customerSearchOpener()(context);
         co_return co_await std::move(opened);
     }
-    auto *standIn = new CustomerSearchStandIn;
-    co_return co_await trevkoAlert::openAlertDialog(context, standIn);
+    DialogResult r = co_await billingdlg::open(context, QStringLiteral("SearchCustDialog"));
+    co_return r;
 }
 
 std::optional<CustomerPojo> customerOf(const DialogResult &r)

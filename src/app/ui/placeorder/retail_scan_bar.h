@@ -70,9 +70,8 @@ public:
     void setSearch(Search search) { m_search = std::move(search); }
     static Search localSearch();
 
-    // The customer search (closes with a CustomerPojo, or nothing). The
-    // customers part installs its dialog; until then a stand-in named
-    // "SearchCustDialog" is opened through the dialog helper.
+    // The customer search (closes with a CustomerPojo, or nothing): the
+    // billing dialog "SearchCustDialog" unless an opener is set here.
     using CustomerSearch = std::function<QCoro::Task<DialogResult>(QWidget *context)>;
     static void setCustomerSearch(CustomerSearch open);
 

@@ -29,7 +29,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/note_dialog.h"
-#include "ui/placeorder/flow_layout.h"
+#include "ui/common/flow_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/flow_layout.h"
+#include "ui/common/flow_layout.h"
 #include "ui/placeorder/tap_frame.h"
 
 #include <QGridLayout>

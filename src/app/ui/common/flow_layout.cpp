@@ -1,4 +1,4 @@
-#include "ui/placeorder/flow_layout.h"
+#include "ui/common/flow_layout.h"
 
 #include <QWidget>
 

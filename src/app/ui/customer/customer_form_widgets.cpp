@@ -1,0 +1,107 @@
+#include "ui/customer/customer_form_widgets.h"
+
+#include "apis/api_response.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace customerui {
+
+TrevkoTextField *field(const QString &labelKey, const QString &objectName, TextController *ctrl, TextFieldOpts opts)
+{
+    opts.ctrl = ctrl;
+    auto *f = new TrevkoTextField(trevko::tr(labelKey), std::move(opts));
+    f->setObjectName(objectName);
+    return f;
+}
+
+Validator requiredText(const QString &messageKey, std::function<bool()> required)
+{
+    return [messageKey, required = std::move(required)](const QString &t) -> std::optional<QString> {
+        if (t.isEmpty() && (!required || required())) return trevko::tr(messageKey);
+        return std::nullopt;
+    };
+}
+
+QBoxLayout *pair(QWidget *first, QWidget *second)
+{
+    auto *lay = new QBoxLayout(QBoxLayout::LeftToRight);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(12);
+    lay->addWidget(first, 1, Qt::AlignTop);
+    lay->addWidget(second, 1, Qt::AlignTop);
+    return lay;
+}
+
+void setPortrait(QBoxLayout *pairLayout, bool portrait)
+{
+    if (pairLayout) pairLayout->setDirection(portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+bool isPortrait(const QWidget *w)
+{
+    const QSize s = trevko::screenSize(w);
+    return s.width() <= s.height();
+}
+
+QString birthText(const std::optional<QDate> &date)
+{
+    return date && date->isValid() ? date->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QScrollArea *formScroll(QWidget *form, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QColor surface = trevko::theme().surface;
+    QPalette pal = scroll->viewport()->palette();
+    pal.setColor(QPalette::Window, surface);
+    scroll->viewport()->setPalette(pal);
+    scroll->viewport()->setAutoFillBackground(true);
+    form->setAttribute(Qt::WA_StyledBackground);
+    form->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(form->objectName(), trevko::css(surface)));
+    scroll->setWidget(form);
+    return scroll;
+}
+
+void fitScroll(QScrollArea *scroll, int maxHeight)
+{
+    if (!scroll || !scroll->widget()) return;
+    scroll->setMinimumHeight(std::min(scroll->widget()->sizeHint().height() + 4, std::max(maxHeight, 120)));
+}
+
+void toast(QWidget *context, const QString &text) { ApiResponse().showMsg(context, text); }
+
+CustomFieldsHost::CustomFieldsHost(CustomField::Style style, std::vector<FieldPojo> *fields, QWidget *parent)
+    : QWidget(parent), m_cf(style), m_fields(fields), m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("customFieldsHost"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    redraw();
+}
+
+void CustomFieldsHost::redraw()
+{
+    if (m_column) {
+        // The control that asked for the redraw may still be running its tap;
+        // out of the form at once, so form checks no longer see it.
+        QWidget *old = m_column;
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    QPointer<CustomFieldsHost> self(this);
+    m_column = m_cf.customFieldUI(this, m_fields, [self] {
+        if (self) self->redraw();
+    });
+    m_column->setParent(this);
+    m_layout->addWidget(m_column);
+    m_column->show();
+}
+
+} // namespace customerui

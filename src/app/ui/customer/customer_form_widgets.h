@@ -1,0 +1,61 @@
+#pragma once
+// Pieces the customer forms build from: a labelled text field bound to a
+// controller, the required-text check, a pair of fields side by side in
+// landscape, the birth-date text, and the host of the custom-field column
+// that redraws it in place.
+
+#include "model/customer_records.h"
+#include "ui/common/custom_field.h"
+#include "ui/common/trevko_text_field.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace customerui {
+
+// A text field labelled with the translation of `labelKey`, bound to `ctrl`.
+TrevkoTextField *field(const QString &labelKey, const QString &objectName, TextController *ctrl,
+                       TextFieldOpts opts = {});
+// The translation of `messageKey` for an empty text while `required()` holds.
+Validator requiredText(const QString &messageKey, std::function<bool()> required = {});
+// Two widgets beside each other in landscape, one above the other in portrait.
+QBoxLayout *pair(QWidget *first, QWidget *second);
+void setPortrait(QBoxLayout *pairLayout, bool portrait);
+// True when the window of `w` is not wider than it is high.
+bool isPortrait(const QWidget *w);
+// A birth date as the forms show it ("dd/MM/yyyy"), or "".
+QString birthText(const std::optional<QDate> &date);
+// The scrolling area of a form, on the dialog's own background.
+QScrollArea *formScroll(QWidget *form, QWidget *parent);
+// Makes the area as tall as its form, up to maxHeight (then it scrolls).
+void fitScroll(QScrollArea *scroll, int maxHeight);
+// A translated toast over the dialog.
+void toast(QWidget *context, const QString &text);
+
+// The custom-field column of a form: built once the definitions are known
+// and drawn anew in place whenever an option or a date changes.
+class CustomFieldsHost : public QWidget {
+    Q_OBJECT
+public:
+    CustomFieldsHost(CustomField::Style style, std::vector<FieldPojo> *fields, QWidget *parent = nullptr);
+    void redraw();
+    QWidget *column() const { return m_column; }
+
+private:
+    CustomField m_cf;
+    std::vector<FieldPojo> *m_fields;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_column;
+};
+
+} // namespace customerui
