@@ -95,6 +95,8 @@ std::vector<OrderDetailPojo> DbEstimateOrderDetail::getItemsByOrder(const QStrin
         d.comment = rec::colText(r, "dishcmt");
         d.weight = rec::colText(r, "weight");
         d.unitName = rec::colText(r, "unit_nm");
+        // A weighed line needs its unit again when it is turned into a sale.
+        d.unitId = rec::colText(r, "unit_id");
         d.displayName = rec::colText(r, "sort_nm");
         d.pref = rec::colText(r, "prenm");
         d.discountAmount = rec::colText(r, "disamount");

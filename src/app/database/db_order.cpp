@@ -197,3 +197,18 @@ void DBOrder::deleteAll()
     sqldb::remove(db, kTable);
     tx.commit();
 }
+
+int DBOrder::deleteUploaded(std::vector<LocalOrderPojo> *kept)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const int deleted = sqldb::remove(db, kTable, QStringLiteral("issend=?"), {QStringLiteral("yes")});
+    std::vector<RowMap> rows;
+    if (kept) rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblorder ORDER BY id DESC"));
+    tx.commit();
+    if (kept) {
+        kept->clear();
+        for (const RowMap &r : rows) kept->push_back(LocalOrderPojo::fromMap(r));
+    }
+    return deleted;
+}

@@ -65,6 +65,10 @@ public:
     // Raw rows whose ordertime lies in [from, to] (both "yyyy-MM-dd HH:mm:ss").
     static std::vector<RowMap> deviceSummary(const QString &from, const QString &to);
     static void deleteAll();
+    // Deletes the rows in "yes" (uploaded); every other row stays. Gives how
+    // many went, and the rows left, newest first, read in the same
+    // transaction.
+    static int deleteUploaded(std::vector<LocalOrderPojo> *kept = nullptr);
 
     // What the look-ups answer for no row: every field absent.
     static LocalOrderPojo emptyRecord();

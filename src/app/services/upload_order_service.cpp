@@ -6,9 +6,17 @@
 #include "database/db_order.h"
 #include "helper/clock.h"
 
-#include <QPointer>
+#include "apis/screen_feedback.h"
+#include "rules/local_orders.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <coroutine>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +25,24 @@ UploadOrderService *g_current = nullptr;
 bool g_passRunning = false;
 
 QString stamp() { return clockNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+
+// Single uploads waiting for the lock; woken on the next turn of the event
+// loop once it is free (the one that ends a pass is still on its way out).
+std::vector<std::coroutine_handle<>> g_lockWaiters;
+
+void releaseLock()
+{
+    g_passRunning = false;
+    std::vector<std::coroutine_handle<>> waiters = std::exchange(g_lockWaiters, {});
+    for (std::coroutine_handle<> h : waiters)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+struct LockFree {
+    bool await_ready() const noexcept { return !g_passRunning; }
+    void await_suspend(std::coroutine_handle<> h) { g_lockWaiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
 
 // The first waiting row whose id this pass has not given up on.
 std::optional<LocalOrderPojo> nextWaiting(const std::set<int64_t> &skipped)
@@ -114,7 +140,7 @@ QCoro::Task<void> runPass(std::optional<QString> orderId)
     } catch (const orderAPI::uploadSteps::Abandoned &) {
         // Stopped here as a killed process would be: nothing more is written.
     }
-    g_passRunning = false;
+    releaseLock();
 }
 
 } // namespace
@@ -189,3 +215,50 @@ bool UploadOrderService::busy() const { return g_passRunning; }
 bool UploadOrderService::passRunning() { return g_passRunning; }
 
 UploadOrderService *UploadOrderService::current() { return g_current; }
+
+QCoro::Task<UploadOrderService::UploadOne> UploadOrderService::uploadOne(QString rowId, QWidget *context)
+{
+    const QPointer<QWidget> ctx(context);
+    if (g_passRunning) {
+        if (ctx) ScreenFeedback::current().showProgress(ctx);
+        // Another pass may take the lock first when this wakes: wait again.
+        while (g_passRunning) {
+            LockFree free;
+            co_await free;
+        }
+        ScreenFeedback::current().hideProgress();
+    }
+    g_passRunning = true;
+    UploadOne out;
+    try {
+        const LocalOrderPojo row = DBOrder::getByOrderId(rowId);
+        if (!localOrders::canUpload(row)) {
+            out.outcome = UploadOne::Outcome::AlreadyUploaded;
+        } else {
+            const Json data = Json::parse(row.orderdata.value_or(QString()).toStdString(), nullptr, false);
+            std::optional<SendOrderPojo> order;
+            if (data.is_object()) {
+                try {
+                    order = SendOrderPojo::fromJson(data);
+                } catch (const std::exception &e) {
+                    api::consoleLine(QStringLiteral("order %1 cannot be read: %2").arg(rowId, QString::fromUtf8(e.what())));
+                }
+            }
+            if (!order) {
+                out.outcome = UploadOne::Outcome::Unreadable;
+            } else {
+                out.reply = co_await orderAPI::sendOrder(*order, rowId, std::nullopt, ctx.data());
+                // No pass follows to put an undecided row back: do it here.
+                DBOrder::updatestatustoallfail();
+            }
+        }
+    } catch (const orderAPI::uploadSteps::Abandoned &) {
+        releaseLock();
+        throw;
+    } catch (const std::exception &e) {
+        api::consoleLine(QStringLiteral("upload of order %1 failed: %2").arg(rowId, QString::fromUtf8(e.what())));
+        out.reply = api::failed();
+    }
+    releaseLock();
+    co_return out;
+}

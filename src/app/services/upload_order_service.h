@@ -17,7 +17,13 @@
 //
 // The timer waits through Clock: with a ManualClock, tests turn auto-advance
 // off, or the timer ticks without end.
+//
+// uploadOne sends one row at a person's request (the order detail's upload
+// button) through the same upload routine. It waits for a running pass to
+// end and holds the pass lock while it runs, so the row is never in flight
+// twice and no pass resets it to "no" under it.
 
+#include "model/record_rules.h"
 #include "platform/connectivity.h"
 
 #include <QList>
@@ -30,6 +36,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 class UploadOrderService : public QObject {
     Q_OBJECT
@@ -59,6 +67,21 @@ public:
 
     // The process's uploader, or nullptr.
     static UploadOrderService *current();
+
+    struct UploadOne {
+        enum class Outcome {
+            Sent,            // the upload was made; `reply` holds the answer
+            AlreadyUploaded, // the row is uploaded (or gone): nothing sent
+            Unreadable,      // its stored order cannot be read: nothing sent
+        };
+        Outcome outcome = Outcome::Sent;
+        Json reply;
+    };
+    // Uploads outbox row `rowId` now, as it stands in the table when its
+    // turn comes: any row not in "yes". With a context the progress dialog
+    // and the request's no-network and failure messages show over it. A row
+    // whose reply tells neither outcome goes back to "no".
+    static QCoro::Task<UploadOne> uploadOne(QString rowId, QWidget *context);
 
 private:
     void onLinksChanged(const QList<Connectivity::Link> &links);

@@ -16,6 +16,7 @@
 #include "platform/multi_window.h"
 #include "services/waiter_service.h"
 #include "flows/billing_dialogs.h"
+#include "flows/estimate_conversion.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
@@ -72,6 +73,8 @@ PlaceOrderState::~PlaceOrderState()
     if (BillingCart::current() == m_links.get()) BillingCart::install(nullptr);
     if (BillingScreenLink::current() == m_links.get()) BillingScreenLink::install(nullptr);
     if (PriceTagProvider::current() == this) PriceTagProvider::install(nullptr);
+    // Its cart goes with it: a converted estimate is no longer being sold.
+    estimateConversion::forgetConversion();
 }
 
 bool PlaceOrderState::shown() const
@@ -276,6 +279,9 @@ QCoro::Task<void> PlaceOrderState::regenerateToken()
 
 QCoro::Task<void> PlaceOrderState::clearData(bool isDeliveryUpdate, bool skipopendinein)
 {
+    // The cart is given up (or was just sold, which marked its estimate
+    // first): a converted estimate is no longer being sold.
+    estimateConversion::forgetConversion();
     if (callbacks.onTitle) callbacks.onTitle(QString());
     PlaceOrderFields::orderType = QStringLiteral("takeaway");
     if (!skipopendinein) checkPrice();

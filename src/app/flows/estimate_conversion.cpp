@@ -1,0 +1,205 @@
+#include "flows/estimate_conversion.h"
+
+#include "apis/api_response.h"
+#include "database/db_dishes.h"
+#include "database/db_estimate_order_detail.h"
+#include "flows/sale_router.h"
+#include "helper/app_const.h"
+#include "helper/offer_helper.h"
+#include "provider/place_order_link.h"
+#include "provider/place_order_provider.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <cmath>
+
+namespace estimateConversion {
+
+namespace {
+
+bool blank(const OptText &t) { return !t || t->isEmpty(); }
+
+std::optional<double> number(const OptText &t)
+{
+    if (!t) return std::nullopt;
+    bool ok = false;
+    const double v = t->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Shortest decimal text, without the ".0" of a whole number.
+QString plain(double v)
+{
+    if (v == 0) return QStringLiteral("0");
+    QString t = rec::numberText(v);
+    if (t.endsWith(QStringLiteral(".0"))) t.chop(2);
+    return t;
+}
+
+// The divisor of a line's amounts: its quantity when above 0, else 1.
+double divisor(const OptText &qty)
+{
+    const double q = number(qty).value_or(0);
+    return q > 0 ? q : 1.0;
+}
+
+bool weighed(const OrderDetailPojo &line)
+{
+    return number(line.weight).value_or(0) > 0;
+}
+
+} // namespace
+
+QString unitPrice(const OptText &linePrice, const OptText &qty)
+{
+    return plain(number(linePrice).value_or(0) / divisor(qty));
+}
+
+DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context)
+{
+    const double q = divisor(line.quantity);
+    const bool byWeight = weighed(line);
+
+    DishOrderPojo l;
+    l.isnew = true;
+    l.dishid = line.dishid;
+    l.dishname = line.dishname;
+    l.qty = line.quantity;
+    l.status = line.status;
+    l.comment = line.comment;
+    l.unitNm = line.unitName;
+    l.sortName = line.displayName;
+    l.priceperdish = line.priceperdish;
+    l.discount = line.discountAmount;
+    l.price = unitPrice(line.price, line.quantity);
+    l.soldBy = byWeight ? QStringLiteral("weight") : QStringLiteral("each");
+    l.weight = byWeight ? line.weight.value_or(QString()) : QString();
+    if (byWeight) l.unitId = line.unitId;
+
+    // Modifiers as the line was sold with them; the stored variant amounts
+    // are for their quantity, the cart keeps them per unit.
+    l.preflag = QStringLiteral("false");
+    l.prenm = QString();
+    l.prefid = QStringLiteral("0");
+    l.preArray = makeList<VarPojo>();
+    if (line.preferencesJson && !line.preferencesJson->empty()) {
+        QStringList ids;
+        std::vector<VarPojo> perUnit;
+        for (const VarPojo &v : *line.preferencesJson) {
+            const double vq = divisor(v.quantity);
+            VarPojo p = v;
+            p.amount = plain(number(v.amount).value_or(0) / vq);
+            p.amountWt = plain(number(v.amountWt).value_or(0) / vq);
+            perUnit.push_back(p);
+            ids << v.id.value_or(QString());
+        }
+        l.preflag = QStringLiteral("true");
+        l.prefid = ids.join(QLatin1Char(','));
+        l.preArray = makeList(std::move(perUnit));
+        l.prenm = line.pref.value_or(QString());
+    } else if (!blank(line.pref)) {
+        l.prenm = *line.pref;
+    }
+
+    const std::optional<DishPojo> item =
+        blank(line.dishid) ? std::nullopt : DBDishes::getDishData(*line.dishid, context, std::nullopt);
+    if (item) {
+        l.cusineid = item->cusineid;
+        l.cusinenm = item->cusinenm;
+        l.taxdata = makeList(item->taxData);
+        l.mrp = item->mrp;
+        l.savingAmt = item->savingAmt;
+        l.pre = makeList(item->pre);
+        l.compositeItemTrackStock = item->compositeItemTrackStock;
+        l.inStock = item->inStock;
+        if (!byWeight && !blank(item->soldBy)) l.soldBy = item->soldBy;
+        if (byWeight) {
+            l.pId = item->purchasedUnitId;
+            l.pNm = item->purchasedUnitName;
+            l.uId = item->usedUnitId;
+            l.uNm = item->usedUnitName;
+        }
+        l.taxAmt = QStringLiteral("0");
+        l.totTax = QStringLiteral("0");
+        if (!blank(line.priceWithoutTax)) {
+            l.perWt = line.pricePerDishWithoutTax;
+            l.pWt = plain(number(line.priceWithoutTax).value_or(0) / q);
+        } else {
+            l.pWt = l.price;
+            l.perWt = l.price;
+        }
+    }
+    return l;
+}
+
+std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, const QWidget *context)
+{
+    std::vector<DishOrderPojo> out;
+    out.reserve(lines.size());
+    for (const OrderDetailPojo &line : lines) out.push_back(cartLine(line, context));
+    return out;
+}
+
+void forgetConversion() { SaleRouter::convertingEstimateId.clear(); }
+
+QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
+{
+    const QPointer<QWidget> ctx(context);
+    if (!PlaceOrderLink::placeOrderGlobalKey()) {
+        ApiResponse().showMsg(context, kOpenBillingFirst);
+        co_return Outcome::NoBillingScreen;
+    }
+    const std::vector<OrderDetailPojo> lines = DbEstimateOrderDetail::getItemsByOrder(estimateId);
+    if (lines.empty()) co_return Outcome::NoLines;
+
+    if (!AppConst::dishorederlist.empty() || !OfferHelper::offerItemList.empty()) {
+        bool yes = false;
+        // Named first: a capturing lambda inside the awaited call is destroyed twice.
+        auto onYes = [&yes] {
+            yes = true;
+            trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
+        };
+        auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
+        const QString title = trevko::tr(QStringLiteral("txt_clear_cart"));
+        const QString message = trevko::tr(QStringLiteral("txt_remove_all_items"));
+        const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, context);
+        if (!(yes || (r && r->toString() == QLatin1String("yes")))) co_return Outcome::Declined;
+        if (!ctx) co_return Outcome::Declined;
+        if (!PlaceOrderLink::placeOrderGlobalKey()) {
+            ApiResponse().showMsg(ctx, kOpenBillingFirst);
+            co_return Outcome::NoBillingScreen;
+        }
+    }
+
+    std::vector<DishOrderPojo> cart = cartLines(lines, ctx);
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    if (!link) co_return Outcome::NoBillingScreen; // a lookup cannot close it, but stay safe
+
+    // Not awaited: its resets (empty cart, takeaway, new numbers) are done
+    // by the time it returns; its recalculation of the empty cart may end later.
+    link->clearData();
+    link->PlaceOrderFields::orderType = QStringLiteral("takeaway");
+    for (DishOrderPojo &l : cart) {
+        bool ok = false;
+        const qlonglong id = l.dishid.value_or(QString()).toLongLong(&ok);
+        AppConst::selidlist.push_back(ok ? id : 0);
+        AppConst::dishorederlist.push_back(std::move(l));
+    }
+    SaleRouter::convertingEstimateId = estimateId;
+    if (PlaceOrderProvider *p = PlaceOrderProvider::current()) p->setEstimateOrder(false);
+    link->menuShown = false;
+    co_await link->cal();
+
+    // Back to the home screen that hosts billing.
+    if (Navigator *nav = Navigator::root())
+        while (nav->depth() > 1) nav->pop();
+    co_return Outcome::Converted;
+}
+
+} // namespace estimateConversion

@@ -1,0 +1,50 @@
+#pragma once
+// Turns a stored estimate into a sale: its lines go into the open billing
+// screen's cart as a takeaway order outside estimate mode, and the
+// estimate's id is remembered (SaleRouter::convertingEstimateId) so that
+// the checkout that sells this cart marks the estimate converted. Giving
+// the cart up (the billing screen clears it) forgets the id again.
+
+#include "model/dish_order_pojo.h"
+#include "model/order_records.h"
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+class QWidget;
+
+namespace estimateConversion {
+
+// The fixed message when no billing screen is open.
+inline const QString kOpenBillingFirst = QStringLiteral("Please open the billing screen first.");
+
+// One unit's price of a stored line: the line's price divided by its
+// quantity (a whole or a decimal quantity); the price itself when the
+// quantity is 0, negative or no number. As the shortest decimal text ("25",
+// "100", "33.333333333333336").
+QString unitPrice(const OptText &linePrice, const OptText &qty);
+
+// The cart line of an estimate line, with the catalogue item (looked up by
+// id) giving category, taxes, mrp and saving, units and modifiers; an item
+// no longer in the catalogue gives a line without them. `context` is the
+// screen the lookup is made for.
+DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context = nullptr);
+std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, const QWidget *context = nullptr);
+
+enum class Outcome {
+    NoBillingScreen, // the toast kOpenBillingFirst was shown; nothing changed
+    NoLines,         // the estimate has no lines; nothing changed
+    Declined,        // the cart held lines and the person kept them
+    Converted,       // the cart holds the estimate; the routes above the first are closed
+};
+
+// The conversion of estimate `estimateId`, started over `context`. A cart
+// that holds lines is replaced only after a yes to "txt_remove_all_items".
+QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId);
+
+// The converted cart was given up: no sale will come from the estimate.
+void forgetConversion();
+
+} // namespace estimateConversion

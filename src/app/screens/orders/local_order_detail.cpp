@@ -1,0 +1,263 @@
+#include "screens/orders/local_order_detail.h"
+
+#include "apis/api_response.h"
+#include "apis/order_api.h"
+#include "database/db_order.h"
+#include "database/key_const.h"
+#include "helper/app_const.h"
+#include "print/other_print_receipt.h"
+#include "provider/place_order_provider.h"
+#include "rules/print_format.h"
+#include "screens/orders/order_widgets.h"
+#include "services/upload_order_service.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/order_items_ui.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const bool g_registered = [] {
+    RouteGenerator::registerScreen(QStringLiteral("LocalOrderDetail"), [](const RouteTarget &t) {
+        return std::make_unique<LocalOrderDetail>(std::any_cast<LocalOrderPojo>(t.values.at(0)));
+    });
+    return true;
+}();
+
+QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
+
+// The reply's "status" when it is a number.
+std::optional<int> replyStatus(const Json &reply)
+{
+    if (!reply.is_object()) return std::nullopt;
+    const auto it = reply.find("status");
+    if (it == reply.end() || !it->is_number()) return std::nullopt;
+    return int(it->get<double>());
+}
+
+} // namespace
+
+LocalOrderDetail::LocalOrderDetail(LocalOrderPojo row, std::function<void()> callback, bool embedded, QWidget *parent)
+    : QWidget(parent), m_row(std::move(row)), m_callback(std::move(callback)), m_embedded(embedded)
+{
+    setObjectName(QStringLiteral("LocalOrderDetail"));
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    m_order = localOrders::decodeOrder(m_row.orderdata);
+    m_printer = std::make_shared<OtherPrintReceipt>(this, PrintFormat::pLocaldetail);
+    if (PlaceOrderProvider *p = PlaceOrderProvider::current())
+        connect(p, &PlaceOrderProvider::changed, this, [this] { redraw(); });
+    getDetail();
+}
+
+LocalOrderDetail::~LocalOrderDetail() = default;
+
+QString LocalOrderDetail::displayStatus() const
+{
+    const QString s = m_order.orderStatus.value_or(QString());
+    return s.isEmpty() ? QStringLiteral("3") : s;
+}
+
+bool LocalOrderDetail::canCancel() const
+{
+    return displayStatus() != QLatin1String("4") && m_row.issend.value_or(QString()) == QLatin1String("no");
+}
+
+bool LocalOrderDetail::canUpload() const { return localOrders::canUpload(m_row); }
+
+bool LocalOrderDetail::canPrint() const { return !m_outlet.checktarvellon() && !m_printRestricted; }
+
+std::vector<localOrders::SummaryRow> LocalOrderDetail::summary() const { return localOrders::billSummary(m_order, this); }
+
+void LocalOrderDetail::getDetail()
+{
+    m_printRestricted = KeyConst::retriveVal(QStringLiteral("reprint_bill_restrict"));
+    m_lines.clear();
+    for (const Order &o : m_order.order.value_or(std::vector<Order>{})) {
+        try {
+            m_lines.push_back(OrderDetailPojo::fromLocalJson(o.toJson()));
+        } catch (const std::exception &e) {
+            AppConst::printLog(QStringLiteral("order line unreadable: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    redraw();
+}
+
+void LocalOrderDetail::refreshOrder()
+{
+    const LocalOrderPojo fresh = DBOrder::getByOrderId(m_row.id.value_or(QString()));
+    // A row that has gone (deleted meanwhile) leaves the screen as it was.
+    if (fresh.id) m_row = fresh;
+    m_order = localOrders::decodeOrder(m_row.orderdata);
+    getDetail();
+}
+
+void LocalOrderDetail::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (orderWidgets::isPortrait(this) != m_portrait) redraw();
+}
+
+QWidget *LocalOrderDetail::buttons()
+{
+    auto *w = new QWidget(this);
+    w->setObjectName(QStringLiteral("detailButtons"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(10, 6, 10, 10);
+    QPointer<LocalOrderDetail> self(this);
+    if (canCancel()) {
+        auto *refund = new TrevkoButtonRed(tx("refund").toUpper(), [self] {
+            if (self) self->cancelClick();
+        });
+        refund->setObjectName(QStringLiteral("refundButton"));
+        col->addWidget(refund);
+    }
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    if (canUpload()) {
+        auto *upload = new TrevkoButton(tx("btn_upload").toUpper(), [self] {
+            if (self) self->uploadClick();
+        });
+        upload->setObjectName(QStringLiteral("uploadButton"));
+        row->addWidget(upload, 1);
+    }
+    if (canPrint()) {
+        auto *print = new TrevkoButtonRed(tx("btn_print").toUpper(), [self] {
+            if (self) self->printClick();
+        });
+        print->setObjectName(QStringLiteral("printButton"));
+        row->addWidget(print, 1);
+    }
+    col->addLayout(row);
+    return w;
+}
+
+void LocalOrderDetail::redraw()
+{
+    m_portrait = orderWidgets::isPortrait(this);
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    auto *content = new QWidget(this);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    // A page of its own keeps its way back; the list's pane has no bar.
+    if (!m_embedded) col->addWidget(orderWidgets::appBar(this, tx("local_order_detail")));
+
+    auto *scroll = new QScrollArea(content);
+    scroll->setObjectName(QStringLiteral("detailBody"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    auto *bodyCol = new QVBoxLayout(body);
+    bodyCol->setContentsMargins(0, 0, 0, 0);
+    if (!m_lines.empty()) bodyCol->addWidget(new OrderItemsUI(m_lines, displayStatus(), body));
+    auto *div = new QFrame(body);
+    div->setFrameShape(QFrame::HLine);
+    div->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::dividerColor())));
+    bodyCol->addWidget(div);
+    bodyCol->addWidget(orderWidgets::summaryUI(summary(), body));
+    bodyCol->addStretch(1);
+    scroll->setWidget(body);
+    col->addWidget(scroll, 1);
+    col->addWidget(buttons());
+
+    m_content = content;
+    m_root->addWidget(content);
+}
+
+QCoro::Task<void> LocalOrderDetail::uploadClick()
+{
+    if (m_busy) co_return;
+    QPointer<LocalOrderDetail> self(this);
+    bool yes = false;
+    // Named first: a capturing lambda inside the awaited call is destroyed twice.
+    auto onYes = [&yes] {
+        yes = true;
+        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
+    };
+    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
+    const QString title = tx("txt_upload_order");
+    const QString message = tx("msg_upload_confirmation");
+    const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, this);
+    if (!self) co_return;
+    if (!(yes || (r && r->toString() == QLatin1String("yes")))) co_return;
+
+    m_busy = true;
+    const QString id = m_row.id.value_or(QString());
+    const UploadOrderService::UploadOne up = co_await UploadOrderService::uploadOne(id, this);
+    if (!self) co_return;
+    m_busy = false;
+    using Outcome = UploadOrderService::UploadOne::Outcome;
+    if (up.outcome == Outcome::AlreadyUploaded) {
+        ApiResponse().showMsg(this, tx("order_already_upload"));
+        refreshOrder();
+        co_return;
+    }
+    if (up.outcome == Outcome::Unreadable) {
+        ApiResponse().showMsg(this, tx("api_catch_error_msg"));
+        co_return;
+    }
+    const std::optional<int> status = replyStatus(up.reply);
+    if (!status) co_return; // the request routine has told the cashier
+    refreshOrder();
+    if (*status == 200) {
+        ApiResponse().showMsg(this, tx("upload_success_msg"));
+        if (m_callback) {
+            const auto callback = m_callback;
+            callback();
+        }
+        co_return;
+    }
+    // Refused (418 or another status): the order waits in the outbox again.
+    ApiResponse().showMsg(this, tx("upload_fail"));
+}
+
+QCoro::Task<void> LocalOrderDetail::cancelClick()
+{
+    if (m_busy) co_return;
+    const localOrders::CancelResult r = localOrders::cancelOnDevice(m_row.id.value_or(QString()));
+    switch (r) {
+    case localOrders::CancelResult::Cancelled:
+        refreshOrder();
+        if (m_callback) {
+            const auto callback = m_callback;
+            callback();
+        }
+        break;
+    case localOrders::CancelResult::AlreadyCancelled: refreshOrder(); break;
+    case localOrders::CancelResult::AlreadyUploaded:
+        ApiResponse().showMsg(this, tx("order_already_upload"));
+        refreshOrder();
+        break;
+    case localOrders::CancelResult::Unreadable: ApiResponse().showMsg(this, tx("api_catch_error_msg")); break;
+    }
+    co_return;
+}
+
+QCoro::Task<void> LocalOrderDetail::printClick()
+{
+    const std::shared_ptr<OtherPrintReceipt> printer = m_printer;
+    OtherPrintReceipt::Args args;
+    args.dupRec = true;
+    args.orderJson = std::make_shared<SendOrderPojo>(m_order);
+    try {
+        const bool printed = co_await printer->createOtherReceiptData(args);
+        (void)printed; // failures were shown by the printer
+    } catch (const std::exception &e) {
+        AppConst::printLog(QStringLiteral("reprint failed: ") + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,99 @@
+#include "screens/orders/order_widgets.h"
+
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/order_items_ui.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orderWidgets {
+
+QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &actions)
+{
+    auto *bar = new QFrame(owner);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setStyleSheet(QStringLiteral("#appBar { background:%1; }").arg(trevko::baseColor().name()));
+    bar->setFixedHeight(56);
+    auto *h = new QHBoxLayout(bar);
+    h->setContentsMargins(4, 0, 8, 0);
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("back"));
+    back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 22, Qt::white));
+    back->setIconSize(QSize(22, 22));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    QObject::connect(back, &QToolButton::clicked, owner, [owner] { trevkoNav::pop(owner); });
+    h->addWidget(back);
+    auto *t = new QLabel(title, bar);
+    t->setObjectName(QStringLiteral("title"));
+    t->setStyleSheet(QStringLiteral("color:white; font-size:18px; font-weight:600;"));
+    h->addWidget(t, 1);
+    for (QWidget *a : actions) {
+        a->setParent(bar);
+        h->addWidget(a);
+    }
+    return bar;
+}
+
+QWidget *barAction(const QString &objectName, const QString &glyph, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(trevko::icon(glyph, 24, Qt::white));
+    b->setIconSize(QSize(24, 24));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QWidget *summaryUI(const std::vector<localOrders::SummaryRow> &rows, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("billSummary"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(12, 4, 12, 4);
+    col->setSpacing(0);
+    for (const localOrders::SummaryRow &r : rows) {
+        QWidget *row = r.points ? trevkoOrder::calPointRow(r.label, r.amount, r.note) : trevkoOrder::calRow(r.label, r.amount);
+        row->setParent(w);
+        col->addWidget(row);
+    }
+    return w;
+}
+
+QLabel *statusChip(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("statusChip"));
+    l->setStyleSheet(QStringLiteral("color:%1; background:%2; border-radius:4px; padding:1px 6px;"
+                                    " font-size:11px; font-weight:700;")
+                         .arg(trevko::css(color), trevko::css(trevko::withOpacity(color, 0.12))));
+    return l;
+}
+
+bool isPortrait(const QWidget *w) { return !(w->width() > w->height()); }
+
+QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("emptyState"));
+    auto *col = new QVBoxLayout(w);
+    col->addStretch(1);
+    auto *icon = new QLabel(w);
+    icon->setPixmap(trevko::iconPixmap(glyph, 56, trevko::theme().hint));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+    auto *l = new QLabel(text, w);
+    l->setObjectName(QStringLiteral("emptyText"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("color:%1; font-size:15px;").arg(trevko::css(trevko::theme().hint)));
+    col->addWidget(l);
+    col->addStretch(1);
+    return w;
+}
+
+} // namespace orderWidgets

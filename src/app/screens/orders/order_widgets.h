@@ -1,0 +1,36 @@
+#pragma once
+// Pieces the device's order screens share: their app bar, the bill summary
+// drawn from its rows, a small coloured label, and the landscape rule.
+
+#include "rules/local_orders.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+
+namespace orderWidgets {
+
+// The screen's app bar: a back arrow that closes the route, the title, then
+// the actions (their objectNames are kept).
+QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &actions = {});
+// An icon button for an app bar.
+QWidget *barAction(const QString &objectName, const QString &glyph, QWidget *parent = nullptr);
+
+// The bill summary: one row per entry, the points row with its note.
+QWidget *summaryUI(const std::vector<localOrders::SummaryRow> &rows, QWidget *parent = nullptr);
+
+// Bold upper-case text on a pale fill of its colour.
+QLabel *statusChip(const QString &text, const QColor &color, QWidget *parent = nullptr);
+
+// Portrait unless the widget is wider than tall.
+bool isPortrait(const QWidget *w);
+
+// The body that stands for an empty list: an icon over a text.
+QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent = nullptr);
+
+} // namespace orderWidgets
