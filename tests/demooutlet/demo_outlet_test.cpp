@@ -435,3 +435,15 @@ TEST_F(DemoOutletTest, OrderActionEndpointsAnswerAsTheDialogsRead)
     EXPECT_EQ(testenv::run(orderAPI::sendEmail(QStringLiteral("5"), QStringLiteral("ravi@example.com"), nullptr))["success"], 1);
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }
+
+// The outlet password that guards clearing a till's orders: the demo staff PIN.
+TEST_F(DemoOutletTest, OutletPasswordIsTheDemoPin)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    const MasterLogin right = testenv::run(authenticationAPI::login(nullptr, "", "1234"));
+    EXPECT_EQ(right.success.value_or(-1), 1);
+    const MasterLogin wrong = testenv::run(authenticationAPI::login(nullptr, "", "9999"));
+    EXPECT_EQ(wrong.success.value_or(-1), 0);
+    EXPECT_FALSE(wrong.message.value_or(QString()).isEmpty());
+}
