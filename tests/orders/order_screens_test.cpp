@@ -9,6 +9,8 @@
 #include "screens/orders/estimate_order_list_screen.h"
 #include "screens/orders/local_order_detail.h"
 #include "screens/orders/local_order_screen.h"
+#include "ui/staff/pin_login_dialog.h"
+#include "rules/local_orders.h"
 #include "ui/common/not_available_screen.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
@@ -20,6 +22,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <set>
 
 using namespace ordfix;
 
@@ -145,8 +150,9 @@ TEST_F(OrderScreensTest, BannerHiddenWhenNothingWaits)
 
 TEST_F(OrderScreensTest, PortraitTapOpensTheDetailAndTheReturnListsNoRowTwice)
 {
-    for (int i = 1; i <= 600; ++i) addRow(order(QString::number(i)), "yes");
+    for (int i = 1; i <= 600; ++i) addRow(order(QString::number(i)), i == 600 ? "no" : "yes");
     auto *s = show(std::make_unique<LocalOrderScreen>(), QSize(700, 1000));
+    ASSERT_EQ(s->pendingCount(), 1);
     s->onLoading();
     ASSERT_EQ(s->page(), 2);
     ASSERT_EQ(s->rows()->size(), 600u);
@@ -155,11 +161,50 @@ TEST_F(OrderScreensTest, PortraitTapOpensTheDetailAndTheReturnListsNoRowTwice)
     auto *detail = qobject_cast<LocalOrderDetail *>(nav->topPage());
     EXPECT_EQ(detail->order().orderNo, QStringLiteral("600"));
     EXPECT_TRUE(has(detail, "appBar"));
+    // Cancelled in the detail page: the list shows it on return, once.
+    press(detail, "refundButton");
     nav->pop();
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->rows()->size() == 600u && nav->depth() == 0; }));
-    testenv::waitUntil([] { return false; }, 50);
+    const auto cancelledShown = [&] {
+        return localOrders::decodeOrder(s->rows()->front().orderdata).orderStatus == QStringLiteral("4");
+    };
+    ASSERT_TRUE(testenv::waitUntil(cancelledShown));
     EXPECT_EQ(s->rows()->size(), 600u);
     EXPECT_EQ(s->page(), 2);
+    std::set<QString> ids;
+    for (const LocalOrderPojo &r : *s->rows()) ids.insert(r.id.value_or(QString()));
+    EXPECT_EQ(ids.size(), 600u);
+    EXPECT_EQ(text(s->findChild<QWidget *>("orderRow0"), "statusChip"), "CANCELLED");
+    EXPECT_EQ(s->pendingCount(), 1); // still waiting: it goes up with status 4
+}
+
+TEST_F(OrderScreensTest, PullUpIsOfferedUntilAPageComesBackEmpty)
+{
+    for (int i = 1; i <= 500; ++i) addRow(order(QString::number(i)), "yes");
+    auto *s = show(std::make_unique<LocalOrderScreen>(), QSize(700, 1000));
+    ASSERT_EQ(s->rows()->size(), 500u);
+    ASSERT_NE(s->list(), nullptr);
+    EXPECT_TRUE(s->list()->pullUpEnabled());
+    s->list()->pullUp();
+    EXPECT_EQ(s->page(), 2);
+    EXPECT_TRUE(s->noMore());
+    EXPECT_EQ(s->rows()->size(), 500u);
+    EXPECT_FALSE(s->list()->pullUpEnabled());
+    s->list()->pullUp(); // not offered: nothing is read
+    EXPECT_EQ(s->page(), 2);
+
+    // A new order and a pull down (the wheel turned up at the top): page 1 again, pull-up back.
+    addRow(order("501"), "no");
+    QWidget *viewport = s->list()->viewport();
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent up(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &up);
+    }
+    EXPECT_EQ(s->page(), 1);
+    EXPECT_FALSE(s->noMore());
+    ASSERT_EQ(s->rows()->size(), 500u);
+    EXPECT_EQ(localOrders::decodeOrder(s->rows()->front().orderdata).orderNo, QStringLiteral("501"));
+    EXPECT_TRUE(s->list()->pullUpEnabled());
 }
 
 TEST_F(OrderScreensTest, LandscapeTapShowsTheDetailBesideTheListAfresh)
@@ -282,8 +327,10 @@ TEST_F(OrderScreensTest, DeviceOrdersDeleteIconAndTabs)
 {
     auto *s = qobject_cast<DeviceOrderScreen *>(openRoute("DeviceOrders"));
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(testenv::waitUntil([&] { return has(s, "cloudAction"); }));
-    testenv::waitUntil([] { return false; }, 30);
+    // The opening read runs 10 ms after creation (the test clock moves on its own).
+    ASSERT_TRUE(testenv::waitUntil([&] { return has(s, "cloudAction") && s->orderList() && s->orderList()->rows(); }));
+    ASSERT_FALSE(clock.requested().empty());
+    EXPECT_EQ(clock.requested().front(), std::chrono::milliseconds(10));
     EXPECT_FALSE(has(s, "deleteAction"));
     EXPECT_FALSE(has(s, "tabChips"));
     EXPECT_NE(s->orderList(), nullptr);
@@ -293,6 +340,7 @@ TEST_F(OrderScreensTest, DeviceOrdersDeleteIconAndTabs)
     s->getData();
     EXPECT_TRUE(has(s, "deleteAction"));
     EXPECT_TRUE(has(s, "tabChips"));
+    s->orderList()->onRefresh();
     shot(s, "device-orders");
     s->findChild<QPushButton *>("offlineChip")->click();
     EXPECT_EQ(s->tab(), QStringLiteral("dinein"));
@@ -359,18 +407,54 @@ TEST_F(OrderScreensTest, DeleteRemovesUploadedOrdersAndListsTheKeptOnes)
 
 TEST_F(OrderScreensTest, CloudOpensTheServerListBehindItsPin)
 {
-    auto *s = qobject_cast<DeviceOrderScreen *>(openRoute("DeviceOrders"));
-    ASSERT_NE(s, nullptr);
-    KeyConst::saveString("pin_status_orders_list", QStringLiteral("enable"));
-    DialogScript::push("PinLoginDialog", std::nullopt); // closed without the PIN
-    testenv::run(s->cloudClick());
-    EXPECT_EQ(nav->topPage(), s);
-
-    KeyConst::saveString("pin_status_orders_list", QStringLiteral("disable"));
-    testenv::run(s->cloudClick());
-    EXPECT_EQ(nav->depth(), 1);
-    auto *na = qobject_cast<NotAvailableScreen *>(nav->topPage());
-    EXPECT_NE(na, nullptr); // the server order list is another screen's work
+    struct Case {
+        const char *name;
+        const char *status;      // pin_status_orders_list
+        const char *listPin;     // orders_list_pin ("" = none)
+        const char *outletPin;   // outlet_pin ("" = none)
+        const char *typed;       // nullptr: no PIN dialog expected
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"PIN off", "disable", "1111", "4321", nullptr, true},
+        {"PIN setting empty", "", "1111", "4321", nullptr, true},
+        {"the list PIN", "enable", "1111", "4321", "1111", true},
+        {"the outlet PIN does not stand in for a set list PIN", "enable", "1111", "4321", "4321", false},
+        {"no list PIN: the outlet PIN", "enable", "", "4321", "4321", true},
+        {"no PIN at all: nothing matches", "enable", "", "", "1234", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        while (nav->depth() > 0) nav->pop();
+        KeyConst::saveString("pin_status_orders_list", QString::fromLatin1(c.status));
+        KeyConst::saveString("orders_list_pin", QString::fromLatin1(c.listPin));
+        KeyConst::saveString("outlet_pin", QString::fromLatin1(c.outletPin));
+        auto *s = qobject_cast<DeviceOrderScreen *>(openRoute("DeviceOrders"));
+        ASSERT_NE(s, nullptr);
+        bool done = false;
+        auto run = [&]() -> QCoro::Task<void> {
+            co_await s->cloudClick();
+            done = true;
+        };
+        auto task = run();
+        if (c.typed) {
+            ASSERT_TRUE(testenv::waitUntil([] { return DialogHost::topmost(nullptr) != nullptr; }));
+            auto *pin = qobject_cast<PinLoginDialog *>(DialogHost::topmost(nullptr)->content());
+            ASSERT_NE(pin, nullptr);
+            pin->pinEntered(QString::fromLatin1(c.typed));
+            if (!c.opens) {
+                // A wrong PIN leaves the dialog open; the cashier closes it.
+                QCoreApplication::processEvents();
+                ASSERT_NE(DialogHost::topmost(nullptr), nullptr);
+                DialogHost::topmost(nullptr)->closeWith(std::nullopt);
+            }
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        EXPECT_EQ(nav->depth(), 1);
+        const bool serverList = qobject_cast<NotAvailableScreen *>(nav->topPage()) != nullptr;
+        EXPECT_EQ(serverList, c.opens); // the server order list is another screen's work
+        EXPECT_EQ(nav->topPage() == s, !c.opens);
+    }
 }
 
 // --- estimates ------------------------------------------------------------------------------

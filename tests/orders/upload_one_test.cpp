@@ -96,8 +96,9 @@ TEST_F(UploadOneTest, WaitsForARunningPassAndSendsARowThePassSentOnlyOnce)
         oneDone = true;
     };
     auto singleTask = single();
-    testenv::waitUntil([] { return false; }, 100);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(oneDone);
+    EXPECT_EQ(stateOf(b), "no"); // a send would have marked it "queue" at once
     EXPECT_EQ(server.requestsTo("take_away_order_add").size(), 1u);
 
     // The pass goes on to P2 itself; the single upload then finds it uploaded.
