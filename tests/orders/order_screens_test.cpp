@@ -548,3 +548,21 @@ TEST_F(OrderScreensTest, EstimateListReloadsAfterTheDetailPage)
     EXPECT_EQ(s->rows()->size(), 1u);
     (void)id;
 }
+
+TEST_F(OrderScreensTest, EstimateLandscapePaneCancelRefreshesTheList)
+{
+    addEstimate("E1", {estimateLine("1", "1", "10")});
+    addEstimate("E2", {estimateLine("2", "3", "30")});
+    auto *s = show(std::make_unique<EstimateOrderListScreen>(), QSize(1280, 800));
+    ASSERT_TRUE(has(s, "detailPane"));
+    EXPECT_EQ(s->detailPane(), nullptr); // empty until a row is chosen
+    tapRow(s, "estimateRow1");
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->detailPane() != nullptr; }));
+    EstimateOrderDetail *pane = s->detailPane();
+    EXPECT_EQ(pane->estimate().orderNo, QStringLiteral("E1"));
+    EXPECT_FALSE(has(pane, "appBar"));
+    press(pane, "cancelButton");
+    EXPECT_EQ(text(s->findChild<QWidget *>("estimateRow1"), "statusChip"), "CANCELLED");
+    EXPECT_EQ(s->detailPane(), pane); // the pane stays, now showing the cancelled estimate
+    EXPECT_FALSE(has(pane, "cancelButton"));
+}
