@@ -303,3 +303,41 @@ TEST_F(VariantMatrixTest, VariantsOfALargeParentGetCodesOfTheirOwnAndSkipStoredO
     }
     EXPECT_EQ(codes.size(), 18);
 }
+
+// Variants whose request fails on the way (a server error page, a reply
+// that is not JSON, one that is not a map) are counted as not created, and the
+// screen keeps all of them for another try under the same parent.
+TEST_F(VariantMatrixTest, VariantsLostOnTheWayAreReportedAndKept)
+{
+    Screen *s = openLoaded();
+    fillShirt(s);
+    addOption(s, true, "L");
+    click(button(s, "generate"));
+    settle();
+    server.queueReply("add_item", Reply::json(Json{{"success", 1}, {"id", "58"}}));
+    server.queueReply("add_item", Reply::html(500));
+    server.queueReply("add_item", Reply::raw("not json"));
+    server.queueReply("add_item", Reply::json(Json::array()));
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(saveDone(s, 4));
+    settle();
+    EXPECT_EQ(feedback.toasts().back(), "Created 0 of 3 SKUs");
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(cellTitles(s), (QStringList{"Red / S", "Red / M", "Red / L"}));
+    EXPECT_TRUE(button(s, "saveAll")->isEnabled());
+    EXPECT_TRUE(s->findChild<QWidget *>("page")->isEnabled());
+
+    // The next try sends the three again with the codes they had.
+    const auto first = sent("add_item");
+    server.setReply("add_item", Reply::json(Json{{"success", 1}, {"id", "70"}}));
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    const auto all = sent("add_item");
+    ASSERT_EQ(all.size(), 7u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(value(all[4 + i], "parent_id"), "58");
+        EXPECT_EQ(value(all[4 + i], "barcode_no"), value(first[1 + i], "barcode_no"));
+        EXPECT_EQ(value(all[4 + i], "barcode_no"), RetailBarcode::ean13FromSeed(58001 + int64_t(i)));
+    }
+    EXPECT_EQ(feedback.toasts().back(), "Created 3 of 3 SKUs");
+}

@@ -79,7 +79,7 @@ TEST(VariantRulesTest, AParentBelowTenMillionKeepsItsPlainNumbers)
 // all shared codes (the seed cut to ten digits, or the seeds 1, 2, 3).
 TEST(VariantRulesTest, CodesAreUniquePerParentAndVariant)
 {
-    const QStringList parents = {"10000000", "10000001", "99999999999", "A17", "B17", "", "0", "57", "58"};
+    const QStringList parents = {"10000000", "10000001", "99999999999", "A17", "B17", "", "0", "57", "057", "58"};
     QSet<QString> all;
     int total = 0;
     for (const QString &p : parents) {

@@ -11,10 +11,11 @@ namespace {
 constexpr int64_t kTenDigits = 10'000'000'000LL;
 constexpr int kAttempts = 64;
 
-// A plain parent id: digits only, not too long to read.
+// A plain parent id: digits only, not too long to read, and without leading
+// zeros (so "057" does not take the codes of "57").
 std::optional<int64_t> plainParent(const QString &id)
 {
-    if (id.isEmpty() || id.size() > 18) return std::nullopt;
+    if (id.isEmpty() || id.size() > 18 || id.startsWith(QLatin1Char('0'))) return std::nullopt;
     for (QChar c : id)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
     const int64_t v = id.toLongLong();

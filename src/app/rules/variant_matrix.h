@@ -40,11 +40,11 @@ std::optional<QString> saveCheck(const QString &itemName, const std::optional<QS
                                  const QString &price, qsizetype cells);
 
 // The in-store barcodes of a family's variants, one per grid position.
-// A numeric parent id below 10,000,000 with at most 999 variants gets
-// "20" + parent × 1000 + position + 1 (padded to ten digits) + check digit,
-// which no other parent and variant share. Any other parent (a larger id, a
-// text, none) would not fit in ten digits: its variants get ten digits
-// hashed from the parent id and the position instead. A code that `taken`
+// A numeric parent id below 10,000,000 (no leading zero) with at most 999
+// variants gets "20" + parent × 1000 + position + 1 (padded to ten digits)
+// + check digit, which no other parent and variant share. Any other parent
+// (a larger id, a text, none) would not fit in ten digits: its variants get
+// ten digits hashed from the parent id and the position instead. A code that `taken`
 // reports as already stored, or that the family already uses, is derived
 // again with the next attempt; nothing for a position where every attempt
 // was taken.

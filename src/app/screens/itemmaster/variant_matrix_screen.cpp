@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *label(const QString &text, QWidget *parent)
@@ -341,10 +343,21 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
             co_return;
         }
         m_parentId = id;
-        const std::vector<std::optional<QString>> codes =
-            variantmatrix::variantBarcodes(id, m_gridSize, [](const QString &code) { return DBDishes::hasBarcode(code); });
+    }
+    // Codes for the rows that have none yet: a new family, or a check that
+    // could not run last time.
+    if (std::any_of(m_cells.begin(), m_cells.end(), [](const Cell &c) { return !c.barcode; })) {
+        std::vector<std::optional<QString>> codes;
+        try {
+            codes = variantmatrix::variantBarcodes(m_parentId, m_gridSize,
+                                                   [](const QString &code) { return DBDishes::hasBarcode(code); });
+        } catch (const std::exception &e) {
+            // Without a checked code a variant is not sent; it stays as a failed row.
+            qWarning().noquote() << "variant items: barcodes not checked:" << e.what();
+        }
         for (Cell &c : m_cells)
-            if (c.position >= 0 && size_t(c.position) < codes.size()) c.barcode = codes[size_t(c.position)];
+            if (!c.barcode && c.position >= 0 && size_t(c.position) < codes.size())
+                c.barcode = codes[size_t(c.position)];
     }
 
     const int total = int(m_cells.size());
