@@ -2,8 +2,11 @@
 // program's own request libraries, record readers and tables.
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
+#include "apis/cuisine_dish_api.h"
+#include "apis/master_api.h"
 #include "apis/order_api.h"
 #include "apis/payment_api.h"
+#include "apis/retail_api.h"
 #include "apis/wallet_api.h"
 #include "billing/bill_adapter.h"
 #include "database/db_cuisine.h"
@@ -13,6 +16,7 @@
 #include "database/db_payment_type.h"
 #include "helper/app_localizations.h"
 #include "rules/entry_rules.h"
+#include "rules/retail_barcode.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
 #include "ui/dialog/sync_dialog.h"
@@ -446,4 +450,55 @@ TEST_F(DemoOutletTest, OutletPasswordIsTheDemoPin)
     const MasterLogin wrong = testenv::run(authenticationAPI::login(nullptr, "", "9999"));
     EXPECT_EQ(wrong.success.value_or(-1), 0);
     EXPECT_FALSE(wrong.message.value_or(QString()).isEmpty());
+}
+
+// The item editor's lists and requests, and a size-and-colour family.
+TEST_F(DemoOutletTest, ItemMasterListsAndItemRequests)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    const Json groups = testenv::run(cuisineDishAPI::getAllVariations(nullptr));
+    ASSERT_TRUE(groups.is_array());
+    QSet<QString> kinds;
+    for (const Json &g : groups) kinds.insert(QString::fromStdString(g.value("pref_type", std::string())));
+    EXPECT_EQ(kinds, (QSet<QString>{"Single", "Multi"}));
+    const Json units = testenv::run(dataAPI::getUnits());
+    ASSERT_TRUE(units.is_array());
+    EXPECT_GE(units.size(), 3u);
+    EXPECT_TRUE(units[0].contains("unit_type"));
+
+    const Json code = testenv::run(retailAPI::generateBarcode());
+    ASSERT_EQ(api::successCode(code), 1);
+    const QString barcode = QString::fromStdString(code["barcode"].get<std::string>());
+    EXPECT_EQ(barcode.size(), 13);
+    EXPECT_EQ(barcode.right(1), RetailBarcode::checkDigit(barcode.left(12)));
+    const Json known = testenv::run(retailAPI::lookupMasterItem("8901234500019"));
+    EXPECT_EQ(api::successCode(known), 1);
+    EXPECT_FALSE(known["item"]["name"].get<std::string>().empty());
+    EXPECT_EQ(api::successCode(testenv::run(retailAPI::lookupMasterItem("123"))), 0);
+
+    dataAPI::ItemForm soap{.name = "Neem Soap", .categoryId = "1", .trackStock = "true", .barcode = barcode,
+                           .price = "40", .soldBy = "each"};
+    const Json added = testenv::run(dataAPI::insertItem(soap, nullptr));
+    ASSERT_EQ(api::successCode(added), 1);
+    const QString id = QString::fromStdString(added["id"].get<std::string>());
+    // The same barcode again is refused with the server's message.
+    const Json twice = testenv::run(dataAPI::insertItem(soap, nullptr));
+    EXPECT_EQ(api::successCode(twice), 0);
+    EXPECT_TRUE(twice.contains("msg"));
+    EXPECT_EQ(api::successCode(testenv::run(dataAPI::updateItem(id, soap, nullptr))), 1);
+    EXPECT_EQ(api::successCode(testenv::run(dataAPI::deleteItem(id, nullptr))), 1);
+    EXPECT_EQ(api::successCode(testenv::run(dataAPI::updateItem(id, soap, nullptr))), 0);
+
+    const Json parent = testenv::run(dataAPI::insertRetailVariantItem("1", "Cotton Shirt", "499", "false"));
+    ASSERT_EQ(api::successCode(parent), 1);
+    dataAPI::RetailVariantOptions red;
+    red.barcode = RetailBarcode::ean13FromSeed(57001);
+    red.parentId = QString::fromStdString(parent["id"].get<std::string>());
+    red.attrSize = "S";
+    red.attrColor = "Red";
+    EXPECT_EQ(api::successCode(
+                  testenv::run(dataAPI::insertRetailVariantItem("1", "Cotton Shirt - Red / S", "499", "true", red))),
+              1);
 }

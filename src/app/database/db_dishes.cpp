@@ -870,6 +870,16 @@ std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
     return row;
 }
 
+bool DBDishes::hasBarcode(const QString &code)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const std::optional<RowMap> row = sqldb::queryFirst(
+        db, QStringLiteral("SELECT dishid FROM tblDishItemNew WHERE barcode_no = ?1 OR prodct_no = ?1 LIMIT 1"), {code});
+    tx.commit();
+    return row.has_value();
+}
+
 QString DBDishes::getDisheName(const QString &itemId)
 {
     const auto row = getItemById(itemId);

@@ -80,6 +80,8 @@ public:
     static DishPojo dishDescription(const QWidget *context, const RowMap &row, bool allowOffer,
                                     const std::optional<QString> &orderType);
     static std::optional<RowMap> getItemById(const QString &itemId);
+    // Whether a stored item has the code as its barcode or product number.
+    static bool hasBarcode(const QString &code);
     static QString getDisheName(const QString &itemId);
     static QString getCuisineId(const QString &itemId);
 

@@ -1,0 +1,472 @@
+// The item editor offscreen against the fake outlet server: loading, the
+// fields and choices, the pickers, the barcode tools, and the add, update
+// and delete requests with what their replies do to the dialog.
+
+#include "itemmaster_fixture.h"
+
+#include "screens/itemmaster/item_screen.h"
+#include "screens/itemmaster/unit_dialog.h"
+#include "ui/common/item_master_theme.h"
+#include "ui/common/trevko_check_box.h"
+#include "ui/common/trevko_drop_down.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/order_items_ui.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+using itemmaster::textOf;
+
+namespace {
+
+const Json kCategories = Json::array({{{"cuisine_id", 1}, {"cuisine_name", "Breakfast combos"}, {"type", "combo"}},
+                                      {{"cuisine_id", 4}, {"cuisine_name", "Bath & Body"}},
+                                      {{"cuisine_id", 6}, {"cuisine_name", "Grocery"}}});
+const Json kGroups = Json::array({{{"id", "1"}, {"category_name", "Cup"}, {"pref_type", "Single"}},
+                                  {{"id", "2"}, {"category_name", "Sugar"}, {"pref_type", "Multi"}},
+                                  {{"id", "3"}, {"category_name", "Add-ons"}, {"pref_type", "Multi"}}});
+const Json kUnits = Json::array({{{"id", "1"}, {"unit_name", "pcs"}, {"unit_type", "count"}},
+                                 {{"id", "2"}, {"unit_name", "kg"}, {"unit_type", "weight"}},
+                                 {{"id", "3"}, {"unit_name", "g"}, {"unit_type", "weight"}}});
+const Json kTaxes = Json::array({{{"id", "7"}, {"text", "VAT"}, {"value", "5"}, {"tax_amount", "1"}},
+                                 {{"id", "9"}, {"text", "Cess"}, {"value", "1"}, {"tax_amount", "1"}},
+                                 {{"id", "11"}, {"text", "CGST"}, {"value", "9"}, {"tax_amount", "0"}},
+                                 {{"id", "12"}, {"text", "SGST"}, {"value", "9"}, {"tax_amount", "0"}}});
+
+Json soap()
+{
+    return Json{{"dishid", "91"},
+                {"dishname", "Neem Soap"},
+                {"cusineid", "6"},
+                {"barcode_no", "8901234500019"},
+                {"batch_no", "B7"},
+                {"prodct_no", ""},
+                {"composite_item_track_stock", "true"},
+                {"sold_by", "each"},
+                {"price", "118"},
+                {"price_without_tax", "100"},
+                {"tax_data", Json::array({{{"id", "7"}, {"tax_amount", "1"}}, {{"id", "9"}, {"tax_amount", "1"}}})},
+                {"costing_price", "80"},
+                {"description", nullptr},
+                {"low_stock", "5"},
+                {"default_sale_value", "1"},
+                {"hsn_no", "3401"},
+                {"mrp", nullptr},
+                {"brand", "Velna"}};
+}
+
+Json rice()
+{
+    Json d = soap();
+    d["dishid"] = "92";
+    d["dishname"] = "Sona Rice";
+    d["sold_by"] = "weight";
+    d["purchased_unit_id"] = "2";
+    d["used_unit_id"] = "3";
+    d["modifier_cat"] = Json::array({{{"cat_id", "2"}}});
+    d["tax_data"] = Json::array();
+    return d;
+}
+
+class ItemScreenTest : public ItemMasterTest {
+protected:
+    void SetUp() override
+    {
+        ItemMasterTest::SetUp();
+        server.setReply("get_cuisine_by_restaurant", Reply::json(kCategories));
+        server.setReply("get_all_variations_new", Reply::json(kGroups));
+        server.setReply("get_all_units", Reply::json(kUnits));
+        server.setReply("get_rest_pref", Reply::json(kTaxes));
+        server.setReply("add_item", Reply::json(Json{{"success", 1}, {"msg", "Item added successfully"}}));
+        server.setReply("update_item", Reply::json(Json{{"success", 1}, {"msg", "Item updated successfully"}}));
+        server.setReply("delete_item", Reply::json(Json{{"success", 1}, {"msg", "Item deleted successfully"}}));
+    }
+
+    ItemScreen *openLoaded(std::optional<Json> dish)
+    {
+        ItemScreen *s = open(new ItemScreen(std::move(dish)));
+        EXPECT_TRUE(testenv::waitUntil([&] { return s->isLoaded(); }));
+        settle();
+        return s;
+    }
+    template <typename T = QWidget>
+    static T *child(QWidget *root, const char *name)
+    {
+        return root->findChild<T *>(QString::fromLatin1(name));
+    }
+    void save(ItemScreen *s, const QString &endpoint, size_t count = 1)
+    {
+        click(child(s, "saveBtn"));
+        EXPECT_TRUE(testenv::waitUntil([&] { return server.requestsTo(endpoint).size() >= count; }));
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ItemScreenTest, ANewItemLoadsTheListsAndIsAddedInTheFirstCategory)
+{
+    ItemScreen *s = open(new ItemScreen());
+    // No save control before the categories are in.
+    EXPECT_EQ(child(s, "saveBtn"), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->isLoaded(); }));
+    EXPECT_EQ(s->categories().size(), 2u);
+    EXPECT_EQ(s->draft().categoryId, "4");
+    EXPECT_EQ(child<TrevkoDropDown>(s, "category")->text(), "Bath & Body");
+    EXPECT_EQ(textOf(s->purchaseUnit(), "unit_name"), "pcs");
+    EXPECT_EQ(textOf(s->usedUnit(), "unit_name"), "pcs");
+    EXPECT_TRUE(server.requestsTo("get_rest_pref").empty()); // item-wise tax is off
+    EXPECT_NE(child(s, "doneAction"), nullptr);
+    EXPECT_EQ(child(s, "deleteAction"), nullptr);
+    EXPECT_EQ(child(s, "deleteBtn"), nullptr);
+    EXPECT_EQ(child<QLabel>(s, "title")->text(), tr("add_new_item"));
+    EXPECT_EQ(feedback.kinds(), (std::vector<QString>{"progress", "hide"}));
+
+    type(s, "itemName", "Neem Soap");
+    type(s, "price", "40");
+    type(s, "costPrice", "30");
+    type(s, "mrp", "45");
+    type(s, "brand", "Velna");
+    type(s, "barcode", "8901234500019");
+    type(s, "hsn", "3401");
+    save(s, "add_item");
+    const SentFields f = sent("add_item").at(0);
+    EXPECT_EQ(f, (SentFields{{"restaurant_id", "7"},
+                             {"rest_unique_id", "u-7"},
+                             {"dish_name", "Neem Soap"},
+                             {"item_type", "composite_item"},
+                             {"cuisine_id", "4"},
+                             {"composite_item_track_stock", "true"},
+                             {"barcode_no", "8901234500019"},
+                             {"batch_no", ""},
+                             {"prodct_no", ""},
+                             {"description", ""},
+                             {"modifier_cat_id", ""},
+                             {"price", "40"},
+                             {"in_stock", ""},
+                             {"low_stock", ""},
+                             {"sold_by", "each"},
+                             {"costing_price", "30"},
+                             {"hsn_no", "3401"},
+                             {"mrp", "45"},
+                             {"brand", "Velna"}}));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    EXPECT_EQ(resultText(), "4");
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Item added successfully"}));
+}
+
+TEST_F(ItemScreenTest, AnItemWithItemWiseTaxesIsUpdatedWithItsTaxIds)
+{
+    KeyConst::saveVal("item_wise_tax", true);
+    ItemScreen *s = openLoaded(soap());
+    EXPECT_EQ(child<QLabel>(s, "title")->text(), tr("modify_item"));
+    EXPECT_EQ(s->draft().categoryName, "Grocery");
+    EXPECT_TRUE(child<ItemMasterChip>(s, "pricingInclude")->isSelectedChip());
+    EXPECT_FALSE(child<ItemMasterChip>(s, "pricingExclude")->isSelectedChip());
+    // The included taxes, the item's own ticked.
+    ASSERT_NE(child<TrevkoCheckBox>(s, "tax0"), nullptr);
+    EXPECT_EQ(child<TrevkoCheckBox>(s, "tax0")->label(), "VAT (5%)");
+    EXPECT_TRUE(child<TrevkoCheckBox>(s, "tax0")->isTicked());
+    EXPECT_TRUE(child<TrevkoCheckBox>(s, "tax1")->isTicked());
+    EXPECT_EQ(child<TrevkoCheckBox>(s, "tax2"), nullptr);
+    EXPECT_NE(child(s, "deleteBtn"), nullptr);
+    EXPECT_NE(child(s, "deleteAction"), nullptr);
+    shot(s, "item_screen_taxes");
+    auto *bar = child<QScrollArea>(s, "formScroll")->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    shot(s, "item_screen_taxes_bottom");
+
+    save(s, "update_item");
+    const SentFields f = sent("update_item").at(0);
+    EXPECT_EQ(keys(f), (QStringList{"restaurant_id", "rest_unique_id", "dish_name", "item_type", "cuisine_id",
+                                    "composite_item_track_stock", "barcode_no", "batch_no", "prodct_no",
+                                    "description", "modifier_cat_id", "price", "in_stock", "low_stock", "sold_by",
+                                    "costing_price", "id", "tax_id", "item_pricing", "hsn_no", "brand"}));
+    EXPECT_EQ(value(f, "id"), "91");
+    EXPECT_EQ(value(f, "tax_id"), "7,9");
+    EXPECT_EQ(value(f, "item_pricing"), "1");
+    EXPECT_EQ(value(f, "price"), "118");
+    EXPECT_EQ(value(f, "cuisine_id"), "6");
+    EXPECT_EQ(value(f, "low_stock"), "5");
+    EXPECT_EQ(value(f, "description"), "");
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    EXPECT_EQ(resultText(), "6");
+}
+
+TEST_F(ItemScreenTest, SwitchingThePricingSendsOnlyTheTaxesOfTheNewKind)
+{
+    KeyConst::saveVal("item_wise_tax", true);
+    ItemScreen *s = openLoaded(soap());
+    tap(child(s, "tax0")); // VAT unticked
+    click(child(s, "pricingExclude"));
+    settle();
+    EXPECT_EQ(child<TrevkoCheckBox>(s, "tax0")->label(), "CGST (9%)");
+    EXPECT_FALSE(child<TrevkoCheckBox>(s, "tax0")->isTicked());
+    tap(child(s, "tax0"));
+    EXPECT_TRUE(child<TrevkoCheckBox>(s, "tax0")->isTicked());
+    save(s, "update_item");
+    const SentFields f = sent("update_item").at(0);
+    // The Cess of the other kind stays ticked but is not sent.
+    EXPECT_EQ(value(f, "tax_id"), "11");
+    EXPECT_EQ(value(f, "item_pricing"), "0");
+}
+
+TEST_F(ItemScreenTest, WithoutItemWiseTaxesAnUpdateSendsEmptyTaxes)
+{
+    ItemScreen *s = openLoaded(soap());
+    EXPECT_EQ(child(s, "itemPricing"), nullptr);
+    EXPECT_EQ(child(s, "taxes"), nullptr);
+    save(s, "update_item");
+    const SentFields f = sent("update_item").at(0);
+    EXPECT_EQ(value(f, "tax_id"), "");
+    EXPECT_EQ(value(f, "item_pricing"), "");
+}
+
+TEST_F(ItemScreenTest, ARefusedOrFailedSaveKeepsTheDialogOpen)
+{
+    server.queueReply("update_item", Reply::json(Json{{"success", 0}, {"msg", "Barcode in use"}, {"message", "Try another"}}));
+    server.queueReply("update_item", Reply::html(500));
+    ItemScreen *s = openLoaded(soap());
+    type(s, "itemName", "Neem Soap 75g");
+    save(s, "update_item");
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() == 2; }));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Barcode in use", "Try another"}));
+    save(s, "update_item", 2);
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() == 3; }));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(feedback.toasts().back(), tr("api_catch_error_msg"));
+    EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), "Neem Soap 75g");
+    save(s, "update_item", 3);
+    EXPECT_EQ(value(sent("update_item").at(2), "dish_name"), "Neem Soap 75g");
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+}
+
+TEST_F(ItemScreenTest, EmptyNameOrPriceSendsNothing)
+{
+    ItemScreen *s = openLoaded(std::nullopt);
+    click(child(s, "saveBtn"));
+    settle();
+    EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->errorText(), tr("empty_item_name"));
+    EXPECT_EQ(child<TrevkoTextField>(s, "price")->errorText(), tr("empty_price"));
+    type(s, "itemName", "Soap");
+    click(child(s, "doneAction"));
+    settle();
+    EXPECT_TRUE(child<TrevkoTextField>(s, "itemName")->errorText().isEmpty());
+    EXPECT_TRUE(server.requestsTo("add_item").empty());
+    EXPECT_FALSE(closed());
+}
+
+TEST_F(ItemScreenTest, DeleteAsksFirstAndClosesWithTheCategory)
+{
+    ItemScreen *s = openLoaded(soap());
+    QString asked;
+    DialogScript::pushFn("TrevkoQuestionDialog", [&](QWidget *q) {
+        for (auto *l : q->findChildren<QLabel *>()) asked += l->text() + "|";
+        return DialogResult(std::nullopt);
+    });
+    click(child(s, "deleteBtn"));
+    settle();
+    EXPECT_TRUE(asked.contains(tr("txt_are_sure")));
+    EXPECT_TRUE(asked.contains("Neem Soap")) << asked.toStdString();
+    EXPECT_FALSE(asked.contains("{{tag}}"));
+    EXPECT_TRUE(server.requestsTo("delete_item").empty());
+    EXPECT_FALSE(closed());
+
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    click(child(s, "deleteAction"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    EXPECT_EQ(sent("delete_item").at(0), (SentFields{{"restaurant_id", "7"}, {"rest_unique_id", "u-7"}, {"id", "91"}}));
+    EXPECT_EQ(resultText(), "6");
+}
+
+TEST_F(ItemScreenTest, StockAndSellingChoicesShowTheirFields)
+{
+    ItemScreen *s = openLoaded(soap());
+    ASSERT_NE(child(s, "lowStock"), nullptr);
+    EXPECT_EQ(child<TrevkoTextField>(s, "lowStock")->text(), "5");
+    EXPECT_EQ(child(s, "weightFields"), nullptr);
+    type(s, "lowStock", "9"); // typed but not saved: the field starts over when shown again
+    click(child(s, "trackDisable"));
+    settle();
+    EXPECT_EQ(child(s, "lowStock"), nullptr);
+    EXPECT_TRUE(child<ItemMasterChip>(s, "trackDisable")->isSelectedChip());
+    click(child(s, "trackEnable"));
+    settle();
+    ASSERT_NE(child(s, "lowStock"), nullptr);
+    EXPECT_EQ(child<TrevkoTextField>(s, "lowStock")->text(), "5");
+
+    click(child(s, "soldWeight"));
+    settle();
+    EXPECT_NE(child(s, "purchaseUnit"), nullptr);
+    EXPECT_NE(child(s, "usedUnit"), nullptr);
+    EXPECT_NE(child(s, "defaultSale"), nullptr);
+    click(child(s, "soldEach"));
+    settle();
+    EXPECT_EQ(child(s, "weightFields"), nullptr);
+
+    click(child(s, "trackDisable"));
+    settle();
+    save(s, "update_item");
+    EXPECT_EQ(value(sent("update_item").at(0), "low_stock"), "");
+    EXPECT_EQ(value(sent("update_item").at(0), "composite_item_track_stock"), "false");
+    EXPECT_EQ(value(sent("update_item").at(0), "purchased_unit_id"), "<absent>");
+}
+
+TEST_F(ItemScreenTest, AWeighedItemPicksItsUnitsByType)
+{
+    ItemScreen *s = openLoaded(rice());
+    EXPECT_EQ(textOf(s->purchaseUnit(), "unit_name"), "kg");
+    EXPECT_EQ(textOf(s->usedUnit(), "unit_name"), "g");
+    EXPECT_EQ(child<QLabel>(child(s, "price"), "label")->text(), tr("price") + "/kg");
+    EXPECT_EQ(child<QLabel>(child(s, "costPrice"), "label")->text(), tr("costing_price") + "/kg");
+    shot(s, "item_screen_weighed");
+
+    QStringList offered;
+    DialogScript::pushFn("UnitDialog", [&](QWidget *d) {
+        for (int i = 0;; ++i) {
+            auto *row = d->findChild<QWidget *>(QStringLiteral("unit%1").arg(i));
+            if (!row) break;
+            offered << row->findChild<QLabel *>("name")->text();
+        }
+        return DialogResult(QVariant::fromValue(kUnits[1]));
+    });
+    tap(child<TrevkoDropDown>(s, "usedUnit")->box());
+    settle();
+    EXPECT_EQ(offered, (QStringList{"kg", "g"})); // the purchase unit's type only
+    EXPECT_EQ(textOf(s->usedUnit(), "unit_name"), "kg");
+
+    // A purchase unit of another type takes the used side too.
+    DialogScript::push("UnitDialog", QVariant::fromValue(kUnits[0]));
+    tap(child<TrevkoDropDown>(s, "purchaseUnit")->box());
+    settle();
+    EXPECT_EQ(child<TrevkoDropDown>(s, "purchaseUnit")->text(), "pcs");
+    EXPECT_EQ(child<TrevkoDropDown>(s, "usedUnit")->text(), "pcs");
+    // Closed without a pick: nothing changes.
+    DialogScript::push("UnitDialog", std::nullopt);
+    tap(child<TrevkoDropDown>(s, "purchaseUnit")->box());
+    settle();
+    EXPECT_EQ(textOf(s->purchaseUnit(), "unit_name"), "pcs");
+
+    type(s, "defaultSale", "250");
+    save(s, "update_item");
+    const SentFields f = sent("update_item").at(0);
+    EXPECT_EQ(value(f, "sold_by"), "weight");
+    EXPECT_EQ(value(f, "modifier_cat_id"), ""); // groups are not sent for a weighed item
+    EXPECT_EQ(value(f, "purchased_unit_id"), "1");
+    EXPECT_EQ(value(f, "used_unit_id"), "1");
+    EXPECT_EQ(value(f, "default_sale_value"), "250");
+    EXPECT_EQ(keys(f).mid(keys(f).size() - 3),
+              (QStringList{"purchased_unit_id", "used_unit_id", "default_sale_value"}));
+}
+
+TEST_F(ItemScreenTest, VariationGroupsAreAssignedSummedUpAndRemoved)
+{
+    Json d = soap();
+    d["modifier_cat"] = Json::array({{{"cat_id", "3"}}, {{"cat_id", "44"}}});
+    ItemScreen *s = openLoaded(d);
+    EXPECT_EQ(child<QLabel>(s, "variationNames")->text(), "Add-ons"); // 44 is no loaded group
+    EXPECT_TRUE(child(s, "removeAll")->isVisible());
+
+    QStringList given;
+    DialogScript::pushFn("VariationDialog", [&](QWidget *) { return DialogResult(QVariant(QStringList{"2", "1"})); });
+    click(child(s, "assignVariation"));
+    settle();
+    EXPECT_EQ(s->draft().assignedGroupIds, (QStringList{"2", "1"}));
+    EXPECT_EQ(child<QLabel>(s, "variationNames")->text(), "Cup,Sugar");
+    // Cancelled: the assignment stays.
+    DialogScript::push("VariationDialog", std::nullopt);
+    click(child(s, "assignVariation"));
+    settle();
+    EXPECT_EQ(s->draft().assignedGroupIds, (QStringList{"2", "1"}));
+
+    click(child(s, "removeAll"));
+    settle();
+    EXPECT_FALSE(child(s, "removeAll")->isVisible());
+    EXPECT_FALSE(child(s, "variationSummary")->isVisible());
+    save(s, "update_item");
+    EXPECT_EQ(value(sent("update_item").at(0), "modifier_cat_id"), "");
+}
+
+TEST_F(ItemScreenTest, BarcodeToolsFillTheFieldAndTheCatalogueFillsNameAndHsn)
+{
+    server.queueReply("generate_barcode", Reply::json(Json{{"success", 0}}));
+    server.queueReply("generate_barcode", Reply::json(Json{{"success", 1}, {"barcode", 2000000000015LL}}));
+    ItemScreen *s = openLoaded(std::nullopt);
+    click(child(s, "generateBarcode"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("generate_barcode").size() == 1; }));
+    settle();
+    EXPECT_EQ(child<TrevkoTextField>(s, "barcode")->text(), "");
+    click(child(s, "generateBarcode"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return child<TrevkoTextField>(s, "barcode")->text() == "2000000000015"; }));
+    EXPECT_TRUE(server.requestsTo("lookup_master_item").empty()); // a generated code is not looked up
+
+    type(s, "itemName", "Cotton Tee");
+    trevkoNav::setRouteOpener([](QWidget *, QString name, QVariant) -> QCoro::Task<DialogResult> {
+        if (name == QLatin1String("ScanBarcode")) co_return QVariant(QStringLiteral(" 8907654321012 "));
+        co_return std::nullopt;
+    });
+    server.setReply("lookup_master_item",
+                    Reply::json(Json{{"success", 1}, {"item", Json{{"name", nullptr}, {"hsn", "61091000"}}}}));
+    click(child(s, "scanBarcode"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->fieldGeneration() == 1; }));
+    settle();
+    const auto lookups = sent("lookup_master_item");
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(value(lookups[0], "barcode"), "8907654321012");
+    EXPECT_EQ(child<TrevkoTextField>(s, "barcode")->text(), " 8907654321012 ");
+    EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), "61091000");
+    EXPECT_EQ(s->draft().hsnNumber, "61091000");
+    EXPECT_EQ(feedback.toasts().back(), "Prefilled from catalog: ");
+
+    server.setReply("lookup_master_item",
+                    Reply::json(Json{{"success", 1}, {"item", Json{{"name", "Organic Jaggery 500g"}, {"hsn", ""}}}}));
+    click(child(s, "scanBarcode"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->fieldGeneration() == 2; }));
+    settle();
+    EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), "Organic Jaggery 500g");
+    EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), "61091000");
+    EXPECT_EQ(feedback.toasts().back(), "Prefilled from catalog: Organic Jaggery 500g");
+}
+
+TEST_F(ItemScreenTest, NoCategoriesAlertsAndOffersNoSave)
+{
+    server.setReply("get_cuisine_by_restaurant", Reply::json(Json::array()));
+    DialogScript::push("TrevkoSimpleAlert", std::nullopt);
+    ItemScreen *s = openLoaded(std::nullopt);
+    EXPECT_TRUE(DialogScript::opened().contains("TrevkoSimpleAlert"));
+    EXPECT_EQ(child(s, "saveBtn"), nullptr);
+    EXPECT_EQ(child(s, "doneAction"), nullptr);
+    EXPECT_TRUE(server.requestsTo("get_all_variations_new").empty());
+    EXPECT_EQ(feedback.kinds().back(), "hide");
+}
+
+TEST_F(ItemScreenTest, TheMarginFollowsTheTypedAmounts)
+{
+    ItemScreen *s = openLoaded(std::nullopt);
+    type(s, "price", "80");
+    type(s, "costPrice", "74");
+    EXPECT_EQ(child<QLabel>(s, "marginValue")->text(), "7.5%");
+    type(s, "mrp", "90");
+    EXPECT_EQ(child<QLabel>(s, "marginSaving")->text(), "\u20b910.00 off MRP");
+    type(s, "costPrice", "");
+    EXPECT_EQ(child<QLabel>(s, "marginValue")->text(), "\u2014");
+    // The price field keeps to a decimal number.
+    type(s, "price", "8a0.5.1");
+    EXPECT_EQ(child<TrevkoTextField>(s, "price")->text(), "80.51");
+    shot(s, "item_screen_new");
+}
+
+TEST_F(ItemScreenTest, AnItemTileOpensTheEditorWithItsMap)
+{
+    ASSERT_TRUE(bool(ItemUI::itemForm()));
+    QWidget *form = ItemUI::itemForm()(QVariantMap{{"dishid", "91"}, {"dishname", "Neem Soap"}, {"cusineid", "6"},
+                                                   {"price", "118"}});
+    auto *s = qobject_cast<ItemScreen *>(form);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isNewItem());
+    EXPECT_EQ(s->draft().itemName, "Neem Soap");
+    delete form;
+}
