@@ -25,13 +25,38 @@ namespace {
 
 CameraScanner *g_installed = nullptr;
 
+// Where the viewfinder leaves its answer. It lives in the waiting
+// coroutine's frame, so the answer arrives even when the viewfinder goes
+// with its window.
+class ScanOutcome : public QObject {
+    Q_OBJECT
+public:
+    void set(const QString &code)
+    {
+        if (m_done) return;
+        m_done = true;
+        m_code = code;
+        emit finished();
+    }
+    bool done() const { return m_done; }
+    QString code() const { return m_code; }
+
+signals:
+    void finished();
+
+private:
+    bool m_done = false;
+    QString m_code;
+};
+
 // The viewfinder: covers the window it is shown over, paints the camera's
 // picture with a moving scan line, and decodes a frame at a time off the UI
 // thread until a code is read or Cancel is pressed.
 class Viewfinder : public QWidget {
     Q_OBJECT
 public:
-    Viewfinder(QWidget *window, QColor lineColor, const QString &cancelLabel) : QWidget(window), m_line(lineColor)
+    Viewfinder(QWidget *window, QColor lineColor, const QString &cancelLabel, ScanOutcome *outcome)
+        : QWidget(window), m_line(lineColor), m_outcome(outcome)
     {
         setObjectName(QStringLiteral("cameraViewfinder"));
         setAttribute(Qt::WA_StyledBackground);
@@ -67,12 +92,7 @@ public:
         finish(QString::fromLatin1(CameraScanner::kCancelled));
     }
 
-    bool finished() const { return m_done; }
     bool dying() const { return m_dying; }
-    QString result() const { return m_result; }
-
-signals:
-    void done();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
@@ -140,7 +160,7 @@ private:
         if (m_camera) m_camera->stop();
         m_sweep.stop();
         if (!m_dying) hide();
-        emit done();
+        if (m_outcome) m_outcome->set(result);
     }
 
     QColor m_line;
@@ -155,6 +175,7 @@ private:
     bool m_done = false;
     bool m_dying = false;
     QString m_result;
+    QPointer<ScanOutcome> m_outcome;
 };
 
 class SystemCameraScanner final : public CameraScanner {
@@ -162,16 +183,15 @@ public:
     QCoro::Task<QString> scanBarcode(QWidget *context, QColor lineColor, QString cancelLabel) override
     {
         QWidget *window = context ? context->window() : nullptr;
-        QPointer<Viewfinder> view = new Viewfinder(window, lineColor, cancelLabel);
+        ScanOutcome outcome;
+        QPointer<Viewfinder> view = new Viewfinder(window, lineColor, cancelLabel, &outcome);
         view->show();
         view->raise();
         view->setFocus();
-        if (!view->finished()) co_await qCoro(view.data(), &Viewfinder::done);
+        if (!outcome.done()) co_await qCoro(&outcome, &ScanOutcome::finished);
         // The window (and with it the viewfinder) may have gone meanwhile.
-        if (!view) co_return QString::fromLatin1(kCancelled);
-        const QString result = view->result();
-        if (!view->dying()) view->deleteLater();
-        co_return result;
+        if (view && !view->dying()) view->deleteLater();
+        co_return outcome.code();
     }
 };
 
