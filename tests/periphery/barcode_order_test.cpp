@@ -328,6 +328,26 @@ TEST_F(BillCounter, PaidOrderIsFetchedAgainByItsTimestamp)
     EXPECT_NE(s->findChild<QWidget *>("print"), nullptr);
 }
 
+TEST_F(BillCounter, UntilThePaymentDialogIsBuiltItsStandInSaysSoAndLetsGo)
+{
+    server.setReply("get_barcode_payment_order_details", Reply::json(order()));
+    BarcodeOrderDetail *s = open();
+    type(s, "1765000000123");
+    press(s, "searchButton");
+    ASSERT_TRUE(shownOrder(s));
+    auto paying = s->pay();
+    PendingDialog *standIn = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (standIn = topDialog<PendingDialog>()) != nullptr; }));
+    EXPECT_EQ(standIn->objectName(), "BarcodePaymentDialog");
+    QStringList texts;
+    for (QLabel *l : standIn->findChildren<QLabel *>()) texts << l->text();
+    EXPECT_TRUE(texts.join(" ").contains("not available in this version"));
+    DialogHost::topmost(nullptr)->tapBarrier();
+    testenv::run(std::move(paying));
+    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u);
+    EXPECT_EQ(s->order()->status, "1");
+}
+
 TEST_F(BillCounter, CancelledOrderShowsPrint)
 {
     server.setReply("get_barcode_payment_order_details", Reply::json(order()));

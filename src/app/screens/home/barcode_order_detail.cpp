@@ -220,7 +220,9 @@ QCoro::Task<void> BarcodeOrderDetail::pay()
     if (!m_order) co_return;
     QPointer<BarcodeOrderDetail> self(this);
     QVariantMap args{{QStringLiteral("order"), QVariant::fromValue(*m_order)}};
-    const DialogResult r = co_await billingdlg::open(this, QStringLiteral("BarcodePaymentDialog"), args, false);
+    // The dialog's own opener decides how it is shown (a page over the
+    // window); the stand-in shown until one is installed can be tapped away.
+    const DialogResult r = co_await billingdlg::open(this, QStringLiteral("BarcodePaymentDialog"), args);
     if (!self || !answered(r, "updated") || !m_order) co_return;
     // The paid order is shown with its new status, whatever code was typed.
     m_code = text(m_order->orderTimestamp);
