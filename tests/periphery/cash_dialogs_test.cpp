@@ -147,12 +147,6 @@ TEST_F(CashierSummary, PerCashierBrandAsksForItsCashierAndPrintsTheSummary)
     KeyConst::saveString("cash_printer_info", info.toText());
     KeyConst::saveVal("cashprinter", true);
     KeyConst::saveString("brand_id", QString("kovri705"));
-    std::optional<Json> printed;
-    OtherPrintReceipt::registerSlipBuilder("p_sales_summary_cashier",
-                                           [&printed](OtherPrintReceipt &, PrintJob &job) -> QCoro::Task<void> {
-                                               printed = job.data;
-                                               co_return;
-                                           });
     server.setReply("get_balance_cashier_wise", Reply::json(summary(Json::array({cashier("asha", "Asha Rao")}))));
     CashierSummaryDialog *d = openDialog();
     ASSERT_TRUE(loaded(d));
@@ -163,9 +157,12 @@ TEST_F(CashierSummary, PerCashierBrandAsksForItsCashierAndPrintsTheSummary)
     auto *print = d->findChild<QPushButton *>("print");
     EXPECT_EQ(print->text(), trevko::tr("btn_print"));
     QTest::mouseClick(print, Qt::LeftButton);
-    ASSERT_TRUE(testenv::waitUntil([&] { return printed.has_value(); }));
-    EXPECT_EQ(printed->value("user_name", ""), "asha");
-    EXPECT_EQ(printed->value("total_sales", ""), "4520.5");
+    // The cashier's sales-summary slip, with this cashier's figures.
+    ASSERT_TRUE(printer.waitForClosed(1));
+    const QByteArray slip = printer.bytesOf(0);
+    EXPECT_TRUE(slip.contains("4520.50")) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("1520.50"));
+    EXPECT_TRUE(slip.contains("UPI"));
     EXPECT_NE(topDialog<CashierSummaryDialog>(), nullptr) << "the dialog stays open";
 }
 

@@ -194,7 +194,7 @@ QCoro::Task<void> CashierSummaryDialog::printSummary()
     if (!m_printer) m_printer = std::make_shared<OtherPrintReceipt>(this, PrintFormat::pSalesSummaryCashier);
     std::shared_ptr<OtherPrintReceipt> printer = m_printer;
     OtherPrintReceipt::Args a;
-    a.data = m_summary.cashierWiseSummary->front().toJson();
+    a.data = SlipData(m_summary.cashierWiseSummary->front());
     try {
         co_await printer->createOtherReceiptData(a);
     } catch (const PrinterInfoError &) {
