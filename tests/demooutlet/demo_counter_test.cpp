@@ -110,6 +110,13 @@ TEST_F(DemoCounter, TokenOrdersAreFoundByTheirCode)
         EXPECT_EQ(rows.front().label, "Sub Total");
         EXPECT_EQ(rows.back().label, "Grand Total");
     }
+    // Paid at the counter, the order is shown settled from then on.
+    Json pay{{"orderid", "9021"}, {"pay_mode", "1"}, {"grand_total", "253.50"}};
+    EXPECT_EQ(testenv::run(orderAPI::updateBarcodePayment(pay, nullptr)).value("success", -1), 1);
+    const Json paid = testenv::run(orderAPI::getBarcodeOrder("1765000000101", nullptr));
+    EXPECT_EQ(paid.value("status", ""), "3");
+    EXPECT_EQ(testenv::run(orderAPI::updateBarcodePayment(pay, nullptr)).value("success", -1), 0) << "paid once";
+
     const Json none = testenv::run(orderAPI::getBarcodeOrder("42", nullptr));
     EXPECT_FALSE(barcodeOrder::holdsOrder(none));
     EXPECT_EQ(none.value("success", -1), 0);

@@ -4,7 +4,7 @@
 #include "periphery_fixture.h"
 
 #include "database/db_bill_reprint_log.h"
-#include "flows/billing_dialogs.h"
+#include "flows/order_dialogs.h"
 #include "print/printer_info.h"
 #include "rules/barcode_order_totals.h"
 #include "rules/print_format.h"
@@ -147,6 +147,17 @@ TEST(BarcodeTotals, RoundingAndPointsRowsBelongToTheirOrder)
 
 class BillCounter : public PeripheryTest {
 protected:
+    void SetUp() override
+    {
+        PeripheryTest::SetUp();
+        savedDialogs = orderdialogs::openers();
+    }
+    void TearDown() override
+    {
+        orderdialogs::openers() = savedDialogs;
+        PeripheryTest::TearDown();
+    }
+    orderdialogs::Openers savedDialogs;
     BarcodeOrderDetail *open()
     {
         nav.pushNamedAndRemoveAll("BarcodeOrderDetail");
@@ -308,27 +319,29 @@ TEST_F(BillCounter, PaidOrderIsFetchedAgainByItsTimestamp)
     press(s, "searchButton");
     ASSERT_TRUE(shownOrder(s));
 
+    std::vector<Order_DetailPojo> paid;
+    bool accept = false;
+    orderdialogs::openers().barcodePayment = [&](QWidget *, Order_DetailPojo o) -> QCoro::Task<bool> {
+        paid.push_back(o);
+        co_return accept;
+    };
     // Closed without "updated": nothing changes.
-    DialogScript::push("BarcodePaymentDialog", std::nullopt);
     testenv::run(s->pay());
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(paid[0].orderNo, "DM-1042");
     EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u);
 
-    QVariantMap seen;
-    DialogScript::pushFn("BarcodePaymentDialog", [&](QWidget *c) -> DialogResult {
-        if (const PendingDialog *p = PendingDialog::of(c)) seen = p->args();
-        return QVariant(QString("updated"));
-    });
+    accept = true;
     server.setReply("get_barcode_payment_order_details", Reply::json(order("1765000000123", "3")));
     press(s, "pay");
     ASSERT_TRUE(waitForRequests("get_barcode_payment_order_details", 2));
-    EXPECT_EQ(seen.value("order").value<Order_DetailPojo>().orderNo, "DM-1042");
     EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details")[1].json().value("order_timestamp", ""),
               "1765000000123");
     ASSERT_TRUE(testenv::waitUntil([s] { return s->order() && s->order()->status == "3"; }));
     EXPECT_NE(s->findChild<QWidget *>("print"), nullptr);
 }
 
-TEST_F(BillCounter, UntilThePaymentDialogIsBuiltItsStandInSaysSoAndLetsGo)
+TEST_F(BillCounter, PayOpensTheBillCounterPaymentDialogOverTheWindow)
 {
     server.setReply("get_barcode_payment_order_details", Reply::json(order()));
     BarcodeOrderDetail *s = open();
@@ -336,13 +349,13 @@ TEST_F(BillCounter, UntilThePaymentDialogIsBuiltItsStandInSaysSoAndLetsGo)
     press(s, "searchButton");
     ASSERT_TRUE(shownOrder(s));
     auto paying = s->pay();
-    PendingDialog *standIn = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (standIn = topDialog<PendingDialog>()) != nullptr; }));
-    EXPECT_EQ(standIn->objectName(), "BarcodePaymentDialog");
-    QStringList texts;
-    for (QLabel *l : standIn->findChildren<QLabel *>()) texts << l->text();
-    EXPECT_TRUE(texts.join(" ").contains("not available in this version"));
-    DialogHost::topmost(nullptr)->tapBarrier();
+    DialogHost *host = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        host = DialogHost::topmost(nullptr);
+        return host && host->content() && host->content()->objectName() == "BarcodePaymentDialog";
+    }));
+    shoot(&window, "bill_counter_pay");
+    host->closeWith(std::nullopt);
     testenv::run(std::move(paying));
     EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u);
     EXPECT_EQ(s->order()->status, "1");
@@ -356,22 +369,25 @@ TEST_F(BillCounter, CancelledOrderShowsPrint)
     press(s, "searchButton");
     ASSERT_TRUE(shownOrder(s));
 
-    DialogScript::push("CancelDeliveryOrderDialog", QVariant(QString("closed")));
+    std::vector<orderdialogs::CancelDeliveryArgs> asked;
+    bool accept = false;
+    orderdialogs::openers().cancelDeliveryOrder = [&](QWidget *, orderdialogs::CancelDeliveryArgs a) -> QCoro::Task<bool> {
+        asked.push_back(a);
+        co_return accept;
+    };
     testenv::run(s->cancelOrder());
     EXPECT_EQ(s->order()->status, "1");
 
-    QVariantMap seen;
-    DialogScript::pushFn("CancelDeliveryOrderDialog", [&](QWidget *c) -> DialogResult {
-        if (const PendingDialog *p = PendingDialog::of(c)) seen = p->args();
-        return QVariant(QString("cancelled"));
-    });
+    accept = true;
     press(s, "cancel");
     ASSERT_TRUE(testenv::waitUntil([s] { return s->findChild<QWidget *>("print") != nullptr; }));
     EXPECT_EQ(s->order()->status, "4");
     EXPECT_EQ(s->order()->statusText, "Cancel");
-    EXPECT_EQ(seen.value("orderId").toString(), "9001");
-    EXPECT_EQ(seen.value("amount").typeId(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(seen.value("amount").toDouble(), 294.0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].orderId, "9001");
+    EXPECT_DOUBLE_EQ(asked[1].refundAmt, 294.0);
+    EXPECT_EQ(asked[1].order.orderNo, "DM-1042");
+    EXPECT_FALSE(asked[1].rejectionList);
     EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u) << "the new status lives on screen";
 }
 

@@ -189,22 +189,21 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
             return Reply::json(Json{{"success", 0}, {"message", "No order carries this code."}});
         return Reply::json(it->second);
     }
+    // A token order paid at the counter is shown paid from then on; other
+    // settlements are the order actions' to answer.
     if (e == QLatin1String("barcode_payment_order_pay")) {
-        std::string code;
-        try {
-            const Json body = req.json();
-            code = body.contains("order_timestamp") ? body["order_timestamp"].get<std::string>() : "";
-            if (code.empty() && body.contains("order_id")) {
-                for (auto &[ts, o] : tokenOrders())
-                    if (o["order_id"] == body["order_id"]) code = ts;
-            }
-        } catch (const std::exception &) {
+        const Json body = Json::parse(req.body.toStdString(), nullptr, false);
+        if (!body.is_object() || !body.contains("orderid")) return std::nullopt;
+        for (auto &[ts, o] : tokenOrders()) {
+            if (o["order_id"] != body["orderid"]) continue;
+            if (body.value("pay_mode", Json()).is_null())
+                return Reply::json(Json{{"success", 0}, {"message", "The payment names no payment mode."}});
+            if (o["status"] != "1") return Reply::json(Json{{"success", 0}, {"message", "This order is already settled."}});
+            o["status"] = "3";
+            o["status_text"] = "Completed";
+            return Reply::json(Json{{"success", 1}, {"message", "Payment received"}});
         }
-        auto it = tokenOrders().find(code);
-        if (it == tokenOrders().end()) return Reply::json(Json{{"success", 0}, {"message", "No such order."}});
-        it->second["status"] = "3";
-        it->second["status_text"] = "Completed";
-        return Reply::json(Json{{"success", 1}, {"message", "Payment recorded."}});
+        return std::nullopt;
     }
     if (e == QLatin1String("get_balance_cashier_wise")) {
         const int count = int(shop.orders().orders().size());

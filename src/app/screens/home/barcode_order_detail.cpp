@@ -2,7 +2,7 @@
 
 #include "apis/order_api.h"
 #include "database/key_const.h"
-#include "flows/billing_dialogs.h"
+#include "flows/order_dialogs.h"
 #include "flows/waiter_helper.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
@@ -44,7 +44,6 @@ const bool g_registered = [] {
 QString text(const OptText &v) { return v.value_or(QString()); }
 
 bool isTrue(const DialogResult &r) { return r && r->typeId() == QMetaType::Bool && r->toBool(); }
-bool answered(const DialogResult &r, const char *word) { return r && r->toString() == QLatin1String(word); }
 
 QLabel *line(const QString &t, int px, QWidget *parent, const char *name)
 {
@@ -219,11 +218,9 @@ QCoro::Task<void> BarcodeOrderDetail::pay()
 {
     if (!m_order) co_return;
     QPointer<BarcodeOrderDetail> self(this);
-    QVariantMap args{{QStringLiteral("order"), QVariant::fromValue(*m_order)}};
-    // The dialog's own opener decides how it is shown (a page over the
-    // window); the stand-in shown until one is installed can be tapped away.
-    const DialogResult r = co_await billingdlg::open(this, QStringLiteral("BarcodePaymentDialog"), args);
-    if (!self || !answered(r, "updated") || !m_order) co_return;
+    const Order_DetailPojo order = *m_order;
+    const bool updated = co_await orderdialogs::openBarcodePayment(this, order);
+    if (!self || !updated || !m_order) co_return;
     // The paid order is shown with its new status, whatever code was typed.
     m_code = text(m_order->orderTimestamp);
     co_await getData();
@@ -233,11 +230,12 @@ QCoro::Task<void> BarcodeOrderDetail::cancelOrder()
 {
     if (!m_order) co_return;
     QPointer<BarcodeOrderDetail> self(this);
-    QVariantMap args{{QStringLiteral("order"), QVariant::fromValue(*m_order)},
-                     {QStringLiteral("orderId"), text(m_order->orderId)},
-                     {QStringLiteral("amount"), text(m_order->grandTotal).toDouble()}};
-    const DialogResult r = co_await billingdlg::open(this, QStringLiteral("CancelDeliveryOrderDialog"), args);
-    if (!self || !answered(r, "cancelled") || !m_order) co_return;
+    orderdialogs::CancelDeliveryArgs args;
+    args.order = *m_order;
+    args.orderId = text(m_order->orderId);
+    args.refundAmt = text(m_order->grandTotal).toDouble();
+    const bool cancelled = co_await orderdialogs::openCancelDeliveryOrder(this, args);
+    if (!self || !cancelled || !m_order) co_return;
     m_order->status = QStringLiteral("4");
     m_order->statusText = QStringLiteral("Cancel");
     redraw();
