@@ -268,9 +268,6 @@ TEST_F(RoadWaysOut, FirstDownloadOfflineSaysSoAndLogoutStillLeaves)
     EXPECT_FALSE(KeyConst::retriveVal("iswaiter"));
 }
 
-// A bill-counter till starts on the barcode order screen, a stand-in in
-// this version, with nothing below it: it offers the home screen and Logout
-// in place of a Back that goes nowhere.
 // The bill counter is the till's only working screen: it looks up the
 // orders rung up elsewhere, and its settings menu leads out.
 TEST_F(RoadWaysOut, BillCounterStartLandsOnTheCounter)

@@ -13,8 +13,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 
 #include <variant>
@@ -146,6 +150,44 @@ private:
     mutable QDateTime m_now{QDate(2026, 1, 1), QTime(10, 0)};
 };
 
+// A download server on 127.0.0.1 that says what the fake outlet server
+// does not: a reply without a content length (the body ends when the
+// connection closes), or one that sends a part of its body and then waits.
+class RawDownload : public QObject {
+public:
+    RawDownload(QByteArray body, bool withLength, qsizetype sendFirst)
+        : m_body(std::move(body)), m_withLength(withLength), m_sendFirst(sendFirst)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { answer(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/velnapos_setup.exe").arg(m_server.serverPort())); }
+
+private:
+    void answer(QTcpSocket *s)
+    {
+        m_request += s->readAll();
+        if (!m_request.contains("\r\n\r\n") || m_answered) return;
+        m_answered = true;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+        if (m_withLength) head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
+        s->write(head + "\r\n");
+        s->write(m_body.left(m_sendFirst));
+        if (m_sendFirst >= m_body.size()) s->disconnectFromHost();
+    }
+    QTcpServer m_server;
+    QByteArray m_body;
+    bool m_withLength;
+    qsizetype m_sendFirst;
+    QByteArray m_request;
+    bool m_answered = false;
+};
+
 TEST(AppUpdaterRules, VersionsAndTexts)
 {
     struct Clean {
@@ -249,7 +291,7 @@ TEST_F(AppUpdate, ASignedInstallerIsStartedAndTheProgramEnds)
     EXPECT_EQ(screen->findChild<QWidget *>("currentPill")->findChild<QLabel *>("value")->text(), "0.0.1");
     EXPECT_EQ(screen->findChild<QWidget *>("newPill")->findChild<QLabel *>("value")->text(), "0.0.2");
     EXPECT_EQ(label("status"), "Ready to download");
-    EXPECT_EQ(button("download")->text(), "DOWNLOAD & UPDATE");
+    EXPECT_EQ(shownText(button("download")), "DOWNLOAD & UPDATE");
     shoot(&window, "update_idle");
     QTest::mouseClick(button("download"), Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return !launcher.started.isEmpty() || screen->updater().stage() == UpdateStage::Error; }, 20000));
@@ -297,7 +339,7 @@ TEST_F(AppUpdate, AnInstallerThatIsNotThePublishersIsRemovedAndNotStarted)
         EXPECT_FALSE(QFile::exists(u.installerPath())) << c.name << ": the file is removed";
         EXPECT_TRUE(launcher.started.isEmpty()) << c.name;
         ASSERT_TRUE(testenv::waitUntil([&] { return button("download") != nullptr; }));
-        EXPECT_EQ(button("download")->text(), "RETRY");
+        EXPECT_EQ(shownText(button("download")), "RETRY");
     }
     shoot(&window, "update_refused");
 }
@@ -324,7 +366,7 @@ TEST_F(AppUpdate, A404IsShownAndRetryStartsAgain)
     EXPECT_EQ(label("status"), "Update failed");
     EXPECT_EQ(label("errorText"), "HTTP 404");
     EXPECT_EQ(screen->findChild<QLabel *>("stageIcon")->property("glyph").toString(), "error");
-    EXPECT_EQ(button("download")->text(), "RETRY");
+    EXPECT_EQ(shownText(button("download")), "RETRY");
     EXPECT_TRUE(button("download")->isEnabled());
     EXPECT_NE(button("later"), nullptr);
     shoot(&window, "update_404");
@@ -444,9 +486,17 @@ TEST_F(AppUpdate, ProgressIsRedrawnAtMostEvery120Ms)
     server.setReply("velnapos_setup.exe", Reply::raw(big, 200, "application/octet-stream"));
     open("0.0.2");
     std::vector<std::pair<QDateTime, std::optional<double>>> redraws;
+    QStringList percents;
     QObject::connect(&screen->updater(), &AppUpdater::changed, screen, [&] {
-        if (screen->updater().statusText().startsWith(QString::fromUtf8("Downloading\u2026 ")))
-            redraws.emplace_back(stepping.now(), screen->updater().progress());
+        if (!screen->updater().statusText().startsWith(QString::fromUtf8("Downloading\u2026 "))) return;
+        redraws.emplace_back(stepping.now(), screen->updater().progress());
+        // The screen has redrawn (it listens first): the share in whole percent.
+        auto *percent = screen->findChild<QLabel *>("percent");
+        const std::optional<double> p = screen->updater().progress();
+        if (percent && p) {
+            EXPECT_EQ(percent->text(), QString::number(*p * 100, 'f', 0) + "%");
+        }
+        if (percent) percents << percent->text();
     });
     QTest::mouseClick(button("download"), Qt::LeftButton);
     ASSERT_TRUE(finished());
@@ -459,6 +509,77 @@ TEST_F(AppUpdate, ProgressIsRedrawnAtMostEvery120Ms)
         EXPECT_GE(*redraws[i].second, *redraws[i - 1].second);
         EXPECT_LE(*redraws[i].second, 1.0);
     }
+    EXPECT_EQ(percents.size(), qsizetype(redraws.size())) << "every redraw with a known share shows it";
+}
+
+TEST_F(AppUpdate, WithoutAContentLengthOnlyTheReceivedMegabytesShow)
+{
+    SteppingClock stepping;
+    Clock::install(&stepping);
+    RawDownload peer(peImage("big") + QByteArray(6 * 1024 * 1024, 'z'), false, std::numeric_limits<qsizetype>::max());
+    AppUpdater::Config c = config();
+    c.installerUrl = peer.url();
+    auto page = std::make_unique<UpdateAppScreen>("0.0.2", c);
+    screen = page.get();
+    nav.addWidget(page.release());
+    nav.setCurrentWidget(screen);
+    struct Seen {
+        QString status;
+        bool progressKnown;
+        int barMaximum;
+        bool percentShown;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(&screen->updater(), &AppUpdater::changed, screen, [&] {
+        if (!screen->updater().statusText().startsWith(QString::fromUtf8("Downloading\u2026 "))) return;
+        auto *bar = screen->findChild<QProgressBar *>("progressBar");
+        seen.push_back({screen->updater().statusText(), screen->updater().progress().has_value(),
+                        bar ? bar->maximum() : -1, screen->findChild<QLabel *>("percent") != nullptr});
+    });
+    QTest::mouseClick(button("download"), Qt::LeftButton);
+    ASSERT_TRUE(finished());
+    Clock::install(&clock);
+    ASSERT_FALSE(seen.empty());
+    static const QRegularExpression megabytes(QString::fromUtf8("^Downloading\u2026 \\d+\\.\\d MB$"));
+    for (const Seen &s : seen) {
+        EXPECT_TRUE(megabytes.match(s.status).hasMatch()) << s.status.toStdString();
+        EXPECT_FALSE(s.progressKnown);
+        EXPECT_EQ(s.barMaximum, 0) << "an indeterminate bar";
+        EXPECT_FALSE(s.percentShown);
+    }
+    // The body ended with the connection and went to the check, which
+    // refuses it (it is no signed installer).
+    EXPECT_TRUE(screen->updater().errorText().value_or("").contains("not signed by the VelnaPOS publisher"))
+        << screen->updater().errorText().value_or("").toStdString();
+    EXPECT_TRUE(launcher.started.isEmpty());
+}
+
+TEST_F(AppUpdate, CancelDuringTheTransferLeavesNoFile)
+{
+    const QByteArray body = peImage("part") + QByteArray(4 * 1024 * 1024, 'p');
+    RawDownload peer(body, true, 1024 * 1024);
+    AppUpdater::Config c = config();
+    c.installerUrl = peer.url();
+    auto page = std::make_unique<UpdateAppScreen>("0.0.2", c);
+    screen = page.get();
+    nav.addWidget(page.release());
+    nav.setCurrentWidget(screen);
+    QTest::mouseClick(button("download"), Qt::LeftButton);
+    const QString path = screen->updater().installerPath();
+    // Part of the installer is on disk.
+    ASSERT_TRUE(testenv::waitUntil([&] { return QFileInfo(path).size() >= 1024 * 1024; }, 20000))
+        << screen->updater().statusText().toStdString();
+    EXPECT_EQ(screen->updater().stage(), UpdateStage::Downloading);
+    ASSERT_NE(button("cancel"), nullptr);
+    QTest::mouseClick(button("cancel"), Qt::LeftButton);
+    EXPECT_EQ(screen->updater().stage(), UpdateStage::Error);
+    EXPECT_EQ(screen->updater().errorText().value_or(""), "Cancelled by user");
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(testenv::waitUntil([&] { return button("download") != nullptr; }));
+    EXPECT_EQ(shownText(button("download")), "RETRY");
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(path)) << "nothing more is written after the cancel";
+    EXPECT_TRUE(launcher.started.isEmpty());
 }
 
 } // namespace

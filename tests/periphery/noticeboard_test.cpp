@@ -119,13 +119,18 @@ TEST_F(NoticeBoard, NoticesAreListedAfterAShortWait)
 TEST_F(NoticeBoard, ADetailWithoutAPictureShowsNone)
 {
     server.setReply("get_notice_board_data",
-                    Reply::json(Json::array({Json{{"id", 2}, {"title", "Stock count"}, {"description", ""}, {"image_url", ""}}})));
+                    Reply::json(Json::array({Json{{"id", 2}, {"title", "Stock count <b>Sunday</b>"}, {"description", ""},
+                                                  {"image_url", ""}}})));
     NoticeboardScreen *s = open();
     ASSERT_TRUE(settled(s));
     bool checked = false;
     DialogScript::pushFn("NoticeDetailDialog", [&](QWidget *c) -> DialogResult {
         EXPECT_EQ(c->findChild<NetworkImageView *>(), nullptr);
         EXPECT_EQ(c->findChild<QLabel *>("description"), nullptr);
+        // The back office's text is shown as typed, tags and all.
+        auto *title = c->findChild<QLabel *>("title");
+        EXPECT_EQ(title->text(), "Stock count <b>Sunday</b>");
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
         checked = true;
         return std::nullopt;
     });

@@ -15,6 +15,7 @@
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
 #include <QTest>
@@ -22,6 +23,23 @@
 
 using Reply = FakeOutletServer::Reply;
 using Json = nlohmann::ordered_json;
+
+// A button's text as it is drawn: "&&" shows as "&", a single "&" marks a
+// shortcut and is not shown.
+inline QString shownText(const QAbstractButton *b)
+{
+    const QString t = b ? b->text() : QString();
+    QString out;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != QLatin1Char('&')) {
+            out += t[i];
+        } else if (i + 1 < t.size() && t[i + 1] == QLatin1Char('&')) {
+            out += QLatin1Char('&');
+            ++i;
+        }
+    }
+    return out;
+}
 
 class PeripheryTest : public ::testing::Test {
 protected:

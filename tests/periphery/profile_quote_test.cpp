@@ -72,6 +72,10 @@ TEST_F(Profile, AcceptedUpdateIsMirroredIntoTheSettings)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->findChild<TrevkoTextField *>("outletName")->text(), "Demo Mart");
     EXPECT_EQ(s->findChild<TrevkoTextField *>("taxNo")->text(), "29ABCDE1234F1Z5");
+    // The card is half to seven tenths of the landscape window wide, less 20.
+    QWidget *card = s->findChild<QWidget *>("profileCard");
+    ASSERT_TRUE(testenv::waitUntil([card] { return card->width() >= 1280 / 2 - 20; })) << card->width();
+    EXPECT_LE(card->width(), 1280 * 7 / 10 - 20);
     shoot(&window, "profile");
     typeInto(s, "outletName", "Demo Mart Express");
     typeInto(s, "outletPhone", "");
@@ -131,7 +135,8 @@ TEST_F(Profile, AnEmptyNameIsNotSent)
 Json types() { return Json::array({Json{{"id", "2"}, {"type", "Quick Service"}}, Json{{"id", "3"}, {"type", "Retail Store"}}}); }
 Json countries()
 {
-    return Json::array({Json{{"id", 101}, {"name", "India"}}, Json{{"id", 231}, {"name", "United Arab Emirates"}}});
+    return Json::array({Json{{"id", 101}, {"name", "India"}}, Json{{"id", 231}, {"name", "United Arab Emirates"}},
+                        Json{{"id", 220}, {"name", "Trinidad & Tobago"}}});
 }
 
 class Quote : public PeripheryTest {
@@ -220,7 +225,7 @@ TEST_F(Quote, WithoutAnOutletTheTypeIsChosenAndTheQuoteSent)
 
     DialogScript::pushFn("BusinessTypeDialog", [](QWidget *c) -> DialogResult {
         QStringList rows;
-        for (auto *b : c->findChildren<QPushButton *>()) rows << b->text();
+        for (auto *b : c->findChildren<QPushButton *>()) rows << shownText(b);
         EXPECT_EQ(rows, (QStringList{"Self Order Fine Dine Restaurant/Cafe", "Quick Service", "Retail Store"}));
         return QVariant(1);
     });
@@ -229,8 +234,8 @@ TEST_F(Quote, WithoutAnOutletTheTypeIsChosenAndTheQuoteSent)
     DialogScript::pushFn("CountryDialog", [](QWidget *c) -> DialogResult {
         QStringList rows;
         for (auto *b : c->findChildren<QPushButton *>())
-            if (b->objectName().startsWith("row")) rows << b->text();
-        EXPECT_EQ(rows, (QStringList{"India", "United Arab Emirates"})) << "no placeholder row";
+            if (b->objectName().startsWith("row")) rows << shownText(b);
+        EXPECT_EQ(rows, (QStringList{"India", "United Arab Emirates", "Trinidad & Tobago"})) << "no placeholder row";
         return QVariant(0);
     });
     testenv::run(s->chooseCountry());

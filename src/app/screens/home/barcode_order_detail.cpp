@@ -47,7 +47,9 @@ bool isTrue(const DialogResult &r) { return r && r->typeId() == QMetaType::Bool 
 
 QLabel *line(const QString &t, int px, QWidget *parent, const char *name)
 {
-    auto *l = new QLabel(t, parent);
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText); // the server's texts, shown as they are
+    l->setText(t);
     l->setObjectName(QString::fromLatin1(name));
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(trevko::css(trevko::theme().onSurface)).arg(px));

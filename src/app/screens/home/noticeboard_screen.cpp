@@ -208,13 +208,18 @@ NoticeDetailDialog::NoticeDetailDialog(const NoticeboardPojo &notice, QWidget *p
     inner->setObjectName(QStringLiteral("detailText"));
     auto *texts = new QVBoxLayout(inner);
     texts->setContentsMargins(18, 14, 18, 4);
-    auto *title = new QLabel(t(notice.title), inner);
+    // The back office's texts, shown as they are (never as rich text).
+    auto *title = new QLabel(inner);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(t(notice.title));
     title->setObjectName(QStringLiteral("title"));
     title->setWordWrap(true);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(trevko::css(th.onSurface)));
     texts->addWidget(title);
     if (!t(notice.description).isEmpty()) {
-        auto *desc = new QLabel(t(notice.description), inner);
+        auto *desc = new QLabel(inner);
+        desc->setTextFormat(Qt::PlainText);
+        desc->setText(t(notice.description));
         desc->setObjectName(QStringLiteral("description"));
         desc->setWordWrap(true);
         desc->setTextInteractionFlags(Qt::TextSelectableByMouse);

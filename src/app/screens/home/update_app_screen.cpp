@@ -251,7 +251,8 @@ QWidget *UpdateAppScreen::buttons()
     connect(later, &QPushButton::clicked, this, [this] { trevkoNav::pop(this); });
     row->addWidget(later, 1);
     const bool retry = stage == UpdateStage::Error;
-    auto *go = button(retry ? QStringLiteral("RETRY") : QStringLiteral("DOWNLOAD & UPDATE"),
+    // "&&": a single ampersand would mark a shortcut and not be shown.
+    auto *go = button(retry ? QStringLiteral("RETRY") : QStringLiteral("DOWNLOAD && UPDATE"),
                       retry ? QStringLiteral("refresh") : QStringLiteral("download"), trevko::baseColor(), Qt::white, w,
                       "download");
     go->setEnabled(stage != UpdateStage::Done);

@@ -57,10 +57,6 @@ ProfileScreen::ProfileScreen(QWidget *parent) : QWidget(parent)
     m_form->setObjectName(QStringLiteral("profileCard"));
     m_form->setStyleSheet(QStringLiteral("#profileCard { background: %1; border-radius: 10px; }")
                               .arg(trevko::css(trevko::theme().surface)));
-    const QSize screen = trevko::screenSize(this);
-    const bool wide = screen.width() > screen.height();
-    m_form->setMinimumWidth(int(screen.width() * (wide ? 0.5 : 0.6)) - 20);
-    m_form->setMaximumWidth(int(screen.width() * (wide ? 0.7 : 0.9)) - 20);
     auto *f = new QVBoxLayout(m_form);
     f->setContentsMargins(16, 16, 16, 16);
     f->setSpacing(10);
@@ -95,6 +91,14 @@ ProfileScreen::ProfileScreen(QWidget *parent) : QWidget(parent)
     p->addWidget(m_form, 0, Qt::AlignHCenter);
     p->addStretch(1);
     getInfo();
+}
+
+void ProfileScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The card follows the window it is shown in.
+    m_form->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)) - 20);
+    m_form->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))) - 20);
 }
 
 void ProfileScreen::getInfo()

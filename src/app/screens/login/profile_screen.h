@@ -25,6 +25,9 @@ public:
     QString address() const { return m_address; }
     QString taxNo() const { return m_taxNo; }
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     QString m_name, m_phone, m_address, m_taxNo;
     TextController *m_nameCtrl, *m_phoneCtrl, *m_addressCtrl, *m_taxCtrl;

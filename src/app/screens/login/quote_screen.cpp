@@ -7,6 +7,7 @@
 #include "database/key_const.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
+#include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_app_bar.h"
@@ -77,7 +78,8 @@ QuotePickDialog::QuotePickDialog(const QString &key, const QString &title, const
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     for (int i = 0; i < names.size(); ++i) {
-        auto *row = new QPushButton(names[i], inner);
+        // "&&": a button takes a single "&" ("Trinidad & Tobago") for a shortcut mark.
+        auto *row = new QPushButton(QString(names[i]).replace(QLatin1Char('&'), QStringLiteral("&&")), inner);
         row->setObjectName(QStringLiteral("row%1").arg(i));
         row->setAutoDefault(false);
         row->setCursor(Qt::PointingHandCursor);
@@ -123,10 +125,6 @@ QuoteScreen::QuoteScreen(QWidget *parent) : QWidget(parent)
     m_form->setObjectName(QStringLiteral("quoteCard"));
     m_form->setStyleSheet(QStringLiteral("#quoteCard { background: %1; border-radius: 10px; }")
                               .arg(trevko::css(trevko::theme().surface)));
-    const QSize screen = trevko::screenSize(this);
-    const bool wide = screen.width() > screen.height();
-    m_form->setMinimumWidth(int(screen.width() * (wide ? 0.5 : 0.6)) - 20);
-    m_form->setMaximumWidth(int(screen.width() * (wide ? 0.7 : 0.9)) - 20);
     auto *f = new QVBoxLayout(m_form);
     f->setContentsMargins(16, 16, 16, 16);
     f->setSpacing(10);
@@ -185,6 +183,14 @@ void QuoteScreen::showEvent(QShowEvent *e)
     m_started = true;
     loadOutlet();
     (void)loadLists(this);
+}
+
+void QuoteScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The card follows the window it is shown in.
+    m_form->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)) - 20);
+    m_form->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))) - 20);
 }
 
 void QuoteScreen::loadOutlet()

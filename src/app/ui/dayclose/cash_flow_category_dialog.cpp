@@ -27,7 +27,9 @@ public:
         auto *icon = new QLabel(this);
         icon->setPixmap(trevko::iconPixmap(QStringLiteral("folder"), 22, trevko::baseColor()));
         h->addWidget(icon);
-        auto *label = new QLabel(name, this);
+        auto *label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(name);
         label->setObjectName(QStringLiteral("name"));
         label->setStyleSheet(QStringLiteral("border: none; font-size: 16px; font-weight: 600; color: %1;")
                                  .arg(trevko::css(th.onSurface)));

@@ -64,7 +64,9 @@ public:
         header->setObjectName(QStringLiteral("tileHeader"));
         auto *h = new QHBoxLayout(header);
         h->setContentsMargins(14, 12, 14, 12);
-        m_title = new QLabel(title, header);
+        m_title = new QLabel(header);
+        m_title->setTextFormat(Qt::PlainText); // names come from the server
+        m_title->setText(title);
         m_title->setObjectName(QStringLiteral("tileTitle"));
         h->addWidget(m_title, 1);
         m_arrow = new QLabel(header);
@@ -293,7 +295,9 @@ QWidget *CashierSummaryDialog::dataUI(const DataRow &row)
                          .arg(trevko::css(th.divider)));
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(10, 10, 10, 10);
-    auto *label = new QLabel(row.label, w);
+    auto *label = new QLabel(w);
+    label->setTextFormat(Qt::PlainText); // payment modes are named by the server
+    label->setText(row.label);
     label->setObjectName(QStringLiteral("label"));
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; %2")
                              .arg(trevko::css(th.onSurface), row.heading ? QStringLiteral("font-weight: 700;") : QString()));
