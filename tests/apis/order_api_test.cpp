@@ -164,7 +164,10 @@ TEST_F(OrderApiTest, ListDetailAndStatusRoutines)
          outlet({{"start_date", "2026-03-01"}, {"end_date", "2026-03-04"}}), {}, {{"success", 0}}, {}},
         {"getBarcodeOrder", "get_barcode_payment_order_details", Reply::json({{"success", 102}}),
          [&] { return testenv::run(getBarcodeOrder("1700000000999", ctx)); }, {},
-         [](const Request &r) { EXPECT_EQ(r.json(), Json({{"order_timestamp", "1700000000999"}})); },
+         [](const Request &r) {
+             EXPECT_EQ(r.json(), Json({{"restaurant_id", "12"}, {"rest_unique_id", "u1"},
+                                       {"order_timestamp", "1700000000999"}}));
+         },
          {{"success", 102}}, {"progress", "hide", "toast"}, {error()}},
         {"updateStatus replaces the caller's member in place", "delivery_update_status", Reply::json({{"success", 1}}),
          [&] { return testenv::run(updateStatus("55", "5", statusMap, ctx)); },

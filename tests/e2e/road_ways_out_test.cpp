@@ -1,7 +1,7 @@
 // The whole program in this process (appMain, its screens and dialogs)
 // where the road is blocked: no network at the sign-in, a first download the
-// server refuses, a start on a screen this version does not have. Each time
-// the till must tell the cashier and offer a way on. The outlet server is the
+// server refuses, a bill counter started afresh. Each time the till must
+// tell the cashier and offer a way on. The outlet server is the
 // fake one on 127.0.0.1, so it can fail on cue.
 #include "e2e_app.h"
 
@@ -20,6 +20,7 @@
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/barcode_order_detail.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -143,8 +144,8 @@ protected:
     }
 
     // A signed-in bill counter (barcode receipt payment on) started afresh;
-    // the page it lands on.
-    QWidget *billCounterStart()
+    // the bill-counter screen it lands on, as the only page.
+    BarcodeOrderDetail *billCounterStart()
     {
         KeyConst::saveString("brand_id", "b7");
         KeyConst::saveString("rest_id", "12");
@@ -155,18 +156,9 @@ protected:
         KeyConst::saveVal("iswaiter", true);
         KeyConst::saveVal("print_barcode", true);
         EXPECT_TRUE(app.start());
-        EXPECT_TRUE(app.waitForTop("not available: BarcodeOrderDetail"));
-        QWidget *page = app.top();
+        EXPECT_TRUE(app.waitForTop("BarcodeOrderDetail"));
         EXPECT_EQ(app.nav()->depth(), 1);
-        for (const char *b : {"notAvailableBack", "notAvailableHome", "notAvailableLogout"})
-            if (!button(page, b)) ADD_FAILURE() << "no " << b;
-        if (::testing::Test::HasFailure()) return nullptr;
-        EXPECT_FALSE(button(page, "notAvailableBack")->isVisibleTo(page));
-        EXPECT_TRUE(button(page, "notAvailableHome")->isVisibleTo(page));
-        EXPECT_TRUE(button(page, "notAvailableLogout")->isVisibleTo(page));
-        EXPECT_EQ(button(page, "notAvailableHome")->text(), tr("txt_home_screen"));
-        EXPECT_EQ(button(page, "notAvailableLogout")->text(), tr("item_logout"));
-        return page;
+        return app.topAs<BarcodeOrderDetail>();
     }
 
     FakeConnectivity net;
@@ -276,26 +268,37 @@ TEST_F(RoadWaysOut, FirstDownloadOfflineSaysSoAndLogoutStillLeaves)
     EXPECT_FALSE(KeyConst::retriveVal("iswaiter"));
 }
 
-// A bill-counter till starts on the barcode order screen, a stand-in in
-// this version, with nothing below it: it offers the home screen and Logout
-// in place of a Back that goes nowhere.
-TEST_F(RoadWaysOut, BillCounterStartOffersTheHomeScreen)
+// The bill counter is the till's only working screen: it looks up the
+// orders rung up elsewhere, and its settings menu leads out.
+TEST_F(RoadWaysOut, BillCounterStartLandsOnTheCounter)
 {
-    QWidget *page = billCounterStart();
-    ASSERT_NE(page, nullptr);
-    press(page, "notAvailableHome");
-    ASSERT_TRUE(app.waitForTop("HomeScreen"));
-    EXPECT_EQ(app.nav()->depth(), 1);
+    server.setReply("get_barcode_payment_order_details", Reply::json(Json{{"success", 0}}));
+    BarcodeOrderDetail *counter = billCounterStart();
+    ASSERT_NE(counter, nullptr);
+    type(counter, "barcodeSearch", "1765000000101");
+    press(counter, "searchButton");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("get_barcode_payment_order_details").empty(); }));
+    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details")[0].json().value("order_timestamp", ""),
+              "1765000000101");
+    // The orders list opens on top; back from it is the counter again.
+    auto orders = counter->chooseMenu("orders");
+    ASSERT_TRUE(app.waitForTop("not available: OrderList"));
+    press(app.top(), "notAvailableBack");
+    ASSERT_TRUE(app.waitForTop("BarcodeOrderDetail"));
+    testenv::run(std::move(orders));
 }
 
 TEST_F(RoadWaysOut, BillCounterStartOffersLogout)
 {
     server.setReply("waiter_logout", Reply::json(Json{{"success", 1}}));
-    QWidget *page = billCounterStart();
-    ASSERT_NE(page, nullptr);
-    press(page, "notAvailableLogout");
+    BarcodeOrderDetail *counter = billCounterStart();
+    ASSERT_NE(counter, nullptr);
+    auto asking = counter->chooseMenu("logout");
+    ASSERT_TRUE(testenv::waitUntil([] { return openDialog("TrevkoQuestionDialog") != nullptr; }));
+    press(openDialog("TrevkoQuestionDialog"), "yes");
     ASSERT_TRUE(testenv::waitUntil([&] { return app.topName().endsWith("OutletDashboard"); }, 20000))
         << app.topName().toStdString();
+    testenv::run(std::move(asking));
     EXPECT_EQ(server.requestsTo("waiter_logout").size(), 1u);
     EXPECT_EQ(KeyConst::retriveString("waiterid"), "");
     EXPECT_EQ(KeyConst::retriveString("selview"), "");

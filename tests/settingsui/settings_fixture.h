@@ -37,8 +37,9 @@ protected:
         window.setCentralWidget(nav);
         Navigator::setRoot(nav);
         window.show();
-        // Something under the page, as the home screen is.
-        nav->pushReplacementNamed(QStringLiteral("Quote"));
+        // Something under the page, as the home screen is (a stand-in page,
+        // which asks the server nothing).
+        nav->pushReplacementNamed(QStringLiteral("ReportStock"));
     }
     void TearDown() override
     {

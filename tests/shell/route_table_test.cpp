@@ -353,12 +353,12 @@ TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
     };
     std::vector<QCoro::Task<std::any>> pushed;
     const Case cases[] = {
-        {"on top of a page", [&](Navigator &n) { pushed.push_back(n.pushNamed("BarcodeOrderDetail")); }, false},
-        {"in place of every page", [](Navigator &n) { n.pushNamedAndRemoveAll("BarcodeOrderDetail"); }, true},
-        {"in place of the only page", [](Navigator &n) { n.pushReplacementNamed("BarcodeOrderDetail"); }, true},
+        {"on top of a page", [&](Navigator &n) { pushed.push_back(n.pushNamed("ReportStock")); }, false},
+        {"in place of every page", [](Navigator &n) { n.pushNamedAndRemoveAll("ReportStock"); }, true},
+        {"in place of the only page", [](Navigator &n) { n.pushReplacementNamed("ReportStock"); }, true},
         {"in place of the top page", [&](Navigator &n) {
              pushed.push_back(n.pushNamed("ReportHSN"));
-             n.pushReplacementNamed("BarcodeOrderDetail");
+             n.pushReplacementNamed("ReportStock");
          }, false},
     };
     for (const Case &c : cases) {

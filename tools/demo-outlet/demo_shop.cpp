@@ -421,7 +421,9 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
     if (e == QLatin1String("take_away_order_add")) return orderUpload(req);
     if (e == QLatin1String("splashscreen_api"))
         return Reply::json(Json{{"success", 1}, {"decimal_value", "2"}, {"no_decimal", "false"},
-                                {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"}});
+                                {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"},
+                                // A newer Windows build, for the update screen.
+                                {"windows_version", "0.0.2"}});
     if (e == QLatin1String("device_code_login")) return Reply::json(deviceCodeReply(req));
     if (e == QLatin1String("check_device_code")) {
         const bool known =

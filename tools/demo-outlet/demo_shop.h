@@ -35,6 +35,8 @@ public:
     std::optional<Reply> handle(const Request &req);
 
     const Json &items() const { return m_items; }
+    // The outlet record the sign-ins hand over.
+    Json restaurant() const;
     const Json &categories() const { return m_categories; }
     OrderBook &orders() { return m_orders; }
 
@@ -51,7 +53,6 @@ public:
 private:
     void buildCatalogue(int itemCount);
     Json deviceCodeReply(const Request &req) const;
-    Json restaurant() const;
     Json config() const;
     QByteArray itemsDelta(const Request &req) const;
     Reply orderUpload(const Request &req);

@@ -214,8 +214,14 @@ QCoro::Task<Json> getCancelKot(QString startDate, QString endDate)
 
 QCoro::Task<Json> getBarcodeOrder(QString orderTimestamp, QWidget *ctx)
 {
+    // The outlet fields first, as every order request: the timestamp alone
+    // does not say whose order it is.
     Args a;
-    a.body = Json{{"order_timestamp", orderTimestamp.toStdString()}};
+    Json body = Json::object();
+    body["restaurant_id"] = KeyConst::retriveString(QStringLiteral("rest_id")).toStdString();
+    body["rest_unique_id"] = KeyConst::retriveString(QStringLiteral("rest_uniq_id")).toStdString();
+    body["order_timestamp"] = orderTimestamp.toStdString();
+    a.body = std::move(body);
     co_return co_await call(kGetBarcodeOrder, ctx, a);
 }
 

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #ifndef VELNA_APP_VERSION
-#define VELNA_APP_VERSION "1.0.0"
+#define VELNA_APP_VERSION "0.0.1"
 #endif
 
 using namespace std::chrono_literals;

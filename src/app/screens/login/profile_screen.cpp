@@ -1,0 +1,146 @@
+#include "screens/login/profile_screen.h"
+
+#include "apis/api_response.h"
+#include "apis/waiter_api.h"
+#include "database/key_const.h"
+#include "helper/color_helper.h"
+#include "helper/dimen_helper.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_app_bar.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_form.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const bool g_registered = [] {
+    RouteGenerator::registerScreen(QStringLiteral("ProfileScreen"),
+                                   [](const RouteTarget &) { return std::make_unique<ProfileScreen>(); });
+    return true;
+}();
+
+QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
+} // namespace
+
+ProfileScreen::ProfileScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ProfileScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
+    setPalette(pal);
+    m_nameCtrl = new TextController(QString(), this);
+    m_phoneCtrl = new TextController(QString(), this);
+    m_addressCtrl = new TextController(QString(), this);
+    m_taxCtrl = new TextController(QString(), this);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(trevkoAppBar::trevkoAP2(QStringLiteral("VelnaPOS Retail"), this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    col->addWidget(scroll, 1);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("profilePage"));
+    page->setStyleSheet(QStringLiteral("#profilePage { background: transparent; }"));
+    auto *p = new QVBoxLayout(page);
+    p->setContentsMargins(10, 20, 10, 20);
+    scroll->setWidget(page);
+
+    m_form = new QFrame(page);
+    m_form->setObjectName(QStringLiteral("profileCard"));
+    m_form->setStyleSheet(QStringLiteral("#profileCard { background: %1; border-radius: 10px; }")
+                              .arg(trevko::css(trevko::theme().surface)));
+    auto *f = new QVBoxLayout(m_form);
+    f->setContentsMargins(16, 16, 16, 16);
+    f->setSpacing(10);
+    struct Def {
+        const char *name, *label;
+        TextController *ctrl;
+        QString *value;
+        KeyboardKind kind;
+    };
+    const Def defs[] = {{"outletName", "outlet_name", m_nameCtrl, &m_name, KeyboardKind::Text},
+                        {"outletPhone", "outlet_number", m_phoneCtrl, &m_phone, KeyboardKind::Phone},
+                        {"outletAddress", "outlet_address", m_addressCtrl, &m_address, KeyboardKind::Text},
+                        {"taxNo", "tax_no", m_taxCtrl, &m_taxNo, KeyboardKind::Text}};
+    for (const Def &d : defs) {
+        QString *value = d.value;
+        TextFieldOpts o;
+        o.ctrl = d.ctrl;
+        o.textInputType = d.kind;
+        o.savelVal = [value](const QString &t) { *value = t; };
+        if (d.ctrl == m_nameCtrl)
+            o.validatorFun = [](const QString &t) -> std::optional<QString> {
+                if (t.isEmpty()) return tx("empty_brand_name");
+                return std::nullopt;
+            };
+        auto *field = new TrevkoTextField(tx(d.label), o, m_form);
+        field->setObjectName(QString::fromLatin1(d.name));
+        f->addWidget(field);
+    }
+    auto *save = new TrevkoButton(tx("btn_submit"), [this] { submit(); }, TrevkoButton::Opts{.curved = true});
+    save->setObjectName(QStringLiteral("submit"));
+    f->addWidget(save);
+    p->addWidget(m_form, 0, Qt::AlignHCenter);
+    p->addStretch(1);
+    getInfo();
+}
+
+void ProfileScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The card follows the window it is shown in.
+    m_form->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)) - 20);
+    m_form->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))) - 20);
+}
+
+void ProfileScreen::getInfo()
+{
+    m_name = KeyConst::retriveString(QStringLiteral("restaurant_name"));
+    m_phone = KeyConst::retriveString(QStringLiteral("restaurant_phone"));
+    m_address = KeyConst::retriveString(QStringLiteral("restaurant_address"));
+    m_taxNo = KeyConst::retriveString(QStringLiteral("gstno"));
+    m_nameCtrl->setText(m_name);
+    m_phoneCtrl->setText(m_phone);
+    m_addressCtrl->setText(m_address);
+    m_taxCtrl->setText(m_taxNo);
+}
+
+void ProfileScreen::submit()
+{
+    if (m_sending || !trevkoForm::validate(m_form)) return;
+    trevkoForm::save(m_form);
+    if (QWidget *w = focusWidget()) w->clearFocus();
+    (void)updateProfile();
+}
+
+QCoro::Task<void> ProfileScreen::updateProfile()
+{
+    QPointer<ProfileScreen> self(this);
+    // The progress dialog covers the request; this keeps a second tap that
+    // slips through it from sending twice.
+    m_sending = true;
+    waiterAPI::SettingUpdate update;
+    update.name = m_name;
+    update.phno = m_phone;
+    update.address = m_address;
+    update.gstno = m_taxNo;
+    const QString name = m_name, phone = m_phone, address = m_address, taxNo = m_taxNo;
+    const Json reply = co_await waiterAPI::update_setting(this, update);
+    if (!self) co_return;
+    m_sending = false;
+    if (!reply.is_object() || !reply.contains("success") || rec::textForm(reply["success"]) != QLatin1String("1")) co_return;
+    KeyConst::saveString(QStringLiteral("restaurant_name"), name);
+    KeyConst::saveString(QStringLiteral("restaurant_phone"), phone);
+    KeyConst::saveString(QStringLiteral("restaurant_address"), address);
+    KeyConst::saveString(QStringLiteral("gstno"), taxNo);
+    ApiResponse().showMsg(this, tx("update_success_msg"));
+    trevkoNav::pop(this);
+}

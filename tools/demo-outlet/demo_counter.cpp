@@ -1,0 +1,277 @@
+// The demo outlet's bill counter and back office: the outlet sign-in road
+// to the bill counter (owner "owner", password "demo", straight to the one
+// outlet's dashboard; staff asha, PIN 1234), the token orders the counter looks up,
+// the cashier summary, the profile, the notice board with its pictures,
+// the quote enquiry and a Windows installer for the update screen (not
+// signed: the program refuses it, as it must refuse any installer that is
+// not the publisher's).
+
+#include "demo_areas.h"
+#include "demo_shop.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Reply = FakeOutletServer::Reply;
+using Request = FakeOutletServer::Request;
+
+constexpr const char *kOwner = "owner";
+constexpr const char *kPassword = "demo";
+constexpr const char *kOutletUser = "demomart";
+
+Json line(const char *id, const char *name, int qty, double unit)
+{
+    auto money = [](double v) { return QString::number(v, 'f', 2).toStdString(); };
+    return Json{{"dishid", id},           {"dishname", name}, {"quantity", std::to_string(qty)},
+                {"priceperdish", money(unit)}, {"price", money(unit * qty)}, {"status", "1"},
+                {"sold_by", "each"},      {"unit_name", "Pcs"}, {"discount", "0"}};
+}
+
+// Orders rung up on the floor without payment; the counter finds them by
+// the timestamp printed as their barcode.
+std::map<std::string, Json> &tokenOrders()
+{
+    static std::map<std::string, Json> orders = [] {
+        std::map<std::string, Json> m;
+        auto order = [&](const char *ts, const char *no, const char *token, Json lines, const char *status,
+                         const char *customer, const char *phone, Json extra = Json::object(), double off = 0) {
+            double sub = 0;
+            for (const Json &l : lines) sub += std::stod(l["price"].get<std::string>());
+            const double tax = sub * 0.025;
+            // Discounts and redeemed points come off the taxed amount.
+            const double grand = std::round((sub + 2 * tax - off) * 100) / 100;
+            auto money = [](double v) { return QString::number(v, 'f', 2).toStdString(); };
+            Json o{{"order_details", std::move(lines)},
+                   {"order_no", no},
+                   {"token", token},
+                   {"status", status},
+                   {"status_text", std::string(status) == "1" ? "In Process" : "Completed"},
+                   {"cust_name", customer},
+                   {"cust_phone", phone},
+                   {"amount", money(sub)},
+                   {"taxes_data", Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "2.5"}, {"tax_value", money(tax)}},
+                                               Json{{"tax_name", "SGST"}, {"tax_per", "2.5"}, {"tax_value", money(tax)}}})},
+                   {"packaging_charge", ""},
+                   {"delivery_charge", ""},
+                   {"discount", "0"},
+                   {"offer_name", ""},
+                   {"service_charge", "0.00"},
+                   {"rounding_json", ""},
+                   {"redeem_points", ""},
+                   {"tip", ""},
+                   {"grand_total", money(grand)},
+                   {"order_id", std::string("90") + token},
+                   {"order_timestamp", ts},
+                   {"order_type", "Take Away"},
+                   {"order_time", "2026-12-15 10:42:00"}};
+            for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+            m[ts] = std::move(o);
+        };
+        order("1765000000101", "DM-101", "21",
+              Json::array({line("1", "Basmati Rice 1kg", 2, 120), line("10", "White Bread 400g", 1, 45)}), "1",
+              "Ravi Kumar", "9800000002");
+        order("1765000000102", "DM-102", "22",
+              Json::array({line("7", "Masala Chai", 4, 30), line("9", "Shampoo 200ml", 1, 180)}), "1", "", "",
+              Json{{"discount", R"({"discount_amount":"20"})"},
+                   {"offer_name", "Festive Rs 20 off"},
+                   {"redeem_points", R"({"redeem_points":"50","redeem_amount":"5","points_per_one_currency":"10"})"}},
+              25);
+        order("1765000000103", "DM-103", "23", Json::array({line("4", "Cotton T-Shirt S", 1, 499)}), "3", "Meera Shah",
+              "9800000004");
+        return m;
+    }();
+    return orders;
+}
+
+Json waiter()
+{
+    return Json{{"user_id", 7},
+                {"user_name", DemoShop::kStaffName},
+                {"full_name", "Asha Rao"},
+                {"kdk_show", "no"},
+                {"role", "Cashier"},
+                {"card_number", ""},
+                {"manager_access", "true"}};
+}
+
+// The outlet as the outlet sign-ins hand it over: it takes payment for
+// floor orders at its bill counter.
+Json counterOutlet(const DemoShop &shop)
+{
+    Json outlet = shop.restaurant();
+    outlet["barcode_receipt_payment"] = "enable";
+    return outlet;
+}
+
+// A picture of the program's own assets, for the notices.
+std::optional<Reply> picture(const QString &name)
+{
+    static const QStringList known{QStringLiteral("zqbanner.png"), QStringLiteral("whatsapp.png"),
+                                   QStringLiteral("ui/logo_horizontal.png")};
+    if (!known.contains(name)) return Reply::html(404);
+    QFile f(QStringLiteral(DEMO_ASSET_DIR "/") + name);
+    if (!f.open(QIODevice::ReadOnly)) return Reply::html(404);
+    return Reply::raw(f.readAll(), 200, "image/png");
+}
+
+QByteArray installer()
+{
+    // Looks like a Windows program and carries no signature.
+    QByteArray b(3 * 1024 * 1024, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    for (qsizetype i = 64; i < b.size(); ++i) b[i] = char((i * 31) & 0xFF);
+    return b;
+}
+
+std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
+{
+    const QString &e = req.endpoint;
+    auto field = [&req](const char *k) { return demoField(req, QString::fromLatin1(k)); };
+
+    // The outlet sign-in road.
+    if (e == QLatin1String("admin_app_login")) {
+        if (field("username") != kOwner || field("password") != kPassword)
+            return Reply::json(Json{{"success", 0}, {"message", "The user name or password is not right."}});
+        // One outlet: the sign-in goes straight to its dashboard.
+        return Reply::json(Json{{"success", 1},
+                                {"role", "brand_admin"},
+                                {"outlet_count", 1},
+                                {"brand_user_id", "11"},
+                                {"username", kOutletUser},
+                                {"restaurant", counterOutlet(shop)},
+                                {"waiters", Json::array({waiter()})},
+                                {"user_data", {{"name", "Demo Retail"}, {"reseller_id", "0"}}}});
+    }
+    if (e == QLatin1String("rest_list"))
+        return Reply::json(Json::array({Json{{"id", "101"},
+                                             {"rest_unique_id", "demo-101"},
+                                             {"name", "Demo Mart"},
+                                             {"address", "12 Market Road, Bengaluru"},
+                                             {"username", kOutletUser}}}));
+    if (e == QLatin1String("restaurant_login")) {
+        if (field("username") != kOutletUser || field("password") != kPassword)
+            return Reply::json(Json{{"success", 0}, {"message", "The outlet password is not right."}});
+        return Reply::json(Json{{"success", 1}, {"restaurant", counterOutlet(shop)}, {"waiters", Json::array({waiter()})}});
+    }
+    if (e == QLatin1String("get_waiters")) return Reply::json(Json::array({waiter()}));
+    if (e == QLatin1String("waiter_login")) {
+        if (field("checkpin") == "true" && field("password") != DemoShop::kStaffPin)
+            return Reply::json(Json{{"success", 0}, {"message", "The PIN is not right."}});
+        return Reply::json(Json{{"success", 1},
+                                {"pin", DemoShop::kStaffPin},
+                                {"last_order_no", std::to_string(shop.orders().orders().size())},
+                                {"foc_amt", "0"},
+                                {"foc_order_amt", "0"},
+                                {"check_foc", "false"},
+                                {"daily_balance_addded", "true"},
+                                {"balance_id", "1"}});
+    }
+    if (e == QLatin1String("check_waiter_login")) return Reply::json(Json{{"success", 1}, {"user_exist", "yes"}});
+    if (e == QLatin1String("waiter_logout")) return Reply::json(Json{{"success", 1}});
+    if (e == QLatin1String("get_count")) return Reply::json(Json{{"data_added", "yes"}});
+
+    // The bill counter.
+    if (e == QLatin1String("get_barcode_payment_order_details")) {
+        std::string code;
+        try {
+            code = req.json().value("order_timestamp", "");
+        } catch (const std::exception &) {
+        }
+        auto it = tokenOrders().find(code);
+        if (it == tokenOrders().end())
+            return Reply::json(Json{{"success", 0}, {"message", "No order carries this code."}});
+        return Reply::json(it->second);
+    }
+    // A token order paid at the counter is shown paid from then on; other
+    // settlements are the order actions' to answer.
+    if (e == QLatin1String("barcode_payment_order_pay")) {
+        const Json body = Json::parse(req.body.toStdString(), nullptr, false);
+        if (!body.is_object() || !body.contains("orderid")) return std::nullopt;
+        for (auto &[ts, o] : tokenOrders()) {
+            if (o["order_id"] != body["orderid"]) continue;
+            if (body.value("pay_mode", Json()).is_null())
+                return Reply::json(Json{{"success", 0}, {"message", "The payment names no payment mode."}});
+            if (o["status"] != "1") return Reply::json(Json{{"success", 0}, {"message", "This order is already settled."}});
+            o["status"] = "3";
+            o["status_text"] = "Completed";
+            return Reply::json(Json{{"success", 1}, {"message", "Payment received"}});
+        }
+        return std::nullopt;
+    }
+    if (e == QLatin1String("get_balance_cashier_wise")) {
+        const int count = int(shop.orders().orders().size());
+        return Reply::json(Json{{"success", 1},
+                                {"opening_balance", "2000"},
+                                {"cashier_wise_summary",
+                                 Json::array({Json{{"user_id", "7"},
+                                                   {"user_name", DemoShop::kStaffName},
+                                                   {"full_name", "Asha Rao"},
+                                                   {"total_order", std::to_string(count + 12)},
+                                                   {"total_sales", "8450.5"},
+                                                   {"today_sales", "3120"},
+                                                   {"total_refund", "0"},
+                                                   {"total_due", "0"},
+                                                   {"cash_in", "500"},
+                                                   {"cash_out", "150"},
+                                                   {"pay_mode_sales",
+                                                    Json::array({Json{{"id", "1"}, {"type", "Cash"}, {"sales", "5230.5"}},
+                                                                 Json{{"id", "2"}, {"type", "Card"}, {"sales", "1800"}},
+                                                                 Json{{"id", "3"}, {"type", "UPI"}, {"sales", "1420"}}})},
+                                                   {"pay_mode_cash_out",
+                                                    Json::array({Json{{"id", "1"}, {"type", "Cash"}, {"cash_out", "150"}}})}}})}});
+    }
+
+    // The back office.
+    if (e == QLatin1String("menu_settings")) return Reply::json(Json{{"success", 1}, {"message", "Settings updated."}});
+    if (e == QLatin1String("get_notice_board_data")) {
+        const std::string base = "http://" + req.header("host").toStdString() + "/demo/images/";
+        return Reply::json(Json::array(
+            {Json{{"id", 1},
+                  {"title", "Festive week: extended opening hours"},
+                  {"description", "From Monday the store opens at 8 am and closes at 11 pm. Please plan your shifts "
+                                  "with the store manager and keep the counters stocked with carry bags."},
+                  {"image", nullptr},
+                  {"image_url", base + "zqbanner.png"}},
+             Json{{"id", 2},
+                  {"title", "Stock count on Sunday"},
+                  {"description", "All aisles are counted before opening. Do not move goods between shelves after 9 pm "
+                                  "on Saturday."},
+                  {"image", nullptr},
+                  {"image_url", ""}},
+             Json{{"id", 3},
+                  {"title", "Share your bill on WhatsApp"},
+                  {"description", "Customers can now get their bill on WhatsApp: ask for their number at checkout."},
+                  {"image", nullptr},
+                  {"image_url", base + "whatsapp.png"}}}));
+    }
+    if (e.startsWith(QLatin1String("demo/images/"))) return picture(e.mid(12));
+    if (e == QLatin1String("get_business_types"))
+        return Reply::json(Json::array({Json{{"id", "2"}, {"type", "Quick Service Restaurant"}},
+                                        Json{{"id", "3"}, {"type", "Retail Store"}},
+                                        Json{{"id", "4"}, {"type", "Supermarket"}},
+                                        Json{{"id", "5"}, {"type", "Pharmacy"}}}));
+    if (e == QLatin1String("get_country"))
+        return Reply::json(Json::array({Json{{"id", 101}, {"name", "India"}},
+                                        Json{{"id", 229}, {"name", "United Arab Emirates"}},
+                                        Json{{"id", 191}, {"name", "Saudi Arabia"}},
+                                        Json{{"id", 196}, {"name", "Singapore"}}}));
+    if (e == QLatin1String("add_quotes")) {
+        if (field("email").find('@') == std::string::npos)
+            return Reply::json(Json{{"success", 0}, {"message", "The e-mail address is not valid."}});
+        return Reply::json(Json{{"success", 1}, {"message", "Quote request received."}});
+    }
+    if (e == QLatin1String("demo/velnapos_setup.exe"))
+        return Reply::raw(installer(), 200, "application/octet-stream");
+    return std::nullopt;
+}
+
+const DemoArea area("counter", &answerCounter);
+
+} // namespace
