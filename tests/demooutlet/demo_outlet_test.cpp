@@ -440,14 +440,17 @@ TEST_F(DemoOutletTest, OrderActionEndpointsAnswerAsTheDialogsRead)
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }
 
-// The outlet password that guards clearing a till's orders: the demo staff PIN.
-TEST_F(DemoOutletTest, OutletPasswordIsTheDemoPin)
+// The outlet password that guards clearing a till's orders is the one of the outlet sign-in.
+TEST_F(DemoOutletTest, OutletPasswordIsTheOutletSignIn)
 {
     auto shop = outlet();
     shop->installAsApiBase();
-    const MasterLogin right = testenv::run(authenticationAPI::login(nullptr, "", "1234"));
+    const MasterLogin right = testenv::run(authenticationAPI::login(nullptr, "demomart", "demo"));
     EXPECT_EQ(right.success.value_or(-1), 1);
-    const MasterLogin wrong = testenv::run(authenticationAPI::login(nullptr, "", "9999"));
+    // A till signed in by device code sends its staff member's name.
+    const MasterLogin byCode = testenv::run(authenticationAPI::login(nullptr, "asha", "demo"));
+    EXPECT_EQ(byCode.success.value_or(-1), 1);
+    const MasterLogin wrong = testenv::run(authenticationAPI::login(nullptr, "demomart", "1234"));
     EXPECT_EQ(wrong.success.value_or(-1), 0);
     EXPECT_FALSE(wrong.message.value_or(QString()).isEmpty());
 }

@@ -156,7 +156,9 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
                                              {"address", "12 Market Road, Bengaluru"},
                                              {"username", kOutletUser}}}));
     if (e == QLatin1String("restaurant_login")) {
-        if (field("username") != kOutletUser || field("password") != kPassword)
+        // A till signed in by device code keeps the staff member's name as its user.
+        const std::string user = field("username");
+        if ((user != kOutletUser && user != DemoShop::kStaffName) || field("password") != kPassword)
             return Reply::json(Json{{"success", 0}, {"message", "The outlet password is not right."}});
         return Reply::json(Json{{"success", 1}, {"restaurant", counterOutlet(shop)}, {"waiters", Json::array({waiter()})}});
     }
