@@ -561,10 +561,10 @@ TEST_F(Side, ScreenSectionsFollowTheSale)
 TEST_F(Side, AmountInWords)
 {
     const std::vector<std::pair<double, const char *>> cases{
-        {0, "zero"},
-        {120.5, "one hundred twenty point five zero"},
-        {1015, "one thousand fifteen"},
-        {2000000.07, "two million point zero seven"},
+        {0, "ZERO ONLY"},
+        {120.5, "ONE HUNDRED TWENTY AND FIFTY PAISE ONLY"},
+        {1015, "ONE THOUSAND FIFTEEN ONLY"},
+        {2000000.07, "TWENTY LAKH AND SEVEN PAISE ONLY"},
     };
     for (const auto &[v, words] : cases) EXPECT_EQ(PaymentDialog::amountInWords(v), words) << v;
 }

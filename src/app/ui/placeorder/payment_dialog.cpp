@@ -1,6 +1,7 @@
 #include "ui/placeorder/payment_dialog.h"
 
 #include "apis/api_response.h"
+#include "rules/amount_words.h"
 #include "database/db_dishes.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
@@ -140,50 +141,12 @@ QCoro::Task<DialogResult> openKeypad(QWidget *ctx, QWidget *content)
     co_return r;
 }
 
-const char *const kOnes[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
-                             "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
-                             "seventeen", "eighteen", "nineteen"};
-const char *const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-
-QString below1000(int n)
-{
-    QStringList w;
-    if (n >= 100) {
-        w << QString::fromLatin1(kOnes[n / 100]) << QStringLiteral("hundred");
-        n %= 100;
-    }
-    if (n >= 20) {
-        w << QString::fromLatin1(kTens[n / 10]);
-        n %= 10;
-        if (n) w << QString::fromLatin1(kOnes[n]);
-    } else if (n > 0 || w.isEmpty()) {
-        w << QString::fromLatin1(kOnes[n]);
-    }
-    return w.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 QString PaymentDialog::amountInWords(double amount)
 {
-    const Money m(2);
-    const int64_t units = m.units(std::fabs(amount));
-    int64_t whole = units / 100;
-    const int cents = int(units % 100);
-    QStringList parts;
-    if (whole == 0) parts << QStringLiteral("zero");
-    const std::pair<int64_t, const char *> scales[] = {{1000000000, "billion"}, {1000000, "million"}, {1000, "thousand"}};
-    for (const auto &[scale, name] : scales) {
-        if (whole >= scale) {
-            parts << below1000(int(whole / scale)) << QString::fromLatin1(name);
-            whole %= scale;
-        }
-    }
-    if (whole > 0) parts << below1000(int(whole));
-    QString words = parts.join(QLatin1Char(' '));
-    if (cents) words += QStringLiteral(" point ") + QString::fromLatin1(kOnes[cents / 10]) + QLatin1Char(' ')
-                        + QString::fromLatin1(kOnes[cents % 10]);
-    return words;
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    return AmountWords::invoiceWords(amount, p ? p->decimals : 2);
 }
 
 PaymentDialog::PaymentDialog(std::shared_ptr<PaymentArgs> args, QWidget *parent) : QWidget(parent)

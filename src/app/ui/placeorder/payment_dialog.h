@@ -45,7 +45,7 @@ public:
     QCoro::Task<void> selectDate();
     QCoro::Task<void> selectImg();
     void playPayableAmountSound();
-    // English words of an amount ("one hundred twenty point five zero").
+    // The amount in words as the invoice writes it (Indian numbering, paise).
     static QString amountInWords(double amount);
 
 protected:
