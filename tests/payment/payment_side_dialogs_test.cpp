@@ -14,6 +14,7 @@
 #include "support/recording_feedback.h"
 #include "support/recording_launcher.h"
 #include "support/recording_multi_window.h"
+#include "support/recording_pdf_output.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
@@ -433,6 +434,29 @@ TEST_F(Success, InvoiceOpensOnlySafeAddresses)
     record->orderId = QString();
     testenv::run(d->pdfAction());
     EXPECT_EQ(feedback.toasts().back(), "Order ID not available yet");
+}
+
+TEST_F(Success, PdfInvoiceIsSharedAsAFile)
+{
+    RecordingPdfOutput output;
+    KeyConst::saveString("brandname", "Demo Mart");
+    OrderSuccessDialog *d = make("takeaway");
+    testenv::run(d->pdfAction());
+    ASSERT_EQ(output.shared.size(), 1u);
+    EXPECT_EQ(output.shared[0].name, "Invoice_INV-9.pdf");
+    EXPECT_TRUE(output.shared[0].pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(output.shared[0].pdf.contains("/Subject <FEFF")); // the document's own information
+
+    // Without an order number the file is named by the order id.
+    record->orderNo.reset();
+    testenv::run(d->pdfAction());
+    ASSERT_EQ(output.shared.size(), 2u);
+    EXPECT_EQ(output.shared[1].name, "Invoice_31.pdf");
+
+    // A document that cannot be kept is reported, not passed over.
+    output.works = false;
+    testenv::run(d->pdfAction());
+    EXPECT_EQ(feedback.toasts().back(), "Could not generate PDF: the PDF could not be saved");
 }
 
 TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)
