@@ -411,6 +411,26 @@ TEST_F(Receipts, MessagingFlowStops)
     }
 }
 
+TEST_F(Receipts, AppointmentMessage)
+{
+    auto order = std::make_shared<SendOrderPojo>(sale());
+    order->orderType = "appointment";
+    order->deliveryPickTime = "2026-03-06 16:45:00";
+    DigitalReceiptHelper helper;
+    testenv::run(helper.shareOnWA(order, &window, QString()));
+    // The booked time when the order carries one, else the order's own time.
+    order->deliveryPickTime.reset();
+    testenv::run(helper.shareOnWA(order, &window, QString()));
+    ASSERT_EQ(launcher.opened.size(), 2);
+    const QString templ = tr("share_appointment_msg");
+    auto filled = [&](const char *when) {
+        return QString(templ).replace("{{custnm}}", "Ravi").replace("{{brandnm}}", "Demo Mart").replace("{{app_date}}", when);
+    };
+    EXPECT_EQ(linkText(launcher.opened[0]), filled("04:45 PM Fri 06, Mar 2026"));
+    EXPECT_EQ(linkText(launcher.opened[1]), filled("02:30 PM Thu 05, Mar 2026"));
+    EXPECT_TRUE(launcher.opened[0].startsWith("https://wa.me/+919876543210?text="));
+}
+
 TEST_F(Receipts, TakeawayShareUploadsTheOrderFirst)
 {
     server.setReply("take_away_order_add", Reply::json({{"status", 200}}));

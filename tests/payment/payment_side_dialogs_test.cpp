@@ -459,6 +459,24 @@ TEST_F(Success, PdfInvoiceIsSharedAsAFile)
     EXPECT_EQ(feedback.toasts().back(), "Could not generate PDF: the PDF could not be saved");
 }
 
+TEST_F(Success, MessagingAndShareButtonsReachTheLinkAndTheShareSheet)
+{
+    KeyConst::saveString("countrycode", "+91");
+    KeyConst::saveString("brandname", "Demo Mart");
+    record->custPhone = "98765 43210";
+    record->orderTimestamp = "1772701215000";
+    OrderSuccessDialog *d = make("takeaway");
+    launcher.opened.clear();
+    testenv::run(d->whatsappAction());
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.opened[0], "https://wa.me/+919876543210?text=Thank%20you%20for%20visiting%20Demo%20Mart%20%0A"
+                                  "Invoice%20Amount%3A120%20%0AOrder%20Number%3AINV-9%20%0A%0A"
+                                  "https%3A%2F%2Freceipt.velnapos.com%2Freceipt%2F1772701215000");
+    testenv::run(d->shareAction());
+    ASSERT_FALSE(launcher.shared.isEmpty());
+    EXPECT_EQ(launcher.shared.back(), "https://receipt.velnapos.com/receipt/1772701215000");
+}
+
 TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)
 {
     saledialogs::OrderSuccessArgs a;

@@ -5,6 +5,7 @@
 #include "database/key_const.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
+#include "helper/clock.h"
 #include "platform/share_sheet.h"
 #include "platform/url_launcher.h"
 #include "provider/place_order_link.h"
@@ -109,7 +110,7 @@ QCoro::Task<void> DigitalReceiptHelper::shareonwhatsappAppointment(SendOrderPojo
         at = QDateTime::fromString(**t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!at.isValid()) at = QDateTime::fromString(**t, Qt::ISODate);
     }
-    if (!at.isValid()) at = QDateTime::currentDateTime();
+    if (!at.isValid()) at = Clock::current().now().toLocalTime();
     const QString text = digitalreceipt::appointmentText(tr(context, QStringLiteral("share_appointment_msg")), m_s.brandName,
                                                          at, order.custName.value_or(QString()));
     co_await sendWA(m_s.countryCode + order.custPhone.value_or(QString()), text);
