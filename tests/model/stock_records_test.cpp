@@ -78,6 +78,28 @@ TEST(StockRecords, ItemDocumentLines)
     EXPECT_EQ(bare.reconcileStockJson().dump(), R"({"stock_item_id":"31","stock":"2","unit_id":"5","comment":""})");
 }
 
+// A count names its item by product number; an item without one (absent
+// or empty) by its id, never by a null product number.
+TEST(StockRecords, AuditLineNamesTheItem)
+{
+    struct Case {
+        OptText product;
+        const char *json;
+    };
+    const Case cases[] = {
+        {QStringLiteral("P-31"), R"({"product_no":"P-31","stock":"3.0"})"},
+        {QString(), R"({"stock_item_id":"31","stock":"3.0"})"},
+        {std::nullopt, R"({"stock_item_id":"31","stock":"3.0"})"},
+    };
+    for (const Case &c : cases) {
+        StockItemPojo s;
+        s.stockItemId = QStringLiteral("31");
+        s.prodctNo = c.product;
+        s.addStock = QStringLiteral("3.0");
+        EXPECT_EQ(s.auditStockJson().dump(), c.json) << show(c.product);
+    }
+}
+
 TEST(StockRecords, PerUnitPurchasePrice)
 {
     struct Case {

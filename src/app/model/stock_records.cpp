@@ -91,7 +91,10 @@ Json StockItemPojo::requestStockJson() const
 Json StockItemPojo::auditStockJson() const
 {
     Json line = Json::object();
-    line["product_no"] = rec::j(prodctNo);
+    // An item without a product number is named by its id: a null product
+    // number would leave the count with no item.
+    if (filled(prodctNo)) line["product_no"] = rec::j(prodctNo);
+    else line["stock_item_id"] = rec::j(stockItemId);
     line["stock"] = rec::j(addStock);
     return line;
 }

@@ -36,6 +36,8 @@ struct StockItemPojo {
     static StockItemPojo fromJson(const Json &o);
     // Document lines. addStockJson throws std::invalid_argument when a total
     // price is given and it or the quantity is not a number, or the quantity is 0.
+    // auditStockJson names the item by "product_no", or by "stock_item_id"
+    // when it has no product number.
     Json addStockJson() const;
     Json requestStockJson() const;
     Json auditStockJson() const;
