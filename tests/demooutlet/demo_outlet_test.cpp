@@ -3,6 +3,7 @@
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
 #include "apis/cuisine_dish_api.h"
+#include "apis/cuisine_dish_api_stock.h"
 #include "apis/master_api.h"
 #include "apis/order_api.h"
 #include "apis/payment_api.h"
@@ -19,6 +20,7 @@
 #include "rules/retail_barcode.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
+#include "rules/stock_document.h"
 #include "ui/dialog/sync_dialog.h"
 #include "support/demo_outlet_process.h"
 #include "support/fake_connectivity.h"
@@ -504,4 +506,96 @@ TEST_F(DemoOutletTest, ItemMasterListsAndItemRequests)
     EXPECT_EQ(api::successCode(
                   testenv::run(dataAPI::insertRetailVariantItem("1", "Cotton Shirt - Red / S", "499", "true", red))),
               1);
+}
+
+// The inventory area: the stock list, suppliers and locations, and the stock
+// documents built as the inventory screens build them, each changing the
+// stock the next list shows.
+TEST_F(DemoOutletTest, StockDocumentsChangeTheStockTheListShows)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    auto stockOf = [](const char *id) {
+        const Json list = testenv::run(cuisineDishAPI::getCatInventoryItem());
+        EXPECT_TRUE(list.is_array());
+        for (const Json &c : list) {
+            const CatInventoryPojo category = CatInventoryPojo::fromJson(c);
+            for (const StockItemPojo &s : category.inventoryItemData.value_or(std::vector<StockItemPojo>{}))
+                if (s.stockItemId == QString::fromLatin1(id)) return s;
+        }
+        ADD_FAILURE() << "no stock item " << id;
+        return StockItemPojo{};
+    };
+    const StockItemPojo rice = stockOf("1");
+    EXPECT_EQ(rice.barcodeNo, "8900000000012");
+    ASSERT_TRUE(rice.customUnits);
+    EXPECT_EQ(rice.customUnits->size(), 2u);
+    const StockItemPojo tomato = stockOf("2");
+    EXPECT_EQ(tomato.soldBy, "weight");
+    EXPECT_EQ(tomato.purchasedUnitName, "KILOGRAM");
+    const double riceBefore = rice.actualStock->toDouble();
+    const double tomatoBefore = tomato.actualStock->toDouble();
+
+    const Json suppliers = testenv::run(cuisineDishAPI::getSuppliers(nullptr));
+    ASSERT_TRUE(suppliers.is_array());
+    ASSERT_FALSE(suppliers.empty());
+    const Json locations = testenv::run(cuisineDishAPI::getLocations());
+    ASSERT_TRUE(locations.is_array());
+    EXPECT_EQ(stockdoc::memberText(locations[0], "name"), "Central Warehouse");
+
+    // Stock in: 5 packets, then a box of 12 from a supplier (received at once).
+    StockItemPojo in = stockdoc::scanLine(rice);
+    in.addStock = QStringLiteral("5");
+    in.totalPrice = QStringLiteral("500");
+    const QString restId = KeyConst::retriveString("rest_id");
+    const Json plain = testenv::run(cuisineDishAPI::add_stock(stockdoc::stockInBody(restId, {in}, std::nullopt), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(plain, stockdoc::SuccessTest::Status200)) << plain.dump();
+    in.addStock = QStringLiteral("1");
+    in.customUnit = rice.customUnits->at(0);
+    const stockdoc::SupplierPart supplier{"", "12 Market Road", stockdoc::memberText(suppliers[0], "supplier_id"),
+                                          QDate::currentDate()};
+    const Json po =
+        testenv::run(cuisineDishAPI::add_stock_supplier(stockdoc::stockInBody(restId, {in}, supplier), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(po, stockdoc::SuccessTest::Status200)) << po.dump();
+    EXPECT_DOUBLE_EQ(stockOf("1").actualStock->toDouble(), riceBefore + 17);
+
+    // A request is pending: the stock stays.
+    const stockdoc::RequestPart request{"", "12 Market Road", "outlet", stockdoc::memberText(locations[0], "id"),
+                                        QDate::currentDate()};
+    const Json asked =
+        testenv::run(cuisineDishAPI::add_stock_supplier(stockdoc::requestBody(restId, {in}, request), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(asked, stockdoc::SuccessTest::Status200)) << asked.dump();
+    EXPECT_DOUBLE_EQ(stockOf("1").actualStock->toDouble(), riceBefore + 17);
+
+    // 500 grams of tomato consumed.
+    StockItemPojo used = stockdoc::scanLine(tomato);
+    used.addStock = QStringLiteral("500");
+    used.unitId = tomato.usedUnitId;
+    used.stockDate = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString restUniq = KeyConst::retriveString("rest_uniq_id");
+    const Json minus = testenv::run(cuisineDishAPI::damage_item(
+        stockdoc::documentBody(stockdoc::config(stockdoc::Doc::Consumption), restId, restUniq, {used}), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(minus, stockdoc::SuccessTest::Success1)) << minus.dump();
+    EXPECT_NEAR(stockOf("2").actualStock->toDouble(), tomatoBefore - 0.5, 1e-9);
+
+    // A count by product number sets the stock; a reconcile needs a comment.
+    StockItemPojo counted = stockdoc::auditScanLine(rice);
+    counted.addStock = QStringLiteral("40");
+    const Json audit = testenv::run(cuisineDishAPI::auditStockSend(
+        stockdoc::documentBody(stockdoc::config(stockdoc::Doc::Audit), restId, restUniq, {counted}), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(audit, stockdoc::SuccessTest::Success1)) << audit.dump();
+    EXPECT_DOUBLE_EQ(stockOf("1").actualStock->toDouble(), 40);
+    StockItemPojo reconciled = stockdoc::scanLine(tomato);
+    reconciled.addStock = QStringLiteral("9");
+    const auto &rc = stockdoc::config(stockdoc::Doc::Reconcile);
+    const Json refused =
+        testenv::run(cuisineDishAPI::reconcile_item(stockdoc::documentBody(rc, restId, restUniq, {reconciled}), nullptr));
+    EXPECT_FALSE(stockdoc::isSuccess(refused, stockdoc::SuccessTest::Status200));
+    reconciled.comment = QStringLiteral("recounted");
+    const Json ok =
+        testenv::run(cuisineDishAPI::reconcile_item(stockdoc::documentBody(rc, restId, restUniq, {reconciled}), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(ok, stockdoc::SuccessTest::Status200)) << ok.dump();
+    EXPECT_DOUBLE_EQ(stockOf("2").actualStock->toDouble(), 9);
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }

@@ -152,6 +152,10 @@ protected:
     {
         ASSERT_NE(w, nullptr);
         if (auto *filled = qobject_cast<TrevkoFilledButton *>(w)) w = filled->button();
+        // A control built by the last redraw is laid out first.
+        QPointer<QWidget> guard(w);
+        testenv::waitUntil([&] { return !guard || (guard->isVisible() && !guard->rect().isEmpty()); }, 2000);
+        ASSERT_TRUE(guard);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
     }
     template <typename W = QWidget>

@@ -49,6 +49,9 @@ QScrollArea *scroller(QWidget *content, QWidget *parent)
     s->setFrameShape(QFrame::NoFrame);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     s->setWidget(content);
+    // The panel's own background shows through.
+    s->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return s;
 }
 
@@ -132,7 +135,6 @@ void StockDocumentScreen::build()
 void StockDocumentScreen::rebuildAppBar()
 {
     QWidget *bar = trevkoAppBar::trevkoAP2(tr_(QString::fromLatin1(m_cfg.titleKey)), this, appBarActions());
-    bar->setObjectName(QStringLiteral("documentAppBar"));
     if (m_appBar) {
         m_root->replaceWidget(m_appBar, bar);
         m_appBar->hide();

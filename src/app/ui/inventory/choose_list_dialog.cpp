@@ -26,7 +26,8 @@ ChooseListDialog::ChooseListDialog(QStringList items, int selected, const QStrin
     close->setObjectName(QStringLiteral("closeBtn"));
     close->setAutoDefault(false);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
+    const auto &t = trevko::theme();
+    close->setStyleSheet(AlertDialogStyle::textButtonStyle(t.dark ? t.secondary : trevko::baseColor()));
     connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
     auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")));
     submit->setObjectName(QStringLiteral("submitBtn"));
