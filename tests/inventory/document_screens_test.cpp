@@ -305,6 +305,35 @@ TEST_F(DocumentScreens, StockInWithoutChoosingASupplier)
     ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_stock") == 2u; }));
 }
 
+// The camera icon: a code from the camera scanner counts as a wedge scan;
+// a cancelled scan ("-1") adds nothing.
+TEST_F(DocumentScreens, CameraScanAddsTheScannedItem)
+{
+    auto answers = std::make_shared<QStringList>(QStringList{QStringLiteral("-1"), QStringLiteral("8900000000043")});
+    RouteGenerator::registerScreen(QStringLiteral("BarcodeScannerUI"), [answers](const RouteTarget &) {
+        auto page = std::make_unique<QWidget>();
+        QPointer<QWidget> self(page.get());
+        const QString code = answers->isEmpty() ? QString() : answers->takeFirst();
+        QMetaObject::invokeMethod(
+            page.get(),
+            [self, code] {
+                if (self) trevkoNav::pop(self, QVariant(code));
+            },
+            Qt::QueuedConnection);
+        return page;
+    });
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    tap(child(s, QStringLiteral("cameraScan")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return answers->size() == 1 && nav->topPage() == s; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s->stockLines().empty());
+    tap(child(s, QStringLiteral("cameraScan")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
+    EXPECT_EQ(*s->stockLines()[0].stockItemId, "43");
+    RouteGenerator::registerScreen(QStringLiteral("BarcodeScannerUI"), {});
+}
+
 // --- stock request --------------------------------------------------------------------
 
 TEST_F(DocumentScreens, RequestToALocationKeepsTheLocation)
