@@ -61,7 +61,13 @@ protected:
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // Something under the screen, as the inventory menu is.
+        // Something under the screen, as the inventory menu is: a stand-in
+        // page that asks the server nothing.
+        RouteGenerator::registerScreen(QStringLiteral("QuoteScreen"), [](const RouteTarget &) {
+            auto page = std::make_unique<QWidget>();
+            page->setObjectName(QStringLiteral("standIn"));
+            return page;
+        });
         nav->pushReplacementNamed(QStringLiteral("Quote"));
     }
     void TearDown() override

@@ -259,7 +259,8 @@ Json DemoShop::restaurant() const
                 {"recipe_inventory", "no"},
                 {"start_stock_deduct", "order"},
                 {"barcode_receipt_payment", "disable"},
-                {"pin", ""},
+                // The outlet PIN before the inventory's reconcile and transfer.
+                {"pin", kOutletPin},
                 {"check_foc", "false"},
                 {"foc_amt", "0"},
                 {"advance_order", "disable"},

@@ -24,6 +24,7 @@ public:
     static constexpr const char *kDeviceCode = "DEMO01";
     static constexpr const char *kStaffName = "asha";
     static constexpr const char *kStaffPin = "1234";
+    static constexpr const char *kOutletPin = "4321";
     // The cursor every item carries; a delta sync from it sends nothing.
     static constexpr const char *kCatalogueStamp = "2026-12-01 09:00:00";
     // Items per page of "get_items_delta" when the request names no limit.
