@@ -491,6 +491,21 @@ TEST_F(DocumentScreens, AuditCountThroughTheDialogTakesLaterScans)
     ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s).front() == "0"; }));
 }
 
+// An item that names itself neither by product number nor by id cannot be
+// counted: the scan is refused with a message.
+TEST_F(DocumentScreens, AuditRefusesAnItemItCannotName)
+{
+    server.setReply("get_inventory_item_category_wise", Reply::json(Json::parse(R"([{"cuisine_name":"Loose",
+        "inventory_item_data":[{"stock_item_name":"Loose Tea","barcode_no":"999","prodct_no":""}]}])")));
+    auto *s = open<Auditstockscreen>("AuditStockScreen");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    scan("999");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), tr("item_not_identified"));
+    EXPECT_TRUE(s->stockLines().empty());
+}
+
 // --- consumption -------------------------------------------------------------------
 
 TEST_F(DocumentScreens, ConsumptionMergesByDateAndUnitAndClearsSilently)

@@ -202,6 +202,7 @@ TEST(StockLines, ScannedLines)
     EXPECT_TRUE(stockdoc::auditIdentifiable(item("1", "x", nullptr, nullptr)));
     EXPECT_TRUE(stockdoc::auditIdentifiable(item("", "x", nullptr, "P")));
     EXPECT_FALSE(stockdoc::auditIdentifiable(item("", "x", nullptr, "")));
+    EXPECT_FALSE(stockdoc::auditIdentifiable(item("null", "x", nullptr, nullptr)));
 }
 
 TEST(StockBodies, StockInWithAndWithoutSupplier)

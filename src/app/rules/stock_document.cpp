@@ -255,7 +255,11 @@ StockItemPojo auditScanLine(const StockItemPojo &item)
     return l;
 }
 
-bool auditIdentifiable(const StockItemPojo &item) { return filled(item.prodctNo) || filled(item.stockItemId); }
+bool auditIdentifiable(const StockItemPojo &item)
+{
+    // An id read from a missing or null member is the text "null": no id.
+    return filled(item.prodctNo) || (filled(item.stockItemId) && *item.stockItemId != QLatin1String("null"));
+}
 
 // --- bodies ------------------------------------------------------------------
 
