@@ -148,7 +148,7 @@ TEST_F(DocumentScreens, StockInAddsMergesEditsAndDeletesLines)
     addThroughDialog(s, "41", "0.1");
     addThroughDialog(s, "41", "0.2");
     ASSERT_EQ(s->stockLines().size(), 2u);
-    EXPECT_EQ(*s->stockLines()[1].addStock, "0.30000000000000004");
+    EXPECT_EQ(*s->stockLines()[1].addStock, "0.3");
     EXPECT_EQ(totalText(s), "8.3");
     auto *line = child<ListItemRow>(s, QStringLiteral("line0"));
     ASSERT_NE(line, nullptr);

@@ -2,6 +2,8 @@
 
 #include "apis/cuisine_dish_api_stock.h"
 
+#include <cmath>
+
 namespace stockdoc {
 
 namespace {
@@ -173,13 +175,20 @@ double quantityOf(const OptText &qty)
     return ok ? v : 0;
 }
 
-QString quantitySum(const OptText &a, const OptText &b) { return rec::numberText(quantityOf(a) + quantityOf(b)); }
+// Binary doubles add 0.1 and 0.2 to 0.30000000000000004; a counted quantity
+// never carries more than nine decimals, so the sum is rounded there.
+static double quantityRounded(double qty) { return std::round(qty * 1e9) / 1e9; }
+
+QString quantitySum(const OptText &a, const OptText &b)
+{
+    return rec::numberText(quantityRounded(quantityOf(a) + quantityOf(b)));
+}
 
 double totalQty(const std::vector<StockItemPojo> &lines)
 {
     double total = 0;
     for (const StockItemPojo &l : lines) total += quantityOf(l.addStock);
-    return total;
+    return quantityRounded(total);
 }
 
 QString quantityText(double qty) { return rec::numberText(qty); }

@@ -5,9 +5,9 @@
 // adds, the request bodies, what counts as success, and the steps the
 // stock-in and request screens take before they send. No widgets.
 //
-// Quantities travel as texts; sums are read as doubles and written as the
-// shortest text that reads back the same, a whole number with ".0"
-// (5 and 3 give "8.0", 0.1 and 0.2 give "0.30000000000000004").
+// Quantities travel as texts; sums are read as doubles, rounded to nine
+// decimals and written as the shortest text that reads back the same, a
+// whole number with ".0" (5 and 3 give "8.0", 0.1 and 0.2 give "0.3").
 
 #include "model/stock_records.h"
 
