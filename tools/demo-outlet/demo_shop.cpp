@@ -188,6 +188,23 @@ DemoShop::DemoShop(int itemCount, QString dataDir) : m_orders(std::move(dataDir)
     for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
 }
 
+QString DemoShop::pictureName(int id)
+{
+    return id >= 1 && id <= 12 ? QStringLiteral("item_%1.png").arg(id) : QString();
+}
+
+void DemoShop::setBaseUrl(const QString &base)
+{
+    m_base = base;
+    for (Json &i : m_items) {
+        const QString name = pictureName(QString::fromStdString(i["dishid"].get<std::string>()).toInt());
+        if (!name.isEmpty()) i["dishimage_url"] = (base + QStringLiteral("demo/item_images/") + name).toStdString();
+    }
+    m_itemsBody = QByteArray::fromStdString(m_items.dump());
+    m_itemTexts.clear();
+    for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
+}
+
 void DemoShop::buildCatalogue(int itemCount)
 {
     m_items.push_back(item(kBarcodeItem, category(1), "Basmati Rice 1kg", 120, false));
@@ -317,6 +334,7 @@ Json DemoShop::config() const
     c["mosambee_enable"] = "true";
     c["mosambee_devices"] = Json::array({Json{{"username", "demomart.till1"}}});
     c["customer_custom_fields"] = demoCustomers::customFields();
+    if (!m_base.isEmpty()) c["kiosk_url"] = (m_base + QStringLiteral("demo/kiosk")).toStdString();
     return c;
 }
 

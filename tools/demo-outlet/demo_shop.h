@@ -32,6 +32,13 @@ public:
 
     DemoShop(int itemCount, QString dataDir);
 
+    // The address the shop is served at, once it listens: the well-known
+    // items get pictures and the outlet a kiosk page under it.
+    void setBaseUrl(const QString &base);
+    QString baseUrl() const { return m_base; }
+    // The picture address of a well-known item, "" for others.
+    static QString pictureName(int id);
+
     // Answers every endpoint of the shop; nullopt for one it does not serve.
     std::optional<Reply> handle(const Request &req);
 
@@ -65,6 +72,7 @@ private:
     QByteArray m_itemsBody;             // the whole catalogue, dumped once
     std::vector<std::string> m_itemTexts; // each item dumped once, for the pages
     OrderBook m_orders;
+    QString m_base;
     // The day's opening balance, once a till recorded it.
     QString m_openingDay;
     int m_balanceId = 0;

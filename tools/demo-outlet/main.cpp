@@ -62,6 +62,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "demo-outlet: cannot listen on 127.0.0.1:%u\n", portNo);
         return 1;
     }
+    shop->setBaseUrl(server.baseUrl());
     std::printf("demo outlet listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("device code %s, staff %s, PIN %s; %d items; orders in %s\n", DemoShop::kDeviceCode,
                 DemoShop::kStaffName, DemoShop::kStaffPin, itemCount, qPrintable(shop->orders().filePath()));

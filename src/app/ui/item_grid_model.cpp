@@ -2,6 +2,7 @@
 
 #include "helper/color_helper.h"
 #include "database/key_const.h"
+#include "rules/item_image.h"
 #include "rules/print_format.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_theme.h"
@@ -97,12 +98,8 @@ QHash<QString, QString> &imageCache()
 
 QString imageFile(const DishPojo &dish)
 {
-    const QString image = dish.dishimage.value_or(QString());
-    if (image.isEmpty()) return {};
-    const QString name = image.mid(image.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.isEmpty()) return {};
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString path = base + QStringLiteral("/ItemImg/") + name;
+    const QString path = itemimage::filePath(dish.dishimage.value_or(QString()));
+    if (path.isEmpty()) return {};
     auto it = imageCache().constFind(path);
     if (it != imageCache().constEnd()) return *it;
     const QString found = QFileInfo::exists(path) ? path : QString();

@@ -56,8 +56,8 @@ QColor tileColor(const DishPojo &dish, int index, const QString &colorStyle, con
 // The tile's price: the price without tax when showPriceWt is "true" and
 // the item has one, else the price; in the outlet's display form.
 QString priceText(const DishPojo &dish, const QString &showPriceWt, QObject *formatContext);
-// <application-support folder>/ItemImg/<text after the last "/" of
-// dishimage> when that file exists, else "". Answers are cached per name.
+// The picture file of the item's dishimage (itemimage::filePath) when it
+// exists, else "". Answers are cached per name.
 QString imageFile(const DishPojo &dish);
 void clearImageCache();
 

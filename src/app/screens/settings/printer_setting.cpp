@@ -576,8 +576,11 @@ QWidget *PrinterSetting::trevkoListTile(const QString &code, const QString &titl
     card->setObjectName(QStringLiteral("row_") + code);
     card->setProperty("settingCode", code);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QFrame#row_%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                            .arg(code, trevko::css(t.surface), trevko::css(t.divider)));
+    // Matched by a property, not by the name: codes such as "B-16 (A)" hold
+    // characters a selector cannot.
+    card->setProperty("rowCard", true);
+    card->setStyleSheet(QStringLiteral("QFrame[rowCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                            .arg(trevko::css(t.surface), trevko::css(t.divider)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);
