@@ -1,7 +1,7 @@
 // The small dialogs of the settings screens, opened as their rows open them:
 // what each stores, what it closes with, and what it refuses.
 
-#include "settings_fixture.h"
+#include "settings_dialogs_fixture.h"
 
 #include "flows/sale_dialogs.h"
 #include "helper/clock.h"
@@ -25,47 +25,6 @@
 #include <QPushButton>
 
 namespace {
-
-class SettingsDialogs : public SettingsPageTest {
-protected:
-    // Opens a dialog as the rows do (a tap beside closes it).
-    template <typename T>
-    T *open(T *content)
-    {
-        result.reset();
-        task.emplace(trevkoAlert::openAlertDialog(&window, content, true));
-        EXPECT_TRUE(testenv::waitUntil([] { return DialogHost::topmost(nullptr) != nullptr; }));
-        return content;
-    }
-    bool closed()
-    {
-        if (!task || !task->isReady()) return false;
-        if (!result) result = testenv::run(std::move(*task));
-        return true;
-    }
-    void waitClosed() { ASSERT_TRUE(testenv::waitUntil([&] { return closed(); })); }
-    static void type(TrevkoTextField *f, const QString &text)
-    {
-        ASSERT_NE(f, nullptr);
-        f->lineEdit()->selectAll();
-        QTest::keyClicks(f->lineEdit(), text);
-    }
-    void shot(QWidget *content, const QString &name)
-    {
-        DialogHost *h = DialogHost::of(content);
-        ASSERT_NE(h, nullptr);
-        const QImage img = content->grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < img.height(); y += 3)
-            for (int x = 0; x < img.width(); x += 3) colours.insert(img.pixel(x, y));
-        EXPECT_GT(colours.size(), 3) << name.toStdString() << " looks blank";
-        img.save(QDir(testenv::outputDir()).filePath(name + QStringLiteral(".png")));
-    }
-
-    RecordingFeedback feedback;
-    std::optional<QCoro::Task<DialogResult>> task;
-    std::optional<DialogResult> result;
-};
 
 QString tr(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 

@@ -17,6 +17,8 @@ protected:
     void save(QWidget *w, const QString &file)
     {
         ASSERT_NE(w, nullptr) << file.toStdString();
+        // A redraw just replaced the page's body: let the scroll area size it.
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
         const QImage img = w->grab().toImage();
         ASSERT_FALSE(img.isNull()) << file.toStdString();
         QSet<QRgb> colours;

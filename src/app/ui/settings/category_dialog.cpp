@@ -7,7 +7,6 @@
 #include "ui/common/alert_dialog_style.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_custom.h"
-#include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
 
@@ -16,9 +15,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -33,11 +30,18 @@ CategoryDialog::CategoryDialog(QWidget *parent) : QFrame(parent)
     v->setContentsMargins(16, 12, 16, 12);
     v->setSpacing(10);
     v->addWidget(AlertDialogStyle::title(this, trevko::tr(QStringLiteral("select_category")), QStringLiteral("category")));
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("categoryContent"));
-    auto *c = new QVBoxLayout(m_content);
-    c->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(m_content, 1);
+    m_chips = new QWidget(this);
+    m_chips->setObjectName(QStringLiteral("chips"));
+    m_flow = new FlowLayout(8, 6, m_chips);
+    m_flow->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_chips);
+    // Nothing to choose: said, rather than a spinner that never ends.
+    m_none = new QLabel(trevko::tr(QStringLiteral("no_category_found")), this);
+    m_none->setObjectName(QStringLiteral("noCategories"));
+    m_none->setAlignment(Qt::AlignCenter);
+    m_none->setWordWrap(true);
+    m_none->hide();
+    v->addWidget(m_none);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     const QString css = AlertDialogStyle::textButtonStyle(trevko::baseColor());
@@ -54,11 +58,8 @@ CategoryDialog::CategoryDialog(QWidget *parent) : QFrame(parent)
     connect(m_submit, &QPushButton::clicked, this, &CategoryDialog::submit);
     actions->addWidget(m_submit);
     v->addLayout(actions);
-    redraw();
-    QPointer<CategoryDialog> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->getData();
-    });
+    // Local reads only: the chips are there when the dialog takes its size.
+    getData();
 }
 
 void CategoryDialog::showEvent(QShowEvent *e)
@@ -92,50 +93,32 @@ void CategoryDialog::choose(int index, bool selected)
 
 void CategoryDialog::redraw()
 {
-    auto *c = static_cast<QVBoxLayout *>(m_content->layout());
-    while (QLayoutItem *item = c->takeAt(0)) {
+    while (QLayoutItem *item = m_flow->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            // Possibly redrawn from a tap on that chip: let the event end first.
             w->hide();
             w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
     }
-    if (!m_loaded) {
-        c->addWidget(TrevkoProgress::CustProgress(m_content), 0, Qt::AlignCenter);
-    } else if (m_categories.empty()) {
-        // Nothing to choose: said, rather than a spinner that never ends.
-        auto *none = new QLabel(trevko::tr(QStringLiteral("no_category_found")), m_content);
-        none->setObjectName(QStringLiteral("noCategories"));
-        none->setAlignment(Qt::AlignCenter);
-        none->setWordWrap(true);
-        c->addWidget(none);
-    } else {
-        auto *scroll = new QScrollArea(m_content);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        auto *chips = new QWidget(scroll);
-        chips->setObjectName(QStringLiteral("chips"));
-        auto *flow = new FlowLayout(8, 6, chips);
-        flow->setContentsMargins(0, 0, 0, 0);
-        QPointer<CategoryDialog> self(this);
-        for (int i = 0; i < int(m_categories.size()); ++i) {
-            const CuisinePojo &cat = m_categories[size_t(i)];
-            const bool on = m_selected.contains(cat.cuisineId.value_or(QString()));
-            TrevkoChipButton *chip = trevkoCustom::chipUI1(cat.cuisineName.value_or(QString()), on, this,
-                                                           [self, i](bool sel) {
-                                                               if (self) self->choose(i, sel);
-                                                           },
-                                                           18);
-            chip->setObjectName(QStringLiteral("category_%1").arg(i));
-            chip->setParent(chips);
-            flow->addWidget(chip);
-        }
-        scroll->setWidget(chips);
-        scroll->setMinimumHeight(std::min(320, flow->heightForWidth(std::max(300, minimumWidth())) + 4));
-        c->addWidget(scroll);
+    QPointer<CategoryDialog> self(this);
+    for (int i = 0; i < int(m_categories.size()); ++i) {
+        const CuisinePojo &cat = m_categories[size_t(i)];
+        const bool on = m_selected.contains(cat.cuisineId.value_or(QString()));
+        TrevkoChipButton *chip = trevkoCustom::chipUI1(cat.cuisineName.value_or(QString()), on, this,
+                                                       [self, i](bool sel) {
+                                                           if (self) self->choose(i, sel);
+                                                       },
+                                                       18);
+        chip->setObjectName(QStringLiteral("category_%1").arg(i));
+        chip->setParent(m_chips);
+        m_flow->addWidget(chip);
+        chip->show();
     }
+    m_chips->updateGeometry();
     const bool some = m_loaded && !m_categories.empty();
+    m_none->setVisible(m_loaded && m_categories.empty());
     m_all->setVisible(some && m_selected.size() != qsizetype(m_categories.size()));
     m_submit->setVisible(some && !m_selected.isEmpty());
 }

@@ -36,7 +36,9 @@ private:
     std::vector<CuisinePojo> m_categories;
     QStringList m_selected;
     bool m_loaded = false;
-    QWidget *m_content = nullptr;
+    QWidget *m_chips = nullptr;
+    FlowLayout *m_flow = nullptr;
+    class QLabel *m_none = nullptr;
     QPushButton *m_all = nullptr;
     QPushButton *m_submit = nullptr;
 };

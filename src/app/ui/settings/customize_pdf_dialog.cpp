@@ -333,6 +333,7 @@ void CustomizePdfDialog::buildRows()
     scroll->setObjectName(QStringLiteral("pdfRows"));
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea#pdfRows { border: 1px solid %1; border-radius: 6px; }")
                               .arg(trevko::css(trevko::theme().divider)));
     auto *list = new QWidget(scroll);

@@ -109,6 +109,7 @@ void CustomizePrintDialog::rowsUI()
     scroll->setObjectName(QStringLiteral("receiptRows"));
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea#receiptRows { border: 1px solid %1; border-radius: 6px; }")
                               .arg(trevko::css(t.divider)));
     auto *list = new QWidget(scroll);

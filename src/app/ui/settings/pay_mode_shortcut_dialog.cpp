@@ -82,7 +82,10 @@ void PayModeShortcutDialog::redraw()
     auto *scroll = new QScrollArea(m_content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget(scroll);
+    inner->setAutoFillBackground(false);
     auto *v = new QVBoxLayout(inner);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);

@@ -33,12 +33,18 @@ ReportingEmail::ReportingEmail(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     m_rows = new QWidget(scroll);
     m_rows->setObjectName(QStringLiteral("addresses"));
     auto *v = new QVBoxLayout(m_rows);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
+    v->setAlignment(Qt::AlignTop);
+    m_rows->setAutoFillBackground(false);
     scroll->setWidget(m_rows);
+    // Room for four addresses; more scroll.
+    scroll->setMinimumHeight(4 * 40);
     body()->addWidget(scroll, 1);
     auto *submitBtn = new TrevkoButton(tr_("btn_submit").toUpper(), [this] { updateEmails(); },
                                        TrevkoButton::Opts{.curved = true});
@@ -92,6 +98,7 @@ void ReportingEmail::redraw()
     for (int i = 0; i < m_addresses.size(); ++i) {
         auto *row = new QFrame(m_rows);
         row->setObjectName(QStringLiteral("address_%1").arg(i));
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         row->setStyleSheet(QStringLiteral("QFrame#address_%1 { border: 1px solid %2; border-radius: 6px; }")
                                .arg(i)
                                .arg(trevko::css(t.divider)));
