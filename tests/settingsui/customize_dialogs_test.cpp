@@ -60,7 +60,7 @@ TEST_F(SettingsDialogs, ReceiptRowsOfAnEmptyTable)
     EXPECT_EQ(row44->text(), "44) " + delivery);
     shot(d, "customize_print_dialog");
     DialogHost::of(d)->tapBarrier();
-    ASSERT_TRUE(testenv::waitUntil([&] { return waitContent<CustomizePrintDialog>() == nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogHost::topmost(nullptr) == nullptr; }));
 }
 
 TEST_F(SettingsDialogs, ReceiptTitlesDropOnlyTheFirstColonOfTheDeliveryTime)

@@ -53,6 +53,9 @@ protected:
         ColorHelper::applyTheme(ColorHelper::buildLightTheme());
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         QCoreApplication::processEvents();
+        // The test loop spins with processEvents, which leaves deleteLater()
+        // to a loop that never runs: every rebuilt page body would stay.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Opens the page as the drawer does and waits for its loading.
