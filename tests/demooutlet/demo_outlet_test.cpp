@@ -1,6 +1,10 @@
 // The demo outlet program, run as it is shipped, read back with the
 // program's own request libraries, record readers and tables.
 #include "apis/api_service.h"
+#include "services/item_image_download.h"
+#include "rules/pos_settings.h"
+#include "rules/item_image.h"
+#include "apis/waiter_api.h"
 #include "apis/authentication_api.h"
 #include "apis/cuisine_dish_api.h"
 #include "apis/cuisine_dish_api_stock.h"
@@ -28,6 +32,7 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSet>
 
@@ -598,4 +603,42 @@ TEST_F(DemoOutletTest, StockDocumentsChangeTheStockTheListShows)
     EXPECT_TRUE(stockdoc::isSuccess(ok, stockdoc::SuccessTest::Status200)) << ok.dump();
     EXPECT_DOUBLE_EQ(stockOf("2").actualStock->toDouble(), 9);
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
+}
+
+TEST_F(DemoOutletTest, SettingsPageCallsPicturesAndKioskPage)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    // The outlet settings call, as the cash-drawer row and the e-mail dialog send it.
+    waiterAPI::SettingUpdate drawer;
+    drawer.cashDrawer = QStringLiteral("on");
+    const Json accepted = testenv::run(waiterAPI::update_setting(nullptr, drawer));
+    EXPECT_TRUE(possettings::accepted(accepted)) << accepted.dump();
+    waiterAPI::SettingUpdate mails;
+    mails.cashDrawer = QStringLiteral("on");
+    mails.emails = QStringLiteral("owner@demomart.test,accounts@demomart.test");
+    EXPECT_TRUE(possettings::accepted(testenv::run(waiterAPI::update_setting(nullptr, mails))));
+    mails.emails = QStringLiteral("owner@demomart.test,not-an-address");
+    const Json refused = testenv::run(waiterAPI::update_setting(nullptr, mails));
+    EXPECT_FALSE(possettings::accepted(refused)) << refused.dump() << ss(shop->errors());
+
+    // The well-known items carry pictures the download saves as images.
+    DBDishes::replaceAll(shop->post("get_all_dish_modifier_new", {}).json());
+    QWidget context;
+    const std::vector<DishPojo> items = DBDishes::getDishes(&context, QStringLiteral("-1"));
+    ASSERT_FALSE(items.empty());
+    const ItemImageDownload::Summary s = testenv::run(ItemImageDownload::run(items, itemimage::folder()), 60000);
+    EXPECT_GE(s.saved, 8); // the twelve less the variant sizes
+    EXPECT_EQ(s.failed, 0);
+    const QImage rice(itemimage::folder() + QStringLiteral("/item_1.png"));
+    EXPECT_EQ(rice.size(), QSize(96, 96));
+
+    // The kiosk address comes with the outlet's settings and opens a page.
+    const Json config = shop->post("sync_data", {}).json();
+    const QString kiosk = QString::fromStdString(config.value("kiosk_url", std::string()));
+    ASSERT_TRUE(possettings::kioskUrl(kiosk).has_value()) << ss(kiosk);
+    const auto page = shop->get(kiosk.mid(shop->baseUrl().size()));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("Basmati Rice 1kg"));
 }

@@ -231,7 +231,10 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
     }
 
     // The back office.
-    if (e == QLatin1String("menu_settings")) return Reply::json(Json{{"success", 1}, {"message", "Settings updated."}});
+    // The profile; the cash drawer and the reporting e-mails are the settings area's (demo_settings.cpp).
+    if (e == QLatin1String("menu_settings") && demoField(req, QStringLiteral("cash_drawer")).empty() &&
+        demoField(req, QStringLiteral("reporting_emails")).empty())
+        return Reply::json(Json{{"success", 1}, {"message", "Settings updated."}});
     if (e == QLatin1String("get_notice_board_data")) {
         const std::string base = "http://" + req.header("host").toStdString() + "/demo/images/";
         return Reply::json(Json::array(
