@@ -1,0 +1,434 @@
+// DeliveryOrderHelper against the fake outlet server: each channel's
+// endpoint and body, the dialogs on the way, what a reply changes, the
+// cancel gate, and the list mode's fetch.
+
+#include "delivery_fixture.h"
+
+#include "flows/delivery_order_helper.h"
+#include "provider/order_list_links.h"
+#include "ui/staff/waiter_login_dialog.h"
+
+#include <QPushButton>
+
+using namespace dofix;
+
+namespace {
+
+std::shared_ptr<Order_DetailPojo> orderOf(const char *json)
+{
+    return std::make_shared<Order_DetailPojo>(Order_DetailPojo::fromJson(Json::parse(json)));
+}
+
+struct FakeOnlineList : OnlineOrderListLink {
+    FakeOnlineList() { setOnlineOrderGlobalKey(this); }
+    ~FakeOnlineList() override { setOnlineOrderGlobalKey(nullptr); }
+    void onRefresh() override { ++refreshes; }
+    void hideDetail() override { ++hides; }
+    std::optional<QString> prepMinutesOf(const QString &id) const override
+    {
+        if (id == heldId) return minutes;
+        return std::nullopt;
+    }
+    int refreshes = 0, hides = 0;
+    QString heldId;
+    std::optional<QString> minutes;
+};
+
+class HelperTest : public DeliveryTest {
+protected:
+    void SetUp() override
+    {
+        DeliveryTest::SetUp();
+        server.setReply("delivery_update_status", Reply::json({{"success", 1}}));
+        server.setReply("outlet_online_order_update_status", Reply::json({{"success", 1}}));
+        server.setReply("online_order_update_status", Reply::json({{"success", 1}}));
+        server.setReply("werafoods_update_online_order_status", Reply::json({{"success", 1}}));
+        KeyConst::saveVal("delivery_order_print_bill", false);
+    }
+    DeliveryOrderHelper make(std::shared_ptr<Order_DetailPojo> o, QString mode = QStringLiteral("detail"))
+    {
+        return DeliveryOrderHelper(mode, std::move(o), &window, [this] { ++updates; });
+    }
+    int updates = 0;
+};
+
+} // namespace
+
+TEST_F(HelperTest, DeliveredDeliveryOrderGoesThroughThePaymentDialog)
+{
+    auto o = orderOf(R"({"order_id":"81","order_type":"delivery","status":"5","payment_status":"unpaid",
+                        "grand_total":"500","pay_mode":"1"})");
+    dialogs.paymentAnswers.push_back(J(R"({"cash":"500","changeCash":"0","rounding":"{}","partArray":"[]",
+        "lastUpdate":"2026-12-14 10:17:45","payMode":"1","grand":"500","txn_id":"","memId":""})"));
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("delivered"));
+    ASSERT_EQ(dialogs.payments.size(), 1u);
+    EXPECT_EQ(dialogs.payments[0].second, 0.0);
+    EXPECT_EQ(lastForm("delivery_update_status"),
+              (Fields{{"txn_id", ""}, {"cash", "500"}, {"return_cash", "0"}, {"pay_mode", "1"}, {"rounding_json", "{}"},
+                      {"grand_total", "500.00"}, {"part_payment_amt", "[]"},
+                      {"part_pay_last_updated_at", "2026-12-14 10:17:45"}, {"customer_membership_id", ""},
+                      {"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"orderid", "81"}, {"status", "3"}}));
+    EXPECT_EQ(o->status, "3");
+    EXPECT_EQ(o->paymentStatus, "paid");
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(HelperTest, EachChannelsEndpointAndBody)
+{
+    struct Case {
+        const char *name;
+        const char *order;
+        const char *action;
+        QString endpoint;
+        Fields form;
+    };
+    const std::vector<Case> cases = {
+        {"platform delivered", R"({"order_id":"90","order_type":"urban_piper","status":"7","grand_total":"250",
+                                   "rounding_json":"","pay_mode":"4"})",
+         "delivered", "outlet_online_order_update_status",
+         {{"pay_mode", "4"}, {"rounding_json", ""}, {"grand_total", "250"}, {"payment_status", "paid"},
+          {"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "90"}, {"new_state", "3"},
+          {"user_id", "7"}}},
+        {"paid customer app delivered sends its pay mode",
+         R"({"order_id":"91","order_type":"customer_app","status":"7","payment_status":"paid",
+             "grand_total":"300","rounding_json":"{}","pay_mode":"2"})",
+         "delivered", "outlet_online_order_update_status",
+         {{"pay_mode", "2"}, {"rounding_json", "{}"}, {"grand_total", "300"}, {"payment_status", "paid"},
+          {"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "91"}, {"new_state", "3"},
+          {"user_id", "7"}}},
+        {"paid delivery delivered", R"({"order_id":"92","order_type":"delivery","status":"5","payment_status":"paid",
+                                        "pay_mode":"1","cash":"600","change_cash":"100","grand_total":"500"})",
+         "delivered", "delivery_update_status",
+         {{"cash", "600"}, {"return_cash", "100"}, {"pay_mode", "1"}, {"grand_total", "500"}, {"restaurant_id", "204"},
+          {"rest_unique_id", "U204"}, {"orderid", "92"}, {"status", "3"}}},
+        {"werafood ready sends no user id", R"({"order_id":"93","order_type":"werafood","status":"1"})", "ready",
+         "werafoods_update_online_order_status",
+         {{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "93"}, {"new_state", "7"}}},
+        {"zomato ready", R"({"order_id":"94","order_type":"zomato","status":"1"})", "ready",
+         "online_order_update_status",
+         {{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "94"}, {"new_state", "7"},
+          {"user_id", "7"}}},
+        {"paid collection dispatch completes it",
+         R"({"order_id":"95","order_type":"delivery","delivery_type":"takeaway","status":"1","payment_status":"paid",
+             "pay_mode":"1","cash":"50","change_cash":"0","grand_total":"50"})",
+         "dispatch", "delivery_update_status",
+         {{"cash", "50"}, {"return_cash", "0"}, {"pay_mode", "1"}, {"grand_total", "50"}, {"restaurant_id", "204"},
+          {"rest_unique_id", "U204"}, {"orderid", "95"}, {"status", "3"}}},
+    };
+    for (const Case &c : cases) {
+        server.clearRequests();
+        auto o = orderOf(c.order);
+        DeliveryOrderHelper h = make(o);
+        testenv::run(h.btnClick(QString::fromLatin1(c.action)));
+        EXPECT_EQ(lastForm(c.endpoint), c.form) << c.name;
+        EXPECT_EQ(int(server.requests().size()), 1) << c.name;
+    }
+    EXPECT_TRUE(dialogs.payments.empty());
+    EXPECT_TRUE(dialogs.dispatches.empty());
+}
+
+TEST_F(HelperTest, WerafoodAcceptAsksForThePreparationTime)
+{
+    auto o = orderOf(R"({"order_id":"82","order_type":"werafood","status":"6","platform_type":"werafood"})");
+    dialogs.preparationAnswers.push_back(QStringLiteral("15"));
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("accept_order"));
+    EXPECT_EQ(dialogs.preparations, 1);
+    const Fields f = lastForm("werafoods_update_online_order_status");
+    ASSERT_EQ(f.size(), 8u);
+    EXPECT_EQ(f[0].first, "order_no");
+    EXPECT_EQ(f[1].first, "token");
+    EXPECT_EQ(f[2], (std::pair<QString, QString>("preparation_time", "15")));
+    EXPECT_EQ(f[6], (std::pair<QString, QString>("new_state", "1")));
+    EXPECT_EQ(f[7], (std::pair<QString, QString>("user_id", "7")));
+    EXPECT_EQ(o->status, "1");
+    // The drawn number became the order's and the device's last one.
+    EXPECT_EQ(o->orderNo, f[0].second);
+    EXPECT_EQ(KeyConst::retriveString("order_token"), f[0].second);
+}
+
+TEST_F(HelperTest, AcceptMinutesByPlatform)
+{
+    // zomato: both minutes go, even empty.
+    auto z = orderOf(R"({"order_id":"83","order_type":"zomato","status":"6"})");
+    DeliveryOrderHelper hz = make(z);
+    testenv::run(hz.btnClick("accept_order"));
+    Fields f = lastForm("online_order_update_status");
+    ASSERT_GE(f.size(), 4u);
+    EXPECT_EQ(f[2], (std::pair<QString, QString>("prep_time", "")));
+    EXPECT_EQ(f[3], (std::pair<QString, QString>("delivery_time", "")));
+
+    // urban_piper without minutes sends no prep_time_mins; the online list's
+    // card minutes win over the helper's.
+    auto u = orderOf(R"({"order_id":"84","order_type":"urban_piper","status":"6"})");
+    DeliveryOrderHelper hu = make(u);
+    testenv::run(hu.btnClick("accept_order"));
+    f = lastForm("outlet_online_order_update_status");
+    for (const auto &kv : f) EXPECT_NE(kv.first, "prep_time_mins");
+
+    FakeOnlineList list;
+    list.heldId = "84";
+    list.minutes = QStringLiteral("25");
+    u->status = QStringLiteral("6");
+    DeliveryOrderHelper hu2 = make(u);
+    hu2.setPrepMinutes(QStringLiteral("10"));
+    testenv::run(hu2.btnClick("accept_order"));
+    f = lastForm("outlet_online_order_update_status");
+    EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("prep_time_mins", "25")), f.end());
+    EXPECT_EQ(hu2.prepMinutes(), "25");
+}
+
+TEST_F(HelperTest, KioskAcceptSendsItsOwnNumbers)
+{
+    auto o = orderOf(R"({"order_id":"86","order_type":"customer_app","status":"6","platform_type":"kiosk_2",
+                        "order_no":"K5","token":"77"})");
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("accept_order"));
+    const Fields f = lastForm("outlet_online_order_update_status");
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f[0], (std::pair<QString, QString>("order_no", "K5")));
+    EXPECT_EQ(f[1], (std::pair<QString, QString>("token", "77")));
+    EXPECT_EQ(o->orderNo, "K5");
+    EXPECT_EQ(o->token, "77");
+    EXPECT_EQ(o->status, "1");
+}
+
+TEST_F(HelperTest, AcceptPrintsByBusinessType)
+{
+    KeyConst::saveVal("delivery_order_print_bill", true);
+    for (const char *type : {"1", "2"}) {
+        KeyConst::saveString("type", QString::fromLatin1(type));
+        QStringList asked;
+        auto o = orderOf(R"({"order_id":"87","order_type":"customer_app","status":"6"})");
+        auto cb = [&asked](QString action) -> QCoro::Task<void> {
+            asked << action;
+            co_return;
+        };
+        DeliveryOrderHelper h("detail", o, &window, [] {}, cb, cb);
+        testenv::run(h.btnClick("accept_order"));
+        if (QString::fromLatin1(type) == "1") EXPECT_EQ(asked, (QStringList{"print", "kitchen_print"}));
+        else EXPECT_EQ(asked, QStringList{"print"});
+    }
+}
+
+TEST_F(HelperTest, AnUnsuccessfulReplyChangesNothing)
+{
+    server.setReply("delivery_update_status", Reply::json({{"success", 0}, {"message", "Refused"}}));
+    auto o = orderOf(R"({"order_id":"92","order_type":"delivery","status":"5","payment_status":"paid","grand_total":"5"})");
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("delivered"));
+    EXPECT_EQ(o->status, "5");
+    EXPECT_EQ(updates, 0);
+
+    server.setReply("delivery_update_status", Reply::json({{"success", 101}}));
+    testenv::run(h.btnClick("delivered"));
+    EXPECT_EQ(o->status, "5");
+    EXPECT_EQ(updates, 0);
+}
+
+TEST_F(HelperTest, DueOfAPartPaidOrderCountsEveryPart)
+{
+    auto o = orderOf(R"({"order_id":"96","order_type":"delivery","status":"5","payment_status":"unpaid",
+                        "grand_total":"1000","pay_mode":"-2",
+                        "part_payment_amt":"[{\"amount\":\"300\"},{\"amount\":\"200\"}]"})");
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("delivered"));
+    ASSERT_EQ(dialogs.payments.size(), 1u);
+    EXPECT_DOUBLE_EQ(dialogs.payments[0].second, 500);
+    EXPECT_EQ(count("delivery_update_status"), 0); // the dialog was closed without a result
+}
+
+TEST_F(HelperTest, CustomerAppPaymentSendsThePartArrayAsPayMode)
+{
+    auto o = orderOf(R"({"order_id":"97","order_type":"customer_app","status":"7","payment_status":"unpaid",
+                        "grand_total":"400"})");
+    dialogs.paymentAnswers.push_back(J(R"({"cash":"400","changeCash":"0","rounding":"","partArray":"[{\"amount\":\"400\"}]",
+        "lastUpdate":"x","payMode":"1","grand":"400","txn_id":"T9","memId":"M1"})"));
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("delivered"));
+    EXPECT_EQ(lastForm("outlet_online_order_update_status"),
+              (Fields{{"txn_id", "T9"}, {"cash", "400"}, {"return_cash", "0"}, {"pay_mode", R"([{"amount":"400"}])"},
+                      {"rounding_json", ""}, {"grand_total", "400"}, {"payment_status", "paid"},
+                      {"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "97"}, {"new_state", "3"},
+                      {"user_id", "7"}}));
+    EXPECT_EQ(o->txnId, "T9");
+}
+
+TEST_F(HelperTest, DispatchWithADriver)
+{
+    server.setReply("get_driver_list", Reply::json(J(R"([{"user_id":9,"user_name":"ravi"},{"user_id":10,"user_name":"sam"}])")));
+    auto o = orderOf(R"({"order_id":"98","order_type":"customer_app","status":"7","cust_address":"Main St",
+                        "pay_mode":"3"})");
+    orderdialogs::DispatchAnswer a;
+    a.driver.wid = 10;
+    a.driver.wnm = QStringLiteral("sam");
+    dialogs.dispatchAnswers.push_back(a);
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("dispatch"));
+    ASSERT_EQ(dialogs.dispatches.size(), 1u);
+    EXPECT_EQ(dialogs.dispatches[0].size(), 2u);
+    EXPECT_EQ(lastForm("outlet_online_order_update_status"),
+              (Fields{{"driver_id", "10"}, {"pay_mode", "3"}, {"restaurant_id", "204"}, {"rest_unique_id", "U204"},
+                      {"order_id", "98"}, {"new_state", "5"}, {"user_id", "7"}}));
+    EXPECT_EQ(o->status, "5");
+
+    // A failed driver list still opens the dialog, empty; "self" goes on to payment.
+    server.setReply("get_driver_list", Reply::json({{"success", 102}}));
+    o->status = QStringLiteral("1");
+    o->orderType = QStringLiteral("delivery");
+    orderdialogs::DispatchAnswer self;
+    self.self = true;
+    dialogs.dispatchAnswers.push_back(self);
+    DeliveryOrderHelper h2 = make(o);
+    testenv::run(h2.btnClick("dispatch"));
+    ASSERT_EQ(dialogs.dispatches.size(), 2u);
+    EXPECT_TRUE(dialogs.dispatches[1].empty());
+    EXPECT_EQ(dialogs.payments.size(), 1u);
+}
+
+TEST_F(HelperTest, CancelAfterTheQuestionAndRevertOfLoyaltyPoints)
+{
+    KeyConst::saveString("pin_cancel_order_status", QStringLiteral("disable"));
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json({{"success", 1}}));
+    auto o = orderOf(R"({"order_id":"99","order_no":"D99","order_type":"delivery","status":"6","grand_total":"640",
+                        "part_payment_flag":"yes","part_payment_amt":"[{\"amount\":\"100\"}]"})");
+    dialogs.cancelAnswers.push_back(true);
+    DialogScript::push("ConfirmationAlert", QString("yes"));
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("cancel_order"));
+    ASSERT_EQ(dialogs.cancels.size(), 1u);
+    EXPECT_EQ(dialogs.cancels[0].orderId, "99");
+    EXPECT_DOUBLE_EQ(dialogs.cancels[0].refundAmt, 100); // what the part payments paid
+    EXPECT_FALSE(dialogs.cancels[0].rejectionList.has_value());
+    EXPECT_EQ(o->status, "4");
+    EXPECT_EQ(o->statusText, tr("status_cancel"));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(lastForm("reelo_revert_points_delete_bill"),
+              (Fields{{"restaurant_id", "204"}, {"transaction_id", "D99"}}));
+
+    // "no" ends it; a zomato cancel brings the platform's reasons.
+    DialogScript::push("ConfirmationAlert", QString("no"));
+    testenv::run(h.btnClick("cancel_order"));
+    EXPECT_EQ(dialogs.cancels.size(), 1u);
+    server.setReply("zomato_rejection_message", Reply::json(J(R"([{"id":1,"message":"Out of stock"}])")));
+    auto z = orderOf(R"({"order_id":"100","order_type":"zomato","status":"6","grand_total":"90"})");
+    DialogScript::push("ConfirmationAlert", QString("yes"));
+    DeliveryOrderHelper hz = make(z);
+    testenv::run(hz.btnClick("cancel_order"));
+    ASSERT_EQ(dialogs.cancels.size(), 2u);
+    ASSERT_TRUE(dialogs.cancels[1].rejectionList.has_value());
+    EXPECT_EQ((*dialogs.cancels[1].rejectionList)[0]["message"], "Out of stock");
+    EXPECT_EQ(count("reelo_revert_points_delete_bill"), 1); // not a "delivery" order, and not cancelled
+    // A rejection reply that is no list opens no cancel dialog.
+    server.setReply("zomato_rejection_message", Reply::json({{"success", 0}}));
+    DialogScript::push("ConfirmationAlert", QString("yes"));
+    testenv::run(hz.btnClick("cancel_order"));
+    EXPECT_EQ(dialogs.cancels.size(), 2u);
+}
+
+TEST_F(HelperTest, CancelPinGateStaysLockedWithoutAStoredPin)
+{
+    KeyConst::saveString("pin_cancel_order_status", QStringLiteral("enable"));
+    KeyConst::saveString("pin_cancel_order", QString());
+    auto o = orderOf(R"({"order_id":"101","order_type":"delivery","status":"6","grand_total":"10"})");
+    dialogs.cancelAnswers.push_back(true);
+    auto h = std::make_shared<DeliveryOrderHelper>(make(o));
+    bool done = false;
+    auto run = [](std::shared_ptr<DeliveryOrderHelper> h, bool *done) -> QCoro::Task<void> {
+        co_await h->btnClick("cancel_order");
+        *done = true;
+    };
+    run(h, &done);
+    WaiterLoginDialog *pin = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (DialogHost *d : DialogHost::openHosts())
+            if ((pin = qobject_cast<WaiterLoginDialog *>(d->content()))) return true;
+        return false;
+    }));
+    EXPECT_EQ(pin->titleText(), tr("type_outlet_pin"));
+    for (const char *typed : {"", "0000", "1234"}) pin->pinEntered(QString::fromLatin1(typed));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(dialogs.cancels.empty());
+    EXPECT_FALSE(feedback.toasts().empty()); // "invalid_pwd"
+    DialogHost::of(pin)->closeWith(std::nullopt);
+    ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+    EXPECT_TRUE(dialogs.cancels.empty());
+
+    // With the outlet PIN stored, that PIN opens the cancel dialog.
+    KeyConst::saveString("pin_cancel_order", QStringLiteral("4321"));
+    done = false;
+    run(h, &done);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (DialogHost *d : DialogHost::openHosts())
+            if ((pin = qobject_cast<WaiterLoginDialog *>(d->content()))) return true;
+        return false;
+    }));
+    pin->pinEntered(QStringLiteral("4321"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+    EXPECT_EQ(dialogs.cancels.size(), 1u);
+}
+
+TEST_F(HelperTest, ListModeFetchesTheDetailAndClosesTheOnlinePane)
+{
+    FakeOnlineList list;
+    server.setReply("get_delivery_order_details",
+                    Reply::json(J(R"({"success":1,"order_id":"555","order_type":"delivery","status":"5",
+                                      "payment_status":"paid","pay_mode":"1","cash":"70","change_cash":"0",
+                                      "grand_total":"70"})")));
+    // The list entry is older: it still says "unpaid".
+    auto entry = orderOf(R"({"order_id":"102","order_type":"delivery","status":"5","payment_status":"unpaid"})");
+    DeliveryOrderHelper h = make(entry, "list");
+    testenv::run(h.btnClick("delivered"));
+    EXPECT_EQ(lastForm("get_delivery_order_details"),
+              (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "102"}}));
+    EXPECT_EQ(list.hides, 1);
+    EXPECT_TRUE(dialogs.payments.empty()); // the fetched copy is paid
+    const Fields f = lastForm("delivery_update_status");
+    EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("orderid", "102")), f.end());
+    EXPECT_EQ(h.order().status, "3");
+    EXPECT_EQ(entry->status, "5"); // the row's own copy is not the one acted on
+
+    // A failed fetch goes on with the list entry.
+    server.setReply("get_delivery_order_details", Reply::json({{"success", 101}}));
+    DeliveryOrderHelper h2 = make(entry, "list");
+    testenv::run(h2.btnClick("delivered"));
+    EXPECT_EQ(dialogs.payments.size(), 1u);
+    EXPECT_EQ(list.hides, 2);
+}
+
+TEST_F(HelperTest, DetailInALandscapeWindowRefreshesTheOnlineList)
+{
+    FakeOnlineList list;
+    auto o = orderOf(R"({"order_id":"103","order_type":"urban_piper","status":"1"})");
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("ready"));
+    EXPECT_EQ(list.refreshes, 1);
+    window.resize(600, 900);
+    testenv::run(h.btnClick("ready"));
+    EXPECT_EQ(list.refreshes, 1);
+}
+
+TEST_F(HelperTest, StatusButtonsRunTheirActions)
+{
+    auto o = orderOf(R"({"order_id":"104","order_type":"zomato","status":"1"})");
+    DeliveryOrderHelper h = make(o);
+    QWidget *row = h.statusRow(&window);
+    ASSERT_NE(row, nullptr);
+    const auto buttons = row->findChildren<QPushButton *>();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), tr("status_ready").toUpper());
+    EXPECT_EQ(buttons[0]->maximumHeight(), 42);
+    buttons[0]->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("online_order_update_status") == 1; }));
+    EXPECT_EQ(lastForm("online_order_update_status")[3], (std::pair<QString, QString>("new_state", "7")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return o->status == QStringLiteral("7"); }));
+    // Built again, the row of the ready platform order offers "delivered" only.
+    QWidget *again = DeliveryOrderHelper(QStringLiteral("list"), o, &window, [] {}).statusRow(&window);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->findChildren<QPushButton *>().size(), 1);
+    EXPECT_EQ(again->findChildren<QPushButton *>()[0]->objectName(), "status_delivered");
+    o->status = QStringLiteral("3");
+    EXPECT_EQ(DeliveryOrderHelper(QStringLiteral("list"), o, &window, [] {}).statusRow(), nullptr);
+}
