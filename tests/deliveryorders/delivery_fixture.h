@@ -14,6 +14,7 @@
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_button.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -40,9 +41,16 @@ T *find(QWidget *root, const QString &name)
     return root ? root->findChild<T *>(name) : nullptr;
 }
 
+// Presses a button by name: a shared filled button or a plain one.
 inline void click(QWidget *root, const QString &name)
 {
-    auto *b = find<QAbstractButton>(root, name);
+    QWidget *w = find<QWidget>(root, name);
+    ASSERT_NE(w, nullptr) << name.toStdString();
+    if (auto *filled = qobject_cast<TrevkoFilledButton *>(w)) {
+        filled->button()->click();
+        return;
+    }
+    auto *b = qobject_cast<QAbstractButton *>(w);
     ASSERT_NE(b, nullptr) << name.toStdString();
     b->click();
 }

@@ -280,7 +280,7 @@ Json DemoShop::restaurant() const
                 {"pin", kOutletPin},
                 {"check_foc", "false"},
                 {"foc_amt", "0"},
-                {"advance_order", "disable"},
+                {"advance_order", "true"},
                 {"adv_order_duration", "0"},
                 {"allow_update_order", "disable"},
                 {"allow_item_wise_discount", "enable"},
@@ -293,7 +293,7 @@ Json DemoShop::restaurant() const
                 {"type_of_business", "retail"},
                 {"outlet_type", "1"},
                 {"recipt_footer_phone", "8000000001"},
-                {"is_customer_app_enabled", "no"},
+                {"is_customer_app_enabled", "yes"},
                 {"decimal_value", "2"},
                 {"no_decimal", "false"},
                 {"is_rounding_on", "on"},
@@ -335,6 +335,8 @@ Json DemoShop::config() const
     c["mosambee_devices"] = Json::array({Json{{"username", "demomart.till1"}}});
     c["customer_custom_fields"] = demoCustomers::customFields();
     if (!m_base.isEmpty()) c["kiosk_url"] = (m_base + QStringLiteral("demo/kiosk")).toStdString();
+    // The platforms whose orders come in through the online-order service.
+    c["online_order_platform"] = Json::array({"urban_piper", "zomato"});
     return c;
 }
 
@@ -512,7 +514,6 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
         return Reply::json(Json::array());
     if (e == QLatin1String("get_rest_logo_footer"))
         return Reply::json(Json::array({Json{{"text", "receipt_footer"}, {"value", "Thank you for shopping at Demo Mart"}}}));
-    if (e == QLatin1String("get_online_order_count")) return Reply::json(Json{{"pending_order_count", 0}});
     for (const auto &area : demoAreas())
         if (auto reply = area.handler(*this, req)) return reply;
     return std::nullopt;

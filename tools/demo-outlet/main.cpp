@@ -1,6 +1,6 @@
 // demo-outlet: serves the sample shop on 127.0.0.1 for the program and the
 // end-to-end tests.
-//   demo-outlet [--items N] [--port P] [--data DIR]
+//   demo-outlet [--items N] [--port P] [--data DIR] [--online-orders]
 // Prints "demo outlet listening on http://127.0.0.1:<port>/" once it listens.
 #include "demo_shop.h"
 
@@ -25,6 +25,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("P"), QStringLiteral("8077"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the received orders (orders.json)."),
                                   QStringLiteral("DIR"));
+    const QCommandLineOption online(QStringLiteral("online-orders"),
+                                    QStringLiteral("Report the new online orders to the online-order poll."));
+    parser.addOption(online);
     parser.addOption(items);
     parser.addOption(port);
     parser.addOption(data);

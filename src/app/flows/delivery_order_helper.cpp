@@ -132,8 +132,8 @@ QCoro::Task<void> printOrder(StatePtr s)
     if (!s->ctx) co_return;
     OtherPrintReceipt printer(s->ctx, PrintFormat::pDeliverydetail);
     OtherPrintReceipt::Args args;
-    args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(*s->order));
     try {
+        args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(*s->order));
         co_await printer.createOtherReceiptData(args);
     } catch (const std::exception &e) {
         api::consoleLine(QStringLiteral("delivery receipt not printed: ") + QString::fromUtf8(e.what()));

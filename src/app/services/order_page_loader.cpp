@@ -63,6 +63,7 @@ QCoro::Task<void> OrderPageLoader::loadData()
         if (page == 1) m_lastReply = reply.is_object() ? reply : Json::object();
         m_noMore = true;
     }
+    emit pageTaken();
     emit loaded();
 }
 

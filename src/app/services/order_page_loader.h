@@ -60,6 +60,8 @@ public:
 signals:
     // A reply was taken in (or thrown away): redraw.
     void loaded();
+    // A page was taken in (not one thrown away as stale).
+    void pageTaken();
 
 private:
     std::vector<Order_DetailPojo> m_orders;

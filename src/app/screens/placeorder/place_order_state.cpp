@@ -14,6 +14,8 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "platform/multi_window.h"
+#include "provider/order_list_links.h"
+#include "services/pending_count_service.h"
 #include "services/waiter_service.h"
 #include "flows/billing_dialogs.h"
 #include "flows/estimate_conversion.h"
@@ -28,8 +30,8 @@
 
 using namespace std::chrono_literals;
 
-// The two older links, answered by the state.
-class PlaceOrderState::Links final : public BillingCart, public BillingScreenLink {
+// The two older links and what the new-order alarms reach, answered by the state.
+class PlaceOrderState::Links final : public BillingCart, public BillingScreenLink, public PendingOrderScreens {
 public:
     explicit Links(PlaceOrderState *s) : s(s) {}
     // BillingCart
@@ -51,6 +53,11 @@ public:
     QCoro::Task<void> createToken() override { return s->createToken(); }
     void resetMenu() override { s->resetMenu(); }
     QCoro::Task<void> repriceCart() override { return s->cal(CalArgs{}); }
+    // PendingOrderScreens
+    QWidget *billingScreen() const override { return s->m_screen; }
+    bool billingOnTop() const override { return s->checkState(); }
+    void deliveryClick() override { (void)s->deliveryClick(); }
+    void reloadOrderLists() override { orderlists::reloadShown(); }
 
     PlaceOrderState *s;
 };
@@ -64,6 +71,7 @@ PlaceOrderState::PlaceOrderState(PlaceOrderCallbacks cb, QWidget *screen, QObjec
     BillingCart::install(m_links.get());
     BillingScreenLink::install(m_links.get());
     PriceTagProvider::install(this);
+    PendingOrderScreens::install(m_links.get());
 }
 
 PlaceOrderState::~PlaceOrderState()
@@ -75,6 +83,7 @@ PlaceOrderState::~PlaceOrderState()
     if (PriceTagProvider::current() == this) PriceTagProvider::install(nullptr);
     // Its cart goes with it: a converted estimate is no longer being sold.
     estimateConversion::forgetConversion();
+    if (PendingOrderScreens::current() == m_links.get()) PendingOrderScreens::install(nullptr);
 }
 
 bool PlaceOrderState::shown() const
