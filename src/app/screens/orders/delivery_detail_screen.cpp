@@ -342,6 +342,7 @@ void DeliveryDetailScreen::redraw()
     }
     m_content = content;
     m_root->addWidget(content);
+    content->show();
 }
 
 QWidget *DeliveryDetailScreen::detailUI()

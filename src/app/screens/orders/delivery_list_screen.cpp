@@ -223,6 +223,8 @@ void DeliveryListScreen::redraw()
     m_body = body();
     m_root->addWidget(m_bar);
     m_root->addWidget(m_body, 1);
+    m_bar->show();
+    m_body->show();
     if (m_pane && (m_portrait || !m_body->findChild<QWidget *>(QStringLiteral("paneSlot")))) {
         deliveryui::retire(m_pane);
         m_pane = nullptr;

@@ -129,8 +129,12 @@ void ServerOrderPage::setPage(QWidget *bar, QWidget *body)
     deliveryui::retire(m_body);
     m_bar = bar;
     m_body = body;
-    if (bar) m_root->addWidget(bar);
+    if (bar) {
+        m_root->addWidget(bar);
+        bar->show();
+    }
     m_root->addWidget(body, 1);
+    body->show();
 }
 
 void ServerOrderPage::resizeEvent(QResizeEvent *e)
