@@ -5,6 +5,7 @@
 #include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "database/db_state.h"
+#include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "flows/sale_dialogs.h"
 #include "flows/sale_router.h"
@@ -422,6 +423,39 @@ TEST_F(Chain, DeliveryChoicesMustBeMade)
         EXPECT_TRUE(DialogScript::opened().isEmpty());
     }
     EXPECT_TRUE(server.requestsTo("delivery_order_add").empty());
+}
+
+// A loyalty customer on a delivery order still gets the customer dialog for
+// the address, in any language.
+TEST_F(Chain, DeliveryWithALoyaltyCustomerAsksForTheCustomer)
+{
+    AppLocalizations::init();
+    args->action = QStringLiteral("delivery");
+    args->reeloCust = Json::parse(R"({"phone":"98","name":"Ann","discount_type":"percentage","discount_value":"0"})");
+    PlaceOrderGlobals::deliveryOrderMode = true;
+    int customerAsks = 0;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        ++customerAsks;
+        co_return std::nullopt;
+    };
+    for (int type : {1, 0}) {
+        SCOPED_TRACE(type);
+        customerAsks = 0;
+        // As the dialog sets it up, with the translated texts.
+        model = std::make_unique<PaymentModel>(args);
+        model->tr = [](const QString &k) { return AppLocalizations::instance().translate(k); };
+        model->copyArgs();
+        ctl = std::make_unique<PaymentController>(*model, &host);
+        ctl->close = [this](std::optional<QString> r) { closed = r; };
+        testenv::run(ctl->getInfo());
+        choose("1");
+        model->deliveryType = model->deliveryTypeOptions.value(type);
+        ASSERT_NE(model->deliveryType, "delivery"); // the translated text
+        testenv::run(ctl->mainButton());
+        EXPECT_EQ(customerAsks, type == 1 ? 1 : 0);
+    }
+    AppLocalizations::resetForTests();
 }
 
 TEST_F(Chain, OwnLoyaltyPointsRedemption)

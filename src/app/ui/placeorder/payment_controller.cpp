@@ -540,7 +540,8 @@ QCoro::Task<void> PaymentController::paymentDone()
         }
         co_return;
     }
-    if (m.action == QLatin1String("delivery") && m.deliveryType == QLatin1String("delivery")) {
+    // The chosen type is the option's translated text, not the key.
+    if (m.action == QLatin1String("delivery") && m.deliveryType == m.deliveryTypeOptions.value(1)) {
         co_await openCustomerDialog();
         co_return;
     }
