@@ -207,8 +207,11 @@ TEST_F(HelperTest, AcceptPrintsByBusinessType)
         };
         DeliveryOrderHelper h("detail", o, &window, [] {}, cb, cb);
         testenv::run(h.btnClick("accept_order"));
-        if (QString::fromLatin1(type) == "1") EXPECT_EQ(asked, (QStringList{"print", "kitchen_print"}));
-        else EXPECT_EQ(asked, QStringList{"print"});
+        if (QString::fromLatin1(type) == "1") {
+            EXPECT_EQ(asked, (QStringList{"print", "kitchen_print"}));
+        } else {
+            EXPECT_EQ(asked, QStringList{"print"});
+        }
     }
 }
 

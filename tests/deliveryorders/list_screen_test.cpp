@@ -65,7 +65,9 @@ protected:
         task(&nav, keep);
         auto *list = qobject_cast<DeliveryListScreen *>(nav.topPage());
         EXPECT_NE(list, nullptr);
-        if (list) EXPECT_TRUE(testenv::waitUntil([&] { return list->pages().lastReply().has_value() && !list->pages().isLoading(); }));
+        if (list) {
+            EXPECT_TRUE(testenv::waitUntil([&] { return list->pages().lastReply().has_value() && !list->pages().isLoading(); }));
+        }
         return list;
     }
     QWidget *row(QWidget *list, const char *id) { return find<QWidget>(list, QStringLiteral("order_") + id); }

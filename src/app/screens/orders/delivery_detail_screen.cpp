@@ -14,6 +14,7 @@
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
 #include "screens/orders/delivery_widgets.h"
+#include "screens/orders/order_widgets.h"
 #include "screens/placeorder/delivery_order_update.h"
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
@@ -322,7 +323,7 @@ void DeliveryDetailScreen::redraw()
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    if (m_portrait) v->addWidget(deliveryui::appBar(this, txt("title_customerorder_detail")));
+    if (m_portrait) v->addWidget(orderWidgets::appBar(this, txt("title_customerorder_detail")));
     if (!m_reply) {
         QWidget *busy = TrevkoProgress::CustProgress(content);
         busy->setObjectName(QStringLiteral("progress"));

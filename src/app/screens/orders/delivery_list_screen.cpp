@@ -8,6 +8,7 @@
 #include "rules/print_format.h"
 #include "screens/orders/delivery_detail_screen.h"
 #include "screens/orders/delivery_widgets.h"
+#include "screens/orders/order_widgets.h"
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
@@ -244,7 +245,7 @@ QWidget *DeliveryListScreen::appBar()
 {
     QList<QWidget *> actions;
     if (m_pages.tab == QLatin1String("advance")) {
-        QToolButton *filter = deliveryui::barIcon(QStringLiteral("dateFilter"), QStringLiteral("filter_list"));
+        auto *filter = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("dateFilter"), QStringLiteral("filter_list")));
         auto *menu = new QMenu(filter);
         menu->setObjectName(QStringLiteral("dateFilterMenu"));
         QAction *byDate = menu->addAction(txt("date_wise_filter"));
@@ -275,7 +276,7 @@ QWidget *DeliveryListScreen::appBar()
         end->setFixedWidth(10);
         actions << end;
     }
-    return deliveryui::appBar(this, txt("title_activity_delivery_orders"), actions);
+    return orderWidgets::appBar(this, txt("title_activity_delivery_orders"), actions);
 }
 
 QWidget *DeliveryListScreen::body()
@@ -295,7 +296,7 @@ QWidget *DeliveryListScreen::body()
         });
     }
     if (code == QLatin1String("102"))
-        return deliveryui::emptyState(QStringLiteral("delivery_dining"), KeyConst::apiCatchErrorMsg(this));
+        return orderWidgets::emptyState(QStringLiteral("delivery_dining"), KeyConst::apiCatchErrorMsg(this));
     QWidget *list = orderListUI();
     if (m_portrait) return list;
     auto *w = new QWidget;
@@ -318,7 +319,7 @@ QWidget *DeliveryListScreen::body()
             m_pane = nullptr;
             m_paneOf = -1;
         }
-        sv->addWidget(deliveryui::emptyState(QStringLiteral("delivery_dining"), txt("title_customerorder_detail"), slot));
+        sv->addWidget(orderWidgets::emptyState(QStringLiteral("delivery_dining"), txt("title_customerorder_detail"), slot));
     } else {
         if (!m_pane || m_paneOf != m_selection) {
             deliveryui::retire(m_pane);

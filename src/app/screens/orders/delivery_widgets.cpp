@@ -4,14 +4,12 @@
 #include "helper/color_helper.h"
 #include "provider/place_order_provider.h"
 #include "rules/print_format.h"
-#include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace deliveryui {
@@ -28,60 +26,6 @@ void TapCard::mouseReleaseEvent(QMouseEvent *e)
         const auto run = m_onTap; // the routine may rebuild this card
         run();
     }
-}
-
-QToolButton *barIcon(const QString &objectName, const QString &glyph, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(objectName);
-    b->setIcon(trevko::icon(glyph, 22, Qt::white));
-    b->setIconSize(QSize(22, 22));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &actions)
-{
-    auto *bar = new QFrame;
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    bar->setStyleSheet(QStringLiteral("#appBar{background:%1;} QLabel{color:white;}").arg(trevko::css(trevko::baseColor())));
-    bar->setFixedHeight(56);
-    auto *h = new QHBoxLayout(bar);
-    h->setContentsMargins(4, 0, 8, 0);
-    QToolButton *back = barIcon(QStringLiteral("back"), QStringLiteral("arrow_back"), bar);
-    QObject::connect(back, &QToolButton::clicked, owner, [owner] { trevkoNav::pop(owner); });
-    h->addWidget(back);
-    auto *t = new QLabel(title, bar);
-    t->setObjectName(QStringLiteral("title"));
-    t->setFont(trevko::font(19, QFont::DemiBold));
-    h->addWidget(t, 1);
-    for (QWidget *a : actions) {
-        a->setParent(bar);
-        h->addWidget(a);
-    }
-    return bar;
-}
-
-QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(QStringLiteral("emptyState"));
-    auto *v = new QVBoxLayout(w);
-    v->addStretch(1);
-    auto *icon = new QLabel(w);
-    icon->setPixmap(trevko::iconPixmap(glyph, 72, trevko::theme().hint));
-    icon->setAlignment(Qt::AlignCenter);
-    v->addWidget(icon);
-    auto *l = new QLabel(text, w);
-    l->setObjectName(QStringLiteral("emptyText"));
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    l->setFont(trevko::font(16));
-    v->addWidget(l);
-    v->addStretch(1);
-    return w;
 }
 
 QWidget *placeholderRows(int count, QWidget *parent)

@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the delivery, online, free-of-charge, cancelled-ticket and
-// customer-history screens share: their app bar, a tappable card, the empty
-// and placeholder bodies, small coloured chips, a bill summary drawn from
-// its rows, the platform logo and the orientation rule.
+// customer-history screens share beside those of order_widgets.h: a
+// tappable card, the placeholder body, small coloured chips, a bill summary
+// drawn from its rows, the platform logo and the orientation of the window.
 
 #include "rules/delivery_order_rules.h"
 
@@ -18,7 +18,6 @@
 
 class PrintFormat;
 class QLabel;
-class QToolButton;
 
 namespace deliveryui {
 
@@ -35,12 +34,6 @@ private:
     std::function<void()> m_onTap;
 };
 
-// The app bar: a back arrow that closes the route, the title, the actions.
-QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &actions = {});
-QToolButton *barIcon(const QString &objectName, const QString &glyph, QWidget *parent = nullptr);
-
-// An icon over a text, centred.
-QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent = nullptr);
 // Grey rows that stand for the list while its first page loads.
 QWidget *placeholderRows(int count, QWidget *parent = nullptr);
 // A centred text.

@@ -7,6 +7,7 @@
 #include "rules/delivery_order_rules.h"
 #include "rules/print_format.h"
 #include "screens/orders/delivery_widgets.h"
+#include "screens/orders/order_widgets.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_button.h"
@@ -253,7 +254,7 @@ void CancelKOTScreen::redraw()
     } else {
         v->addStretch(1);
     }
-    setPage(deliveryui::appBar(this, txt("cancel_order_kot")), body);
+    setPage(orderWidgets::appBar(this, txt("cancel_order_kot")), body);
 }
 
 // --- free-of-charge detail --------------------------------------------------------------
@@ -286,7 +287,7 @@ QCoro::Task<void> FOCOrderDetailScreen::getData()
 void FOCOrderDetailScreen::redraw()
 {
     m_portrait = deliveryui::isPortrait(this);
-    QWidget *bar = m_portrait ? deliveryui::appBar(this, txt("title_customerorder_detail")) : nullptr;
+    QWidget *bar = m_portrait ? orderWidgets::appBar(this, txt("title_customerorder_detail")) : nullptr;
     QWidget *body = nullptr;
     const QString c = code(m_reply);
     if (!m_reply) {
@@ -435,9 +436,9 @@ QWidget *FOCOrderList::orderListUI()
 void FOCOrderList::redraw()
 {
     m_portrait = deliveryui::isPortrait(this);
-    QToolButton *sync = deliveryui::barIcon(QStringLiteral("sync"), QStringLiteral("sync"));
+    auto *sync = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("sync"), QStringLiteral("sync")));
     connect(sync, &QToolButton::clicked, this, [this] { reload(); });
-    QWidget *bar = deliveryui::appBar(this, txt("item_foc_order"), {sync});
+    QWidget *bar = orderWidgets::appBar(this, txt("item_foc_order"), {sync});
     QWidget *body = nullptr;
     const QString c = code(m_reply);
     if (c == QLatin1String("101")) {
@@ -573,7 +574,7 @@ QWidget *CustomerOrderListScreen::orientationUI()
 void CustomerOrderListScreen::redraw()
 {
     m_portrait = deliveryui::isPortrait(this);
-    QWidget *bar = deliveryui::appBar(this, txt("txt_order_for") + QLatin1Char(' ') + m_custName);
+    QWidget *bar = orderWidgets::appBar(this, txt("txt_order_for") + QLatin1Char(' ') + m_custName);
     QWidget *body = nullptr;
     const QString c = code(m_reply);
     if (!m_reply) {
