@@ -218,6 +218,14 @@ TEST_F(DetailTest, NoNetworkPanelAndItsRetry)
     server.setReply("get_delivery_order_details", Reply::json({{"success", 102}}));
     testenv::run(screen->getData());
     EXPECT_EQ(text("errorText"), tr("api_catch_error_msg"));
+
+    // A first reply that is no object ends the progress indicator too.
+    server.setReply("get_delivery_order_details", Reply::raw("[]"));
+    screen = std::make_unique<DeliveryDetailScreen>(Order_DetailPojo::fromJson(J(R"({"order_id":"9"})")), [] {});
+    screen->setParent(&window);
+    screen->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return has("errorText"); }));
+    EXPECT_FALSE(has("progress"));
 }
 
 TEST_F(DetailTest, ItemsOutOfStockOfAnUrbanPiperOrder)

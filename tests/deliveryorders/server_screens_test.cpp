@@ -4,11 +4,13 @@
 
 #include "delivery_fixture.h"
 
+#include "screens/orders/delivery_list_screen.h"
 #include "screens/orders/refund_mode_chips.h"
 #include "screens/orders/server_order_screens.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_date_picker.h"
 #include "ui/order_items_ui.h"
+#include "ui/common/routegenerator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -232,4 +234,26 @@ TEST_F(ServerScreensTest, RefundModeChips)
     // The three share the row equally.
     const int w = find<QPushButton>(chips, "mode_cash")->width();
     EXPECT_NEAR(find<QPushButton>(chips, "mode_replace")->width(), w, 2);
+}
+
+// The route table builds these screens with what their routes carry.
+TEST_F(ServerScreensTest, RoutesBuildTheScreens)
+{
+    server.setDefaultReply(Reply::json(Json::array()));
+    auto page = RouteGenerator::generateRoute({QStringLiteral("CustomerOrderList"),
+                                               RouteMap{{"custId", QString("5")}, {"custName", QString("Meera")}}});
+    ASSERT_NE(qobject_cast<CustomerOrderListScreen *>(page.get()), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("customer_order_history") == 1; }));
+    EXPECT_EQ(lastForm("customer_order_history").back(), (std::pair<QString, QString>("cust_id", "5")));
+    EXPECT_EQ(find<QLabel>(find<QWidget>(page.get(), "appBar"), "title")->text(), tr("txt_order_for") + " Meera");
+
+    page = RouteGenerator::generateRoute({QStringLiteral("FOCOrderDetail"), QString("7001")});
+    ASSERT_NE(qobject_cast<FOCOrderDetailScreen *>(page.get()), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("foc_order_details") == 1; }));
+    EXPECT_EQ(lastForm("foc_order_details").back(), (std::pair<QString, QString>("order_id", "7001")));
+
+    EXPECT_NE(qobject_cast<DeliveryListScreen *>(RouteGenerator::generateRoute({QStringLiteral("DeliveryList"), {}}).get()),
+              nullptr);
+    EXPECT_NE(qobject_cast<FOCOrderList *>(RouteGenerator::generateRoute({QStringLiteral("FOCOrderList"), {}}).get()), nullptr);
+    EXPECT_NE(qobject_cast<CancelKOTScreen *>(RouteGenerator::generateRoute({QStringLiteral("CancelKOTs"), {}}).get()), nullptr);
 }

@@ -278,7 +278,7 @@ Json DemoShop::restaurant() const
                 {"barcode_receipt_payment", "disable"},
                 // The outlet PIN before the inventory's reconcile and transfer.
                 {"pin", kOutletPin},
-                {"check_foc", "false"},
+                {"check_foc", "true"}, // the drawer offers the free-of-charge orders
                 {"foc_amt", "0"},
                 {"advance_order", "true"},
                 {"adv_order_duration", "0"},
@@ -361,7 +361,7 @@ Json DemoShop::deviceCodeReply(const Request &req) const
                 {"opening_bal", "0"},
                 {"op_time", "06:00"},
                 {"last_order_no", std::to_string(m_orders.orders().size())},
-                {"check_foc", "false"},
+                {"check_foc", "true"},
                 {"foc_amt", "0"},
                 {"foc_order_amt", "0"},
                 {"card_number", ""},

@@ -163,6 +163,10 @@ QCoro::Task<void> DeliveryDetailScreen::getData()
         m_isPlatform = m_order->orderType && m_platformTypes.contains(*m_order->orderType);
         const QString rounding = deliveryorder::plain(m_order->roundingJson);
         m_rounding = rounding.isEmpty() ? QString() : RoundHelper::extractRoundJSON(rounding, this);
+    } else if (!m_reply) {
+        // A reply that is no object at all: shown as a failed request, not
+        // as a progress indicator that never ends.
+        m_reply = Json{{"success", 102}};
     }
     redraw();
 }
