@@ -140,6 +140,25 @@ QCoro::Task<Json> getDishes(int year, int month, int weekday)
     return quiet(kGetDishes, monthDayArgs(year, month, weekday));
 }
 
+namespace {
+Args monthDayTexts(const QString &year, const QString &month, const QString &weekday)
+{
+    Args a;
+    a.set("year", year).set("month", month).set("day", weekday);
+    return a;
+}
+} // namespace
+
+QCoro::Task<Json> dailyReport(QString year, QString month, QString weekday)
+{
+    return quiet(kDailyReport, monthDayTexts(year, month, weekday));
+}
+
+QCoro::Task<Json> getDishes(QString year, QString month, QString weekday)
+{
+    return quiet(kGetDishes, monthDayTexts(year, month, weekday));
+}
+
 QCoro::Task<Json> statistics(std::optional<QString> startDate, std::optional<QString> endDate, QString duration)
 {
     Args a;

@@ -61,6 +61,10 @@ QCoro::Task<Json> expiryStockReport(QString days, QString categoryId);
 // month 1-12 (sent as its English name), weekday 1 Monday .. 7 Sunday.
 QCoro::Task<Json> dailyReport(int year, int month, int weekday);
 QCoro::Task<Json> getDishes(int year, int month, int weekday);
+// The same with the texts sent as given (the English month name, the
+// weekday number).
+QCoro::Task<Json> dailyReport(QString year, QString month, QString weekday);
+QCoro::Task<Json> getDishes(QString year, QString month, QString weekday);
 // duration "today", "yesterday", "this_week", "this_month", "last_month", or
 // "date_param" with the dates; the dates are sent only with a start date.
 QCoro::Task<Json> statistics(std::optional<QString> startDate, std::optional<QString> endDate, QString duration);
