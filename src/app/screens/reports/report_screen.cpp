@@ -34,6 +34,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Portrait unless the window is wider than it is high.
+bool portraitNow(const QWidget *w)
+{
+    const QSize s = trevko::screenSize(w);
+    return s.width() <= s.height();
+}
+
 QHash<QString, ReportScreen::Factory> &panelFactories()
 {
     static QHash<QString, ReportScreen::Factory> f;
@@ -242,7 +249,7 @@ QCoro::Task<void> ReportScreen::printerSetup()
 void ReportScreen::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if ((width() <= height()) != m_portrait) redraw();
+    if (portraitNow(this) != m_portrait) redraw();
 }
 
 void ReportScreen::redraw() { doRedraw(); }
@@ -405,7 +412,7 @@ QWidget *ReportScreen::buildStateBody()
 
 void ReportScreen::doRedraw()
 {
-    m_portrait = width() <= height();
+    m_portrait = portraitNow(this);
     m_startText->setText(m_start.date().toString(QStringLiteral("dd MMMM yyyy")));
     m_endText->setText(m_end.date().toString(QStringLiteral("dd MMMM yyyy")));
     clearLayout();
