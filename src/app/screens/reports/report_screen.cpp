@@ -334,9 +334,13 @@ QWidget *ReportScreen::buildAppBar()
         });
         actions << b;
     }
-    QWidget *bar = trevkoAppBar::trevkoAP2(title(), this, actions);
-    bar->setObjectName(QStringLiteral("reportAppBar"));
-    return bar;
+    // The bar's own name carries its look; the holder names it for finding.
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("reportAppBar"));
+    auto *l = new QVBoxLayout(holder);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(trevkoAppBar::trevkoAP2(title(), this, actions));
+    return holder;
 }
 
 QWidget *ReportScreen::buildStateBody()
