@@ -319,7 +319,7 @@ TEST(Navigator, PushGivesTheValueThePageClosesWith)
     nav.pushReplacementNamed("OrderList");
     EXPECT_EQ(nav.depth(), 1);
     auto a = nav.pushNamed("ReportMaster");
-    auto b = nav.pushNamed("ReportSales");
+    auto b = nav.pushNamed("ReportStock");
     EXPECT_EQ(nav.depth(), 3);
     nav.pushNamedAndRemoveAll("HomeScreen");
     EXPECT_EQ(nav.depth(), 1);
@@ -333,7 +333,7 @@ TEST(Navigator, TheNotAvailablePageGoesBack)
 {
     Navigator nav;
     nav.pushReplacementNamed("SplashScreen");
-    auto task = nav.pushNamed("ReportHSN");
+    auto task = nav.pushNamed("ReportEndDay");
     auto *page = nav.topPage();
     auto *back = page->findChild<QPushButton *>("notAvailableBack");
     ASSERT_NE(back, nullptr);
@@ -357,7 +357,7 @@ TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
         {"in place of every page", [](Navigator &n) { n.pushNamedAndRemoveAll("ReportStock"); }, true},
         {"in place of the only page", [](Navigator &n) { n.pushReplacementNamed("ReportStock"); }, true},
         {"in place of the top page", [&](Navigator &n) {
-             pushed.push_back(n.pushNamed("ReportHSN"));
+             pushed.push_back(n.pushNamed("ReportEndDay"));
              n.pushReplacementNamed("ReportStock");
          }, false},
     };
