@@ -134,6 +134,14 @@ BillingPunch &BillingPunch::current()
             if (prefill) options.prefillVal = *prefill;
             co_await helper.dishClick(std::move(item), context, std::move(options));
         };
+        p.dishClickWithPre = [](DishPojo item, QWidget *context, std::optional<QString> prefill,
+                                std::optional<QString> preId) -> QCoro::Task<void> {
+            static ItemPunchHelper helper;
+            ItemPunchHelper::PunchOptions options;
+            if (prefill) options.prefillVal = *prefill;
+            if (preId) options.preFillVar = *preId;
+            co_await helper.dishClick(std::move(item), context, std::move(options));
+        };
         p.capturbarcode = [](QString code, QWidget *context) -> QCoro::Task<void> {
             QPointer<QWidget> ctx(context);
             const QString type = ItemPunchHelper::currentOrderType();

@@ -58,6 +58,10 @@ QCoro::Task<DialogResult> openPayment(QWidget *context, PaymentDialogArgsPtr arg
 struct BillingPunch {
     // Puts an item into the cart (prefill: the quantity preset, or nothing).
     std::function<QCoro::Task<void>(DishPojo item, QWidget *context, std::optional<QString> prefill)> dishClick;
+    // The same with a modifier id preselected (a loyalty reward's item).
+    std::function<QCoro::Task<void>(DishPojo item, QWidget *context, std::optional<QString> prefill,
+                                    std::optional<QString> preId)>
+        dishClickWithPre;
     // A weight or scale-label code.
     std::function<QCoro::Task<void>(QString code, QWidget *context)> capturbarcode;
     // The line editor of cart line `index` (offer: an offer line).

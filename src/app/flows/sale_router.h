@@ -65,6 +65,8 @@ struct SaleRequest {
     bool isPackExist = false;     // service packages in the sale
     bool b2bBuyer = false;        // a GST buyer was chosen (gstDetail set)
     std::optional<Json> qovaCust; // {"phone", "redeem_point", ...}
+    // The Bingage bill of the payment, recorded once the sale went through.
+    std::optional<Json> bingageBill;
     bool autoPrint = false;
     double printMinAmount = 0;
     // The billing screen works on an estimate: PlaceOrderProvider's

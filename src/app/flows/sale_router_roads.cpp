@@ -2,6 +2,8 @@
 
 #include "flows/sale_router.h"
 
+#include "rules/bingage_loyalty.h"
+
 #include "apis/api_response.h"
 #include "apis/appointment_api.h"
 #include "apis/loyalty_api.h"
@@ -423,6 +425,12 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         if (in.selMode && in.selMode->id == QLatin1String("-6") && in.action == QLatin1String("takeaway") && in.canteen &&
             in.customer.id)
             DBCustomer::updateCustBal(req.amountFmt(in.walletBal), *in.customer.id);
+        // Bingage hears of the bill only now, under the stored number; not waited for.
+        if (req.bingageBill && !req.estimateMode && rec) {
+            PlaceOrderLink *screen = PlaceOrderLink::placeOrderGlobalKey();
+            QWidget *ctx = screen ? screen->screenWidget() : req.context.data();
+            BingageFlow::recordBill(*req.bingageBill, rec->orderNo.value_or(res.orderNo), ctx);
+        }
     }
     co_return res;
 }

@@ -470,6 +470,7 @@ QCoro::Task<void> PaymentController::paymentDone()
     const std::shared_ptr<bool> alive = m_alive;
     PaymentModel &m = model;
     m.bingageDiscount.reset();
+    m.bingageBill.reset();
     const QString id = modeId(m.selMode);
     const QString name = lowerName(m.selMode);
     if (m.isMirvo()) {
@@ -630,6 +631,7 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     const std::shared_ptr<bool> alive = m_alive;
     PaymentModel &m = model;
     m.bingageDiscount.reset();
+    m.bingageBill.reset();
     auto opener = paymentdialogs::openers().bingage;
     if (!opener) {
         paymentdialogs::notAvailable(context.data());
@@ -653,6 +655,7 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     }
     if (!r->is_object() || memberText(*r, "action") != QLatin1String("redeem")) co_return;
     const double redeemed = Money::parse(memberText(*r, "payAmt"));
+    if (r->contains("bill") && (*r)["bill"].is_object()) m.bingageBill = (*r)["bill"];
     const std::vector<DiscountPojo> rows = DBDiscount::getBingage();
     if (!rows.empty()) {
         m.bingageDiscount = rows.front();
@@ -867,6 +870,7 @@ QCoro::Task<void> PaymentController::buildjson(CustomerPojo customer, QString co
     req.isPackExist = m.isPackExist;
     req.b2bBuyer = m.gstDetail.has_value();
     req.qovaCust = m.qovaCust;
+    req.bingageBill = m.bingageBill;
     req.autoPrint = m.settings.autoPrint;
     req.printMinAmount = m.settings.printMinAmount;
     req.estimateMode = SaleRequest::providerEstimateMode();
@@ -892,6 +896,7 @@ QCoro::Task<void> PaymentController::btnPartialClick()
     PaymentModel &m = model;
     m.partArray.reset();
     m.bingageDiscount.reset();
+    m.bingageBill.reset();
     if (PlaceOrderGlobals::deliveryOrderMode && co_await deliveryChoicesMissing()) co_return;
     if (!m.qovaCust && !m.reeloCust && !m.advLoyaltyCust) {
         if (bingageActive())

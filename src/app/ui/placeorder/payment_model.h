@@ -213,6 +213,8 @@ public:
     std::optional<PaymentMode> selMode;
     std::vector<DiscountPojo> discounts;
     std::optional<DiscountPojo> selDiscount, bingageDiscount;
+    // The Bingage dialog's bill, recorded once the sale is stored.
+    std::optional<Json> bingageBill;
     bool showDiscount = false;
     double dis_amt = 0, discountPercent = 0, discountTotal = 0, serviceChargeAmt = 0, ptCharge = 0, roundiff = 0;
     double changeAmt = 0, tipAmount = 0;
