@@ -771,6 +771,41 @@ TEST_F(Checkout, QovaBillIsPostedAfterAnAcceptedDelivery)
     EXPECT_TRUE(server.requestsTo("qova_init_transaction").empty());
 }
 
+TEST_F(Checkout, BingageHearsOfTheBillOnlyOnceTheSaleIsStoredUnderItsNumber)
+{
+    server.setReply("bingage_transaction_billing", Reply::raw(R"({"code":200,"message":"Billing done"})"));
+    const Json bill = Json::parse(R"({"outlet_id":"204","contactNo":"9000000012","invoiceNo":"2026-12-14 10:00:00",)"
+                                  R"("isBillingWithRedeem":true,"redeemVerify":"O1"})");
+    // A stopped sale records nothing: the points stay unspent.
+    breakNumbering();
+    SaleRequest stopped = request();
+    stopped.bingageBill = bill;
+    EXPECT_EQ(pay(std::move(stopped)).outcome, RouteOutcome::StayOpen);
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(server.requestsTo("bingage_transaction_billing").empty());
+
+    DBOrder::deleteAll();
+    SaleRequest sale = request();
+    sale.bingageBill = bill;
+    const SaleResult done = pay(std::move(sale));
+    ASSERT_EQ(done.outcome, RouteOutcome::Added);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
+    const Json sent = server.requestsTo("bingage_transaction_billing").front().json();
+    EXPECT_EQ(sent["invoiceNo"], done.record->orderNo.value_or(QString()).toStdString());
+    EXPECT_FALSE(done.record->orderNo.value_or(QString()).isEmpty());
+    EXPECT_EQ(sent["redeemVerify"], "O1");
+    EXPECT_EQ(sent["contactNo"], "9000000012");
+
+    // An estimate is no sale.
+    server.clearRequests();
+    SaleRequest est = request();
+    est.estimateMode = true;
+    est.bingageBill = bill;
+    EXPECT_EQ(pay(std::move(est)).outcome, RouteOutcome::Added);
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(server.requestsTo("bingage_transaction_billing").empty());
+}
+
 TEST_F(Checkout, DefaultPrinterPrintsTheStoredSaleOnTheCashPrinter)
 {
     TcpCapture cashPrinter;

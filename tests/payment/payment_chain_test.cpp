@@ -12,6 +12,7 @@
 #include "model/order_records.h"
 #include "payment_fixture.h"
 #include "support/fake_connectivity.h"
+#include "database/db_discount.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
@@ -586,3 +587,41 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
 }
 
 } // namespace
+
+TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
+{
+    KeyConst::saveVal("bingage_loyalty", true);
+    DiscountPojo offer;
+    offer.id = QStringLiteral("b1");
+    offer.name = QStringLiteral("Bingage");
+    offer.discountType = QStringLiteral("amount");
+    offer.type = QStringLiteral("bingage_offer");
+    DBDiscount::replaceAll({offer});
+    server.setReply("bingage_transaction_billing", FakeOutletServer::Reply::json(Json{{"code", 200}}));
+    std::optional<Json> answer;
+    std::vector<QString> payables;
+    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString payable)
+        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> {
+        payables.push_back(payable);
+        co_return answer;
+    };
+    // Closed without a result: the payment dialog stays, nothing is recorded.
+    open();
+    choose("1");
+    testenv::run(ctl->mainButton());
+    EXPECT_EQ(payables, std::vector<QString>{"100.0"});
+    EXPECT_FALSE(stored());
+
+    answer = Json::parse(R"({"action":"redeem","custName":"Anil Mehta","custPhone":"9000000012","payAmt":20,)"
+                         R"("bill":{"contactNo":"9000000012","invoiceNo":"2026-12-14 12:00:00","redeemVerify":"O1"}})");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(stored());
+    ASSERT_EQ(successShown.size(), 1u);
+    const SendOrderPojo &rec = *successShown[0].orderRecord;
+    EXPECT_EQ(rec.custName, "Anil Mehta");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
+    const auto sent = server.requestsTo("bingage_transaction_billing");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json()["invoiceNo"], rec.orderNo.value_or(QString()).toStdString());
+    EXPECT_EQ(sent[0].json()["redeemVerify"], "O1");
+}
