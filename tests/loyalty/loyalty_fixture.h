@@ -146,8 +146,10 @@ protected:
     {
         return root ? root->findChild<W *>(QString::fromLatin1(name)) : nullptr;
     }
+    // Controls of a redraw are shown once the event loop ran.
     static bool shown(QWidget *root, const char *name)
     {
+        QCoreApplication::processEvents();
         QWidget *w = child(root, name);
         return w && w->isVisibleTo(root);
     }
@@ -179,6 +181,7 @@ protected:
     // Presses a filled button (TrevkoButton) or a push button by name.
     static void press(QWidget *root, const char *name)
     {
+        QCoreApplication::processEvents();
         QWidget *w = child(root, name);
         ASSERT_NE(w, nullptr) << name;
         if (auto *f = qobject_cast<TrevkoFilledButton *>(w)) {

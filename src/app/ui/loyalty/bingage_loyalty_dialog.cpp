@@ -24,7 +24,7 @@ using namespace loyaltyui;
 using namespace std::chrono_literals;
 
 BingageLoyaltyDialog::BingageLoyaltyDialog(std::optional<CustomerPojo> cardCust, QString payable, QWidget *parent)
-    : LoyaltyFrame(QStringLiteral("BingageLoyaltyDialog"), tr("bingage_loyalty"), {}, parent),
+    : LoyaltyFrame(QStringLiteral("BingageLoyaltyDialog"), tl("bingage_loyalty"), {}, parent),
       m_flow(std::move(payable)), m_search(new TextController({}, this)), m_otp(new TextController({}, this)),
       m_redeem(new TextController({}, this)), m_name(new TextController({}, this)),
       m_phone(new TextController({}, this))
@@ -55,7 +55,7 @@ QCoro::Task<void> BingageLoyaltyDialog::checkCardCust(std::optional<CustomerPojo
 QCoro::Task<void> BingageLoyaltyDialog::search()
 {
     if (m_search->text().isEmpty()) {
-        toast(this, tr("empty_search"));
+        toast(this, tl("empty_search"));
         co_return;
     }
     co_await searchCust();
@@ -76,7 +76,11 @@ QCoro::Task<void> BingageLoyaltyDialog::redeem()
 {
     QPointer<BingageLoyaltyDialog> self(this);
     dropFocus();
-    if (!m_redeemForm || !trevkoForm::validate(m_redeemForm)) co_return;
+    if (!m_redeemForm) co_return;
+    if (!trevkoForm::validate(m_redeemForm)) {
+        settle(); // room for the message under the field
+        co_return;
+    }
     trevkoForm::save(m_redeemForm);
     const std::optional<QString> msg = co_await m_flow.initTrans(this, m_redeem->text(), AppConst::dishorederlist);
     if (!self) co_return;
@@ -127,8 +131,9 @@ void BingageLoyaltyDialog::redraw()
     clearBody();
     m_registerForm = m_redeemForm = m_codeForm = nullptr;
     auto *search = new TrevkoAutoComplete(m_locals, m_search, [this] { this->search(); }, {}, std::nullopt,
-                                          tr("search_by_contact_number"));
+                                          tl("search_by_contact_number"));
     search->setObjectName(QStringLiteral("search"));
+    search->setText(m_search->text());
     body()->addWidget(search);
     const PrintFormat fmt(this);
     if (m_flow.notMember()) {
@@ -145,19 +150,19 @@ void BingageLoyaltyDialog::redraw()
         phoneOpts.validatorFun = customerui::requiredText(QStringLiteral("empty_phone"));
         col->addWidget(customerui::field(QStringLiteral("txt_phone"), QStringLiteral("phone"), m_phone, phoneOpts));
         body()->addWidget(m_registerForm);
-        body()->addWidget(button(tr("btn_save"), QStringLiteral("save"), [this] { saveRegistration(); }));
+        body()->addWidget(button(tl("btn_save"), QStringLiteral("save"), [this] { saveRegistration(); }));
     }
     if (m_flow.isMember()) {
         const Json &m = *m_flow.memberReply();
-        body()->addWidget(text(tr("customer_details"), QStringLiteral("detailsHeading"), 16, true));
+        body()->addWidget(text(tl("customer_details"), QStringLiteral("detailsHeading"), 16, true));
         body()->addWidget(text(loyaltyRules::text(m, "name"), QStringLiteral("memberName")));
         body()->addWidget(text(loyaltyRules::text(m, "contactNumber"), QStringLiteral("memberPhone")));
-        body()->addWidget(text(tr("txt_payable_amount") + QStringLiteral(": ") + fmt.setFormat(m_flow.payable()),
+        body()->addWidget(text(tl("txt_payable_amount") + QStringLiteral(": ") + fmt.setFormat(m_flow.payable()),
                                QStringLiteral("payable")));
         if (!m_flow.balance().isEmpty()) {
             const bool debit = m_flow.mark() == QLatin1String("debit");
             const QColor colour = debit ? trevko::theme().onSurface : trevko::redColor();
-            QLabel *bal = text(tr("current_balance") + QStringLiteral(": ") + fmt.setFormat(m_flow.balance()),
+            QLabel *bal = text(tl("current_balance") + QStringLiteral(": ") + fmt.setFormat(m_flow.balance()),
                                QStringLiteral("balance"), 15, false, &colour);
             bal->setProperty("mark", m_flow.mark());
             body()->addWidget(bal);
@@ -168,15 +173,15 @@ void BingageLoyaltyDialog::redraw()
             auto *col = new QVBoxLayout(m_codeForm);
             col->setContentsMargins(0, 0, 0, 0);
             TextFieldOpts opts;
-            opts.hintTxt = tr("txt_otp");
+            opts.hintTxt = tl("txt_otp");
             opts.textInputType = KeyboardKind::Number;
             opts.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
             opts.validatorFun = customerui::requiredText(QStringLiteral("empty_otp"));
             opts.txtAlign = Qt::AlignHCenter;
             col->addWidget(customerui::field(QStringLiteral("txt_otp"), QStringLiteral("otp"), m_otp, opts));
             body()->addWidget(m_codeForm);
-            body()->addWidget(button(tr("btn_submit"), QStringLiteral("submit"), [this] { submitCode(); }));
-            auto *resend = new QPushButton(tr("resend_otp"));
+            body()->addWidget(button(tl("btn_submit"), QStringLiteral("submit"), [this] { submitCode(); }));
+            auto *resend = new QPushButton(tl("resend_otp"));
             resend->setObjectName(QStringLiteral("resend"));
             resend->setAutoDefault(false);
             resend->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
@@ -188,19 +193,19 @@ void BingageLoyaltyDialog::redraw()
             auto *col = new QVBoxLayout(m_redeemForm);
             col->setContentsMargins(0, 0, 0, 0);
             TextFieldOpts opts;
-            opts.hintTxt = tr("redeem_point");
+            opts.hintTxt = tl("redeem_point");
             opts.textInputType = KeyboardKind::Decimal;
             opts.txtAlign = Qt::AlignHCenter;
             const BingageFlow *flow = &m_flow;
             opts.validatorFun = [flow](const QString &t) {
-                return flow->redeemError(t, tr("txt_max"), tr("txt_allowd"), tr("empty_value"));
+                return flow->redeemError(t, tl("txt_max"), tl("txt_allowd"), tl("empty_value"));
             };
             col->addWidget(customerui::field(QStringLiteral("redeem_point"), QStringLiteral("redeemPoint"), m_redeem, opts));
             body()->addWidget(m_redeemForm);
-            body()->addWidget(button(tr("txt_redeem"), QStringLiteral("redeem"), [this] { redeem(); }));
+            body()->addWidget(button(tl("txt_redeem"), QStringLiteral("redeem"), [this] { redeem(); }));
         }
     }
-    body()->addWidget(button(tr("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
+    body()->addWidget(button(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
     body()->addStretch(1);
     settle();
 }

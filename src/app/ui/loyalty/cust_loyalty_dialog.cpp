@@ -48,7 +48,7 @@ QString currencyText()
 } // namespace
 
 CustLoyaltyDialog::CustLoyaltyDialog(Args args, QWidget *parent)
-    : LoyaltyFrame(QStringLiteral("CustLoyaltyDialog"), tr("loyalty_points"),
+    : LoyaltyFrame(QStringLiteral("CustLoyaltyDialog"), tl("loyalty_points"),
                    [this] { trevkoNav::closeDialog(this, QVariant(false)); }, parent),
       m_args(std::move(args)), m_search(new TextController({}, this)), m_name(new TextController({}, this)),
       m_phone(new TextController({}, this)), m_address(new TextController({}, this)),
@@ -112,7 +112,7 @@ QCoro::Task<void> CustLoyaltyDialog::search()
 {
     const QString typed = m_search->text();
     if (typed.isEmpty()) {
-        toast(this, tr("empty_search"));
+        toast(this, tl("empty_search"));
         co_return;
     }
     dropFocus();
@@ -173,7 +173,7 @@ QCoro::Task<bool> CustLoyaltyDialog::checkForm()
     const bool phoneOk = co_await trevkoValidator::validIndiaPhone(m_phone->text());
     if (!self) co_return false;
     if (!phoneOk) {
-        toast(this, tr("incorrect_phone"));
+        toast(this, tl("incorrect_phone"));
         co_return false;
     }
     trevkoForm::save(m_form);
@@ -279,8 +279,9 @@ void CustLoyaltyDialog::redraw()
     if (!m_args.cardCust && !m_codeSent) {
         const std::optional<QString> last = m_lastCustNo.isEmpty() ? std::nullopt : std::optional<QString>(m_lastCustNo);
         auto *s = new TrevkoAutoComplete(m_locals, m_search, [this] { search(); }, {}, last,
-                                         tr("search_by_contact_number"));
+                                         tl("search_by_contact_number"));
         s->setObjectName(QStringLiteral("search"));
+        s->setText(m_search->text());
         body()->addWidget(s);
     }
     if (m_cust) {
@@ -308,7 +309,7 @@ void CustLoyaltyDialog::redraw()
         col->addLayout(sideBySide(birth, customerui::field(QStringLiteral("tax_no"), QStringLiteral("taxNo"), m_tax)));
         if (!m_fields.empty()) col->addWidget(new customerui::CustomFieldsHost(CustomField::Style::checkout, &m_fields, m_form));
         const bool needAddress = PlaceOrderGlobals::deliveryOrderMode && !m_args.orderType.isEmpty() &&
-                                 m_args.orderType == tr("delivery");
+                                 m_args.orderType == tl("delivery");
         TextFieldOpts addressOpts;
         addressOpts.textInputType = KeyboardKind::Multiline;
         addressOpts.minLine = 1;
@@ -317,7 +318,7 @@ void CustLoyaltyDialog::redraw()
         auto *addressRow = new QHBoxLayout;
         addressRow->addWidget(customerui::field(QStringLiteral("txt_address"), QStringLiteral("address"), m_address, addressOpts), 1);
         if (m_cust->addressJson && !m_cust->addressJson->empty()) {
-            auto *change = new QPushButton(tr("txt_change"), m_form);
+            auto *change = new QPushButton(tl("txt_change"), m_form);
             change->setObjectName(QStringLiteral("changeAddress"));
             change->setAutoDefault(false);
             change->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
@@ -327,7 +328,7 @@ void CustLoyaltyDialog::redraw()
         col->addLayout(addressRow);
         const QString points = textOf(m_cust->points);
         if (!points.isEmpty() && points != QLatin1String("0")) {
-            col->addWidget(text(tr("txt_current_point"), QStringLiteral("currentPointLabel")));
+            col->addWidget(text(tl("txt_current_point"), QStringLiteral("currentPointLabel")));
             col->addWidget(text(points, QStringLiteral("currentPoints"), 20, true));
         }
         body()->addWidget(m_form);
@@ -342,10 +343,10 @@ void CustLoyaltyDialog::redraw()
             opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
             oc->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), m_otp, opts));
             body()->addWidget(m_otpForm);
-            body()->addWidget(button(tr("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
+            body()->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
         } else if (!m_red.redeemPoints.isEmpty() && m_red.redeemPoints != QLatin1String("0") && !m_args.continueMode) {
-            body()->addWidget(button(tr("txt_redeem") + QStringLiteral(" ") + m_red.redeemPoints + QStringLiteral(" ") +
-                                         tr("txt_points") + QStringLiteral("    ") + tr("btn_pay") + QStringLiteral(" ") +
+            body()->addWidget(button(tl("txt_redeem") + QStringLiteral(" ") + m_red.redeemPoints + QStringLiteral(" ") +
+                                         tl("txt_points") + QStringLiteral("    ") + tl("btn_pay") + QStringLiteral(" ") +
                                          currencyText() + fmt(m_red.amountAfter),
                                      QStringLiteral("redeemPay"), [this] { redeemAndPay(); }));
         }
@@ -354,14 +355,14 @@ void CustLoyaltyDialog::redraw()
     }
     if (m_cust && !m_codeSent) {
         if (!m_args.continueMode)
-            body()->addWidget(button(tr("btn_pay") + QStringLiteral(" ") + currencyText() + fmt(m_args.amount),
+            body()->addWidget(button(tl("btn_pay") + QStringLiteral(" ") + currencyText() + fmt(m_args.amount),
                                      QStringLiteral("pay"), [this] { pay(); }));
         else
-            body()->addWidget(button(tr("btn_continue"), QStringLiteral("continue"), [this] { continueClick(); }));
+            body()->addWidget(button(tl("btn_continue"), QStringLiteral("continue"), [this] { continueClick(); }));
     }
-    auto *close = redButton(tr("txt_close"), QStringLiteral("close"), [this] { trevkoNav::closeDialog(this, QVariant(false)); });
+    auto *close = redButton(tl("txt_close"), QStringLiteral("close"), [this] { trevkoNav::closeDialog(this, QVariant(false)); });
     if (skipShown()) {
-        body()->addLayout(sideBySide(close, redButton(tr("btn_skip").toUpper(), QStringLiteral("skip"), [this] {
+        body()->addLayout(sideBySide(close, redButton(tl("btn_skip").toUpper(), QStringLiteral("skip"), [this] {
                                          trevkoNav::closeDialog(this, QVariant(QStringLiteral("skip")));
                                      })));
     } else {

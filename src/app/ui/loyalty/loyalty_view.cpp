@@ -66,7 +66,11 @@ void LoyaltyFrame::clearBody()
 
 void LoyaltyFrame::settle()
 {
-    m_bodyHost->adjustSize();
+    // The controls of a redraw count for the size only once shown.
+    if (m_bodyHost->isVisible())
+        for (QWidget *w : m_bodyHost->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) w->show();
+    m_body->activate();
     const int want = m_bodyHost->sizeHint().height() + 8;
     const int cap = m_maxHeight > 0 ? m_maxHeight - 90 : want;
     m_scroll->setMinimumHeight(std::min(want, std::max(cap, 120)));
@@ -189,6 +193,6 @@ void dropFocus()
     if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
 }
 
-QString tr(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
+QString tl(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
 } // namespace loyaltyui

@@ -56,6 +56,6 @@ QWidget *tabs(const QString &activeTab, std::function<void(QString)> onTab);
 QWidget *box(const QString &value, const QString &name);
 void toast(QWidget *context, const QString &value);
 void dropFocus();
-QString tr(const char *key);
+QString tl(const char *key);
 
 } // namespace loyaltyui

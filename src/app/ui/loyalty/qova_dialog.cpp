@@ -16,7 +16,7 @@ using namespace loyaltyui;
 using namespace std::chrono_literals;
 
 QovaDialog::QovaDialog(QString billAmount, std::optional<CustomerPojo> cardCust, QWidget *parent)
-    : LoyaltyFrame(QStringLiteral("QovaDialog"), tr("qova"), {}, parent), m_flow(std::move(billAmount)),
+    : LoyaltyFrame(QStringLiteral("QovaDialog"), tl("qova"), {}, parent), m_flow(std::move(billAmount)),
       m_search(new TextController({}, this))
 {
     m_search->setText(loyaltyRules::firstPhone(cardCust));
@@ -48,19 +48,19 @@ void QovaDialog::redraw()
 {
     clearBody();
     SearchOpts opts;
-    opts.hintTxt = tr("search_customer");
+    opts.hintTxt = tl("search_customer");
     opts.searchClick = [this] { searchCust(); };
     auto *search = new TrevkoSearch(m_search, opts);
     search->setObjectName(QStringLiteral("search"));
     body()->addWidget(search);
     if (m_flow.hasPoints()) {
-        body()->addWidget(text(tr("txt_discount"), QStringLiteral("discountLabel")));
+        body()->addWidget(text(tl("txt_discount"), QStringLiteral("discountLabel")));
         const QColor base = trevko::baseColor();
         body()->addWidget(text(m_flow.points(), QStringLiteral("points"), 22, true, &base));
-        body()->addLayout(sideBySide(redButton(tr("btn_skip"), QStringLiteral("skip"), [this] { skip(); }),
-                                     button(tr("apply"), QStringLiteral("apply"), [this] { apply(); })));
+        body()->addLayout(sideBySide(redButton(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }),
+                                     button(tl("apply"), QStringLiteral("apply"), [this] { apply(); })));
     } else {
-        body()->addWidget(redButton(tr("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
+        body()->addWidget(redButton(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
     }
     body()->addStretch(1);
     settle();

@@ -22,7 +22,7 @@ using namespace loyaltyui;
 using namespace std::chrono_literals;
 
 ReeloDialog::ReeloDialog(QString billAmount, std::optional<CustomerPojo> cardCust, QWidget *parent)
-    : LoyaltyFrame(QStringLiteral("ReeloDialog"), tr("reelo"), {}, parent), m_flow(std::move(billAmount)),
+    : LoyaltyFrame(QStringLiteral("ReeloDialog"), tl("reelo"), {}, parent), m_flow(std::move(billAmount)),
       m_search(new TextController({}, this)), m_otp(new TextController({}, this)),
       m_redeem(new TextController({}, this)), m_name(new TextController({}, this)),
       m_phone(new TextController({}, this))
@@ -98,7 +98,7 @@ QCoro::Task<void> ReeloDialog::checkItemExist()
 QCoro::Task<void> ReeloDialog::redeemNow()
 {
     if (m_flow.showOffers() && !m_flow.selected()) {
-        toast(this, tr("offer_not_selected"));
+        toast(this, tl("offer_not_selected"));
         co_return;
     }
     co_await sendCode();
@@ -138,7 +138,7 @@ void ReeloDialog::skip() { trevkoNav::closeDialog(this, QVariant(QStringLiteral(
 
 void ReeloDialog::addOffers()
 {
-    body()->addWidget(text(tr("avaliable_offer"), QStringLiteral("offersHeading"), 15, true));
+    body()->addWidget(text(tl("avaliable_offer"), QStringLiteral("offersHeading"), 15, true));
     const std::optional<Json> &sel = m_flow.selected();
     for (const Json &c : m_flow.coupons()) {
         const int refId = c.value("refId", -1);
@@ -146,8 +146,8 @@ void ReeloDialog::addOffers()
         body()->addWidget(offerChip(ReeloFlow::couponLabel(c), selected, QStringLiteral("coupon%1").arg(refId),
                                     [this, refId] { tapCoupon(refId); }));
     }
-    body()->addLayout(sideBySide(button(tr("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                 button(tr("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+    body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
+                                 button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
 }
 
 void ReeloDialog::redraw()
@@ -155,8 +155,9 @@ void ReeloDialog::redraw()
     clearBody();
     m_otpForm = nullptr;
     auto *search = new TrevkoAutoComplete(m_locals, m_search, [this] { searchCust(); }, {}, std::nullopt,
-                                          tr("search_customer"));
+                                          tl("search_customer"));
     search->setObjectName(QStringLiteral("search"));
+    search->setText(m_search->text());
     body()->addWidget(search);
     if (m_flow.showTabs()) body()->addWidget(tabs(m_flow.activeTab(), [this](QString t) { setTab(t); }));
     if (m_flow.showNameForm()) {
@@ -167,7 +168,7 @@ void ReeloDialog::redraw()
         phoneOpts.textInputType = KeyboardKind::Phone;
         phoneOpts.isReadOnly = true;
         body()->addWidget(customerui::field(QStringLiteral("txt_phone"), QStringLiteral("phone"), m_phone, phoneOpts));
-        body()->addWidget(button(tr("add_with_reelo"), QStringLiteral("addWithReelo"), [this] { addWithReelo(); }));
+        body()->addWidget(button(tl("add_with_reelo"), QStringLiteral("addWithReelo"), [this] { addWithReelo(); }));
     } else if (m_flow.showOffers()) {
         addOffers();
     }
@@ -177,7 +178,7 @@ void ReeloDialog::redraw()
             body()->addWidget(text(QStringLiteral("Apply on:") + m_flow.applyOn(), QStringLiteral("applyOn")));
     }
     if (m_flow.showPoints()) {
-        body()->addWidget(text(m_flow.pointsText(tr("txt_points")), QStringLiteral("pointsText"), 15, true));
+        body()->addWidget(text(m_flow.pointsText(tl("txt_points")), QStringLiteral("pointsText"), 15, true));
         if (!m_flow.minimumBill()) {
             TextFieldOpts opts;
             opts.textInputType = KeyboardKind::Decimal;
@@ -200,18 +201,18 @@ void ReeloDialog::redraw()
         auto *col = new QVBoxLayout(m_otpForm);
         col->setContentsMargins(0, 0, 0, 0);
         TextFieldOpts opts;
-        opts.hintTxt = tr("enter_otp");
+        opts.hintTxt = tl("enter_otp");
         opts.textInputType = KeyboardKind::Number;
         opts.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
         opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
         col->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), m_otp, opts));
         body()->addWidget(m_otpForm);
-        body()->addWidget(button(tr("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
+        body()->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
     } else if (m_flow.showPoints()) {
-        body()->addLayout(sideBySide(button(tr("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                     button(tr("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+        body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
+                                     button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
     }
-    if (m_flow.showSkip()) body()->addWidget(redButton(tr("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
+    if (m_flow.showSkip()) body()->addWidget(redButton(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
     body()->addStretch(1);
     settle();
 }

@@ -157,13 +157,13 @@ QCoro::Task<void> VelnaPOSLoyaltyDialog::redeemNow()
 {
     QPointer<VelnaPOSLoyaltyDialog> self(this);
     if (m_flow.showOffers() && !m_flow.selected()) {
-        toast(this, tr("offer_not_selected"));
+        toast(this, tl("offer_not_selected"));
         co_return;
     }
     dropFocus();
     if (!m_flow.member()) {
         // Points or a reward without the member's record: nobody to send a code to.
-        toast(this, tr("loyalty_member_unknown"));
+        toast(this, tl("loyalty_member_unknown"));
         co_return;
     }
     co_await m_flow.sendPhoneOTP(this);
@@ -307,12 +307,12 @@ void VelnaPOSLoyaltyDialog::addDetailsForm()
         if (!m_fields.empty()) col->addWidget(new customerui::CustomFieldsHost(CustomField::Style::checkout, &m_fields, m_form));
     }
     body()->addWidget(m_form);
-    body()->addWidget(button(tr("btn_continue"), QStringLiteral("continue"), [this] { continueClick(); }));
+    body()->addWidget(button(tl("btn_continue"), QStringLiteral("continue"), [this] { continueClick(); }));
 }
 
 void VelnaPOSLoyaltyDialog::addOffers()
 {
-    body()->addWidget(text(tr("avaliable_offer"), QStringLiteral("offersHeading"), 15, true));
+    body()->addWidget(text(tl("avaliable_offer"), QStringLiteral("offersHeading"), 15, true));
     auto *chips = new QVBoxLayout;
     chips->setSpacing(8);
     const std::optional<Json> &sel = m_flow.selected();
@@ -324,13 +324,13 @@ void VelnaPOSLoyaltyDialog::addOffers()
         chips->addWidget(offerChip(label, selected, QStringLiteral("reward%1").arg(refId), [this, refId] { tapReward(refId); }));
     }
     body()->addLayout(chips);
-    body()->addLayout(sideBySide(button(tr("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                 button(tr("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+    body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
+                                 button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
 }
 
 void VelnaPOSLoyaltyDialog::addPoints()
 {
-    body()->addWidget(text(m_flow.pointsText(tr("txt_points")), QStringLiteral("pointsText"), 15, true));
+    body()->addWidget(text(m_flow.pointsText(tl("txt_points")), QStringLiteral("pointsText"), 15, true));
     TextFieldOpts opts;
     opts.textInputType = KeyboardKind::Decimal;
     opts.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
@@ -346,8 +346,9 @@ void VelnaPOSLoyaltyDialog::redraw()
     m_otpForm = nullptr;
     if (!m_flow.codeStage()) {
         auto *search = new TrevkoAutoComplete(m_locals, m_search, [this] { searchCust(); }, {}, std::nullopt,
-                                              tr("search_customer"));
+                                              tl("search_customer"));
         search->setObjectName(QStringLiteral("search"));
+        search->setText(m_search->text());
         body()->addWidget(search);
     }
     if (m_flow.member()) {
@@ -379,13 +380,13 @@ void VelnaPOSLoyaltyDialog::redraw()
         opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
         col->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), m_otp, opts));
         body()->addWidget(m_otpForm);
-        body()->addWidget(button(tr("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
+        body()->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
     } else if (m_flow.showPoints()) {
-        body()->addLayout(sideBySide(button(tr("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                     button(tr("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+        body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
+                                     button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
     }
     if (m_flow.showSkip())
-        body()->addWidget(redButton(tr("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
+        body()->addWidget(redButton(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
     body()->addStretch(1);
     settle();
 }
