@@ -17,9 +17,13 @@
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
 #include "helper/app_localizations.h"
+#include "rules/advance_loyalty.h"
+#include "rules/bingage_loyalty.h"
 #include "rules/entry_rules.h"
 #include "rules/item_image.h"
+#include "rules/loyalty_rules.h"
 #include "rules/pos_settings.h"
+#include "rules/reelo_loyalty.h"
 #include "rules/retail_barcode.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
@@ -641,4 +645,68 @@ TEST_F(DemoOutletTest, SettingsPageCallsPicturesAndKioskPage)
     const auto page = shop->get(kiosk.mid(shop->baseUrl().size()));
     EXPECT_EQ(page.status, 200);
     EXPECT_TRUE(page.body.contains("Basmati Rice 1kg"));
+}
+
+TEST_F(DemoOutletTest, LoyaltyProgrammesAnswerAsTheDialogsRead)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    // None is on unless DEMO_LOYALTY names one; its offer rows are always there.
+    const Json config = shop->post("sync_data", {}).json();
+    EXPECT_EQ(config["advance_loyalty"], "disable");
+    EXPECT_EQ(config["reelo_enable"], "false");
+    EXPECT_EQ(config["loyalty_offer_exist"], "false");
+    const Json offers = shop->post("get_loyalty_offer_data", {}).json();
+    ASSERT_TRUE(offers.is_array());
+    EXPECT_EQ(offers.size(), 4u);
+
+    AdvanceLoyaltyFlow advance(QStringLiteral("600.0"));
+    advance.searchText = QStringLiteral("9000000010");
+    ASSERT_TRUE(testenv::run(advance.searchCust(nullptr)));
+    EXPECT_EQ(advance.rewards().size(), 2u);
+    EXPECT_EQ(advance.activeTab(), "coupon");
+    EXPECT_EQ(advance.maxPoints(), std::optional<double>(240));
+    ASSERT_TRUE(testenv::run(advance.sendPhoneOTP(nullptr)));
+    EXPECT_TRUE(testenv::run(advance.verifyPhoneOTP(nullptr, QStringLiteral("1111"), QString())).message);
+    EXPECT_TRUE(testenv::run(advance.verifyPhoneOTP(nullptr, QStringLiteral("1234"), QString())).result);
+
+    ReeloFlow reelo(QStringLiteral("600.0"));
+    reelo.searchText = QStringLiteral("9000000010");
+    testenv::run(reelo.searchCust(nullptr));
+    EXPECT_EQ(reelo.coupons().size(), 2u);
+    EXPECT_EQ(reelo.maxPoints(), std::optional<double>(150));
+    EXPECT_TRUE(reelo.tapCoupon(0));
+    ASSERT_TRUE(testenv::run(reelo.verifyCoupon(nullptr, QString())));
+    const ReeloFlow::Verified coupon = testenv::run(reelo.verifyOTP(nullptr, QStringLiteral("1234"), QString()));
+    ASSERT_TRUE(coupon.result);
+    EXPECT_EQ((*coupon.result)["coupon_code"], "WELCOME100");
+
+    BingageFlow bingage(QStringLiteral("500.0"));
+    bingage.searchText = QStringLiteral("9000000010");
+    EXPECT_EQ(testenv::run(bingage.searchCust(nullptr)), std::nullopt);
+    EXPECT_EQ(bingage.balance(), "150");
+    EXPECT_EQ(testenv::run(bingage.initTrans(nullptr, QStringLiteral("100"), {})), std::nullopt);
+    const BingageFlow::Verified redeemed = testenv::run(bingage.verifyOTP(nullptr, QStringLiteral("1234")));
+    ASSERT_TRUE(redeemed.result);
+    EXPECT_TRUE(testenv::run(BingageFlow::recordBill((*redeemed.result)["bill"], QStringLiteral("DM-1"), nullptr)));
+    bingage.searchText = QStringLiteral("9000000010");
+    testenv::run(bingage.searchCust(nullptr));
+    EXPECT_EQ(bingage.balance(), "75"); // 150 - 100 + 5 % of 500
+
+    loyaltyRules::QovaFlow qova(QStringLiteral("500.0"));
+    qova.searchText = QStringLiteral("9000000011");
+    testenv::run(qova.searchCust(nullptr));
+    EXPECT_EQ(qova.points(), "50");
+}
+
+TEST_F(DemoOutletTest, DemoLoyaltyNamesTheProgrammeThatIsOn)
+{
+    qputenv("DEMO_LOYALTY", "reelo");
+    auto shop = outlet();
+    qunsetenv("DEMO_LOYALTY");
+    const Json config = shop->post("sync_data", {}).json();
+    EXPECT_EQ(config["reelo_enable"], "true");
+    EXPECT_EQ(config["qova_enable"], "false");
+    EXPECT_TRUE(shop->output().contains(QStringLiteral("loyalty programme: reelo")));
 }

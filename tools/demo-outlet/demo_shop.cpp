@@ -1,6 +1,7 @@
 #include "demo_shop.h"
 #include "demo_areas.h"
 #include "demo_customers.h"
+#include "demo_loyalty.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -337,6 +338,7 @@ Json DemoShop::config() const
     if (!m_base.isEmpty()) c["kiosk_url"] = (m_base + QStringLiteral("demo/kiosk")).toStdString();
     // The platforms whose orders come in through the online-order service.
     c["online_order_platform"] = Json::array({"urban_piper", "zomato"});
+    demoLoyalty::configure(c);
     return c;
 }
 
@@ -508,7 +510,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
         if (fieldOf(req, QStringLiteral("page_no")) != "1") return Reply::json(Json::array());
         return Reply::json(demoCustomers::list());
     }
-    if (e == QLatin1String("get_loyalty_offer_data") || e == QLatin1String("get_timing_group") ||
+    if (e == QLatin1String("get_timing_group") ||
         e == QLatin1String("get_category_groups") || e == QLatin1String("get_salesman") ||
         e == QLatin1String("low_stock_item_list") || e == QLatin1String("expiry_date_wise_item_stock_list"))
         return Reply::json(Json::array());

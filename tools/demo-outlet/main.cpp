@@ -2,6 +2,7 @@
 // end-to-end tests.
 //   demo-outlet [--items N] [--port P] [--data DIR] [--online-orders]
 // Prints "demo outlet listening on http://127.0.0.1:<port>/" once it listens.
+#include "demo_loyalty.h"
 #include "demo_shop.h"
 
 #include <QCommandLineParser>
@@ -69,6 +70,9 @@ int main(int argc, char **argv)
     std::printf("demo outlet listening on %s\n", qPrintable(server.baseUrl()));
     std::printf("device code %s, staff %s, PIN %s; %d items; orders in %s\n", DemoShop::kDeviceCode,
                 DemoShop::kStaffName, DemoShop::kStaffPin, itemCount, qPrintable(shop->orders().filePath()));
+    const QString loyalty = demoLoyalty::programme();
+    std::printf("loyalty programme: %s (DEMO_LOYALTY=advance|points|reelo|qova|bingage picks one; the code is 1234)\n",
+                loyalty.isEmpty() ? "none" : qPrintable(loyalty));
     std::fflush(stdout);
     return app.exec();
 }
