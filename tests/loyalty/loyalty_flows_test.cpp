@@ -360,6 +360,17 @@ TEST_F(AdvanceFlow, ACodeRequestRefusedChangesNothing)
     EXPECT_EQ(AdvanceLoyaltyFlow::continueResult(CustomerPojo{}, true)["applyLoyalty"], true);
     EXPECT_EQ(f.redeemLaterResult()["action"], "nooffer");
     EXPECT_EQ(f.redeemLaterResult()["customer"]["name"], "Ravi Kumar");
+
+    // Points offered for a phone without the member's record: no code can be
+    // asked for, nothing is sent.
+    server.clearRequests();
+    server.setReply("get_customer_advance_loyalty_details", Reply::json(lookup("false", "true", Json::array(), false)));
+    AdvanceLoyaltyFlow g(QStringLiteral("250.0"));
+    g.searchText = QStringLiteral("9000000099");
+    EXPECT_FALSE(testenv::run(g.searchCust(nullptr)));
+    EXPECT_TRUE(g.showPoints());
+    EXPECT_FALSE(testenv::run(g.sendPhoneOTP(nullptr)));
+    EXPECT_TRUE(server.requestsTo("send_otp_for_loyalty_redemption").empty());
 }
 
 // --- Reelo --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "provider/place_order_link.h"
+#include "rules/customer_form.h"
 #include "rules/loyalty_rules.h"
 #include "rules/print_format.h"
 #include "ui/common/decimal_text_input_formatter.h"
@@ -46,7 +47,7 @@ QCoro::Task<void> BingageLoyaltyDialog::checkCardCust(std::optional<CustomerPojo
     const std::optional<CustomerPojo> c = cardCust ? cardCust : PlaceOrderGlobals::saleCustomer;
     if (c && c->phoneNo && !c->phoneNo->isEmpty()) {
         m_search->setText(*c->phoneNo);
-        if (!DBCustomer::isExist(*c->phoneNo)) DBCustomer::addCust(*c);
+        customerForm::storeCust(*c); // kept locally when no row has the phone
     }
     redraw();
     if (!m_search->text().isEmpty()) co_await searchCust();
