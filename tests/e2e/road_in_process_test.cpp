@@ -41,6 +41,7 @@
 #include "ui/customer/customer_dialog.h"
 #include "ui/customer/customer_list_dialog.h"
 #include "ui/customer/customer_rows.h"
+#include "ui/loyalty/velnapos_loyalty_dialog.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
@@ -565,4 +566,65 @@ TEST_F(RoadInProcess, SaleAsksForTheCustomerAndUploadsItWithTheOrder)
     ASSERT_TRUE(order.contains("customer_custom_fields")) << order.dump();
     EXPECT_EQ(order["customer_custom_fields"].dump(), R"([{"field_id":1,"field_belongs_to":"customer","value":"Female"}])");
     EXPECT_EQ(order["pay_mode_text"], "Cash");
+}
+
+namespace {
+
+// The demo outlet with its own loyalty programme switched on.
+class LoyaltyRoad : public RoadInProcess {
+protected:
+    void SetUp() override
+    {
+        qputenv("DEMO_LOYALTY", "advance");
+        RoadInProcess::SetUp();
+        qunsetenv("DEMO_LOYALTY");
+    }
+};
+
+} // namespace
+
+TEST_F(LoyaltyRoad, PointsRedeemedWithTheCodeBecomeTheBillDiscount)
+{
+    signInAndDownload();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(KeyConst::retriveVal("advance_loyalty"));
+    PlaceOrder *billing = nullptr;
+    openBilling(false, false, &billing);
+    if (HasFatalFailure()) return;
+    wedgeBurst(app.window(), QStringLiteral("8900000000012")); // Basmati Rice 1kg, Rs 120
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    ASSERT_TRUE(testenv::waitUntil([&] { return billing->state().grandTotal > 0; }));
+    const double total = billing->state().grandTotal;
+
+    billing->checkoutTap();
+    VelnaPOSLoyaltyDialog *loyalty = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (loyalty = openContent<VelnaPOSLoyaltyDialog>()) != nullptr; }))
+        << openDialogNames().toStdString();
+    QWidget *search = loyalty->findChild<QWidget *>(QStringLiteral("search"));
+    ASSERT_NE(search, nullptr);
+    auto *edit = search->findChild<QLineEdit *>(QStringLiteral("editor"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("9000000011")); // Priya: 80 points, half the bill at most
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return loyalty->flow().maxPoints().has_value(); }, 20000));
+    EXPECT_EQ(loyalty->flow().maxPoints(), std::optional<double>(60));
+    app.shot("loyalty-points");
+    tap(loyalty, "redeemNow");
+    ASSERT_TRUE(testenv::waitUntil([&] { return loyalty->flow().codeStage(); }, 20000));
+    auto *code = loyalty->findChild<TrevkoTextField *>(QStringLiteral("otp"));
+    ASSERT_NE(code, nullptr);
+    code->lineEdit()->setFocus();
+    QTest::keyClicks(code->lineEdit(), QStringLiteral("1234"));
+    app.shot("loyalty-code");
+    tap(loyalty, "verifyOtp");
+
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }, 20000))
+        << openDialogNames().toStdString();
+    ASSERT_TRUE(pay->model().advLoyaltyCust);
+    EXPECT_DOUBLE_EQ((*pay->model().advLoyaltyCust)["discount_value"].get<double>(), 60);
+    ASSERT_TRUE(testenv::waitUntil([&] { return std::abs(pay->model().grandTotal - (total - 60)) < 0.005; }))
+        << "payable " << pay->model().grandTotal << " of " << total;
+    app.shot("loyalty-payment");
 }
