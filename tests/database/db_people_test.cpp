@@ -185,3 +185,26 @@ TEST(DBState, LookUpsByNameAndId)
 }
 
 } // namespace
+
+// The member list keeps the device's cashiers (role "2") in step with the
+// server; waiters, salesmen and drivers stored beside them stay.
+TEST(DBWaiter, ReplacingOneRoleKeepsTheOthers)
+{
+    DBWaiter::addwaiter(staff(1, "Waiter", "no"));
+    DBWaiter::addwaiter(staff(2, "Salesman", "no"));
+    DBWaiter::addwaiter(staff(3, "2", "no"));
+    DBWaiter::addwaiter(staff(4, "2", "no"));
+    DBWaiter::addwaiter(staff(5, nullptr, "no"));
+    DBWaiter::replaceRole("2", {staff(9, "2", "no"), staff(10, "Driver", "no"), staff(11, "2", "yes")});
+    auto all = [] {
+        QStringList out;
+        for (const RowMap &r :
+             sqldb::query(DBCuisine::db().database(), "SELECT wid FROM tblwaiter ORDER BY CAST(wid AS INTEGER)"))
+            out << rec::valueTextForm(r.get("wid"));
+        return out;
+    };
+    EXPECT_EQ(all(), (QStringList{"1", "2", "5", "9", "11"}));
+    // An empty list takes the cashiers away and nothing else.
+    DBWaiter::replaceRole("2", {});
+    EXPECT_EQ(all(), (QStringList{"1", "2", "5"}));
+}

@@ -89,3 +89,13 @@ void DBWaiter::deleteSalesman() { removeWhere(QStringLiteral("role=?")); }
 // "role != ?" alone never matches a NULL role, which would leave such users
 // on the device after sign-out.
 void DBWaiter::deleteAll() { removeWhere(QStringLiteral("role IS NULL OR role != ?")); }
+
+void DBWaiter::replaceRole(const QString &role, const std::vector<Waiter> &users)
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::remove(db, kTable, QStringLiteral("role=?"), {role});
+    for (const Waiter &w : users)
+        if (w.role && *w.role == role) sqldb::insert(db, kTable, w.toMap());
+    tx.commit();
+}

@@ -23,6 +23,9 @@ public:
     static void deleteSalesman();
     // Removes everyone but the salesmen, rows without a role included.
     static void deleteAll();
+    // The users of one role replaced by `users` (those of that role), in one
+    // transaction; users of other roles stay.
+    static void replaceRole(const QString &role, const std::vector<Waiter> &users);
 
     // A staff row as a Waiter (wid parsed from its text).
     static Waiter fromRow(const RowMap &row);
