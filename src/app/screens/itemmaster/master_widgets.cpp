@@ -211,6 +211,7 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 10px;"
                                     " font-size: 12px; font-weight: 700; }")
                          .arg(trevko::css(color), trevko::css(trevko::withOpacity(color, 0.12))));
