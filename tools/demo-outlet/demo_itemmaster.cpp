@@ -1,8 +1,10 @@
 // The item master of the demo shop: variation groups and units for the item
 // editor, new in-store barcodes, a small shared catalogue to look scanned
-// codes up in, and the item add, change and delete requests (also those of
-// the size-and-colour families). Items added here live until the demo
-// outlet stops; the till sees them at its next catalogue download only.
+// codes up in, the item add, change and delete requests (also those of the
+// size-and-colour families), the items of a category and the item search as
+// the server holds them after those changes, and received stock. Changes
+// made here live until the demo outlet stops; the till sees them at its next
+// catalogue download only.
 
 #include "demo_areas.h"
 #include "demo_shop.h"
@@ -26,6 +28,9 @@ struct ItemBook {
     long long nextCode = 1;
     std::map<std::string, Json> added; // id -> the fields sent
     std::set<std::string> deleted;
+    std::map<std::string, double> stockAdded; // id -> received since the start
+    Json groups;                              // the variation groups, once read
+    int nextGroupId = 6;
 };
 
 ItemBook &book()
@@ -41,7 +46,7 @@ std::string checkDigit(const std::string &twelve)
     return std::to_string((10 - sum % 10) % 10);
 }
 
-Json groups()
+Json initialGroups()
 {
     auto group = [](const char *id, const char *name, const char *type, Json options) {
         return Json{{"id", id},
@@ -59,6 +64,12 @@ Json groups()
         group("4", "Pack size", "Single", Json::array({option("Single", "0"), option("Family pack", "40")})),
         group("5", "Gift wrap", "Multi", Json::array({option("Gift wrap", "20"), option("Greeting card", "15")})),
     });
+}
+
+Json &groups()
+{
+    if (book().groups.is_null()) book().groups = initialGroups();
+    return book().groups;
 }
 
 Json units()
@@ -108,11 +119,134 @@ bool knownItem(const DemoShop &shop, const std::string &id)
     return false;
 }
 
+// The server's map of an item after the changes of this run: a shop item
+// with the fields an update sent, or an added item built from its fields.
+Json serverItem(const Json &base, const std::string &id)
+{
+    Json item = base.is_object() ? base : Json::object();
+    item["dishid"] = id;
+    const auto it = book().added.find(id);
+    if (it != book().added.end()) {
+        const Json &f = it->second;
+        auto take = [&](const char *from, const char *to) {
+            if (f.contains(from)) item[to] = f[from];
+        };
+        take("dish_name", "dishname");
+        take("cuisine_id", "cusineid");
+        for (const char *k : {"price", "barcode_no", "batch_no", "prodct_no", "description",
+                              "composite_item_track_stock", "sold_by", "costing_price", "low_stock", "hsn_no", "mrp",
+                              "brand", "purchased_unit_id", "used_unit_id", "default_sale_value"})
+            take(k, k);
+        if (f.contains("modifier_cat_id")) {
+            Json cats = Json::array();
+            const QString ids = QString::fromStdString(f["modifier_cat_id"].get<std::string>());
+            for (const QString &c : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                cats.push_back(Json{{"cat_id", c.toStdString()}});
+            item["modifier_cat"] = cats;
+        }
+        if (!item.contains("in_stock")) item["in_stock"] = "0";
+    }
+    const auto st = book().stockAdded.find(id);
+    if (st != book().stockAdded.end()) {
+        const double had = QString::fromStdString(item.value("in_stock", std::string("0"))).toDouble();
+        item["in_stock"] = QString::number(had + st->second).toStdString();
+    }
+    return item;
+}
+
+// Every item as the server holds it now, in catalogue order.
+Json serverItems(const DemoShop &shop)
+{
+    Json out = Json::array();
+    for (const Json &item : shop.items()) {
+        const std::string id = item.value("dishid", std::string());
+        if (book().deleted.count(id)) continue;
+        out.push_back(serverItem(item, id));
+    }
+    for (const auto &[id, fields] : book().added) {
+        if (book().deleted.count(id)) continue;
+        bool inShop = false;
+        for (const Json &item : shop.items())
+            if (item.value("dishid", std::string()) == id) inShop = true;
+        if (!inShop) out.push_back(serverItem(Json::object(), id));
+    }
+    return out;
+}
+
+Reply stockEntry(const DemoShop &shop, const Request &req)
+{
+    const Json doc = Json::parse(req.body.toStdString(), nullptr, false);
+    if (!doc.is_object() || !doc.contains("stock_update") || !doc["stock_update"].is_array() ||
+        doc["stock_update"].empty())
+        return Reply::json(Json{{"status", 400}, {"message", "No stock was sent."}});
+    for (const Json &line : doc["stock_update"]) {
+        const std::string id = line.value("stock_item_id", std::string());
+        bool ok = false;
+        const double qty = QString::fromStdString(line.value("stock", std::string())).toDouble(&ok);
+        if (!knownItem(shop, id)) return Reply::json(Json{{"status", 404}, {"message", "Item not found."}});
+        if (!ok || qty <= 0) return Reply::json(Json{{"status", 400}, {"message", "The quantity is not valid."}});
+    }
+    for (const Json &line : doc["stock_update"]) {
+        const std::string id = line.value("stock_item_id", std::string());
+        book().stockAdded[id] += QString::fromStdString(line.value("stock", std::string())).toDouble();
+        std::fprintf(stderr, "demo outlet: stock +%s for item %s\n", line.value("stock", std::string()).c_str(),
+                     id.c_str());
+    }
+    return Reply::json(Json{{"status", 200}, {"success", 1}, {"message", "Stock added successfully"}});
+}
+
+Reply saveGroup(const Request &req, bool update)
+{
+    const Json body = Json::parse(req.body.toStdString(), nullptr, false);
+    if (!body.is_object() || body.value("category_name", std::string()).empty())
+        return Reply::json(Json{{"success", 0}, {"msg", "The group needs a name."}});
+    Json group = Json::object();
+    for (const char *k : {"category_name", "pref_type", "modifier_selection", "min_selection", "pref_category_data"})
+        if (body.contains(k)) group[k] = body[k];
+    if (update) {
+        const std::string id = body.value("id", std::string());
+        for (Json &g : groups())
+            if (g.value("id", std::string()) == id) {
+                group["id"] = id;
+                g = group;
+                return Reply::json(Json{{"success", 1}, {"msg", "Variation updated successfully"}});
+            }
+        return Reply::json(Json{{"success", 0}, {"msg", "Variation not found."}});
+    }
+    Json stored = Json{{"id", std::to_string(book().nextGroupId++)}};
+    for (auto it = group.begin(); it != group.end(); ++it) stored[it.key()] = it.value();
+    groups().push_back(stored);
+    return Reply::json(Json{{"success", 1}, {"msg", "Variation added successfully"}});
+}
+
 std::optional<Reply> answerItemMaster(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
     auto field = [&req](const char *key) { return demoField(req, QString::fromLatin1(key)); };
     if (e == QLatin1String("get_all_variations_new")) return Reply::json(groups());
+    if (e == QLatin1String("add_variation_new")) return saveGroup(req, false);
+    if (e == QLatin1String("update_variation_new")) return saveGroup(req, true);
+    if (e == QLatin1String("get_dish_by_cuisine_restaurant_modifier_new")) {
+        const std::string category = field("cuisine_id");
+        Json out = Json::array();
+        for (const Json &item : serverItems(shop))
+            if (item.value("cusineid", std::string()) == category) out.push_back(item);
+        return Reply::json(out);
+    }
+    if (e == QLatin1String("search_item_data")) {
+        const QString q = QString::fromStdString(field("search_str")).trimmed().toLower();
+        Json out = Json::array();
+        if (q.isEmpty()) return Reply::json(out);
+        for (const Json &item : serverItems(shop)) {
+            auto has = [&](const char *k) {
+                return QString::fromStdString(item.value(k, std::string())).toLower().contains(q);
+            };
+            if (has("dishname") || has("barcode_no") || has("prodct_no")) out.push_back(item);
+            if (out.size() >= 50) break;
+        }
+        return Reply::json(out);
+    }
+    if (e == QLatin1String("add_stock")) return stockEntry(shop, req);
     if (e == QLatin1String("get_all_units")) return Reply::json(units());
     if (e == QLatin1String("generate_barcode")) {
         std::string code;

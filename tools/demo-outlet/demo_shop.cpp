@@ -176,13 +176,27 @@ QString DemoShop::barcodeOf(int id)
 DemoShop::DemoShop(int itemCount, QString dataDir) : m_orders(std::move(dataDir))
 {
     for (const Category &c : kCategories) {
+        // A category's taxes are its GST halves of its pricing kind: ids 1-6
+        // on top of the price, 7-12 included in it.
+        const int base = (c.gst == 5 ? 1 : c.gst == 12 ? 3 : 5) + (c.inclusive ? 6 : 0);
         m_categories.push_back(Json{{"cuisine_id", std::to_string(c.id)},
                                     {"cuisine_name", c.name},
                                     {"cuisine_image", ""},
-                                    {"item_pricing", c.inclusive ? "inclusive" : "exclusive"},
-                                    {"tax_id", std::to_string(c.gst == 5 ? 1 : c.gst == 12 ? 3 : 5)},
+                                    {"item_pricing", c.inclusive ? "1" : "0"},
+                                    {"tax_id", std::to_string(base) + "," + std::to_string(base + 1)},
                                     {"timing_group_id", ""}});
     }
+    const char *names[] = {"Cash", "Card", "UPI"};
+    for (int i = 0; i < 3; ++i)
+        m_paymentModes.push_back(Json{{"id", std::to_string(i + 1)}, {"type", names[i]},
+                                      {"is_rounding_on", i == 0 ? "on" : "off"}, {"per_charge", "0"},
+                                      {"fc_wallet_type", ""}});
+    const double rates[] = {2.5, 2.5, 6, 6, 9, 9};
+    for (int kind = 0; kind < 2; ++kind)
+        for (int i = 0; i < 6; ++i)
+            m_taxes.push_back(Json{{"id", std::to_string(kind * 6 + i + 1)}, {"text", i % 2 ? "SGST" : "CGST"},
+                                   {"value", QString::number(rates[i]).toStdString()},
+                                   {"tax_amount", kind == 0 ? "0" : "1"}, {"tax_type", "gst"}});
     buildCatalogue(std::max(itemCount, 12));
     m_itemsBody = QByteArray::fromStdString(m_items.dump());
     m_itemTexts.reserve(m_items.size());
@@ -295,7 +309,7 @@ Json DemoShop::restaurant() const
                 {"outlet_type", "1"},
                 {"recipt_footer_phone", "8000000001"},
                 {"is_customer_app_enabled", "yes"},
-                {"decimal_value", "2"},
+                {"decimal_value", m_decimalValue},
                 {"no_decimal", "false"},
                 {"is_rounding_on", "on"},
                 {"rounding_id", "1"},
@@ -443,7 +457,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
     if (e == QLatin1String("demo/orders")) return Reply::json(m_orders.orders());
     if (e == QLatin1String("take_away_order_add")) return orderUpload(req);
     if (e == QLatin1String("splashscreen_api"))
-        return Reply::json(Json{{"success", 1}, {"decimal_value", "2"}, {"no_decimal", "false"},
+        return Reply::json(Json{{"success", 1}, {"decimal_value", m_decimalValue}, {"no_decimal", "false"},
                                 {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"},
                                 // A newer Windows build, for the update screen.
                                 {"windows_version", "0.0.2"}});
@@ -465,14 +479,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
     if (e == QLatin1String("get_cuisine_by_restaurant")) return Reply::json(m_categories);
     if (e == QLatin1String("get_all_dish_modifier_new")) return Reply::raw(m_itemsBody);
     if (e == QLatin1String("get_items_delta")) return Reply::raw(itemsDelta(req));
-    if (e == QLatin1String("payment_mode")) {
-        Json modes = Json::array();
-        const char *names[] = {"Cash", "Card", "UPI"};
-        for (int i = 0; i < 3; ++i)
-            modes.push_back(Json{{"id", std::to_string(i + 1)}, {"type", names[i]}, {"is_rounding_on", i == 0 ? "on" : "off"},
-                                 {"per_charge", "0"}, {"fc_wallet_type", ""}});
-        return Reply::json(modes);
-    }
+    if (e == QLatin1String("payment_mode")) return Reply::json(m_paymentModes);
     if (e == QLatin1String("get_unit_list"))
         return Reply::json(Json::array({
             Json{{"purchased_unit_id", "1"}, {"purchased_unit_name", "pcs"}, {"purchased_unit_display_name", "Pcs"},
@@ -495,14 +502,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
                                              {"discount_amt", "0"}, {"bill_amt", "1500"}, {"item_id", "1,10"},
                                              {"type", "bill_amt_wise"}, {"max_amt_discount", "0"},
                                              {"minimum_loyalty_balance", "0"}, {"timing_group_id", ""}}}));
-    if (e == QLatin1String("get_rest_pref")) {
-        Json taxes = Json::array();
-        const double rates[] = {2.5, 2.5, 6, 6, 9, 9};
-        for (int i = 0; i < 6; ++i)
-            taxes.push_back(Json{{"id", std::to_string(i + 1)}, {"text", i % 2 ? "SGST" : "CGST"},
-                                 {"value", QString::number(rates[i]).toStdString()}, {"tax_amount", "0"}});
-        return Reply::json(taxes);
-    }
+    if (e == QLatin1String("get_rest_pref")) return Reply::json(m_taxes);
     if (e == QLatin1String("get_state_list"))
         return Reply::json(Json::array({Json{{"id", "1"}, {"name", "Karnataka"}}, Json{{"id", "2"}, {"name", "Kerala"}},
                                         Json{{"id", "3"}, {"name", "Tamil Nadu"}}, Json{{"id", "4"}, {"name", "Maharashtra"}}}));

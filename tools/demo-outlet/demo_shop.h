@@ -46,6 +46,12 @@ public:
     // The outlet record the sign-ins hand over.
     Json restaurant() const;
     const Json &categories() const { return m_categories; }
+    // The lists the item master changes while the demo runs.
+    Json &categories() { return m_categories; }
+    Json &paymentModes() { return m_paymentModes; }
+    Json &taxes() { return m_taxes; }
+    // The outlet's decimal places ("2" or "3"), as the item master last set them.
+    std::string &decimalValue() { return m_decimalValue; }
     OrderBook &orders() { return m_orders; }
 
     // Well-known items of the sample catalogue, by id.
@@ -68,6 +74,9 @@ private:
     static Json terminal(const std::string &deviceId);
 
     Json m_categories = Json::array();
+    Json m_paymentModes = Json::array();
+    Json m_taxes = Json::array();
+    std::string m_decimalValue = "2";
     Json m_items = Json::array();
     QByteArray m_itemsBody;             // the whole catalogue, dumped once
     std::vector<std::string> m_itemTexts; // each item dumped once, for the pages
