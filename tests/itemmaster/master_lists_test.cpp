@@ -404,7 +404,9 @@ protected:
         else click(child(list, control));
         auto *form = waitDialog<CategoryScreen>();
         EXPECT_NE(form, nullptr);
-        if (form) EXPECT_TRUE(testenv::waitUntil([&] { return form->isLoaded(); }));
+        if (form) {
+            EXPECT_TRUE(testenv::waitUntil([&] { return form->isLoaded(); }));
+        }
         settle();
         return form;
     }

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct StockBook {
     std::map<std::string, std::string> byProduct; // product number -> stock item id
     std::map<std::string, std::string> usedUnit;  // stock item id -> its used unit id (grams)
     std::vector<Json> orders;             // purchase orders and requests, as received
+    std::set<std::string> catalogue;      // every item of the shop, for stock received at the counter
 };
 
 StockBook &book()
@@ -76,6 +78,7 @@ void build(const DemoShop &shop)
     std::map<std::string, Json> lists;
     std::vector<std::pair<std::string, std::string>> order; // category id, name
     for (const Json &item : shop.items()) {
+        b.catalogue.insert(text(item, "dishid"));
         const std::string cat = text(item, "cusineid");
         if (!stocked(cat) || taken[cat] >= kPerCategory) continue;
         if (!lists.count(cat)) {
@@ -141,8 +144,10 @@ Json addStock(const Json &doc, bool received)
     if (!doc.is_object() || !doc.contains("stock_update") || !doc["stock_update"].is_array() ||
         doc["stock_update"].empty())
         return Json{{"status", 400}, {"message", "The document has no lines."}};
+    // Stock received at the counter may be for any item of the shop.
     for (const Json &l : doc["stock_update"])
-        if (!known(text(l, "stock_item_id"))) return Json{{"status", 400}, {"message", "An item is not known."}};
+        if (!known(text(l, "stock_item_id")) && !book().catalogue.count(text(l, "stock_item_id")))
+            return Json{{"status", 400}, {"message", "An item is not known."}};
     if (received)
         for (const Json &l : doc["stock_update"]) {
             const std::string id = text(l, "stock_item_id");

@@ -1,10 +1,10 @@
 // The item master of the demo shop: variation groups and units for the item
 // editor, new in-store barcodes, a small shared catalogue to look scanned
 // codes up in, the item add, change and delete requests (also those of the
-// size-and-colour families), the items of a category and the item search as
-// the server holds them after those changes, and received stock. Changes
-// made here live until the demo outlet stops; the till sees them at its next
-// catalogue download only.
+// size-and-colour families), and the items of a category and the item search
+// as the server holds them after those changes (received stock belongs to
+// the inventory's area). Changes made here live until the demo outlet stops;
+// the till sees them at its next catalogue download only.
 
 #include "demo_areas.h"
 #include "demo_shop.h"
@@ -28,7 +28,6 @@ struct ItemBook {
     long long nextCode = 1;
     std::map<std::string, Json> added; // id -> the fields sent
     std::set<std::string> deleted;
-    std::map<std::string, double> stockAdded; // id -> received since the start
     Json groups;                              // the variation groups, once read
     int nextGroupId = 6;
 };
@@ -146,11 +145,6 @@ Json serverItem(const Json &base, const std::string &id)
         }
         if (!item.contains("in_stock")) item["in_stock"] = "0";
     }
-    const auto st = book().stockAdded.find(id);
-    if (st != book().stockAdded.end()) {
-        const double had = QString::fromStdString(item.value("in_stock", std::string("0"))).toDouble();
-        item["in_stock"] = QString::number(had + st->second).toStdString();
-    }
     return item;
 }
 
@@ -171,28 +165,6 @@ Json serverItems(const DemoShop &shop)
         if (!inShop) out.push_back(serverItem(Json::object(), id));
     }
     return out;
-}
-
-Reply stockEntry(const DemoShop &shop, const Request &req)
-{
-    const Json doc = Json::parse(req.body.toStdString(), nullptr, false);
-    if (!doc.is_object() || !doc.contains("stock_update") || !doc["stock_update"].is_array() ||
-        doc["stock_update"].empty())
-        return Reply::json(Json{{"status", 400}, {"message", "No stock was sent."}});
-    for (const Json &line : doc["stock_update"]) {
-        const std::string id = line.value("stock_item_id", std::string());
-        bool ok = false;
-        const double qty = QString::fromStdString(line.value("stock", std::string())).toDouble(&ok);
-        if (!knownItem(shop, id)) return Reply::json(Json{{"status", 404}, {"message", "Item not found."}});
-        if (!ok || qty <= 0) return Reply::json(Json{{"status", 400}, {"message", "The quantity is not valid."}});
-    }
-    for (const Json &line : doc["stock_update"]) {
-        const std::string id = line.value("stock_item_id", std::string());
-        book().stockAdded[id] += QString::fromStdString(line.value("stock", std::string())).toDouble();
-        std::fprintf(stderr, "demo outlet: stock +%s for item %s\n", line.value("stock", std::string()).c_str(),
-                     id.c_str());
-    }
-    return Reply::json(Json{{"status", 200}, {"success", 1}, {"message", "Stock added successfully"}});
 }
 
 Reply saveGroup(const Request &req, bool update)
@@ -246,7 +218,6 @@ std::optional<Reply> answerItemMaster(DemoShop &shop, const Request &req)
         }
         return Reply::json(out);
     }
-    if (e == QLatin1String("add_stock")) return stockEntry(shop, req);
     if (e == QLatin1String("get_all_units")) return Reply::json(units());
     if (e == QLatin1String("generate_barcode")) {
         std::string code;
