@@ -379,3 +379,20 @@ TEST_F(OnlineMenuTest, NoNetworkShowsTheRetryPanelPerTab)
     ASSERT_TRUE(testenv::waitUntil([&] { return child(s, "category0") != nullptr; }));
     EXPECT_NE(child(child(s, "variationPage"), "NoInternetDialog"), nullptr); // the other tab keeps its own
 }
+
+TEST_F(OnlineItemTest, AStoredChangeClearsTheSearchItWasMadeIn)
+{
+    auto *s = openScreen();
+    auto *edit = child<TrevkoSearch>(s, "itemSearch")->lineEdit();
+    QTest::keyClicks(edit, "sam");
+    ASSERT_EQ(shownItems(s), (QStringList{"Samosa"}));
+    tap(child(itemRow(s, 0, 0), "itemBox"));
+    DialogScript::push("ConfirmationAlert", QVariant(QStringLiteral("yes")));
+    click(child(s, "markAvailable"));
+    ASSERT_TRUE(sentTo("get_online_category_wise_items_status", 2));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->itemReply().has_value(); }));
+    settle();
+    EXPECT_TRUE(s->itemSearch()->text().isEmpty());
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(shownItems(s), (QStringList{"Samosa", "Sandwich", "Cutlet", "Rasgulla"}));
+}

@@ -240,10 +240,7 @@ QCoro::Task<void> OnlineItemScreen::fetchItem()
     } else if (reply.is_array()) {
         m_itemReply = Json::object();
         m_all.clear();
-        {
-            const QSignalBlocker quiet(m_itemSearch);
-            m_itemSearch->clear();
-        }
+        m_itemSearch->clear();
         for (const Json &e : reply) {
             try {
                 m_all.push_back(OnlineItemsPojo::fromJson(rec::requireObject(e, "category")));
