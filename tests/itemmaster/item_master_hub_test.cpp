@@ -329,6 +329,41 @@ TEST_F(ItemListTest, TheBrandFilterListsTheLocalItemsOfOneBrand)
     EXPECT_EQ(child(list, "brandCount"), nullptr);
 }
 
+// The local row lacks what the editor saves back (costing price, taxes): a
+// brand tile opens the editor on the server's map of the item.
+TEST_F(ItemListTest, ABrandTileEditsTheServersItem)
+{
+    DBDishes::addDishes(Json::array({dish(10, "Rice 1kg", "1", "Velna")}));
+    server.setHandler([](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint != "get_dish_by_cuisine_restaurant_modifier_new") return std::nullopt;
+        Json rice = dish(10, "Rice 1kg", "1", "Velna");
+        rice["costing_price"] = "70";
+        return Reply::json(Json::array({dish(11, "Dal", "1"), rice}));
+    });
+    auto *list = openList();
+    list->_applyBrand(QStringLiteral("Velna"));
+    settle();
+    auto *tile = list->findChild<ItemUI *>();
+    ASSERT_NE(tile, nullptr);
+    QString cost, category;
+    DialogScript::pushFn("ItemScreen", [&](QWidget *d) {
+        auto *editor = qobject_cast<ItemScreen *>(d);
+        cost = editor ? editor->draft().costPrice : QString("<none>");
+        category = editor ? editor->draft().categoryId : QString("<none>");
+        // Another item of the brand arrives meanwhile (a download).
+        DBDishes::addDishes(Json::array({dish(12, "Rice 5kg", "1", "Velna")}));
+        return DialogResult(QVariant(QStringLiteral("1")));
+    });
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+    ASSERT_TRUE(sentTo("get_dish_by_cuisine_restaurant_modifier_new"));
+    EXPECT_EQ(value(sent("get_dish_by_cuisine_restaurant_modifier_new").at(0), "cuisine_id"), "1");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !cost.isEmpty(); }));
+    EXPECT_EQ(cost, "70");
+    EXPECT_EQ(category, "1");
+    // The saved tile reads the brand's items again.
+    EXPECT_TRUE(testenv::waitUntil([&] { return list->brandItems().size() == 2u; }));
+}
+
 TEST_F(ItemListTest, NoBrandRowWithoutBrandsAndARetryWithoutNetwork)
 {
     net.setOffline();
