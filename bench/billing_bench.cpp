@@ -178,7 +178,7 @@ int main(int argc, char **argv)
         strip->setFocusPolicy(Qt::StrongFocus);
         strip->setFocus();
     }
-    spin([&] { return !(screen->state().scanFieldHasFocus && screen->state().scanFieldHasFocus()); }, 2000);
+    spin([&] { return QApplication::focusWidget() == screen->hiddenStrip(); }, 2000);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

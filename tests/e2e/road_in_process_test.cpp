@@ -44,6 +44,7 @@
 #include "ui/loyalty/velnapos_loyalty_dialog.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/retail_scan_bar.h"
 #include "ui/placeorder/weight_dialog.h"
 #include "ui/placeorder/dish_detail.h"
 #include "ui/placeorder/variant_picker_dialog.h"
@@ -264,6 +265,19 @@ void wedgeBurst(QWidget *window, const QString &code)
     QTest::keyClick(target, Qt::Key_Return);
 }
 
+// The cart holds `lines` lines and the scan bar is ready for the next code
+// (its own punch done and the field empty again: a code typed into the field
+// while it still handles one is not taken).
+bool cartReady(PlaceOrder *billing, size_t lines)
+{
+    const auto *bar = qobject_cast<RetailScanBar *>(billing->scanBar());
+    return AppConst::dishorederlist.size() == lines && bar && !bar->isBusy() && bar->field()->text().isEmpty();
+}
+bool cartHolds(PlaceOrder *billing, size_t lines)
+{
+    return testenv::waitUntil([&] { return cartReady(billing, lines); });
+}
+
 } // namespace
 
 // Leg 3: on the home screen's billing screen scanned barcodes add their
@@ -289,21 +303,30 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
 
     // Two scans: rice (GST 5 % inside the price) and bread (12 % on top).
     wedgeBurst(app.window(), QStringLiteral("8900000000012"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    ASSERT_TRUE(cartHolds(billing, 1)) << "the rice scan added nothing";
     wedgeBurst(app.window(), QStringLiteral("8900000000104"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 2; })) << "the bread scan added nothing";
+    ASSERT_TRUE(cartHolds(billing, 2)) << "the bread scan added nothing";
 
     // A scale's PLU label (prefix 21, product 00002 Tomato, 1.250 kg, check
     // digit), with the label layout set up as the settings screen stores it.
+    // The weight dialog shows the label's weight and adds the line by itself
+    // a second later on the program's clock, so it may be gone before a look
+    // finds it: the picture is kept when it is seen, the line is what counts.
     KeyConst::saveVal("custom_plu", true);
     KeyConst::saveString("plu_prefix", "21");
     wedgeBurst(app.window(), QStringLiteral("2100002012505"));
-    WeightDialog *weigh = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (weigh = openContent<WeightDialog>()) != nullptr; }))
+    bool weighShot = false;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        if (!weighShot && openContent<WeightDialog>()) {
+            app.shot("weight");
+            weighShot = true;
+        }
+        return cartReady(billing, 3);
+    })) << openDialogNames().toStdString();
+    EXPECT_EQ(AppConst::dishorederlist.back().dishname, QStringLiteral("Tomato"));
+    EXPECT_EQ(AppConst::dishorederlist.back().weight, QStringLiteral("1.250"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return openContent<WeightDialog>() == nullptr; }))
         << openDialogNames().toStdString();
-    app.shot("weight");
-    tap(weigh, "addButton");
-    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 3; })) << openDialogNames().toStdString();
 
     // The T-shirt from the Apparel grid: its tile opens the size picker,
     // which adds the size chosen there (M, 549.00 with its 12 % inside).
@@ -364,8 +387,8 @@ TEST_F(RoadInProcess, ScannedSaleIsPaidPrintedAndUploaded)
     EXPECT_EQ(tea.prenm, QStringLiteral("1 X Regular cup,1 X Ginger"));
     EXPECT_EQ(tea.price, QStringLiteral("35.0"));
 
-    ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal > 0; }));
-    testenv::waitUntil([] { return false; }, 100);
+    // The bill counts every line.
+    ASSERT_TRUE(testenv::waitUntil([&] { return st.lineCount == 5 && st.grandTotal > 0; })) << st.lineCount;
     app.shot("cart");
     const double billTotal = st.grandTotal;
     // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40, tomato
@@ -485,7 +508,7 @@ TEST_F(RoadInProcess, SaleAsksForTheCustomerAndUploadsItWithTheOrder)
     ASSERT_EQ(DBCustomer::getCustCount(), 0);
 
     wedgeBurst(app.window(), QStringLiteral("8900000000012"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    ASSERT_TRUE(cartHolds(billing, 1)) << "the rice scan added nothing";
     ASSERT_TRUE(testenv::waitUntil([&] { return billing->state().grandTotal > 0; }));
 
     billing->checkoutTap();
@@ -592,7 +615,7 @@ TEST_F(LoyaltyRoad, PointsRedeemedWithTheCodeBecomeTheBillDiscount)
     openBilling(false, false, &billing);
     if (HasFatalFailure()) return;
     wedgeBurst(app.window(), QStringLiteral("8900000000012")); // Basmati Rice 1kg, Rs 120
-    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    ASSERT_TRUE(cartHolds(billing, 1)) << "the rice scan added nothing";
     ASSERT_TRUE(testenv::waitUntil([&] { return billing->state().grandTotal > 0; }));
     const double total = billing->state().grandTotal;
 

@@ -20,8 +20,6 @@
 
 #include "helper/app_localizations.h"
 #include "model/record_rules.h"
-#include "screens/login/device_code_login.h"
-#include "screens/login/login_screen.h"
 #include "ui/common/trevko_theme.h"
 
 #include <xcb/xcb.h>
@@ -133,21 +131,22 @@ protected:
         }
     }
 
-    // Waits until the window shows a picture other than `before` that holds
-    // still for a moment (a page drawn and settled); yields it.
-    QImage waitForNewPage(const X11Session::Window &w, const QImage &before, int timeoutMs = 30000)
+    // The window's picture once it holds still for a moment (the page that
+    // the controls say is up, drawn and settled), other than `before` when
+    // one is given; null when it never settles.
+    QImage settledPicture(const X11Session::Window &w, const QImage &before = {}, int timeoutMs = 30000)
     {
         QImage last;
-        testenv::waitUntil(
+        const bool settled = testenv::waitUntil(
             [&] {
                 const QImage now = s_x->grab(w);
-                const bool settled = !now.isNull() && now == last && now != before;
+                const bool same = !now.isNull() && now == last && now != before;
                 last = now;
-                if (!settled) testenv::waitUntil([] { return false; }, 400);
-                return settled;
+                if (!same) testenv::waitUntil([] { return false; }, 300);
+                return same;
             },
             timeoutMs);
-        return last != before ? last : QImage();
+        return settled ? last : QImage();
     }
 
     // A screenshot of every window of the program as they are now (a dialog
@@ -202,12 +201,9 @@ protected:
         f.write(QByteArray::fromStdString(prefs.dump()));
     }
     // A barcode scanner on a keyboard wedge: the digits and Enter in one
-    // quick burst at whatever has the keyboard focus.
-    void scan(const QString &code)
-    {
-        s_x->type(code, 10);
-        s_x->key(QStringLiteral("Return"));
-    }
+    // burst at whatever has the keyboard focus (keys typed one by one could
+    // come further apart than the listener's gap on a loaded machine).
+    void scan(const QString &code) { ASSERT_TRUE(s_x->burst(code + QLatin1Char('\n'))) << code.toStdString(); }
     QString orderSendState() const
     {
         const QString db = programData + QStringLiteral("/VelnaPOS/velnaposretail/Vazazuru");
@@ -223,11 +219,6 @@ protected:
     }
 
     void xdotool(const QStringList &args) { s_x->run(QStringLiteral("xdotool"), args); }
-    void click(const X11Session::Window &w, QPoint at)
-    {
-        xdotool({"mousemove", "--window", QString::number(w.id), QString::number(at.x()), QString::number(at.y()),
-                 "click", "1"});
-    }
 
     static inline X11Session *s_x = nullptr;
     static inline bool s_up = false;
@@ -238,34 +229,17 @@ protected:
     int shots = 0;
 };
 
-// Where a control of a page lies in a window of the given size, laid out by
-// the same screen class on the offscreen platform.
-template <typename Page>
-QPoint centreOf(const char *name, QSize window)
-{
-    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
-    Page page;
-    page.resize(window);
-    page.show();
-    testenv::waitUntil([] { return false; }, 50);
-    QWidget *w = page.template findChild<QWidget *>(QString::fromLatin1(name));
-    if (!w) return {-1, -1};
-    return w->mapTo(&page, w->rect().center());
-}
-
 } // namespace
 
 // A fresh install starts, shows its window and runs its start-up against the
-// demo outlet.
+// demo outlet: the start card, then the sign-in page.
 TEST_F(RoadOnX11, FreshInstallStartsOnTheDemoOutlet)
 {
     startProgram();
     const auto w = s_x->waitForWindow(kTitle);
     ASSERT_TRUE(w.has_value()) << "no main window";
     shot(*w, "start");
-    const QImage start = s_x->grab(*w);
-    // The start card stays a second, then the next page comes and holds.
-    ASSERT_FALSE(waitForNewPage(*w, start).isNull());
+    ASSERT_TRUE(waitFor("push button", text("btn_device_code_login")).has_value()) << onScreen();
     shot(*w, "after-start");
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_TRUE(storedSetting("brand_id").isEmpty());
@@ -278,21 +252,19 @@ TEST_F(RoadOnX11, DeviceCodeTypedOnTheSignInPage)
     startProgram();
     const auto w = s_x->waitForWindow(kTitle);
     ASSERT_TRUE(w.has_value()) << "no main window";
-    const QSize size(w->width, w->height);
-    const QPoint codeButton = centreOf<LoginScreen>("deviceCodeLogin", size);
-    const QPoint codeField = centreOf<DeviceCodeLogin>("deviceCode", size);
-    const QPoint signIn = centreOf<DeviceCodeLogin>("signIn", size);
-    ASSERT_GE(codeButton.x(), 0);
-    ASSERT_GE(codeField.x(), 0);
-    const QImage signInPage = waitForNewPage(*w, s_x->grab(*w));
-    ASSERT_FALSE(signInPage.isNull());
+    const auto codeButton = waitFor("push button", text("btn_device_code_login"));
+    ASSERT_TRUE(codeButton.has_value()) << onScreen();
     shot(*w, "sign-in");
-    click(*w, codeButton);
-    ASSERT_FALSE(waitForNewPage(*w, signInPage).isNull());
-    click(*w, codeField);
-    xdotool({"type", "--delay", "50", "demo01"});
+    s_x->click(codeButton->rect.center());
+    ASSERT_TRUE(waitFor("label", text("activity_title_login")).has_value()) << onScreen();
+    const auto field = s_x->waitForControl(kApp, [](const Control &c) { return c.role == "text"; });
+    const auto signIn = waitFor("push button", text("btn_sign_in"));
+    ASSERT_TRUE(field && signIn) << onScreen();
+    // The click and the keys reach the program in this order.
+    s_x->click(field->rect.center());
+    s_x->type(QStringLiteral("demo01"), 50);
     shot(*w, "device-code");
-    click(*w, signIn);
+    s_x->click(signIn->rect.center());
     ASSERT_TRUE(testenv::waitUntil([&] { return storedSetting("device_code") == "DEMO01"; }, 30000));
     ASSERT_TRUE(testenv::waitUntil([&] { return !storedSetting("updatetime").isEmpty(); }, 60000));
     // The download leaves the till on the home screen, which asks for the
@@ -348,13 +320,14 @@ TEST_F(RoadOnX11, DialogBarrierShowsThePageBeneathWithoutACompositor)
     startProgram();
     const auto w = s_x->waitForWindow(kTitle);
     ASSERT_TRUE(w.has_value()) << "no main window";
-    const QPoint forgot = centreOf<LoginScreen>("forgotPassword", QSize(w->width, w->height));
-    ASSERT_GE(forgot.x(), 0);
-    const QImage page = waitForNewPage(*w, s_x->grab(*w));
+    const auto forgot = waitFor("push button", text("admin_forgot_password"));
+    ASSERT_TRUE(forgot.has_value()) << onScreen();
+    const QImage page = settledPicture(*w);
     ASSERT_FALSE(page.isNull());
     shot(*w, "sign-in");
-    click(*w, forgot);
-    const QImage dimmed = waitForNewPage(*w, page);
+    s_x->click(forgot->rect.center());
+    ASSERT_TRUE(waitFor("push button", text("btn_submit").toUpper()).has_value()) << onScreen();
+    const QImage dimmed = settledPicture(*w, page);
     ASSERT_FALSE(dimmed.isNull());
     shot(*w, "dialog-without-compositor");
     // The corners and the brand panel's foot lie outside the dialog: there
@@ -390,11 +363,14 @@ TEST_F(RoadOnX11, DialogBarrierShowsThePageBeneathWithoutACompositor)
     EXPECT_EQ(dialogDepth(), 24);
 
     // Escape closes it; with a compositing manager the next one is translucent.
-    xdotool({"key", "Escape"});
-    ASSERT_FALSE(waitForNewPage(*w, dimmed).isNull());
+    s_x->key(QStringLiteral("Escape"));
+    ASSERT_TRUE(X11Session::poll([&] { return !shown("push button", text("btn_submit").toUpper()); }))
+        << "the dialog stayed: " << onScreen();
+    ASSERT_TRUE(testenv::waitUntil([&] { return dialogDepth() == 0; }, 20000));
     CompositorClaim compositor(s_x->display());
     ASSERT_TRUE(compositor.ok());
-    click(*w, forgot);
+    s_x->click(forgot->rect.center());
+    ASSERT_TRUE(waitFor("push button", text("btn_submit").toUpper()).has_value()) << onScreen();
     int depth = 0;
     EXPECT_TRUE(testenv::waitUntil([&] { return (depth = dialogDepth()) != 0; }, 20000));
     EXPECT_EQ(depth, 32);
@@ -543,13 +519,25 @@ TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
 
     // A scale's PLU label (prefix 21, product 00002 Tomato, 1.250 kg, check
     // digit): the weight dialog shows the label's weight and adds the line
-    // by itself a moment later.
+    // by itself a second later, untouched. That second runs on the program's
+    // clock, so the dialog may be gone before a look finds it: the picture
+    // is kept when it is seen, and the line with the label's weight is what
+    // counts.
     scan(QStringLiteral("2100002012505"));
-    ASSERT_TRUE(waitFor("push button", text("btn_add_to_order").toUpper(), 10000).has_value()) << onScreen();
-    shotWindows("weight");
-    ASSERT_TRUE(waitFor("label", "Tomato X 1.250 Kg").has_value()) << onScreen();
+    if (HasFatalFailure()) return;
+    const QString addToOrder = text("btn_add_to_order").toUpper();
+    bool weighShot = false;
+    ASSERT_TRUE(s_x->waitForControl(kApp, [&](const Control &c) {
+        if (!weighShot && named(c, "push button", addToOrder)) {
+            shotWindows("weight");
+            weighShot = true;
+        }
+        return named(c, "label", "Tomato X 1.250 Kg");
+    }))
+        << onScreen();
     ASSERT_TRUE(waitFor("label", items + QLatin1Char('3')).has_value()) << onScreen();
-    EXPECT_FALSE(shown("push button", text("btn_add_to_order").toUpper()));
+    ASSERT_TRUE(X11Session::poll([&] { return !shown("push button", addToOrder); }))
+        << "the weight dialog stayed: " << onScreen();
 
     // The T-shirt from the Apparel grid: its tile opens the size picker,
     // which adds the size chosen there.
@@ -585,7 +573,7 @@ TEST_F(RoadOnX11, ScannedSaleIsPaidPrintedAndUploaded)
     // Rice 120.00 with its 5 % inside, bread 45.00 + 12 % = 50.40, tomato
     // 1.250 kg at 40.00 a kg with its 5 % inside = 50.00, the T-shirt M
     // 549.00 and the tea 35.00, both with their tax inside.
-    ASSERT_TRUE(waitFor("label", "INR 804.40", 5000).has_value()) << "bill total: " << onScreen();
+    ASSERT_TRUE(waitFor("label", "INR 804.40").has_value()) << "bill total: " << onScreen();
     shotWindows("cart");
 
     // Pay (F12): cash is the default mode; the largest note offered is

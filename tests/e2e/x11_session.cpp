@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
 
 #include <cstdlib>
 
@@ -312,7 +315,7 @@ std::optional<X11Session::Control> X11Session::waitForControl(const QString &app
                                                               int timeoutMs) const
 {
     std::optional<Control> found;
-    testenv::waitUntil(
+    poll(
         [&] {
             for (const Control &c : controls(application)) {
                 if (match(c)) {
@@ -324,6 +327,19 @@ std::optional<X11Session::Control> X11Session::waitForControl(const QString &app
         },
         timeoutMs);
     return found;
+}
+
+bool X11Session::poll(const std::function<bool()> &pred, int timeoutMs)
+{
+    // Each look walks the whole tree, and the program answers every step of
+    // it on its UI thread: a pause between looks leaves it time to work.
+    return testenv::waitUntil(
+        [&] {
+            if (pred()) return true;
+            testenv::waitUntil([] { return false; }, 100);
+            return false;
+        },
+        timeoutMs);
 }
 
 void X11Session::click(QPoint at) const
@@ -338,3 +354,82 @@ void X11Session::type(const QString &text, int delayMs) const
 }
 
 void X11Session::key(const QString &keysym) const { run(QStringLiteral("xdotool"), {QStringLiteral("key"), keysym}); }
+
+namespace {
+
+// The XTEST extension's FakeInput request (no xcb-xtest headers needed).
+xcb_extension_t g_xtest = {"XTEST", 0};
+
+struct FakeInput {
+    uint8_t major = 0, minor = 2; // FakeInput
+    uint16_t length = 0;          // filled in by xcb
+    uint8_t type = 0, detail = 0;
+    uint8_t pad0[2] = {};
+    uint32_t time = 0, root = 0;
+    uint8_t pad1[8] = {};
+    int16_t rootX = 0, rootY = 0;
+    uint8_t pad2[7] = {};
+    uint8_t deviceId = 0;
+};
+static_assert(sizeof(FakeInput) == 36);
+
+void fakeKey(xcb_connection_t *c, uint8_t keycode, bool press)
+{
+    static const xcb_protocol_request_t req = {2, &g_xtest, 2, 1};
+    FakeInput in;
+    in.type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    in.detail = keycode;
+    iovec parts[4];
+    parts[2].iov_base = &in;
+    parts[2].iov_len = sizeof(in);
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = 0;
+    xcb_send_request(c, 0, parts + 2, &req);
+}
+
+} // namespace
+
+bool X11Session::burst(const QString &keys) const
+{
+    xcb_connection_t *c = xcb_connect(m_display.toLatin1().constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return false;
+    }
+    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &g_xtest);
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const uint8_t first = setup->min_keycode;
+    const int count = setup->max_keycode - first + 1;
+    xcb_get_keyboard_mapping_reply_t *map =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, first, uint8_t(count)), nullptr);
+    std::vector<uint8_t> codes;
+    if (ext && ext->present && map) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        const int per = map->keysyms_per_keycode;
+        for (const QChar ch : keys) {
+            // The keysym of a digit or small letter is its Latin-1 code.
+            const xcb_keysym_t want = ch == QLatin1Char('\n') ? 0xff0d : xcb_keysym_t(ch.unicode());
+            int code = -1;
+            for (int k = 0; k < count && code < 0; ++k)
+                if (syms[k * per] == want) code = first + k; // typed without a modifier
+            if (code < 0 || (ch != QLatin1Char('\n') && !ch.isDigit() && !ch.isLower())) {
+                codes.clear();
+                break;
+            }
+            codes.push_back(uint8_t(code));
+        }
+    }
+    std::free(map);
+    const bool ok = !codes.empty() && int(codes.size()) == keys.size();
+    if (ok) {
+        for (const uint8_t code : codes) {
+            fakeKey(c, code, true);
+            fakeKey(c, code, false);
+        }
+        // One write, and answered once the server has taken every key.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    const bool fine = ok && !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return fine;
+}

@@ -65,12 +65,19 @@ public:
     // Polls the controls until one satisfies `match`; that one.
     std::optional<Control> waitForControl(const QString &application, const std::function<bool(const Control &)> &match,
                                           int timeoutMs = 30000) const;
+    // Asks pred until it holds, with a pause between asks (for looks at the
+    // controls, which keep the program busy while they run).
+    static bool poll(const std::function<bool()> &pred, int timeoutMs = 30000);
 
     // A left click at a point of the screen, and keys to whatever has the
     // keyboard focus.
     void click(QPoint at) const;
     void type(const QString &text, int delayMs = 12) const;
     void key(const QString &keysym) const;
+    // Keys in one write to the X server (digits, small letters, "\n" for
+    // Return), so they reach the program together, as a scanner's burst
+    // does, however loaded the machine is; false when a key has no keycode.
+    bool burst(const QString &keys) const;
 
 private:
     bool startBus();

@@ -154,14 +154,21 @@ TEST_F(StartupLineTest, NotWhileTheGridLoadsNorForAGridElsewhere)
 
 TEST(StartupMark, TimeSinceProcessStartRunsWithTheWallClock)
 {
-    QElapsedTimer t;
-    t.start();
+    // The wall clock's time between the two readings lies between the inner
+    // and the outer timer, however long the thread waits between the calls.
+    QElapsedTimer outer;
+    outer.start();
     const qint64 before = startupMark::sinceProcessStart();
-    testenv::waitUntil([&] { return t.elapsed() >= 60; });
+    QElapsedTimer inner;
+    inner.start();
+    testenv::waitUntil([&] { return inner.elapsed() >= 60; });
+    const qint64 innerMs = inner.elapsed();
     const qint64 after = startupMark::sinceProcessStart();
-    const qint64 waited = t.elapsed();
+    const qint64 outerMs = outer.elapsed();
     EXPECT_GE(before, 0);
-    // The start is fixed: what passed since is what the wall clock saw.
-    EXPECT_NEAR(double(after - before), double(waited), 5.0);
+    // The start is fixed: what passed since is what the wall clock saw (to
+    // the millisecond each reading is cut to).
+    EXPECT_GE(after - before, innerMs - 2);
+    EXPECT_LE(after - before, outerMs + 2);
     EXPECT_EQ(startupMark::billingDrawnLine(1234), "billing screen drawn: 1234 ms after process start");
 }

@@ -275,29 +275,32 @@ TEST_F(PlaceOrderTest, ScanHandler)
     EXPECT_EQ(st().lastScan, "424242");
 }
 
-TEST_F(PlaceOrderTest, OneScanIsHandledOnceWhenTheScanFieldHasIt)
+// Keys typed into another control are the listener's, even when the focus
+// moves into the scan bar's field before the listener reads them (the bar
+// takes the focus when it is first shown, and after each punch): the field
+// never had those keys, so the code must not be left to it.
+TEST_F(PlaceOrderTest, ScanTypedElsewhereCountsWhenTheFocusMovesToTheScanFieldBeforeItIsRead)
 {
     category();
     DBDishes::addDishes(Json::array({item(11, "Tea")}));
     open();
     PunchRecorder rec;
-    auto *bar = new QFrame;
-    auto *field = new QLineEdit(bar);
-    screen->setScanBar(bar, field);
     QApplication::setActiveWindow(screen.get());
-    field->setFocus();
-    ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
-    // The bar's own Enter chain takes this code; the hidden listener leaves it.
-    testenv::run(st().onBarcode(QStringLiteral("5011")));
-    EXPECT_TRUE(rec.punched.empty());
-    // Focus elsewhere: the listener is the only path and handles it.
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
     auto *other = new QLineEdit(screen.get());
     other->show();
     other->setFocus();
     ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
-    ASSERT_TRUE(st().visible.value_or(false));
-    testenv::run(st().onBarcode(QStringLiteral("5011")));
-    ASSERT_EQ(rec.punched.size(), 1u);
+    QTest::keyClicks(other, QStringLiteral("5011"));
+    QTest::keyClick(other, Qt::Key_Return);
+    // Before the event loop runs again, so before the listener's queued read.
+    bar->field()->setFocus();
+    ASSERT_TRUE(bar->field()->hasFocus());
+    ASSERT_TRUE(testenv::waitUntil([&] { return rec.punched.size() == 1; }));
+    EXPECT_EQ(rec.punched.front().first, "11");
+    EXPECT_TRUE(bar->field()->text().isEmpty());
+    EXPECT_TRUE(AppConst::dishorederlist.empty()); // the bar punched nothing of its own
 }
 
 TEST_F(PlaceOrderTest, WedgeScannerKeysReachTheHandlerOnce)

@@ -139,7 +139,9 @@ TEST_F(ScalePlugin, GetWeightAnswersTheScaleBytesOffTheCallingThread)
     t.start();
     registrar.channels.at("dulvo_weight_scale")("getWeight", Json{{"devicePath", pty.nearDevice().toStdString()}},
                                                 std::make_unique<RecordingResult>(r));
-    EXPECT_LT(t.elapsed(), 200);
+    // Back before the answer, well inside the read time-out (2.5 s or
+    // more) that a read on this thread could sit through.
+    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(r->answers, 0);
     ASSERT_TRUE(testenv::waitUntil([&] { return r->answers > 0; }, 5000));
     QCoreApplication::processEvents();

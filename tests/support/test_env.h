@@ -28,12 +28,14 @@ QString supportFile(const QString &relative);
 // Runs a callback before each test (reset process-wide state of a suite).
 void onEachTest(std::function<void()> fn);
 
-// Spins the event loop until pred() is true or the time runs out.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// Runs the event loop until pred() is true or the time runs out (at least one
+// pass over the waiting events either way). The default is generous: a wait
+// that holds returns at once, and a loaded machine may take seconds.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000);
 
 // Runs a task to completion on the event loop; fails the test on timeout.
 template <typename T>
-T run(QCoro::Task<T> task, int timeoutMs = 15000)
+T run(QCoro::Task<T> task, int timeoutMs = 60000)
 {
     std::optional<T> result;
     bool done = false;
@@ -51,7 +53,7 @@ T run(QCoro::Task<T> task, int timeoutMs = 15000)
     return std::move(*result);
 }
 
-inline void run(QCoro::Task<void> task, int timeoutMs = 15000)
+inline void run(QCoro::Task<void> task, int timeoutMs = 60000)
 {
     bool done = false;
     auto body = [&]() -> QCoro::Task<void> {

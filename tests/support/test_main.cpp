@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,15 +49,43 @@ QString supportFile(const QString &relative)
 
 void onEachTest(std::function<void()> fn) { g_hooks.push_back(std::move(fn)); }
 
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+namespace {
+// Handles every event that is ready, and what those post in turn, until none
+// is left: a chain of queued calls has run to its end before a wait looks
+// again, however little time the machine gives this thread. (Capped, for a
+// source that is always ready.)
+void drainReadyEvents()
 {
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance();
+    if (!d) return;
     QElapsedTimer t;
     t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (d->processEvents(QEventLoop::AllEvents) && t.elapsed() < 1000) {
     }
-    return true;
+}
+} // namespace
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    if (pred()) return true;
+    QElapsedTimer t;
+    t.start();
+    // Wakes the blocking wait below when nothing else comes, so pred is asked
+    // every few milliseconds without spinning a core (on a loaded machine a
+    // spinning test takes the time its peer processes need).
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.start(5);
+    // At least one pass over the events, however late this thread got here.
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The tick is no work of the program's: it must not keep the drain going.
+        tick.stop();
+        drainReadyEvents();
+        tick.start();
+        if (pred()) return true;
+    } while (t.elapsed() <= timeoutMs);
+    return false;
 }
 
 } // namespace testenv

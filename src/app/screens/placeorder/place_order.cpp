@@ -19,7 +19,6 @@
 #include "ui/placeorder/order_action_ui.h"
 #include "ui/placeorder/retail_scan_bar.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -105,11 +104,6 @@ PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget
     PlaceOrderState &s = *m_state;
     s.onRedraw = [this] { redrawNow(); };
     s.screenShown = [this] { return isVisible(); };
-    s.scanFieldHasFocus = [this] {
-        QWidget *f = QApplication::focusWidget();
-        QWidget *field = m_scanField ? m_scanField.data() : m_scanBar.data();
-        return f && field && (f == field || field->isAncestorOf(f));
-    };
     s.onCartJump = [this](double pos) {
         if (m_cartScroll) m_cartScroll->verticalScrollBar()->setValue(int(pos));
     };

@@ -44,8 +44,6 @@ QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
     if (!visible.value_or(false)) co_return;
     AppConst::printLog(code);
     if (code.isEmpty() || paymentOpen) co_return;
-    // The scan bar's field has the same keys and handles the code itself.
-    if (scanFieldHasFocus && scanFieldHasFocus()) co_return;
     lastScan = code;
     const QString type = PlaceOrderFields::orderType;
     QWidget *ctx = m_screen;

@@ -129,11 +129,11 @@ public:
     void tapPayChip(const PaymentMode &mode);
 
     // --- scanning -------------------------------------------------------------------
-    // The hidden listener's handler for one code.
+    // The hidden listener's handler for one code. A code whose keys went
+    // into the scan bar's field never comes here: the field claims its Enter
+    // from the listener at the key press (where the focus is when the code
+    // arrives says nothing about where its keys went).
     QCoro::Task<void> onBarcode(QString code);
-    // True while the keyboard focus is in the scan bar: its own field takes
-    // the code, so the hidden listener leaves it alone.
-    std::function<bool()> scanFieldHasFocus;
 
     // --- discount, coupon, price column ---------------------------------------------
     QCoro::Task<void> billDiscountClick();
