@@ -5,6 +5,7 @@
 // PODetailScreen: its own page in portrait, beside the list in landscape.
 
 #include "model/stock_records.h"
+#include "screens/inventory/po_detail_screen.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class PODetailScreen;
 class QHBoxLayout;
 class QStackedWidget;
 class QVBoxLayout;
