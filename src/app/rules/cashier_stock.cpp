@@ -53,7 +53,10 @@ QString taxFlag(const DishPojo &stored)
 
 QString initialPrice(const DishPojo &stored, const QString &flag)
 {
-    return flag == QLatin1String("1") ? orEmpty(stored.price) : orEmpty(stored.priceWithoutTax);
+    if (flag == QLatin1String("1")) return orEmpty(stored.price);
+    // A row stored without its price without tax offers the price itself.
+    const QString without = orEmpty(stored.priceWithoutTax);
+    return without.isEmpty() || without == QLatin1String("null") ? orEmpty(stored.price) : without;
 }
 
 QString priceLabelKey(const QString &flag)

@@ -121,6 +121,8 @@ PurchaseReturnScreen::PurchaseReturnScreen(QWidget *parent) : QWidget(parent), m
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     auto *add = new QPushButton(QStringLiteral("Add item"));

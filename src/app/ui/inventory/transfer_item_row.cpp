@@ -15,7 +15,7 @@ TransferItemRowUI::TransferItemRowUI(ItemPojo item, std::function<void()> onTap,
     m_name = new QLabel(m_item.itemName.value_or(QString()), this);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setWordWrap(true);
-    m_name->setStyleSheet(QStringLiteral("font-size: 18pt; color: %1;").arg(trevko::css(t.onSurface)));
+    m_name->setStyleSheet(QStringLiteral("font-size: 18px; color: %1;").arg(trevko::css(t.onSurface)));
     col->addWidget(m_name);
 }
 
