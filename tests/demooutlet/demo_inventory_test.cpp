@@ -6,7 +6,12 @@
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "screens/inventory/inv_mgm_screen.h"
+#include "screens/inventory/po_list_screen.h"
 #include "screens/inventory/stock_document_screens.h"
+#include "screens/inventory/transfer_stock_screen.h"
+#include "ui/inventory/transfer_item_row.h"
+#include "ui/inventory/transfer_stock_dialog.h"
+#include "ui/inventory/ts_confirmation_dialog.h"
 #include "screens/login/login_screen.h"
 #include "screens/login/outlet_admin_dashboard.h"
 #include "screens/login/outlet_dashboard.h"
@@ -180,6 +185,79 @@ TEST_F(DemoInventory, FromTheOwnersSignInToAStoredStockIn)
     ASSERT_NE(rc, nullptr);
     ASSERT_TRUE(testenv::waitUntil([&] { return rc->loadsFinished() >= 1 && !rc->isBusy(); }, 20000));
     EXPECT_DOUBLE_EQ(stockOf(rc, "1"), before + 2);
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
+}
+
+TEST_F(DemoInventory, ADeliveryIsAcceptedAndStockIsTransferred)
+{
+    nav.pushNamedAndRemoveAll("Login");
+    auto *login = waitTop<LoginScreen>();
+    ASSERT_NE(login, nullptr);
+    fill(login, "userName", "owner");
+    fill(login, "password", "demo");
+    click(login->findChild<QWidget *>("signIn"));
+    auto *dash = waitTop<OutletDashboard>();
+    ASSERT_NE(dash, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return runEntry(dash->menu(), tr("item_admin")); }, 20000));
+    auto *admin = waitTop<OutletAdminDashboard>();
+    ASSERT_NE(admin, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return runEntry(admin->menu(), tr("inventory")); }, 20000));
+    auto *menu = waitTop<InvMgmScreen>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return menu->isMenuSet(); }));
+
+    // Stock accept: the warehouse's delivery, taken in whole.
+    click(tile(menu, tr("stock_accept")));
+    auto *list = waitTop<POListScreen>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->loadsFinished() >= 1; }, 20000));
+    DialogScript::push("ChooseListDialog", QVariant(2)); // dispatched
+    list->chooseStatus();
+    list->search();
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->loadsFinished() >= 2 && !list->orders().empty(); }, 20000));
+    list->openOrder(list->orders()[0]);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->detailPanel() && list->detailPanel()->lines().size() == 2; },
+                                   20000));
+    PODetailScreen *d = list->detailPanel();
+    for (int i = 0; i < 2; ++i) d->acceptCtrl(i)->setText(*d->lines()[size_t(i)].qty);
+    window.grab().save(testenv::outputDir() + "/demo_stock_accept.png");
+    DialogScript::push("NotePrintPrompt", std::nullopt);
+    d->sendData();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        const auto t = feedback.toasts();
+        return std::find(t.begin(), t.end(), QStringLiteral("Goods received \u00b7 GRN: G-12")) != t.end();
+    }, 20000));
+    nav.pop();
+    ASSERT_TRUE(testenv::waitUntil([&] { return nav.topPage() == menu; }));
+
+    // A transfer to another outlet, behind the PIN.
+    click(tile(menu, tr("transfer_item_stock")));
+    PinLoginDialog *pin = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pin = openDialog<PinLoginDialog>()) != nullptr; }));
+    pin->pinEntered(QStringLiteral("4321"));
+    auto *t = waitTop<TransferStockScreen>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return t->loadsFinished() >= 1 && !t->isBusy(); }, 20000));
+    click(t->findChild<TransferItemRowUI *>("item_1"));
+    TransferStockDialog *q = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (q = openDialog<TransferStockDialog>()) != nullptr && q->isReady(); }));
+    fill(q, "qtyField", "2");
+    click(q->findChild<QWidget *>("doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return t->lines().size() == 1; }));
+    window.grab().save(testenv::outputDir() + "/demo_transfer.png");
+    QVariantMap confirm;
+    confirm.insert(QStringLiteral("cmt"), QStringLiteral("For the weekend"));
+    confirm.insert(QStringLiteral("inv"), QStringLiteral("no"));
+    DialogScript::push("TSConfirmationDialog", QVariant(confirm));
+    click(t->findChild<QWidget *>("doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        const auto toasts = feedback.toasts();
+        return std::find(toasts.begin(), toasts.end(), tr("transfer_success_msg")) != toasts.end();
+    }, 20000));
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        auto *fresh = qobject_cast<TransferStockScreen *>(nav.topPage());
+        return fresh && fresh != t;
+    }));
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }
 

@@ -27,7 +27,11 @@
 #include "rules/retail_barcode.h"
 #include "database/key_const.h"
 #include "model/customer_records.h"
+#include "rules/purchase_order.h"
+#include "rules/purchase_return.h"
+#include "rules/recipe_document.h"
 #include "rules/stock_document.h"
+#include "rules/stock_transfer.h"
 #include "services/item_image_download.h"
 #include "ui/dialog/sync_dialog.h"
 #include "support/demo_outlet_process.h"
@@ -710,3 +714,87 @@ TEST_F(DemoOutletTest, DemoLoyaltyNamesTheProgrammeThatIsOn)
     EXPECT_EQ(config["qova_enable"], "false");
     EXPECT_TRUE(shop->output().contains(QStringLiteral("loyalty programme: reelo")));
 }
+
+TEST_F(DemoOutletTest, TransfersReturnsOrdersCashierAndRecipesAnswerAsTheScreensReadThem)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    const QString restId = KeyConst::retriveString("rest_id");
+    const QString restUniq = KeyConst::retriveString("rest_uniq_id");
+    (void)testenv::run(cuisineDishAPI::getCatInventoryItem());
+
+    // A transfer of two packets of rice to another outlet.
+    const Json outlets = testenv::run(cuisineDishAPI::getOutletsItem());
+    ASSERT_TRUE(outlets.is_array());
+    const RestaurantPojo to = RestaurantPojo::fromJson(outlets[0]);
+    const Json items = testenv::run(cuisineDishAPI::getStockItem(*to.id));
+    ASSERT_TRUE(items.is_array());
+    ItemPojo rice = ItemPojo::fromJson(items[0]);
+    EXPECT_EQ(rice.itemName, "Basmati Rice 1kg");
+    rice.transferStock = QStringLiteral("2");
+    const Json sent = testenv::run(
+        cuisineDishAPI::transfer_item(stocktransfer::body(restId, *to.id, "Weekend", "no", {rice}), nullptr));
+    EXPECT_EQ(stocktransfer::outcome(sent).kind, stocktransfer::Outcome::Kind::Stored) << sent.dump();
+    rice.transferStock = QStringLiteral("100000");
+    const Json refused = testenv::run(
+        cuisineDishAPI::transfer_item(stocktransfer::body(restId, *to.id, "Weekend", "no", {rice}), nullptr));
+    EXPECT_EQ(stocktransfer::outcome(refused).kind, stocktransfer::Outcome::Kind::Refused) << refused.dump();
+
+    // A purchase return answers with its debit note.
+    const Json ret = testenv::run(retailAPI::createPurchaseReturn(preturn::formFields(
+        Json{{"supplier_id", "1"}, {"supplier_name", "Fresh Farms Pvt Ltd"}}, {{"1", "Basmati Rice 1kg", 3, 2.4}},
+        "Damaged", "3", 2)));
+    EXPECT_EQ(preturn::storedNoteNo(ret), "DN-2401") << ret.dump();
+
+    // The deliveries waiting to be accepted, and their goods receipt.
+    const Json list = testenv::run(cuisineDishAPI::poList("2000-01-01", "2100-01-01", "5", "item"));
+    ASSERT_TRUE(list.is_array());
+    ASSERT_EQ(list.size(), 2u);
+    const POPojo order = POPojo::fromJson(testenv::run(cuisineDishAPI::poDetail(*POPojo::fromJson(list[0]).id)));
+    EXPECT_EQ(order.showAcceptBtn, "yes");
+    const Json dispatch = testenv::run(cuisineDishAPI::poDispatch(*order.id));
+    ASSERT_TRUE(dispatch.is_array());
+    std::vector<PurchaseDetails> lines;
+    QStringList accepted;
+    for (const Json &d : dispatch) {
+        lines.push_back(PurchaseDetails::fromJson(d));
+        accepted << *lines.back().qty;
+    }
+    const Json grn = testenv::run(
+        cuisineDishAPI::sendAcceptPO(po::acceptBody(restId, *order.id, QDate::currentDate(), lines, accepted)));
+    EXPECT_EQ(stockdoc::memberText(grn, "grn_no"), "G-12") << grn.dump();
+    EXPECT_EQ(POPojo::fromJson(testenv::run(cuisineDishAPI::poDetail(*order.id))).showAcceptBtn, "no");
+
+    // The item stock list and the cashier's price change.
+    const Json stock = testenv::run(cuisineDishAPI::getInventoryItem());
+    ASSERT_TRUE(stock.is_array());
+    EXPECT_FALSE(StockItemPojo::fromJson(stock[0]).actualStock->isEmpty());
+    const Json changed = testenv::run(dataAPI::cashierAction(nullptr, "price_update", "1", QString("99")));
+    ASSERT_TRUE(stockdoc::isSuccess(changed, stockdoc::SuccessTest::Success1)) << changed.dump();
+    EXPECT_EQ(DishPojo::fromJson(changed["item_data"]).price, "99.00");
+
+    // Recipe stock: a plain purchase, a consumption and an item-wise booking.
+    const Json recipes = testenv::run(cuisineDishAPI::get_recipe_item());
+    ASSERT_TRUE(recipes.is_array());
+    ReceipeStockPojo tea = ReceipeStockPojo::fromJson(recipes[0]);
+    EXPECT_EQ(tea.recipeItemName, "Tea Leaves");
+    tea.addStock = QStringLiteral("1");
+    tea.stockDate = QStringLiteral("2026-01-01");
+    tea.unitId = tea.purchasedUnitId;
+    tea.comment = QString();
+    const Json bought = testenv::run(cuisineDishAPI::purchase_recipe(
+        recipedoc::documentBody(recipedoc::config(recipedoc::Doc::StockIn), restId, restUniq, {tea}), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(bought, stockdoc::SuccessTest::Success200)) << bought.dump();
+    const Json used = testenv::run(cuisineDishAPI::damage_recipe(
+        recipedoc::documentBody(recipedoc::config(recipedoc::Doc::Consumption), restId, restUniq, {tea}), nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(used, stockdoc::SuccessTest::Success1)) << used.dump();
+    const Json cafe = testenv::run(cuisineDishAPI::getItems());
+    ASSERT_TRUE(cafe.is_array());
+    ASSERT_FALSE(cafe.empty());
+    const Json booked = testenv::run(cuisineDishAPI::damage_item_receipe("2026-01-01", "7", "2", "0", "Morning", "",
+                                                                          nullptr));
+    EXPECT_TRUE(stockdoc::isSuccess(booked, stockdoc::SuccessTest::Success1)) << booked.dump();
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
+}
+

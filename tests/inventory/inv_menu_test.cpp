@@ -5,6 +5,9 @@
 #include "inventory_fixture.h"
 
 #include "screens/inventory/inv_mgm_screen.h"
+#include "screens/inventory/po_list_screen.h"
+#include "screens/inventory/purchase_return_screen.h"
+#include "screens/inventory/transfer_stock_screen.h"
 #include "ui/common/not_available_screen.h"
 #include "ui/home_drawer.h"
 #include "ui/inventory/choose_po_send.h"
@@ -17,11 +20,6 @@ namespace {
 
 class InvMenuTest : public InventoryTest {
 protected:
-    void TearDown() override
-    {
-        InvMgmScreen::setPurchaseReturnOpener({});
-        InventoryTest::TearDown();
-    }
     InvMgmScreen *openMenu()
     {
         opened.emplace(nav->pushNamed(QStringLiteral("InvMgm")));
@@ -163,14 +161,17 @@ TEST_F(InvMenuTest, TheOutletPinGuardsReconcileAndTransfer)
     nav->pop();
     ASSERT_TRUE(testenv::waitUntil([&] { return nav->topPage() == m; }));
 
-    // The transfer screen is not in this version: its page says so after the PIN.
+    // The transfer screen after the PIN.
+    server.setReply("get_outlet_for_item_stock_transfer",
+                    Reply::json(Json::array({Json{{"id", "102"}, {"name", "Outlet Two"}}})));
+    server.setReply("get_transfer_item", Reply::json(Json::array()));
     tap(tileOf(m, "transfer_item_stock"));
     pin = waitForDialog<PinLoginDialog>();
     ASSERT_NE(pin, nullptr);
     pin->pinEntered(QStringLiteral("4321"));
-    auto *na = waitTop<NotAvailableScreen>();
-    ASSERT_NE(na, nullptr);
-    EXPECT_EQ(na->routeName(), "TransferStock");
+    auto *t = waitTop<TransferStockScreen>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(testenv::waitUntil([&] { return t->loadsFinished() >= 1; }));
 }
 
 TEST_F(InvMenuTest, AnOutletWithoutPinCannotPass)
@@ -192,23 +193,20 @@ TEST_F(InvMenuTest, OtherTilesOpenTheirPages)
     KeyConst::saveString("po_stock_approval", QStringLiteral("on"));
     InvMgmScreen *m = openMenu();
     ASSERT_NE(m, nullptr);
-    // Not in this version: a message; once a page is installed, that page.
+    // The purchase return is a page of its own over the menu.
     tap(tileOf(m, "Purchase Return"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
-    EXPECT_EQ(feedback.toasts().back(), tr("txt_dialog_not_available"));
-    int opened = 0;
-    InvMgmScreen::setPurchaseReturnOpener([&opened](QWidget *) -> QCoro::Task<void> {
-        ++opened;
-        co_return;
-    });
-    tap(tileOf(m, "Purchase Return"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return opened == 1; }));
+    auto *pr = waitForDialog<PurchaseReturnScreen>();
+    ASSERT_NE(pr, nullptr);
+    DialogHost::of(pr)->closeWith(std::nullopt);
+    ASSERT_TRUE(testenv::waitUntil([] { return !dialogOpen<PurchaseReturnScreen>(); }));
 
     // The purchase order list takes its map argument.
+    server.setReply("po_list", Reply::json(Json::array()));
     tap(tileOf(m, "stock_accept"));
-    auto *na = waitTop<NotAvailableScreen>();
-    ASSERT_NE(na, nullptr);
-    EXPECT_EQ(na->routeName(), "POList");
+    auto *list = waitTop<POListScreen>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->action(), "accept");
+    EXPECT_EQ(list->stockType(), "item");
     nav->pop();
     ASSERT_TRUE(testenv::waitUntil([&] { return nav->topPage() == m; }));
     tap(tileOf(m, "Item_Stock_Consumption"));

@@ -293,6 +293,10 @@ Json DemoShop::restaurant() const
                 {"barcode_receipt_payment", "disable"},
                 // The outlet PIN before the inventory's reconcile and transfer.
                 {"pin", kOutletPin},
+                // Stock is requested from suppliers or the warehouse, and
+                // deliveries to the outlet are accepted in the inventory.
+                {"po_request_to", "both"},
+                {"po_stock_approval", "on"},
                 {"check_foc", "true"}, // the drawer offers the free-of-charge orders
                 {"foc_amt", "0"},
                 {"advance_order", "true"},
@@ -339,6 +343,9 @@ Json DemoShop::config() const
     c["estimate_orders"] = "disable";
     c["packages"] = "disable";
     c["is_data_updated"] = "yes";
+    // The cashier may change an item's price and add stock between sales.
+    c["cashier_price_update_status"] = "enable";
+    c["cashier_stock_add_status"] = "enable";
     // The card terminals of the counter, offered on the settings page; no
     // payment mode is mapped to them, so checkout takes no card through them.
     c["edc_status"] = "true";

@@ -1017,3 +1017,83 @@ void DBDishes::updateData(const DishPojo &dish, bool isDravo)
     sqldb::update(db, kTable, dish.toMap(isDravo), QStringLiteral("dishid=?"), {rec::dv(dish.dishid)});
     tx.commit();
 }
+
+QStringList DBDishes::columnsOf(const QString &key, bool isDravo)
+{
+    // Server item member -> the row columns DishPojo::toMap writes from it.
+    static const std::unordered_map<std::string, std::vector<const char *>> kColumns{
+        {"dishid", {"dishid"}},
+        {"cusineid", {"cusineid"}},
+        {"dishname", {"dishnmae"}},
+        {"description", {"discription"}},
+        {"price", {"price"}},
+        {"price_without_tax", {"pricewithouttax"}},
+        {"dishimage_url", {"dishimage"}},
+        {"in_stock", {"currrentstock"}},
+        {"composite_item_track_stock", {"trackstock"}},
+        {"batch_no", {"batch_no"}},
+        {"barcode_no", {"barcode_no"}},
+        {"parent_id", {"parent_id"}},
+        {"attr_size", {"attr_size"}},
+        {"attr_color", {"attr_color"}},
+        {"brand", {"brand"}},
+        {"prodct_no", {"prodct_no"}},
+        {"sold_by", {"sold_by"}},
+        {"purchased_unit_name", {"purchase_unit"}},
+        {"used_unit_name", {"used_unit"}},
+        {"purchased_unit_id", {"purchase_unit_id"}},
+        {"used_unit_id", {"used_unit_id"}},
+        {"default_sale_value", {"default_sale_WEIGHT"}},
+        {"tax_data", {"tax_data"}},
+        {"tax_amt", {"tax_amt"}},
+        {"offers", {"offer"}},
+        {"discount_amount", {"discount"}},
+        {"hsn_no", {"hsnno"}},
+        {"allow_open_price", {"extra1", "offer", "discount"}},
+        {"item_type", {"extra2"}},
+        {"service_duration", {"price_dis"}},
+        {"buffer_duration", {"price_wt_dis"}},
+        {"best_selling_item", {"best_selling"}},
+        {"color_code", {"clr_code"}},
+        {"allow_open_dish_name", {"open_dish_name"}},
+        {"mrp", {"mrp"}},
+        {"saving_amt", {"saving_amt"}},
+        {"second_dish_name", {"second_dish_name"}},
+        {"platform", {"platform"}},
+        {"other_price", {"other_price"}},
+        {"other_price_without_tax", {"other_pricewithouttax"}},
+        {"other_tax_amt", {"other_tax_amt"}},
+        {"other_price_tax_data", {"other_tax_data"}},
+        {"minimum_sale_amt", {"minimum_sale_amt"}},
+        {"discountable_item", {"discountable_item"}},
+        {"batch_wise_discount", {"batch_wise_discount"}},
+        {"qty_slabs", {"qty_slabs"}},
+    };
+    QStringList out;
+    const auto it = kColumns.find(key.toStdString());
+    if (it != kColumns.end())
+        for (const char *c : it->second) out << QString::fromLatin1(c);
+    // A Dravo outlet stores the price as the price without tax too.
+    if (isDravo && key == QLatin1String("price")) out << QStringLiteral("pricewithouttax");
+    if (isDravo && key == QLatin1String("price_without_tax")) out.clear();
+    return out;
+}
+
+bool DBDishes::updateFromServer(const Json &item, bool isDravo)
+{
+    if (!item.is_object()) return false;
+    const DishPojo dish = DishPojo::fromJson(item);
+    if (!dish.dishid || *dish.dishid == QLatin1String("null") || dish.dishid->isEmpty()) return false;
+    QStringList wanted;
+    for (auto it = item.begin(); it != item.end(); ++it) wanted << columnsOf(QString::fromStdString(it.key()), isDravo);
+    const RowMap full = dish.toMap(isDravo);
+    RowMap cols;
+    for (const auto &[name, value] : full.columns())
+        if (name != QLatin1String("dishid") && wanted.contains(name)) cols.set(name, value);
+    if (cols.empty()) return false;
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const int changed = sqldb::update(db, kTable, cols, QStringLiteral("dishid=?"), {rec::dv(dish.dishid)});
+    tx.commit();
+    return changed > 0;
+}

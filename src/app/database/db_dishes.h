@@ -114,4 +114,10 @@ public:
     static void updateStock(const QString &itemId, const QString &stock);
     // Overwrites the item's row with the record's columns.
     static void updateData(const DishPojo &dish, bool isDravo = false);
+    // Updates the row of the server's item object `item` ("dishid") with
+    // the columns its members carry; columns of members it lacks keep their
+    // stored values. False when the object has no id or no row was changed.
+    static bool updateFromServer(const Json &item, bool isDravo = false);
+    // The columns the server item member `key` is stored in.
+    static QStringList columnsOf(const QString &key, bool isDravo = false);
 };

@@ -1,0 +1,82 @@
+#pragma once
+// The rules of a stock transfer to another outlet of the brand, for items
+// and for recipe items alike: which items a search lists and a scan finds,
+// how a new line merges into an equal one, the total, the request body, the
+// slip that is printed, what a reply means, and the quantity dialog's
+// choices (batch tracking, the unit, the chosen batch, the line it answers).
+// No widgets.
+
+#include "model/stock_records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace stocktransfer {
+
+bool isWeight(const ItemPojo &item);
+
+// --- the item pane -----------------------------------------------------------
+// The item's name contains q, both lower-cased; an empty q lists every item.
+bool nameMatches(const ItemPojo &item, const QString &q);
+// The first item whose barcode equals the code exactly; none for "".
+std::optional<ItemPojo> itemWithBarcode(const std::vector<ItemPojo> &items, const QString &code);
+
+// --- lines -------------------------------------------------------------------
+// Same item and batch (an absent batch equals an empty one); for a weighed
+// item the same unit as well.
+bool sameLine(const ItemPojo &a, const ItemPojo &b);
+// Appends the line, or adds its quantity to the first equal one (which
+// keeps its other fields). Returns the line's index.
+size_t punchStockItem(std::vector<ItemPojo> &lines, const ItemPojo &line);
+double totalQty(const std::vector<ItemPojo> &lines);
+
+// --- sending -----------------------------------------------------------------
+Json body(const QString &fromOutletId, const QString &toOutletId, const QString &comment, const QString &consume,
+          const std::vector<ItemPojo> &lines);
+// The map the "t_stock" slip is printed from.
+Json slip(const QString &fromOutletName, const QString &toOutletName, const QString &comment,
+          const std::vector<ItemPojo> &lines);
+
+struct Outcome {
+    enum class Kind {
+        Stored,  // "status" 200: the toast, then a fresh screen
+        Refused, // a message to show, then a fresh screen
+        Kept,    // nothing more: the lines stay for another try
+    } kind = Kind::Kept;
+    QString message;
+};
+Outcome outcome(const Json &reply);
+
+// --- the quantity dialog -------------------------------------------------------
+// Batches count only when the outlet's and the brand's expiry switch and the
+// item's own are all "on", in any letter case.
+bool batchTracking(const QString &stockExpiry, const QString &brandStockExpiry, const ItemPojo &item);
+// The unit choice is shown for an item with a purchased unit; the second
+// radio when its used unit differs.
+bool showsUnitChoice(const ItemPojo &item);
+bool showsUsedUnit(const ItemPojo &item);
+// The unit chosen when the dialog opens ("" for an item not sold by weight).
+QString initialUnitId(const ItemPojo &item, bool isEdit);
+// The index of the batch chosen when the batches arrive: the edited line's
+// own batch when still listed, else the first; none for no batches.
+std::optional<size_t> initialBatch(const Json &batches, const ItemPojo &item, bool isEdit);
+// "batch_no", "-", "quantity" and, for a weighed item, the used unit (B12-40kg).
+QString batchText(const Json &entry, const QString &unitSuffix);
+// The used unit's name for a weighed item, else "".
+QString batchSuffix(const ItemPojo &item);
+// The dialog's title: the name, a blank and the purchased unit when it has one.
+QString title(const ItemPojo &item);
+// "empty_qty" for an empty text or a lone point.
+std::optional<QString> qtyError(const QString &text);
+// The line the dialog answers: a new record, never the one it was given.
+ItemPojo buildLine(const ItemPojo &item, const QString &qty, const QString &selectedUnitId,
+                   const std::optional<Json> &batch);
+
+// --- the confirmation ----------------------------------------------------------
+// "yes" when the transfer consumes raw-material inventory, else "no".
+QString consumeText(bool consume);
+
+} // namespace stocktransfer

@@ -1,0 +1,145 @@
+#include "screens/inventory/item_stock_screen.h"
+
+#include "apis/cuisine_dish_api_stock.h"
+#include "database/key_const.h"
+#include "helper/color_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_app_bar.h"
+#include "ui/common/trevko_progress.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_screen_theme.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ItemStockScreen::ItemStockScreen(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ItemStockScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
+    setPalette(pal);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(trevkoAppBar::trevkoAP2(trevko::tr(QStringLiteral("item_stock")), this));
+    m_body = new QStackedWidget(this);
+    m_busy = TrevkoProgress::CustProgress(this);
+    m_noNet = new NoInternetDialog([this] {
+        m_reply.reset();
+        m_items.clear();
+        redraw();
+        getData();
+    });
+    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
+    err->setObjectName(QStringLiteral("listError"));
+    err->setAlignment(Qt::AlignCenter);
+    err->setWordWrap(true);
+    m_error = err;
+    for (QWidget *w : {m_busy, m_noNet, m_error}) m_body->addWidget(w);
+    root->addWidget(m_body, 1);
+    redraw();
+    QPointer<ItemStockScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->getData();
+        },
+        Qt::QueuedConnection);
+}
+
+QString ItemStockScreen::valueFor(const StockItemPojo &item)
+{
+    // A missing figure or unit leaves its place out rather than showing "null".
+    QStringList parts;
+    if (item.actualStock && !item.actualStock->isEmpty()) parts << *item.actualStock;
+    if (item.purchasedUnitName && !item.purchasedUnitName->isEmpty()) parts << *item.purchasedUnitName;
+    return parts.join(QLatin1Char(' '));
+}
+
+QCoro::Task<void> ItemStockScreen::getData()
+{
+    QPointer<ItemStockScreen> self(this);
+    const Json reply = co_await cuisineDishAPI::getInventoryItem();
+    if (!self) co_return;
+    if (reply.is_array()) {
+        try {
+            std::vector<StockItemPojo> items;
+            for (const Json &e : reply) items.push_back(StockItemPojo::fromJson(rec::requireObject(e, "stock item")));
+            m_items = std::move(items);
+            m_reply = Json{{"success", 1}};
+        } catch (const RecordTypeError &e) {
+            qWarning().noquote() << "item stock:" << e.what();
+            m_reply = Json{{"success", 102}};
+        }
+    } else {
+        m_reply = reply.is_object() ? reply : Json::object();
+    }
+    redraw();
+    ++m_loadsFinished;
+    emit loadFinished();
+}
+
+void ItemStockScreen::redraw()
+{
+    if (m_content) {
+        m_body->removeWidget(m_content);
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
+    const QString success =
+        m_reply && m_reply->contains("success") ? rec::textForm((*m_reply)["success"]) : QString();
+    if (!m_reply) m_body->setCurrentWidget(m_busy);
+    else if (success == QLatin1String("101")) m_body->setCurrentWidget(m_noNet);
+    else if (success == QLatin1String("102")) m_body->setCurrentWidget(m_error);
+    else {
+        m_content = fillData();
+        m_body->addWidget(m_content);
+        m_body->setCurrentWidget(m_content);
+    }
+}
+
+QWidget *ItemStockScreen::fillData()
+{
+    if (m_items.empty()) {
+        auto *empty = new InventoryEmptyState(trevko::tr(QStringLiteral("txt_no_data")));
+        empty->setObjectName(QStringLiteral("noData"));
+        return new InventoryScreenShell(empty, 12);
+    }
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("stockList"));
+    auto *col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 4, 0);
+    col->setSpacing(8);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        InventoryDataTile::Params p;
+        p.title = m_items[i].stockItemName.value_or(QString());
+        p.value = valueFor(m_items[i]);
+        auto *tile = new InventoryDataTile(std::move(p));
+        tile->setObjectName(QStringLiteral("stock%1").arg(int(i)));
+        col->addWidget(tile);
+    }
+    col->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    return new InventoryScreenShell(new InventoryPanel(scroll, QMargins(10, 10, 10, 10)), 12);
+}
+
+namespace {
+const bool g_registered = [] {
+    RouteGenerator::registerScreen(QStringLiteral("ItemStockScreen"),
+                                   [](const RouteTarget &) { return std::make_unique<ItemStockScreen>(); });
+    return true;
+}();
+} // namespace

@@ -1,0 +1,170 @@
+#pragma once
+// The recipe (raw-material) twin of the stock-document screen: the flat
+// recipe list with a search, the lines from the recipe quantity dialog
+// (merged on item, date and unit) and the "done" button that sends them in
+// one request. Four documents use it: recipe stock in ("AddRecipeStock"),
+// raw-material request ("RequestRawMaterial" with the send-to text),
+// recipe consumption ("RecipeConsumptionStock") and recipe reconcile
+// ("ReconcileRecipe"). No barcode entry, no total.
+
+#include "model/stock_records.h"
+#include "rules/recipe_document.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class ItemRecipeRow;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class TextController;
+
+class RecipeDocumentScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecipeDocumentScreen(const recipedoc::DocConfig &config, QWidget *parent = nullptr);
+    ~RecipeDocumentScreen() override;
+
+    const recipedoc::DocConfig &config() const { return m_cfg; }
+    const std::optional<Json> &listReply() const { return m_listReply; }
+    const std::vector<ReceipeStockPojo> &recipeItems() const { return m_items; }
+    const std::vector<ReceipeStockPojo> &lines() const { return m_lines; }
+    TextController *searchController() const { return m_search; }
+    int loadsFinished() const { return m_loadsFinished; }
+    bool isBusy() const { return m_running > 0; }
+    QList<ItemRecipeRow *> shownItems() const;
+
+    QCoro::Task<void> getData();
+    QCoro::Task<void> openItem(ReceipeStockPojo item);
+    QCoro::Task<void> editLine(int index);
+    void punchLine(const ReceipeStockPojo &line);
+    QCoro::Task<void> done();
+
+signals:
+    void redrawn();
+    void loadFinished();
+    void sendFinished(bool stored);
+
+protected:
+    virtual QList<QWidget *> appBarActions() { return {}; }
+    virtual QCoro::Task<void> afterLoad();
+    virtual QCoro::Task<void> confirmSend();
+    virtual Json body(const QString &note);
+    virtual QCoro::Task<Json> post(Json body);
+    virtual stockdoc::SuccessTest successTest() const { return m_cfg.success; }
+    // After a stored send; returns whether the list reloads.
+    virtual bool afterSuccess();
+
+    QCoro::Task<bool> setSendData(QString note);
+    void rebuildAppBar();
+    void toast(const QString &key);
+    std::vector<ReceipeStockPojo> &mutableLines() { return m_lines; }
+
+    struct Running {
+        explicit Running(RecipeDocumentScreen *s) : screen(s) { ++s->m_running; }
+        ~Running()
+        {
+            if (screen) --screen->m_running;
+        }
+        QPointer<RecipeDocumentScreen> screen;
+    };
+
+private:
+    void build();
+    void redraw();
+    void rebuildItems();
+    void applySearch();
+    void redrawLines();
+
+    const recipedoc::DocConfig &m_cfg;
+    std::optional<Json> m_listReply;
+    std::vector<ReceipeStockPojo> m_items;
+    std::vector<ReceipeStockPojo> m_lines;
+    int m_loadsFinished = 0;
+    int m_running = 0;
+    TextController *m_search;
+    QVBoxLayout *m_root = nullptr;
+    QWidget *m_appBar = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_busyPage = nullptr, *m_noNetPage = nullptr, *m_errorPage = nullptr, *m_blankPage = nullptr,
+            *m_panels = nullptr;
+    QScrollArea *m_itemScroll = nullptr;
+    QList<ItemRecipeRow *> m_rows;
+    QVBoxLayout *m_lineList = nullptr;
+};
+
+// Recipe stock in; with a supplier a recipe purchase order received at once.
+class AddRecipeScreen : public RecipeDocumentScreen {
+    Q_OBJECT
+public:
+    explicit AddRecipeScreen(QWidget *parent = nullptr);
+    const std::optional<Json> &suppliers() const { return m_suppliers; }
+    const std::optional<Json> &selectedSupplier() const { return m_selectedSupplier; }
+    QCoro::Task<void> getSupplier(bool show = true);
+    QCoro::Task<void> openSupplierDialog();
+    QCoro::Task<void> supplierButton();
+
+protected:
+    QList<QWidget *> appBarActions() override;
+    QCoro::Task<void> afterLoad() override;
+    QCoro::Task<void> confirmSend() override;
+    Json body(const QString &note) override;
+    QCoro::Task<Json> post(Json body) override;
+    stockdoc::SuccessTest successTest() const override;
+    bool afterSuccess() override;
+
+private:
+    std::optional<Json> m_suppliers, m_selectedSupplier;
+    bool m_sentWithSupplier = false;
+};
+
+// Raw materials asked from a supplier or a location.
+class RequestRawMaterialScreen : public RecipeDocumentScreen {
+    Q_OBJECT
+public:
+    explicit RequestRawMaterialScreen(QString sendTo, QWidget *parent = nullptr);
+    QString sendTo() const { return m_sendTo; }
+    bool toSupplier() const { return m_sendTo == QLatin1String("supplier"); }
+    const std::optional<Json> &suppliers() const { return m_suppliers; }
+    const std::optional<Json> &locations() const { return m_locations; }
+    const std::optional<Json> &selectedSupplier() const { return m_selectedSupplier; }
+    const std::optional<Json> &selectedLocation() const { return m_selectedLocation; }
+    QCoro::Task<void> getSupplier(bool show = true);
+    QCoro::Task<void> fetchLocation(bool show = true);
+    QCoro::Task<void> openSupplierDialog();
+    QCoro::Task<void> partyButton();
+
+protected:
+    QList<QWidget *> appBarActions() override;
+    QCoro::Task<void> afterLoad() override;
+    QCoro::Task<void> confirmSend() override;
+    Json body(const QString &note) override;
+    QCoro::Task<Json> post(Json body) override;
+    bool afterSuccess() override;
+
+private:
+    QString m_sendTo;
+    std::optional<Json> m_suppliers, m_locations, m_selectedSupplier, m_selectedLocation;
+};
+
+class RecipeConsumptionScreen : public RecipeDocumentScreen {
+    Q_OBJECT
+public:
+    explicit RecipeConsumptionScreen(QWidget *parent = nullptr);
+
+protected:
+    QCoro::Task<Json> post(Json body) override;
+};
+
+class ReconcileRecipeScreen : public RecipeDocumentScreen {
+    Q_OBJECT
+public:
+    explicit ReconcileRecipeScreen(QWidget *parent = nullptr);
+
+protected:
+    QCoro::Task<Json> post(Json body) override;
+};

@@ -1,0 +1,548 @@
+#include "screens/inventory/transfer_stock_screen.h"
+
+#include "apis/api_response.h"
+#include "apis/cuisine_dish_api_stock.h"
+#include "database/key_const.h"
+#include "helper/color_helper.h"
+#include "print/other_print_receipt.h"
+#include "print/printer_info.h"
+#include "rules/print_format.h"
+#include "rules/stock_document.h"
+#include "rules/stock_transfer.h"
+#include "ui/common/barcode_keyboard_listener.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_app_bar.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_progress.h"
+#include "ui/common/trevko_search.h"
+#include "ui/common/trevko_theme.h"
+#include "ui/inventory/outlets_dialog.h"
+#include "ui/inventory/transfer_item_row.h"
+#include "ui/inventory/transfer_stock_dialog.h"
+#include "ui/inventory/ts_confirmation_dialog.h"
+#include "ui/order_items_ui.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr_(const QString &key) { return trevko::tr(key); }
+QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
+
+void dropKeyboardFocus()
+{
+    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+}
+
+QString successOf(const std::optional<Json> &reply)
+{
+    if (!reply || !reply->is_object() || !reply->contains("success")) return QString();
+    return rec::textForm((*reply)["success"]);
+}
+
+QScrollArea *scroller(QWidget *content, QWidget *parent)
+{
+    auto *s = new QScrollArea(parent);
+    s->setWidgetResizable(true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setWidget(content);
+    s->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return s;
+}
+
+template <typename T>
+std::vector<T> recordsOf(const Json &list)
+{
+    std::vector<T> out;
+    for (const Json &e : list) out.push_back(T::fromJson(rec::requireObject(e, "list element")));
+    return out;
+}
+
+QCoro::Task<Json> itemOutlets() { return cuisineDishAPI::getOutletsItem(); }
+QCoro::Task<Json> itemsFor(QString id) { return cuisineDishAPI::getStockItem(std::move(id)); }
+QCoro::Task<Json> sendItems(Json b, QWidget *c) { return cuisineDishAPI::transfer_item(std::move(b), c); }
+QCoro::Task<Json> recipeOutlets() { return cuisineDishAPI::getOutletsRecipe(); }
+QCoro::Task<Json> recipesFor(QString id) { return cuisineDishAPI::getStockRecipe(std::move(id)); }
+QCoro::Task<Json> sendRecipes(Json b, QWidget *c) { return cuisineDishAPI::transfer_recipe(std::move(b), c); }
+
+} // namespace
+
+TransferScreen::TransferScreen(const Config &config, QWidget *parent)
+    : QWidget(parent), m_cfg(config), m_search(new TextController({}, this))
+{
+    setObjectName(QString::fromLatin1(m_cfg.screenName));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
+    setPalette(pal);
+    build();
+    connect(m_search, &TextController::textChanged, this, [this] { applySearch(); });
+    QPointer<TransferScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->getData();
+        },
+        Qt::QueuedConnection);
+}
+
+TransferScreen::~TransferScreen() = default;
+
+double TransferScreen::totalQty() const { return stocktransfer::totalQty(m_lines); }
+
+bool TransferScreen::scanVisible() const
+{
+    return m_items && m_items->isVisible() && !m_items->visibleRegion().isEmpty();
+}
+
+QList<TransferItemRowUI *> TransferScreen::shownItems() const
+{
+    QList<TransferItemRowUI *> out;
+    for (TransferItemRowUI *r : m_rows)
+        if (!r->isHidden()) out.append(r);
+    return out;
+}
+
+void TransferScreen::toast(const QString &key) { ApiResponse().showMsg(this, tr_(key)); }
+
+// --- layout ---------------------------------------------------------------------
+
+void TransferScreen::build()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    QList<QWidget *> actions;
+    if (m_cfg.printerAction) {
+        auto *printer = new QToolButton;
+        printer->setObjectName(QStringLiteral("printerSetup"));
+        printer->setAutoRaise(true);
+        printer->setFixedSize(35, 35);
+        printer->setIconSize(QSize(25, 25));
+        printer->setIcon(trevko::icon(QStringLiteral("settings"), 25, trevko::theme().primary));
+        printer->setCursor(Qt::PointingHandCursor);
+        connect(printer, &QToolButton::clicked, this,
+                [this] { trevkoNav::openRoute(this, QStringLiteral("PrinterScreen"), QStringLiteral("cash")); });
+        actions << printer;
+    }
+    root->addWidget(trevkoAppBar::trevkoAP2(tr_(m_cfg.titleKey), this, actions));
+
+    m_body = new QStackedWidget(this);
+    m_body->setObjectName(QStringLiteral("documentBody"));
+    m_busyPage = TrevkoProgress::CustProgress(this);
+    m_noNetPage = new NoInternetDialog([this] {
+        m_itemsReply.reset();
+        redraw();
+        getData();
+    });
+    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
+    err->setObjectName(QStringLiteral("listError"));
+    err->setAlignment(Qt::AlignCenter);
+    err->setWordWrap(true);
+    m_errorPage = err;
+
+    m_loadedPage = new QWidget;
+    m_loadedPage->setObjectName(QStringLiteral("loaded"));
+    auto *col = new QVBoxLayout(m_loadedPage);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(8);
+    auto *bar = new InventoryTappable([this] { changeOutlet(); });
+    bar->setObjectName(QStringLiteral("outletBar"));
+    bar->setLook(inventoryTheme::cardFill(), inventoryTheme::cardBorder(), 1, 8);
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(12, 10, 12, 10);
+    auto *label = new QLabel(tr_("select_outlet"), bar);
+    label->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    m_outletName = new QLabel(bar);
+    m_outletName->setObjectName(QStringLiteral("outletName"));
+    m_outletName->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(trevko::css(trevko::baseColor())));
+    auto *arrow = new QLabel(bar);
+    arrow->setPixmap(trevko::icon(QStringLiteral("arrow_drop_down"), 24, trevko::theme().onSurface).pixmap(24, 24));
+    barRow->addWidget(label);
+    barRow->addStretch(1);
+    barRow->addWidget(m_outletName);
+    barRow->addWidget(arrow);
+    m_outletBar = bar;
+    col->addWidget(bar);
+
+    m_panes = new QWidget;
+    m_panes->setObjectName(QStringLiteral("panels"));
+    auto *row = new QHBoxLayout(m_panes);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(itemPane(), 6);
+    auto *divider = new QFrame(m_panes);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::theme().divider)));
+    row->addWidget(divider);
+    row->addWidget(linePane(), 4);
+    col->addWidget(m_panes, 1);
+    col->addStretch(0);
+
+    for (QWidget *w : {m_busyPage, m_noNetPage, m_errorPage, m_loadedPage}) m_body->addWidget(w);
+    root->addWidget(m_body, 1);
+    redraw();
+}
+
+QWidget *TransferScreen::itemPane()
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("itemPanel"));
+    box->setStyleSheet(QStringLiteral("#itemPanel { border: 1px solid %1; border-radius: 8px; background: %2; }")
+                           .arg(trevko::css(trevko::theme().divider), trevko::css(trevko::theme().surface)));
+    m_items = box;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(8);
+    auto *search = new TrevkoSearch(m_search);
+    search->setObjectName(QStringLiteral("itemSearch"));
+    col->addWidget(search);
+    if (m_cfg.scanning) {
+        // A hidden target in the background colour: the listener hears the
+        // whole window, the text only marks where it sits.
+        auto *placeholder = new QLabel(QStringLiteral("SCAN BARCODE"));
+        placeholder->setFixedHeight(10);
+        placeholder->setStyleSheet(QStringLiteral("font-size: 8px; color: %1;").arg(trevko::css(trevko::theme().surface)));
+        QPointer<TransferScreen> self(this);
+        m_listener = new BarcodeKeyboardListener(
+            placeholder,
+            [self](const QString &code) {
+                if (self) self->searchStockItem(code);
+            },
+            std::chrono::milliseconds(100), box);
+        col->addWidget(m_listener);
+    }
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("itemList"));
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 4, 0);
+    rows->setSpacing(6);
+    rows->addStretch(1);
+    m_itemScroll = scroller(list, box);
+    col->addWidget(m_itemScroll, 1);
+    return box;
+}
+
+QWidget *TransferScreen::linePane()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("linePanel"));
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(8, 0, 0, 0);
+    col->setSpacing(8);
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("lineList"));
+    m_lineList = new QVBoxLayout(list);
+    m_lineList->setContentsMargins(0, 0, 4, 0);
+    m_lineList->setSpacing(6);
+    m_lineList->addStretch(1);
+    col->addWidget(scroller(list, panel), 1);
+    QWidget *total = trevkoOrder::calRow(tr_("total_qty").toUpper(), stockdoc::quantityText(0));
+    total->setObjectName(QStringLiteral("totalRow"));
+    m_total = total->findChild<QLabel *>(QStringLiteral("value"));
+    col->addWidget(total);
+    auto *doneBtn = new TrevkoButton(tr_("done").toUpper(), [this] { done(); });
+    doneBtn->setObjectName(QStringLiteral("doneBtn"));
+    col->addWidget(doneBtn);
+    return panel;
+}
+
+void TransferScreen::redraw()
+{
+    const QString success = successOf(m_itemsReply);
+    QWidget *page = m_loadedPage;
+    if (!m_itemsReply) page = m_busyPage;
+    else if (success == QLatin1String("101")) page = m_noNetPage;
+    else if (success == QLatin1String("102")) page = m_errorPage;
+    m_body->setCurrentWidget(page);
+    m_outletBar->setVisible(!m_outlets.empty());
+    m_outletName->setText(m_selectedOutlet ? m_selectedOutlet->name.value_or(QString()) : QString());
+    m_panes->setVisible(!m_outletItems.empty());
+    redrawLines();
+    emit redrawn();
+}
+
+void TransferScreen::rebuildItems()
+{
+    auto *list = m_itemScroll->widget();
+    auto *rows = static_cast<QVBoxLayout *>(list->layout());
+    for (TransferItemRowUI *r : m_rows) {
+        rows->removeWidget(r);
+        r->hide();
+        r->setParent(nullptr);
+        r->deleteLater();
+    }
+    m_rows.clear();
+    QPointer<TransferScreen> self(this);
+    int at = 0;
+    for (const ItemPojo &item : m_outletItems) {
+        auto *r = new TransferItemRowUI(item, [self, item] {
+            if (self) self->openItem(item);
+        }, list);
+        r->setObjectName(QStringLiteral("item_") + item.itemId.value_or(QString()));
+        rows->insertWidget(at++, r);
+        m_rows.append(r);
+    }
+    applySearch();
+}
+
+void TransferScreen::applySearch()
+{
+    const QString q = m_search->text();
+    for (TransferItemRowUI *r : m_rows) r->setVisible(stocktransfer::nameMatches(r->item(), q));
+    emit redrawn();
+}
+
+void TransferScreen::redrawLines()
+{
+    if (!m_lineList) return;
+    while (m_lineList->count() > 1) {
+        QLayoutItem *it = m_lineList->takeAt(0);
+        if (QWidget *w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete it;
+    }
+    QPointer<TransferScreen> self(this);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const int index = int(i);
+        auto *row = new TransferItemRow(m_lines[i], [self, index] {
+            if (self) self->editLine(index);
+        });
+        row->setObjectName(QStringLiteral("line%1").arg(index));
+        m_lineList->insertWidget(index, row);
+    }
+    if (m_total) m_total->setText(stockdoc::quantityText(totalQty()));
+}
+
+// --- loading ----------------------------------------------------------------------
+
+QCoro::Task<void> TransferScreen::getData()
+{
+    QPointer<TransferScreen> self(this);
+    Running running(this);
+    const Json reply = co_await m_cfg.getOutlets();
+    if (!self) co_return;
+    if (reply.is_array()) {
+        try {
+            m_outlets = recordsOf<RestaurantPojo>(reply);
+            if (!m_outlets.empty()) m_selectedOutlet = m_outlets.front();
+        } catch (const RecordTypeError &e) {
+            qWarning().noquote() << "transfer outlets:" << e.what();
+        }
+    }
+    if (m_outlets.empty()) {
+        toast(QStringLiteral("other_outlet_not_found"));
+        ++m_loadsFinished;
+        emit loadFinished();
+        trevkoNav::pop(this);
+        co_return;
+    }
+    co_await getItems();
+}
+
+QCoro::Task<void> TransferScreen::getItems()
+{
+    QPointer<TransferScreen> self(this);
+    Running running(this);
+    const QString to = m_selectedOutlet ? m_selectedOutlet->id.value_or(QString()) : QString();
+    const Json reply = co_await m_cfg.getItems(to);
+    if (!self) co_return;
+    if (reply.is_object()) {
+        m_itemsReply = reply;
+    } else if (reply.is_array()) {
+        try {
+            m_outletItems = recordsOf<ItemPojo>(reply);
+            m_itemsReply = Json::object();
+        } catch (const RecordTypeError &e) {
+            // A list the records cannot be read from fails as a failed request.
+            qWarning().noquote() << "transfer items:" << e.what();
+            m_itemsReply = Json{{"success", 102}};
+        }
+        rebuildItems();
+    }
+    redraw();
+    ++m_loadsFinished;
+    emit loadFinished();
+}
+
+QCoro::Task<void> TransferScreen::changeOutlet()
+{
+    QPointer<TransferScreen> self(this);
+    std::optional<RestaurantPojo> picked = co_await OutletsDialog::open(this, m_outlets);
+    if (!self || !picked) co_return;
+    if (!m_lines.empty()) {
+        QWidget *ctx = this;
+        auto yes = [ctx] {
+            if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("yes")));
+        };
+        auto no = [ctx] {
+            if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("no")));
+        };
+        const DialogResult r = co_await TrevkoAlert::customAlertDialog(tr_("item_remove_alert"),
+                                                                       tr_("item_remove_alert_msg"), yes, no, ctx);
+        if (!self) co_return;
+        if (!r || r->typeId() != QMetaType::QString || r->toString() != QLatin1String("yes")) co_return;
+        m_lines.clear();
+    }
+    m_selectedOutlet = std::move(picked);
+    redraw();
+    co_await getItems();
+}
+
+// --- lines -------------------------------------------------------------------------
+
+QCoro::Task<void> TransferScreen::openItem(ItemPojo item)
+{
+    QPointer<TransferScreen> self(this);
+    dropKeyboardFocus();
+    const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, std::move(item), false);
+    if (!self || a.kind != TransferStockDialog::Answer::Kind::Line) co_return;
+    punchStockItem(a.line);
+}
+
+void TransferScreen::punchStockItem(const ItemPojo &line)
+{
+    stocktransfer::punchStockItem(m_lines, line);
+    redrawLines();
+    emit redrawn();
+}
+
+void TransferScreen::searchStockItem(const QString &code)
+{
+    if (!m_cfg.scanning || code.isEmpty() || m_outletItems.empty() || !scanVisible()) return;
+    if (std::optional<ItemPojo> item = stocktransfer::itemWithBarcode(m_outletItems, code)) openItem(*item);
+}
+
+QCoro::Task<void> TransferScreen::editLine(int index)
+{
+    QPointer<TransferScreen> self(this);
+    if (index < 0 || size_t(index) >= m_lines.size()) co_return;
+    dropKeyboardFocus();
+    const ItemPojo line = m_lines[size_t(index)];
+    const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, line, true);
+    if (!self || a.kind == TransferStockDialog::Answer::Kind::None) co_return;
+    // The lines may have changed while the dialog was open (a scan).
+    if (size_t(index) >= m_lines.size() || !(m_lines[size_t(index)] == line)) co_return;
+    if (a.kind == TransferStockDialog::Answer::Kind::Delete) m_lines.erase(m_lines.begin() + index);
+    else m_lines[size_t(index)] = a.line;
+    redrawLines();
+    emit redrawn();
+}
+
+// --- sending -----------------------------------------------------------------------
+
+QCoro::Task<void> TransferScreen::done()
+{
+    QPointer<TransferScreen> self(this);
+    Running running(this);
+    if (m_lines.empty()) {
+        toast(QStringLiteral("txt_fill_data"));
+        co_return;
+    }
+    const std::optional<TSConfirmationDialog::Answer> a =
+        co_await TSConfirmationDialog::open(this, tr_(m_cfg.confirmTitleKey));
+    if (!self || !a) co_return;
+    co_await sendData(a->cmt, a->inv);
+}
+
+QCoro::Task<void> TransferScreen::sendData(QString comment, QString consume)
+{
+    QPointer<TransferScreen> self(this);
+    Running running(this);
+    if (!m_selectedOutlet) co_return;
+    const QString from = KeyConst::retriveString(QStringLiteral("rest_id"));
+    const QString to = m_selectedOutlet->id.value_or(QString());
+    Json body = stocktransfer::body(from, to, comment, consume, m_lines);
+    const Json slip = stocktransfer::slip(KeyConst::retriveString(QStringLiteral("restaurant_name")),
+                                          m_selectedOutlet->name.value_or(QString()), comment, m_lines);
+    const Json reply = co_await m_cfg.send(std::move(body), this);
+    if (!self) co_return;
+    const stocktransfer::Outcome o = stocktransfer::outcome(reply);
+    switch (o.kind) {
+    case stocktransfer::Outcome::Kind::Stored:
+        toast(QStringLiteral("transfer_success_msg"));
+        emit sendFinished(true);
+        if (m_cfg.printsSlip) co_await printStock(slip);
+        if (!self) co_return;
+        startAfresh();
+        co_return;
+    case stocktransfer::Outcome::Kind::Refused:
+        // The server said why; the lines stay for another try.
+        co_await TrevkoAlert::customAlert(QString(), o.message, this);
+        if (!self) co_return;
+        emit sendFinished(false);
+        co_return;
+    case stocktransfer::Outcome::Kind::Kept: emit sendFinished(false); co_return;
+    }
+}
+
+QCoro::Task<void> TransferScreen::printStock(Json slip)
+{
+    auto printer = std::make_shared<OtherPrintReceipt>(this, PrintFormat::tStock);
+    OtherPrintReceipt::Args a;
+    a.data = SlipData(std::move(slip));
+    try {
+        co_await printer->createOtherReceiptData(a);
+    } catch (const PrinterInfoError &) {
+        // the print request has shown why
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "transfer slip:" << e.what();
+    }
+}
+
+void TransferScreen::startAfresh()
+{
+    Navigator *nav = Navigator::root();
+    if (nav && nav->topPage() == this) {
+        nav->pushReplacementNamed(QString::fromLatin1(m_cfg.route));
+        return;
+    }
+    // Not the top page (shown some other way): the same screen, emptied.
+    m_lines.clear();
+    redraw();
+}
+
+// --- the two screens -----------------------------------------------------------------
+
+const TransferScreen::Config &TransferStockScreen::itemConfig()
+{
+    static const Config c{"TransferStockScreen", "TransferStock", "transfer_item_stock", "transfer_stock",
+                          true, true, true, &itemOutlets, &itemsFor, &sendItems};
+    return c;
+}
+
+TransferStockScreen::TransferStockScreen(QWidget *parent) : TransferScreen(itemConfig(), parent) {}
+
+const TransferScreen::Config &TransferRecipeScreen::recipeConfig()
+{
+    static const Config c{"TransferRecipeScreen", "TransferRecipe", "transfer_recipe_stock", "transfer_item_stock",
+                          false, false, false, &recipeOutlets, &recipesFor, &sendRecipes};
+    return c;
+}
+
+TransferRecipeScreen::TransferRecipeScreen(QWidget *parent) : TransferScreen(recipeConfig(), parent) {}
+
+namespace {
+const bool g_registered = [] {
+    RouteGenerator::registerScreen(QStringLiteral("TransferStockScreen"),
+                                   [](const RouteTarget &) { return std::make_unique<TransferStockScreen>(); });
+    RouteGenerator::registerScreen(QStringLiteral("TransferRecipeScreen"),
+                                   [](const RouteTarget &) { return std::make_unique<TransferRecipeScreen>(); });
+    return true;
+}();
+} // namespace
