@@ -1,22 +1,50 @@
 #pragma once
 // The ESC/POS printer of the price-label screens: one printer installed in
 // the system (setting escpos_printer_info), reached as raw jobs through the
-// print queue. Here is what the note printing needs of it: finding the saved
-// printer again, its saved paper size, and sending ready-made bytes.
+// print queue. Price labels are text lines in the printer's fonts and one
+// CODE128 barcode the printer draws, padded to a label height and ended by a
+// form feed, or a receipt-width print ended by a cut. The note printing uses
+// the saved printer and its paper size to send bytes of its own.
+//
+// Jobs started on one object run one after the other, each with its own
+// content.
 
 #include "platform/printer_transport_spooler.h"
+#include "print/serial_lane.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <utility>
 
 class QWidget;
 
+// The texts of one label; an empty text is not printed.
+struct EscposLabelContent {
+    QString brandName, outletName, category, item, price, mrp, saving, barcode, extracomment;
+    int noCopy = 1;
+    // The sample label of the test print (empty extra comment).
+    static EscposLabelContent sample();
+};
+
 class EscposPrinter {
 public:
+    // The receipt sizes and the label sizes the screen offers, in order.
+    static const QStringList &receiptSizes();
+    static const QStringList &labelSizes();
+    // Width and height in mm of a size key; height 0 is receipt mode.
+    static std::pair<int, int> resolveLabelSize(const QString &sizeKey);
+    // The job's bytes for a size key; a character Latin-1 has not becomes "?".
+    static QByteArray buildBytes(const EscposLabelContent &content, const QString &sizeKey);
+    // Text as the printer's code page: the typographic marks the labels
+    // carry become plain ones, any other character outside Latin-1 "?".
+    static QByteArray latin1(const QString &text);
+
     EscposPrinter();
     ~EscposPrinter();
     EscposPrinter(const EscposPrinter &) = delete;
@@ -32,12 +60,34 @@ public:
     // "select_installed_printer" instead (only with a context from init).
     QCoro::Task<void> printNoteBytes(QByteArray bytes);
 
+    // Makes the printer the selected one; false (and the earlier one kept) on an error.
+    bool connectWindowsInstalled(const USBPrinter &printer, const QString &sizeKey);
+    // Writes escpos_printer_info.
+    static void savePrinterInfo(const QString &deviceText, const QString &paperSize);
+    // The device text of a printer: {"address": ..., "id": device id or 0}.
+    static QString deviceText(const USBPrinter &printer);
+
+    // One label job with its copies, 300 ms apart. Keys as in the content;
+    // "noCopy" 1 when absent.
+    QCoro::Task<void> setData(QVariantMap content, QString sizeKey);
+    // The sample label once, with the extra comment held now.
+    QCoro::Task<void> demoData(QString sizeKey);
+    void setExtraComment(const QString &text) { m_content.extracomment = text; }
+    const EscposLabelContent &content() const { return m_content; }
+
     bool isConnected() const { return m_manager != nullptr; }
     const USBPrinter &selected() const { return m_selected; }
 
 private:
+    void showNotConnected();
+    QCoro::Task<void> sendBytes(QByteArray bytes);
+
     QPointer<QWidget> m_context;
     bool m_hadContext = false;
     USBPrinter m_selected;
-    std::unique_ptr<USBPrinterManager> m_manager;
+    std::shared_ptr<USBPrinterManager> m_manager;
+    EscposLabelContent m_content = EscposLabelContent::sample();
+    // Jobs outlive an object that goes while they wait between copies.
+    std::shared_ptr<SerialLane> m_jobs = std::make_shared<SerialLane>();
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
