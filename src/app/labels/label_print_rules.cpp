@@ -26,6 +26,13 @@ const char *const kTickNames[TickCount] = {"brand", "loc", "cat", "item", "price
 
 QString val(const OptText &t) { return t.value_or(QString()); }
 
+// The item table keeps a missing barcode number as the text "null".
+QString barcodeNumber(const DishPojo &item)
+{
+    const QString b = val(item.barcodeNo).trimmed();
+    return b == QLatin1String("null") ? QString() : b;
+}
+
 } // namespace
 
 QString tickKey(const QString &prefix, Tick t) { return prefix + QString::fromLatin1(kTickNames[t]); }
@@ -91,13 +98,13 @@ bool hasValue(const OptText &amount)
 QString itemText(const DishPojo &item)
 {
     QString t = val(item.dishname);
-    if (!val(item.barcodeNo).isEmpty()) t += QLatin1Char('\t') + val(item.barcodeNo);
+    if (!barcodeNumber(item).isEmpty()) t += QLatin1Char('\t') + barcodeNumber(item);
     return t;
 }
 
 QString barcodeOf(const DishPojo &item)
 {
-    if (!val(item.barcodeNo).isEmpty()) return *item.barcodeNo;
+    if (!barcodeNumber(item).isEmpty()) return barcodeNumber(item);
     bool ok = false;
     const qlonglong id = val(item.dishid).trimmed().toLongLong(&ok);
     return RetailBarcode::ean13FromSeed(ok ? id : 0);

@@ -60,9 +60,8 @@ BarcodeFormatConfigScreen::BarcodeFormatConfigScreen(QWidget *parent) : QWidget(
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     QPushButton *save = textButton(QStringLiteral("appBarSave"), tx("btn_save"),
-                                   QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                                  " font-size: 15px; font-weight: 700; padding: 4px 12px; }")
-                                       .arg(trevko::css(trevko::baseColor())),
+                                   QStringLiteral("QPushButton { color: white; background: transparent; border: none;"
+                                                  " font-size: 15px; font-weight: 700; padding: 4px 12px; }"),
                                    this);
     connect(save, &QPushButton::clicked, this, [this] { _save(); });
     col->addWidget(trevkoAppBar::trevkoAP2(tx("barcode_print"), this, {save}));
@@ -222,6 +221,7 @@ void BarcodeFormatConfigScreen::redraw()
             redraw();
         });
         c->setParent(dpiBody);
+        c->setMinimumWidth(56);
         colRow->addWidget(c);
     }
     colRow->addStretch(1);

@@ -1,0 +1,249 @@
+// The barcode label screen, the ESC/POS price-label screen and the barcode
+// label format form on a real item table, offscreen, with the capturing
+// raw-printer queue and the fake outlet server.
+
+#include "../itemmaster/master_fixture.h"
+
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "model/master_records.h"
+#include "print/printer_info.h"
+#include "screens/labels/barcode_format_config_screen.h"
+#include "screens/labels/barcode_print_screen.h"
+#include "screens/labels/escpos_print_screen.h"
+#include "support/recording_raw_printer.h"
+#include "ui/common/trevko_text_field.h"
+
+#include <QLabel>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+Json dish(int id, const char *name, Json extra = Json::object())
+{
+    Json o{{"dishid", std::to_string(id)}, {"dishname", name}, {"cusineid", "1"}, {"price", "45"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+    return o;
+}
+
+const QStringList kFormatKeys{"barcode_paperSize", "barcode_dpi", "barcode_gap", "bc_columns", "bc_chk_brand",
+                              "bc_chk_loc",        "bc_chk_cat",  "bc_chk_item", "bc_chk_price", "bc_chk_mrp",
+                              "bc_chk_saving",     "bc_chk_mfg",  "bc_chk_exp"};
+
+QStringList stored()
+{
+    QStringList out;
+    for (const QString &k : kFormatKeys) out << KeyConst::retriveString(k);
+    return out;
+}
+
+} // namespace
+
+class LabelScreenTest : public MasterScreenTest {
+protected:
+    void SetUp() override
+    {
+        MasterScreenTest::SetUp();
+        DBCuisine::replaceAll({CuisinePojo::fromJson(Json{{"cuisine_id", "1"}, {"cuisine_name", "Beverages"}})});
+        DBDishes::addDishes(Json::array({dish(57, "Masala Tea", {{"mrp", "0.00"}}),
+                                         dish(58, "Green Tea", {{"barcode_no", "8900000000586"}, {"mrp", "60"}}),
+                                         dish(59, "Green Tea", {{"mrp", "70"}})}));
+        KeyConst::saveString("restaurant_name", "Demo Mart Main Street");
+        KeyConst::saveString("brandname", "Demo Mart");
+        trevkoNav::setRouteOpener([this](QWidget *, QString name, QVariant) -> QCoro::Task<DialogResult> {
+            opened << name;
+            co_return std::nullopt;
+        });
+    }
+    void useBarcodePrinter()
+    {
+        PrinterInfo info;
+        info.papersize = "80mm";
+        info.deviceType = "4";
+        USBPrinter p;
+        p.name = "Label TSC";
+        p.address = "usb://TSC/TTP-244";
+        info.device = rec::dump(PrinterInfo::installedDevice(p));
+        KeyConst::saveString("barcode_printer_info", info.toText());
+    }
+    template <typename S>
+    S *openScreen(std::optional<DishPojo> item = std::nullopt)
+    {
+        auto *s = place(new S(item));
+        EXPECT_TRUE(testenv::waitUntil([&] { return child(s, "printerBadge") != nullptr; }));
+        clock.advance(20ms);
+        QTest::qWait(30); // the printer is looked up 10 ms after opening
+        settle();
+        return s;
+    }
+    static QString tileValue(QWidget *s, int tick) { return labelOf(child(s, QStringLiteral("tile%1").arg(tick)), "tileValue"); }
+    QStringList opened;
+    RecordingRawPrinter queue;
+};
+
+TEST_F(LabelScreenTest, FreshBarcodeScreenPrintsOnlyTheInStoreBarcode)
+{
+    useBarcodePrinter();
+    auto *s = openScreen<BarcodePrintScreen>();
+    EXPECT_EQ(s->sizeKey(), "50 x 25");
+    EXPECT_EQ(s->columns(), 1);
+    EXPECT_EQ(s->dpi(), 203);
+    EXPECT_EQ(labelOf(s, "gapText"), "gap 2.0");
+    EXPECT_EQ(child(s, "labelContent"), nullptr); // no item yet
+    EXPECT_EQ(child(s, "print"), nullptr);
+    EXPECT_NE(child(s, "testPrint"), nullptr);
+    EXPECT_TRUE(labelOf(s, "printerBadge").contains("Label TSC"));
+
+    testenv::run(s->searchItem("Masala"));
+    ASSERT_TRUE(s->item().has_value());
+    EXPECT_EQ(s->categoryName(), "Beverages");
+    EXPECT_EQ(tileValue(s, labelRules::Mrp), "Not available"); // 0.00 is no MRP
+    EXPECT_EQ(tileValue(s, labelRules::Outlet), "Not available"); // a small size
+    s->tapTile(labelRules::Mrp);
+    EXPECT_FALSE(s->ticks()[labelRules::Mrp]);
+    shot(s, "barcode_print_screen");
+    click(child(s, "print"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return queue.texts().contains("PRINT 1\r\n"); }));
+    EXPECT_EQ(queue.texts().filter("TEXT").size(), 0);
+    EXPECT_EQ(queue.texts().filter("BARCODE").value(0).toStdString(), "BARCODE 22,60,\"128M\",56,1,0,2,3,\"2000000000572\" \r\n");
+}
+
+TEST_F(LabelScreenTest, BarcodeSettingsAreStoredAfterEveryChange)
+{
+    auto *s = openScreen<BarcodePrintScreen>();
+    s->chooseSize("100 x 50");
+    testenv::run(s->searchItem("8900000000586"));
+    s->tapTile(labelRules::Outlet);
+    s->tapTile(labelRules::Category);
+    EXPECT_TRUE(s->ticks()[labelRules::Outlet]);
+    s->chooseSize("25 x 25");
+    EXPECT_FALSE(s->ticks()[labelRules::Outlet]);
+    EXPECT_FALSE(s->ticks()[labelRules::Category]);
+    s->chooseColumns(3);
+    s->chooseSize("75 x 25");
+    EXPECT_EQ(s->columns(), 1); // no 3 Up here
+    EXPECT_EQ(child(s, "up3"), nullptr);
+    for (int i = 0; i < 20; ++i) click(child(s, "gapPlus"));
+    EXPECT_EQ(labelOf(s, "gapText"), "gap 6.0");
+    s->chooseDpi(300);
+    EXPECT_EQ(stored(), (QStringList{"75 x 25", "300", "6.0", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(s->printer().dpi, 300);
+    EXPECT_EQ(s->printer().gapMm, 6.0);
+}
+
+TEST_F(LabelScreenTest, SameNamesOfferTheListAndDatesAreChecked)
+{
+    auto *s = openScreen<BarcodePrintScreen>();
+    QStringList shown;
+    DialogScript::pushFn("ListDialog", [&](QWidget *d) {
+        for (auto *b : d->findChildren<QPushButton *>()) shown << b->text();
+        return DialogResult(QVariant(QStringLiteral("Green Tea")));
+    });
+    testenv::run(s->searchItem("Green"));
+    EXPECT_EQ(shown, (QStringList{"Green Tea", "Green Tea"}));
+    ASSERT_TRUE(s->item().has_value());
+    EXPECT_EQ(s->item()->dishid, "58"); // the first of that name
+    EXPECT_EQ(s->itemText(), "Green Tea\t8900000000586");
+    testenv::run(s->searchItem("nothing like it"));
+    EXPECT_FALSE(s->item().has_value());
+
+    testenv::run(s->searchItem("Masala"));
+    s->tapTile(labelRules::MfgDate);
+    click(child(s, "testPrint"));
+    EXPECT_EQ(toasts().back(), "MFG Date is enabled \u2014 please select a date or disable it.");
+    type(s, "copies", "0");
+    s->tapTile(labelRules::MfgDate);
+    click(child(s, "print"));
+    EXPECT_EQ(toasts().back(), "No of Copies must be at least 1.");
+}
+
+TEST_F(LabelScreenTest, EscposScreenPrintsTheTickedTextsAndKeepsItsSettings)
+{
+    EscposPrinter::savePrinterInfo(R"({"address":"usb://Epson/TM-T82","id":0})", "58x40");
+    DishPojo item = *DBDishes::getItemByBarcode(nullptr, "8900000000586");
+    auto *s = openScreen<EscposPrintScreen>(item);
+    EXPECT_TRUE(labelOf(s, "printerBadge").contains("Receipt"));
+    EXPECT_EQ(s->sizeKey(), "80mm");
+    s->chooseSize("58x30");
+    s->tapTile(labelRules::Item);
+    s->tapTile(labelRules::Mrp);
+    EXPECT_EQ(KeyConst::retriveString("escpos_paperSize"), "58x30");
+    EXPECT_EQ(KeyConst::retriveString("ep_chk_item"), "1");
+    EXPECT_EQ(KeyConst::retriveString("ep_conn_type"), "usb");
+    shot(s, "escpos_print_screen");
+    click(child(s, "print"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return queue.jobs.size() == 1; }));
+    const QByteArray job = queue.jobs[0].bytes;
+    EXPECT_TRUE(job.contains("Green Tea\n"));
+    EXPECT_TRUE(job.contains("? 60\n")); // the rupee sign has no Latin-1 code
+    EXPECT_TRUE(job.contains("8900000000586"));
+    EXPECT_TRUE(job.endsWith("\x0c"));
+}
+
+TEST_F(LabelScreenTest, EscposSetupSheetConnectsTheTappedPrinter)
+{
+    auto *s = openScreen<EscposPrintScreen>();
+    s->chooseSize("58x40");
+    EXPECT_TRUE(labelOf(s, "printerBadge").contains("Not Connected"));
+    DialogScript::pushFn("PrinterSetupSheet", [&](QWidget *d) {
+        auto *sheet = qobject_cast<EscposPrinterSetupSheet *>(d);
+        testenv::run(sheet->scanUsb());
+        EXPECT_EQ(sheet->devices().size(), 2u);
+        sheet->selectDevice(1);
+        return DialogResult();
+    });
+    testenv::run(s->showPrinterSetup());
+    EXPECT_TRUE(labelOf(s, "printerBadge").contains("Receipt"));
+    EXPECT_EQ(s->connectionKind(), "installed");
+    EXPECT_EQ(KeyConst::retriveString("ep_conn_type"), "installed");
+    EXPECT_EQ(EscposPrinter::savedPaperSize(), "58x40");
+}
+
+TEST_F(LabelScreenTest, FormatFormStoresThirteenKeysOnlyOnSave)
+{
+    auto *f = place(new BarcodeFormatConfigScreen());
+    QStringList fresh;
+    for (const QString &k : kFormatKeys) fresh << KeyConst::retriveString(k);
+    EXPECT_EQ(fresh, QStringList(13, QString()));
+    shot(f, "barcode_format_config");
+    click(child(f, "save"));
+    EXPECT_EQ(stored(), (QStringList{"50 x 25", "203", "2.0", "1", "0", "0", "0", "1", "1", "0", "0", "0", "0"}));
+    EXPECT_EQ(toasts().back(), tr("update_success_msg"));
+
+    KeyConst::saveString("barcode_gap", "9.5");
+    auto *g = place(new BarcodeFormatConfigScreen());
+    for (int i = 0; i < 3; ++i) click(child(g, "gapPlus"));
+    EXPECT_EQ(labelOf(g, "gapText"), "10.0");
+    click(child(g, "size_prn"));
+    settle();
+    click(child(g, "columns3"));
+    settle();
+    click(child(child(g, "toggle_bc_chk_exp"), "switch"));
+    EXPECT_EQ(KeyConst::retriveString("barcode_paperSize"), "50 x 25"); // not before saving
+    click(child(g, "appBarSave"));
+    EXPECT_EQ(stored(), (QStringList{"prn", "203", "10.0", "3", "0", "0", "0", "1", "1", "0", "0", "0", "1"}));
+
+    KeyConst::saveString("barcode_gap", "3");
+    KeyConst::saveString("barcode_dpi", "lots");
+    auto *h = place(new BarcodeFormatConfigScreen());
+    EXPECT_EQ(labelOf(h, "gapText"), "3.0");
+    EXPECT_EQ(h->format().dpi, 203);
+    click(child(h, "addPrinter"));
+    EXPECT_EQ(opened, QStringList{"PrinterScreen"});
+}
+
+TEST_F(LabelScreenTest, CatalogueRefreshStoresNothingWhenTheItemsFail)
+{
+    auto *s = openScreen<BarcodePrintScreen>();
+    server.setReply("get_cuisine_by_restaurant", Reply::json(Json::array({Json{{"cuisine_id", "9"}, {"cuisine_name", "Snacks"}}})));
+    server.setReply("get_all_dish_modifier_new", Reply::json(Json{{"success", 0}, {"message", "busy"}}));
+    testenv::run(s->fetchCuisine());
+    EXPECT_EQ(DBCuisine::getCategorynm("1"), "Beverages"); // both or nothing
+    EXPECT_EQ(DBDishes::getDishCount(), 3);
+    server.setReply("get_all_dish_modifier_new", Reply::json(Json::array({dish(70, "Samosa", {{"cusineid", "9"}})})));
+    testenv::run(s->fetchCuisine());
+    EXPECT_EQ(DBCuisine::getCategorynm("1"), "");
+    EXPECT_EQ(DBCuisine::getCategorynm("9"), "Snacks");
+    EXPECT_EQ(DBDishes::getDishCount(), 1);
+}
