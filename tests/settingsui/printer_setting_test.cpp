@@ -8,6 +8,7 @@
 #include "flows/terminal_helper.h"
 #include "model/login_records.h"
 #include "provider/pelmar_app_model.h"
+#include "screens/labels/barcode_format_config_screen.h"
 #include "screens/print/printer_screen.h"
 #include "ui/common/not_available_screen.h"
 #include "ui/dialog/custom_list_dialog.h"
@@ -214,7 +215,7 @@ TEST_F(SettingsPageTest, RowsOpenTheirSetUpScreens)
         {"A-1", "PrinterScreen", "cash", true},
         {"A-22", "PrinterScreen", "label", false},
         {"A-23", "PrinterScreen", "barcode", true},
-        {"A-23a", "not available: BarcodeFormatConfig", "", false},
+        {"A-23a", "BarcodeFormatConfigScreen", "", false},
     };
     ASSERT_NE(openPage(), nullptr);
     for (const Case &c : cases) {
@@ -224,6 +225,8 @@ TEST_F(SettingsPageTest, RowsOpenTheirSetUpScreens)
         QWidget *top = nav->topPage();
         if (auto *na = qobject_cast<NotAvailableScreen *>(top)) {
             EXPECT_EQ(QStringLiteral("not available: ") + na->routeName(), c.screen);
+        } else if (QLatin1String(c.screen) == QLatin1String("BarcodeFormatConfigScreen")) {
+            EXPECT_NE(qobject_cast<BarcodeFormatConfigScreen *>(top), nullptr);
         } else {
             auto *printer = qobject_cast<PrinterScreen *>(top);
             ASSERT_NE(printer, nullptr);
