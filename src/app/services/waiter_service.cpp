@@ -26,6 +26,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The largest request body or WebSocket message taken; a sale of many
+// hundred lines is far below it.
+constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+
 // A member as text: strings as they are, numbers in their JSON form, "" when
 // absent or null.
 QString textOf(const Json &o, const char *key)
@@ -82,6 +86,10 @@ protected:
         try {
             switch (request.method()) {
             case QHttpServerRequest::Method::Post: {
+                if (request.body().size() > kMaxMessageBytes) {
+                    responder.write(QHttpServerResponder::StatusCode::PayloadTooLarge);
+                    break;
+                }
                 // Over HTTP only the connection check does anything; it runs
                 // to its end before the task first waits.
                 auto task = m_svc->receiveRequest(QString::fromUtf8(request.body()), nullptr);
@@ -221,6 +229,8 @@ void WaiterService::startServer()
             std::unique_ptr<QWebSocket> ws = m_server->nextPendingWebSocketConnection();
             QWebSocket *raw = ws.release();
             raw->setParent(m_server.get());
+            raw->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+            raw->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
             if (!sameOrigin(raw)) {
                 qWarning().noquote() << "LAN server: WebSocket from a foreign origin refused:" << raw->origin();
                 raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Origin not allowed"));
@@ -504,7 +514,9 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
 
 QCoro::Task<void> WaiterService::receiveRequest(QString text, QWebSocket *from)
 {
-    qInfo().noquote() << "request----" + text;
+    // Only the head of a message goes to the log: a flood of big ones must
+    // not fill the disk.
+    qInfo().noquote() << "request----" + (text.size() > 512 ? text.left(512) + QStringLiteral("…") : text);
     if (!text.contains(QLatin1String("key"))) co_return;
     Json message = parseObject(text);
     if (message.is_null() || !isText(message, "key")) co_return;
