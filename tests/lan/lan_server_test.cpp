@@ -10,6 +10,7 @@
 #include "services/waiter_service.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
+#include "lan_support.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,52 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-// A WebSocket peer that records what it gets.
-struct Peer {
-    QWebSocket ws;
-    QStringList got;
-    bool closed = false;
-    int closeCode = -1;
-
-    explicit Peer(quint16 port)
-    {
-        QObject::connect(&ws, &QWebSocket::textMessageReceived, [this](const QString &t) { got << t; });
-        QObject::connect(&ws, &QWebSocket::disconnected, [this] {
-            closed = true;
-            closeCode = int(ws.closeCode());
-        });
-        ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
-        EXPECT_TRUE(testenv::waitUntil([this] { return ws.state() == QAbstractSocket::ConnectedState; }));
-    }
-    void send(const Json &j) { ws.sendTextMessage(QString::fromStdString(j.dump())); }
-    // The first received object with this key (and, when given, client_ip).
-    std::optional<Json> find(const std::string &key, const std::string &clientIp = {}) const
-    {
-        for (const QString &t : got) {
-            Json j = Json::parse(t.toStdString(), nullptr, false);
-            if (!j.is_object() || j.value("key", "") != key) continue;
-            if (!clientIp.empty() && j.value("client_ip", "") != clientIp) continue;
-            return j;
-        }
-        return std::nullopt;
-    }
-};
-
-Json registration(const std::string &deviceId, const std::string &restId = "204")
-{
-    Json j = Json::object();
-    j["key"] = "connection";
-    j["device_model"] = "Android";
-    j["device_id"] = deviceId;
-    j["rest_id"] = restId;
-    j["rest_uniq_id"] = "ABC123";
-    j["user_ip"] = "ip-" + deviceId;
-    return j;
-}
+using namespace lantest;
 
 SendOrderPojo sale(const QString &timestamp)
 {
@@ -76,34 +37,18 @@ SendOrderPojo sale(const QString &timestamp)
     o.orderTime = QStringLiteral("2026-12-14 12:00:00");
     o.orderTimestamp = timestamp;
     o.grandTotal = QStringLiteral("10.00");
+    o.totalAmt = QStringLiteral("10.00");
     o.restaurantId = QStringLiteral("999");
     o.restUniqueId = QStringLiteral("OTHER");
     o.brandId = QStringLiteral("77");
     o.userId = QStringLiteral("17");
-    o.order = std::vector<Order>{};
+    Order line;
+    line.dishid = QStringLiteral("11");
+    line.dishName = QStringLiteral("Tea");
+    line.price = QStringLiteral("10.00");
+    line.quantity = QStringLiteral("1");
+    o.order = std::vector<Order>{line};
     return o;
-}
-
-struct Http {
-    int status = 0;
-    QByteArray body;
-    QByteArray header(const char *name) const { return headers.value(QByteArray(name).toLower()); }
-    QHash<QByteArray, QByteArray> headers;
-};
-
-Http http(const QByteArray &verb, const QString &url, const QByteArray &body = {})
-{
-    QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(url)};
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = nam.sendCustomRequest(req, verb, body);
-    EXPECT_TRUE(testenv::waitUntil([reply] { return reply->isFinished(); }));
-    Http r;
-    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
-    for (const auto &h : reply->rawHeaderPairs()) r.headers.insert(h.first.toLower(), h.second);
-    reply->deleteLater();
-    return r;
 }
 
 class Lan : public ::testing::Test {
@@ -134,17 +79,21 @@ protected:
 
 TEST_F(Lan, HttpRoutesServePageAnswerPostAndRefuseOtherMethods)
 {
-    // Settings text lands inside a <script>; "<" must not close it.
-    KeyConst::saveString("rest_id", QStringLiteral("2</script><b>x"));
+    // The page anyone on the LAN can fetch holds no outlet identity and no
+    // CORS header lets another site's page read it.
+    KeyConst::saveString("rest_id", QStringLiteral("RID-4711"));
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("UNIQ-0815"));
     for (const QString &path : {QStringLiteral("/"), QStringLiteral("/any/where")}) {
         const Http r = http("GET", base + path);
         EXPECT_EQ(r.status, 200) << path.toStdString();
         EXPECT_TRUE(r.header("content-type").startsWith("text/html"));
         EXPECT_EQ(r.header("cache-control"), "no-store");
+        EXPECT_TRUE(r.header("access-control-allow-origin").isEmpty());
         EXPECT_FALSE(r.body.contains("__KDS_CONFIG__"));
-        EXPECT_TRUE(r.body.contains("\"rest_id\":\"2\\u003c/script>\\u003cb>x\"")) << r.body.toStdString();
         EXPECT_TRUE(r.body.contains("\"role\":\"Kitchen Manager\""));
-        EXPECT_FALSE(r.body.contains("2</script>"));
+        EXPECT_FALSE(r.body.contains("RID-4711")) << r.body.toStdString();
+        EXPECT_FALSE(r.body.contains("UNIQ-0815")) << r.body.toStdString();
+        EXPECT_FALSE(r.body.contains("rest_id"));
     }
     EXPECT_EQ(http("PUT", base + "/x", "{}").status, 404);
 
@@ -214,14 +163,18 @@ TEST_F(Lan, BrowserPinIsCheckedAgainstTheHashedSetting)
     };
     const Case cases[] = {{"2468", true}, {"1111", false}, {std::nullopt, false}, {"", false}};
     for (const Case &c : cases) {
-        Peer p(port);
+        Peer p(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+        // As the page sends it: without the outlet's identity.
         Json j = registration("kds");
+        j.erase("rest_id");
+        j.erase("rest_uniq_id");
         j["device_model"] = "Browser";
         if (c.pin) j["pin"] = *c.pin;
         p.send(j);
         if (c.accepted) {
             ASSERT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); }));
             EXPECT_EQ((*p.find("connection"))["msg"], "Join : Browser");
+            EXPECT_EQ((*p.find("connection"))["success"], "1");
         } else {
             ASSERT_TRUE(testenv::waitUntil([&] { return p.closed; }));
             ASSERT_TRUE(p.find("connection").has_value());
@@ -491,6 +444,146 @@ TEST_F(Lan, TakenPortLeavesTheServerStoppedWithoutAMessage)
     EXPECT_TRUE(other.running);
     EXPECT_EQ(other.boundPort(), taken);
     other.stopServer();
+}
+
+} // namespace
+
+namespace {
+
+// A browser page of another site may not open the socket; the kitchen page
+// of this server (same host and port) and native devices (no Origin) may.
+TEST_F(Lan, WebSocketFromAForeignOriginIsClosedBeforeItCanRegister)
+{
+    struct Case {
+        QString origin;
+        bool allowed;
+    };
+    const QString own = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const Case cases[] = {
+        {QString(), true},
+        {own, true},
+        {QStringLiteral("http://evil.example"), false},
+        {QStringLiteral("http://127.0.0.1"), false},      // other port
+        {QStringLiteral("http://127.0.0.1:%1").arg(port + 1), false},
+        {QStringLiteral("null"), false},
+        {QStringLiteral("file://"), false},
+    };
+    for (const Case &c : cases) {
+        Peer p(port, c.origin, false);
+        if (c.allowed) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return p.ws.state() == QAbstractSocket::ConnectedState; }))
+                << c.origin.toStdString();
+            p.send(registration("o-" + c.origin.toStdString()));
+            ASSERT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); })) << c.origin.toStdString();
+        } else {
+            ASSERT_TRUE(testenv::waitUntil([&] { return p.closed; })) << c.origin.toStdString();
+            EXPECT_EQ(p.closeCode, int(QWebSocketProtocol::CloseCodePolicyViolated)) << c.origin.toStdString();
+        }
+    }
+    EXPECT_EQ(svc->waiterIds().size(), 2);
+}
+
+Json retailSaleMessage(const Json &sale, const std::string &uid)
+{
+    Json inner = Json::object();
+    inner["rest_id"] = "204";
+    inner["rest_uniq_id"] = "ABC123";
+    inner["client_uid"] = uid;
+    inner["sale"] = sale;
+    Json msg = Json::object();
+    msg["key"] = "retailSale";
+    msg["user_ip"] = "ip-" + uid;
+    msg["device_id"] = uid;
+    msg["msg"] = inner.dump();
+    return msg;
+}
+
+// A sale that does not add up is refused with its reason before it takes a
+// number; a sound one after them still goes through.
+TEST_F(Lan, RetailSaleIsCheckedBeforeItIsNumbered)
+{
+    const Json good = sale("8001").toJson(true);
+    struct Case {
+        const char *name;
+        std::function<void(Json &)> spoil;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"negative grand total", [](Json &j) { j["grand_total"] = "-999"; }, "grand_total is negative"},
+        {"grand total text", [](Json &j) { j["grand_total"] = "ten"; }, "grand_total is not an amount"},
+        {"grand total absent", [](Json &j) { j.erase("grand_total"); }, "grand_total is not an amount"},
+        {"grand total nan", [](Json &j) { j["grand_total"] = "nan"; }, "grand_total is not an amount"},
+        {"grand total exponent", [](Json &j) { j["grand_total"] = "1e3"; }, "grand_total is not an amount"},
+        {"no lines", [](Json &j) { j["order"] = Json::array(); }, "sale has no lines"},
+        {"lines absent", [](Json &j) { j.erase("order"); }, "sale has no lines"},
+        {"lines not a list", [](Json &j) { j["order"] = "x"; }, "sale has no lines"},
+        {"line not object", [](Json &j) { j["order"][0] = 5; }, "line 1: not an object"},
+        {"line price text", [](Json &j) { j["order"][0]["price"] = "abc"; }, "line 1: price is not an amount"},
+        {"line quantity absent", [](Json &j) { j["order"][0].erase("quantity"); }, "line 1: quantity is not an amount"},
+        {"total off by a minor unit", [](Json &j) { j["total_amt"] = "10.01"; }, "total_amt does not match the lines"},
+        {"negative total", [](Json &j) {
+             j["total_amt"] = "-10.00";
+             j["order"][0]["price"] = "-10.00";
+         }, "total_amt is negative"},
+        {"negative charge", [](Json &j) { j["delivery_charge"] = "-5"; }, "delivery_charge is negative"},
+        {"json number", [](Json &j) { j["grand_total"] = 10; }, "grand_total is not an amount"},
+    };
+    Peer reg(port);
+    reg.send(registration("till2"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("connection").has_value(); }));
+    const int64_t before = DBOrder::getCount();
+    const QString numberBefore = KeyConst::retriveString(QStringLiteral("order_token"));
+    int n = 0;
+    for (const Case &c : cases) {
+        Json bad = good;
+        c.spoil(bad);
+        const std::string uid = "bad-" + std::to_string(++n);
+        reg.send(retailSaleMessage(bad, uid));
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (const QString &t : reg.got)
+                if (t.contains(QString::fromStdString("\"client_uid\":\"" + uid + "\""))) return true;
+            return false;
+        })) << c.name;
+        std::optional<Json> r;
+        for (const QString &t : reg.got) {
+            Json j = Json::parse(t.toStdString(), nullptr, false);
+            if (j.is_object() && j.value("client_uid", "") == uid) r = j;
+        }
+        ASSERT_TRUE(r.has_value()) << c.name;
+        EXPECT_EQ((*r)["key"], "retailSaleResult") << c.name;
+        EXPECT_EQ((*r)["success"], "0") << c.name;
+        EXPECT_EQ((*r)["message"], std::string("Sale refused: ") + c.reason) << c.name;
+        EXPECT_FALSE(r->contains("order_no")) << c.name;
+        EXPECT_EQ(svc->retailResults().count(QString::fromStdString(uid)), 0u) << c.name;
+    }
+    EXPECT_EQ(DBOrder::getCount(), before);
+    EXPECT_EQ(KeyConst::retriveString(QStringLiteral("order_token")), numberBefore);
+
+    // Two lines adding up, with blank charges: stored.
+    Json fine = good;
+    fine["order"].push_back(fine["order"][0]);
+    fine["order"][0]["price"] = "3.35";
+    fine["order"][1]["price"] = "6.65";
+    fine["delivery_charge"] = "";
+    reg.send(retailSaleMessage(fine, "good-1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->retailResults().count("good-1") == 1; }));
+    EXPECT_EQ(svc->retailResults().at("good-1")["success"], "1");
+    EXPECT_EQ(DBOrder::getCount(), before + 1);
+}
+
+// The client counter gets the refusal at once, not after its 12 s limit.
+TEST_F(Lan, ClientGetsTheRefusalOfABadSale)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    SendOrderPojo bad = sale("8101");
+    bad.grandTotal = QStringLiteral("-999");
+    const int64_t before = DBOrder::getCount();
+    const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(bad));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ((*r)["success"], "0");
+    EXPECT_EQ((*r)["message"], "Sale refused: grand_total is negative");
+    EXPECT_EQ(DBOrder::getCount(), before);
 }
 
 } // namespace

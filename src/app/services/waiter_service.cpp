@@ -3,6 +3,7 @@
 #include "helper/clock.h"
 #include "rules/inv_helper.h"
 #include "database/key_const.h"
+#include "rules/lan_sale_check.h"
 #include "rules/retail_invoice.h"
 #include "model/send_order_pojo.h"
 
@@ -25,6 +26,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The largest request body or WebSocket message taken; a sale of many
+// hundred lines is far below it.
+constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+
 // A member as text: strings as they are, numbers in their JSON form, "" when
 // absent or null.
 QString textOf(const Json &o, const char *key)
@@ -44,6 +49,20 @@ Json parseObject(const QString &text)
 }
 
 std::string s(const QString &t) { return t.toStdString(); }
+
+// Native devices send no Origin; a browser always does, and only the
+// kitchen page this server handed out (same host and port) may connect.
+bool sameOrigin(const QWebSocket *ws)
+{
+    const QString origin = ws->origin();
+    if (origin.isEmpty()) return true;
+    const QUrl o(origin);
+    const QUrl r = ws->requestUrl();
+    if (o.scheme() != QLatin1String("http") && o.scheme() != QLatin1String("https")) return false;
+    const int defaultPort = o.scheme() == QLatin1String("https") ? 443 : 80;
+    return !o.host().isEmpty() && o.host().compare(r.host(), Qt::CaseInsensitive) == 0
+           && o.port(defaultPort) == r.port(80);
+}
 
 Invhelper &stockHelper()
 {
@@ -67,6 +86,10 @@ protected:
         try {
             switch (request.method()) {
             case QHttpServerRequest::Method::Post: {
+                if (request.body().size() > kMaxMessageBytes) {
+                    responder.write(QHttpServerResponder::StatusCode::PayloadTooLarge);
+                    break;
+                }
                 // Over HTTP only the connection check does anything; it runs
                 // to its end before the task first waits.
                 auto task = m_svc->receiveRequest(QString::fromUtf8(request.body()), nullptr);
@@ -83,10 +106,10 @@ protected:
                                     QHttpServerResponder::StatusCode::InternalServerError);
                     break;
                 }
+                // Same-origin only: no CORS header, so a page of another
+                // site in a browser on the LAN cannot read it.
                 responder.write(page,
-                                {{"content-type", "text/html; charset=utf-8"},
-                                 {"Access-Control-Allow-Origin", "*"},
-                                 {"Cache-Control", "no-store"}});
+                                {{"content-type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}});
                 break;
             }
             default:
@@ -206,6 +229,14 @@ void WaiterService::startServer()
             std::unique_ptr<QWebSocket> ws = m_server->nextPendingWebSocketConnection();
             QWebSocket *raw = ws.release();
             raw->setParent(m_server.get());
+            raw->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+            raw->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+            if (!sameOrigin(raw)) {
+                qWarning().noquote() << "LAN server: WebSocket from a foreign origin refused:" << raw->origin();
+                raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Origin not allowed"));
+                raw->deleteLater();
+                continue;
+            }
             handleWS(raw);
         }
     });
@@ -339,9 +370,10 @@ QByteArray WaiterService::kdsPage()
     QFile f(QStringLiteral(":/assets/kds_web.html"));
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open assets/kds_web.html");
     QString page = QString::fromUtf8(f.readAll());
+    // The outlet's identity is what a staff device registers with, so the
+    // page, which anyone on the LAN can fetch, never carries it: the PIN
+    // checked over the socket stands for it.
     Json cfg = Json::object();
-    cfg["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
-    cfg["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
     cfg["role"] = "Kitchen Manager";
     // Settings text goes into a <script>: no "</script>" may close it early.
     QString json = QString::fromStdString(cfg.dump()).replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
@@ -367,8 +399,9 @@ void WaiterService::onFrame(QWebSocket *ws, const QString &text)
     }
 }
 
-void WaiterService::registerConnection(QWebSocket *ws, const QString &text, const Json &msg)
+void WaiterService::registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg)
 {
+    QString text = rawText;
     const QString model = textOf(msg, "device_model");
     if (model == QLatin1String("Browser")) {
         if (!KeyConst::checkPin(QStringLiteral("web_kds_pin"), textOf(msg, "pin"))) {
@@ -381,6 +414,12 @@ void WaiterService::registerConnection(QWebSocket *ws, const QString &text, cons
             ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid PIN"));
             return;
         }
+        // The page does not know the outlet; the checked PIN admits it to
+        // this one.
+        Json admitted = msg;
+        admitted["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
+        admitted["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
+        text = QString::fromStdString(admitted.dump());
     }
     const QString deviceId = textOf(msg, "device_id");
     if (!deviceId.isEmpty()) {
@@ -475,7 +514,9 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
 
 QCoro::Task<void> WaiterService::receiveRequest(QString text, QWebSocket *from)
 {
-    qInfo().noquote() << "request----" + text;
+    // Only the head of a message goes to the log: a flood of big ones must
+    // not fill the disk.
+    qInfo().noquote() << "request----" + (text.size() > 512 ? text.left(512) + QStringLiteral("…") : text);
     if (!text.contains(QLatin1String("key"))) co_return;
     Json message = parseObject(text);
     if (message.is_null() || !isText(message, "key")) co_return;
@@ -538,6 +579,23 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         }
         const Json saleJson = obj.at("sale");
         if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
+        // Checked before it takes a number: a refused sale uses none.
+        bool decOk = false;
+        int decimals = KeyConst::retriveString(QStringLiteral("dval")).trimmed().toInt(&decOk);
+        if (!decOk) decimals = 2;
+        const QString wrong = LanSaleCheck::problem(saleJson, decimals);
+        if (!wrong.isEmpty()) {
+            qWarning().noquote() << "retail sale refused: " + wrong;
+            if (!uid.isEmpty()) m_inFlight.remove(uid);
+            Json f = Json::object();
+            f["key"] = "retailSaleResult";
+            f["success"] = "0";
+            if (!uid.isEmpty()) f["client_uid"] = s(uid);
+            f["message"] = s(QStringLiteral("Sale refused: ") + wrong);
+            f["client_ip"] = s(clientIp);
+            publishJson(f);
+            co_return;
+        }
         SendOrderPojo order = SendOrderPojo::fromJson(saleJson);
         // The sale is stored as this outlet's, whatever the sender wrote.
         order.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));

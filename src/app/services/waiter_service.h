@@ -95,7 +95,7 @@ private:
     void handleWS(QWebSocket *ws);
     void removeWS(QWebSocket *ws);
     void onFrame(QWebSocket *ws, const QString &text);
-    void registerConnection(QWebSocket *ws, const QString &text, const Json &msg);
+    void registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg);
     void disconnectDevice(const Json &msg);
     QCoro::Task<void> handleRetailSale(Json message, QString msg);
     void startHeartbeatMonitor();
