@@ -7,6 +7,8 @@
 
 #include "print/printer_info.h"
 #include "screens/reports/executive_sales_summary_screen.h"
+#include "screens/reports/reprint_report_screen.h"
+#include "screens/reports/retail_period_reports.h"
 #include "screens/reports/report_master.h"
 #include "screens/reports/sales_report.h"
 #include "support/recording_launcher.h"
@@ -137,15 +139,26 @@ TEST_F(ReportHub, LandscapePanelTakesTheReportsActions)
     EXPECT_EQ(hub->selectedRoute(), "ReportCancelItem");
     EXPECT_EQ(barActions(hub), (QStringList{"printerAction", "printAction"}));
 
-    // The reprint report shows in the panel with no actions; not built in this version.
+    // The reprint report shows in the panel with no actions, and no app bar of its own.
     tapRow(hub, "reprint_report");
     EXPECT_TRUE(barActions(hub).isEmpty());
-    EXPECT_EQ(labelText(hub, "panelHint"), tr("txt_screen_not_available"));
+    auto *reprint = qobject_cast<ReprintReportScreen *>(hub->shownReport());
+    ASSERT_NE(reprint, nullptr);
+    EXPECT_EQ(reprint->findChild<QWidget *>("trevkoAP2"), nullptr);
+    EXPECT_EQ(labelText(reprint, "noData"), "No bill reprints found");
 
     // A retail report opens as its own screen: the panel keeps what it showed.
     tapRow(hub, "retail_returns_report");
     EXPECT_EQ(hub->selectedRoute(), "reprint_report");
-    EXPECT_TRUE(toastShown(tr("txt_screen_not_available")));
+    EXPECT_EQ(hub->shownReport(), reprint);
+    SaleReturnsReport *returns = nullptr;
+    ASSERT_TRUE(settle([&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *r = qobject_cast<SaleReturnsReport *>(h->content())) returns = r;
+        return returns != nullptr;
+    }));
+    EXPECT_FALSE(returns->loaded());
+    EXPECT_TRUE(server.requestsTo("sale_returns_report").empty()); // nothing until it is run
 }
 
 TEST_F(ReportHub, PortraitOpensTheReportByItsRoute)

@@ -33,6 +33,30 @@ T value(const RouteTarget &t, size_t i)
 
 RouteMap map(std::initializer_list<std::pair<const QString, std::any>> members) { return RouteMap(members); }
 
+// Routes taking no argument whose screen is not built yet, in table order:
+// they open the page that says so. Found in the table, so the tests keep
+// working as screens get built.
+QStringList standIns()
+{
+    QStringList out;
+    for (const QString &name : RouteGenerator::routeNames()) {
+        try {
+            const RouteTarget t = resolve(name);
+            if (!RouteGenerator::hasScreen(t.screen) && t.screen != QLatin1String("SplashScreen")) out << name;
+        } catch (const RouteTypeError &) {
+            // takes an argument
+        }
+    }
+    return out;
+}
+
+QString standIn(int n)
+{
+    const QStringList s = standIns();
+    EXPECT_GT(s.size(), n) << "no stand-in route left for this test";
+    return s.value(n);
+}
+
 } // namespace
 
 // Every route of the table with the screen it opens.
@@ -319,7 +343,7 @@ TEST(Navigator, PushGivesTheValueThePageClosesWith)
     nav.pushReplacementNamed("OrderList");
     EXPECT_EQ(nav.depth(), 1);
     auto a = nav.pushNamed("ReportMaster");
-    auto b = nav.pushNamed("ReportStock");
+    auto b = nav.pushNamed(standIn(0));
     EXPECT_EQ(nav.depth(), 3);
     nav.pushNamedAndRemoveAll("HomeScreen");
     EXPECT_EQ(nav.depth(), 1);
@@ -333,7 +357,7 @@ TEST(Navigator, TheNotAvailablePageGoesBack)
 {
     Navigator nav;
     nav.pushReplacementNamed("SplashScreen");
-    auto task = nav.pushNamed("ReportEndDay");
+    auto task = nav.pushNamed(standIn(1));
     auto *page = nav.topPage();
     auto *back = page->findChild<QPushButton *>("notAvailableBack");
     ASSERT_NE(back, nullptr);
@@ -352,13 +376,14 @@ TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
         bool bottom;
     };
     std::vector<QCoro::Task<std::any>> pushed;
+    const QString first = standIn(0), second = standIn(1);
     const Case cases[] = {
-        {"on top of a page", [&](Navigator &n) { pushed.push_back(n.pushNamed("ReportStock")); }, false},
-        {"in place of every page", [](Navigator &n) { n.pushNamedAndRemoveAll("ReportStock"); }, true},
-        {"in place of the only page", [](Navigator &n) { n.pushReplacementNamed("ReportStock"); }, true},
+        {"on top of a page", [&](Navigator &n) { pushed.push_back(n.pushNamed(first)); }, false},
+        {"in place of every page", [&](Navigator &n) { n.pushNamedAndRemoveAll(first); }, true},
+        {"in place of the only page", [&](Navigator &n) { n.pushReplacementNamed(first); }, true},
         {"in place of the top page", [&](Navigator &n) {
-             pushed.push_back(n.pushNamed("ReportEndDay"));
-             n.pushReplacementNamed("ReportStock");
+             pushed.push_back(n.pushNamed(second));
+             n.pushReplacementNamed(first);
          }, false},
     };
     for (const Case &c : cases) {
@@ -393,8 +418,21 @@ TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
     DialogResult result;
     bool done = false;
     // A route whose screen is not built yet, taking a map.
-    const QString printer = QStringLiteral("BalanceSummary");
-    const QVariantMap printerArg{{"tag", QString("cash")}, {"screen", QString("settings")}};
+    struct MapRoute {
+        QString name, screen;
+        QVariantMap arg;
+    };
+    const MapRoute candidates[] = {
+        {"POList", "POListScreen", {{"action", QString("view")}, {"stockType", QString("item")}}},
+        {"PODetail", "PODetailScreen", {{"orderId", QString("4")}, {"action", QString("view")}}},
+        {"WaiterList", "WaiterScreen", {}},
+    };
+    const MapRoute *chosen = nullptr;
+    for (const MapRoute &c : candidates)
+        if (!chosen && !RouteGenerator::hasScreen(c.screen)) chosen = &c;
+    ASSERT_NE(chosen, nullptr) << "no stand-in route taking a map left for this test";
+    const QString printer = chosen->name;
+    const QVariantMap printerArg = chosen->arg;
     auto open = [&]() -> QCoro::Task<void> {
         result = co_await trevkoNav::openRoute(&nav, printer, printerArg);
         done = true;
@@ -403,7 +441,7 @@ TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
     ASSERT_EQ(nav.depth(), 2);
     auto *page = qobject_cast<NotAvailableScreen *>(nav.topPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), "BalanceSummaryScreen");
+    EXPECT_EQ(page->screenName(), chosen->screen);
 
     // A widget on the page closes it with a value for the opener.
     auto *back = page->findChild<QPushButton *>("notAvailableBack");

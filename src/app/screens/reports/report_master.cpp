@@ -3,6 +3,8 @@
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
+#include "screens/reports/supplier_ledger_screen.h"
+#include "ui/inventory/supplier_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_app_bar.h"
@@ -39,16 +41,6 @@ QHash<QString, ReportMaster::DirectFactory> &directFactories()
     static QHash<QString, ReportMaster::DirectFactory> f;
     return f;
 }
-ReportMaster::SupplierDialogFactory &supplierDialog()
-{
-    static ReportMaster::SupplierDialogFactory f;
-    return f;
-}
-ReportMaster::LedgerFactory &ledgerScreen()
-{
-    static ReportMaster::LedgerFactory f;
-    return f;
-}
 
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
@@ -72,12 +64,6 @@ void ReportMaster::registerDirectScreen(const QString &route, DirectFactory fact
 {
     if (factory) directFactories().insert(route, std::move(factory));
     else directFactories().remove(route);
-}
-
-void ReportMaster::registerSupplierScreens(SupplierDialogFactory dialog, LedgerFactory ledger)
-{
-    supplierDialog() = std::move(dialog);
-    ledgerScreen() = std::move(ledger);
 }
 
 ReportMaster::ReportMaster(QWidget *parent) : QWidget(parent)
@@ -162,15 +148,11 @@ QCoro::Task<void> ReportMaster::supplierChoice()
         ApiResponse().showMsg(this, QStringLiteral("No suppliers found"));
         co_return;
     }
-    if (!supplierDialog() || !ledgerScreen()) {
-        ApiResponse().showMsg(this, tx("txt_screen_not_available"));
-        co_return;
-    }
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, supplierDialog()(list));
-    if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return;
-    const QVariantMap m = r->toMap();
-    co_await openOwn(ledgerScreen()(m.value(QStringLiteral("supplier_id")).toString(),
-                                    m.value(QStringLiteral("supplier_name")).toString()));
+    const std::optional<Json> picked = co_await SupplierDialog::open(this, list);
+    if (!self || !picked || !picked->is_object()) co_return;
+    const QString id = valueText(*picked, "supplier_id");
+    const QString name = valueText(*picked, "supplier_name");
+    co_await openOwn(std::make_unique<SupplierLedgerScreen>(id, name));
 }
 
 QCoro::Task<void> ReportMaster::runEmail()

@@ -6,8 +6,9 @@
 // as screens of their own. Route "ReportMaster".
 //
 // Reports reached by a route register with ReportScreen::registerReport;
-// the rows created directly (the reprint report, the retail reports) and
-// the supplier choice's dialog and ledger register here.
+// the rows created directly (the reprint report, the retail reports)
+// register here. The supplier choice opens SupplierDialog and then the
+// supplier's ledger.
 
 #include "rules/report_rules.h"
 #include "screens/reports/report_screen.h"
@@ -45,11 +46,6 @@ public:
     // A screen a row creates itself (no route of the table).
     using DirectFactory = std::function<std::unique_ptr<QWidget>()>;
     static void registerDirectScreen(const QString &route, DirectFactory factory);
-    // The supplier choice: the dialog over the supplier list (it closes with
-    // the chosen supplier as a QVariantMap) and the ledger screen.
-    using SupplierDialogFactory = std::function<QWidget *(const Json &suppliers)>;
-    using LedgerFactory = std::function<std::unique_ptr<QWidget>(const QString &id, const QString &name)>;
-    static void registerSupplierScreens(SupplierDialogFactory dialog, LedgerFactory ledger);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;

@@ -107,7 +107,7 @@ QString ReportScreen::tx(const char *key) { return trevko::tr(QString::fromLatin
 void ReportScreen::start()
 {
     redraw();
-    if (!loadsLate()) load();
+    if (!loadsLate() && !loadsByItself()) load();
     lateStep();
 }
 
@@ -118,7 +118,7 @@ QCoro::Task<void> ReportScreen::lateStep()
     if (!self) co_return;
     lateStart();
     if (!self) co_return;
-    if (loadsLate()) load();
+    if (loadsLate() && !loadsByItself()) load();
     if (m_host.actionFun && (hasEmail() || hasPrint())) {
         Actions a;
         if (hasEmail()) a.email = [self] { return runAction(self, false); };
@@ -220,7 +220,7 @@ QCoro::Task<void> ReportScreen::printAction()
 {
     const std::optional<SlipData> data = printData();
     if (!data) {
-        ApiResponse().showMsg(this, tx("txt_no_data"));
+        ApiResponse().showMsg(this, tx(noDataKey()));
         co_return;
     }
     // Made for the job: it reads the printer settings as they are now.
@@ -306,6 +306,22 @@ QWidget *ReportScreen::emptyBody(QWidget *parent) const
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("reportBody"));
+    return w;
+}
+
+QWidget *ReportScreen::emptyText(const QString &text, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("reportBody"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(10, 40, 10, 40);
+    auto *l = new QLabel(w);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setObjectName(QStringLiteral("noData"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    col->addWidget(l, 1, Qt::AlignCenter);
     return w;
 }
 

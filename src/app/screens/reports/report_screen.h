@@ -64,15 +64,15 @@ public:
 
     // --- what the user does ---------------------------------------------------------
     // Clears the reply (the busy marker shows) and loads.
-    void search();
+    virtual void search();
     // Pull-to-refresh: loads without clearing the reply.
-    void refresh();
+    virtual void refresh();
     // Opens the date picker for the start (or end) date; no load follows.
     QCoro::Task<void> pickDate(bool start);
     virtual QCoro::Task<void> emailAction();
     virtual QCoro::Task<void> printAction();
     QCoro::Task<void> printerSetup();
-    QCoro::Task<void> load();
+    virtual QCoro::Task<void> load();
     // Redraws once the frame is laid out again.
     void redraw();
 
@@ -122,6 +122,8 @@ protected:
     virtual bool loadsLate() const { return false; }
     // Runs in the 10 ms step before the actions are handed over.
     virtual void lateStart() {}
+    // The report starts its first load itself (after a list it fetches first).
+    virtual bool loadsByItself() const { return false; }
     // Every load clears the reply first (its busy marker shows each time).
     virtual bool clearsOnLoad() const { return false; }
 
@@ -134,12 +136,16 @@ protected:
     virtual QString slipKind() const { return {}; }
     // The slip's data; nothing means "no data" (the toast).
     virtual std::optional<SlipData> printData() const { return std::nullopt; }
+    // The toast's translation key when there is nothing to print.
+    virtual const char *noDataKey() const { return "txt_no_data"; }
 
     // --- pieces for reports ------------------------------------------------------------
     QWidget *dateField(bool start, QWidget *parent);
     // The landscape search control: the translated "txt_search" as a text button.
     QWidget *searchText(QWidget *parent, bool onBand);
     QWidget *emptyBody(QWidget *parent) const;
+    // A text centred in the body (objectName "noData" for the label).
+    static QWidget *emptyText(const QString &text, QWidget *parent = nullptr);
     static QString tx(const char *key);
 
     std::optional<Json> m_reply;
