@@ -29,51 +29,7 @@ using namespace repfix;
 
 namespace {
 
-class ReportScreens : public ReportsTest {
-protected:
-    // A report on screen once its first load has answered.
-    template <typename T, typename... A>
-    T *open(QSize size, A &&...args)
-    {
-        T *r = show(std::make_unique<T>(std::forward<A>(args)...), size);
-        EXPECT_TRUE(settle([&] { return r->state() != ReportScreen::State::Loading; })) << "no answer";
-        QCoreApplication::processEvents();
-        return r;
-    }
-    std::map<QString, QString> formOf(const QString &endpoint) const
-    {
-        std::map<QString, QString> m;
-        for (const auto &[k, v] : lastForm(server, endpoint)) m[k] = v;
-        return m;
-    }
-    std::vector<QString> keysOf(const QString &endpoint) const
-    {
-        std::vector<QString> k;
-        for (const auto &f : lastForm(server, endpoint)) k.push_back(f.first);
-        return k;
-    }
-    // The e-mail dialog the action opened; its send answered by the server.
-    SendEmailDialog *emailDialog()
-    {
-        SendEmailDialog *d = nullptr;
-        settle([&] {
-            for (DialogHost *h : DialogHost::openHosts())
-                if (auto *e = qobject_cast<SendEmailDialog *>(h->content())) d = e;
-            return d != nullptr;
-        });
-        return d;
-    }
-    // Sets the cash printer to a capture on 127.0.0.1.
-    void cashPrinter(TcpCapture &printer)
-    {
-        PrinterInfo info;
-        info.papersize = "80mm";
-        info.deviceType = "1";
-        info.ip = "127.0.0.1";
-        info.port = QString::number(printer.port());
-        KeyConst::saveString("cash_printer_info", info.toText());
-    }
-};
+class ReportScreens : public ReportsTest {};
 
 const QSize kPortrait(700, 1000);
 const QSize kLandscape(1280, 800);

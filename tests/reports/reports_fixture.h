@@ -5,6 +5,10 @@
 // the orientation, and helpers that find and drive controls by objectName.
 
 #include "apis/api_service.h"
+#include "print/printer_info.h"
+#include "screens/reports/report_screen.h"
+#include "support/tcp_capture.h"
+#include "ui/reports/send_email_dialog.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
@@ -131,6 +135,69 @@ protected:
         for (const auto &e : feedback.events)
             if (e.what == "toast" && e.text == text) return true;
         return false;
+    }
+
+    // --- report screens -------------------------------------------------------------
+    // A report on screen once its first load has answered.
+    template <typename T, typename... A>
+    T *open(QSize size, A &&...args)
+    {
+        T *r = show(std::make_unique<T>(std::forward<A>(args)...), size);
+        EXPECT_TRUE(settle([&] { return r->state() != ReportScreen::State::Loading; })) << "no answer";
+        QCoreApplication::processEvents();
+        return r;
+    }
+    std::map<QString, QString> formOf(const QString &endpoint) const
+    {
+        std::map<QString, QString> m;
+        for (const auto &[k, v] : lastForm(server, endpoint)) m[k] = v;
+        return m;
+    }
+    std::vector<QString> keysOf(const QString &endpoint) const
+    {
+        std::vector<QString> k;
+        for (const auto &f : lastForm(server, endpoint)) k.push_back(f.first);
+        return k;
+    }
+    // The e-mail dialog the action opened; its send answered by the server.
+    SendEmailDialog *emailDialog()
+    {
+        SendEmailDialog *d = nullptr;
+        settle([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *e = qobject_cast<SendEmailDialog *>(h->content())) d = e;
+            return d != nullptr;
+        });
+        return d;
+    }
+    // The content of an open dialog of that class, once it shows.
+    template <typename T>
+    T *openDialog()
+    {
+        T *d = nullptr;
+        settle([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *c = qobject_cast<T *>(h->content())) d = c;
+            return d != nullptr;
+        });
+        return d;
+    }
+    // The texts of the labels of that name under `root`, in order.
+    static QStringList textsOf(const QWidget *root, const QString &name)
+    {
+        QStringList out;
+        for (auto *l : root->findChildren<QLabel *>(name)) out << l->text();
+        return out;
+    }
+    // Sets the cash printer to a capture on 127.0.0.1.
+    void cashPrinter(TcpCapture &printer)
+    {
+        PrinterInfo info;
+        info.papersize = "80mm";
+        info.deviceType = "1";
+        info.ip = "127.0.0.1";
+        info.port = QString::number(printer.port());
+        KeyConst::saveString("cash_printer_info", info.toText());
     }
 
     ManualClock clock;
