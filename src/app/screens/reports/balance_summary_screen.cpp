@@ -210,7 +210,7 @@ QWidget *BalanceSummaryScreen::buildBar()
 {
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("summaryBar"));
-    bar->setStyleSheet(QStringLiteral("#summaryBar { background:%1; }").arg(trevko::css(trevko::theme().primary)));
+    bar->setStyleSheet(QStringLiteral("#summaryBar { background:%1; }").arg(trevko::css(trevko::baseColor())));
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(6, 6, 12, 6);
     h->setSpacing(8);

@@ -127,8 +127,7 @@ void SupplierLedgerScreen::resizeEvent(QResizeEvent *e)
 void SupplierLedgerScreen::placePayButton()
 {
     if (!m_payButton) return;
-    m_payButton->adjustSize();
-    const QSize s = m_payButton->sizeHint();
+    const QSize s = m_payButton->sizeHint().expandedTo(m_payButton->minimumSize());
     m_payButton->setGeometry(width() - s.width() - 20, height() - s.height() - 20, s.width(), s.height());
     m_payButton->raise();
 }
