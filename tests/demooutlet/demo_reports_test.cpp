@@ -4,11 +4,14 @@
 
 #include "apis/api_service.h"
 #include "apis/report_api.h"
+#include "apis/retail_api.h"
+#include "apis/waiter_api_cash.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "rules/report_rules.h"
 #include "screens/reports/report_master.h"
 #include "screens/reports/sales_report.h"
+#include "screens/reports/stock_report.h"
 #include "support/demo_outlet_process.h"
 #include "support/fake_connectivity.h"
 #include "support/recording_feedback.h"
@@ -131,4 +134,130 @@ TEST_F(DemoReports, TheSalesReportShowsTheDemoShopsFigures)
     EXPECT_TRUE(labels.contains("Cash"));
     EXPECT_TRUE(labels.contains("UPI"));
     EXPECT_FALSE(r->findChildren<Report_Dish *>().isEmpty());
+}
+
+// --- the stock, retail and day balance reports ----------------------------------------------
+
+TEST_F(DemoReports, StockReportsAnswerInTheFormTheirScreensRead)
+{
+    const Json stock = testenv::run(adminAPI::stockReport());
+    ASSERT_TRUE(stock.is_array());
+    ASSERT_FALSE(stock.empty());
+    EXPECT_TRUE(stock[0].contains("cuisine_name"));
+    ASSERT_FALSE(stock[0]["dish_data"].empty());
+    EXPECT_TRUE(stock[0]["dish_data"][0].contains("in_stock"));
+    const Json raw = testenv::run(adminAPI::recipestockReport());
+    ASSERT_TRUE(raw.is_array());
+    EXPECT_TRUE(raw[0].contains("unit_name"));
+    const Json value = testenv::run(adminAPI::getInvValuation());
+    EXPECT_GT(number(member(value, "total_stock_value")), 0);
+    EXPECT_GT(number(member(value, "total_stock_costing_value")), 0);
+    const Json expiry = testenv::run(adminAPI::expiryStockReport("all", "all"));
+    ASSERT_TRUE(expiry.is_array());
+    ASSERT_FALSE(expiry.empty());
+    EXPECT_TRUE(expiry[0].contains("exp_date"));
+    // A shorter window has no more batches than "all".
+    EXPECT_LE(testenv::run(adminAPI::expiryStockReport("30", "all")).size(), expiry.size());
+    const Json bought = testenv::run(adminAPI::purchaseItemReport(day(20), day(0)));
+    ASSERT_TRUE(bought.is_array());
+    ASSERT_FALSE(bought.empty());
+    EXPECT_TRUE(bought[0].contains("purchase_total_price"));
+    EXPECT_TRUE(testenv::run(adminAPI::purchaseRecipeReport(day(20), day(0))).is_array());
+}
+
+TEST_F(DemoReports, StockHistoryPagesEndWithAnEmptyPage)
+{
+    size_t rows = 0;
+    int page = 1;
+    for (; page < 50; ++page) {
+        const Json p = testenv::run(adminAPI::itemStockReport(day(6), day(0), page, "all"));
+        ASSERT_TRUE(p.is_array());
+        if (p.empty()) break;
+        EXPECT_LE(p.size(), 20u);
+        rows += p.size();
+    }
+    EXPECT_GT(page, 2) << "a week of movements fills more than one page";
+    EXPECT_LT(page, 50);
+    const Json damage = testenv::run(adminAPI::itemStockReport(day(30), day(0), 1, "damage"));
+    ASSERT_FALSE(damage.empty());
+    for (const Json &m : damage) {
+        EXPECT_EQ(m["stock_type"], "damage");
+        EXPECT_TRUE(m.contains("comment"));
+    }
+    EXPECT_GT(rows, damage.size());
+}
+
+TEST_F(DemoReports, RetailReportsAndTheSupplierLedger)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    const Json gst = testenv::run(retailAPI::gstSummaryReport(first, today));
+    ASSERT_EQ(gst["success"], 1);
+    double rates = 0;
+    for (const Json &r : gst["rate_wise"]) rates += number(r["tax"]);
+    EXPECT_NEAR(rates, number(gst["output_tax"]), 0.02);
+    for (const auto &[name, call, list] : std::vector<std::tuple<const char *, std::function<Json()>, const char *>>{
+             {"input GST", [&] { return testenv::run(retailAPI::gstInputReport(first.addMonths(-1), today)); }, "rate_wise"},
+             {"brands", [&] { return testenv::run(retailAPI::brandWiseReport(first, today)); }, "brands"},
+             {"profit", [&] { return testenv::run(retailAPI::profitMarginReport(first, today)); }, "items"},
+             {"GRN", [&] { return testenv::run(retailAPI::grnReport(first.addMonths(-1), today)); }, "grns"},
+             {"sale returns", [&] { return testenv::run(retailAPI::saleReturnsReport(first.addMonths(-1), today)); }, "returns"},
+             {"low stock", [&] { return testenv::run(retailAPI::lowStockReport()); }, "items"},
+             {"dead stock", [&] { return testenv::run(retailAPI::deadStockReport(30)); }, "items"},
+             {"wallet", [&] { return testenv::run(retailAPI::walletLiabilityReport()); }, "customers"}}) {
+        SCOPED_TRACE(name);
+        const Json r = call();
+        ASSERT_EQ(r["success"], 1);
+        ASSERT_TRUE(r[list].is_array());
+        EXPECT_FALSE(r[list].empty());
+    }
+    const Json before = testenv::run(retailAPI::getSupplierStatement("2"));
+    ASSERT_EQ(before["success"], 1);
+    ASSERT_FALSE(before["entries"].empty());
+    const Json paid = testenv::run(retailAPI::addSupplierLedgerEntry(
+        Json{{"supplier_id", "2"}, {"debit", "250.00"}, {"ref_type", "payment"}, {"pay_mode", "cash"}}));
+    EXPECT_EQ(paid["success"], 1);
+    const Json after = testenv::run(retailAPI::getSupplierStatement("2"));
+    EXPECT_EQ(after["entries"].size(), before["entries"].size() + 1);
+    EXPECT_NEAR(number(after["closing_balance"]), number(before["closing_balance"]) - 250, 0.001);
+}
+
+TEST_F(DemoReports, DayBalancesOpenTheirSummaries)
+{
+    const Json days = testenv::run(adminAPI::balanceReport(day(3), day(0)));
+    ASSERT_TRUE(days.is_array());
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_FALSE(member(days[0], "closing_bal").get<std::string>().empty());
+    EXPECT_TRUE(member(days[3], "closing_bal").get<std::string>().empty()) << "today is still open";
+    const Json summary = testenv::run(waiterAPI::balanceSummary(valueText(days[0], "id")));
+    ASSERT_TRUE(summary.is_object());
+    EXPECT_FALSE(summary.contains("success"));
+    EXPECT_EQ(summary["closing_balance"], days[0]["closing_bal"]);
+    // The day's sales are the sales report's for that day.
+    const Json sales = testenv::run(adminAPI::statistics(day(3), day(3), "date_param"));
+    EXPECT_EQ(summary["total_sales"], sales["total_sales_amount"]);
+    const Json items = testenv::run(waiterAPI::getItems(summary["op_time"].get<std::string>().c_str(),
+                                                        summary["current_time"].get<std::string>().c_str()));
+    ASSERT_TRUE(items.contains("item_data"));
+    EXPECT_FALSE(items["item_data"].empty());
+
+    const Json categories = testenv::run(cuisineDishAPI::getCFCategory(nullptr));
+    ASSERT_TRUE(categories.is_array());
+    EXPECT_TRUE(categories[0].contains("category_name"));
+    const Json flow = testenv::run(adminAPI::cashinoutReport(day(6), day(0), "", "dr"));
+    ASSERT_TRUE(flow.is_object());
+    ASSERT_FALSE(flow["cash_flow_data"].empty());
+    for (const Json &e : flow["cash_flow_data"]) EXPECT_EQ(e["type"], "dr");
+}
+
+TEST_F(DemoReports, TheStockReportScreenShowsTheDemoShopsStock)
+{
+    QWidget window;
+    window.resize(700, 1000);
+    auto *r = new StockReport({}, &window);
+    r->resize(window.size());
+    window.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return r->state() == ReportScreen::State::Shown; }, 10000));
+    EXPECT_FALSE(r->findChildren<Report_Item *>().isEmpty());
+    EXPECT_FALSE(r->findChildren<ReportFoldSection *>().isEmpty());
 }

@@ -7,6 +7,7 @@
 // shows more sales.
 
 #include "demo_areas.h"
+#include "demo_reports.h"
 #include "demo_shop.h"
 
 #include <QDate>
@@ -468,3 +469,26 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
 const DemoArea area("reports", &answerReports);
 
 } // namespace
+
+namespace demoReports {
+
+Sales sales(QDate start, QDate end)
+{
+    const Figures f = range(start, end);
+    Sales s;
+    s.orders = f.orders;
+    s.sales = f.sales;
+    s.cashIn = f.cashIn;
+    s.cashOut = f.cashOut;
+    s.cancelled = f.cancelled;
+    s.cancelledOrders = f.cancelledOrders;
+    for (size_t i = 0; i < items().size(); ++i) {
+        const Item &it = items()[i];
+        s.items.push_back({it.name, it.category, it.hsn, it.gst, it.price, f.units[i]});
+    }
+    return s;
+}
+
+double taxIn(double gross, int gst) { return taxOf(gross, gst); }
+
+} // namespace demoReports

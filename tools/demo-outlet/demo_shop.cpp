@@ -307,6 +307,8 @@ Json DemoShop::restaurant() const
                 {"wallet_status", "off"},
                 {"wallet_credit", "off"},
                 {"stock_expiry_module", "off"},
+                // The report hub lists the item stock history.
+                {"show_item_stock_activity_report_status", "enable"},
                 {"brand_user_id", "11"},
                 {"brand_name", "Demo Retail"},
                 {"type_of_business", "retail"},

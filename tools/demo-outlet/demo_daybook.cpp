@@ -1,0 +1,240 @@
+// The demo outlet's day book: the day balances of past days (opened in the
+// morning, closed at night) with their summaries and item summaries, and
+// the cash-in and cash-out entries with their categories. The figures are
+// those of the sales reports for the same day, so the day balance report,
+// its summaries and the sales reports agree.
+
+#include "demo_daybook.h"
+
+#include "demo_areas.h"
+#include "demo_reports.h"
+#include "demo_shop.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Reply = FakeOutletServer::Reply;
+using Request = FakeOutletServer::Request;
+
+double round2(double v) { return std::round(v * 100) / 100; }
+std::string money(double v) { return QString::number(round2(v), 'f', 2).toStdString(); }
+std::string day(const QDate &d) { return d.toString("yyyy-MM-dd").toStdString(); }
+QDate dateOf(const std::string &t) { return QDate::fromString(QString::fromStdString(t).left(10), "yyyy-MM-dd"); }
+
+// A day's balance id is its day number, so a summary finds its day.
+std::string balanceId(const QDate &d) { return std::to_string(d.toJulianDay() - 2400000); }
+QDate dayOfBalance(const std::string &id) { return QDate::fromJulianDay(std::atoll(id.c_str()) + 2400000); }
+
+constexpr double kOpening = 1000;
+
+// What the cash drawer should hold at the close of a day.
+double closingOf(const demoReports::Sales &s) { return round2(kOpening + s.sales * 0.46 + s.cashIn - s.cashOut); }
+
+std::map<QDate, Json> &added()
+{
+    static std::map<QDate, Json> m;
+    return m;
+}
+
+Json balanceRow(const QDate &d)
+{
+    const bool today = d == QDate::currentDate();
+    const demoReports::Sales s = demoReports::sales(d, d);
+    Json r{{"id", balanceId(d)},
+           {"opening_bal", money(kOpening)},
+           {"op_time", day(d) + " 08:00:00"},
+           {"op_user_name", "asha"}};
+    // Today is still open.
+    if (!today) {
+        r["closing_bal"] = money(closingOf(s));
+        r["cl_time"] = day(d) + " 21:30:00";
+        r["cl_user_name"] = d.dayOfWeek() == 7 ? "vikram" : "asha";
+    } else {
+        r["closing_bal"] = "";
+    }
+    return r;
+}
+
+Json summaryOf(const QDate &d)
+{
+    const demoReports::Sales s = demoReports::sales(d, d);
+    const bool today = d == QDate::currentDate();
+    const double cash = round2(s.sales * 0.46), upi = round2(s.sales * 0.37);
+    const int returns = s.orders / 60;
+    Json cancelled = Json::array();
+    for (int k = 0; k < s.cancelledOrders; ++k) cancelled.push_back("DM-" + std::to_string(1000 + d.dayOfYear() + k));
+    Json r{{"opening_balance", money(kOpening)},
+           {"op_time", day(d) + " 08:00:00"},
+           {"current_time", today ? QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString()
+                                  : day(d) + " 21:30:00"},
+           {"total_sales", money(s.sales)},
+           {"total_due", "0.00"},
+           {"cash_in", money(s.cashIn)},
+           {"cash_out", money(s.cashOut)},
+           {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", money(cash)}},
+                                           Json{{"type", "UPI"}, {"sales", money(upi)}},
+                                           Json{{"type", "Card"}, {"sales", money(s.sales - cash - upi)}}})},
+           {"total_sale_returns", money(returns * 85.0)},
+           {"cash_refund_total", money(returns * 55.0)},
+           {"store_credit_total", money(returns * 30.0)},
+           {"exchange_return_amount", money((returns / 2) * 40.0)},
+           {"exchange_count", std::to_string(returns / 2)},
+           {"net_sales", money(s.sales - returns * 85.0)},
+           {"total_cancelled_orders", std::to_string(s.cancelledOrders)},
+           {"cancelled_orders", cancelled},
+           {"cancelled_kots", Json::array()}};
+    if (!today) r["closing_balance"] = money(closingOf(s));
+    return r;
+}
+
+Json itemSummary(const Request &req)
+{
+    const QDate d = dateOf(demoField(req, "op_time"));
+    if (!d.isValid()) return Json{{"success", 0}, {"message", "No opening time."}};
+    const demoReports::Sales s = demoReports::sales(d, d);
+    Json items = Json::array();
+    double total = 0;
+    for (const auto &it : s.items) {
+        if (it.units <= 0) continue;
+        const double amount = round2(it.units * it.price);
+        items.push_back(Json{{"hsn_no", it.hsn}, {"dish_name", it.name}, {"quantity", std::to_string(int(it.units))},
+                             {"total_amount", money(amount)}});
+        total += amount;
+    }
+    return Json{{"item_data", items}, {"total", money(total)}};
+}
+
+std::optional<Reply> answerDaybook(DemoShop &, const Request &req)
+{
+    const QString &e = req.endpoint;
+    if (e == QLatin1String("balance_report")) {
+        QDate s = dateOf(demoField(req, "start_date")), en = dateOf(demoField(req, "end_date"));
+        const QDate today = QDate::currentDate();
+        if (!s.isValid()) s = today;
+        if (!en.isValid() || en > today) en = today;
+        if (s < en.addDays(-92)) s = en.addDays(-92);
+        Json rows = Json::array();
+        for (QDate d = s; d <= en; d = d.addDays(1)) rows.push_back(balanceRow(d));
+        return Reply::json(rows);
+    }
+    if (e == QLatin1String("get_summary_by_end_day_id")) {
+        const QDate d = dayOfBalance(demoField(req, "balance_id"));
+        if (!d.isValid() || d > QDate::currentDate() || d.year() < 2000)
+            return Reply::json(Json{{"success", 0}, {"message", "No such day balance."}});
+        return Reply::json(summaryOf(d));
+    }
+    if (e == QLatin1String("get_end_day_item_summary_report")) return Reply::json(itemSummary(req));
+    if (e == QLatin1String("get_cash_flow_category")) {
+        const std::string type = demoField(req, "type");
+        Json out = Json::array();
+        for (const Json &c : demoDaybook::categories())
+            if (type.empty() || c["type"] == type) out.push_back(c);
+        return Reply::json(out);
+    }
+    if (e == QLatin1String("cash_in_out_statistics")) {
+        QDate s = dateOf(demoField(req, "start_date")), en = dateOf(demoField(req, "end_date"));
+        const QDate today = QDate::currentDate();
+        if (!s.isValid()) s = today;
+        if (!en.isValid() || en > today) en = today;
+        if (s < en.addDays(-92)) s = en.addDays(-92);
+        const std::string cat = demoField(req, "cat_id"), type = demoField(req, "type");
+        Json list = Json::array();
+        double cr = 0, dr = 0;
+        for (QDate d = s; d <= en; d = d.addDays(1))
+            for (const Json &entry : demoDaybook::entriesOf(d)) {
+                if (!cat.empty() && entry["cat_id"] != cat) continue;
+                if (!type.empty() && entry["type"] != type) continue;
+                list.push_back(entry);
+                const double v = QString::fromStdString(entry["cash_amount"].get<std::string>()).toDouble();
+                (entry["type"] == "cr" ? cr : dr) += v;
+            }
+        return Reply::json(Json{{"cash_flow_data", list}, {"total_cr_amt", money(cr)}, {"total_dr_amt", money(dr)}});
+    }
+    return std::nullopt;
+}
+
+const DemoArea area("daybook", &answerDaybook);
+
+} // namespace
+
+namespace demoDaybook {
+
+const Json &categories()
+{
+    static const Json list = Json::array({Json{{"id", "1"}, {"category_name", "Opening float"}, {"type", "1"}},
+                                          Json{{"id", "2"}, {"category_name", "Owner top-up"}, {"type", "1"}},
+                                          Json{{"id", "3"}, {"category_name", "Milk & tea supplies"}, {"type", "2"}},
+                                          Json{{"id", "4"}, {"category_name", "Cleaning"}, {"type", "2"}},
+                                          Json{{"id", "5"}, {"category_name", "Courier"}, {"type", "2"}}});
+    return list;
+}
+
+namespace {
+Json entry(const QDate &d, int n, const char *time, const char *type, double amount, const char *catId, const char *desc,
+           const char *mode)
+{
+    std::string catName;
+    for (const Json &c : categories())
+        if (c["id"] == catId) catName = c["category_name"].get<std::string>();
+    return Json{{"id", std::to_string((d.toJulianDay() - 2400000) * 10 + n)},
+                {"date_time", day(d) + " " + time},
+                {"cash_amount", money(amount)},
+                {"type", type},
+                {"username", "asha"},
+                {"description", desc},
+                {"pay_mode", mode == std::string("Cash") ? "1" : "3"},
+                {"payment_mode", mode},
+                {"cat_id", catId},
+                {"category_name", catName}};
+}
+} // namespace
+
+Json entriesOf(const QDate &d)
+{
+    // The same day's cash figures as the sales reports.
+    const demoReports::Sales s = demoReports::sales(d, d);
+    Json out = Json::array();
+    if (s.cashIn > 0) out.push_back(entry(d, 1, "09:05:00", "cr", s.cashIn, "1", "Morning float", "Cash"));
+    if (s.cashOut > 0) {
+        const double courier = d.dayOfWeek() == 3 ? 60 : 0;
+        out.push_back(entry(d, 2, "18:20:00", "dr", s.cashOut - courier, "3", "Milk and tea supplies", "Cash"));
+        if (courier > 0) out.push_back(entry(d, 3, "15:40:00", "dr", courier, "5", "", "UPI"));
+    }
+    const auto it = added().find(d);
+    if (it != added().end())
+        for (const Json &e : it->second) out.push_back(e);
+    return out;
+}
+
+Json add(const std::string &type, const std::string &amount, const std::string &description, const std::string &catId,
+         const std::string &user)
+{
+    const QDate d = QDate::currentDate();
+    Json &list = added()[d];
+    if (list.is_null()) list = Json::array();
+    std::string catName;
+    for (const Json &c : categories())
+        if (c["id"] == catId) catName = c["category_name"].get<std::string>();
+    Json e{{"id", std::to_string((d.toJulianDay() - 2400000) * 10 + 5 + int(list.size()))},
+           {"date_time", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString()},
+           {"cash_amount", money(QString::fromStdString(amount).toDouble())},
+           {"type", type},
+           {"username", user},
+           {"description", description},
+           {"pay_mode", "1"},
+           {"payment_mode", "Cash"},
+           {"cat_id", catId},
+           {"category_name", catName}};
+    list.push_back(e);
+    return e;
+}
+
+} // namespace demoDaybook

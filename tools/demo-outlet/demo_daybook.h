@@ -1,0 +1,24 @@
+#pragma once
+// The demo outlet's day book: the cash-in and cash-out entries and their
+// categories, shared by the cash flow report and the cash entries of the
+// day close (which add to it while the demo outlet runs).
+
+#include <nlohmann/json.hpp>
+
+#include <QDate>
+
+namespace demoDaybook {
+
+using Json = nlohmann::ordered_json;
+
+// The categories: {"id", "category_name", "type"} with "1" cash in, "2" cash out.
+const Json &categories();
+// The entries of a day, oldest first, as "cash_in_out_statistics" lists them
+// ("id", "date_time", "cash_amount", "type" "cr"/"dr", "username",
+// "description", "pay_mode", "payment_mode", "cat_id", "category_name").
+Json entriesOf(const QDate &day);
+// Records an entry of today (amount as text, type "cr" or "dr").
+Json add(const std::string &type, const std::string &amount, const std::string &description, const std::string &catId,
+         const std::string &user);
+
+} // namespace demoDaybook
