@@ -42,7 +42,7 @@ protected:
     BalanceSummaryScreen *summary(QMap<QString, QString> args)
     {
         auto *s = show(std::make_unique<BalanceSummaryScreen>(args), QSize(700, 1000));
-        EXPECT_TRUE(settle([&] { return s->summaryReply().has_value() && s->findChild<QWidget *>("summaryBody"); }));
+        EXPECT_TRUE(settle([&] { return s->findChild<QWidget *>("summaryBody") != nullptr; }));
         QCoreApplication::processEvents();
         return s;
     }
@@ -94,13 +94,16 @@ TEST_F(DayBalance, BalanceReportCellsAndAPastDaysSummary)
     ASSERT_TRUE(settle([&] { return page->state() == ReportScreen::State::Shown; }));
     auto opening = page->openDay(1);
     BalanceSummaryScreen *s = nullptr;
-    ASSERT_TRUE(settle([&] { return (s = qobject_cast<BalanceSummaryScreen *>(nav->topPage())) && s->summaryReply(); }));
+    // Shown once the day's items and cancellations have answered too.
+    ASSERT_TRUE(settle([&] {
+        return (s = qobject_cast<BalanceSummaryScreen *>(nav->topPage())) && s->findChild<QWidget *>("closeButton");
+    }));
     EXPECT_EQ(server.requestsTo("get_summary_by_end_day_id").back().field("balance_id"), "42");
     EXPECT_TRUE(s->args().pastDay);
     EXPECT_EQ(s->findChild<QWidget *>("differenceCard"), nullptr);
     EXPECT_EQ(sections(s).count("CASH SETTLEMENT"), 0u);
     // The day's items are still fetched for the signed-in user.
-    ASSERT_TRUE(settle([&] { return !server.requestsTo("cancelled_item_summary_report").empty(); }));
+    EXPECT_FALSE(server.requestsTo("cancelled_item_summary_report").empty());
     EXPECT_EQ(KeyConst::retriveString("daily_balance_id"), "55");
     click(s, "closeButton");
     ASSERT_TRUE(settle([&] { return nav->topPage() == page; }));

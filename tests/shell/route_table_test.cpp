@@ -10,6 +10,7 @@
 #include "model/login_records.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
+#include "screens/reports/balance_summary_screen.h"
 #include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
@@ -417,34 +418,23 @@ TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
 
     DialogResult result;
     bool done = false;
-    // A route whose screen is not built yet, taking a map.
-    struct MapRoute {
-        QString name, screen;
-        QVariantMap arg;
-    };
-    const MapRoute candidates[] = {
-        {"POList", "POListScreen", {{"action", QString("view")}, {"stockType", QString("item")}}},
-        {"PODetail", "PODetailScreen", {{"orderId", QString("4")}, {"action", QString("view")}}},
-        {"WaiterList", "WaiterScreen", {}},
-    };
-    const MapRoute *chosen = nullptr;
-    for (const MapRoute &c : candidates)
-        if (!chosen && !RouteGenerator::hasScreen(c.screen)) chosen = &c;
-    ASSERT_NE(chosen, nullptr) << "no stand-in route taking a map left for this test";
-    const QString printer = chosen->name;
-    const QVariantMap printerArg = chosen->arg;
+    // A route taking a map: the QVariantMap reaches the screen as the route's map.
+    const QString printer = QStringLiteral("BalanceSummary");
+    const QVariantMap printerArg{{"balId", QString("3")}, {"source", QString("report")}};
     auto open = [&]() -> QCoro::Task<void> {
         result = co_await trevkoNav::openRoute(&nav, printer, printerArg);
         done = true;
     };
     auto opening = open();
     ASSERT_EQ(nav.depth(), 2);
-    auto *page = qobject_cast<NotAvailableScreen *>(nav.topPage());
+    auto *page = qobject_cast<BalanceSummaryScreen *>(nav.topPage());
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->screenName(), chosen->screen);
+    EXPECT_EQ(page->args().balId, "3");
+    EXPECT_TRUE(page->args().pastDay);
 
     // A widget on the page closes it with a value for the opener.
-    auto *back = page->findChild<QPushButton *>("notAvailableBack");
+    auto *back = page->findChild<QWidget *>("closeIcon");
+    ASSERT_NE(back, nullptr);
     EXPECT_TRUE(trevkoNav::pop(back, QVariant(QString("saved"))));
     ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
     ASSERT_TRUE(result.has_value());
