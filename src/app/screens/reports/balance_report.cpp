@@ -59,7 +59,8 @@ QCoro::Task<void> BalanceReport::openDay(int index)
     args.insert(QStringLiteral("balId"), reportRules::valueText(m_rows[size_t(index)], "id"));
     args.insert(QString::fromLatin1(dayBalance::kSourceKey), QString::fromLatin1(dayBalance::kFromReport));
     const QString route = QStringLiteral("BalanceSummary");
-    const DialogResult r = co_await trevkoNav::openRoute(this, route, QVariant(args));
+    const QVariant arg(args);
+    const DialogResult r = co_await trevkoNav::openRoute(this, route, arg);
     (void)r;
 }
 

@@ -183,7 +183,9 @@ QCoro::Task<void> BalanceSummaryScreen::share()
     const std::optional<QString> phone = co_await PhoneDialog::open(this);
     if (!self || !phone) co_return;
     DigitalReceiptHelper helper;
-    co_await helper.shareWABalSummary(*phone, m_balance, this, m_args.extra());
+    const QMap<QString, QString> extra = m_args.extra();
+    const BalancePojo balance = m_balance;
+    co_await helper.shareWABalSummary(*phone, balance, this, extra);
 }
 
 void BalanceSummaryScreen::closeScreen()
