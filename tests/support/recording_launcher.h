@@ -35,6 +35,7 @@ public:
         co_return true;
     }
     void shareText(const QString &text) override { shared.append(text); }
+    void shareFile(const QString &path) override { sharedFiles.append(path); }
 
     QSet<QString> schemes{"https", "http", "tel"};
     bool launchWorks = true;
@@ -42,4 +43,5 @@ public:
     QStringList asked;
     QStringList opened;
     QStringList shared;
+    QStringList sharedFiles;
 };

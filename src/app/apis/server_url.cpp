@@ -25,4 +25,16 @@ bool isOpenableServerUrl(const QString &url)
 
 QString openableServerUrl(const QString &url) { return isOpenableServerUrl(url) ? url : QString(""); }
 
+bool isOutletServerFileUrl(const QString &url)
+{
+    if (url.trimmed().isEmpty() || url.trimmed() != url) return false;
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty() || !u.userInfo().isEmpty()) return false;
+    const QUrl base(baseAddress());
+    if (base.host().isEmpty()) return false;
+    if (u.scheme() == QLatin1String("https"))
+        return u.host().compare(base.host(), Qt::CaseInsensitive) == 0;
+    return isLoopbackHttp(u) && isLoopbackHttp(base) && u.port() == base.port();
+}
+
 } // namespace api

@@ -12,5 +12,9 @@ namespace api {
 bool isOpenableServerUrl(const QString &url);
 // The address when it may be opened, else the empty text.
 QString openableServerUrl(const QString &url);
+// A file the program fetches itself from the outlet server: https on the
+// host of the base address only (against a base on http://127.0.0.1, that
+// address and port).
+bool isOutletServerFileUrl(const QString &url);
 
 } // namespace api

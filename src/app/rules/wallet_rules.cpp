@@ -1,0 +1,221 @@
+#include "rules/wallet_rules.h"
+
+#include "billing/money.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <QLocale>
+
+namespace walletRules {
+
+namespace {
+
+// Wallet amounts are worked in millionths: exact for every amount a till
+// shows, and far from the 64-bit limit.
+const Money &micro()
+{
+    static const Money m(6);
+    return m;
+}
+
+int64_t unitsOf(const OptText &text) { return micro().units(Money::parse(text)); }
+
+QString trimmed(const OptText &t) { return t.value_or(QString()).trimmed(); }
+
+Figures figures(const OptText &balance, const QString &payable)
+{
+    Figures f;
+    f.hasBalance = true;
+    const int64_t b = unitsOf(balance);
+    const int64_t p = unitsOf(payable);
+    f.balance = micro().fromUnits(b);
+    f.payable = micro().fromUnits(p);
+    f.remaining = micro().fromUnits(b - p);
+    f.warning = b < p;
+    f.mode = b >= p ? Mode::debit : Mode::none;
+    return f;
+}
+
+Figures noBalance(const QString &payable)
+{
+    Figures f;
+    f.payable = micro().fromUnits(unitsOf(payable));
+    return f;
+}
+
+// A missing or empty card balance counts as "0".
+OptText cardBalance(const CardPojo &card)
+{
+    const QString b = trimmed(card.currentBalance);
+    return b.isEmpty() ? QStringLiteral("0") : b;
+}
+
+} // namespace
+
+double amountOf(const OptText &text) { return micro().fromUnits(unitsOf(text)); }
+
+std::optional<CardPojo> firstCard(const CustomerPojo &c)
+{
+    if (!c.cardData || c.cardData->empty()) return std::nullopt;
+    return c.cardData->front();
+}
+
+bool hasCards(const CustomerPojo &c) { return firstCard(c).has_value(); }
+
+Figures custWallet(const CustomerPojo &c, const QString &payable, const QString &creditSetting)
+{
+    const std::optional<CardPojo> card = firstCard(c);
+    if (!card) return noBalance(payable);
+    Figures f = figures(cardBalance(*card), payable);
+    if (f.mode == Mode::none && creditSetting == QLatin1String("enable")
+        && c.walletCreditCustomer.value_or(QString()) == QLatin1String("enable"))
+        f.mode = Mode::credit;
+    return f;
+}
+
+Figures canteenWallet(const CustomerPojo &c, const QString &payable, const QString &creditSetting)
+{
+    const std::optional<CardPojo> card = firstCard(c);
+    if (!card) return noBalance(payable);
+    Figures f = figures(cardBalance(*card), payable);
+    if (f.mode == Mode::none && creditSetting == QLatin1String("enable")) f.mode = Mode::credit;
+    return f;
+}
+
+Figures foodCourtWallet(const CustomerPojo &c, const QString &payable)
+{
+    if (trimmed(c.walletBalance).isEmpty()) return noBalance(payable);
+    return figures(c.walletBalance, payable);
+}
+
+QString actionKey(Mode mode)
+{
+    switch (mode) {
+    case Mode::debit: return QStringLiteral("btn_continue");
+    case Mode::credit: return QStringLiteral("using_wallet_credit");
+    case Mode::none: break;
+    }
+    return QString();
+}
+
+Json resultMap(double remaining, const CustomerPojo &c)
+{
+    Json m = Json::object();
+    m["bal"] = remaining;
+    m["cust"] = c.toJson();
+    return m;
+}
+
+Tag tagOf(const QString &tag)
+{
+    if (tag == QLatin1String("add")) return Tag::add;
+    if (tag == QLatin1String("refund")) return Tag::refund;
+    if (tag == QLatin1String("edit")) return Tag::edit;
+    return Tag::unknown;
+}
+
+std::optional<QString> titleKey(Tag tag)
+{
+    switch (tag) {
+    case Tag::add: return QStringLiteral("add_balance");
+    case Tag::edit: return QStringLiteral("update_balance");
+    case Tag::refund: return QStringLiteral("refund_balance");
+    case Tag::unknown: break;
+    }
+    return std::nullopt;
+}
+
+bool editable(Tag tag, const std::optional<LedgerPojo> &ledger)
+{
+    switch (tag) {
+    case Tag::add:
+    case Tag::refund: return true;
+    case Tag::edit: return ledger && ledger->orderNo && ledger->orderNo->isEmpty();
+    case Tag::unknown: break;
+    }
+    return false;
+}
+
+std::optional<QString> amountError(const QString &text)
+{
+    if (text.isEmpty()) return QStringLiteral("empty_amount");
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || micro().units(v) == 0) return QStringLiteral("invalid_amount");
+    return std::nullopt;
+}
+
+Json topUpResult(const CustomerPojo &c, const std::optional<QString> &cardNo,
+                 const std::optional<QString> &currentBal, const QString &amount, const QString &payModeName)
+{
+    bool ok = false;
+    const QString last = currentBal.value_or(QString());
+    const double lastValue = last.trimmed().toDouble(&ok);
+    const int64_t lastUnits = ok ? micro().units(lastValue) : 0;
+    const int64_t total = lastUnits + unitsOf(amount);
+    Json m = Json::object();
+    m["cust_name"] = ss(c.name.value_or(QString()));
+    m["cust_phno"] = ss(c.phoneNo.value_or(QString()));
+    m["card_no"] = ss(cardNo.value_or(QString()));
+    m["last_bal"] = ss(last);
+    m["add_bal"] = ss(amount);
+    m["payment_mode"] = ss(payModeName);
+    m["current_bal"] = ss(rec::numberText(micro().fromUnits(total)));
+    return m;
+}
+
+QString ledgerTime(const OptText &dateTime)
+{
+    const QString text = dateTime.value_or(QString());
+    const QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid()) return text;
+    return QLocale::c().toString(t, QStringLiteral("dd MMM yyyy HH:mm"));
+}
+
+Side sideOf(const LedgerPojo &entry)
+{
+    if (entry.amount.value_or(QString()).isEmpty()) return Side::none;
+    const QString type = entry.transactionType.value_or(QString());
+    if (type == QLatin1String("credit")) return Side::credit;
+    if (type == QLatin1String("debit")) return Side::debit;
+    return Side::none;
+}
+
+std::optional<QString> otpError(const QString &typed)
+{
+    if (typed.isEmpty()) return QStringLiteral("empty_value");
+    if (typed.size() < 6) return QStringLiteral("otp_must_be_6_digits");
+    return std::nullopt;
+}
+
+bool codeMatches(const QString &expected, const QString &typed)
+{
+    if (expected.isEmpty()) return false;
+    const qsizetype n = std::max(expected.size(), typed.size());
+    unsigned diff = unsigned(expected.size() ^ typed.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = i < expected.size() ? expected.at(i).unicode() : 0;
+        const char16_t b = i < typed.size() ? typed.at(i).unicode() : 0;
+        diff |= unsigned(a ^ b);
+    }
+    return diff == 0;
+}
+
+std::pair<QDate, QDate> monthRange(const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+ExpiryPicker expiryPicker(const QDate &today, const std::optional<QDate> &stored)
+{
+    ExpiryPicker p;
+    p.first = today;
+    p.last = QDate(today.year() + 10, 1, 1);
+    p.initial = stored && stored->isValid() && *stored > today && *stored <= p.last ? *stored : today;
+    return p;
+}
+
+QDate twentyFiveYears(const QDate &today) { return QDate(today.year() + 25, 1, 1); }
+
+} // namespace walletRules
