@@ -158,6 +158,14 @@ bool DialogHost::barrierDismissible() const
     return m_dismissCheck ? m_dismissCheck() : true;
 }
 
+void DialogHost::setSteppedAside(bool on)
+{
+    if (m_closed || on == m_steppedAside) return;
+    m_steppedAside = on;
+    if (on) hide();
+    else show();
+}
+
 void DialogHost::tapBarrier()
 {
     if (barrierDismissible()) closeWith(std::nullopt);
@@ -196,6 +204,7 @@ DialogHost *DialogHost::topmost(const QWidget *context, std::optional<Kind> kind
     for (auto it = hosts.rbegin(); it != hosts.rend(); ++it) {
         DialogHost *h = *it;
         if (kind && h->kind() != *kind) continue;
+        if (h->steppedAside()) continue;
         if (!win) return h;
         const QWidget *base = h;
         while (base && qobject_cast<const DialogHost *>(base) && base->parentWidget())

@@ -65,6 +65,11 @@ public:
     // Simulates a tap on the barrier (what a tap beside the content does).
     void tapBarrier();
 
+    // While a page opened from the dialog is up, the dialog steps aside:
+    // hidden, and passed over as the topmost dialog; back when the page closes.
+    void setSteppedAside(bool on);
+    bool steppedAside() const { return m_steppedAside; }
+
     // Whether the barrier is painted over a picture of what lies beneath
     // (the platform shows no translucent windows) instead of being a
     // translucent window of its own.
@@ -97,6 +102,7 @@ private:
     bool m_closed = false;
     bool m_signalled = false;
     bool m_pictureBeneath = false;
+    bool m_steppedAside = false;
     QPixmap m_beneath;
 };
 

@@ -373,12 +373,43 @@ DialogResult toDialogResult(const std::any &a)
     return QVariant();
 }
 
+QList<QPointer<DialogHost>> stepAside(const Navigator *nav)
+{
+    QList<QPointer<DialogHost>> aside;
+    const QWidget *win = nav->window();
+    for (DialogHost *h : DialogHost::openHosts()) {
+        if (h->steppedAside() || !h->isVisible()) continue;
+        const QWidget *base = h->parentWidget() ? h->parentWidget()->window() : nullptr;
+        while (base && qobject_cast<const DialogHost *>(base) && base->parentWidget()) base = base->parentWidget()->window();
+        if (base != win) continue;
+        h->setSteppedAside(true);
+        aside.append(h);
+    }
+    return aside;
+}
+
+void stepBack(const QList<QPointer<DialogHost>> &aside)
+{
+    for (const QPointer<DialogHost> &h : aside)
+        if (h) h->setSteppedAside(false);
+}
+
 void installSharedNavigation()
 {
     trevkoNav::setRouteOpener([](QWidget *, QString name, QVariant argument) -> QCoro::Task<DialogResult> {
         Navigator *nav = Navigator::root();
         if (!nav) co_return std::nullopt;
-        const std::any result = co_await nav->pushNamed(name, fromVariant(argument));
+        // A page opened from a dialog shows above it: the dialogs over the
+        // navigator's window step aside until the page closes.
+        const QList<QPointer<DialogHost>> aside = stepAside(nav);
+        std::any result;
+        try {
+            result = co_await nav->pushNamed(name, fromVariant(argument));
+        } catch (...) {
+            stepBack(aside);
+            throw;
+        }
+        stepBack(aside);
         co_return toDialogResult(result);
     });
     trevkoNav::setRoutePopHandler([](const QWidget *from, DialogResult result) {
