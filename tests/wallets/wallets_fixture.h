@@ -179,6 +179,8 @@ protected:
     static W *shown(QWidget *root, const QString &name)
     {
         if (!root) return nullptr;
+        // A layout shows a new child on a queued call: let it.
+        QCoreApplication::processEvents();
         for (W *w : root->findChildren<W *>(name))
             if (w->isVisibleTo(root)) return w;
         return nullptr;
