@@ -202,8 +202,8 @@ protected:
         ASSERT_NE(w, nullptr) << name.toStdString();
         auto *b = qobject_cast<QAbstractButton *>(w);
         if (!b) b = w->findChild<QAbstractButton *>();
-        ASSERT_NE(b, nullptr) << name.toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
+        // A control that takes the tap itself (a check box row, a tile).
+        QTest::mouseClick(b ? static_cast<QWidget *>(b) : w, Qt::LeftButton);
     }
     static void typeInto(QWidget *root, const QString &name, const QString &text)
     {

@@ -514,7 +514,9 @@ QWidget *PlaceOrder::packagesButton()
         auto run = [](QPointer<PlaceOrder> self) -> QCoro::Task<void> {
             if (!self) co_return;
             DialogResult r = co_await trevkoNav::openRoute(self, QStringLiteral("CustPackage"));
-            if (!self || !r || r->toList().isEmpty()) co_return;
+            // The packages screen closes with a list (an empty one) once
+            // package lines went into the cart; the back arrow gives nothing.
+            if (!self || !r || r->typeId() != QMetaType::QVariantList) co_return;
             co_await self->state().cal();
             if (self && self->state().callbacks.onRefresh) self->state().callbacks.onRefresh();
         };
