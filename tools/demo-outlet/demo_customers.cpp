@@ -3,6 +3,7 @@
 #include "demo_areas.h"
 #include "demo_customers.h"
 #include "demo_shop.h"
+#include "demo_wallets.h"
 
 #include <QString>
 
@@ -107,10 +108,13 @@ Json addCustomer(const FakeOutletServer::Request &req)
     const Json fields = Json::parse(demoField(req, QStringLiteral("customer_custom_fields")), nullptr, false);
     if (fields.is_array()) c["customer_custom_fields"] = fields;
     list().push_back(c);
+    // A card issued with the new customer.
+    if (const std::string number = demoField(req, QStringLiteral("card_number")); !number.empty())
+        demoWallets::issueCard(list().back(), number);
     return Json{{"success", 1},
                 {"message", "Customer added."},
-                {"customer_details", c},
-                {"customer_custom_fields", c["customer_custom_fields"]}};
+                {"customer_details", list().back()},
+                {"customer_custom_fields", list().back()["customer_custom_fields"]}};
 }
 
 Json checkCard(const FakeOutletServer::Request &req)

@@ -304,8 +304,12 @@ Json DemoShop::restaurant() const
                 {"allow_update_order", "disable"},
                 {"allow_item_wise_discount", "enable"},
                 {"item_master_on_app", "disable"},
-                {"wallet_status", "off"},
-                {"wallet_credit", "off"},
+                // The shop's own prepaid wallet, with wallet credit for the
+                // customers it is allowed to.
+                {"wallet_status", "enable"},
+                {"wallet_setting", "enable"},
+                {"wallet_name", "Demo Wallet"},
+                {"wallet_credit", "enable"},
                 {"stock_expiry_module", "off"},
                 // The report hub lists the item stock history.
                 {"show_item_stock_activity_report_status", "enable"},
@@ -343,7 +347,7 @@ Json DemoShop::config() const
     c["loyalty_offer_exist"] = "false";
     c["multiple_price"] = "disable";
     c["estimate_orders"] = "disable";
-    c["packages"] = "disable";
+    c["packages"] = "enable";
     c["is_data_updated"] = "yes";
     // The cashier may change an item's price and add stock between sales.
     c["cashier_price_update_status"] = "enable";
