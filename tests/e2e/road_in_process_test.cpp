@@ -52,6 +52,7 @@
 #include "ui/menu_ui.h"
 #include "ui/item_grid_model.h"
 #include "ui/settings/menu_ui_dialog.h"
+#include "ui/wallet/cust_wallet_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -650,4 +651,85 @@ TEST_F(LoyaltyRoad, PointsRedeemedWithTheCodeBecomeTheBillDiscount)
     ASSERT_TRUE(testenv::waitUntil([&] { return std::abs(pay->model().grandTotal - (total - 60)) < 0.005; }))
         << "payable " << pay->model().grandTotal << " of " << total;
     app.shot("loyalty-payment");
+}
+
+// A sale paid from the demo shop's wallet: the cashier picks the wallet on the
+// payment dialog, finds Priya Sharma (40 in her wallet, allowed credit) and
+// puts the rest on wallet credit; the order carries her card and what is left.
+TEST_F(RoadInProcess, SalePaidFromTheWalletCarriesTheCardAndTheBalanceLeft)
+{
+    TcpCapture printer;
+    signInAndDownload();
+    if (HasFatalFailure()) return;
+    KeyConst::saveString("cash_printer_info", networkReceiptPrinter(printer.port()));
+    PlaceOrder *billing = nullptr;
+    openBilling(false, false, &billing);
+    if (HasFatalFailure()) return;
+    wedgeBurst(app.window(), QStringLiteral("8900000000012"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == 1; })) << "the rice scan added nothing";
+    ASSERT_TRUE(testenv::waitUntil([&] { return billing->state().grandTotal > 0; }));
+    const double total = billing->state().grandTotal;
+
+    billing->checkoutTap();
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    int wallet = -1;
+    for (size_t i = 0; i < pay->model().payModes.size(); ++i)
+        if (pay->model().payModes[i].id == QStringLiteral("-6")) wallet = int(i);
+    ASSERT_GE(wallet, 0) << "no wallet among the payment modes";
+    EXPECT_EQ(pay->model().payModes[size_t(wallet)].type, "Demo Wallet");
+    press(pay, QStringLiteral("payMode_%1").arg(wallet).toLatin1().constData());
+    ASSERT_TRUE(testenv::waitUntil([&] { return pay->model().selMode && pay->model().selMode->id == "-6"; }));
+    press(pay, "mainButton");
+
+    CustWalletDialog *w = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (w = openContent<CustWalletDialog>()) != nullptr; }))
+        << openDialogNames().toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return w->codeRequired().has_value(); }));
+    type(w, "search", QStringLiteral("9000000011"));
+    QTest::keyClick(w->findChild<QWidget *>(QStringLiteral("search"))->findChild<QLineEdit *>(QStringLiteral("editor")),
+                    Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return w->found().has_value(); }, 20000));
+    EXPECT_EQ(w->found()->name, "Priya Sharma");
+    const walletRules::Figures f = w->figures();
+    app.shot("wallet-payment");
+    QWidget *payBtn = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (payBtn = w->findChild<QWidget *>(QStringLiteral("pay"))) && payBtn->isVisible(); }));
+    press(w, "pay");
+    if (f.mode == walletRules::Mode::credit) {
+        QWidget *question = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (h->content() && h->content()->objectName() == "TrevkoQuestionDialog") question = h->content();
+            return question != nullptr;
+        })) << openDialogNames().toStdString();
+        app.shot("wallet-credit-question");
+        press(question, "yes");
+    }
+    // The customer step may follow with the card holder in it.
+    OrderSuccessDialog *done = nullptr;
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            if (auto *step = openContent<CustomerDialog>())
+                if (auto *complete = step->findChild<QPushButton *>(QStringLiteral("complete"))) complete->click();
+            return (done = openContent<OrderSuccessDialog>()) && done->openingDone();
+        },
+        30000))
+        << openDialogNames().toStdString();
+    QTest::keyClick(done, Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.empty(); }));
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            const auto rows = DBOrder::getOrders(1);
+            return !rows.empty() && rows.front().issend == "yes";
+        },
+        90000))
+        << "the order was not uploaded";
+    const Json orders = outlet.get("demo/orders").json();
+    ASSERT_TRUE(orders.is_array() && orders.size() == 1u);
+    const Json &order = orders[0]["order"];
+    EXPECT_EQ(order["pay_mode"], "-6") << order.dump();
+    EXPECT_EQ(order["customer_membership_id"], "2");
+    EXPECT_EQ(order["cust_phone"], "9000000011");
+    EXPECT_NEAR(QString::fromStdString(order["wallet_bal"].get<std::string>()).toDouble(), 40 - total, 0.005);
 }

@@ -85,8 +85,9 @@ CustWalletDialog::CustWalletDialog(QString payable, std::optional<CustomerPojo> 
     m_hostLayout->setSpacing(10);
     column()->addWidget(m_host);
     m_host->hide();
-    getInfo();
+    // The code switch first: a search started by getInfo then knows it.
     start();
+    getInfo();
 }
 
 void CustWalletDialog::fitToWindow(const QWidget *window)
