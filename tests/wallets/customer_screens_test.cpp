@@ -9,8 +9,8 @@
 #include "screens/customer/customer_detail_screen.h"
 #include "screens/customer/customer_list_screen.h"
 #include "screens/customer/wallet_balance_screen.h"
+#include "screens/orders/server_order_screens.h"
 #include "services/ledger_download.h"
-#include "ui/common/not_available_screen.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_date_picker.h"
 #include "ui/common/trevko_refresh_list.h"
@@ -197,10 +197,9 @@ TEST_F(CustomerList, ACardHolderOpensTheDetailOthersTheirOrders)
     ASSERT_NE(detail, nullptr);
     nav->pop();
     startVoid(s->tapRow(1));
-    auto *orders = page<NotAvailableScreen>();
-    ASSERT_NE(orders, nullptr);
-    EXPECT_EQ(orders->routeName(), "CustomerOrderList");
-    EXPECT_EQ(orders->screenName(), "CustomerOrderListScreen");
+    ASSERT_NE(page<CustomerOrderListScreen>(), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("customer_order_history").empty(); }));
+    EXPECT_EQ(server.requestsTo("customer_order_history").front().field("cust_id"), "32");
     nav->pop();
 }
 
@@ -528,9 +527,9 @@ TEST_F(CustomerDetail, CardEditNewCardAndOrderHistory)
     nav->pop();
     ASSERT_TRUE(testenv::waitUntil([&] { return card->done; }));
     auto history = startVoid(s->orderHistoryClick());
-    auto *orders = page<NotAvailableScreen>();
-    ASSERT_NE(orders, nullptr);
-    EXPECT_EQ(orders->routeName(), "CustomerOrderList");
+    ASSERT_NE(page<CustomerOrderListScreen>(), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("customer_order_history").empty(); }));
+    EXPECT_EQ(server.requestsTo("customer_order_history").front().field("cust_id"), "31");
     nav->pop();
     ASSERT_TRUE(testenv::waitUntil([&] { return history->done; }));
 }
