@@ -118,20 +118,25 @@ TEST_F(LabelTest, DefaultMarkStaysWithinTheOutlet)
     EXPECT_EQ(ids(DBLabelTemplate::getAll<Tpl>("R1")), QStringList({"b", "a"}));
     EXPECT_EQ(ids(DBLabelTemplate::getAll<Tpl>("R2")), QStringList({"z*"}));
 
-    // Storing a template again replaces its row and clears its mark.
+    // Storing a template again replaces its row and keeps its mark; a new
+    // template of the outlet comes without one.
     DBLabelTemplate::setDefault("R1", "a");
     store({"a", "A", 2, "v2"}, "R1");
+    store({"c", "C", 1, {}}, "R1");
     const auto rows = DBLabelTemplate::getAll<Tpl>("R1");
-    EXPECT_EQ(ids(rows), QStringList({"a", "b"}));
-    EXPECT_EQ(rows[0].labelTemplate.version, 2);
+    EXPECT_EQ(ids(rows), QStringList({"c", "a*", "b"}));
+    EXPECT_EQ(rows[1].labelTemplate.version, 2);
     EXPECT_EQ(sqldb::query(DBCuisine::db().database(), "SELECT * FROM tbllabeltemplate WHERE id='a'").size(), 1u);
+    // A template that was not the default stays without the mark.
+    store({"b", "B", 2, {}}, "R1");
+    EXPECT_EQ(ids(DBLabelTemplate::getAll<Tpl>("R1")), QStringList({"b", "c", "a*"}));
 
     // An id of another outlet's template is not taken over.
     EXPECT_THROW(store({"z", "Z from R1", 1, {}}, "R1"), std::invalid_argument);
     EXPECT_EQ(ids(DBLabelTemplate::getAll<Tpl>("R2")), QStringList({"z*"}));
 }
 
-TEST_F(LabelTest, UnreadableJsonListsAsTheDefaultTemplate)
+TEST_F(LabelTest, UnreadableJsonListsAsTheDefaultTemplateUnderItsRowId)
 {
     DBLabelTemplate::getAll<Tpl>("R1");
     SQLite::Database &db = DBCuisine::db().database();
@@ -139,14 +144,28 @@ TEST_F(LabelTest, UnreadableJsonListsAsTheDefaultTemplate)
     sqldb::exec(db, "INSERT INTO tbllabeltemplate(id,outlet_id,name,json,updated_at,is_default) VALUES ('m','R1','M','oops','2',NULL)");
     const auto rows = DBLabelTemplate::getAll<Tpl>("R1");
     ASSERT_EQ(rows.size(), 2u);
+    // The fallback template, but with the row's own id: its card's actions reach the row.
+    EXPECT_EQ(ids(rows), QStringList({"m", "n"}));
     for (const auto &r : rows) {
-        EXPECT_EQ(r.labelTemplate.id, QString("tpl"));
         EXPECT_EQ(r.labelTemplate.name, QString("Label"));
         EXPECT_FALSE(r.isDefault);
     }
-    // Renaming such a row changes its name column only.
+    DBLabelTemplate::setDefault("R1", "n");
+    EXPECT_EQ(ids(DBLabelTemplate::getAll<Tpl>("R1")), QStringList({"m", "n*"}));
+
+    // Renaming such a row writes the template the list shows, under the new name.
+    tick();
     DBLabelTemplate::rename<Tpl>("R1", "m", "M2");
-    EXPECT_EQ(rec::valueTextForm(sqldb::queryFirst(db, "SELECT json FROM tbllabeltemplate WHERE id='m'")->get("json")), "oops");
+    const Tpl renamed =
+        Tpl::fromJsonString(rec::valueTextForm(sqldb::queryFirst(db, "SELECT json FROM tbllabeltemplate WHERE id='m'")->get("json")));
+    EXPECT_EQ(renamed.id, QString("m"));
+    EXPECT_EQ(renamed.name, QString("M2"));
+    EXPECT_EQ(DBLabelTemplate::getAll<Tpl>("R1").at(0).labelTemplate.name, QString("M2"));
+
+    // Saving the fallback stores the row itself again: no second row "tpl".
+    store(DBLabelTemplate::getAll<Tpl>("R1").at(1).labelTemplate, "R1");
+    EXPECT_EQ(ids(DBLabelTemplate::getAll<Tpl>("R1")), QStringList({"n*", "m"}));
+    EXPECT_FALSE(sqldb::queryFirst(db, "SELECT id FROM tbllabeltemplate WHERE id='tpl'").has_value());
 }
 
 } // namespace

@@ -48,13 +48,16 @@ void DBLabelTemplate::upsertJson(const QString &id, const QString &name, const Q
     ensure(*db);
     sqldb::Transaction tx(*db);
     const std::optional<RowMap> existing =
-        sqldb::queryFirst(*db, QStringLiteral("SELECT outlet_id FROM tbllabeltemplate WHERE id=?"), {id});
+        sqldb::queryFirst(*db, QStringLiteral("SELECT outlet_id, is_default FROM tbllabeltemplate WHERE id=?"), {id});
     if (existing && rec::valueTextForm(existing->get(QStringLiteral("outlet_id"))) != outletId)
         throw std::invalid_argument("label template " + id.toStdString() + " belongs to another outlet");
+    // Storing the outlet's default again keeps it the default.
+    const bool wasDefault = existing && !isNull(existing->get(QStringLiteral("is_default")))
+                            && rec::valueTextForm(existing->get(QStringLiteral("is_default"))) == QLatin1String("1");
     sqldb::exec(*db,
                 QStringLiteral("INSERT OR REPLACE INTO tbllabeltemplate (id,outlet_id,name,json,version,updated_at,"
                                "is_default) VALUES (?,?,?,?,?,?,?)"),
-                {id, outletId, name, json, version, nowText(), int64_t{0}});
+                {id, outletId, name, json, version, nowText(), int64_t{wasDefault ? 1 : 0}});
     tx.commit();
 }
 

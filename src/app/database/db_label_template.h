@@ -37,7 +37,7 @@ public:
     static void ensure(SQLite::Database &db);
 
     // Stores the template for the outlet (a new row, or the same id again:
-    // the row is replaced whole and loses its default mark). Throws
+    // the row is replaced whole and keeps its default mark). Throws
     // std::invalid_argument when the id is another outlet's template.
     template <class T>
     static void upsert(const T &tpl, const QString &outletId)
@@ -45,28 +45,34 @@ public:
         upsertJson(tpl.id, tpl.name, tpl.toJsonString(), static_cast<int64_t>(tpl.version), outletId);
     }
 
-    // The outlet's templates, the last written first.
+    // The outlet's templates, the last written first. A row whose JSON does
+    // not read back as its own template (the fallback template of an
+    // unreadable text) keeps the row's id, so its card still reaches the row
+    // and saving it writes that row instead of a new "tpl".
     template <class T>
     static std::vector<LabelTemplateRow<T>> getAll(const QString &outletId)
     {
         std::vector<LabelTemplateRow<T>> out;
-        for (const Stored &s : getStored(outletId)) out.push_back({T::fromJsonString(s.json), s.isDefault});
+        for (const Stored &s : getStored(outletId)) {
+            T tpl = T::fromJsonString(s.json);
+            tpl.id = s.id;
+            out.push_back({std::move(tpl), s.isDefault});
+        }
         return out;
     }
 
     // Renames the outlet's template. The listed name comes from the stored
-    // JSON, so the name inside it is rewritten too when the JSON reads back
-    // as this template.
+    // JSON, so the name inside it is rewritten too (an unreadable text is
+    // written as the template the list shows for it, under the row's id).
     template <class T>
     static void rename(const QString &outletId, const QString &templateId, const QString &newName)
     {
         std::optional<QString> json;
         if (const std::optional<QString> stored = storedJson(outletId, templateId)) {
             T tpl = T::fromJsonString(*stored);
-            if (tpl.id == templateId) {
-                tpl.name = newName;
-                json = tpl.toJsonString();
-            }
+            tpl.id = templateId;
+            tpl.name = newName;
+            json = tpl.toJsonString();
         }
         renameRow(outletId, templateId, newName, json);
     }

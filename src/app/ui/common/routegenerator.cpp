@@ -544,7 +544,12 @@ void Navigator::removeTop(std::any result)
 
 QCoro::Task<std::any> Navigator::pushNamed(QString name, std::any arguments)
 {
-    auto page = RouteGenerator::generateRoute({name, std::move(arguments)});
+    std::any result = co_await push(RouteGenerator::generateRoute({name, std::move(arguments)}));
+    co_return result;
+}
+
+QCoro::Task<std::any> Navigator::push(std::unique_ptr<QWidget> page)
+{
     auto entry = std::make_shared<Entry>();
     addPage(std::move(page), entry);
     struct Closed {

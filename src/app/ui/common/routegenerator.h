@@ -76,6 +76,9 @@ public:
     // Opens a page on top. Yields the value the page is closed with (none
     // when it is removed otherwise). Fails with RouteTypeError.
     QCoro::Task<std::any> pushNamed(QString name, std::any arguments = {});
+    // Opens a page built by the caller (a screen handed an object, not a
+    // route argument) and yields the value it is closed with, as pushNamed.
+    QCoro::Task<std::any> push(std::unique_ptr<QWidget> page);
     // Opens a page in place of the top one.
     void pushReplacementNamed(const QString &name, std::any arguments = {});
     // Opens a page and removes every page below it.

@@ -14,7 +14,10 @@
 
 // --- message bar ------------------------------------------------------------------
 
-TrevkoToast::TrevkoToast(const QString &text, QWidget *parent) : QFrame(parent), m_text(text)
+TrevkoToast::TrevkoToast(const QString &text, QWidget *parent) : TrevkoToast(text, std::chrono::milliseconds(200), parent) {}
+
+TrevkoToast::TrevkoToast(const QString &text, std::chrono::milliseconds displayTime, QWidget *parent)
+    : QFrame(parent), m_text(text), m_displayTime(displayTime)
 {
     setObjectName(QStringLiteral("TrevkoToast"));
     setAttribute(Qt::WA_StyledBackground);

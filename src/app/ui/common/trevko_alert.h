@@ -18,11 +18,14 @@ class TrevkoToast : public QFrame {
     Q_OBJECT
 public:
     explicit TrevkoToast(const QString &text, QWidget *parent = nullptr);
+    // A bar shown for a time of its own (the label screens' 4-second snack bars).
+    TrevkoToast(const QString &text, std::chrono::milliseconds displayTime, QWidget *parent = nullptr);
     QString text() const { return m_text; }
-    std::chrono::milliseconds displayTime() const { return std::chrono::milliseconds(200); }
+    std::chrono::milliseconds displayTime() const { return m_displayTime; }
 
 private:
     QString m_text;
+    std::chrono::milliseconds m_displayTime{200};
 };
 
 // The yes/no question of TrevkoAlert::customAlertDialog. It never closes
