@@ -1,7 +1,9 @@
 // demo-outlet: serves the sample shop on 127.0.0.1 for the program and the
 // end-to-end tests.
-//   demo-outlet [--items N] [--port P] [--data DIR] [--online-orders]
-// Prints "demo outlet listening on http://127.0.0.1:<port>/" once it listens.
+//   demo-outlet [--items N] [--port P] [--data DIR] [--online-orders] [--label-port P]
+// Prints "demo outlet listening on http://127.0.0.1:<port>/" once it listens,
+// and "demo label printer on 127.0.0.1:<port>" for its label printer.
+#include "demo_labels.h"
 #include "demo_loyalty.h"
 #include "demo_shop.h"
 
@@ -29,9 +31,13 @@ int main(int argc, char **argv)
     const QCommandLineOption online(QStringLiteral("online-orders"),
                                     QStringLiteral("Report the new online orders to the online-order poll."));
     parser.addOption(online);
+    const QCommandLineOption labelPort(QStringLiteral("label-port"),
+                                       QStringLiteral("Port on 127.0.0.1 of the demo label printer (default 0: any free one)."),
+                                       QStringLiteral("P"), QStringLiteral("0"));
     parser.addOption(items);
     parser.addOption(port);
     parser.addOption(data);
+    parser.addOption(labelPort);
     parser.process(app);
 
     bool ok = false;
@@ -43,6 +49,11 @@ int main(int argc, char **argv)
     const uint portNo = parser.value(port).toUInt(&ok);
     if (!ok || portNo > 65535) {
         std::fprintf(stderr, "demo-outlet: --port takes a number from 0 to 65535\n");
+        return 2;
+    }
+    const uint labelPortNo = parser.value(labelPort).toUInt(&ok);
+    if (!ok || labelPortNo > 65535) {
+        std::fprintf(stderr, "demo-outlet: --label-port takes a number from 0 to 65535\n");
         return 2;
     }
     QString dataDir = parser.value(data);
@@ -68,6 +79,11 @@ int main(int argc, char **argv)
     }
     shop->setBaseUrl(server.baseUrl());
     std::printf("demo outlet listening on %s\n", qPrintable(server.baseUrl()));
+    DemoLabelPrinter labelPrinter;
+    if (labelPrinter.start(quint16(labelPortNo)))
+        std::printf("demo label printer on 127.0.0.1:%u\n", unsigned(labelPrinter.port()));
+    else
+        std::fprintf(stderr, "demo-outlet: no label printer: cannot listen on 127.0.0.1:%u\n", labelPortNo);
     std::printf("device code %s, staff %s, PIN %s; %d items; orders in %s\n", DemoShop::kDeviceCode,
                 DemoShop::kStaffName, DemoShop::kStaffPin, itemCount, qPrintable(shop->orders().filePath()));
     const QString loyalty = demoLoyalty::programme();

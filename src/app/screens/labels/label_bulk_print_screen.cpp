@@ -112,6 +112,7 @@ LabelBulkPrintScreen::LabelBulkPrintScreen(const LabelTemplate &tpl, QWidget *pa
     m_resultsColumn->setContentsMargins(0, 0, 0, 0);
     m_resultsColumn->setSpacing(0);
     resultsScroll->setWidget(resultsHolder);
+    labelui::clearScrollBackground(resultsScroll);
     resultsLay->addWidget(resultsScroll);
     auto *resultsWrap = new QHBoxLayout;
     resultsWrap->setContentsMargins(12, 0, 12, 6);
@@ -171,6 +172,7 @@ LabelBulkPrintScreen::LabelBulkPrintScreen(const LabelTemplate &tpl, QWidget *pa
     connect(change, &QPushButton::clicked, this, [this] { changePrinter(); });
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
 
+    rebuildChosen();
     redraw();
 
     // The outlet's texts and the saved printer arrive shortly after.
@@ -194,7 +196,11 @@ void LabelBulkPrintScreen::redraw()
 void LabelBulkPrintScreen::rebuildResults()
 {
     while (QLayoutItem *item = m_resultsColumn->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once; deleted later, as its own click may still be running.
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const auto &t = trevko::theme();
@@ -228,7 +234,11 @@ void LabelBulkPrintScreen::rebuildResults()
 void LabelBulkPrintScreen::rebuildChosen()
 {
     while (QLayoutItem *item = m_chosenColumn->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once; deleted later, as its own click may still be running.
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     const auto &t = trevko::theme();

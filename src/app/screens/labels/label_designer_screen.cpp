@@ -89,6 +89,7 @@ LabelDesignerScreen::LabelDesignerScreen(const LabelTemplate &tpl, QWidget *pare
             &QPushButton::clicked, this, [this] { addLine(); });
     prow->addStretch(1);
     paletteScroll->setWidget(paletteRow);
+    labelui::clearScrollBackground(paletteScroll);
     root->addWidget(paletteScroll);
 
     m_panel = new LabelElementPanel(&m_model, this);

@@ -149,7 +149,11 @@ QCoro::Task<void> LabelTemplatesScreen::load()
 void LabelTemplatesScreen::redraw()
 {
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once; deleted later, as its own click may still be running.
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     if (m_loading) {

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSizeF>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +91,7 @@ LabelFieldSheet::LabelFieldSheet(QWidget *parent) : QFrame(parent)
         rows->addWidget(row);
     }
     scroll->setWidget(list);
+    labelui::clearScrollBackground(scroll);
     scroll->setMinimumHeight(360);
     col->addWidget(scroll, 1);
 }
@@ -205,8 +207,10 @@ LabelPreviewDialog::LabelPreviewDialog(const QString &title, const QByteArray &p
     }
     image->setProperty("shownWidth", shownWidth);
     scroll->setWidget(image);
-    scroll->setMinimumWidth(qMin(shownWidth + 20, 780));
-    scroll->setFixedHeight(image->height() + 20);
+    labelui::clearScrollBackground(scroll);
+    scroll->setMinimumWidth(qMin(shownWidth + 16, 780));
+    // Room for the sideways scroll bar when the row is wider than the dialog.
+    scroll->setFixedHeight(image->height() + (shownWidth + 16 > 780 ? scroll->horizontalScrollBar()->sizeHint().height() : 0));
     body()->addWidget(scroll);
     QPushButton *close = addButton(QStringLiteral("Close"), QStringLiteral("close"));
     connect(close, &QPushButton::clicked, this, [this] { labelui::closeLater(this); });

@@ -125,6 +125,7 @@ void LabelElementPanel::rebuild()
     }
     col->addStretch(1);
     setWidget(m_content);
+    labelui::clearScrollBackground(this);
     setVisible(e != nullptr);
     updateGeometry();
 }

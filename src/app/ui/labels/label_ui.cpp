@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,6 +124,13 @@ void closeLater(QWidget *from, DialogResult result)
         DialogHost *h = DialogHost::of(w);
         if (h && !h->isClosed()) h->closeWith(result);
     });
+}
+
+void clearScrollBackground(QScrollArea *area)
+{
+    if (!area) return;
+    area->viewport()->setAutoFillBackground(false);
+    if (QWidget *w = area->widget()) w->setAutoFillBackground(false);
 }
 
 QString filledButtonStyle()

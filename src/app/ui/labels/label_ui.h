@@ -14,6 +14,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -60,6 +61,9 @@ QString currentSnack(QWidget *context);
 // Closes the dialog holding `from` on the next turn of the event loop, if it
 // is still open then.
 void closeLater(QWidget *from, DialogResult result = std::nullopt);
+
+// A scroll area that shows its parent's background (call after setWidget).
+void clearScrollBackground(QScrollArea *area);
 
 // Style sheets of the label screens' buttons.
 QString filledButtonStyle();

@@ -146,13 +146,17 @@ PrinterConnectDialog::PrinterConnectDialog(Slot slot, QWidget *parent)
     m_listColumn->setContentsMargins(0, 0, 0, 0);
     m_listColumn->setSpacing(0);
     listScroll->setWidget(m_listHolder);
+    labelui::clearScrollBackground(listScroll);
     icol->addWidget(listScroll);
     m_panels->addWidget(installed);
     connect(m_rescan, &QPushButton::clicked, this, [this] { scan(); });
     // Network printer.
     auto *network = new QWidget;
-    auto *nrow = new QHBoxLayout(network);
-    nrow->setContentsMargins(0, 0, 0, 0);
+    auto *ncol = new QVBoxLayout(network);
+    ncol->setContentsMargins(0, 0, 0, 0);
+    auto *nrow = new QHBoxLayout;
+    ncol->addLayout(nrow);
+    ncol->addStretch(1);
     m_host = new QLineEdit(QString::fromLatin1(kDefaultHost), network);
     m_host->setObjectName(QStringLiteral("host"));
     m_host->setPlaceholderText(QStringLiteral("Host / IP"));
@@ -182,6 +186,7 @@ PrinterConnectDialog::PrinterConnectDialog(Slot slot, QWidget *parent)
     col->addWidget(m_messageLabel);
     col->addStretch(1);
     scroll->setWidget(content);
+    labelui::clearScrollBackground(scroll);
     scroll->setMinimumWidth(380 + 4);
     body()->addWidget(scroll);
 
@@ -255,7 +260,11 @@ void PrinterConnectDialog::refresh()
 void PrinterConnectDialog::rebuildList()
 {
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        if (QWidget *w = item->widget()) w->deleteLater();
+        if (QWidget *w = item->widget()) {
+            // Out of the tree at once; deleted later, as its own click may still be running.
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
         delete item;
     }
     if (m_printers.empty()) {
