@@ -252,7 +252,11 @@ TEST(LabelTemplateStore, RowsHoldTheJsonTextAndReadBack)
     EXPECT_EQ(byId.at("t1"), t.clone());
     EXPECT_EQ(byId.at("t1").version, 4);
     EXPECT_EQ(byId.at("t2"), other);
-    EXPECT_EQ(byId.at("tpl"), LabelTemplate()); // unreadable text: the default template
+    // Unreadable text: the default template, under the row's own id.
+    LabelTemplate fallback;
+    fallback.id = QStringLiteral("broken");
+    EXPECT_EQ(byId.at("broken"), fallback);
+    EXPECT_EQ(byId.count("tpl"), 0u);
     EXPECT_EQ(DBLabelTemplate::storedJson("outlet-1", "t1"), t.toJsonString());
 }
 

@@ -347,9 +347,10 @@ QCoro::Task<void> LabelBulkPrintScreen::scan()
 {
     QPointer<LabelBulkPrintScreen> self(this);
     QString code;
+    const QColor line(QStringLiteral("#00BCD4"));
+    const QString cancel = QStringLiteral("Cancel");
     try {
-        code = co_await CameraScanner::current().scanBarcode(window(), QColor(QStringLiteral("#00BCD4")),
-                                                             QStringLiteral("Cancel"));
+        code = co_await CameraScanner::current().scanBarcode(window(), line, cancel);
     } catch (const std::exception &) {
         co_return; // no scanner on this device: nothing happens
     }

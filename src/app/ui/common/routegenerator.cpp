@@ -544,7 +544,11 @@ void Navigator::removeTop(std::any result)
 
 QCoro::Task<std::any> Navigator::pushNamed(QString name, std::any arguments)
 {
-    std::any result = co_await push(RouteGenerator::generateRoute({name, std::move(arguments)}));
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    const RouteSettings settings{name, std::move(arguments)};
+    std::unique_ptr<QWidget> page = RouteGenerator::generateRoute(settings);
+    QCoro::Task<std::any> shown = push(std::move(page));
+    std::any result = co_await std::move(shown);
     co_return result;
 }
 
