@@ -275,7 +275,9 @@ QCoro::Task<void> LabelTemplatesScreen::openDesigner(LabelTemplate tpl)
     QPointer<LabelTemplatesScreen> self(this);
     Navigator *nav = Navigator::root();
     if (!nav) co_return;
-    co_await nav->push(std::make_unique<LabelDesignerScreen>(tpl));
+    auto designer = std::make_unique<LabelDesignerScreen>(tpl);
+    QCoro::Task<std::any> shown = nav->push(std::move(designer));
+    co_await std::move(shown);
     if (self) co_await load();
 }
 
