@@ -1,7 +1,7 @@
 #pragma once
-// A device-information service with a fixed computer name; installs itself
-// while it lives and counts how often it was asked. An empty name makes the
-// call fail as the platform's would.
+// A device-information service with a fixed computer name and four
+// processors; installs itself while it lives and counts how often it was
+// asked. An empty name makes the call fail as the platform's would.
 
 #include "platform/device_info.h"
 
@@ -21,10 +21,13 @@ public:
         if (m_name.isEmpty()) throw std::runtime_error("no computer name");
         return m_name;
     }
+    int processorCount() override { return m_processors; }
     void set(QString name) { m_name = std::move(name); }
+    void setProcessors(int n) { m_processors = n; }
     int asked() const { return m_asked; }
 
 private:
     QString m_name;
     int m_asked = 0;
+    int m_processors = 4;
 };

@@ -89,6 +89,9 @@ QString KeyConst::defaultString(const QString &key, const QWidget *context)
         const QSize size = context->window()->size();
         return size.width() > size.height() ? QStringLiteral("5") : QStringLiteral("3");
     }
+    // No places key ships with the program: the installation configures one
+    // (an empty key turns the city search off).
+    if (key == QLatin1String("places_api_key")) return qEnvironmentVariable("VELNAPOS_PLACES_KEY");
     return fixedDefaults().value(key);
 }
 

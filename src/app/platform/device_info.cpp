@@ -1,7 +1,9 @@
 #include "platform/device_info.h"
 
 #include <QSysInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -13,6 +15,8 @@ DeviceInfo &DeviceInfo::current()
     static SystemDeviceInfo system;
     return g_installed ? *g_installed : system;
 }
+
+int DeviceInfo::processorCount() { return std::max(1, QThread::idealThreadCount()); }
 
 void DeviceInfo::install(DeviceInfo *service) { g_installed = service; }
 

@@ -9,6 +9,8 @@ public:
     virtual ~DeviceInfo() = default;
     // The computer name. Throws std::runtime_error when the platform gives none.
     virtual QString computerName() = 0;
+    // The number of logical processors (at least 1).
+    virtual int processorCount();
 
     // The service in force; the system's unless a test installed another.
     static DeviceInfo &current();

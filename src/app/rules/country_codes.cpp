@@ -262,6 +262,16 @@ int indexOfDialCode(const QString &dialCode)
     return -1;
 }
 
+int indexOfIso(const QString &iso)
+{
+    const QString code = iso.trimmed().toUpper();
+    if (code.isEmpty()) return -1;
+    const auto &l = all();
+    for (size_t i = 0; i < l.size(); ++i)
+        if (QLatin1String(l[i].iso) == code) return int(i);
+    return -1;
+}
+
 std::vector<int> search(const QString &text)
 {
     const QString q = text.trimmed().toLower();

@@ -35,12 +35,20 @@ CountryPickerDialog::CountryPickerDialog(const QString &stored, QWidget *parent)
     fill(QString());
 }
 
+CountryPickerDialog *CountryPickerDialog::byIso(const QString &iso)
+{
+    auto *d = new CountryPickerDialog(iso);
+    d->m_byIso = true;
+    d->fill(d->m_search->text());
+    return d;
+}
+
 void CountryPickerDialog::fill(const QString &query)
 {
     m_list->clear();
     m_shown = countrycodes::search(query);
     const auto &all = countrycodes::all();
-    const int initial = countrycodes::indexOfDialCode(m_stored);
+    const int initial = m_byIso ? countrycodes::indexOfIso(m_stored) : countrycodes::indexOfDialCode(m_stored);
     for (int i : m_shown) {
         const countrycodes::Country &c = all[size_t(i)];
         auto *item = new QListWidgetItem(QStringLiteral("%1   %2   %3").arg(QString::fromLatin1(c.iso), c.name,
@@ -57,5 +65,5 @@ void CountryPickerDialog::pick(int row)
 {
     if (row < 0 || row >= int(m_shown.size())) return;
     const countrycodes::Country &c = countrycodes::all()[size_t(m_shown[size_t(row)])];
-    trevkoNav::closeDialog(this, QVariant(QString::fromLatin1(c.dialCode)));
+    trevkoNav::closeDialog(this, QVariant(QString::fromLatin1(m_byIso ? c.iso : c.dialCode)));
 }

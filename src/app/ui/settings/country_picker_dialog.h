@@ -1,7 +1,8 @@
 #pragma once
-// The dial-code picker of the messaging receipt: a searchable list of
-// countries with their ISO codes, names and dial codes. Closes with the
-// picked country's dial code ("+91"), nothing when closed or tapped beside.
+// The dial-code picker: a searchable list of countries with their ISO codes,
+// names and dial codes. Closes with the picked country's dial code ("+91"),
+// or, for a picker made with byIso, its ISO code ("IN", which also tells
+// apart countries sharing a dial code); nothing when closed or tapped beside.
 
 #include "ui/settings/settings_dialog_frame.h"
 
@@ -15,6 +16,8 @@ class CountryPickerDialog : public SettingsDialogFrame {
 public:
     // `stored`: the dial code kept now, the list's initial selection.
     explicit CountryPickerDialog(const QString &stored, QWidget *parent = nullptr);
+    // `iso`: the country chosen now.
+    static CountryPickerDialog *byIso(const QString &iso);
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     // Indexes (into countrycodes::all()) of the rows shown, in order.
@@ -25,6 +28,7 @@ public:
 private:
     void fill(const QString &query);
     QString m_stored;
+    bool m_byIso = false;
     QLineEdit *m_search;
     QListWidget *m_list;
     std::vector<int> m_shown;
