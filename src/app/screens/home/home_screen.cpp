@@ -19,6 +19,7 @@
 #include "ui/dialog/sync_choice_dialog.h"
 #include "ui/dialog/sync_dialog.h"
 #include "flows/billing_dialogs.h"
+#include "screens/home/onboarding_wizard.h"
 #include "screens/placeorder/cart_alerts.h"
 #include "screens/placeorder/place_order.h"
 #include "provider/place_order_link.h"
@@ -67,10 +68,8 @@ std::function<void()> &quitAction()
 
 HomeScreen::WizardOpener &wizardOpener()
 {
-    static HomeScreen::WizardOpener o = [](QWidget *context, std::function<void()> onDone) -> QCoro::Task<void> {
-        QVariantMap args;
-        args.insert(QStringLiteral("onDone"), QVariant::fromValue(RouteCallback(onDone)));
-        co_await billingdlg::open(context, QStringLiteral("OnboardingWizard"), args, false);
+    static HomeScreen::WizardOpener o = [](QWidget *, std::function<void()> onDone) -> QCoro::Task<void> {
+        (void)co_await OnboardingWizard::open(std::move(onDone));
     };
     return o;
 }
