@@ -43,12 +43,12 @@ std::optional<QString> phoneRule(const QString &text)
 
 namespace {
 
-TrevkoTextField *field(const char *key, const char *name, QString *target, Validator rule, KeyboardKind kind, QWidget *parent)
+TrevkoTextField *field(const char *key, const char *name, QString *target, Validator rule, KeyboardKind kind,
+                       QWidget *parent, TextFieldOpts o)
 {
-    TextFieldOpts o;
     o.hintTxt = signIn::tr(QString::fromLatin1(key));
     o.textInputType = kind;
-    o.validatorFun = std::move(rule);
+    if (rule) o.validatorFun = std::move(rule);
     o.savelVal = [target](const QString &t) { *target = t; };
     auto *f = new TrevkoTextField(signIn::tr(QString::fromLatin1(key)), o, parent);
     f->setObjectName(QString::fromLatin1(name));
@@ -57,24 +57,24 @@ TrevkoTextField *field(const char *key, const char *name, QString *target, Valid
 
 } // namespace
 
-TrevkoTextField *brandNameField(SignUpValues &v, QWidget *parent)
+TrevkoTextField *brandNameField(SignUpValues &v, QWidget *parent, TextFieldOpts extra)
 {
-    return field("txt_brand_name", "brandName", &v.brandName, {}, KeyboardKind::Text, parent);
+    return field("txt_brand_name", "brandName", &v.brandName, {}, KeyboardKind::Text, parent, std::move(extra));
 }
 
-TrevkoTextField *phoneField(SignUpValues &v, QWidget *parent)
+TrevkoTextField *phoneField(SignUpValues &v, QWidget *parent, TextFieldOpts extra)
 {
-    return field("txt_phone_number", "phone", &v.phone, phoneRule, KeyboardKind::Phone, parent);
+    return field("txt_phone_number", "phone", &v.phone, phoneRule, KeyboardKind::Phone, parent, std::move(extra));
 }
 
-TrevkoTextField *contactNameField(SignUpValues &v, QWidget *parent)
+TrevkoTextField *contactNameField(SignUpValues &v, QWidget *parent, TextFieldOpts extra)
 {
-    return field("txt_contact_person_name", "contactName", &v.contactName, {}, KeyboardKind::Name, parent);
+    return field("txt_contact_person_name", "contactName", &v.contactName, {}, KeyboardKind::Name, parent, std::move(extra));
 }
 
-TrevkoTextField *cityField(SignUpValues &v, QWidget *parent)
+TrevkoTextField *cityField(SignUpValues &v, QWidget *parent, TextFieldOpts extra)
 {
-    return field("txt_city", "city", &v.city, {}, KeyboardKind::Text, parent);
+    return field("txt_city", "city", &v.city, {}, KeyboardKind::Text, parent, std::move(extra));
 }
 
 } // namespace signUpForm

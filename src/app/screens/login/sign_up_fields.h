@@ -3,12 +3,13 @@
 // header, the required-phone rule and the fields whose save handlers fill
 // the form's values (each text kept as typed, untrimmed).
 
+#include "ui/common/trevko_text_field.h"
+
 #include <QString>
 
 #include <optional>
 
 class QWidget;
-class TrevkoTextField;
 
 struct SignUpValues {
     QString brandName;
@@ -26,10 +27,12 @@ QWidget *sectionLabel(const QString &label, const QString &icon, QWidget *parent
 std::optional<QString> phoneRule(const QString &text);
 
 // The four fields; saving the form writes their texts into `values`
-// (which must outlive the fields).
-TrevkoTextField *brandNameField(SignUpValues &values, QWidget *parent = nullptr);
-TrevkoTextField *phoneField(SignUpValues &values, QWidget *parent = nullptr);
-TrevkoTextField *contactNameField(SignUpValues &values, QWidget *parent = nullptr);
-TrevkoTextField *cityField(SignUpValues &values, QWidget *parent = nullptr);
+// (which must outlive the fields). `extra` carries the form's own options
+// (controller, check, icon, tap, read-only); the label, the keyboard, the
+// save handler and the phone rule are the piece's.
+TrevkoTextField *brandNameField(SignUpValues &values, QWidget *parent = nullptr, TextFieldOpts extra = {});
+TrevkoTextField *phoneField(SignUpValues &values, QWidget *parent = nullptr, TextFieldOpts extra = {});
+TrevkoTextField *contactNameField(SignUpValues &values, QWidget *parent = nullptr, TextFieldOpts extra = {});
+TrevkoTextField *cityField(SignUpValues &values, QWidget *parent = nullptr, TextFieldOpts extra = {});
 
 } // namespace signUpForm
