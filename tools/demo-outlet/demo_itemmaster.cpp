@@ -4,7 +4,8 @@
 // size-and-colour families), and the items of a category and the item search
 // as the server holds them after those changes (received stock belongs to
 // the inventory's area). Changes made here live until the demo outlet stops;
-// the till sees them at its next catalogue download only.
+// the till sees them at its next catalogue download only (an added item
+// joins the catalogue that download brings).
 
 #include "demo_areas.h"
 #include "demo_shop.h"
@@ -24,7 +25,6 @@ using Reply = FakeOutletServer::Reply;
 using Request = FakeOutletServer::Request;
 
 struct ItemBook {
-    int nextId = 900001;
     long long nextCode = 1;
     std::map<std::string, Json> added; // id -> the fields sent
     std::set<std::string> deleted;
@@ -96,7 +96,8 @@ bool barcodeInUse(const DemoShop &shop, const std::string &code)
 {
     if (code.empty()) return false;
     for (const Json &item : shop.items())
-        if (item.value("barcode_no", std::string()) == code) return true;
+        if (!book().deleted.count(item.value("dishid", std::string())) && item.value("barcode_no", std::string()) == code)
+            return true;
     for (const auto &[id, fields] : book().added)
         if (!book().deleted.count(id) && fields.value("barcode_no", std::string()) == code) return true;
     return false;
@@ -239,7 +240,8 @@ std::optional<Reply> answerItemMaster(DemoShop &shop, const Request &req)
             return Reply::json(Json{{"success", 0}, {"msg", "Item name and category are required."}});
         if (barcodeInUse(shop, field("barcode_no")))
             return Reply::json(Json{{"success", 0}, {"msg", "This barcode belongs to another item."}});
-        const std::string id = std::to_string(book().nextId++);
+        // The item joins the catalogue the till downloads next.
+        const std::string id = shop.addItem(formOf(req));
         book().added[id] = formOf(req);
         std::fprintf(stderr, "demo outlet: item %s added: %s\n", id.c_str(), field("dish_name").c_str());
         return Reply::json(Json{{"success", 1}, {"msg", "Item added successfully"}, {"id", id}});

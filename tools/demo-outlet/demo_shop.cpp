@@ -8,9 +8,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 
 namespace {
@@ -173,9 +175,10 @@ QString DemoShop::barcodeOf(int id)
     return digits + QString::number((10 - sum % 10) % 10);
 }
 
-DemoShop::DemoShop(int itemCount, QString dataDir) : m_orders(std::move(dataDir))
+DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore) : m_newStore(newStore), m_orders(std::move(dataDir))
 {
-    for (const Category &c : kCategories) {
+    // A new store has its payment modes and taxes, but no category and no item yet.
+    for (const Category &c : newStore ? std::span<const Category>() : std::span<const Category>(kCategories)) {
         // A category's taxes are its GST halves of its pricing kind: ids 1-6
         // on top of the price, 7-12 included in it.
         const int base = (c.gst == 5 ? 1 : c.gst == 12 ? 3 : 5) + (c.inclusive ? 6 : 0);
@@ -197,10 +200,55 @@ DemoShop::DemoShop(int itemCount, QString dataDir) : m_orders(std::move(dataDir)
             m_taxes.push_back(Json{{"id", std::to_string(kind * 6 + i + 1)}, {"text", i % 2 ? "SGST" : "CGST"},
                                    {"value", QString::number(rates[i]).toStdString()},
                                    {"tax_amount", kind == 0 ? "0" : "1"}, {"tax_type", "gst"}});
-    buildCatalogue(std::max(itemCount, 12));
+    if (!newStore) buildCatalogue(std::max(itemCount, 12));
     m_itemsBody = QByteArray::fromStdString(m_items.dump());
     m_itemTexts.reserve(m_items.size());
     for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
+}
+
+void DemoShop::redumpItems()
+{
+    m_itemsBody = QByteArray::fromStdString(m_items.dump());
+    m_itemTexts.clear();
+    for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
+}
+
+std::string DemoShop::addItem(const Json &fields)
+{
+    auto field = [&fields](const char *key) { return fields.value(key, std::string()); };
+    int id = 900000;
+    for (const Json &i : m_items) id = std::max(id, QString::fromStdString(i.value("dishid", "0")).toInt());
+    ++id;
+    const std::string categoryId = field("cuisine_id");
+    std::string categoryName;
+    int gst = 0;
+    bool inclusive = true;
+    for (const Json &c : m_categories)
+        if (c.value("cuisine_id", std::string()) == categoryId) {
+            categoryName = c.value("cuisine_name", std::string());
+            // The category's first tax (ids 1-12: CGST and SGST halves of 5, 12 and 18 %).
+            const int tax = QString::fromStdString(c.value("tax_id", std::string())).section(QLatin1Char(','), 0, 0).toInt();
+            const int rates[] = {5, 5, 12, 12, 18, 18};
+            gst = tax >= 1 && tax <= 12 ? rates[(tax - 1) % 6] : 0;
+            inclusive = c.value("item_pricing", std::string()) != "0";
+        }
+    const Category c{QString::fromStdString(categoryId).toInt(), categoryName.c_str(), gst, inclusive, {}};
+    Json o = item(id, c, field("dish_name"), QString::fromStdString(field("price")).toDouble(),
+                  field("sold_by") == "weight");
+    if (gst == 0) o["tax_data"] = Json::array();
+    o["barcode_no"] = field("barcode_no");
+    o["hsn_no"] = field("hsn_no");
+    o["brand"] = field("brand");
+    o["in_stock"] = field("in_stock").empty() ? "0" : field("in_stock");
+    o["low_stock"] = field("low_stock").empty() ? "0" : field("low_stock");
+    o["composite_item_track_stock"] = field("composite_item_track_stock").empty() ? "false"
+                                                                                  : field("composite_item_track_stock");
+    if (!field("parent_id").empty()) o["parent_id"] = field("parent_id");
+    o["attr_size"] = field("attr_size");
+    o["attr_color"] = field("attr_color");
+    m_items.push_back(std::move(o));
+    redumpItems();
+    return std::to_string(id);
 }
 
 QString DemoShop::pictureName(int id)

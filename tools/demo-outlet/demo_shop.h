@@ -30,7 +30,9 @@ public:
     // Items per page of "get_items_delta" when the request names no limit.
     static constexpr int kDefaultPageSize = 400;
 
-    DemoShop(int itemCount, QString dataDir);
+    // newStore: an outlet that has just been set up, with no category and
+    // no item yet (the program offers its store set-up wizard).
+    DemoShop(int itemCount, QString dataDir, bool newStore = false);
 
     // The address the shop is served at, once it listens: the well-known
     // items get pictures and the outlet a kiosk page under it.
@@ -52,6 +54,10 @@ public:
     Json &taxes() { return m_taxes; }
     // The outlet's decimal places ("2" or "3"), as the item master last set them.
     std::string &decimalValue() { return m_decimalValue; }
+    bool isNewStore() const { return m_newStore; }
+    // An item the owner created from the fields of its "add_item" request
+    // (its id); it joins the catalogue the next download brings.
+    std::string addItem(const Json &fields);
     OrderBook &orders() { return m_orders; }
 
     // Well-known items of the sample catalogue, by id.
@@ -73,6 +79,9 @@ private:
     Json balanceEntry(const Request &req);
     static Json terminal(const std::string &deviceId);
 
+    void redumpItems();
+
+    bool m_newStore = false;
     Json m_categories = Json::array();
     Json m_paymentModes = Json::array();
     Json m_taxes = Json::array();

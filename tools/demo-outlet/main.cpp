@@ -1,6 +1,7 @@
 // demo-outlet: serves the sample shop on 127.0.0.1 for the program and the
 // end-to-end tests.
 //   demo-outlet [--items N] [--port P] [--data DIR] [--online-orders] [--label-port P]
+//               [--new-store]
 // Prints "demo outlet listening on http://127.0.0.1:<port>/" once it listens,
 // and "demo label printer on 127.0.0.1:<port>" for its label printer.
 #include "demo_labels.h"
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("DIR"));
     const QCommandLineOption online(QStringLiteral("online-orders"),
                                     QStringLiteral("Report the new online orders to the online-order poll."));
+    const QCommandLineOption newStore(QStringLiteral("new-store"),
+                                      QStringLiteral("Serve an outlet just set up: no category, no item (also DEMO_NEW_STORE=1)."));
+    parser.addOption(newStore);
     parser.addOption(online);
     const QCommandLineOption labelPort(QStringLiteral("label-port"),
                                        QStringLiteral("Port on 127.0.0.1 of the demo label printer (default 0: any free one)."),
@@ -62,7 +66,8 @@ int main(int argc, char **argv)
 
     std::unique_ptr<DemoShop> shop;
     try {
-        shop = std::make_unique<DemoShop>(itemCount, dataDir);
+        const bool fresh = parser.isSet(newStore) || qEnvironmentVariable("DEMO_NEW_STORE") == QLatin1String("1");
+        shop = std::make_unique<DemoShop>(itemCount, dataDir, fresh);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "demo-outlet: %s\n", e.what());
         return 1;
@@ -85,7 +90,9 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "demo-outlet: no label printer: cannot listen on 127.0.0.1:%u\n", labelPortNo);
     std::printf("device code %s, staff %s, PIN %s; %d items; orders in %s\n", DemoShop::kDeviceCode,
-                DemoShop::kStaffName, DemoShop::kStaffPin, itemCount, qPrintable(shop->orders().filePath()));
+                DemoShop::kStaffName, DemoShop::kStaffPin, shop->isNewStore() ? 0 : itemCount,
+                qPrintable(shop->orders().filePath()));
+    if (shop->isNewStore()) std::printf("a new store: no category and no item yet (the program offers its store set-up)\n");
     const QString loyalty = demoLoyalty::programme();
     std::printf("loyalty programme: %s (DEMO_LOYALTY=advance|points|reelo|qova|bingage picks one; the code is 1234)\n",
                 loyalty.isEmpty() ? "none" : qPrintable(loyalty));
