@@ -274,24 +274,9 @@ void LocalOrderScreen::redraw()
     m_list = list;
     col->addWidget(list, 1);
 
-    if (m_portrait) {
-        h->addWidget(panel, 1);
-        m_pane = nullptr;
-        m_detail = nullptr;
-    } else {
-        h->addWidget(panel, 3);
-        auto *div = new QFrame(body);
-        div->setFixedWidth(1);
-        div->setStyleSheet(QStringLiteral("background:%1;").arg(trevko::css(trevko::dividerColor())));
-        h->addWidget(div);
-        auto *pane = new QWidget(body);
-        pane->setObjectName(QStringLiteral("detailPane"));
-        auto *pl = new QVBoxLayout(pane);
-        pl->setContentsMargins(0, 0, 0, 0);
-        m_pane = pane;
-        h->addWidget(pane, 7);
-        redrawPane();
-    }
+    m_pane = orderWidgets::listWithPane(body, h, panel, m_portrait);
+    m_detail = nullptr;
+    redrawPane();
     fillRows();
 }
 
@@ -299,14 +284,7 @@ void LocalOrderScreen::redrawPane()
 {
     if (!m_pane) return;
     auto *layout = static_cast<QVBoxLayout *>(m_pane->layout());
-    while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    orderWidgets::clearLayout(layout);
     m_detail = nullptr;
     // The pane shows the row as it is stored now.
     if (m_selected && m_selected->id) {

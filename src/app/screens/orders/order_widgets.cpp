@@ -4,6 +4,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -94,6 +95,37 @@ QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent)
     col->addWidget(l);
     col->addStretch(1);
     return w;
+}
+
+QWidget *listWithPane(QWidget *body, QHBoxLayout *row, QWidget *panel, bool portrait)
+{
+    if (portrait) {
+        row->addWidget(panel, 1);
+        return nullptr;
+    }
+    row->addWidget(panel, 3);
+    auto *div = new QFrame(body);
+    div->setFixedWidth(1);
+    div->setStyleSheet(QStringLiteral("background:%1;").arg(trevko::css(trevko::dividerColor())));
+    row->addWidget(div);
+    auto *pane = new QWidget(body);
+    pane->setObjectName(QStringLiteral("detailPane"));
+    auto *pl = new QVBoxLayout(pane);
+    pl->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(pane, 7);
+    return pane;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *it = layout->takeAt(0)) {
+        if (QWidget *w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete it;
+    }
 }
 
 } // namespace orderWidgets

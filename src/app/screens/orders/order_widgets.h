@@ -11,7 +11,9 @@
 
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
+class QLayout;
 
 namespace orderWidgets {
 
@@ -29,6 +31,13 @@ QLabel *statusChip(const QString &text, const QColor &color, QWidget *parent = n
 
 // Portrait unless the widget is wider than tall.
 bool isPortrait(const QWidget *w);
+
+// Puts the list panel into the row; in landscape a divider and an empty
+// detail pane follow it. Returns the pane, or null in portrait.
+QWidget *listWithPane(QWidget *body, QHBoxLayout *row, QWidget *panel, bool portrait);
+
+// Empties a layout now; its widgets go at once from view and later from memory.
+void clearLayout(QLayout *layout);
 
 // The body that stands for an empty list: an icon over a text.
 QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent = nullptr);
