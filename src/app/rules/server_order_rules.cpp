@@ -15,6 +15,8 @@ namespace {
 QString plain(const OptText &v) { return v.value_or(QString()); }
 bool blank(const OptText &v) { return !v || v->isEmpty(); }
 bool is(const OptText &v, const char *value) { return v && *v == QLatin1String(value); }
+// Present: a member the reply holds (a missing one may read as "null").
+bool present(const OptText &v) { return v && *v != QLatin1String("null"); }
 
 QString member(const Json &obj, const char *key)
 {
@@ -83,7 +85,8 @@ std::vector<HeaderChip> headerChips(const Order_DetailPojo &o, const QStringList
     add("table", table, "table_restaurant");
     add("payment", plain(o.paymentMode), "credit_card");
     add("salesman", plain(o.salesmanName), "person");
-    if (!people.isEmpty() && people != QLatin1String("0"))
+    // A missing count reads as the text "null": no chip for it either.
+    if (!people.isEmpty() && people != QLatin1String("0") && people != QLatin1String("null"))
         add("people", tr(QStringLiteral("no_of_people")) + QStringLiteral(": ") + people, "people");
     add("channel", channel, "tag");
     return out;
@@ -207,8 +210,8 @@ ActionSheet actionSheet(const Order_DetailPojo &o, const QStringList &platformTy
     const bool platform = isPlatform(o, platformTypes);
     sheet.first.push_back({QStringLiteral("reOrder"), QStringLiteral("btn_reorder")});
     const QString mode = plain(o.paymentMode).toLower();
-    if (open && o.paymentMode && mode != QLatin1String("foc") && mode != QLatin1String("rnpl") && o.payMode
-        && !is(o.payMode, "-2") && !is(o.payMode, "-6") && !platform && o.isSplit && !is(o.isSplit, "yes"))
+    if (open && present(o.paymentMode) && mode != QLatin1String("foc") && mode != QLatin1String("rnpl") && present(o.payMode)
+        && !is(o.payMode, "-2") && !is(o.payMode, "-6") && !platform && present(o.isSplit) && !is(o.isSplit, "yes"))
         sheet.first.push_back({QStringLiteral("changePaymentType"), QStringLiteral("change_payment_type")});
     if (showsCompletePayment(o)) sheet.first.push_back({QStringLiteral("partial"), QStringLiteral("btn_complete_payment")});
     if (open && !is(o.orderType, "appointment") && is(o.b2bInvoiceAvailable, "no"))
