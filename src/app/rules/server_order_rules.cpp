@@ -290,6 +290,15 @@ bool cancelTouchesOutbox(const Order_DetailPojo &o, const QString &englishTakeAw
     return !type.isEmpty() && (type == englishTakeAway || type == englishDineIn);
 }
 
+void dropCancelledLines(SendOrderPojo &record)
+{
+    if (!record.order) return;
+    std::vector<Order> open;
+    for (const Order &l : *record.order)
+        if (!is(l.status, "3")) open.push_back(l);
+    record.order = std::move(open);
+}
+
 std::optional<QString> completedPartList(const Order_DetailPojo &o, const PaymentMode &mode, const QString &amount,
                                          const QString &paidAt)
 {

@@ -14,6 +14,7 @@
 #include "model/login_records.h"
 #include "model/master_records.h"
 #include "model/order_records.h"
+#include "model/send_order_pojo.h"
 #include "model/record_rules.h"
 #include "rules/delivery_order_rules.h"
 
@@ -126,6 +127,10 @@ bool rewriteOutbox(const OutboxKey &key, const Json &members);
 // The cancel touches the outbox only for a take-away or dine-in order
 // without table: the stored order type is the English text of the type.
 bool cancelTouchesOutbox(const Order_DetailPojo &order, const QString &englishTakeAway, const QString &englishDineIn);
+
+// The order's lines that go back to stock after a cancel: those not
+// cancelled already (line status "3" went back when it was cancelled).
+void dropCancelledLines(SendOrderPojo &record);
 
 // The part-payment list after completing a part-paid order; none when the
 // stored list does not decode to a JSON list.

@@ -469,9 +469,10 @@ QWidget *OnlineOrderListScreen::card(const Order_DetailPojo &o)
     QLabel *st = label(statusLabel(status), 11, QFont::Bold, Qt::white);
     st->setObjectName(QStringLiteral("statusBadge"));
     st->setStyleSheet(QStringLiteral("background:%1;color:white;border-radius:6px;padding:2px 6px;").arg(trevko::css(color)));
-    badges->addWidget(st, 0, Qt::AlignRight);
+    badges->addWidget(st, 0, Qt::AlignRight | Qt::AlignTop);
     const QString otp = onlineorders::otpBadge(o, [this](const QString &t) { return pages().decoded(t); });
     if (!otp.isEmpty()) badges->addWidget(deliveryui::chip(otp, trevko::orange(), QStringLiteral("otpBadge")), 0, Qt::AlignRight);
+    badges->addStretch(1);
     bh->addLayout(badges);
     v->addWidget(band);
 
@@ -500,7 +501,8 @@ QWidget *OnlineOrderListScreen::card(const Order_DetailPojo &o)
         h->addWidget(l, 1);
         body->addLayout(h);
     };
-    line(QStringLiteral("schedule"), plain(o.orderTime), QStringLiteral("orderTime"), trevko::theme().hint);
+    if (!plain(o.orderTime).isEmpty())
+        line(QStringLiteral("schedule"), *o.orderTime, QStringLiteral("orderTime"), trevko::theme().hint);
     if (o.isAdvanceOrder == QStringLiteral("yes") && !plain(o.deliveryPickupDatetime).isEmpty())
         line(QStringLiteral("delivery_dining"), *o.deliveryPickupDatetime, QStringLiteral("pickupLine"), trevko::orange());
     const QString customer = onlineorders::customerLine(o);

@@ -679,14 +679,12 @@ QCoro::Task<void> OrderDetailScreen::openCancelDialog()
         try {
             SendOrderPojo record = SendOrderPojo::fromOrderJson(cancelled);
             record.orderId = m_orderId;
-            // Lines already cancelled went back to stock when they were cancelled.
-            if (record.order) {
-                std::vector<Order> open;
-                for (const Order &l : *record.order)
-                    if (l.status != QStringLiteral("3")) open.push_back(l);
-                record.order = open;
-            }
-            (void)Invhelper().cancelOrder(record);
+            serverorder::dropCancelledLines(record);
+            // Runs on after this step; the helper lives in the task's own frame.
+            [](SendOrderPojo o) -> QCoro::Task<void> {
+                Invhelper inv;
+                co_await inv.cancelOrder(std::move(o));
+            }(record);
         } catch (const std::exception &e) {
             api::consoleLine(QStringLiteral("stock not restored: ") + QString::fromUtf8(e.what()));
         }

@@ -11,6 +11,7 @@
 #include "helper/clock.h"
 #include "print/retail_note_print.h"
 #include "rules/print_format.h"
+#include "screens/orders/delivery_widgets.h"
 #include "screens/orders/order_widgets.h"
 #include "screens/orders/refund_mode_chips.h"
 #include "ui/common/routegenerator.h"
@@ -166,10 +167,7 @@ QString SaleReturnScreen::refundText() const
 void SaleReturnScreen::redraw()
 {
     if (m_reasonField) m_reason = m_reasonField->text();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
+    deliveryui::retire(m_content);
     auto *content = new QWidget(this);
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);

@@ -145,7 +145,13 @@ QCoro::Task<void> UpdateOrderScreen::onContinue()
         if (!self || !answer || answer->updated) co_return;
         if (answer->inventory == QStringLiteral("yes")) {
             try {
-                (void)Invhelper().cancelOrder(SendOrderPojo::fromOrderJson(m_order));
+                SendOrderPojo record = SendOrderPojo::fromOrderJson(m_order);
+                serverorder::dropCancelledLines(record);
+                // Runs on after this step; the helper lives in the task's own frame.
+            [](SendOrderPojo o) -> QCoro::Task<void> {
+                Invhelper inv;
+                co_await inv.cancelOrder(std::move(o));
+            }(record);
             } catch (const std::exception &e) {
                 api::consoleLine(QStringLiteral("stock not restored: ") + QString::fromUtf8(e.what()));
             }
