@@ -142,6 +142,13 @@ void build(DemoShop &shop)
         {"9005", "DM-9005", 1, 18, "-2", "Partial", "3", {{6, 4}, {11, 2}}, Json{{"cust_name", "Anita Rao"}, {"cust_phone", "9811122233"}}},
         {"9006", "DM-9006", 3, 12, "0", "Split", "3", {{12, 1}, {13, 2}}, Json{{"is_split", "yes"}}},
         {"9007", "DM-9007", 5, 19, "1", "Cash", "4", {{14, 1}}, Json::object()},
+        // The sales of the customers' order histories.
+        {"4801", "DM-4801", 3, 13, "-2", "Part payment", "1", {{1, 2}, {6, 3}},
+         Json{{"cust_name", "Priya Sharma"}, {"cust_phone", "9845012345"}, {"grand_total", "500.00"},
+              {"part_payment_amt", R"([{"payment_mode":"1","payment_mode_text":"Cash","amount":"200","paid_at":"2026-01-01 13:15:00"}])"},
+              {"part_payment_flag", "yes"}}},
+        {"4790", "DM-4790", 9, 16, "1", "cash", "3", {{2, 4}, {9, 6}}, Json{{"cust_name", "Priya Sharma"}, {"grand_total", "1240.00"}}},
+        {"4770", "DM-4770", 20, 18, "2", "card", "4", {{3, 2}}, Json{{"cust_name", "Priya Sharma"}, {"grand_total", "310.00"}}},
     };
     for (const Sale &s : sales) st.orders.push_back(detailOf(shop, s));
 }
