@@ -223,7 +223,9 @@ QWidget *UpdateOrderScreen::orderRow(const OrderDetailPojo &l)
                                       ticked ? trevko::baseColor() : trevko::theme().hint));
     box->setAccessibleName(ticked ? QStringLiteral("ticked") : QStringLiteral("empty"));
     h->addWidget(box, 0, Qt::AlignTop);
-    auto *col = new QVBoxLayout;
+    auto *texts = new QWidget(row);
+    auto *col = new QVBoxLayout(texts);
+    col->setContentsMargins(0, 0, 0, 0);
     auto *first = new QHBoxLayout;
     QString name = plain(l.dishname);
     if (!blank(l.weight) && !blank(l.unitName)) name += QLatin1Char(' ') + *l.weight + QLatin1Char(' ') + *l.unitName;
@@ -261,11 +263,12 @@ QWidget *UpdateOrderScreen::orderRow(const OrderDetailPojo &l)
         save->setAlignment(Qt::AlignRight);
         col->addWidget(save);
     }
-    h->addLayout(col, 1);
+    h->addWidget(texts, 1);
     if (ticked) {
-        auto *fade = new QGraphicsOpacityEffect(row);
+        // The texts fade; the ticked box stays as it is.
+        auto *fade = new QGraphicsOpacityEffect(texts);
         fade->setOpacity(0.5);
-        row->setGraphicsEffect(fade);
+        texts->setGraphicsEffect(fade);
     }
     return row;
 }
