@@ -415,6 +415,9 @@ TEST(OrderHistory, PaymentModesAndRowTexts)
     EXPECT_EQ(orderhistory::typeText(r, "1", kPlatforms, tr), "Zomato");
     EXPECT_EQ(orderhistory::typeText(r, "2", kPlatforms, tr), "");
     EXPECT_EQ(orderhistory::customerText(r), "Anita\t99");
+    // No table id in the reply: no table text.
+    const OrderListPojo bare = OrderListPojo::fromJson(J(R"({"order_type":"Take Away"})"));
+    EXPECT_EQ(orderhistory::typeText(bare, "1", kPlatforms, tr), "Take Away");
     r.tableId = QStringLiteral("4");
     r.tableName = QStringLiteral("T4");
     EXPECT_EQ(orderhistory::typeText(r, "3", kPlatforms, tr), "<table>:T4");

@@ -597,7 +597,8 @@ QString typeText(const OrderListPojo &r, const QString &businessType, const QStr
 {
     const QString type = plain(r.orderType);
     if (businessType == QLatin1String("1") || businessType == QLatin1String("3")) {
-        if (!blank(r.tableId) && *r.tableId != QLatin1String("0"))
+        // A missing table id reads as "null": no table either.
+        if (present(r.tableId) && !r.tableId->isEmpty() && *r.tableId != QLatin1String("0"))
             return tr(QStringLiteral("table")) + QLatin1Char(':') + plain(r.tableName);
         if (!blank(r.sitting)) return *r.sitting;
         if (type == QLatin1String("delivery")) return tr(QStringLiteral("delivery"));
