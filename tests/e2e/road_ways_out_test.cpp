@@ -282,8 +282,8 @@ TEST_F(RoadWaysOut, BillCounterStartLandsOnTheCounter)
               "1765000000101");
     // The orders list opens on top; back from it is the counter again.
     auto orders = counter->chooseMenu("orders");
-    ASSERT_TRUE(app.waitForTop("not available: OrderList"));
-    press(app.top(), "notAvailableBack");
+    ASSERT_TRUE(app.waitForTop("OrderListScreen"));
+    press(app.top(), "back");
     ASSERT_TRUE(app.waitForTop("BarcodeOrderDetail"));
     testenv::run(std::move(orders));
 }

@@ -213,7 +213,7 @@ TEST_F(LocalOrderRules, BillSummaryRows)
     EXPECT_EQ(amountOf(localOrders::billSummary(o, nullptr, estimate), t("delivery_charges")), QStringLiteral("<none>"));
 }
 
-TEST_F(LocalOrderRules, PartPaymentsShowTheAmountDueOnlyForOnePart)
+TEST_F(LocalOrderRules, PartPaymentsShowTheAmountDueAfterEveryPart)
 {
     SendOrderPojo o;
     o.totalAmt = QStringLiteral("1000");
@@ -230,8 +230,13 @@ TEST_F(LocalOrderRules, PartPaymentsShowTheAmountDueOnlyForOnePart)
 
     o.partPaymentAmt = QStringLiteral(R"([{"amount":"300","payment_mode_text":"Cash"},{"amount":"200","payment_mode_text":"UPI"}])");
     rows = localOrders::billSummary(o, nullptr);
-    EXPECT_EQ(rows.size(), 6u);
-    EXPECT_EQ(amountOf(rows, t("amount_due")), QStringLiteral("<none>"));
+    // Two parts: what is still due counts both of them, not the first alone.
+    EXPECT_EQ(rows.size(), 7u);
+    EXPECT_EQ(amountOf(rows, t("amount_due")), QStringLiteral("500.00"));
+
+    // Fully paid in parts: nothing is due.
+    o.partPaymentAmt = QStringLiteral(R"([{"amount":"600.10","payment_mode_text":"Cash"},{"amount":"399.90","payment_mode_text":"UPI"}])");
+    EXPECT_EQ(amountOf(localOrders::billSummary(o, nullptr), t("amount_due")), QStringLiteral("0.00"));
 
     // Not a part payment: the list is not read.
     o.payMode = QStringLiteral("1");

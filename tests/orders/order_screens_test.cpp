@@ -5,6 +5,7 @@
 #include "orders_fixture.h"
 
 #include "screens/orders/device_order_screen.h"
+#include "screens/orders/order_list_screen.h"
 #include "screens/orders/estimate_order_detail.h"
 #include "screens/orders/estimate_order_list_screen.h"
 #include "screens/orders/local_order_detail.h"
@@ -451,8 +452,8 @@ TEST_F(OrderScreensTest, CloudOpensTheServerListBehindItsPin)
         }
         ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
         EXPECT_EQ(nav->depth(), 1);
-        const bool serverList = qobject_cast<NotAvailableScreen *>(nav->topPage()) != nullptr;
-        EXPECT_EQ(serverList, c.opens); // the server order list is another screen's work
+        const bool serverList = qobject_cast<OrderListScreen *>(nav->topPage()) != nullptr;
+        EXPECT_EQ(serverList, c.opens); // the server order list in its place
         EXPECT_EQ(nav->topPage() == s, !c.opens);
     }
 }

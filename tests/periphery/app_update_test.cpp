@@ -448,7 +448,7 @@ TEST_F(AppUpdate, ClosingTheScreenAbortsTheTransfer)
 
 TEST_F(AppUpdate, TheRouteTakesTheVersionAndLaterCloses)
 {
-    nav.pushNamedAndRemoveAll("OrderList");
+    nav.pushNamedAndRemoveAll("EstimateSummary"); // a page that asks nothing
     auto opened = nav.pushNamed("UpdateApp", QString("0.0.3"));
     auto *page = top<UpdateAppScreen>();
     ASSERT_NE(page, nullptr);

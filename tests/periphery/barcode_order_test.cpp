@@ -9,6 +9,7 @@
 #include "rules/barcode_order_totals.h"
 #include "rules/print_format.h"
 #include "screens/home/barcode_order_detail.h"
+#include "screens/orders/order_list_screen.h"
 #include "support/fake_camera_scanner.h"
 #include "support/tcp_capture.h"
 #include "ui/common/not_available_screen.h"
@@ -427,9 +428,8 @@ TEST_F(BillCounter, OrdersAsksThePinWhenTheListIsGuarded)
     // when the list closes).
     auto plain = s->chooseMenu("orders");
     ASSERT_TRUE(testenv::waitUntil([&] { return nav.depth() == 2; }));
-    auto *list = qobject_cast<NotAvailableScreen *>(nav.topPage());
+    auto *list = qobject_cast<OrderListScreen *>(nav.topPage());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->routeName(), "OrderList");
     nav.pop();
     testenv::run(std::move(plain));
 

@@ -45,7 +45,7 @@ class NoticeBoard : public PeripheryTest {
 protected:
     NoticeboardScreen *open()
     {
-        nav.pushNamedAndRemoveAll("OrderList");
+        nav.pushNamedAndRemoveAll("EstimateSummary"); // a page that asks nothing
         if (opening) testenv::run(std::move(*opening));
         opening.emplace(nav.pushNamed("NoticeBoard"));
         QCoreApplication::processEvents();

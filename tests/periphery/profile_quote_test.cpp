@@ -58,7 +58,7 @@ protected:
     // opener has finished.
     void restart()
     {
-        nav.pushNamedAndRemoveAll("OrderList");
+        nav.pushNamedAndRemoveAll("EstimateSummary"); // a page that asks nothing
         if (opening) testenv::run(std::move(*opening));
         opening.reset();
     }
@@ -174,7 +174,7 @@ protected:
     }
     void restart()
     {
-        nav.pushNamedAndRemoveAll("OrderList");
+        nav.pushNamedAndRemoveAll("EstimateSummary"); // a page that asks nothing
         if (opening) testenv::run(std::move(*opening));
         opening.reset();
     }

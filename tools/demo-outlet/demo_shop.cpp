@@ -349,7 +349,7 @@ Json DemoShop::restaurant() const
                 {"foc_amt", "0"},
                 {"advance_order", "true"},
                 {"adv_order_duration", "0"},
-                {"allow_update_order", "disable"},
+                {"allow_update_order", "enable"}, // the order detail offers the update of an order
                 {"allow_item_wise_discount", "enable"},
                 {"item_master_on_app", "disable"},
                 // The shop's own prepaid wallet, with wallet credit for the

@@ -3,6 +3,7 @@
 #include "database/db_order.h"
 #include "helper/app_localizations.h"
 #include "helper/app_const.h"
+#include "rules/delivery_order_rules.h"
 #include "rules/inv_helper.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
@@ -216,11 +217,9 @@ std::vector<SummaryRow> billSummary(const SendOrderPojo &order, const QObject *c
                 add(tr(context, "txt_amount_paid"), fmt(member(p, "amount")));
                 add(tr(context, "payment_type"), member(p, "payment_mode_text"));
             }
-            if (parts.size() == 1) {
-                const double due = number(order.grandTotal.value_or(QString())).value_or(0)
-                                   - number(member(parts.front(), "amount")).value_or(0);
-                add(tr(context, "amount_due"), fmt(rec::numberText(due)));
-            }
+            // Every part paid so far counts, however many there are.
+            if (const std::optional<double> due = deliveryorder::dueAfterParts(order.grandTotal, order.partPaymentAmt))
+                add(tr(context, "amount_due"), fmt(rec::numberText(*due)));
         }
     }
     return rows;

@@ -150,6 +150,9 @@ QCoro::Task<void> PlaceOrderState::kbOrders()
     if (!self) co_return;
     if (items.metaType() == QMetaType::fromType<std::vector<DishOrderPojo>>())
         for (const auto &l : items.value<std::vector<DishOrderPojo>>()) AppConst::dishorederlist.push_back(l);
+    else
+        for (const QVariant &l : items.toList())
+            if (l.canConvert<DishOrderPojo>()) AppConst::dishorederlist.push_back(l.value<DishOrderPojo>());
     if (ids.metaType() == QMetaType::fromType<std::vector<int64_t>>())
         for (int64_t id : ids.value<std::vector<int64_t>>()) AppConst::selidlist.push_back(id);
     else

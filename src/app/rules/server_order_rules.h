@@ -1,0 +1,258 @@
+#pragma once
+// The rules of the outlet server's orders, without widgets: what the server
+// order detail shows (title, chips, customer rows, the totals breakdown,
+// part payments), which actions it offers, the outbox rewrite of an order
+// taken on this device, the part-payment entry, the reorder into the cart,
+// the order history list (durations, pay-mode filter, row colours and
+// texts), the online order cards, the sale return and the update-order
+// screen's totals and summed taxes.
+//
+// Fields compare as texts; a missing field is "".
+
+#include "model/dish_order_pojo.h"
+#include "model/dish_pojo.h"
+#include "model/login_records.h"
+#include "model/master_records.h"
+#include "model/order_records.h"
+#include "model/send_order_pojo.h"
+#include "model/record_rules.h"
+#include "rules/delivery_order_rules.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class PrintFormat;
+
+namespace serverorder {
+
+using Tr = std::function<QString(const QString &)>;
+using deliveryorder::SummaryRow;
+
+// --- the detail's header ----------------------------------------------------------
+// "_no" + " #" + number, "(token)" directly after it, " (E-Invoice)".
+QString headerTitle(const Order_DetailPojo &order, const Tr &tr);
+bool isPlatform(const Order_DetailPojo &order, const QStringList &platformTypes);
+
+struct HeaderChip {
+    QString name; // "type", "table", "payment", "salesman", "people", "channel"
+    QString text;
+    QString icon; // Material icon name, "" for none
+};
+std::vector<HeaderChip> headerChips(const Order_DetailPojo &order, const QStringList &platformTypes, const Tr &tr);
+
+// The status badge's colour: red for "4", green for "1", else the base colour.
+QColor statusColor(const QString &status);
+
+struct InfoRow {
+    QString name; // "driver", "customer", "phone", "start", "end", "address"
+    QString icon;
+    QString labelKey;
+    QString value;
+};
+std::vector<InfoRow> customerRows(const Order_DetailPojo &order);
+bool hasCustomerInfo(const Order_DetailPojo &order);
+
+// The bill discount percentage of the order's discount object, when it
+// holds one that reads as a number.
+std::optional<double> billDiscountPer(const Order_DetailPojo &order);
+
+// The breakdown under the grand total, in its order (amount texts
+// unformatted; the screen formats them).
+std::vector<SummaryRow> breakdownRows(const Order_DetailPojo &order, const QString &roundingText, const Tr &tr);
+
+// Whether the part-payment block shows: pay mode "-2", a part list, not cancelled.
+bool showsParts(const Order_DetailPojo &order);
+// The sum of the recorded parts (0 when the list does not read).
+double paidPartsTotal(const Order_DetailPojo &order);
+
+// --- the actions -------------------------------------------------------------------
+struct DetailSettings {
+    bool cashPrinter = false;
+    bool kitchenPrinter = false;
+    bool pcatKitchen = false;
+    bool reprintKotRestrict = false;
+    bool reprintBillRestrict = false;
+    bool allowUpdateOrder = false;
+    bool smsAvailable = false;
+    bool tarvellon = false; // the per-client switch OutletHelper.checktarvellon
+    QString businessType;
+};
+
+struct ActionButton {
+    QString action;
+    QString label; // a translation key, or the text itself when fixedLabel
+    bool fixedLabel = false;
+    bool red = false;
+};
+struct ActionSheet {
+    std::vector<ActionButton> first;
+    std::vector<ActionButton> print;
+    std::vector<ActionButton> share;
+};
+bool showsPrint(const DetailSettings &s);
+bool showsCompletePayment(const Order_DetailPojo &order);
+// The action bar's buttons before the more-options button.
+std::vector<ActionButton> barButtons(const Order_DetailPojo &order, const DetailSettings &s);
+ActionSheet actionSheet(const Order_DetailPojo &order, const QStringList &platformTypes, const DetailSettings &s);
+// A group laid out two a row (an odd last button alone).
+std::vector<std::vector<ActionButton>> gridRows(const std::vector<ActionButton> &group);
+
+// The cancel of an order of an earlier day is refused while the setting
+// cancel_previous_date_orders_status is "disable".
+bool cancelRestricted(const Order_DetailPojo &order, const QString &setting, const QDate &today);
+// The update may start: no part payments and no split parts.
+bool canUpdate(const Order_DetailPojo &order);
+
+// --- the outbox row of an order taken on this device ----------------------------
+struct OutboxKey {
+    QString orderNo;
+    QString restId;
+    QString restUniqId;
+    std::optional<QString> orderTime; // the cancel also compares the time
+};
+// Whether stored order JSON is the order's: its "order_no" equal to the
+// order's (the member itself, not a text containing it), and the outlet's ids.
+bool outboxMatches(const Json &orderData, const OutboxKey &key);
+// Sets the members of the matching row's order JSON and stores the row.
+// False when there is no such row (nothing changed).
+bool rewriteOutbox(const OutboxKey &key, const Json &members);
+// The cancel touches the outbox only for a take-away or dine-in order
+// without table: the stored order type is the English text of the type.
+bool cancelTouchesOutbox(const Order_DetailPojo &order, const QString &englishTakeAway, const QString &englishDineIn);
+
+// The order's lines that go back to stock after a cancel: those not
+// cancelled already (line status "3" went back when it was cancelled).
+void dropCancelledLines(SendOrderPojo &record);
+
+// The part-payment list after completing a part-paid order; none when the
+// stored list does not decode to a JSON list.
+std::optional<QString> completedPartList(const Order_DetailPojo &order, const PaymentMode &mode,
+                                         const QString &amount, const QString &paidAt);
+
+// The lines handed to the sale return.
+std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &order);
+
+// --- reorder -------------------------------------------------------------------------
+using DishLookup = std::function<std::optional<DishPojo>(const QString &dishId)>;
+struct Reorder {
+    std::vector<DishOrderPojo> items;
+    std::vector<int64_t> ids;
+};
+// One order line as a fresh cart line; none for the free item of a
+// buy-one-get-one offer and for an item the catalogue no longer has. The
+// line's discount loses the bill discount share first (changing `line`).
+std::optional<DishOrderPojo> reorderLine(OrderDetailPojo &line, double billDiscountPer, const PrintFormat &format,
+                                         const DishLookup &lookup);
+Reorder reorder(Order_DetailPojo &order, double billDiscountPer, const PrintFormat &format, const DishLookup &lookup);
+
+} // namespace serverorder
+
+namespace orderhistory {
+
+using Tr = std::function<QString(const QString &)>;
+
+// The duration keys: "today" only for the per-client switch; English texts.
+QStringList durationKeys(bool tarvellon);
+// "This Month" -> "this_month".
+QString durationValue(const QString &duration);
+
+// The pay-mode filter: "all", the stored types, "partial", "split" when on;
+// empty when there are no stored types.
+std::vector<PaymentMode> paymentModes(const std::vector<PaymentMode> &stored, bool splitOn, const QString &allName,
+                                      const QString &partialName, const QString &splitName);
+
+struct Request {
+    QString endpoint; // "get_all_orders" or "payment_mode_wise_orders"
+    std::optional<QString> duration;
+    std::optional<QString> dateParam;
+    std::optional<QString> payMode;
+};
+Request request(bool dateWise, const QDate &date, const QString &duration, const std::optional<PaymentMode> &mode);
+
+// The colour of a payment-mode name.
+QColor paymentColor(const QString &name);
+inline constexpr QRgb kCancelledRed = 0xFFE57373;
+inline constexpr QRgb kGrey = 0xFF9E9E9E;
+
+// A row shows for the search text.
+bool rowMatches(const OrderListPojo &row, const QString &search);
+QString rowHeading(const OrderListPojo &row, bool displayTokenOn);
+QString typeText(const OrderListPojo &row, const QString &businessType, const QStringList &platformTypes,
+                 const Tr &tr);
+QString customerText(const OrderListPojo &row);
+
+} // namespace orderhistory
+
+namespace onlineorders {
+
+using Tr = std::function<QString(const QString &)>;
+
+struct StatusChip {
+    QString key;
+    QString label;
+    int count = 0;
+    QColor color;
+};
+// "All" and one chip per status of the loaded orders, in the order 6, 1, 7, 5, 2, 3, 4.
+std::vector<StatusChip> statusChips(const std::vector<Order_DetailPojo> &orders, const Tr &statusText);
+std::vector<Order_DetailPojo> filtered(const std::vector<Order_DetailPojo> &orders, const QString &statusFilter);
+
+int columns(double availableWidth, bool portrait, int maxColumns);
+bool isWide(bool portrait, double width);
+double paneWidth(double width);
+
+QString cardTitle(const Order_DetailPojo &order, const QStringList &platformTypes);
+QString otpBadge(const Order_DetailPojo &order, const deliveryorder::Decode &decode);
+QString sourceChip(const Order_DetailPojo &order, const QStringList &platformTypes, const Tr &tr);
+std::optional<deliveryorder::Chip> deliveryChip(const OptText &deliveryType);
+QString customerLine(const Order_DetailPojo &order);
+QStringList itemLines(const Order_DetailPojo &order);
+QString moreLine(const Order_DetailPojo &order, const Tr &tr);
+QString noteLine(const Order_DetailPojo &order);
+bool showsPrepStepper(const Order_DetailPojo &order);
+
+} // namespace onlineorders
+
+namespace salereturn {
+
+struct Line {
+    QString dishId, dishName, price, maxQty;
+};
+Line lineOf(const std::map<QString, QString> &m);
+int sold(const Line &line);
+double price(const Line &line);
+int remaining(const Line &line, const std::map<QString, int> &returned);
+// The "returned" map of a get_order_returns reply.
+std::map<QString, int> returnedSoFar(const Json &reply);
+// `money` writes a price in the outlet's form.
+QString subtitle(const Line &line, const std::map<QString, int> &returned, const std::function<QString(double)> &money);
+
+
+double refundTotal(const std::vector<Line> &lines, const std::vector<int> &qty);
+Json returnedLines(const std::vector<Line> &lines, const std::vector<int> &qty);
+QString modeText(const QString &mode);
+
+} // namespace salereturn
+
+namespace updateorder {
+
+struct Totals {
+    double grand = 0;
+    double sub = 0;
+    double itemDisc = 0;
+    std::optional<QString> offerIds;
+};
+// The totals of the lines shown that are not ticked.
+Totals cal(const std::vector<OrderDetailPojo> &shown, const QStringList &ticked);
+// The taxes of the lines not ticked, summed by tax id (or name and rate).
+std::vector<Tax> taxCal(const std::vector<OrderDetailPojo> &shown, const QStringList &ticked);
+
+} // namespace updateorder

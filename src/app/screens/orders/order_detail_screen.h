@@ -1,0 +1,94 @@
+#pragma once
+// One order as the outlet server keeps it (route "OrderDetail", and the
+// landscape pane of the order history and of a customer's order list): its
+// header, lines, customer, totals with their breakdown, split and part
+// payments, and the actions on it: duplicate receipt, the server's invoice,
+// an invoice PDF made here, messaging / SMS / e-mail / receipt link, cancel,
+// change of payment type, completing a part payment, editing the customer,
+// return and refund, update of the order, and the reorder into the cart
+// (which closes the enclosing route with the reorder map).
+
+#include "model/order_records.h"
+#include "rules/server_order_rules.h"
+#include "ui/common/routegenerator.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+class OrderDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit OrderDetailScreen(QString orderId, RouteCallback refresh = {}, QWidget *parent = nullptr);
+    ~OrderDetailScreen() override;
+
+    QCoro::Task<void> getInfo();
+    QCoro::Task<void> getData();
+    QCoro::Task<void> refreshLayout();
+    QCoro::Task<void> openBtnSheet();
+    QCoro::Task<void> btnClick(QString action);
+
+    // The reorder map of the loaded order (what reOrder closes the route with).
+    QVariantMap reorderMap();
+
+    // --- state, for the screen's own tests ----------------------------------------
+    QString orderId() const { return m_orderId; }
+    const std::optional<Json> &orderReply() const { return m_reply; }
+    const std::optional<Order_DetailPojo> &order() const { return m_order; }
+    double billDiscountPer() const { return m_billDiscountPer; }
+    double paidPartsTotal() const { return m_paidParts; }
+    QString roundingText() const { return m_rounding; }
+    const serverorder::DetailSettings &settings() const { return m_settings; }
+    bool settingsRead() const { return m_settingsRead; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void redraw();
+    QWidget *detailUI();
+    QWidget *headerCard();
+    QWidget *itemsCard();
+    QWidget *customerCard();
+    QWidget *calListUI();
+    QWidget *partUI();
+    QWidget *buttonUI();
+
+    QCoro::Task<void> printBill();
+    QCoro::Task<void> invoice();
+    QCoro::Task<void> _generateLocalPdf();
+    QCoro::Task<void> whatsApp();
+    QCoro::Task<void> cancelOrder();
+    QCoro::Task<void> openCancelDialog();
+    QCoro::Task<void> changePaymentType();
+    QCoro::Task<void> partial();
+    QCoro::Task<void> updatePart(QString list, QString paidAt);
+    QCoro::Task<void> updateCustomer();
+    QCoro::Task<void> openReturnScreen();
+    QCoro::Task<void> updateOrder();
+    void reOrder();
+    serverorder::OutboxKey outboxKey(bool withTime) const;
+
+    QString m_orderId;
+    RouteCallback m_refresh;
+    std::optional<Json> m_reply;
+    std::optional<Order_DetailPojo> m_order;
+    serverorder::DetailSettings m_settings;
+    bool m_settingsRead = false;
+    bool m_reeloEnabled = false;
+    QString m_restId, m_restUniqId;
+    QString m_rounding;
+    double m_billDiscountPer = 0;
+    double m_paidParts = 0;
+    QStringList m_platformTypes;
+    bool m_portrait = true;
+    bool m_breakdownOpen = false;
+    QVBoxLayout *m_root = nullptr;
+    QPointer<QWidget> m_content;
+};

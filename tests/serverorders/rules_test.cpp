@@ -1,0 +1,531 @@
+// The rules of the server orders without widgets: the detail's header,
+// chips, customer rows and breakdown, which actions it offers, the outbox
+// rewrite (on a real database file), the reorder conversion, the history's
+// filters and colours, the online cards, the sale return and the update
+// screen's totals and summed taxes.
+
+#include "database/db_order.h"
+#include "helper/app_localizations.h"
+#include "model/send_order_pojo.h"
+#include "rules/print_format.h"
+#include "rules/server_order_rules.h"
+#include "support/test_env.h"
+
+#include <QObject>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+
+namespace {
+
+Json J(const char *t) { return Json::parse(t); }
+Order_DetailPojo O(const char *t) { return Order_DetailPojo::fromJson(J(t)); }
+QString tr(const QString &k) { return QStringLiteral("<") + k + QStringLiteral(">"); }
+const QStringList kPlatforms = {QStringLiteral("zomato"), QStringLiteral("urban_piper")};
+
+QStringList actions(const std::vector<serverorder::ActionButton> &group)
+{
+    QStringList out;
+    for (const auto &b : group) out << b.action;
+    return out;
+}
+
+} // namespace
+
+TEST(ServerOrderDetail, HeaderTitleAndChips)
+{
+    struct Case {
+        const char *order;
+        const char *title;
+        QStringList chips;
+    };
+    const std::vector<Case> cases = {
+        {R"({"order_no":"77","display_token":"5","b2b_invoice_available":"yes","order_type":"Take Away","no_of_people":"0"})",
+         "<_no> #77(5) (E-Invoice)", {"type=Take Away"}},
+        {R"({"order_no":"78","order_type":"Dine In","table_name":"","sitting":"Hall 2","payment_mode":"Cash","salesman_name":"Asha","no_of_people":"3"})",
+         "<_no> #78", {"type=Dine In", "table=Hall 2", "payment=Cash", "salesman=Asha", "people=<no_of_people>: 3"}},
+        {R"({"order_no":"79","order_type":"zomato","payment_mode":"Zomato","channel_order_id":"ZX9"})",
+         "<_no> #79", {"type=Zomato", "payment=Zomato", "channel=<channel_order_no>.:ZX9"}},
+        {R"({"order_no":"80","order_type":"zomato","payment_mode":"Zomato"})", "<_no> #80", {"type=Zomato", "payment=Zomato"}},
+    };
+    for (const Case &c : cases) {
+        const Order_DetailPojo o = O(c.order);
+        EXPECT_EQ(serverorder::headerTitle(o, tr), QString::fromUtf8(c.title));
+        QStringList chips;
+        for (const auto &chip : serverorder::headerChips(o, kPlatforms, tr)) chips << chip.name + QLatin1Char('=') + chip.text;
+        EXPECT_EQ(chips, c.chips) << c.order;
+    }
+}
+
+TEST(ServerOrderDetail, CustomerRowsNeedADeliveryForTheAddress)
+{
+    Order_DetailPojo o = O(R"({"cust_address":"14 MG Road","delivery_type":"takeaway"})");
+    EXPECT_FALSE(serverorder::hasCustomerInfo(o)); // the address alone, not a delivery: no card
+    o.deliveryType = QStringLiteral("delivery");
+    ASSERT_TRUE(serverorder::hasCustomerInfo(o));
+    EXPECT_EQ(serverorder::customerRows(o).front().name, QStringLiteral("address"));
+    o = O(R"({"driver_name":"Ravi","cust_name":"Anita","cust_phone":"99","appointment_start_time":"10:00"})");
+    QStringList names;
+    for (const auto &r : serverorder::customerRows(o)) names << r.name;
+    EXPECT_EQ(names, (QStringList{"driver", "customer", "phone", "start"}));
+}
+
+TEST(ServerOrderDetail, BreakdownRows)
+{
+    const Order_DetailPojo o = O(R"({"amount":"200","taxes_data":[{"tax_name":"GST","tax_per":"5","tax_value":"10"}],
+        "extra_charges":"[{\"payment_mode_name\":\"Card\",\"charges_per\":\"2\",\"charges_value\":\"4\"}]",
+        "packaging_charge":"5","delivery_charge":"","discount":"{\"discount_per\":\"10\",\"discount_amount\":\"20\"}",
+        "offer_name":"Diwali","service_charge":"0","redeem_points":"{\"redeem_points\":\"50\",\"redeem_amount\":\"5\",\"points_per_one_currency\":\"10\"}",
+        "tip":"{\"tip_amount\":\"15\"}"})");
+    const auto rows = serverorder::breakdownRows(o, QStringLiteral("0.40"), tr);
+    QStringList got;
+    for (const auto &r : rows) got << r.label + QLatin1Char('=') + r.amount;
+    EXPECT_EQ(got, (QStringList{"<txt_subtotal>=200", "GST(5%)=10", "Card(2%)=4", "<txt_packaging_charge>=5",
+                                "<txt_discount>\n(Diwali)=20", "<cash_rounding>=0.40", "<redeem_point>(50)=5", "<txt_tip>=15"}));
+    EXPECT_TRUE(rows[6].pointRow);
+    EXPECT_EQ(rows[6].note, QStringLiteral("(10 <txt_points>=1)"));
+    EXPECT_EQ(serverorder::billDiscountPer(o), 10.0);
+
+    // Unreadable texts leave their rows out; a zero discount and a zero
+    // service charge show none.
+    const Order_DetailPojo bad = O(R"({"amount":"1","discount":"{\"discount_amount\":\"0\"}","service_charge":"x",
+        "tip":"nope","redeem_points":"[]","extra_charges":"{}"})");
+    EXPECT_EQ(serverorder::breakdownRows(bad, QString(), tr).size(), 1u);
+    EXPECT_EQ(serverorder::billDiscountPer(bad), std::nullopt);
+    EXPECT_EQ(serverorder::billDiscountPer(O(R"({"discount":"0"})")), std::nullopt);
+}
+
+TEST(ServerOrderDetail, PartPaymentsCountEveryPart)
+{
+    Order_DetailPojo o = O(R"({"pay_mode":"-2","status":"3","grand_total":"100",
+        "part_payment_amt":"[{\"amount\":\"40\",\"payment_mode_text\":\"Cash\"}]"})");
+    EXPECT_TRUE(serverorder::showsParts(o));
+    EXPECT_DOUBLE_EQ(serverorder::paidPartsTotal(o), 40);
+    o.partPaymentAmt = QStringLiteral(R"([{"amount":"40"},{"amount":"0.1"},{"amount":"0.2"}])");
+    EXPECT_DOUBLE_EQ(serverorder::paidPartsTotal(o), 40.3);
+    o.status = QStringLiteral("4");
+    EXPECT_FALSE(serverorder::showsParts(o));
+}
+
+TEST(ServerOrderActions, SheetGroupsFollowTheOrder)
+{
+    serverorder::DetailSettings s;
+    s.cashPrinter = true;
+    s.kitchenPrinter = true;
+    s.businessType = QStringLiteral("1");
+    s.smsAvailable = true;
+    s.allowUpdateOrder = true;
+    struct Case {
+        const char *order;
+        QStringList first;
+    };
+    const std::vector<Case> cases = {
+        {R"({"status":"3","payment_mode":"Cash","pay_mode":"1","is_split":"no","order_type":"Take Away","b2b_invoice_available":"no"})",
+         {"reOrder", "changePaymentType", "updateCustomer", "cancelOrder", "updateOrder", "retailReturn"}},
+        {R"({"status":"4","payment_mode":"Cash","pay_mode":"1","is_split":"no","b2b_invoice_available":"no"})", {"reOrder"}},
+        // A platform order: no change of payment type, no cancel, no update.
+        {R"({"status":"1","payment_mode":"Zomato","pay_mode":"5","is_split":"no","order_type":"zomato","b2b_invoice_available":"no"})",
+         {"reOrder", "updateCustomer", "retailReturn"}},
+        // Part-paid, FOC in any case, split absent, e-invoice, appointment.
+        {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","part_payment_flag":"yes","is_split":"no"})",
+         {"reOrder", "partial", "cancelOrder", "updateOrder", "retailReturn"}},
+        {R"({"status":"3","payment_mode":"FoC","pay_mode":"1","is_split":"no","b2b_invoice_available":"yes"})",
+         {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
+        // The record reads a missing is_split as "no".
+        {R"({"status":"3","payment_mode":"Cash","pay_mode":"1","order_type":"appointment","b2b_invoice_available":"no"})",
+         {"reOrder", "changePaymentType", "cancelOrder", "updateOrder", "retailReturn"}},
+        {R"({"status":"3","payment_mode":"RNPL","pay_mode":"1","is_split":"yes"})", {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
+        {R"({"status":"3","payment_mode":"Wallet","pay_mode":"-6","is_split":"no"})", {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
+    };
+    for (const Case &c : cases) {
+        const auto sheet = serverorder::actionSheet(O(c.order), kPlatforms, s);
+        EXPECT_EQ(actions(sheet.first), c.first) << c.order;
+        EXPECT_EQ(actions(sheet.print), (QStringList{"printBill", "kitchenPrint", "sendEmail"}));
+        EXPECT_EQ(actions(sheet.share), (QStringList{"invoice", "localPdfInvoice", "whatsApp", "sendSMS", "shareBill"}));
+    }
+    // Without the outlet's switch the update is not offered.
+    s.allowUpdateOrder = false;
+    EXPECT_FALSE(actions(serverorder::actionSheet(O(cases[0].order), kPlatforms, s).first).contains("updateOrder"));
+    // An odd group ends with a row of one; no SMS: four buttons in two rows.
+    EXPECT_EQ(serverorder::gridRows(serverorder::actionSheet(O(cases[0].order), kPlatforms, s).share).back().size(), 1u);
+    s.smsAvailable = false;
+    s.reprintKotRestrict = true;
+    const auto sheet = serverorder::actionSheet(O(cases[0].order), kPlatforms, s);
+    EXPECT_EQ(serverorder::gridRows(sheet.share).size(), 2u);
+    EXPECT_EQ(actions(sheet.print), (QStringList{"printBill", "sendEmail"}));
+    EXPECT_EQ(actions(serverorder::barButtons(O(cases[3].order), s)), (QStringList{"printBill", "partial"}));
+    s.tarvellon = true;
+    EXPECT_EQ(actions(serverorder::barButtons(O(cases[3].order), s)), (QStringList{"partial"}));
+}
+
+TEST(ServerOrderActions, CancelOfAnEarlierDayAndTheUpdateGate)
+{
+    const QDate today(2026, 12, 14);
+    const Order_DetailPojo yesterday = O(R"({"order_time":"2026-12-13 22:10:00"})");
+    const Order_DetailPojo now = O(R"({"order_time":"2026-12-14 08:00:00"})");
+    EXPECT_TRUE(serverorder::cancelRestricted(yesterday, QStringLiteral("disable"), today));
+    EXPECT_FALSE(serverorder::cancelRestricted(now, QStringLiteral("disable"), today));
+    EXPECT_FALSE(serverorder::cancelRestricted(yesterday, QStringLiteral("enable"), today));
+    EXPECT_FALSE(serverorder::cancelRestricted(yesterday, QString(), today));
+
+    EXPECT_TRUE(serverorder::canUpdate(O(R"({"part_payment_amt":"0","is_split":"no"})")));
+    EXPECT_TRUE(serverorder::canUpdate(O(R"({})")));
+    EXPECT_FALSE(serverorder::canUpdate(O(R"({"part_payment_amt":"[{}]"})")));
+    EXPECT_FALSE(serverorder::canUpdate(O(R"({"is_split":"yes"})")));
+}
+
+TEST(ServerOrderActions, TheCancelComparesTheStoredEnglishOrderType)
+{
+    AppLocalizations::init();
+    const QString takeAway = QStringLiteral("Take Away"), dineIn = QStringLiteral("Dine In");
+    EXPECT_TRUE(serverorder::cancelTouchesOutbox(O(R"({"order_type":"Take Away"})"), takeAway, dineIn));
+    EXPECT_TRUE(serverorder::cancelTouchesOutbox(O(R"({"order_type":"Dine In"})"), takeAway, dineIn));
+    // A stored "Take Away" matches even when the screen speaks Hindi.
+    EXPECT_FALSE(serverorder::cancelTouchesOutbox(O(R"({"order_type":"टेक अवे"})"), takeAway, dineIn));
+    EXPECT_FALSE(serverorder::cancelTouchesOutbox(O(R"({"order_type":"Take Away","table_name":"T1"})"), takeAway, dineIn));
+    EXPECT_FALSE(serverorder::cancelTouchesOutbox(O(R"({"order_type":"Take Away","sitting":"Hall"})"), takeAway, dineIn));
+}
+
+class OutboxRewrite : public ::testing::Test {
+protected:
+    QString add(const char *no, const char *rest = "204", const char *uniq = "U204", const char *time = "2026-12-14 10:00:00")
+    {
+        SendOrderPojo o;
+        o.orderNo = QString::fromLatin1(no);
+        o.restaurantId = QString::fromLatin1(rest);
+        o.restUniqueId = QString::fromLatin1(uniq);
+        o.orderTime = QString::fromLatin1(time);
+        o.orderTimestamp = QStringLiteral("1700") + o.orderNo.value();
+        o.grandTotal = QStringLiteral("100");
+        o.payMode = QStringLiteral("1");
+        return QString::number(DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), qs(o.toJson(true).dump()),
+                                                                QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("u1"))));
+    }
+    Json data(const QString &id) { return Json::parse(DBOrder::getByOrderId(id).orderdata.value().toStdString()); }
+    serverorder::OutboxKey key(const char *no, std::optional<QString> time = std::nullopt)
+    {
+        return {QString::fromLatin1(no), QStringLiteral("204"), QStringLiteral("U204"), time};
+    }
+};
+
+TEST_F(OutboxRewrite, OnlyTheOrdersOwnRowChanges)
+{
+    const QString twelve = add("12");
+    const QString other = add("112"); // its JSON contains "12" as well, and comes later
+    EXPECT_TRUE(serverorder::rewriteOutbox(key("12"), Json{{"pay_mode", "3"}, {"pay_mode_text", "UPI"}}));
+    EXPECT_EQ(data(twelve)["pay_mode"], "3");
+    EXPECT_EQ(data(twelve)["pay_mode_text"], "UPI");
+    EXPECT_EQ(data(other)["pay_mode"], "1");
+
+    // Another outlet's row with the same number, a wrong time, no row: unchanged.
+    const QString foreign = add("20", "999");
+    EXPECT_FALSE(serverorder::rewriteOutbox(key("20"), Json{{"order_status", "4"}}));
+    EXPECT_FALSE(data(foreign).contains("order_status") && data(foreign)["order_status"] == "4");
+    EXPECT_FALSE(serverorder::rewriteOutbox(key("12", QStringLiteral("2026-12-14 11:00:00")), Json{{"order_status", "4"}}));
+    EXPECT_TRUE(serverorder::rewriteOutbox(key("12", QStringLiteral("2026-12-14 10:00:00")), Json{{"order_status", "4"}}));
+    EXPECT_EQ(data(twelve)["order_status"], "4");
+    EXPECT_FALSE(serverorder::rewriteOutbox(key("404"), Json{{"order_status", "4"}}));
+}
+
+TEST(ServerOrderActions, CompletedPartListAppendsTheLastPart)
+{
+    const Order_DetailPojo o = O(R"({"part_payment_amt":"[{\"payment_mode\":\"1\",\"payment_mode_text\":\"Cash\",\"amount\":\"40.00\",\"paid_at\":\"2026-12-13 10:00:00\"}]"})");
+    PaymentMode m;
+    m.id = QStringLiteral("3");
+    m.type = QStringLiteral("UPI");
+    const std::optional<QString> list = serverorder::completedPartList(o, m, QStringLiteral("60.00"), QStringLiteral("2026-12-14 10:17:45"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(J(list->toUtf8().constData()), J(R"([{"payment_mode":"1","payment_mode_text":"Cash","amount":"40.00","paid_at":"2026-12-13 10:00:00"},
+        {"payment_mode":"3","payment_mode_text":"UPI","amount":"60.00","paid_at":"2026-12-14 10:17:45"}])"));
+    EXPECT_FALSE(serverorder::completedPartList(O(R"({"part_payment_amt":"{}"})"), m, "1", "t"));
+}
+
+TEST(ServerOrderActions, ReturnableLines)
+{
+    const auto lines = serverorder::returnableLines(O(R"({"order_details":[{"dishid":"1","dishname":"Rice","priceperdish":"49.5","price":"99","quantity":"2"},
+        {"dishid":"2","dishname":"Tea","price":"30","quantity":"1"}]})"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].at("price"), "49.5");
+    EXPECT_EQ(lines[1].at("price"), "30"); // no per-unit price: the line's
+    EXPECT_EQ(lines[0].at("max_qty"), "2");
+}
+
+// --- reorder ---------------------------------------------------------------------------
+
+class Reorder : public ::testing::Test {
+protected:
+    static DishPojo item(const char *id)
+    {
+        DishPojo d;
+        d.dishid = QString::fromLatin1(id);
+        d.dishname = QStringLiteral("Catalogue ") + QString::fromLatin1(id);
+        d.cusineid = QStringLiteral("4");
+        d.cusinenm = QStringLiteral("Grocery");
+        d.price = QStringLiteral("95");
+        d.allowOpenPrice = QStringLiteral("no");
+        d.inStock = QStringLiteral("12");
+        d.offers = QStringLiteral(R"({"offer_id":"7"})");
+        TaxData t;
+        t.value = QStringLiteral("12");
+        d.taxData = {t};
+        return d;
+    }
+    serverorder::DishLookup lookup = [](const QString &id) -> std::optional<DishPojo> {
+        if (id == QLatin1String("404")) return std::nullopt;
+        return item(id.toLatin1().constData());
+    };
+    QObject owner;
+    PrintFormat fmt{&owner};
+};
+
+TEST_F(Reorder, LineConversion)
+{
+    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","dishname":"Old","quantity":"3","price":"90",
+        "priceperdish":"30","taxes_data":[{"tax_per":"12","tax_value":"9"},{"tax_per":"5","tax_value":"3"}],"status":"3",
+        "sold_by":"each","weight":"1.5","hsn_no":"1006"})"));
+    const std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 0, fmt, lookup);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->price, "30.0");
+    EXPECT_EQ(c->taxAmt, "4.0");
+    EXPECT_EQ(c->totTax, "17.0");
+    EXPECT_EQ(c->status, "3"); // a cancelled line is reordered with its status
+    EXPECT_EQ(c->weight, "");  // sold by each: no weight
+    EXPECT_EQ(c->dishname, "Catalogue 5");
+    EXPECT_EQ(c->priceperdish, "30");
+    EXPECT_EQ(c->pWt, "26.0");
+    EXPECT_EQ(c->hsnNo, "1006");
+    EXPECT_EQ(c->inStock, "12");
+    EXPECT_EQ(c->prefid, "0");
+    EXPECT_EQ(c->isnew, true);
+}
+
+TEST_F(Reorder, BillDiscountComesOutOfTheLineDiscount)
+{
+    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"1","price":"200","discount":"30"})"));
+    const std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 10, fmt, lookup);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->totDiscount, "10.00");
+    EXPECT_EQ(c->discountPer, "5.00");
+    EXPECT_EQ(line.discount, "10.00"); // the order's line changed too
+}
+
+TEST_F(Reorder, VariantsTaxesWithoutListAndDroppedLines)
+{
+    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"2","price":"50","price_without_tax":"40",
+        "price_per_dish_without_tax":"20","preferences_json":[{"id":"1","name":"Large","quantity":"1","amount":"10","amount_wt":"8"},
+        {"id":"2","name":"Extra","quantity":"2","amount":"6","amount_wt":"4"}]})"));
+    std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 0, fmt, lookup);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->prenm, "1 X Large,Extra");
+    EXPECT_EQ(c->prefid, "1,2");
+    ASSERT_EQ(c->preArray->size(), 2u);
+    EXPECT_EQ((*c->preArray)[1].amount, "3.0");
+    EXPECT_EQ(c->taxAmt, "5.0");
+    EXPECT_EQ(c->totTax, "12.0");
+    EXPECT_EQ(c->perWt, "20");
+    EXPECT_EQ(c->pWt, "20.0");
+    EXPECT_EQ(c->offer, std::nullopt);
+
+    // The free item of a buy-one-get-one offer, an item gone from the catalogue.
+    OrderDetailPojo bogo = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"1","price":"50","discount":"50",
+        "offers":"{\"discount_type\":\"bogo\"}"})"));
+    EXPECT_FALSE(serverorder::reorderLine(bogo, 0, fmt, lookup));
+    OrderDetailPojo gone = OrderDetailPojo::fromJson(J(R"({"dishid":"404","quantity":"1","price":"50"})"));
+    EXPECT_FALSE(serverorder::reorderLine(gone, 0, fmt, lookup));
+    // A quantity of 0 divides by 1, not by zero.
+    OrderDetailPojo zero = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"0","price":"50"})"));
+    EXPECT_EQ(serverorder::reorderLine(zero, 0, fmt, lookup)->price, "50.0");
+
+    Order_DetailPojo all = O(R"({"order_details":[{"dishid":"404","quantity":"1","price":"5"}]})");
+    const serverorder::Reorder none = serverorder::reorder(all, 0, fmt, lookup);
+    EXPECT_TRUE(none.items.empty());
+    EXPECT_TRUE(none.ids.empty());
+}
+
+// --- the order history -------------------------------------------------------------------
+
+TEST(OrderHistory, PaymentColours)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"Cash", "#4CAF50"},        {"Credit Card", "#1976D2"}, {"credit card ", "#1976D2"}, {"Online UPI", "#7B1FA2"},
+        {"Cash on delivery", "#4CAF50"}, {"HDFC Card", "#2196F3"}, {"", "#9E9E9E"}, {"null", "#9E9E9E"},
+        {"Zomato", "#E23744"},      {"Net Banking", "#0097A7"},
+    };
+    for (const auto &[name, colour] : cases)
+        EXPECT_EQ(orderhistory::paymentColor(QString::fromUtf8(name)).name().toUpper(), QString::fromLatin1(colour)) << name;
+    // A name matching no key always takes the same fallback.
+    const QColor a = orderhistory::paymentColor(QStringLiteral("Sodexo")), b = orderhistory::paymentColor(QStringLiteral(" sodexo"));
+    EXPECT_EQ(a, b);
+    const QStringList fallback = {"#2196F3", "#4CAF50", "#9C27B0", "#FF9800", "#00BCD4", "#E91E63", "#795548", "#607D8B"};
+    EXPECT_TRUE(fallback.contains(a.name().toUpper()));
+}
+
+TEST(OrderHistory, RequestsByFilter)
+{
+    PaymentMode all, upi, partial;
+    all.type = QStringLiteral("All");
+    upi.id = QStringLiteral("3");
+    partial.id = QStringLiteral("-2");
+    struct Case {
+        bool dateWise;
+        QString duration;
+        std::optional<PaymentMode> mode;
+        const char *endpoint;
+        std::optional<QString> sentDuration, date, payMode;
+    };
+    const std::vector<Case> cases = {
+        {false, "This Month", all, "get_all_orders", "this_month", {}, {}},
+        {false, "Today", std::nullopt, "get_all_orders", "today", {}, {}},
+        {false, "Last Month", upi, "payment_mode_wise_orders", "last_month", {}, "3"},
+        {false, "Yesterday", partial, "payment_mode_wise_orders", "yesterday", {}, "-2"},
+        {true, "Yesterday", upi, "get_all_orders", {}, "2026-12-14", {}},
+        {false, "", all, "get_all_orders", "", {}, {}},
+    };
+    for (const Case &c : cases) {
+        const orderhistory::Request r = orderhistory::request(c.dateWise, QDate(2026, 12, 14), c.duration, c.mode);
+        EXPECT_EQ(r.endpoint, QString::fromLatin1(c.endpoint));
+        EXPECT_EQ(r.duration, c.sentDuration);
+        EXPECT_EQ(r.dateParam, c.date);
+        EXPECT_EQ(r.payMode, c.payMode);
+    }
+    EXPECT_EQ(orderhistory::durationKeys(true), QStringList{"today"});
+    EXPECT_EQ(orderhistory::durationKeys(false).size(), 5);
+}
+
+TEST(OrderHistory, PaymentModesAndRowTexts)
+{
+    PaymentMode cash;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    auto names = [](const std::vector<PaymentMode> &m) {
+        QStringList out;
+        for (const auto &p : m) out << p.id.value_or("-") + QLatin1Char(':') + p.type.value_or("");
+        return out;
+    };
+    EXPECT_EQ(names(orderhistory::paymentModes({cash}, true, "All", "Partial", "Split")),
+              (QStringList{"-:All", "1:Cash", "-2:Partial", "0:Split"}));
+    EXPECT_EQ(names(orderhistory::paymentModes({cash}, false, "All", "Partial", "Split")).size(), 3);
+    EXPECT_TRUE(orderhistory::paymentModes({}, true, "All", "Partial", "Split").empty());
+
+    OrderListPojo r = OrderListPojo::fromJson(J(R"({"order_no":"A-112","display_token":"7","b2b_invoice_available":"yes",
+        "table_id":"0","sitting":"","order_type":"zomato","payment_mode":"Zomato","cust_name":"Anita","cust_phone":"99"})"));
+    EXPECT_EQ(orderhistory::rowHeading(r, true), "#A-112(7) (E-Invoice)");
+    EXPECT_EQ(orderhistory::rowHeading(r, false), "#A-112 (E-Invoice)");
+    EXPECT_EQ(orderhistory::typeText(r, "1", kPlatforms, tr), "Zomato");
+    EXPECT_EQ(orderhistory::typeText(r, "2", kPlatforms, tr), "");
+    EXPECT_EQ(orderhistory::customerText(r), "Anita\t99");
+    // No table id in the reply: no table text.
+    const OrderListPojo bare = OrderListPojo::fromJson(J(R"({"order_type":"Take Away"})"));
+    EXPECT_EQ(orderhistory::typeText(bare, "1", kPlatforms, tr), "Take Away");
+    r.tableId = QStringLiteral("4");
+    r.tableName = QStringLiteral("T4");
+    EXPECT_EQ(orderhistory::typeText(r, "3", kPlatforms, tr), "<table>:T4");
+    EXPECT_TRUE(orderhistory::rowMatches(r, "112"));
+    EXPECT_TRUE(orderhistory::rowMatches(r, "7"));
+    EXPECT_FALSE(orderhistory::rowMatches(r, "a-112")); // case-sensitive
+}
+
+// --- the online order cards ------------------------------------------------------------
+
+TEST(OnlineOrders, ChipsCountTheLoadedOrders)
+{
+    std::vector<Order_DetailPojo> orders;
+    for (const char *s : {"6", "6", "1", "4", "9", ""}) orders.push_back(O((std::string(R"({"status":")") + s + "\"}").c_str()));
+    QStringList got;
+    for (const auto &c : onlineorders::statusChips(orders, tr)) got << c.key + QLatin1Char('=') + QString::number(c.count);
+    EXPECT_EQ(got, (QStringList{"all=6", "6=2", "1=1", "4=1"}));
+    EXPECT_EQ(onlineorders::filtered(orders, "6").size(), 2u);
+    EXPECT_EQ(onlineorders::filtered(orders, "7").size(), 0u);
+    EXPECT_EQ(onlineorders::filtered(orders, "all").size(), 6u);
+}
+
+TEST(OnlineOrders, GridAndCardTexts)
+{
+    EXPECT_EQ(onlineorders::columns(2000, true, 0), 6);
+    EXPECT_EQ(onlineorders::columns(3000, false, 0), 8);
+    EXPECT_EQ(onlineorders::columns(3000, false, 3), 3);
+    EXPECT_EQ(onlineorders::columns(200, false, 0), 1);
+    EXPECT_TRUE(onlineorders::isWide(false, 720));
+    EXPECT_FALSE(onlineorders::isWide(true, 1500));
+    EXPECT_EQ(onlineorders::paneWidth(1000), 380);
+    EXPECT_EQ(onlineorders::paneWidth(1400), 448);
+    EXPECT_EQ(onlineorders::paneWidth(2000), 480);
+
+    const Order_DetailPojo z = O(R"({"order_no":"1001","channel_order_id":"ZX9","order_type":"zomato","payment_mode":"Zomato",
+        "delivery_type":"","extra_json":"{\"otp\":\"4321\"}","cust_name":"Anita","cust_phone":"99","note":"",
+        "order_comment":"Less spicy","order_details":[{"quantity":"2","dishname":"Rice"},{"dishname":"Tea"},{"quantity":"1","dishname":"A"},{"quantity":"1","dishname":"B"}]})");
+    EXPECT_EQ(onlineorders::cardTitle(z, kPlatforms), "# 1001  #ZX9");
+    EXPECT_EQ(onlineorders::cardTitle(O(R"({"order_no":"1002","channel_order_id":"ZX9","order_type":"delivery"})"), kPlatforms), "# 1002");
+    EXPECT_EQ(onlineorders::otpBadge(z, [](const QString &t) { return deliveryorder::decodeText(t); }), "OTP: 4321");
+    EXPECT_EQ(onlineorders::sourceChip(z, kPlatforms, tr), "Zomato");
+    EXPECT_EQ(onlineorders::itemLines(z), (QStringList{"2 \u00D7 Rice", "Tea", "1 \u00D7 A"}));
+    EXPECT_EQ(onlineorders::moreLine(z, tr), "+1 <txt_items>");
+    EXPECT_EQ(onlineorders::noteLine(z), "Less spicy");
+    EXPECT_EQ(onlineorders::customerLine(z), "Anita  99");
+    EXPECT_EQ(onlineorders::deliveryChip(QStringLiteral(" Delivery "))->labelKey, "delivery");
+    EXPECT_EQ(onlineorders::deliveryChip(QStringLiteral("pickup"))->labelKey, "txt_take_away");
+    EXPECT_FALSE(onlineorders::deliveryChip(QString()));
+    EXPECT_EQ(onlineorders::sourceChip(O(R"({"order_type":"customer_app"})"), kPlatforms, tr), "<customer_app>");
+    EXPECT_EQ(onlineorders::sourceChip(O(R"({"order_type":"delivery","is_advance_order":"yes"})"), kPlatforms, tr), "<advance_order>");
+    EXPECT_TRUE(onlineorders::showsPrepStepper(O(R"({"order_type":"urban_piper","status":"6"})")));
+    EXPECT_FALSE(onlineorders::showsPrepStepper(O(R"({"order_type":"urban_piper","status":"1"})")));
+}
+
+// --- the sale return ---------------------------------------------------------------------
+
+TEST(SaleReturn, RemainingAndRefund)
+{
+    const salereturn::Line rice{"1", "Rice", "49.5", "3"};
+    const salereturn::Line tea{"2", "Tea", "x", "1.0"};
+    const std::map<QString, int> returned = salereturn::returnedSoFar(J(R"({"returned":{"1":"2","9":2.5}})"));
+    EXPECT_EQ(returned.at("1"), 2);
+    EXPECT_EQ(returned.at("9"), 3); // halves away from zero
+    EXPECT_EQ(salereturn::remaining(rice, returned), 1);
+    EXPECT_EQ(salereturn::sold(tea), 1); // a quantity with a point counts as 1
+    EXPECT_EQ(salereturn::price(tea), 0);
+    auto money = [](double v) { return PrintFormat::fixed(v, 2); };
+    EXPECT_EQ(salereturn::subtitle(rice, returned, money), "Price 49.50  \u2022  Sold 3  \u2022  Returned 2");
+    EXPECT_EQ(salereturn::subtitle(rice, {{"1", 3}}, money), "Price 49.50  \u2022  Fully returned");
+    EXPECT_TRUE(salereturn::returnedSoFar(J(R"({"returned":[1]})")).empty());
+
+    const std::vector<salereturn::Line> lines = {rice, tea};
+    EXPECT_DOUBLE_EQ(salereturn::refundTotal(lines, {2, 1}), 99);
+    const Json sent = salereturn::returnedLines(lines, {2, 0});
+    EXPECT_EQ(sent, J(R"([{"dish_id":"1","dish_name":"Rice","qty":2,"price":49.5,"amount":99.0}])"));
+    EXPECT_EQ(salereturn::modeText("store_credit"), "store credit");
+}
+
+// --- the update screen ----------------------------------------------------------------
+
+TEST(UpdateOrder, TotalsOfTheLinesThatStay)
+{
+    const std::vector<OrderDetailPojo> shown = {
+        OrderDetailPojo::fromJson(J(R"({"orderdetailid":"L1","price":"118.00","price_without_tax":"100.00","discount":"10","offer_id":"5",
+            "taxes_data":[{"tax_id":"2","tax_name":"CGST","tax_per":"9","tax_value":"9.00"}]})")),
+        OrderDetailPojo::fromJson(J(R"({"orderdetailid":"L2","price":"118.00","price_without_tax":"100.00",
+            "taxes_data":[{"tax_id":"2","tax_name":"CGST","tax_per":"9","tax_value":"4.50"},{"tax_name":"VAT","tax_per":"5","tax_value":"1"}]})")),
+        OrderDetailPojo::fromJson(J(R"({"orderdetailid":"L3","price":"10","price_without_tax":"10",
+            "taxes_data":[{"tax_name":"VAT","tax_per":"5","tax_value":"2"},{"tax_name":"VAT","tax_per":"12","tax_value":"3"}]})")),
+    };
+    updateorder::Totals t = updateorder::cal({shown[0], shown[1]}, {"L1"});
+    EXPECT_DOUBLE_EQ(t.grand, 118);
+    EXPECT_DOUBLE_EQ(t.sub, 100);
+    EXPECT_DOUBLE_EQ(t.itemDisc, 0);
+    EXPECT_FALSE(t.offerIds);
+    t = updateorder::cal({shown[0], shown[1]}, {"L2"});
+    EXPECT_DOUBLE_EQ(t.grand, 108);
+    EXPECT_DOUBLE_EQ(t.itemDisc, 10);
+    EXPECT_EQ(t.offerIds, "5");
+    // Discounts above the total: nothing below 0.
+    OrderDetailPojo big = shown[2];
+    big.discount = QStringLiteral("25");
+    t = updateorder::cal({big}, {});
+    EXPECT_DOUBLE_EQ(t.grand, 0);
+    EXPECT_DOUBLE_EQ(t.itemDisc, 10);
+
+    const std::vector<Tax> taxes = updateorder::taxCal(shown, {});
+    QStringList got;
+    for (const Tax &x : taxes) got << x.taxName.value_or("") + x.taxPer.value_or("") + QLatin1Char('=') + x.taxValue.value_or("");
+    EXPECT_EQ(got, (QStringList{"CGST9=13.5", "VAT5=3.0", "VAT12=3"}));
+}

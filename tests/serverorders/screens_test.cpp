@@ -1,0 +1,593 @@
+// The server order screens on the offscreen platform against the fake
+// outlet server: the order detail (what it shows, its sheet, cancel, part
+// payment, the reorder through the history list), the history's filters and
+// row colours, the online grid, the sale return's request and its credit
+// note, and the update screen's hand-over to the re-pricing.
+
+#include "deliveryorders/delivery_fixture.h"
+
+#include "database/db_dishes.h"
+#include "database/db_order.h"
+#include "database/db_payment_type.h"
+#include "helper/app_const.h"
+#include "print/retail_note_print.h"
+#include "rules/order_repricing.h"
+#include "rules/print_format.h"
+#include "rules/round_helper.h"
+#include "screens/orders/online_order_list_screen.h"
+#include "screens/orders/order_detail_screen.h"
+#include "screens/orders/order_list_screen.h"
+#include "screens/orders/sale_return_screen.h"
+#include "screens/orders/update_order_screen.h"
+#include "ui/common/routegenerator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using namespace dofix;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const char *kOrder = R"({"success":1,"order_id":"9005","order_no":"DM-9005","display_token":"12","b2b_invoice_available":"no",
+  "order_type":"Take Away","status":"3","pay_mode":"-2","payment_mode":"Partial","is_split":"no","salesman_name":"Asha",
+  "no_of_people":"0","order_time":"2026-12-14 09:15:00","cust_name":"Anita Rao","cust_phone":"9811122233",
+  "order_details":[{"orderdetailid":"L1","dishid":"1","dishname":"Basmati Rice 1kg","quantity":"2","priceperdish":"50","price":"100","status":"2"},
+                   {"orderdetailid":"L2","dishid":"2","dishname":"White Bread","quantity":"1","priceperdish":"40","price":"40","status":"3"}],
+  "amount":"133.33","taxes_data":[{"tax_name":"GST","tax_per":"5","tax_value":"6.67"}],"discount":"0","service_charge":"0",
+  "grand_total":"140","part_payment_amt":"[{\"payment_mode\":\"1\",\"payment_mode_text\":\"Cash\",\"amount\":\"40.00\",\"paid_at\":\"2026-12-14 09:15:00\"}]",
+  "part_payment_flag":"yes"})";
+
+std::vector<QString> calRows(QWidget *root, const char *container)
+{
+    std::vector<QString> out;
+    QWidget *c = find<QWidget>(root, QString::fromLatin1(container));
+    if (!c) return out;
+    for (QWidget *row : c->findChildren<QWidget *>(QStringLiteral("calRow"))) {
+        QStringList parts;
+        for (QLabel *l : row->findChildren<QLabel *>()) parts << l->text();
+        out.push_back(parts.join(QLatin1Char('=')));
+    }
+    return out;
+}
+
+class ServerOrdersTest : public DeliveryTest {
+protected:
+    void SetUp() override
+    {
+        DeliveryTest::SetUp();
+        KeyConst::saveString("type", QStringLiteral("1"));
+        KeyConst::saveString("cashprinter", QStringLiteral("true"));
+        KeyConst::saveString("allow_update_order", QStringLiteral("true"));
+        KeyConst::saveString("brand_id", QStringLiteral("9"));
+        auto &o = orderdialogs::openers();
+        o.cancelOrder = [this](QWidget *, orderdialogs::CancelOrderArgs a) -> QCoro::Task<std::optional<orderdialogs::CancelOrderAnswer>> {
+            cancels.push_back(a);
+            co_return cancelAnswer;
+        };
+        o.paymentMode = [this](QWidget *, std::vector<PaymentMode> modes,
+                               std::optional<PaymentMode>) -> QCoro::Task<std::optional<PaymentMode>> {
+            offeredModes = modes;
+            co_return chosenMode;
+        };
+        o.updatePaymentMode = [this](QWidget *, RepricingInput in) -> QCoro::Task<bool> {
+            repricing = in;
+            co_return updateAnswer;
+        };
+        Navigator::setRoot(&nav);
+        nav.resize(800, 1100); // portrait
+        nav.show();
+        nav.pushReplacementNamed(QStringLiteral("QueueOrderList"));
+    }
+    void TearDown() override
+    {
+        RetailNotePrint::installPrompt({});
+        while (nav.depth() > 0) nav.pop();
+        Navigator::setRoot(nullptr);
+        detail.reset();
+        DeliveryTest::TearDown();
+    }
+
+    OrderDetailScreen *openDetail(const char *reply, QSize size = QSize(800, 1100))
+    {
+        server.setReply("get_order_details", Reply::json(J(reply)));
+        detail = std::make_unique<OrderDetailScreen>(QStringLiteral("9005"), [this] { ++refreshes; });
+        detail->setParent(&window);
+        detail->resize(size);
+        detail->show();
+        EXPECT_TRUE(testenv::waitUntil([&] { return find<QWidget>(detail.get(), "detailUI") != nullptr; }));
+        return detail.get();
+    }
+    QString text(QWidget *root, const char *name)
+    {
+        auto *l = find<QLabel>(root, QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    // Pushes a route and keeps what it closes with.
+    void push(const QString &name, std::any arg = {})
+    {
+        closedWith = std::make_shared<std::optional<std::any>>();
+        auto keep = closedWith;
+        auto task = [](Navigator *n, QString route, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+            *out = co_await n->pushNamed(route, a);
+        };
+        task(&nav, name, arg, keep);
+    }
+    Json formJson(const Fields &f, const char *key)
+    {
+        for (const auto &[k, v] : f)
+            if (k == QLatin1String(key)) return Json::parse(v.toStdString());
+        return Json();
+    }
+    QString field(const Fields &f, const char *key)
+    {
+        for (const auto &[k, v] : f)
+            if (k == QLatin1String(key)) return v;
+        return QStringLiteral("<none>");
+    }
+
+    Navigator nav;
+    std::unique_ptr<OrderDetailScreen> detail;
+    int refreshes = 0;
+    std::vector<orderdialogs::CancelOrderArgs> cancels;
+    std::optional<orderdialogs::CancelOrderAnswer> cancelAnswer;
+    std::vector<PaymentMode> offeredModes;
+    std::optional<PaymentMode> chosenMode;
+    std::optional<RepricingInput> repricing;
+    bool updateAnswer = false;
+    std::shared_ptr<std::optional<std::any>> closedWith;
+};
+
+} // namespace
+
+TEST_F(ServerOrdersTest, DetailShowsTheOrder)
+{
+    OrderDetailScreen *s = openDetail(kOrder);
+    EXPECT_EQ(text(s, "headerTitle"), tr("_no") + QStringLiteral(" #DM-9005(12)"));
+    EXPECT_EQ(text(s, "orderTime"), "2026-12-14 09:15:00");
+    EXPECT_EQ(text(s, "chip_type"), "TAKE AWAY");
+    EXPECT_EQ(text(s, "chip_salesman"), "ASHA");
+    EXPECT_EQ(find<QWidget>(s, "chip_people"), nullptr); // "0" people
+    EXPECT_EQ(text(s, "info_customer"), "Anita Rao");
+    EXPECT_FALSE(find<QWidget>(s, "breakdown")->isVisibleTo(s)); // collapsed at first
+    click(s, "breakdownToggle");
+    EXPECT_TRUE(find<QWidget>(s, "breakdown")->isVisibleTo(s));
+    // One part of 40 on 140: paid, its mode, and 100 due.
+    EXPECT_EQ(calRows(s, "partUI"), (std::vector<QString>{tr("txt_amount_paid") + "=Rs 40.00", tr("payment_type") + "=Cash",
+                                                         tr("amount_due") + "=Rs 100.00"}));
+    EXPECT_DOUBLE_EQ(s->paidPartsTotal(), 40);
+    EXPECT_NE(find<QWidget>(s, "bar_printBill"), nullptr);
+    EXPECT_NE(find<QWidget>(s, "bar_partial"), nullptr);
+    EXPECT_EQ(lastForm("get_order_details"),
+              (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "9005"}}));
+    shot(s, "order_detail");
+
+    // The sheet offers the actions of the order; a button answers its word.
+    DialogScript::pushFn(QStringLiteral("OrderActionSheet"), [](QWidget *content) -> DialogResult {
+        EXPECT_NE(content->findChild<QWidget *>(QStringLiteral("sheet_updateOrder")), nullptr);
+        EXPECT_NE(content->findChild<QWidget *>(QStringLiteral("sheet_partial")), nullptr);
+        EXPECT_EQ(content->findChild<QWidget *>(QStringLiteral("sheet_changePaymentType")), nullptr); // paid in parts
+        return QVariant(QStringLiteral("kitchenPrint"));
+    });
+    (void)s->openBtnSheet();
+    EXPECT_TRUE(testenv::waitUntil([] { return !DialogScript::hasPending(QStringLiteral("OrderActionSheet")); }));
+}
+
+TEST_F(ServerOrdersTest, DetailViewsOfAFailedLoad)
+{
+    server.setReply("get_order_details", Reply::json(J(R"({"success":0,"message":"No such order"})")));
+    OrderDetailScreen s(QStringLiteral("1"));
+    s.setParent(&window);
+    s.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return s.orderReply().has_value(); }));
+    EXPECT_EQ(text(&s, "errorText"), "No such order");
+    server.setReply("get_order_details", Reply::raw("not json"));
+    OrderDetailScreen t(QStringLiteral("2"));
+    t.setParent(&window);
+    t.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return t.orderReply().has_value(); }));
+    EXPECT_EQ(text(&t, "errorText"), KeyConst::apiCatchErrorMsg(&t));
+}
+
+TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbox)
+{
+    SendOrderPojo stored;
+    stored.orderNo = QStringLiteral("DM-9005");
+    stored.restaurantId = QStringLiteral("204");
+    stored.restUniqueId = QStringLiteral("U204");
+    stored.orderTime = QStringLiteral("2026-12-14 09:15:00");
+    stored.partPaymentFlag = QStringLiteral("yes");
+    const int64_t row = DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), qs(stored.toJson(true).dump()),
+                                                         QStringLiteral("2026-12-14 09:15:00"), QStringLiteral("u1")));
+    OrderDetailScreen *s = openDetail(kOrder);
+    PaymentMode upi;
+    upi.id = QStringLiteral("3");
+    upi.type = QStringLiteral("UPI");
+    chosenMode = upi;
+    server.setReply("part_payment_update", Reply::json(J(R"({"success":1})")));
+    DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+    (void)s->btnClick(QStringLiteral("partial"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("part_payment_update") == 1 && refreshes == 1; }));
+    const Fields f = lastForm("part_payment_update");
+    EXPECT_EQ(field(f, "order_id"), "9005");
+    EXPECT_EQ(field(f, "part_pay_last_updated_at"), "2026-12-14 10:17:45");
+    EXPECT_EQ(formJson(f, "part_payment_amt"),
+              J(R"([{"payment_mode":"1","payment_mode_text":"Cash","amount":"40.00","paid_at":"2026-12-14 09:15:00"},
+                    {"payment_mode":"3","payment_mode_text":"UPI","amount":"100.00","paid_at":"2026-12-14 10:17:45"}])"));
+    const Json data = Json::parse(DBOrder::getByOrderId(QString::number(row)).orderdata.value().toStdString());
+    EXPECT_EQ(data["part_payment_flag"], "no");
+    EXPECT_EQ(Json::parse(data["part_payment_amt"].get<std::string>()).size(), 2u);
+    EXPECT_EQ(s->order()->partPaymentFlag, "no");
+
+    // A refusal keeps the order part-paid and says why.
+    server.setReply("part_payment_update", Reply::json(J(R"({"success":0,"message":"Already paid"})")));
+    server.setReply("get_order_details", Reply::json(J(kOrder)));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->order()->partPaymentFlag == QStringLiteral("yes"); }));
+    DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+    (void)s->btnClick(QStringLiteral("partial"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > 0 && feedback.toasts().back() == "Already paid"; }));
+    EXPECT_EQ(s->order()->partPaymentFlag, "yes");
+}
+
+TEST_F(ServerOrdersTest, CancelMarksTheOrderAndItsOwnOutboxRow)
+{
+    const char *takeAway = R"({"success":1,"order_id":"9001","order_no":"12","order_type":"Take Away","status":"3","pay_mode":"1",
+      "payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:00:00","grand_total":"100","order_details":[
+      {"dishid":"1","dishname":"Rice","quantity":"1","price":"100","status":"2"}]})";
+    auto addRow = [](const char *no) {
+        SendOrderPojo o;
+        o.orderNo = QString::fromLatin1(no);
+        o.restaurantId = QStringLiteral("204");
+        o.restUniqueId = QStringLiteral("U204");
+        o.orderTime = QStringLiteral("2026-12-14 09:00:00");
+        return QString::number(DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), qs(o.toJson(true).dump()),
+                                                                QStringLiteral("2026-12-14 09:00:00"), QStringLiteral("u1"))));
+    };
+    const QString mine = addRow("12"), other = addRow("112");
+    auto status = [](const QString &id) {
+        const Json d = Json::parse(DBOrder::getByOrderId(id).orderdata.value().toStdString());
+        return d.contains("order_status") ? QString::fromStdString(d["order_status"].dump()) : QStringLiteral("-");
+    };
+    const QString otherBefore = status(other);
+    OrderDetailScreen *s = openDetail(takeAway);
+
+    // An earlier day's order while such cancels are off: refused.
+    KeyConst::saveString("cancel_previous_date_orders_status", QStringLiteral("disable"));
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
+    (void)s->btnClick(QStringLiteral("cancelOrder"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), tr("cancel_order_restriction_msg"));
+    EXPECT_TRUE(cancels.empty());
+
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    cancelAnswer = orderdialogs::CancelOrderAnswer{false, QStringLiteral("no")};
+    (void)s->btnClick(QStringLiteral("cancelOrder"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1; }));
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].orderId, "9005");
+    EXPECT_FALSE(cancels[0].isUpdate);
+    EXPECT_EQ(status(mine), "\"4\"");
+    EXPECT_EQ(status(other), otherBefore);
+}
+
+TEST_F(ServerOrdersTest, ReorderFromTheHistoryClosesTheListWithTheMap)
+{
+    DBDishes::addDishes(Json::array({Json{{"dishid", 1}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "Basmati Rice 1kg"},
+                                          {"sold_by", "each"}, {"price", "90"},
+                                          {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "5"}, {"tax_amount", "1"}}})}}}));
+    server.setReply("get_all_orders", Reply::json(J(R"([{"order_id":"9005","order_no":"DM-9005","grand_total":"140","status":"3",
+        "payment_mode":"Cash","start_time":"2026-12-14 09:15"}])")));
+    server.setReply("get_order_details", Reply::json(J(R"({"success":1,"order_id":"9005","order_no":"DM-9005","status":"3",
+        "order_details":[{"dishid":"1","dishname":"Rice","quantity":"3","price":"90","priceperdish":"30",
+          "taxes_data":[{"tax_per":"12","tax_value":"6"},{"tax_per":"5","tax_value":"3"}]},
+          {"dishid":"77","dishname":"Gone","quantity":"1","price":"10"}]})")));
+    push(QStringLiteral("OrderList"));
+    auto *list = qobject_cast<OrderListScreen *>(nav.topPage());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(list, "order_9005") != nullptr; }));
+    tap(find<QWidget>(list, "order_9005"));
+    OrderDetailScreen *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        d = qobject_cast<OrderDetailScreen *>(nav.topPage());
+        return d && d->order().has_value();
+    }));
+    (void)d->btnClick(QStringLiteral("reOrder"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closedWith->has_value(); }));
+    const DialogResult r = [&]() -> DialogResult {
+        const std::any &a = **closedWith;
+        if (const auto *v = std::any_cast<QVariant>(&a)) return *v;
+        return std::nullopt;
+    }();
+    ASSERT_TRUE(r);
+    const QVariantMap m = r->toMap();
+    EXPECT_EQ(m.value("action").toString(), "reorder");
+    ASSERT_EQ(m.value("items").toList().size(), 1); // the line the catalogue lacks is left out
+    const DishOrderPojo line = m.value("items").toList().front().value<DishOrderPojo>();
+    EXPECT_EQ(line.price, "30.0");
+    EXPECT_EQ(line.totTax, "17.0");
+    EXPECT_EQ(line.taxAmt, "3.0");
+    EXPECT_EQ(m.value("ids").toList().front().toLongLong(), 1);
+    EXPECT_EQ(nav.depth(), 1); // the list is closed too
+}
+
+TEST_F(ServerOrdersTest, HistoryFiltersAndRowColours)
+{
+    PaymentMode cash, upi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    upi.id = QStringLiteral("3");
+    upi.type = QStringLiteral("Online UPI");
+    DBPaymentType::replaceAll({cash, upi});
+    server.setReply("get_all_orders", Reply::json(J(R"([
+        {"order_id":"1","order_no":"DM-1","grand_total":"100","status":"3","payment_mode":"Credit Card","start_time":"09:00"},
+        {"order_id":"2","order_no":"DM-2","grand_total":"50","status":"3","payment_mode":"Online UPI","start_time":"10:00","display_token":"7"},
+        {"order_id":"3","order_no":"DM-3","grand_total":"20","status":"4","payment_mode":"Cash","start_time":"11:00"}])")));
+    server.setReply("payment_mode_wise_orders", Reply::json(J("[]")));
+    nav.resize(1280, 800);
+    push(QStringLiteral("OrderList"));
+    auto *list = qobject_cast<OrderListScreen *>(nav.topPage());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->orders().size() == 3; }));
+    EXPECT_EQ(list->durations(), (QStringList{"Today", "Yesterday", "This Week", "This Month", "Last Month"}));
+    EXPECT_EQ(lastForm("get_all_orders"), (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"duration", "today"}}));
+    EXPECT_EQ(find<QWidget>(list, "order_1")->property("rowColor").toString(), "#1976D2");
+    EXPECT_EQ(find<QWidget>(list, "order_2")->property("rowColor").toString(), "#7B1FA2");
+    EXPECT_EQ(find<QWidget>(list, "order_3")->property("rowColor").toString(), "#E57373");
+    EXPECT_NE(find<QWidget>(find<QWidget>(list, "order_3"), "cancelledBadge"), nullptr);
+    shot(list, "order_history");
+
+    // The search narrows the rows without a request.
+    const int loads = count("get_all_orders");
+    list->setSearch(QStringLiteral("7"));
+    EXPECT_EQ(find<QWidget>(list, "order_1"), nullptr);
+    EXPECT_NE(find<QWidget>(list, "order_2"), nullptr);
+    list->setSearch(QString());
+    EXPECT_EQ(count("get_all_orders"), loads);
+
+    list->chooseDuration(QStringLiteral("This Month"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_all_orders") == loads + 1 && list->reply(); }));
+    EXPECT_EQ(lastForm("get_all_orders"), (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"duration", "this_month"}}));
+
+    list->choosePaymentMode(upi);
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("payment_mode_wise_orders") == 1 && list->reply(); }));
+    EXPECT_EQ(lastForm("payment_mode_wise_orders"),
+              (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"pay_mode", "3"}, {"duration", "this_month"}}));
+    EXPECT_NE(find<QWidget>(list, "orderListUI"), nullptr);
+    EXPECT_TRUE(anyLabelContains(list, tr("txt_no_data")));
+    list->choosePaymentMode(upi); // the same again: no load
+    EXPECT_EQ(count("payment_mode_wise_orders"), 1);
+
+    list->setDateWise(true);
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_all_orders") == loads + 2 && list->reply(); }));
+    EXPECT_EQ(lastForm("get_all_orders"), (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"date_param", "2026-12-14"}}));
+}
+
+TEST_F(ServerOrdersTest, HistoryInLandscapeShowsTheDetailBeside)
+{
+    server.setReply("get_all_orders", Reply::json(J(R"([{"order_id":"9005","order_no":"DM-9005","grand_total":"140","status":"3","payment_mode":"Cash"}])")));
+    server.setReply("get_order_details", Reply::json(J(kOrder)));
+    nav.resize(1280, 800);
+    push(QStringLiteral("OrderList"));
+    auto *list = qobject_cast<OrderListScreen *>(nav.topPage());
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(list, "order_9005") != nullptr; }));
+    tap(find<QWidget>(list, "order_9005"));
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        auto *pane = find<OrderDetailScreen>(list, "detailPane");
+        return pane && find<QWidget>(pane, "detailUI");
+    }));
+    QWidget *first = find<QWidget>(list, "detailPane");
+    EXPECT_EQ(find<QWidget>(first, "appBar"), nullptr); // a pane has no title bar
+    shot(list, "order_history_landscape");
+    tap(find<QWidget>(list, "order_9005"));
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QWidget *p = find<QWidget>(list, "detailPane");
+        return p && p != first;
+    })); // the same row again builds the pane afresh
+}
+
+TEST_F(ServerOrdersTest, OnlineGridCardsAndChips)
+{
+    server.setReply("get_orders_list_new", Reply::json(J(R"([
+      {"order_id":"101","order_no":"1001","channel_order_id":"ZX9","order_type":"zomato","status":"6","payment_mode":"Zomato",
+       "grand_total":"480","delivery_type":"delivery","extra_json":"{\"otp\":\"4321\"}","order_time":"2026-12-14 10:00:00",
+       "order_details":[{"quantity":"2","dishname":"Rice"},{"quantity":"1","dishname":"Tea"},{"quantity":"1","dishname":"A"},{"quantity":"1","dishname":"B"}]},
+      {"order_id":"102","order_no":"1002","order_type":"urban_piper","status":"6","payment_mode":"Swiggy","grand_total":"250",
+       "order_time":"2026-12-14 10:05:00","order_details":[{"quantity":"1","dishname":"Bread"}]},
+      {"order_id":"103","order_no":"1003","order_type":"customer_app","status":"1","grand_total":"90","order_details":[]}])")));
+    server.setReply("get_delivery_order_details", Reply::json(J(R"({"success":1,"order_type":"zomato","status":"6"})")));
+    nav.resize(1400, 800);
+    push(QStringLiteral("OnlineOrderList"));
+    auto *s = qobject_cast<OnlineOrderListScreen *>(nav.topPage());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->pages().orders().size() == 3; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(s, "card_101") != nullptr; }));
+    EXPECT_EQ(OnlineOrderListLink::onlineOrderGlobalKey(), &s->list());
+    QWidget *card = find<QWidget>(s, "card_101");
+    EXPECT_EQ(text(card, "cardTitle"), "# 1001  #ZX9");
+    EXPECT_EQ(text(card, "otpBadge"), "OTP: 4321");
+    EXPECT_EQ(text(card, "moreItems"), "+1 " + tr("txt_items"));
+    EXPECT_EQ(find<QWidget>(s, "tab_advance") != nullptr, KeyConst::retriveString("advance_order") == "true");
+    EXPECT_EQ(text(find<QWidget>(s, "chip_all"), "count"), "3");
+    EXPECT_EQ(text(find<QWidget>(s, "chip_6"), "count"), "2");
+    EXPECT_EQ(find<QWidget>(s, "chip_7"), nullptr);
+    EXPECT_GE(s->columnCount(), 2);
+    shot(s, "online_orders");
+
+    // The urban_piper card's stepper: 10 by default, minus to 5 and no further.
+    QWidget *up = find<QWidget>(s, "card_102");
+    ASSERT_NE(find<QWidget>(up, "prepStepper"), nullptr);
+    EXPECT_EQ(s->minutesOf("102"), "10");
+    EXPECT_EQ(s->list().prepMinutesOf("102"), "10");
+    s->stepMinutes("102", false);
+    s->stepMinutes("102", false);
+    EXPECT_EQ(s->minutesOf("102"), "5");
+    s->stepMinutes("102", true);
+    EXPECT_EQ(s->list().prepMinutesOf("102"), "10");
+
+    // The chips filter the loaded orders only.
+    const int loads = count("get_orders_list_new");
+    s->statusChip("1");
+    EXPECT_EQ(find<QWidget>(s, "card_101"), nullptr);
+    EXPECT_NE(find<QWidget>(s, "card_103"), nullptr);
+    EXPECT_EQ(count("get_orders_list_new"), loads);
+    s->statusChip("all");
+
+    // Wide: a tap shows the order in the side pane.
+    tap(find<QWidget>(s, "card_101"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->detailPane() != nullptr; }));
+    EXPECT_EQ(s->list().selectedOrder()->orderId, "101");
+    s->list().hideDetail();
+    EXPECT_EQ(s->detailPane(), nullptr);
+}
+
+TEST_F(ServerOrdersTest, SaleReturnRecordsTheRefundAndPrintsTheNoteOnItsOwn)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"1":"1"}})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1,"credit_note_no":"CN-1001"})")));
+    KeyConst::saveString("user_id", QStringLiteral("31"));
+    int prompts = 0;
+    RetailNotePrint::installPrompt([&prompts](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
+        if (++prompts == 1) throw std::runtime_error("printer is offline");
+        co_return std::nullopt; // skip
+    });
+    auto *screen = new SaleReturnScreen(QStringLiteral("DM-9005"), 9005, QStringLiteral("Anita Rao"),
+                                        {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "49.5"}, {"max_qty", "3"}},
+                                         {{"dish_id", "2"}, {"dish_name", "Tea"}, {"price", "30"}, {"max_qty", "1"}}});
+    QPointer<SaleReturnScreen> guard(screen);
+    auto result = std::make_shared<std::optional<DialogResult>>();
+    [](QWidget *ctx, SaleReturnScreen *s, std::shared_ptr<std::optional<DialogResult>> out) -> QCoro::Task<void> {
+        *out = co_await SaleReturnScreen::open(ctx, s);
+    }(&window, screen, result);
+    ASSERT_TRUE(testenv::waitUntil([&] { return screen->returned().size() == 1; }));
+    EXPECT_EQ(lastForm("get_order_returns"),
+              (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "9005"}, {"order_no", ""}}));
+    QWidget *rice = find<QWidget>(screen, "line_0");
+    EXPECT_EQ(text(rice, "subtitle"), "Price 49.50  \u2022  Sold 3  \u2022  Returned 1");
+    click(rice, "plus");
+    click(find<QWidget>(screen, "line_0"), "plus");
+    EXPECT_FALSE(find<QToolButton>(find<QWidget>(screen, "line_0"), "plus")->isEnabled()); // 2 left to return
+    EXPECT_EQ(find<QPushButton>(screen, "refundButton")->text(), "Refund 99.00  (cash)");
+    shot(screen, "sale_return");
+
+    click(screen, "refundButton");
+    ASSERT_TRUE(testenv::waitUntil([&] { return screen->recorded().has_value() && prompts == 1; }));
+    const Fields f = lastForm("create_sale_return");
+    EXPECT_EQ(field(f, "order_no"), "DM-9005");
+    EXPECT_EQ(field(f, "order_id"), "9005");
+    EXPECT_EQ(field(f, "refund_mode"), "cash");
+    EXPECT_EQ(field(f, "refund_amount"), "99.00");
+    EXPECT_EQ(field(f, "user_id"), "31");
+    EXPECT_EQ(field(f, "post_wallet"), "1");
+    EXPECT_EQ(formJson(f, "items_json"), J(R"([{"dish_id":"1","dish_name":"Rice","qty":2,"price":49.5,"amount":99.0}])"));
+    // The print failed after the return was recorded: said so, not "Return failed".
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty() && feedback.toasts().back().contains("not printed"); }));
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(find<QPushButton>(screen, "refundButton")->text(), "Print credit note");
+
+    // Pressed again, it prints the note only and closes with the result.
+    click(screen, "refundButton");
+    ASSERT_TRUE(testenv::waitUntil([&] { return result->has_value(); }));
+    EXPECT_EQ(count("create_sale_return"), 1);
+    EXPECT_EQ(prompts, 2);
+    const QVariantMap m = (**result)->toMap();
+    EXPECT_EQ(m.value("status").toString(), "returned");
+    EXPECT_EQ(m.value("credit_note_no").toString(), "CN-1001");
+    EXPECT_DOUBLE_EQ(m.value("amount").toDouble(), 99);
+}
+
+TEST_F(ServerOrdersTest, SaleReturnRefusedAndReplace)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":0})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":0})")));
+    SaleReturnScreen s(QStringLiteral("DM-1"), 0, QString(), {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "10"}, {"max_qty", "1.5"}}});
+    s.setParent(&window);
+    s.show();
+    EXPECT_EQ(count("get_order_returns"), 0); // no order id: nothing asked
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), "Select at least one item to return");
+    s.setQty(0, 1);
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().back() == "Return failed, please retry"; }));
+    EXPECT_EQ(field(lastForm("create_sale_return"), "order_id"), "0");
+
+    s.setMode(QStringLiteral("replace"));
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::exchangeActive; }));
+    EXPECT_EQ(AppConst::exchangeBillNo, "DM-1");
+    ASSERT_EQ(AppConst::exchangeReturnedItems.size(), 1);
+    EXPECT_EQ(AppConst::exchangeReturnedItems.front().value("qty").toInt(), 1);
+    EXPECT_DOUBLE_EQ(AppConst::exchangeReturnTotal, 10);
+    EXPECT_EQ(count("create_sale_return"), 1); // nothing recorded for an exchange
+    AppConst::clearExchange();
+}
+
+TEST_F(ServerOrdersTest, UpdateOrderHandsTheRemainingLinesToTheRepricing)
+{
+    const Order_DetailPojo order = Order_DetailPojo::fromJson(J(R"({"order_id":"77","grand_total":"236.00","order_comment":"no onion",
+      "order_details":[
+        {"orderdetailid":"L1","dishname":"Rice","quantity":"1","priceperdish":"118","price":"118.00","price_without_tax":"100.00",
+         "taxes_data":[{"tax_id":"1","tax_name":"CGST","tax_per":"9","tax_value":"9.00"},{"tax_id":"2","tax_name":"SGST","tax_per":"9","tax_value":"9.00"}]},
+        {"orderdetailid":"L2","dishname":"Dal","quantity":"1","priceperdish":"118","price":"118.00","price_without_tax":"100.00",
+         "taxes_data":[{"tax_id":"1","tax_name":"CGST","tax_per":"9","tax_value":"9.00"},{"tax_id":"2","tax_name":"SGST","tax_per":"9","tax_value":"9.00"}]},
+        {"orderdetailid":"L3","dishname":"Old","quantity":"1","price":"50","status":"3"}]})"));
+    UpdateOrderScreen s(order, QStringLiteral("77"));
+    s.setParent(&window);
+    s.resize(800, 1000);
+    s.show();
+    EXPECT_EQ(s.shown().size(), 2u); // the cancelled line is not offered
+    EXPECT_TRUE(anyLabelContains(&s, QStringLiteral("236.00")));
+    (void)s.onContinue();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), tr("select_min_one_item"));
+
+    tap(find<QWidget>(&s, "row_L2"));
+    EXPECT_EQ(s.ticked(), QStringList{"L2"});
+    EXPECT_DOUBLE_EQ(s.totals().grand, 118);
+    shot(&s, "update_order");
+    updateAnswer = true;
+    (void)s.onContinue();
+    ASSERT_TRUE(testenv::waitUntil([&] { return repricing.has_value(); }));
+    EXPECT_EQ(repricing->grand, "118.0");
+    EXPECT_EQ(repricing->sub, "100.0");
+    EXPECT_EQ(repricing->cancelIds, "L2");
+    EXPECT_EQ(repricing->orderId, "77");
+    ASSERT_EQ(repricing->taxes.size(), 2u);
+
+    // The re-pricing of that hand-over with a 10 % discount gives back 129.80.
+    QObject owner;
+    OrderRepricing r(*repricing, false, RoundRule::disabled(), PrintFormat(&owner));
+    r.setOffers({}, false);
+    r.setDiscount();
+    r.chooseKind(QStringLiteral("per"));
+    r.tapChip(QStringLiteral("10"));
+    EXPECT_EQ(r.payload()["refund_amount"], "129.80");
+    EXPECT_EQ(r.payload()["order_detail_ids"], "L2");
+}
+
+TEST_F(ServerOrdersTest, UpdateOrderOfEveryLineIsTheCancel)
+{
+    const Order_DetailPojo order = Order_DetailPojo::fromJson(J(R"({"order_id":"78","grand_total":"20",
+      "order_details":[{"orderdetailid":"A","dishname":"Tea","quantity":"1","price":"20","price_without_tax":"20"}]})"));
+    QVariantMap args;
+    args.insert("detail", QVariant::fromValue(order));
+    args.insert("id", QStringLiteral("78"));
+    push(QStringLiteral("UpdateOrder"), RouteMap{{"detail", std::any(order)}, {"id", std::any(QStringLiteral("78"))}});
+    auto *s = qobject_cast<UpdateOrderScreen *>(nav.topPage());
+    ASSERT_NE(s, nullptr);
+    s->toggle(QStringLiteral("A"));
+    cancelAnswer = orderdialogs::CancelOrderAnswer{false, QStringLiteral("no")};
+    DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+    (void)s->onContinue();
+    ASSERT_TRUE(testenv::waitUntil([&] { return closedWith->has_value(); }));
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].orderId, "78");
+    EXPECT_FALSE(repricing.has_value());
+    const std::any &a = **closedWith;
+    ASSERT_NE(std::any_cast<QVariant>(&a), nullptr);
+    EXPECT_EQ(std::any_cast<QVariant>(a).toString(), "cancelled");
+}

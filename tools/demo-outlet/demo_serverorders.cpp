@@ -1,0 +1,310 @@
+// The demo shop's order history as the outlet server keeps it: a handful of
+// sales of the last days (cash, card, credit card, UPI, a part-paid one, a
+// split one, a cancelled one) and every order this till uploaded, listed per
+// period and per payment mode; the detail of each, its invoice address, the
+// completion of a part payment, returns against a sale (the quantities
+// returned so far are kept while the outlet runs) with their credit notes.
+
+#include "demo_areas.h"
+#include "demo_shop.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Reply = FakeOutletServer::Reply;
+using Request = FakeOutletServer::Request;
+
+std::string at(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
+std::string money(double v) { return QString::number(v, 'f', 2).toStdString(); }
+double num(const Json &v)
+{
+    if (v.is_number()) return v.get<double>();
+    if (!v.is_string()) return 0;
+    bool ok = false;
+    const double d = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
+    return ok ? d : 0;
+}
+std::string text(const Json &o, const char *k)
+{
+    if (!o.is_object() || !o.contains(k) || o[k].is_null()) return {};
+    return o[k].is_string() ? o[k].get<std::string>() : o[k].dump();
+}
+
+struct Sale {
+    const char *id;
+    const char *no;
+    int daysAgo;
+    int hour;
+    const char *payMode;
+    const char *paymentMode;
+    const char *status;
+    std::vector<std::pair<int, int>> lines; // item id, quantity
+    Json extra;
+};
+
+struct Store {
+    bool built = false;
+    std::vector<Json> orders;                     // full details
+    std::map<std::string, std::map<std::string, double>> returned; // order id -> dish id -> qty
+    int creditNotes = 0;
+};
+
+Store &store()
+{
+    static Store s;
+    return s;
+}
+
+Json detailOf(DemoShop &shop, const Sale &s)
+{
+    Json lines = Json::array();
+    double total = 0;
+    int n = 1;
+    for (const auto &[itemId, qty] : s.lines) {
+        for (const Json &i : shop.items()) {
+            if (i.value("dishid", std::string()) != std::to_string(itemId)) continue;
+            const double price = std::stod(i.value("price", std::string("0")));
+            total += price * qty;
+            const double without = std::round(price / 1.05 * 100) / 100;
+            lines.push_back(Json{{"orderdetailid", std::string(s.id) + std::to_string(n++)},
+                                 {"dishid", i["dishid"]},
+                                 {"dishname", i["dishname"]},
+                                 {"quantity", std::to_string(qty)},
+                                 {"priceperdish", money(price)},
+                                 {"price", money(price * qty)},
+                                 {"price_per_dish_without_tax", money(without)},
+                                 {"price_without_tax", money(without * qty)},
+                                 {"taxes_data", Json::array({Json{{"tax_id", "1"}, {"tax_name", "GST"}, {"tax_per", "5"},
+                                                                  {"tax_value", money((price - without) * qty)}}})},
+                                 {"status", "2"}});
+        }
+    }
+    const double tax = std::round((total - total / 1.05) * 100) / 100;
+    const QDateTime when(QDate::currentDate().addDays(-s.daysAgo), QTime(s.hour, 15));
+    Json o{{"success", 1},
+           {"order_id", s.id},
+           {"order_no", s.no},
+           {"token", std::string(s.id).substr(2)},
+           {"display_token", ""},
+           {"b2b_invoice_available", "no"},
+           {"order_type", "Take Away"},
+           {"status", s.status},
+           {"status_text", ""},
+           {"pay_mode", s.payMode},
+           {"payment_mode", s.paymentMode},
+           {"is_split", "no"},
+           {"order_time", at(when)},
+           {"order_details", lines},
+           {"amount", money(total - tax)},
+           {"taxes_data", Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "2.5"}, {"tax_value", money(tax / 2)}},
+                                       Json{{"tax_name", "SGST"}, {"tax_per", "2.5"}, {"tax_value", money(tax / 2)}}})},
+           {"discount", "0"},
+           {"grand_total", money(total)},
+           {"part_payment_amt", ""},
+           {"part_payment_flag", "no"},
+           {"cust_name", ""},
+           {"cust_phone", ""},
+           {"cust_email", ""},
+           {"invoice_url", ""}};
+    for (auto it = s.extra.begin(); it != s.extra.end(); ++it) o[it.key()] = it.value();
+    if (o["pay_mode"] == "-2" && o["part_payment_amt"] == "") {
+        const double paid = std::round(total * 0.4);
+        o["part_payment_amt"] = Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"},
+                                                  {"amount", money(paid)}, {"paid_at", at(when)}}})
+                                    .dump();
+        o["part_payment_flag"] = "yes";
+    }
+    if (o["is_split"] == "yes")
+        o["split_data"] = Json::array({Json{{"split_amount", money(std::round(total / 2))}, {"payment_mode", "Cash"}},
+                                       Json{{"split_amount", money(total - std::round(total / 2))}, {"payment_mode", "UPI"}}});
+    return o;
+}
+
+void build(DemoShop &shop)
+{
+    Store &st = store();
+    if (st.built) return;
+    st.built = true;
+    const std::vector<Sale> sales = {
+        {"9001", "DM-9001", 0, 9, "1", "Cash", "3", {{1, 2}, {10, 1}}, Json{{"cust_name", "Priya Sharma"}, {"cust_phone", "9845012345"}}},
+        {"9002", "DM-9002", 0, 10, "2", "Card", "3", {{7, 1}, {8, 2}}, Json::object()},
+        {"9003", "DM-9003", 0, 11, "4", "Credit Card", "3", {{3, 1}, {4, 1}, {5, 3}},
+         Json{{"cust_name", "Rahul Verma"}, {"cust_phone", "9900011122"}, {"cust_email", "rahul@example.com"}}},
+        {"9004", "DM-9004", 1, 17, "3", "Online UPI", "3", {{2, 1}, {9, 2}}, Json{{"display_token", "12"}}},
+        {"9005", "DM-9005", 1, 18, "-2", "Partial", "3", {{6, 4}, {11, 2}}, Json{{"cust_name", "Anita Rao"}, {"cust_phone", "9811122233"}}},
+        {"9006", "DM-9006", 3, 12, "0", "Split", "3", {{12, 1}, {13, 2}}, Json{{"is_split", "yes"}}},
+        {"9007", "DM-9007", 5, 19, "1", "Cash", "4", {{14, 1}}, Json::object()},
+        // The sales of the customers' order histories.
+        {"4801", "DM-4801", 3, 13, "-2", "Part payment", "1", {{1, 2}, {6, 3}},
+         Json{{"cust_name", "Priya Sharma"}, {"cust_phone", "9845012345"}, {"grand_total", "500.00"},
+              {"part_payment_amt", R"([{"payment_mode":"1","payment_mode_text":"Cash","amount":"200","paid_at":"2026-01-01 13:15:00"}])"},
+              {"part_payment_flag", "yes"}}},
+        {"4790", "DM-4790", 9, 16, "1", "cash", "3", {{2, 4}, {9, 6}}, Json{{"cust_name", "Priya Sharma"}, {"grand_total", "1240.00"}}},
+        {"4770", "DM-4770", 20, 18, "2", "card", "4", {{3, 2}}, Json{{"cust_name", "Priya Sharma"}, {"grand_total", "310.00"}}},
+    };
+    for (const Sale &s : sales) st.orders.push_back(detailOf(shop, s));
+}
+
+// An order this till uploaded, as the server's detail.
+Json fromUpload(const Json &held)
+{
+    const Json &u = held.contains("order") ? held["order"] : Json::object();
+    Json lines = Json::array();
+    if (u.contains("order") && u["order"].is_array())
+        for (const Json &l : u["order"]) {
+            std::string name = text(l, "dishname");
+            if (name.empty()) name = text(l, "dish_name");
+            lines.push_back(Json{{"orderdetailid", text(l, "order_detail_id")},
+                                 {"dishid", text(l, "dishid")},
+                                 {"dishname", name},
+                                 {"quantity", text(l, "quantity")},
+                                 {"priceperdish", text(l, "price_per_dish")},
+                                 {"price", text(l, "price")},
+                                 {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
+                                 {"price_without_tax", text(l, "price_without_tax")},
+                                 {"status", "2"}});
+        }
+    const std::string id = std::to_string(100000 + held.value("order_no", 0));
+    std::string mode = text(u, "pay_mode_text");
+    if (mode.empty()) mode = text(u, "payment_mode");
+    return Json{{"success", 1},
+                {"order_id", id},
+                {"order_no", text(u, "order_no")},
+                {"token", text(u, "token")},
+                {"display_token", text(u, "display_token")},
+                {"b2b_invoice_available", "no"},
+                {"order_type", text(u, "order_type")},
+                {"status", text(u, "order_status").empty() ? "3" : text(u, "order_status")},
+                {"pay_mode", text(u, "pay_mode")},
+                {"payment_mode", mode},
+                {"is_split", "no"},
+                {"order_time", text(u, "order_time")},
+                {"order_details", lines},
+                {"amount", text(u, "total_amt")},
+                {"taxes_data", Json::array()},
+                {"discount", "0"},
+                {"grand_total", text(u, "grand_total")},
+                {"part_payment_amt", text(u, "part_payment_amt")},
+                {"part_payment_flag", text(u, "part_payment_flag").empty() ? "no" : text(u, "part_payment_flag")},
+                {"cust_name", text(u, "cust_name")},
+                {"cust_phone", text(u, "cust_phone")},
+                {"invoice_url", ""}};
+}
+
+std::vector<Json> everyOrder(DemoShop &shop)
+{
+    build(shop);
+    std::vector<Json> out;
+    const Json &held = shop.orders().orders();
+    // Newest first, the uploaded ones being the newest.
+    for (auto it = held.rbegin(); it != held.rend(); ++it) out.push_back(fromUpload(*it));
+    for (const Json &o : store().orders) out.push_back(o);
+    return out;
+}
+
+Json *findOrder(DemoShop &shop, const std::string &id)
+{
+    build(shop);
+    for (Json &o : store().orders)
+        if (o.value("order_id", std::string()) == id) return &o;
+    return nullptr;
+}
+
+bool inPeriod(const Json &o, const std::string &duration, const std::string &date)
+{
+    const QDateTime t = QDateTime::fromString(QString::fromStdString(text(o, "order_time")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid()) return true;
+    const QDate d = t.date(), today = QDate::currentDate();
+    if (!date.empty()) return d == QDate::fromString(QString::fromStdString(date), QStringLiteral("yyyy-MM-dd"));
+    if (duration == "today") return d == today;
+    if (duration == "yesterday") return d == today.addDays(-1);
+    if (duration == "this_week") return d > today.addDays(-today.dayOfWeek()) && d <= today;
+    if (duration == "this_month") return d.year() == today.year() && d.month() == today.month();
+    if (duration == "last_month") {
+        const QDate last = today.addMonths(-1);
+        return d.year() == last.year() && d.month() == last.month();
+    }
+    return true;
+}
+
+Json entryOf(const Json &o)
+{
+    return Json{{"order_id", o["order_id"]},         {"order_no", o["order_no"]},
+                {"display_token", o["display_token"]}, {"start_time", o["order_time"]},
+                {"grand_total", o["grand_total"]},   {"table_id", "0"},
+                {"table_name", ""},                  {"status", o["status"]},
+                {"order_type", o["order_type"]},     {"payment_mode", o["payment_mode"]},
+                {"cust_name", o.value("cust_name", Json(""))}, {"cust_phone", o.value("cust_phone", Json(""))},
+                {"sitting", ""},                     {"b2b_invoice_available", o["b2b_invoice_available"]}};
+}
+
+Json list(DemoShop &shop, const Request &req, bool byMode)
+{
+    const std::string duration = demoField(req, QStringLiteral("duration"));
+    const std::string date = demoField(req, QStringLiteral("date_param"));
+    const std::string mode = demoField(req, QStringLiteral("pay_mode"));
+    Json out = Json::array();
+    for (const Json &o : everyOrder(shop)) {
+        if (!inPeriod(o, duration, date)) continue;
+        if (byMode && text(o, "pay_mode") != mode) continue;
+        out.push_back(entryOf(o));
+    }
+    return out;
+}
+
+std::optional<Reply> answerServerOrders(DemoShop &shop, const Request &req)
+{
+    const QString &e = req.endpoint;
+    if (e == QLatin1String("get_all_orders")) return Reply::json(list(shop, req, false));
+    if (e == QLatin1String("payment_mode_wise_orders")) return Reply::json(list(shop, req, true));
+    if (e == QLatin1String("get_order_details")) {
+        const std::string id = demoField(req, QStringLiteral("order_id"));
+        for (const Json &o : everyOrder(shop))
+            if (text(o, "order_id") == id) return Reply::json(o);
+        return Reply::json(Json{{"success", 0}, {"message", "No such order"}});
+    }
+    if (e == QLatin1String("generate_invoice_pdf_using_order_id")) {
+        const std::string host = req.header("host").toStdString();
+        return Reply::json(Json{{"success", 1}, {"file_url", "http://" + host + "/dashboard/demo/orders"}});
+    }
+    if (e == QLatin1String("part_payment_update")) {
+        Json *o = findOrder(shop, demoField(req, QStringLiteral("order_id")));
+        const Json parts = Json::parse(demoField(req, QStringLiteral("part_payment_amt")), nullptr, false);
+        if (!parts.is_array()) return Reply::json(Json{{"success", 0}, {"message", "The parts are not a list."}});
+        if (o) {
+            (*o)["part_payment_amt"] = parts.dump();
+            (*o)["part_payment_flag"] = "no";
+        }
+        return Reply::json(Json{{"success", 1}, {"message", "Payment completed"}});
+    }
+    if (e == QLatin1String("reelo_revert_points_delete_bill")) return Reply::json(Json{{"success", 1}});
+    if (e == QLatin1String("get_order_returns")) {
+        Json returned = Json::object();
+        for (const auto &[dish, qty] : store().returned[demoField(req, QStringLiteral("order_id"))]) returned[dish] = qty;
+        return Reply::json(Json{{"success", 1}, {"returned", returned}});
+    }
+    if (e == QLatin1String("create_sale_return")) {
+        const Json items = Json::parse(demoField(req, QStringLiteral("items_json")), nullptr, false);
+        if (!items.is_array() || items.empty())
+            return Reply::json(Json{{"success", 0}, {"message", "Nothing to return."}});
+        auto &returned = store().returned[demoField(req, QStringLiteral("order_id"))];
+        for (const Json &l : items) returned[text(l, "dish_id")] += num(l.value("qty", Json(0)));
+        const std::string note = "CN-" + std::to_string(1000 + ++store().creditNotes);
+        const bool credit = demoField(req, QStringLiteral("refund_mode")) == "store_credit";
+        return Reply::json(Json{{"success", 1}, {"message", "Return recorded"}, {"credit_note_no", note},
+                                {"wallet_credited", credit}});
+    }
+    return std::nullopt;
+}
+
+const DemoArea area("serverorders", &answerServerOrders);
+
+} // namespace
