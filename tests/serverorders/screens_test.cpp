@@ -209,6 +209,10 @@ TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbo
     upi.type = QStringLiteral("UPI");
     chosenMode = upi;
     server.setReply("part_payment_update", Reply::json(J(R"({"success":1})")));
+    // The screen reloads the order after the update; the server then has it paid.
+    Json paid = J(kOrder);
+    paid["part_payment_flag"] = "no";
+    server.setReply("get_order_details", Reply::json(paid));
     DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
     (void)s->btnClick(QStringLiteral("partial"));
     ASSERT_TRUE(testenv::waitUntil([&] { return count("part_payment_update") == 1 && refreshes == 1; }));
@@ -225,8 +229,8 @@ TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbo
 
     // A refusal keeps the order part-paid and says why.
     server.setReply("part_payment_update", Reply::json(J(R"({"success":0,"message":"Already paid"})")));
-    server.setReply("get_order_details", Reply::json(J(kOrder)));
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->order()->partPaymentFlag == QStringLiteral("yes"); }));
+    s = openDetail(kOrder);
+    ASSERT_EQ(s->order()->partPaymentFlag, "yes");
     DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
     (void)s->btnClick(QStringLiteral("partial"));
     ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > 0 && feedback.toasts().back() == "Already paid"; }));
@@ -272,6 +276,23 @@ TEST_F(ServerOrdersTest, CancelMarksTheOrderAndItsOwnOutboxRow)
     EXPECT_FALSE(cancels[0].isUpdate);
     EXPECT_EQ(status(mine), "\"4\"");
     EXPECT_EQ(status(other), otherBefore);
+}
+
+TEST_F(ServerOrdersTest, CancelWithStockBackReturnsOnlyTheLinesStillOpen)
+{
+    DBDishes::addDishes(Json::array({Json{{"dishid", 1}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "Basmati Rice 1kg"},
+                                          {"sold_by", "each"}, {"price", "90"}, {"item_type", "composite_item"}, {"composite_item_track_stock", "true"}, {"in_stock", "10"}}}));
+    // Two lines of one item: 2 still open, 5 cancelled earlier (their stock already went back then).
+    OrderDetailScreen *s = openDetail(R"({"success":1,"order_id":"9005","order_no":"DM-9005","order_type":"Home Delivery",
+      "status":"3","pay_mode":"1","payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:00:00","grand_total":"180",
+      "order_details":[{"dishid":"1","dishname":"Rice","quantity":"2","price":"90","status":"2"},
+                       {"dishid":"1","dishname":"Rice","quantity":"5","price":"90","status":"3"}]})");
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    cancelAnswer = orderdialogs::CancelOrderAnswer{false, QStringLiteral("yes")};
+    (void)s->btnClick(QStringLiteral("cancelOrder"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1; }));
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(rec::colTextForm(*DBDishes::getItemById(QStringLiteral("1")), "currrentstock").toDouble(), 12.0);
 }
 
 TEST_F(ServerOrdersTest, ReorderFromTheHistoryClosesTheListWithTheMap)
