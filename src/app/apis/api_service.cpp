@@ -1,6 +1,7 @@
 #include "apis/api_service.h"
 
 #include "database/key_const.h"
+#include "model/record_rules.h"
 #include "platform/connectivity.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,12 @@ std::optional<int64_t> successCode(const Json &reply)
         if (d == double(int64_t(d))) return int64_t(d);
     }
     return std::nullopt;
+}
+
+QString successText(const Json &reply)
+{
+    if (!reply.is_object() || !reply.contains("success") || reply["success"].is_null()) return QString();
+    return rec::textForm(reply["success"]);
 }
 
 QString baseAddress()

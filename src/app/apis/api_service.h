@@ -43,6 +43,8 @@ inline Json failed() { return Json{{"success", 102}}; }
 
 // The "success" member of a reply map, when it is a number.
 std::optional<int64_t> successCode(const Json &reply);
+// The same member in its text form ("1" and 1 alike); empty when absent or null.
+QString successText(const Json &reply);
 
 // --- building blocks, exposed for the endpoint tables and tests ------------
 QString baseAddress();

@@ -41,6 +41,10 @@
 
 namespace {
 
+using orderWidgets::label;
+using orderWidgets::card;
+using orderWidgets::rule;
+
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("DeliveryDetailScreen"), [](const RouteTarget &t) {
         Order_DetailPojo order;
@@ -60,36 +64,9 @@ const bool g_registered = [] {
 QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString trKey(const QString &key) { return trevko::tr(key); }
 
-QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
-{
-    auto *l = new QLabel(text);
-    l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
-    return l;
-}
 
-QFrame *card(const QString &objectName)
-{
-    auto *f = new QFrame;
-    f->setObjectName(objectName);
-    f->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:10px;border:1px solid %3;}")
-                         .arg(objectName, trevko::css(trevko::theme().surface), trevko::css(trevko::theme().divider)));
-    return f;
-}
 
-QFrame *rule()
-{
-    auto *l = new QFrame;
-    l->setFrameShape(QFrame::HLine);
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::theme().divider)));
-    return l;
-}
 
-QString replyCode(const Json &reply)
-{
-    if (!reply.is_object() || !reply.contains("success") || reply["success"].is_null()) return QString();
-    return rec::textForm(reply["success"]);
-}
 
 // The detail's print callback: its own action handler, while it is shown.
 QCoro::Task<void> actOn(QPointer<DeliveryDetailScreen> self, QString action)
@@ -332,16 +309,13 @@ void DeliveryDetailScreen::redraw()
         QWidget *busy = TrevkoProgress::CustProgress(content);
         busy->setObjectName(QStringLiteral("progress"));
         v->addWidget(busy, 1, Qt::AlignCenter);
-    } else if (replyCode(*m_reply) == QLatin1String("101")) {
-        QPointer<DeliveryDetailScreen> self(this);
-        v->addWidget(new NoInternetDialog([self] {
-            if (!self) return;
-            self->m_reply.reset();
-            self->redraw();
-            (void)self->getData();
-        }), 1);
-    } else if (replyCode(*m_reply) == QLatin1String("102")) {
-        v->addWidget(deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText")), 1);
+    } else if (QWidget *failed = orderWidgets::failedReplyBody(api::successText(*m_reply), [self = QPointer<DeliveryDetailScreen>(this)] {
+                   if (!self) return;
+                   self->m_reply.reset();
+                   self->redraw();
+                   (void)self->getData();
+               }, this)) {
+        v->addWidget(failed, 1);
     } else {
         v->addWidget(detailUI(), 1);
     }
@@ -352,30 +326,13 @@ void DeliveryDetailScreen::redraw()
 
 QWidget *DeliveryDetailScreen::detailUI()
 {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("detailUI"));
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(10, 10, 10, 10);
-    v->setSpacing(8);
-    v->addWidget(headerCard());
-    auto *scroll = new QScrollArea(w);
-    scroll->setObjectName(QStringLiteral("detailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    auto *iv = new QVBoxLayout(inner);
-    iv->setContentsMargins(0, 0, 0, 0);
-    iv->setSpacing(8);
-    iv->addWidget(itemsCard());
-    iv->addWidget(customerCard());
-    iv->addStretch(1);
-    scroll->setWidget(inner);
-    v->addWidget(scroll, 1);
-    if (deliveryorder::showsPrepBar(*m_order)) v->addWidget(minuteBar(true));
-    if (deliveryorder::showsDeliveryBar(*m_order)) v->addWidget(minuteBar(false));
-    v->addWidget(buttonUI());
-    return w;
+    QWidget *header = headerCard();
+    const QList<QWidget *> cards{itemsCard(), customerCard()};
+    QList<QWidget *> bars;
+    if (deliveryorder::showsPrepBar(*m_order)) bars << minuteBar(true);
+    if (deliveryorder::showsDeliveryBar(*m_order)) bars << minuteBar(false);
+    bars << buttonUI();
+    return orderWidgets::detailColumn(header, cards, bars);
 }
 
 QWidget *DeliveryDetailScreen::headerCard()

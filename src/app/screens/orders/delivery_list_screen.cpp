@@ -1,5 +1,6 @@
 #include "screens/orders/delivery_list_screen.h"
 
+#include "apis/api_service.h"
 #include "database/key_const.h"
 #include "flows/delivery_order_helper.h"
 #include "helper/clock.h"
@@ -283,9 +284,7 @@ QWidget *DeliveryListScreen::body()
 {
     const std::optional<Json> &reply = m_pages.lastReply();
     if (!reply) return deliveryui::placeholderRows(7);
-    const QString code = reply->is_object() && reply->contains("success") && !(*reply)["success"].is_null()
-                             ? rec::textForm((*reply)["success"])
-                             : QString();
+    const QString code = api::successText(*reply);
     if (code == QLatin1String("101")) {
         // A retry that loads again, as the other order lists do.
         return new NoInternetDialog([self = QPointer<DeliveryListScreen>(this)] {

@@ -1,5 +1,6 @@
 #include "screens/orders/online_order_list_screen.h"
 
+#include "apis/api_service.h"
 #include "database/key_const.h"
 #include "flows/delivery_order_helper.h"
 #include "helper/clock.h"
@@ -36,6 +37,8 @@
 
 namespace {
 
+using orderWidgets::label;
+
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("OnlineOrderListScreen"), [](const RouteTarget &t) {
         WaiterService *lan = nullptr;
@@ -50,13 +53,6 @@ QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString trKey(const QString &key) { return trevko::tr(key); }
 QString plain(const OptText &v) { return v.value_or(QString()); }
 
-QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
-{
-    auto *l = new QLabel(text);
-    l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
-    return l;
-}
 
 QString dateText(const QDate &d) { return QLocale(QLocale::English).toString(d, QStringLiteral("dd MMMM yyyy")); }
 
@@ -267,18 +263,13 @@ QWidget *OnlineOrderListScreen::body()
         v->addWidget(busy, 1, Qt::AlignCenter);
         return w;
     }
-    const QString code = reply->is_object() && reply->contains("success") && !(*reply)["success"].is_null()
-                             ? rec::textForm((*reply)["success"])
-                             : QString();
-    if (code == QLatin1String("101")) {
-        return new NoInternetDialog([self = QPointer<OnlineOrderListScreen>(this)] {
+    if (QWidget *failed = orderWidgets::failedReplyBody(api::successText(*reply), [self = QPointer<OnlineOrderListScreen>(this)] {
             if (!self) return;
             self->pages().clearReply();
             self->redraw();
             self->onRefresh();
-        });
-    }
-    if (code == QLatin1String("102")) return deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText"));
+        }, this))
+        return failed;
     QWidget *list = listColumn();
     if (!m_wide) return list;
     auto *w = new QWidget;

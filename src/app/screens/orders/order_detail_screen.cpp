@@ -50,6 +50,10 @@
 
 namespace {
 
+using orderWidgets::label;
+using orderWidgets::card;
+using orderWidgets::rule;
+
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("OrderDetailScreen"), [](const RouteTarget &t) {
         QString id;
@@ -66,36 +70,9 @@ QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString trKey(const QString &key) { return trevko::tr(key); }
 QString plain(const OptText &v) { return v.value_or(QString()); }
 
-QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
-{
-    auto *l = new QLabel(text);
-    l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
-    return l;
-}
 
-QFrame *card(const QString &objectName)
-{
-    auto *f = new QFrame;
-    f->setObjectName(objectName);
-    f->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:10px;border:1px solid %3;}")
-                         .arg(objectName, trevko::css(trevko::theme().surface), trevko::css(trevko::theme().divider)));
-    return f;
-}
 
-QFrame *rule()
-{
-    auto *l = new QFrame;
-    l->setFrameShape(QFrame::HLine);
-    l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::theme().divider)));
-    return l;
-}
 
-QString replyCode(const Json &reply)
-{
-    if (!reply.is_object() || !reply.contains("success") || reply["success"].is_null()) return QString();
-    return rec::textForm(reply["success"]);
-}
 
 QWidget *sectionHeader(const QString &glyph, const QString &text)
 {
@@ -208,7 +185,7 @@ QCoro::Task<void> OrderDetailScreen::getData()
         co_return;
     }
     m_reply = reply;
-    const QString code = replyCode(reply);
+    const QString code = api::successText(reply);
     if (code != QLatin1String("101") && code != QLatin1String("102")) {
         try {
             m_order = Order_DetailPojo::fromJson(reply);
@@ -253,22 +230,18 @@ void OrderDetailScreen::redraw()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     if (m_portrait) v->addWidget(orderWidgets::appBar(this, txt("title_customerorder_detail")));
-    const QString code = m_reply ? replyCode(*m_reply) : QString();
+    const QString code = m_reply ? api::successText(*m_reply) : QString();
     if (!m_reply) {
         QWidget *busy = TrevkoProgress::CustProgress(content);
         busy->setObjectName(QStringLiteral("progress"));
         v->addWidget(busy, 1, Qt::AlignCenter);
-    } else if (code == QLatin1String("101")) {
-        QPointer<OrderDetailScreen> self(this);
-        v->addWidget(new NoInternetDialog([self] {
-            if (!self) return;
-            self->m_reply.reset();
-            self->redraw();
-            (void)self->getData();
-        }), 1);
-    } else if (code == QLatin1String("102")) {
-        QLabel *t = deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText"), 18);
-        v->addWidget(t, 1);
+    } else if (QWidget *failed = orderWidgets::failedReplyBody(code, [self = QPointer<OrderDetailScreen>(this)] {
+                   if (!self) return;
+                   self->m_reply.reset();
+                   self->redraw();
+                   (void)self->getData();
+               }, this, 18)) {
+        v->addWidget(failed, 1);
     } else if (!m_order || !m_order->orderDetails) {
         // A refusal without an order: its message, or the generic text.
         const QString msg = m_reply->contains("message") && !(*m_reply)["message"].is_null()
@@ -285,31 +258,12 @@ void OrderDetailScreen::redraw()
 
 QWidget *OrderDetailScreen::detailUI()
 {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("detailUI"));
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(10, 10, 10, 10);
-    v->setSpacing(8);
-    v->addWidget(headerCard());
-    auto *scroll = new QScrollArea(w);
-    scroll->setObjectName(QStringLiteral("detailScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    auto *iv = new QVBoxLayout(inner);
-    iv->setContentsMargins(0, 0, 0, 0);
-    iv->setSpacing(8);
-    iv->addWidget(itemsCard());
-    if (serverorder::hasCustomerInfo(*m_order)) iv->addWidget(customerCard());
-    iv->addWidget(calListUI());
-    if (serverorder::showsParts(*m_order)) iv->addWidget(partUI());
-    iv->addSpacing(10);
-    iv->addStretch(1);
-    scroll->setWidget(inner);
-    v->addWidget(scroll, 1);
-    v->addWidget(buttonUI());
-    return w;
+    QWidget *header = headerCard();
+    QList<QWidget *> cards{itemsCard()};
+    if (serverorder::hasCustomerInfo(*m_order)) cards << customerCard();
+    cards << calListUI();
+    if (serverorder::showsParts(*m_order)) cards << partUI();
+    return orderWidgets::detailColumn(header, cards, {buttonUI()});
 }
 
 QWidget *OrderDetailScreen::headerCard()
@@ -738,7 +692,7 @@ QCoro::Task<void> OrderDetailScreen::updatePart(QString list, QString paidAt)
     QPointer<OrderDetailScreen> self(this);
     const std::optional<Json> reply = co_await orderAPI::updatePayment(m_orderId, list, paidAt, this);
     if (!self || !reply || !reply->is_object()) co_return;
-    if (replyCode(*reply) == QLatin1String("1")) {
+    if (api::successText(*reply) == QLatin1String("1")) {
         serverorder::rewriteOutbox(outboxKey(false), Json{{"part_payment_amt", ss(list)}, {"part_payment_flag", "no"}});
         m_order->partPaymentAmt = list;
         m_order->partPaymentFlag = QStringLiteral("no");

@@ -1,5 +1,6 @@
 #include "screens/orders/order_list_screen.h"
 
+#include "apis/api_service.h"
 #include "apis/order_api.h"
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
@@ -36,6 +37,8 @@
 
 namespace {
 
+using orderWidgets::label;
+
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("OrderListScreen"),
                                    [](const RouteTarget &) { return std::make_unique<OrderListScreen>(); });
@@ -45,13 +48,6 @@ const bool g_registered = [] {
 QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString plain(const OptText &v) { return v.value_or(QString()); }
 
-QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
-{
-    auto *l = new QLabel(text);
-    l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
-    return l;
-}
 
 QString dateText(const QDate &d) { return QLocale(QLocale::English).toString(d, QStringLiteral("dd MMMM yyyy")); }
 
@@ -244,19 +240,14 @@ void OrderListScreen::redraw()
     });
     v->addWidget(orderWidgets::appBar(this, txt("txt_orders"), {filter, cloud}));
 
-    const QString code = m_reply && m_reply->is_object() && m_reply->contains("success") && !(*m_reply)["success"].is_null()
-                             ? rec::textForm((*m_reply)["success"])
-                             : QString();
-    if (code == QLatin1String("101")) {
-        QPointer<OrderListScreen> self(this);
-        v->addWidget(new NoInternetDialog([self] {
+    const QString code = m_reply ? api::successText(*m_reply) : QString();
+    if (QWidget *failed = orderWidgets::failedReplyBody(code, [self = QPointer<OrderListScreen>(this)] {
             if (!self) return;
             self->m_reply.reset();
             self->redraw();
             (void)self->getData();
-        }), 1);
-    } else if (code == QLatin1String("102")) {
-        v->addWidget(deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText")), 1);
+        }, this)) {
+        v->addWidget(failed, 1);
     } else {
         v->addWidget(m_portrait ? orderListUI() : landUI(), 1);
     }

@@ -1,5 +1,9 @@
 #include "screens/orders/order_widgets.h"
 
+#include "database/key_const.h"
+#include "screens/orders/delivery_widgets.h"
+#include "ui/common/trevko_alert.h"
+
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
@@ -7,10 +11,36 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orderWidgets {
+
+QLabel *label(const QString &text, int px, int weight, const QColor &color)
+{
+    auto *l = new QLabel(text);
+    l->setFont(trevko::font(px, weight));
+    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
+    return l;
+}
+
+QFrame *card(const QString &objectName)
+{
+    auto *f = new QFrame;
+    f->setObjectName(objectName);
+    f->setStyleSheet(QStringLiteral("#%1{background:%2;border-radius:10px;border:1px solid %3;}")
+                         .arg(objectName, trevko::css(trevko::theme().surface), trevko::css(trevko::theme().divider)));
+    return f;
+}
+
+QFrame *rule()
+{
+    auto *l = new QFrame;
+    l->setFrameShape(QFrame::HLine);
+    l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::theme().divider)));
+    return l;
+}
 
 QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &actions)
 {
@@ -126,6 +156,39 @@ void clearLayout(QLayout *layout)
         }
         delete it;
     }
+}
+
+QWidget *detailColumn(QWidget *header, const QList<QWidget *> &cards, const QList<QWidget *> &bars)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("detailUI"));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(10, 10, 10, 10);
+    v->setSpacing(8);
+    v->addWidget(header);
+    auto *scroll = new QScrollArea(w);
+    scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget;
+    auto *iv = new QVBoxLayout(inner);
+    iv->setContentsMargins(0, 0, 0, 0);
+    iv->setSpacing(8);
+    for (QWidget *c : cards) iv->addWidget(c);
+    iv->addStretch(1);
+    scroll->setWidget(inner);
+    v->addWidget(scroll, 1);
+    for (QWidget *b : bars) v->addWidget(b);
+    return w;
+}
+
+QWidget *failedReplyBody(const QString &code, std::function<void()> retry, const QWidget *context, int px)
+{
+    if (code == QLatin1String("101")) return new NoInternetDialog(std::move(retry));
+    if (code == QLatin1String("102"))
+        return deliveryui::centredText(KeyConst::apiCatchErrorMsg(context), QStringLiteral("errorText"), px);
+    return nullptr;
 }
 
 } // namespace orderWidgets

@@ -5,12 +5,16 @@
 #include "rules/local_orders.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 #include <vector>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
@@ -26,6 +30,13 @@ QWidget *barAction(const QString &objectName, const QString &glyph, QWidget *par
 // The bill summary: one row per entry, the points row with its note.
 QWidget *summaryUI(const std::vector<localOrders::SummaryRow> &rows, QWidget *parent = nullptr);
 
+// A label in the theme's font at this pixel size and weight, in its colour when given.
+QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor());
+// A rounded surface card; its objectName scopes its style.
+QFrame *card(const QString &objectName);
+// A thin horizontal divider.
+QFrame *rule();
+
 // Bold upper-case text on a pale fill of its colour.
 QLabel *statusChip(const QString &text, const QColor &color, QWidget *parent = nullptr);
 
@@ -38,6 +49,14 @@ QWidget *listWithPane(QWidget *body, QHBoxLayout *row, QWidget *panel, bool port
 
 // Empties a layout now; its widgets go at once from view and later from memory.
 void clearLayout(QLayout *layout);
+
+// An order's detail body ("detailUI"): the header card, the cards in a
+// scrolling column ("detailScroll"), then the bars below it.
+QWidget *detailColumn(QWidget *header, const QList<QWidget *> &cards, const QList<QWidget *> &bars);
+
+// The body for a reply the server did not answer: the no-network panel with
+// its retry for "success" 101, the error text for 102; null for any other.
+QWidget *failedReplyBody(const QString &code, std::function<void()> retry, const QWidget *context, int px = 16);
 
 // The body that stands for an empty list: an icon over a text.
 QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent = nullptr);

@@ -31,13 +31,8 @@
 
 namespace {
 
-QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
-{
-    auto *l = new QLabel(text);
-    l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
-    return l;
-}
+using orderWidgets::label;
+
 
 void toast(QWidget *w, const QString &text) { ApiResponse().showMsg(w, text); }
 

@@ -31,6 +31,8 @@
 
 namespace {
 
+using orderWidgets::label;
+
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("UpdateOrderScreen"), [](const RouteTarget &t) {
         Order_DetailPojo order;
@@ -48,13 +50,6 @@ QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString plain(const OptText &v) { return v.value_or(QString()); }
 bool blank(const OptText &v) { return !v || v->isEmpty(); }
 
-QLabel *label(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
-{
-    auto *l = new QLabel(text);
-    l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
-    return l;
-}
 
 // A tappable row.
 class TapRow : public QFrame {
