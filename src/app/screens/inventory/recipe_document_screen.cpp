@@ -369,47 +369,15 @@ QCoro::Task<bool> RecipeDocumentScreen::setSendData(QString note)
 // --- recipe stock in ----------------------------------------------------------------------
 
 AddRecipeScreen::AddRecipeScreen(QWidget *parent)
-    : RecipeDocumentScreen(recipedoc::config(recipedoc::Doc::StockIn), parent)
+    : RecipeDocumentScreen(recipedoc::config(recipedoc::Doc::StockIn), parent),
+      m_party(this, party::Side::Supplier, [this](int d) { countRunning(d); }, [this] { rebuildAppBar(); })
 {
     rebuildAppBar();
 }
 
-QList<QWidget *> AddRecipeScreen::appBarActions()
-{
-    QPointer<AddRecipeScreen> self(this);
-    return {party::button(party::buttonText(party::Side::Supplier, m_selectedSupplier), [self] {
-        if (self) self->supplierButton();
-    })};
-}
+QList<QWidget *> AddRecipeScreen::appBarActions() { return {m_party.button()}; }
 
-QCoro::Task<void> AddRecipeScreen::afterLoad() { co_await getSupplier(false); }
-
-QCoro::Task<void> AddRecipeScreen::getSupplier(bool show)
-{
-    QPointer<AddRecipeScreen> self(this);
-    Running running(this);
-    m_suppliers.reset();
-    std::optional<Json> list = co_await party::loadList(party::Side::Supplier, this);
-    if (!self) co_return;
-    m_suppliers = std::move(list);
-    if (m_suppliers && show) co_await openSupplierDialog();
-}
-
-QCoro::Task<void> AddRecipeScreen::openSupplierDialog()
-{
-    QPointer<AddRecipeScreen> self(this);
-    const Json list = m_suppliers.value_or(Json::array());
-    std::optional<Json> picked = co_await party::pick(party::Side::Supplier, this, list);
-    if (!self || !picked) co_return;
-    m_selectedSupplier = std::move(picked);
-    rebuildAppBar();
-}
-
-QCoro::Task<void> AddRecipeScreen::supplierButton()
-{
-    if (m_suppliers) co_await openSupplierDialog();
-    else co_await getSupplier(true);
-}
+QCoro::Task<void> AddRecipeScreen::afterLoad() { co_await m_party.load(false); }
 
 QCoro::Task<void> AddRecipeScreen::confirmSend()
 {
@@ -418,12 +386,12 @@ QCoro::Task<void> AddRecipeScreen::confirmSend()
         toast(QStringLiteral("txt_fill_data"));
         co_return;
     }
-    const stockdoc::StockInCase c = stockdoc::stockInCase(m_suppliers, m_selectedSupplier.has_value());
+    const stockdoc::StockInCase c = stockdoc::stockInCase(m_party.list(), m_party.chosen().has_value());
     const stockdoc::ConfirmForm form = recipedoc::stockInForm(c);
     const AddInvDialog::Answer a =
         co_await AddInvDialog::open(this, trevko::tr(form.messageKey), trevko::tr(form.noLabelKey), form.showNote);
     if (!self) co_return;
-    switch (stockdoc::stockInAnswer(c, answerOf(a), m_selectedSupplier.has_value())) {
+    switch (stockdoc::stockInAnswer(c, answerOf(a), m_party.chosen().has_value())) {
     case stockdoc::StockInStep::SendPlain:
         // "no_complete": a plain purchase, whatever supplier might be chosen later.
         m_sentWithSupplier = false;
@@ -433,7 +401,7 @@ QCoro::Task<void> AddRecipeScreen::confirmSend()
         m_sentWithSupplier = true;
         co_await setSendData(a.note);
         break;
-    case stockdoc::StockInStep::LoadAndPick: co_await getSupplier(true); break;
+    case stockdoc::StockInStep::LoadAndPick: co_await m_party.load(true); break;
     case stockdoc::StockInStep::Nothing: break;
     }
 }
@@ -441,10 +409,8 @@ QCoro::Task<void> AddRecipeScreen::confirmSend()
 Json AddRecipeScreen::body(const QString &note)
 {
     std::optional<stockdoc::SupplierPart> supplier;
-    if (m_sentWithSupplier && m_selectedSupplier)
-        supplier = stockdoc::SupplierPart{note, setting("restaurant_address"),
-                                          party::chosenId(party::Side::Supplier, m_selectedSupplier),
-                                          clockNow().date()};
+    if (m_sentWithSupplier && m_party.chosen())
+        supplier = stockdoc::SupplierPart{note, setting("restaurant_address"), m_party.chosenId(), clockNow().date()};
     return recipedoc::stockInBody(setting("rest_id"), setting("rest_uniq_id"), lines(), supplier);
 }
 
@@ -464,7 +430,7 @@ bool AddRecipeScreen::afterSuccess()
     mutableLines().clear();
     if (m_sentWithSupplier) {
         // A purchase order: nothing is reloaded, the supplier list stays.
-        m_selectedSupplier.reset();
+        m_party.clearChosen();
         return false;
     }
     return true;
@@ -473,79 +439,27 @@ bool AddRecipeScreen::afterSuccess()
 // --- raw-material request ----------------------------------------------------------------
 
 RequestRawMaterialScreen::RequestRawMaterialScreen(QString sendTo, QWidget *parent)
-    : RecipeDocumentScreen(recipedoc::config(recipedoc::Doc::Request), parent), m_sendTo(std::move(sendTo))
+    : RecipeDocumentScreen(recipedoc::config(recipedoc::Doc::Request), parent), m_sendTo(std::move(sendTo)),
+      m_party(this, toSupplier() ? party::Side::Supplier : party::Side::Location, [this](int d) { countRunning(d); },
+              [this] { rebuildAppBar(); })
 {
     rebuildAppBar();
 }
 
-QList<QWidget *> RequestRawMaterialScreen::appBarActions()
-{
-    QPointer<RequestRawMaterialScreen> self(this);
-    const party::Side side = toSupplier() ? party::Side::Supplier : party::Side::Location;
-    const QString text = party::buttonText(side, toSupplier() ? m_selectedSupplier : m_selectedLocation);
-    return {party::button(text, [self] {
-        if (self) self->partyButton();
-    })};
-}
+QList<QWidget *> RequestRawMaterialScreen::appBarActions() { return {m_party.button()}; }
 
-QCoro::Task<void> RequestRawMaterialScreen::afterLoad()
-{
-    if (toSupplier()) co_await getSupplier(false);
-    else co_await fetchLocation(false);
-}
-
-QCoro::Task<void> RequestRawMaterialScreen::getSupplier(bool show)
-{
-    QPointer<RequestRawMaterialScreen> self(this);
-    Running running(this);
-    m_suppliers.reset();
-    std::optional<Json> list = co_await party::loadList(party::Side::Supplier, this);
-    if (!self) co_return;
-    m_suppliers = std::move(list);
-    if (m_suppliers && show) co_await openSupplierDialog();
-}
-
-QCoro::Task<void> RequestRawMaterialScreen::fetchLocation(bool show)
-{
-    QPointer<RequestRawMaterialScreen> self(this);
-    Running running(this);
-    m_locations.reset();
-    std::optional<Json> list = co_await party::loadList(party::Side::Location, this);
-    if (!self) co_return;
-    m_locations = std::move(list);
-    if (m_locations && show) co_await openSupplierDialog();
-}
-
-QCoro::Task<void> RequestRawMaterialScreen::openSupplierDialog()
-{
-    QPointer<RequestRawMaterialScreen> self(this);
-    const party::Side side = toSupplier() ? party::Side::Supplier : party::Side::Location;
-    const Json list = (toSupplier() ? m_suppliers : m_locations).value_or(Json::array());
-    std::optional<Json> picked = co_await party::pick(side, this, list);
-    if (!self || !picked) co_return;
-    if (toSupplier()) m_selectedSupplier = std::move(picked);
-    else m_selectedLocation = std::move(picked);
-    rebuildAppBar();
-}
-
-QCoro::Task<void> RequestRawMaterialScreen::partyButton()
-{
-    if (toSupplier() && !m_suppliers) co_await getSupplier(true);
-    else if (!toSupplier() && !m_locations) co_await fetchLocation(true);
-    else co_await openSupplierDialog();
-}
+QCoro::Task<void> RequestRawMaterialScreen::afterLoad() { co_await m_party.load(false); }
 
 QCoro::Task<void> RequestRawMaterialScreen::confirmSend()
 {
     QPointer<RequestRawMaterialScreen> self(this);
-    const bool chosen = toSupplier() ? m_selectedSupplier.has_value() : m_selectedLocation.has_value();
-    switch (stockdoc::requestDone(!lines().empty(), toSupplier(), toSupplier() ? m_suppliers : m_locations, chosen)) {
+    switch (stockdoc::requestDone(!lines().empty(), toSupplier(), m_party.list(), m_party.chosen().has_value())) {
     case stockdoc::RequestStep::FillData: toast(QStringLiteral("txt_fill_data")); co_return;
     case stockdoc::RequestStep::EmptySupplier: toast(QStringLiteral("empty_supplier")); co_return;
     case stockdoc::RequestStep::EmptyLocation: toast(QStringLiteral("empty_location")); co_return;
-    case stockdoc::RequestStep::LoadSuppliers: co_await getSupplier(true); co_return;
-    case stockdoc::RequestStep::LoadLocations: co_await fetchLocation(true); co_return;
-    case stockdoc::RequestStep::OpenPicker: co_await openSupplierDialog(); co_return;
+    case stockdoc::RequestStep::LoadSuppliers:
+    case stockdoc::RequestStep::LoadLocations: co_await m_party.load(true); co_return;
+    case stockdoc::RequestStep::OpenPicker: co_await m_party.pick(); co_return;
     case stockdoc::RequestStep::Confirm: break;
     }
     const QString message = trevko::tr(QStringLiteral("req_raw_material_alert_msg"));
@@ -560,8 +474,7 @@ Json RequestRawMaterialScreen::body(const QString &note)
     part.note = note;
     part.shippingAddress = setting("restaurant_address");
     part.sendTo = m_sendTo;
-    part.partyId = toSupplier() ? party::chosenId(party::Side::Supplier, m_selectedSupplier)
-                                : party::chosenId(party::Side::Location, m_selectedLocation);
+    part.partyId = m_party.chosenId();
     part.today = clockNow().date();
     return recipedoc::requestBody(setting("rest_id"), setting("rest_uniq_id"), lines(), part);
 }
@@ -575,7 +488,7 @@ bool RequestRawMaterialScreen::afterSuccess()
 {
     mutableLines().clear();
     // A location stays chosen for the next request; a supplier does not.
-    m_selectedSupplier.reset();
+    if (toSupplier()) m_party.clearChosen();
     return false;
 }
 

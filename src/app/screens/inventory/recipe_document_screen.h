@@ -9,6 +9,7 @@
 
 #include "model/stock_records.h"
 #include "rules/recipe_document.h"
+#include "ui/inventory/party_choice.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -62,6 +63,8 @@ protected:
     QCoro::Task<bool> setSendData(QString note);
     void rebuildAppBar();
     void toast(const QString &key);
+    // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
+    void countRunning(int delta) { m_running += delta; }
     std::vector<ReceipeStockPojo> &mutableLines() { return m_lines; }
 
     struct Running {
@@ -102,11 +105,10 @@ class AddRecipeScreen : public RecipeDocumentScreen {
     Q_OBJECT
 public:
     explicit AddRecipeScreen(QWidget *parent = nullptr);
-    const std::optional<Json> &suppliers() const { return m_suppliers; }
-    const std::optional<Json> &selectedSupplier() const { return m_selectedSupplier; }
-    QCoro::Task<void> getSupplier(bool show = true);
-    QCoro::Task<void> openSupplierDialog();
-    QCoro::Task<void> supplierButton();
+    const std::optional<Json> &suppliers() const { return m_party.list(); }
+    const std::optional<Json> &selectedSupplier() const { return m_party.chosen(); }
+    QCoro::Task<void> openSupplierDialog() { return m_party.pick(); }
+    QCoro::Task<void> supplierButton() { return m_party.tap(); }
 
 protected:
     QList<QWidget *> appBarActions() override;
@@ -118,7 +120,7 @@ protected:
     bool afterSuccess() override;
 
 private:
-    std::optional<Json> m_suppliers, m_selectedSupplier;
+    party::Choice m_party;
     bool m_sentWithSupplier = false;
 };
 
@@ -129,14 +131,12 @@ public:
     explicit RequestRawMaterialScreen(QString sendTo, QWidget *parent = nullptr);
     QString sendTo() const { return m_sendTo; }
     bool toSupplier() const { return m_sendTo == QLatin1String("supplier"); }
-    const std::optional<Json> &suppliers() const { return m_suppliers; }
-    const std::optional<Json> &locations() const { return m_locations; }
-    const std::optional<Json> &selectedSupplier() const { return m_selectedSupplier; }
-    const std::optional<Json> &selectedLocation() const { return m_selectedLocation; }
-    QCoro::Task<void> getSupplier(bool show = true);
-    QCoro::Task<void> fetchLocation(bool show = true);
-    QCoro::Task<void> openSupplierDialog();
-    QCoro::Task<void> partyButton();
+    const std::optional<Json> &suppliers() const { return m_party.listOf(party::Side::Supplier); }
+    const std::optional<Json> &locations() const { return m_party.listOf(party::Side::Location); }
+    const std::optional<Json> &selectedSupplier() const { return m_party.chosenOf(party::Side::Supplier); }
+    const std::optional<Json> &selectedLocation() const { return m_party.chosenOf(party::Side::Location); }
+    QCoro::Task<void> openSupplierDialog() { return m_party.pick(); }
+    QCoro::Task<void> partyButton() { return m_party.tap(); }
 
 protected:
     QList<QWidget *> appBarActions() override;
@@ -148,7 +148,7 @@ protected:
 
 private:
     QString m_sendTo;
-    std::optional<Json> m_suppliers, m_locations, m_selectedSupplier, m_selectedLocation;
+    party::Choice m_party;
 };
 
 class RecipeConsumptionScreen : public RecipeDocumentScreen {

@@ -94,6 +94,8 @@ protected:
     void rebuildAppBar();
     void redrawLines();
     void toast(const QString &key);
+    // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
+    void countRunning(int delta) { m_running += delta; }
     std::vector<StockItemPojo> &lines() { return m_lines; }
     // Counts a running load or send for isBusy().
     struct Running {

@@ -14,14 +14,12 @@ class AddStockScreen : public StockDocumentScreen {
 public:
     explicit AddStockScreen(QWidget *parent = nullptr);
 
-    const std::optional<Json> &suppliers() const { return m_suppliers; }
-    const std::optional<Json> &selectedSupplier() const { return m_selectedSupplier; }
+    const std::optional<Json> &suppliers() const { return m_party.list(); }
+    const std::optional<Json> &selectedSupplier() const { return m_party.chosen(); }
 
-    // Loads the supplier list; `show` opens the picker once it is in.
-    QCoro::Task<void> getSupplier(bool show = true);
-    QCoro::Task<void> openSupplierDialog();
+    QCoro::Task<void> openSupplierDialog() { return m_party.pick(); }
     // The supplier button of the app bar.
-    QCoro::Task<void> supplierButton();
+    QCoro::Task<void> supplierButton() { return m_party.tap(); }
 
 protected:
     QList<QWidget *> appBarActions() override;
@@ -32,8 +30,7 @@ protected:
     void afterSuccess() override;
 
 private:
-    std::optional<Json> m_suppliers;
-    std::optional<Json> m_selectedSupplier;
+    party::Choice m_party;
 };
 
 // A request for stock from a supplier, or from a location (a warehouse or
@@ -45,16 +42,14 @@ public:
 
     QString sendTo() const { return m_sendTo; }
     bool toSupplier() const { return m_sendTo == QLatin1String("supplier"); }
-    const std::optional<Json> &suppliers() const { return m_suppliers; }
-    const std::optional<Json> &locations() const { return m_locations; }
-    const std::optional<Json> &selectedSupplier() const { return m_selectedSupplier; }
-    const std::optional<Json> &selectedLocation() const { return m_selectedLocation; }
+    const std::optional<Json> &suppliers() const { return m_party.listOf(party::Side::Supplier); }
+    const std::optional<Json> &locations() const { return m_party.listOf(party::Side::Location); }
+    const std::optional<Json> &selectedSupplier() const { return m_party.chosenOf(party::Side::Supplier); }
+    const std::optional<Json> &selectedLocation() const { return m_party.chosenOf(party::Side::Location); }
 
-    QCoro::Task<void> getSupplier(bool show = true);
-    QCoro::Task<void> fetchLocation(bool show = true);
     // The picker of the screen's side.
-    QCoro::Task<void> openSupplierDialog();
-    QCoro::Task<void> partyButton();
+    QCoro::Task<void> openSupplierDialog() { return m_party.pick(); }
+    QCoro::Task<void> partyButton() { return m_party.tap(); }
 
 protected:
     QList<QWidget *> appBarActions() override;
@@ -65,8 +60,7 @@ protected:
 
 private:
     QString m_sendTo;
-    std::optional<Json> m_suppliers, m_locations;
-    std::optional<Json> m_selectedSupplier, m_selectedLocation;
+    party::Choice m_party;
 };
 
 // A blind count: the list shows no stock; each scan counts one.

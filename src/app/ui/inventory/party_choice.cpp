@@ -60,4 +60,68 @@ QToolButton *button(const QString &text, std::function<void()> onTap)
     return b;
 }
 
+namespace {
+const std::optional<Json> kNone;
+}
+
+Choice::Choice(QWidget *owner, Side side, std::function<void(int)> busy, std::function<void()> changed)
+    : m_owner(owner), m_side(side), m_busy(std::move(busy)), m_changed(std::move(changed))
+{
+}
+
+const std::optional<Json> &Choice::listOf(Side side) const { return side == m_side ? m_list : kNone; }
+const std::optional<Json> &Choice::chosenOf(Side side) const { return side == m_side ? m_chosen : kNone; }
+
+QCoro::Task<void> Choice::load(bool show)
+{
+    // The choice goes with its owner; after each wait only the owner's
+    // pointer is safe to look at first.
+    const QPointer<QWidget> owner = m_owner;
+    if (!owner) co_return;
+    // Busy until the picker it opens is closed too.
+    struct Count {
+        QPointer<QWidget> owner;
+        const std::function<void(int)> &busy;
+        ~Count()
+        {
+            if (owner && busy) busy(-1);
+        }
+    } count{owner, m_busy};
+    if (m_busy) m_busy(+1);
+    m_list.reset();
+    std::optional<Json> list = co_await loadList(m_side, owner);
+    if (!owner) co_return;
+    m_list = std::move(list);
+    if (m_list && show) co_await pick();
+}
+
+QCoro::Task<void> Choice::pick()
+{
+    const QPointer<QWidget> owner = m_owner;
+    if (!owner) co_return;
+    std::optional<Json> picked = co_await party::pick(m_side, owner, m_list.value_or(Json::array()));
+    if (!owner || !picked) co_return;
+    m_chosen = std::move(picked);
+    if (m_changed) m_changed();
+}
+
+QCoro::Task<void> Choice::tap()
+{
+    if (m_list) co_await pick();
+    else co_await load(true);
+}
+
+QToolButton *Choice::button()
+{
+    return party::button(buttonText(m_side, m_chosen), [this, owner = m_owner] {
+        if (owner) (void)tap();
+    });
+}
+
+void Choice::reset()
+{
+    m_list.reset();
+    m_chosen.reset();
+}
+
 } // namespace party
