@@ -1,5 +1,6 @@
 #include "screens/inventory/recipe_document_screen.h"
 
+#include "screens/inventory/document_frame.h"
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
@@ -36,18 +37,6 @@ QString setting(const char *key) { return KeyConst::retriveString(QString::fromL
 void dropKeyboardFocus()
 {
     if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-}
-
-QScrollArea *scroller(QWidget *content, QWidget *parent)
-{
-    auto *s = new QScrollArea(parent);
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setWidget(content);
-    s->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return s;
 }
 
 stockdoc::Answer answerOf(const AddInvDialog::Answer &a)
@@ -95,47 +84,13 @@ void RecipeDocumentScreen::build()
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
-    m_body = new QStackedWidget(this);
-    m_body->setObjectName(QStringLiteral("documentBody"));
-    m_busyPage = TrevkoProgress::CustProgress(this);
-    m_noNetPage = new NoInternetDialog([this] {
-        m_listReply.reset();
-        redraw();
-        getData();
-    });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_errorPage = err;
-    m_blankPage = new QWidget;
-    m_blankPage->setObjectName(QStringLiteral("blankBody"));
-
     m_panels = new QWidget;
     m_panels->setObjectName(QStringLiteral("panels"));
     auto *row = new QHBoxLayout(m_panels);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(0);
     // The item pane: the search over the flat recipe list.
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("itemPanel"));
-    box->setStyleSheet(QStringLiteral("#itemPanel { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                           .arg(trevko::css(trevko::theme().divider), trevko::css(trevko::theme().surface)));
-    auto *ic = new QVBoxLayout(box);
-    ic->setContentsMargins(8, 8, 8, 8);
-    ic->setSpacing(8);
-    auto *search = new TrevkoSearch(m_search);
-    search->setObjectName(QStringLiteral("itemSearch"));
-    ic->addWidget(search);
-    auto *items = new QWidget;
-    items->setObjectName(QStringLiteral("recipeList"));
-    auto *rows = new QVBoxLayout(items);
-    rows->setContentsMargins(0, 0, 4, 0);
-    rows->setSpacing(6);
-    rows->addStretch(1);
-    m_itemScroll = scroller(items, box);
-    ic->addWidget(m_itemScroll, 1);
-    row->addWidget(box, 6);
+    row->addWidget(documentFrame::itemPane(m_search, nullptr, QStringLiteral("recipeList"), 6, &m_itemScroll), 6);
     auto *divider = new QFrame(m_panels);
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::theme().divider)));
@@ -146,19 +101,17 @@ void RecipeDocumentScreen::build()
     auto *lc = new QVBoxLayout(panel);
     lc->setContentsMargins(8, 0, 0, 0);
     lc->setSpacing(8);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("lineList"));
-    m_lineList = new QVBoxLayout(list);
-    m_lineList->setContentsMargins(0, 0, 4, 0);
-    m_lineList->setSpacing(6);
-    m_lineList->addStretch(1);
-    lc->addWidget(scroller(list, panel), 1);
+    m_lineList = documentFrame::lineList(lc, panel);
     auto *doneBtn = new TrevkoButton(tr_(QStringLiteral("done")).toUpper(), [this] { done(); });
     doneBtn->setObjectName(QStringLiteral("doneBtn"));
     lc->addWidget(doneBtn);
     row->addWidget(panel, 4);
 
-    for (QWidget *w : {m_busyPage, m_noNetPage, m_errorPage, m_blankPage, m_panels}) m_body->addWidget(w);
+    m_body = new DocumentBody(m_panels, [this] {
+        m_listReply.reset();
+        redraw();
+        getData();
+    }, this);
     rebuildAppBar();
     m_root->addWidget(m_body, 1);
     redraw();
@@ -180,15 +133,7 @@ void RecipeDocumentScreen::rebuildAppBar()
 
 void RecipeDocumentScreen::redraw()
 {
-    const QString success = m_listReply && m_listReply->is_object() && m_listReply->contains("success")
-                                ? rec::textForm((*m_listReply)["success"])
-                                : QString();
-    QWidget *page = m_panels;
-    if (!m_listReply) page = m_busyPage;
-    else if (success == QLatin1String("101")) page = m_noNetPage;
-    else if (success == QLatin1String("102")) page = m_errorPage;
-    else if (m_items.empty()) page = m_blankPage;
-    m_body->setCurrentWidget(page);
+    m_body->showFor(m_listReply, m_items.empty());
     redrawLines();
     emit redrawn();
 }

@@ -20,7 +20,7 @@
 
 class ItemRecipeRow;
 class QScrollArea;
-class QStackedWidget;
+class DocumentBody;
 class QVBoxLayout;
 class TextController;
 
@@ -92,9 +92,8 @@ private:
     TextController *m_search;
     QVBoxLayout *m_root = nullptr;
     QWidget *m_appBar = nullptr;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_busyPage = nullptr, *m_noNetPage = nullptr, *m_errorPage = nullptr, *m_blankPage = nullptr,
-            *m_panels = nullptr;
+    DocumentBody *m_body = nullptr;
+    QWidget *m_panels = nullptr;
     QScrollArea *m_itemScroll = nullptr;
     QList<ItemRecipeRow *> m_rows;
     QVBoxLayout *m_lineList = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/inventory/stock_document_screen.h"
 
+#include "screens/inventory/document_frame.h"
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
@@ -34,25 +35,6 @@ QString tr_(const QString &key) { return trevko::tr(key); }
 void dropKeyboardFocus()
 {
     if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-}
-
-QString successOf(const std::optional<Json> &reply)
-{
-    if (!reply || !reply->is_object() || !reply->contains("success")) return QString();
-    return rec::textForm((*reply)["success"]);
-}
-
-QScrollArea *scroller(QWidget *content, QWidget *parent)
-{
-    auto *s = new QScrollArea(parent);
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setWidget(content);
-    // The panel's own background shows through.
-    s->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return s;
 }
 
 } // namespace
@@ -99,22 +81,6 @@ void StockDocumentScreen::build()
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
-    m_body = new QStackedWidget(this);
-    m_body->setObjectName(QStringLiteral("documentBody"));
-    m_busyPage = TrevkoProgress::CustProgress(this);
-    m_noNetPage = new NoInternetDialog([this] {
-        // The busy marker again, then the same load.
-        m_listReply.reset();
-        redraw();
-        getData();
-    });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_errorPage = err;
-    m_blankPage = new QWidget;
-    m_blankPage->setObjectName(QStringLiteral("blankBody"));
     m_panels = new QWidget;
     m_panels->setObjectName(QStringLiteral("panels"));
     auto *row = new QHBoxLayout(m_panels);
@@ -126,7 +92,12 @@ void StockDocumentScreen::build()
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::theme().divider)));
     row->addWidget(divider);
     row->addWidget(linePanel(), 4);
-    for (QWidget *w : {m_busyPage, m_noNetPage, m_errorPage, m_blankPage, m_panels}) m_body->addWidget(w);
+    m_body = new DocumentBody(m_panels, [this] {
+        // The busy marker again, then the same load.
+        m_listReply.reset();
+        redraw();
+        getData();
+    }, this);
     rebuildAppBar();
     m_root->addWidget(m_body, 1);
     redraw();
@@ -164,17 +135,7 @@ QList<QWidget *> StockDocumentScreen::appBarActions()
 
 QWidget *StockDocumentScreen::itemPanel()
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("itemPanel"));
-    box->setStyleSheet(QStringLiteral("#itemPanel { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                           .arg(trevko::css(trevko::theme().divider), trevko::css(trevko::theme().surface)));
-    m_items = box;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(8);
-    auto *search = new TrevkoSearch(m_search);
-    search->setObjectName(QStringLiteral("itemSearch"));
-    col->addWidget(search);
+    QWidget *scanTarget = nullptr;
     if (m_cfg.scanning) {
         auto *placeholder = new QLabel(QStringLiteral("SCAN BARCODE"));
         placeholder->hide();
@@ -184,17 +145,11 @@ QWidget *StockDocumentScreen::itemPanel()
             [self](const QString &code) {
                 if (self) self->searchStockItem(code);
             },
-            std::chrono::milliseconds(100), box);
-        col->addWidget(m_listener);
+            std::chrono::milliseconds(100));
+        scanTarget = m_listener;
     }
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("categoryList"));
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 4, 0);
-    rows->setSpacing(8);
-    rows->addStretch(1);
-    m_itemScroll = scroller(list, box);
-    col->addWidget(m_itemScroll, 1);
+    QFrame *box = documentFrame::itemPane(m_search, scanTarget, QStringLiteral("categoryList"), 8, &m_itemScroll);
+    m_items = box;
     return box;
 }
 
@@ -205,13 +160,7 @@ QWidget *StockDocumentScreen::linePanel()
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(8, 0, 0, 0);
     col->setSpacing(8);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("lineList"));
-    m_lineList = new QVBoxLayout(list);
-    m_lineList->setContentsMargins(0, 0, 4, 0);
-    m_lineList->setSpacing(6);
-    m_lineList->addStretch(1);
-    col->addWidget(scroller(list, panel), 1);
+    m_lineList = documentFrame::lineList(col, panel);
     if (m_cfg.totalRow) {
         QWidget *total = trevkoOrder::calRow(tr_(QStringLiteral("total_qty")).toUpper(), stockdoc::quantityText(0));
         total->setObjectName(QStringLiteral("totalRow"));
@@ -226,13 +175,7 @@ QWidget *StockDocumentScreen::linePanel()
 
 void StockDocumentScreen::redraw()
 {
-    const QString success = successOf(m_listReply);
-    QWidget *page = m_panels;
-    if (!m_listReply) page = m_busyPage;
-    else if (success == QLatin1String("101")) page = m_noNetPage;
-    else if (success == QLatin1String("102")) page = m_errorPage;
-    else if (m_categories.empty()) page = m_blankPage;
-    m_body->setCurrentWidget(page);
+    m_body->showFor(m_listReply, m_categories.empty());
     redrawLines();
     emit redrawn();
 }

@@ -1,5 +1,6 @@
 #include "screens/inventory/transfer_stock_screen.h"
 
+#include "screens/inventory/document_frame.h"
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
@@ -42,24 +43,6 @@ QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 void dropKeyboardFocus()
 {
     if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-}
-
-QString successOf(const std::optional<Json> &reply)
-{
-    if (!reply || !reply->is_object() || !reply->contains("success")) return QString();
-    return rec::textForm((*reply)["success"]);
-}
-
-QScrollArea *scroller(QWidget *content, QWidget *parent)
-{
-    auto *s = new QScrollArea(parent);
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setWidget(content);
-    s->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return s;
 }
 
 template <typename T>
@@ -139,20 +122,6 @@ void TransferScreen::build()
     }
     root->addWidget(trevkoAppBar::trevkoAP2(tr_(m_cfg.titleKey), this, actions));
 
-    m_body = new QStackedWidget(this);
-    m_body->setObjectName(QStringLiteral("documentBody"));
-    m_busyPage = TrevkoProgress::CustProgress(this);
-    m_noNetPage = new NoInternetDialog([this] {
-        m_itemsReply.reset();
-        redraw();
-        getData();
-    });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_errorPage = err;
-
     m_loadedPage = new QWidget;
     m_loadedPage->setObjectName(QStringLiteral("loaded"));
     auto *col = new QVBoxLayout(m_loadedPage);
@@ -191,24 +160,18 @@ void TransferScreen::build()
     col->addWidget(m_panes, 1);
     col->addStretch(0);
 
-    for (QWidget *w : {m_busyPage, m_noNetPage, m_errorPage, m_loadedPage}) m_body->addWidget(w);
+    m_body = new DocumentBody(m_loadedPage, [this] {
+        m_itemsReply.reset();
+        redraw();
+        getData();
+    }, this);
     root->addWidget(m_body, 1);
     redraw();
 }
 
 QWidget *TransferScreen::itemPane()
 {
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("itemPanel"));
-    box->setStyleSheet(QStringLiteral("#itemPanel { border: 1px solid %1; border-radius: 8px; background: %2; }")
-                           .arg(trevko::css(trevko::theme().divider), trevko::css(trevko::theme().surface)));
-    m_items = box;
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(8);
-    auto *search = new TrevkoSearch(m_search);
-    search->setObjectName(QStringLiteral("itemSearch"));
-    col->addWidget(search);
+    QWidget *scanTarget = nullptr;
     if (m_cfg.scanning) {
         // A hidden target in the background colour: the listener hears the
         // whole window, the text only marks where it sits.
@@ -221,17 +184,11 @@ QWidget *TransferScreen::itemPane()
             [self](const QString &code) {
                 if (self) self->searchStockItem(code);
             },
-            std::chrono::milliseconds(100), box);
-        col->addWidget(m_listener);
+            std::chrono::milliseconds(100));
+        scanTarget = m_listener;
     }
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("itemList"));
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 4, 0);
-    rows->setSpacing(6);
-    rows->addStretch(1);
-    m_itemScroll = scroller(list, box);
-    col->addWidget(m_itemScroll, 1);
+    QFrame *box = documentFrame::itemPane(m_search, scanTarget, QStringLiteral("itemList"), 6, &m_itemScroll);
+    m_items = box;
     return box;
 }
 
@@ -242,13 +199,7 @@ QWidget *TransferScreen::linePane()
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(8, 0, 0, 0);
     col->setSpacing(8);
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("lineList"));
-    m_lineList = new QVBoxLayout(list);
-    m_lineList->setContentsMargins(0, 0, 4, 0);
-    m_lineList->setSpacing(6);
-    m_lineList->addStretch(1);
-    col->addWidget(scroller(list, panel), 1);
+    m_lineList = documentFrame::lineList(col, panel);
     QWidget *total = trevkoOrder::calRow(tr_("total_qty").toUpper(), stockdoc::quantityText(0));
     total->setObjectName(QStringLiteral("totalRow"));
     m_total = total->findChild<QLabel *>(QStringLiteral("value"));
@@ -261,12 +212,7 @@ QWidget *TransferScreen::linePane()
 
 void TransferScreen::redraw()
 {
-    const QString success = successOf(m_itemsReply);
-    QWidget *page = m_loadedPage;
-    if (!m_itemsReply) page = m_busyPage;
-    else if (success == QLatin1String("101")) page = m_noNetPage;
-    else if (success == QLatin1String("102")) page = m_errorPage;
-    m_body->setCurrentWidget(page);
+    m_body->showFor(m_itemsReply, false);
     m_outletBar->setVisible(!m_outlets.empty());
     m_outletName->setText(m_selectedOutlet ? m_selectedOutlet->name.value_or(QString()) : QString());
     m_panes->setVisible(!m_outletItems.empty());

@@ -20,7 +20,7 @@
 class BarcodeKeyboardListener;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
+class DocumentBody;
 class QVBoxLayout;
 class TextController;
 class TransferItemRowUI;
@@ -104,8 +104,8 @@ private:
     int m_running = 0;
 
     TextController *m_search;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_busyPage = nullptr, *m_noNetPage = nullptr, *m_errorPage = nullptr, *m_loadedPage = nullptr;
+    DocumentBody *m_body = nullptr;
+    QWidget *m_loadedPage = nullptr;
     QWidget *m_outletBar = nullptr;
     QLabel *m_outletName = nullptr;
     QWidget *m_panes = nullptr;

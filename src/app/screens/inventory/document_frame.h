@@ -1,0 +1,46 @@
+#pragma once
+// Pieces the stock, recipe and transfer documents share: the body that
+// shows the state of the list's reply, the two panes (the item pane with its
+// search and the line pane), and the scrolling lists inside them.
+
+#include "model/record_rules.h"
+
+#include <QStackedWidget>
+
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QScrollArea;
+class QVBoxLayout;
+class TextController;
+
+// The busy marker until the list's reply is in, the no-network page (its
+// retry given) for "success" 101, the error text for 102, a blank page for
+// an empty list, else the content.
+class DocumentBody : public QStackedWidget {
+    Q_OBJECT
+public:
+    DocumentBody(QWidget *content, std::function<void()> retry, QWidget *parent = nullptr);
+    void showFor(const std::optional<Json> &reply, bool empty);
+
+private:
+    QWidget *m_busy, *m_noNet, *m_error, *m_blank, *m_content;
+};
+
+namespace documentFrame {
+
+// A scrolling view of the content; the panel's own background shows through.
+QScrollArea *scroller(QWidget *content, QWidget *parent);
+
+// The item pane ("itemPanel"): the search over the list, the scan target
+// when there is one, then the scrolling list (named `listName`, rows spaced
+// `spacing`, ending with a stretch); `scroll` gets the list's scroller.
+QFrame *itemPane(TextController *search, QWidget *scanTarget, const QString &listName, int spacing,
+                 QScrollArea **scroll);
+
+// The line pane's scrolling list ("lineList") added to `col`; returns its
+// layout, which ends with a stretch.
+QVBoxLayout *lineList(QVBoxLayout *col, QWidget *panel);
+
+} // namespace documentFrame
