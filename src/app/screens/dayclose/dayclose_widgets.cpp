@@ -38,6 +38,8 @@ QWidget *appBar(const QString &title, const QString &icon, QWidget *context, QWi
     back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 24, Qt::white));
     back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
+    back->setFocusPolicy(Qt::NoFocus);
+    back->setStyleSheet(QStringLiteral("QToolButton { border:none; background:transparent; }"));
     back->setCursor(Qt::PointingHandCursor);
     QObject::connect(back, &QToolButton::clicked, bar, [context, onBack] {
         if (onBack) onBack();

@@ -127,7 +127,7 @@ void DenominationDialog::redraw()
     const QString count = m_selected < int(m_rows.size()) ? member(m_rows[size_t(m_selected)], "count") : QString();
     auto *pad = new TrevkoKeyPad1([self](const QString &t) {
         if (self) self->keyChanged(t);
-    }, count, true, trevko::theme().pageBg, body);
+    }, count, true, std::nullopt, body);
     pad->setObjectName(QStringLiteral("denominationPad"));
     box->addWidget(pad, 1);
     m_root->addWidget(body, 1);
