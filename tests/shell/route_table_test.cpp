@@ -10,6 +10,8 @@
 #include "model/login_records.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
+#include "screens/dayclose/device_summary_screen.h"
+#include "screens/dayclose/estimate_summary_screen.h"
 #include "screens/reports/balance_summary_screen.h"
 #include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
@@ -50,6 +52,23 @@ QStringList standIns()
     }
     return out;
 }
+
+// Every screen is built now: the not-available page is shown for two
+// screens taken out of the table for the test, and put back after it.
+struct TakenOut {
+    TakenOut()
+    {
+        RouteGenerator::registerScreen("DeviceSummaryScreen", {});
+        RouteGenerator::registerScreen("Estimatesummaryscreen", {});
+    }
+    ~TakenOut()
+    {
+        RouteGenerator::registerScreen("DeviceSummaryScreen",
+                                       [](const RouteTarget &) { return std::make_unique<DeviceSummaryScreen>(); });
+        RouteGenerator::registerScreen("Estimatesummaryscreen",
+                                       [](const RouteTarget &) { return std::make_unique<Estimatesummaryscreen>(); });
+    }
+};
 
 QString standIn(int n)
 {
@@ -356,6 +375,7 @@ TEST(Navigator, PushGivesTheValueThePageClosesWith)
 
 TEST(Navigator, TheNotAvailablePageGoesBack)
 {
+    TakenOut standInsForTheTest;
     Navigator nav;
     nav.pushReplacementNamed("SplashScreen");
     auto task = nav.pushNamed(standIn(1));
@@ -376,6 +396,7 @@ TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
         std::function<void(Navigator &)> open;
         bool bottom;
     };
+    TakenOut standInsForTheTest;
     std::vector<QCoro::Task<std::any>> pushed;
     const QString first = standIn(0), second = standIn(1);
     const Case cases[] = {

@@ -237,4 +237,16 @@ Json add(const std::string &type, const std::string &amount, const std::string &
     return e;
 }
 
+bool remove(const std::string &id)
+{
+    Json &list = added()[QDate::currentDate()];
+    if (!list.is_array()) return false;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if ((*it)["id"] == id) {
+            list.erase(it);
+            return true;
+        }
+    return false;
+}
+
 } // namespace demoDaybook

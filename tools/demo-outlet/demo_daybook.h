@@ -20,5 +20,7 @@ Json entriesOf(const QDate &day);
 // Records an entry of today (amount as text, type "cr" or "dr").
 Json add(const std::string &type, const std::string &amount, const std::string &description, const std::string &catId,
          const std::string &user);
+// Removes an entry of today added while the demo runs; false for any other.
+bool remove(const std::string &id);
 
 } // namespace demoDaybook

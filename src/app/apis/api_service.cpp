@@ -190,6 +190,17 @@ QString maskedBody(const QString &body, const Json *parsed)
 
 QString maskedBody(const QString &body) { return maskedBody(body, nullptr); }
 
+Json blindBalanceTrace(const Json &reply)
+{
+    if (!reply.is_object()) return reply;
+    const auto it = reply.find("settlement_restriction");
+    const bool off = it != reply.end() && it->is_string() && it->get<std::string>() == "off";
+    if (off || reply.contains("success")) return reply;
+    Json out = reply;
+    if (out.contains("expected_amount") && !out["expected_amount"].is_null()) out["expected_amount"] = kMask;
+    return out;
+}
+
 QString maskedFields(const FormFields &fields)
 {
     Json out = Json::object();
@@ -363,6 +374,18 @@ bool hasHttpReply(QNetworkReply *reply)
     }
 }
 
+// The request form as traced: a blind close's expected cash hidden.
+FormFields tracedFields(const Outgoing &o)
+{
+    if (o.endpoint != QLatin1String(kBalanceEntryEndpoint)
+        || KeyConst::retriveString(QStringLiteral("endday_restriction")) == QLatin1String("off"))
+        return o.fields;
+    FormFields out = o.fields;
+    for (FormField &f : out)
+        if (f.key == QLatin1String("expected_amt") && f.value) f.value = QString::fromLatin1(kMask);
+    return out;
+}
+
 void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
 {
     const QString call = QStringLiteral("===call api===");
@@ -370,7 +393,7 @@ void traceBefore(const Outgoing &o, const QString &url, const QString &brand)
     case Kind::PostHeader:
         console(call + brand);
         console(url);
-        console(maskedFields(o.fields));
+        console(maskedFields(tracedFields(o)));
         break;
     case Kind::ObjPostHeader:
         console(call + brand);
@@ -416,6 +439,11 @@ void traceShown(const Outgoing &o, const QString &url, const QString &shown)
 
 void traceAfter(const Outgoing &o, const QString &url, const QString &body, const Json *parsed)
 {
+    if (parsed && parsed->is_object() && o.endpoint == QLatin1String(kBalanceEndpoint)) {
+        const Json shown = blindBalanceTrace(*parsed);
+        traceShown(o, url, maskedBody(body, &shown));
+        return;
+    }
     traceShown(o, url, maskedBody(body, parsed));
 }
 

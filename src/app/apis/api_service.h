@@ -60,6 +60,12 @@ Json masked(const Json &value);
 // The trace form of a body text: JSON with secrets masked, else the text.
 QString maskedBody(const QString &body);
 QString maskedFields(const FormFields &fields);
+// The day's balance and the closing entry: in a blind close (a settlement
+// restriction other than "off") the cashier is not to see the expected
+// cash, so the trace does not show it either.
+inline constexpr const char *kBalanceEndpoint = "get_balance";
+inline constexpr const char *kBalanceEntryEndpoint = "balance_entry";
+Json blindBalanceTrace(const Json &reply);
 
 // The console and the diagnostic log; tests capture them.
 using LineSink = std::function<void(const QString &)>;

@@ -1,6 +1,7 @@
 // The day-close slips: the balance summary (item-wise or the day balance),
 // the device and estimate summary, and the wallet top-up slip.
 #include "print/report_slips.h"
+#include "rules/day_close_rules.h"
 
 #include "print/report_slip_frame.h"
 
@@ -158,7 +159,9 @@ QCoro::Task<void> printData(OtherPrintReceipt &request, PrintJob &job)
     const QString orderCount = ui("total_sales");
     for (const PayModeSale &p : s->sales) {
         const QString type = p.type.value_or(QString());
-        f.twoColumn(SlipFrame::clean(type), type == orderCount ? field(p.sales) : f.amount(field(p.sales)));
+        // Counts stand bare: the orders, and the cancelled orders beside them.
+        const bool count = type == orderCount || p.typeId == QLatin1String(dayClose::kCancelledKey);
+        f.twoColumn(SlipFrame::clean(type), count ? field(p.sales) : f.amount(field(p.sales)));
     }
     f.divider();
     if (!s->itemSales.empty()) {

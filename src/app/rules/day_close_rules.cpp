@@ -1,0 +1,398 @@
+#include "rules/day_close_rules.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace dayClose {
+
+namespace {
+
+QString t(const OptText &v) { return v.value_or(QString()); }
+
+// A decimal text as a number; empty, "." or no number reads 0.
+double readNumber(const QString &text, bool *ok = nullptr)
+{
+    bool good = false;
+    const double v = text.trimmed().toDouble(&good);
+    if (ok) *ok = good;
+    return good ? v : 0;
+}
+
+QString member(const Json &o, const char *key)
+{
+    if (!o.is_object()) return {};
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return {};
+    return rec::textForm(*it);
+}
+
+} // namespace
+
+bool isBlind(const OptText &settlementRestriction) { return settlementRestriction != QStringLiteral("off"); }
+
+QString difference(const QString &actual, const QString &expected)
+{
+    if (actual.isEmpty()) return {};
+    const QString a = actual == QLatin1String(".") ? QStringLiteral("0") : actual;
+    const double d = readNumber(a) - readNumber(expected);
+    return rec::numberText(d);
+}
+
+Submit submitCheck(const QString &actual, const QString &diff, const QString &note, int64_t pending)
+{
+    if (actual.isEmpty()) return Submit::EmptyBalance;
+    bool ok = false;
+    const double d = readNumber(diff, &ok);
+    if (!diff.isEmpty() && ok && d != 0 && note.isEmpty()) return Submit::EmptyNote;
+    if (pending >= 1) return Submit::Pending;
+    return Submit::Send;
+}
+
+QString sentDifference(bool blind, const QString &shown)
+{
+    if (blind) return {};
+    return shown.isEmpty() ? QStringLiteral("0.0") : shown;
+}
+
+std::optional<QString> denominationData(const OptText &denominationJson)
+{
+    if (!denominationJson || denominationJson->isEmpty()) return std::nullopt;
+    Json rows;
+    try {
+        rows = rec::parse(*denominationJson);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "denominations not read:" << e.what();
+        return std::nullopt;
+    }
+    Json kept = Json::array();
+    if (rows.is_array())
+        for (const Json &r : rows)
+            if (r.is_object() && r.contains("total") && !r["total"].is_null()) kept.push_back(r);
+    return rec::dump(kept);
+}
+
+QMap<QString, QString> summaryArguments(const QString &expected, const QString &comment, const QString &actual,
+                                        const QString &diffamt, const QString &balId)
+{
+    QMap<QString, QString> m;
+    m.insert(QStringLiteral("expected"), expected);
+    m.insert(QStringLiteral("comment"), comment);
+    m.insert(QStringLiteral("actual"), actual);
+    m.insert(QStringLiteral("diffamt"), diffamt);
+    m.insert(QStringLiteral("balId"), balId);
+    return m;
+}
+
+DiffLook diffLook(const QString &shown)
+{
+    if (shown.isEmpty()) return DiffLook::None;
+    switch (dayBalance::diffStatus(shown)) {
+    case dayBalance::DiffStatus::Over: return DiffLook::Over;
+    case dayBalance::DiffStatus::Short: return DiffLook::Short;
+    case dayBalance::DiffStatus::Even: break;
+    }
+    return DiffLook::Even;
+}
+
+std::vector<CardRow> summaryRows(const BalancePojo &b, bool blind, int64_t pendingCount, const dayBalance::Translate &tr,
+                                 const dayBalance::Amount &amt, const std::function<QString(const QString &)> &format)
+{
+    std::vector<CardRow> rows;
+    const auto add = [&](const QString &label, const QString &value) { rows.push_back({label, value}); };
+    const QString sales = amt(t(b.totalSales));
+    if (!blind) add(tr("total_sales"), sales);
+    add(tr("opening_time"), t(b.opTime));
+    rows.push_back({tr("txt_opening_balance"), amt(t(b.openingBalance)), false, true});
+    if (!blind) {
+        if (b.payModeSales)
+            for (const PayModeSale &p : *b.payModeSales) add(t(p.type), amt(t(p.sales)));
+        add(tr("total_sales"), sales);
+        add(tr("txt_cash_out").toUpper(), amt(t(b.cashOut)));
+        add(tr("txt_cash_in").toUpper(), amt(t(b.cashIn)));
+    }
+    if (b.totalDue && !b.totalDue->isEmpty()) add(tr("credit_partial_amount"), amt(*b.totalDue));
+    rows.push_back({tr("order_pending"), QString::number(pendingCount), true, false});
+    if (b.totalCancelOrder) add(QStringLiteral("Total Cancel Orders"), *b.totalCancelOrder);
+    if (b.totalDiscount) add(QStringLiteral("Total Discount"), format(*b.totalDiscount));
+    return rows;
+}
+
+// --- the denomination count ----------------------------------------------------------
+
+void applyCount(Json &row, const QString &text)
+{
+    if (!row.is_object()) return;
+    if (text.isEmpty()) {
+        row["count"] = "";
+        row["total"] = "0";
+        return;
+    }
+    row["count"] = ss(text);
+    const double value = readNumber(row.contains("value") ? rec::textForm(row["value"]) : QString());
+    row["total"] = readNumber(text) * value;
+}
+
+double denominationTotal(const Json &rows)
+{
+    double sum = 0;
+    if (!rows.is_array()) return sum;
+    for (const Json &r : rows)
+        if (r.is_object() && r.contains("total")) sum += readNumber(rec::textForm(r["total"]));
+    return sum;
+}
+
+QString countedCash(double total) { return rec::numberText(total); }
+
+// --- amounts typed --------------------------------------------------------------------
+
+std::optional<QString> amountError(const QString &text)
+{
+    if (text.isEmpty()) return QStringLiteral("empty_amount");
+    if (text == QLatin1String(".")) return QStringLiteral("invalid_amount");
+    return std::nullopt;
+}
+
+QString normaliseAmount(const QString &text)
+{
+    if (text.endsWith(QLatin1Char('.'))) return text + QLatin1Char('0');
+    if (text.startsWith(QLatin1Char('.'))) return QLatin1Char('0') + text;
+    return text;
+}
+
+bool depositOfToday(const QString &depositTime, const QDate &today)
+{
+    const QDateTime d = QDateTime::fromString(depositTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) return false;
+    const QString f = QStringLiteral("yyyy-MM-dd");
+    return d.toString(f) == today.toString(f);
+}
+
+// --- the advance deposit ----------------------------------------------------------------
+
+double numberOf(const Json &v)
+{
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return readNumber(qs(v.get<std::string>()));
+    return 0;
+}
+
+double dayCash(const Json &row)
+{
+    if (!row.is_object()) return 0;
+    const double sale = row.contains("cash_sale") ? numberOf(row["cash_sale"]) : 0;
+    const double expense = row.contains("cash_expense") ? numberOf(row["cash_expense"]) : 0;
+    return sale - expense;
+}
+
+DepositCheck checkDeposit(const QString &text, double cashAvailable)
+{
+    DepositCheck c;
+    if (text.isEmpty()) {
+        c.error = QStringLiteral("empty_value");
+        return c;
+    }
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) {
+        c.error = QStringLiteral("invalid_amount");
+        return c;
+    }
+    // Cents, so 1000.00 less 799.99 is not a hair above the band.
+    c.difference = std::round((cashAvailable - v) * 100) / 100;
+    if (c.difference > kDepositBand || c.difference < -kDepositBand) c.error = QStringLiteral("invalid_amount");
+    return c;
+}
+
+Json depositDocument(const Json &rows, const QString &restId, const QString &userId, const QString &amount,
+                     double difference, const QString &notes)
+{
+    return Json{{"bank_deposit_data", rows.is_array() ? rows : Json::array()},
+                {"restaurant_id", ss(restId)},
+                {"user_id", ss(userId)},
+                {"bank_deposite_amt", ss(amount)},
+                {"difference_amt", difference},
+                {"notes", ss(notes)}};
+}
+
+// --- the local summaries --------------------------------------------------------------------
+
+std::pair<QString, QString> summaryBounds(const QDateTime &start, const QDateTime &end)
+{
+    const QString q = QStringLiteral("yyyy-MM-dd HH:mm");
+    return {start.toString(q) + QStringLiteral(":00"), end.toString(q) + QStringLiteral(":59")};
+}
+
+SummaryLines::SummaryLines(NameOf paymentName, NameOf itemName)
+    : m_paymentName(std::move(paymentName)), m_itemName(std::move(itemName))
+{
+}
+
+void SummaryLines::checkParam(PayModeSale line)
+{
+    const QString key = t(line.typeId);
+    const qsizetype at = m_paymentKeys.indexOf(key);
+    if (at >= 0) {
+        PayModeSale &old = m_payments[size_t(at)];
+        if (key == QLatin1String(kTotalSalesKey) || key == QLatin1String(kCancelledKey))
+            old.sales = QString::number(t(old.sales).toLongLong() + t(line.sales).toLongLong());
+        else
+            old.sales = rec::numberText(readNumber(t(old.sales)) + readNumber(t(line.sales)));
+        return;
+    }
+    if (t(line.type).isEmpty() && m_paymentName) line.type = m_paymentName(key);
+    m_paymentKeys << key;
+    m_payments.push_back(std::move(line));
+}
+
+void SummaryLines::checkItem(RItemSalePojo line)
+{
+    const QString key = t(line.itemId);
+    const qsizetype at = m_itemKeys.indexOf(key);
+    if (at >= 0) {
+        RItemSalePojo &old = m_items[size_t(at)];
+        old.price = rec::numberText(readNumber(t(old.price)) + readNumber(t(line.price)));
+        old.quantity = QString::number(t(old.quantity).toLongLong() + t(line.quantity).toLongLong());
+        return;
+    }
+    line.dishName = m_itemName ? m_itemName(key) : QString();
+    m_itemKeys << key;
+    m_items.push_back(std::move(line));
+}
+
+namespace {
+
+PayModeSale payLine(const QString &key, const QString &name, const QString &value)
+{
+    PayModeSale p;
+    p.typeId = key;
+    p.type = name;
+    p.sales = value;
+    return p;
+}
+
+// A list member held as a list or as its JSON text.
+Json listOf(const Json &o, const char *key)
+{
+    if (!o.is_object() || !o.contains(key)) return Json::array();
+    const Json &v = o[key];
+    if (v.is_array()) return v;
+    if (v.is_string()) {
+        const Json parsed = Json::parse(v.get<std::string>(), nullptr, false);
+        if (parsed.is_array()) return parsed;
+    }
+    return Json::array();
+}
+
+} // namespace
+
+DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outletId, const QString &outletUniqueId,
+                            const dayBalance::Translate &tr, SummaryLines::NameOf paymentName,
+                            SummaryLines::NameOf itemName)
+{
+    SummaryLines lines(paymentName, std::move(itemName));
+    std::vector<Json> orders;
+    int cancelled = 0;
+    for (const RowMap &r : rows) {
+        const Json o = Json::parse(rec::valueTextForm(r.get(QStringLiteral("orderdata"))).toStdString(), nullptr, false);
+        if (!o.is_object()) {
+            qWarning().noquote() << "device summary: an outbox row is not an order";
+            continue;
+        }
+        const QString status = o.contains("order_status") ? member(o, "order_status") : QStringLiteral("3");
+        if (status == QLatin1String("4")) {
+            ++cancelled;
+            continue;
+        }
+        orders.push_back(o);
+    }
+    lines.checkParam(payLine(QString::fromLatin1(kTotalSalesKey), tr("total_sales"), QString::number(orders.size())));
+    if (cancelled > 0)
+        lines.checkParam(payLine(QString::fromLatin1(kCancelledKey), tr("cancelled_orders"), QString::number(cancelled)));
+    double total = 0;
+    for (const Json &o : orders) {
+        if (member(o, "restaurant_id") != outletId || member(o, "rest_unique_id") != outletUniqueId) continue;
+        const QString mode = member(o, "pay_mode");
+        double value = readNumber(member(o, "grand_total"));
+        if (mode == QLatin1String("-2")) {
+            // Every part was taken: each under its own mode, all in the total.
+            value = 0;
+            for (const Json &part : listOf(o, "part_payment_amt")) {
+                const QString amount = member(part, "amount");
+                value += readNumber(amount);
+                lines.checkParam(payLine(member(part, "payment_mode"), member(part, "payment_mode_text"), amount));
+            }
+        } else if (mode == QLatin1String("0")) {
+            for (const Json &part : listOf(o, "split_data")) {
+                qDebug().noquote() << "split part:" << qs(part.dump());
+                const QString key = member(part, "payment_mode");
+                QString name = member(part, "payment_mode_text");
+                if (name.isEmpty() && paymentName) name = paymentName(key);
+                lines.checkParam(payLine(key, name, member(part, "split_amount")));
+            }
+        } else {
+            lines.checkParam(payLine(mode, member(o, "pay_mode_text"), member(o, "grand_total")));
+        }
+        for (const Json &l : listOf(o, "order")) {
+            RItemSalePojo item;
+            item.itemId = member(l, "dishid");
+            item.quantity = member(l, "quantity");
+            item.price = member(l, "price");
+            const QString discount = member(l, "discount");
+            if (!discount.isEmpty())
+                item.price = rec::numberText(readNumber(member(l, "price")) - readNumber(discount));
+            lines.checkItem(std::move(item));
+        }
+        total += value;
+    }
+    lines.checkParam(payLine(QString::fromLatin1(kTotalAmountKey), tr("total_sales_amount"), rec::numberText(total)));
+    return {lines.payments(), lines.items()};
+}
+
+EstimateSummary estimateSummary(const std::vector<RowMap> &estimates, const dayBalance::Translate &tr,
+                                SummaryLines::NameOf paymentName)
+{
+    SummaryLines lines(std::move(paymentName), {});
+    EstimateSummary out;
+    lines.checkParam(payLine(QString::fromLatin1(kTotalSalesKey), tr("total_sales"), QString::number(estimates.size())));
+    double total = 0;
+    for (const RowMap &r : estimates) {
+        const auto col = [&r](const char *k) {
+            return r.contains(QString::fromLatin1(k)) && !isNull(r.get(QString::fromLatin1(k)))
+                       ? rec::valueTextForm(r.get(QString::fromLatin1(k)))
+                       : QString();
+        };
+        total += readNumber(col("grand_total"));
+        out.ids << col("id");
+        if (col("pay_mode") == QLatin1String("0")) {
+            const Json parts = Json::parse(col("splitdata").toStdString(), nullptr, false);
+            if (parts.is_array())
+                for (const Json &part : parts)
+                    lines.checkParam(
+                        payLine(member(part, "payment_mode"), member(part, "payment_mode_text"), member(part, "split_amount")));
+        } else {
+            lines.checkParam(payLine(col("pay_mode"), col("pay_mode_text"), col("grand_total")));
+        }
+    }
+    lines.checkParam(payLine(QString::fromLatin1(kTotalAmountKey), tr("total_sales_amount"), rec::numberText(total)));
+    out.payments = lines.payments();
+    return out;
+}
+
+RItemSalePojo summedLine(const RowMap &row, const char *idKey, const char *nameKey)
+{
+    const auto col = [&row](const char *k) {
+        const QString key = QString::fromLatin1(k);
+        return row.contains(key) && !isNull(row.get(key)) ? rec::valueTextForm(row.get(key)) : QString();
+    };
+    RItemSalePojo l;
+    l.itemId = col(idKey);
+    l.dishName = col(nameKey);
+    l.quantity = col("q");
+    const QString dis = col("dis");
+    l.price = (!dis.isEmpty() && dis != QLatin1String("null")) ? rec::numberText(readNumber(col("p")) - readNumber(dis))
+                                                                : col("p");
+    return l;
+}
+
+} // namespace dayClose

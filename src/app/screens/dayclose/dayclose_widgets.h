@@ -1,0 +1,46 @@
+#pragma once
+// Small pieces the day close, cash and deposit screens share: their app
+// bar, cards, label rows, the currency text and the toast.
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace dayCloseUi {
+
+QString tk(const char *key);
+// The currency text of the billing settings: the setting "currency" and a blank.
+QString currencyText();
+void toast(QWidget *context, const QString &text);
+
+// The bar: back control (closes the route, or runs onBack), icon and title, and an optional action.
+QWidget *appBar(const QString &title, const QString &icon, QWidget *context, QWidget *action = nullptr,
+                std::function<void()> onBack = {});
+QFrame *card(const char *name, QWidget *parent = nullptr);
+QLabel *label(const QString &text, const char *name, const QString &style = {}, QWidget *parent = nullptr);
+QWidget *heading(const QString &icon, const QString &title, const QString &sub, QWidget *parent);
+QPushButton *filled(const QString &text, const QString &icon, const char *name, const QColor &fill,
+                    QWidget *parent = nullptr);
+QPushButton *outlined(const QString &text, const QString &icon, const char *name, const QColor &colour,
+                      QWidget *parent = nullptr);
+// A label-value row; the value label is named "rowValue", the label "rowLabel".
+QWidget *valueRow(const QString &label, const QString &value, QWidget *parent, const QString &valueStyle = {});
+
+} // namespace dayCloseUi
+
+#include "model/report_records.h"
+#include <vector>
+
+namespace dayCloseUi {
+// The payment panel of a local summary: the count lines bare, the others as amounts.
+QWidget *paymentPanel(const std::vector<PayModeSale> &lines, const QString &currency, QWidget *context);
+// An item (or category) panel: name, "x" quantity and the amount.
+QWidget *itemPanel(const QString &title, const char *name, const std::vector<RItemSalePojo> &lines,
+                   const QString &currency, QWidget *context);
+} // namespace dayCloseUi

@@ -1,0 +1,345 @@
+// The day close, cash and deposit screens on the offscreen platform against
+// the fake outlet server: the close's rules and entry, the summary that
+// follows, the blind close's trace, the drawer pulse at a 9100 capture,
+// the deposit document and the local summaries; with screenshots.
+
+#include "reports/reports_fixture.h"
+
+#include "database/db_order.h"
+#include "model/order_records.h"
+#include "screens/dayclose/add_cash_flow_screen.h"
+#include "screens/dayclose/adv_bank_transfer_screen.h"
+#include "screens/dayclose/bank_transfer_screen.h"
+#include "screens/dayclose/device_summary_screen.h"
+#include "screens/dayclose/end_day_screen.h"
+#include "screens/dayclose/estimate_summary_screen.h"
+#include "screens/reports/balance_summary_screen.h"
+#include "ui/common/trevko_form.h"
+#include "ui/dayclose/denomination_dialog.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+using namespace repfix;
+
+Json balanceReply(const char *restriction, bool denominations = false)
+{
+    Json r{{"opening_balance", "500"}, {"op_time", "2026-12-16 08:00:00"}, {"total_sales", "2400"},
+           {"expected_amount", "1000"}, {"total_due", "120"}, {"cash_in", "50"}, {"cash_out", "30"},
+           {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", "480"}}, Json{{"type", "Card"}, {"sales", "1920"}}})},
+           {"total_cancel_order", "2"}, {"total_discount", "15"}};
+    if (restriction) r["settlement_restriction"] = restriction;
+    if (denominations)
+        r["denomination_json"] = R"([{"key":"500","value":"500"},{"key":"100","value":"100"},{"key":"50","value":"50"}])";
+    return r;
+}
+
+class DayCloseScreens : public ReportsTest {
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        KeyConst::saveString("waiterid", QStringLiteral("w9"));
+        KeyConst::saveString("daily_balance_id", QStringLiteral("77"));
+        KeyConst::saveString("terminal_id", QStringLiteral("T1"));
+        server.setReply("balance_entry", Reply::json(Json{{"success", 1}}));
+    }
+    EndDayScreen *openEndDay(const Json &reply, QSize size = QSize(1280, 800))
+    {
+        server.setReply("get_balance", Reply::json(reply));
+        nav->pushReplacementNamed("EndDay");
+        auto *s = qobject_cast<EndDayScreen *>(nav->topPage());
+        EXPECT_NE(s, nullptr);
+        if (!s) return nullptr;
+        window->resize(size);
+        nav->resize(size);
+        EXPECT_TRUE(settle([&] { return s->reply().has_value(); }));
+        QCoreApplication::processEvents();
+        return s;
+    }
+    QStringList trace;
+    static void type(QLineEdit *f, const QString &text)
+    {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QTest::keyClicks(f, text);
+    }
+};
+
+TEST_F(DayCloseScreens, ShortCountAsksForANoteThenSendsTheEntryAndOpensTheSummary)
+{
+    EndDayScreen *s = openEndDay(balanceReply("off"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->blindClose());
+    EXPECT_EQ(s->expectedCashField()->text(), "1000.00");
+    // The summary card: total sales twice, the pending row, no blind gaps.
+    const QStringList labels = textsOf(s, "rowLabel");
+    EXPECT_EQ(labels.count(tr("total_sales")), 2);
+    EXPECT_TRUE(labels.contains("Total Cancel Orders"));
+    EXPECT_TRUE(textsOf(s, "rowValue").contains("15.00")); // the discount, without currency
+    ASSERT_NE(s->findChild<QWidget *>("changeOpening"), nullptr);
+
+    type(s->actualCashField(), "998.5");
+    EXPECT_EQ(s->differenceField()->text(), "-1.50");
+    shot(s, "end_day_short");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return toastShown(tr("empty_note")); }));
+    EXPECT_TRUE(server.requestsTo("balance_entry").empty());
+
+    s->noteField()->setPlainText("short change");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
+    EXPECT_EQ(keysOf("balance_entry"),
+              (std::vector<QString>{"restaurant_id", "rest_unique_id", "type", "user_id", "balance", "daily_balance_id",
+                                    "terminal_id", "expected_amt", "difference_amt", "reason"}));
+    const auto f = formOf("balance_entry");
+    EXPECT_EQ(f.at("type"), "closing");
+    EXPECT_EQ(f.at("balance"), "998.5");
+    EXPECT_EQ(f.at("daily_balance_id"), "77");
+    EXPECT_EQ(f.at("expected_amt"), "1000.00");
+    EXPECT_EQ(f.at("difference_amt"), "-1.50");
+    EXPECT_EQ(f.at("reason"), "short change");
+
+    BalanceSummaryScreen *sum = nullptr;
+    ASSERT_TRUE(settle([&] { return (sum = qobject_cast<BalanceSummaryScreen *>(nav->topPage())) != nullptr; }));
+    EXPECT_EQ(sum->args().balId, "77");
+    EXPECT_EQ(sum->args().expected, "1000.00");
+    EXPECT_EQ(sum->args().actual, "998.5");
+    EXPECT_EQ(sum->args().diffamt, "-1.50");
+    EXPECT_EQ(sum->args().comment, "short change");
+    EXPECT_FALSE(sum->args().pastDay);
+}
+
+TEST_F(DayCloseScreens, EmptyCountComesFirstAndUnsentOrdersStopTheClose)
+{
+    EndDayScreen *s = openEndDay(balanceReply("off"));
+    ASSERT_NE(s, nullptr);
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return toastShown(tr("empty_balance")); }));
+    // Two orders reach the outbox after the screen opened.
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{}"), QStringLiteral("2026-12-16 09:00:00"), QStringLiteral("w9")));
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{}"), QStringLiteral("2026-12-16 09:05:00"), QStringLiteral("w9")));
+    type(s->actualCashField(), "1000");
+    EXPECT_EQ(s->differenceField()->text(), "0.00");
+    DialogScript::push("TrevkoSimpleAlert", std::nullopt);
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return DialogScript::opened().contains("TrevkoSimpleAlert"); }));
+    EXPECT_TRUE(server.requestsTo("balance_entry").empty());
+    // A reload counts them: the banner takes the submit button's place.
+    testenv::run(s->getData());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s->findChild<QWidget *>("submitButton"), nullptr);
+    EXPECT_EQ(labelText(s, "pendingText"), "2 " + tr("order_pending"));
+}
+
+TEST_F(DayCloseScreens, BlindCloseHidesTheExpectedCashAlsoInTheTraceAndSignsOut)
+{
+    api::setConsoleSink([this](const QString &l) { trace << l; });
+    EndDayScreen *s = openEndDay(balanceReply(nullptr)); // no restriction sent: blind
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->blindClose());
+    EXPECT_EQ(KeyConst::retriveString("endday_restriction"), "");
+    EXPECT_FALSE(textsOf(s, "rowLabel").contains(tr("total_sales")));
+    EXPECT_TRUE(textsOf(s, "rowLabel").contains(tr("credit_partial_amount")));
+    EXPECT_EQ(s->findChild<QWidget *>("cashierSummaryButton"), nullptr);
+    EXPECT_EQ(s->findChild<QWidget *>("expectedRow"), nullptr);
+    shot(s, "end_day_blind");
+    type(s->actualCashField(), "1300");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
+    const auto f = formOf("balance_entry");
+    EXPECT_EQ(f.at("expected_amt"), "1000.00"); // the server still gets it
+    EXPECT_EQ(f.at("difference_amt"), "");
+    EXPECT_EQ(f.at("reason"), "");
+    ASSERT_TRUE(settle([&] { return nav->topPage() && nav->topPage()->objectName() != "EndDayScreen"; }));
+    EXPECT_EQ(qobject_cast<BalanceSummaryScreen *>(nav->topPage()), nullptr); // signed out, no summary
+    const QString all = trace.join('\n');
+    EXPECT_FALSE(all.contains("1000.00")) << all.toStdString();
+    EXPECT_FALSE(all.contains("\"expected_amount\":\"1000\"")) << all.toStdString();
+    EXPECT_TRUE(all.contains("\"expected_amount\":\"******\"")) << all.toStdString();
+}
+
+TEST_F(DayCloseScreens, UnrestrictedTraceKeepsTheExpectedCash)
+{
+    api::setConsoleSink([this](const QString &l) { trace << l; });
+    ASSERT_NE(openEndDay(balanceReply("off")), nullptr);
+    EXPECT_TRUE(trace.join('\n').contains("\"expected_amount\":\"1000\""));
+}
+
+TEST_F(DayCloseScreens, DenominationCountFillsTheActualCashAndIsSent)
+{
+    EndDayScreen *s = openEndDay(balanceReply("off", true));
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->actualCashField()->isReadOnly());
+    auto count = [&](int row, const char *keys) {
+        DenominationDialog *d = openDialog<DenominationDialog>();
+        EXPECT_NE(d, nullptr);
+        if (!d) return d;
+        d->select(row);
+        for (const char *k = keys; *k; ++k) d->keyChanged(QString::fromLatin1(keys, int(k - keys) + 1));
+        return d;
+    };
+    QTest::mouseClick(s->actualCashField(), Qt::LeftButton);
+    DenominationDialog *d = count(0, "4");
+    ASSERT_NE(d, nullptr);
+    d->select(1);
+    d->keyChanged("3");
+    EXPECT_EQ(d->total(), 2300);
+    shot(d, "denomination_count");
+    d->submit();
+    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "2300.0"; }));
+    EXPECT_EQ(s->differenceField()->text(), "1300.00");
+    // A later count dismissed keeps the last one.
+    QTest::mouseClick(s->actualCashField(), Qt::LeftButton);
+    DenominationDialog *again = openDialog<DenominationDialog>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->rows()[0]["count"], "4");
+    again->keyChanged("");
+    trevkoNav::closeDialog(again);
+    ASSERT_TRUE(settle([&] { return DialogHost::openHosts().isEmpty(); }));
+    EXPECT_EQ(s->actualCashField()->text(), "2300.0");
+    s->noteField()->setPlainText("float left in");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
+    EXPECT_EQ(formOf("balance_entry").at("denomination_data"),
+              R"([{"key":"500","value":"500","count":"4","total":2000.0},{"key":"100","value":"100","count":"3","total":300.0}])");
+}
+
+TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesThePrinter)
+{
+    server.setReply("get_cash_flow_category",
+                    Reply::json(Json::array({Json{{"id", "3"}, {"category_name", "Milk"}}})));
+    server.setReply("cash_flow_entry", Reply::json(Json{{"success", 0}}));
+    TcpCapture printer;
+    cashPrinter(printer);
+    nav->pushReplacementNamed("CashFlow", QString("cashin"));
+    auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(settle([&] { return s->categoryReply().has_value(); }));
+    ASSERT_EQ(s->categories().size(), 2u);
+    EXPECT_EQ(s->selectedCategory().value("id").toString(), "0");
+    QTest::keyClicks(s->amountField(), ".5");
+    shot(s, "cash_in");
+    click(s, "saveButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("cash_flow_entry").empty(); }));
+    EXPECT_EQ(keysOf("cash_flow_entry"),
+              (std::vector<QString>{"restaurant_id", "user_id", "type", "cash_amt", "description", "cat_id"}));
+    EXPECT_EQ(formOf("cash_flow_entry").at("cash_amt"), "0.5");
+    EXPECT_EQ(formOf("cash_flow_entry").at("cat_id"), "0");
+    EXPECT_EQ(formOf("cash_flow_entry").at("type"), "cr");
+    EXPECT_EQ(nav->topPage(), s); // refused: stays open
+
+    click(s, "openDrawer");
+    ASSERT_TRUE(printer.waitForClosed(1));
+    EXPECT_TRUE(printer.bytesOf(0).contains(fromHex("1b 70 30 33 30"))) << hexBytes(printer.bytesOf(0));
+    EXPECT_FALSE(printer.bytesOf(0).contains(fromHex("1d 56"))); // no paper cut: nothing printed
+    EXPECT_EQ(nav->topPage(), s);
+}
+
+TEST_F(DayCloseScreens, CashOutSendsThePaymentTypeAndTheChipClears)
+{
+    server.setReply("get_cash_flow_category", Reply::json(Json::array()));
+    server.setReply("cash_flow_entry", Reply::json(Json{{"success", 1}}));
+    nav->pushReplacementNamed("CashFlow", QString("cashout"));
+    auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(settle([&] { return s->categoryReply().has_value(); }));
+    QTest::keyClicks(s->amountField(), "12.");
+    if (!s->paymentTypes().empty()) {
+        const QString first = s->paymentTypes().front().id.value_or(QString());
+        s->tapPayment(first);
+        EXPECT_FALSE(s->selectedPayment());
+    }
+    click(s, "saveButton");
+    ASSERT_TRUE(settle([&] { return toastShown(tr("empty_payment_mode")); }));
+    EXPECT_TRUE(server.requestsTo("cash_flow_entry").empty());
+}
+
+TEST_F(DayCloseScreens, AdvanceDepositSendsTheDocumentWithTheDifferenceAsANumber)
+{
+    server.setReply("get_date_wise_data_for_bank_deposit",
+                    Reply::json(Json::array({Json{{"date_param", "2026-12-15"}, {"cash_sale", "700"}, {"cash_expense", "50"}},
+                                             Json{{"date_param", "2026-12-16"}, {"cash_sale", 400}, {"cash_expense", 0}}})));
+    server.setReply("add_advance_bank_deposit", Reply::json(Json{{"success", 0}, {"message", "Bank closed"}}));
+    auto *s = show(std::make_unique<AdvBankTransferScreen>());
+    ASSERT_TRUE(settle([&] { return s->reply().has_value(); }));
+    EXPECT_DOUBLE_EQ(s->cashAvailable(), 1050);
+    QTest::keyClicks(s->depositField(), "1000.");
+    shot(s, "advance_deposit");
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("add_advance_bank_deposit").empty(); }));
+    const Json doc = server.requestsTo("add_advance_bank_deposit").back().json();
+    EXPECT_EQ(doc["bank_deposite_amt"], "1000.");
+    ASSERT_TRUE(doc["difference_amt"].is_number());
+    EXPECT_DOUBLE_EQ(doc["difference_amt"].get<double>(), 50);
+    EXPECT_EQ(doc["bank_deposit_data"].size(), 2u);
+    ASSERT_TRUE(settle([&] { return toastShown("Bank closed"); }));
+}
+
+TEST_F(DayCloseScreens, BankDepositOfTodayOnlyCanBeDeleted)
+{
+    server.setReply("bank_deposite_history",
+                    Reply::json(Json::array({Json{{"bank_deposite", "4500"}, {"deposite_time", "2026-12-15 19:10:00"}, {"daily_balance_id", 76}},
+                                             Json{{"bank_deposite", "300"}, {"deposite_time", "2026-12-16 09:30:00"},
+                                                  {"notes", "change"}, {"daily_balance_id", "77"}}})));
+    auto *s = show(std::make_unique<BankTransferScreen>());
+    ASSERT_TRUE(settle([&] { return s->history().size() == 2; }));
+    QCoreApplication::processEvents();
+    const auto dels = s->findChildren<QAbstractButton *>("deleteDeposit");
+    ASSERT_EQ(dels.size(), 2);
+    EXPECT_FALSE(dels[0]->isEnabled());
+    EXPECT_TRUE(dels[1]->isEnabled());
+    shot(s, "bank_deposit");
+    server.setReply("update_bank_deposite", Reply::json(Json{{"success", 0}}));
+    QTest::keyClicks(s->amountField(), "12.");
+    click(s, "saveButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("update_bank_deposite").empty(); }));
+    const auto f = formOf("update_bank_deposite");
+    EXPECT_EQ(f.at("bank_deposite"), "12.0");
+    EXPECT_EQ(f.at("deposite_time"), "2026-12-16 10:00:00");
+}
+
+TEST_F(DayCloseScreens, DeviceSummaryOfTheOutboxAndItsScreenshot)
+{
+    const auto order = [](const char *time, Json o) {
+        o["restaurant_id"] = "12";
+        o["rest_unique_id"] = "u1";
+        DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), QString::fromStdString(o.dump()), QString::fromLatin1(time), QStringLiteral("w9")));
+    };
+    order("2026-12-16 09:00:00", Json{{"grand_total", "100"}, {"pay_mode", "1"}, {"pay_mode_text", "Cash"},
+                                      {"order", Json::array({Json{{"dishid", "7"}, {"price", "100"}, {"quantity", "2"}}})}});
+    order("2026-12-16 23:59:30", Json{{"grand_total", "100"}, {"pay_mode", "-2"},
+                                      {"part_payment_amt", Json::array({Json{{"amount", "60"}, {"payment_mode", "2"}, {"payment_mode_text", "Card"}},
+                                                                        Json{{"amount", "40"}, {"payment_mode", "1"}, {"payment_mode_text", "Cash"}}}).dump()}});
+    order("2026-12-16 12:00:00", Json{{"order_status", "4"}, {"grand_total", "70"}, {"pay_mode", "1"}, {"pay_mode_text", "Cash"}});
+    order("2026-12-15 12:00:00", Json{{"grand_total", "999"}, {"pay_mode", "1"}, {"pay_mode_text", "Cash"}});
+    auto *s = show(std::make_unique<DeviceSummaryScreen>());
+    std::vector<std::pair<QString, QString>> got;
+    for (const PayModeSale &p : s->payments()) got.emplace_back(p.type.value_or(""), p.sales.value_or(""));
+    EXPECT_EQ(got, (std::vector<std::pair<QString, QString>>{{tr("total_sales"), "2"}, {tr("cancelled_orders"), "1"},
+                                                             {"Cash", "140.0"}, {"Card", "60"}, {tr("total_sales_amount"), "200.0"}}));
+    const QStringList values = textsOf(s, "lineValue");
+    EXPECT_EQ(values.value(0), "2");
+    EXPECT_EQ(values.value(1), "1");
+    EXPECT_EQ(values.value(2), "Rs 140.00");
+    ASSERT_NE(s->findChild<QWidget *>("itemPanel"), nullptr);
+    shot(s, "device_summary");
+}
+
+TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
+{
+    auto *s = show(std::make_unique<Estimatesummaryscreen>());
+    ASSERT_EQ(s->payments().size(), 2u); // no estimates: the two fixed lines
+    EXPECT_EQ(s->payments().front().sales, "0");
+    EXPECT_EQ(s->findChild<QWidget *>("itemPanel"), nullptr);
+    EXPECT_EQ(s->findChild<QWidget *>("categoryPanel"), nullptr);
+    EXPECT_NE(s->findChild<QWidget *>("printButton"), nullptr);
+    shot(s, "estimate_summary_empty");
+}
+
+} // namespace

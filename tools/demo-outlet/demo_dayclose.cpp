@@ -1,0 +1,175 @@
+// The demo outlet's day close and till cash: the day's balance of this till
+// (opened at 08:00 with 1,000, the day's cash sales and the cash entries),
+// the cash entries and today's expenses, and the bank deposits, simple and
+// against a range of days. DEMO_BLIND_CLOSE=1 runs blind closes.
+
+#include "demo_areas.h"
+#include "demo_daybook.h"
+#include "demo_reports.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Reply = FakeOutletServer::Reply;
+using Request = FakeOutletServer::Request;
+
+double round2(double v) { return std::round(v * 100) / 100; }
+std::string money(double v) { return QString::number(round2(v), 'f', 2).toStdString(); }
+std::string day(const QDate &d) { return d.toString("yyyy-MM-dd").toStdString(); }
+QDate dateOf(const std::string &t) { return QDate::fromString(QString::fromStdString(t).left(10), "yyyy-MM-dd"); }
+double num(const Json &v)
+{
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toDouble();
+    return 0;
+}
+
+constexpr double kOpening = 1000;
+// The day book's balance id of a day, so the summary after a close finds it.
+std::string balanceId(const QDate &d) { return std::to_string(d.toJulianDay() - 2400000); }
+
+// Cash in and out of a day, the entries added while the demo runs included.
+std::pair<double, double> cashFlows(const QDate &d)
+{
+    double in = 0, out = 0;
+    for (const Json &e : demoDaybook::entriesOf(d)) {
+        if (e.value("pay_mode", "") != "1") continue;
+        (e.value("type", "") == "cr" ? in : out) += num(e["cash_amount"]);
+    }
+    return {in, out};
+}
+
+Json denominations()
+{
+    Json rows = Json::array();
+    for (int v : {2000, 500, 200, 100, 50, 20, 10})
+        rows.push_back(Json{{"key", std::to_string(v)}, {"value", std::to_string(v)}});
+    rows.push_back(Json{{"key", "Coins"}, {"value", "1"}});
+    return rows;
+}
+
+Json deposits()
+{
+    static Json list = [] {
+        Json l = Json::array();
+        const QDate t = QDate::currentDate();
+        l.push_back(Json{{"bank_deposite", "4500.00"}, {"deposite_time", day(t.addDays(-2)) + " 19:10:00"},
+                         {"notes", "HDFC, counter slip 118"}, {"daily_balance_id", balanceId(t.addDays(-2))}});
+        l.push_back(Json{{"bank_deposite", "3800.00"}, {"deposite_time", day(t.addDays(-1)) + " 19:25:00"},
+                         {"notes", ""}, {"daily_balance_id", balanceId(t.addDays(-1))}});
+        return l;
+    }();
+    return list;
+}
+Json &depositList()
+{
+    static Json list = deposits();
+    return list;
+}
+
+Json balanceOfToday()
+{
+    const QDate d = QDate::currentDate();
+    const demoReports::Sales s = demoReports::sales(d, d);
+    const double cash = round2(s.sales * 0.46), upi = round2(s.sales * 0.37);
+    const auto [in, out] = cashFlows(d);
+    const char *blind = std::getenv("DEMO_BLIND_CLOSE");
+    const bool isBlind = blind && std::string(blind) == "1";
+    return Json{{"settlement_restriction", isBlind ? "on" : "off"},
+                {"denomination_json", denominations().dump()},
+                {"opening_balance", money(kOpening)},
+                {"op_time", day(d) + " 08:00:00"},
+                {"total_sales", money(s.sales)},
+                {"expected_amount", money(kOpening + cash + in - out)},
+                {"total_due", "0.00"},
+                {"cash_in", money(in)},
+                {"cash_out", money(out)},
+                {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", money(cash)}},
+                                                Json{{"type", "UPI"}, {"sales", money(upi)}},
+                                                Json{{"type", "Card"}, {"sales", money(s.sales - cash - upi)}}})},
+                {"total_cancel_order", std::to_string(s.cancelledOrders)},
+                {"total_discount", money(s.sales * 0.02)}};
+}
+
+Json expenses()
+{
+    Json list = Json::array();
+    for (const Json &e : demoDaybook::entriesOf(QDate::currentDate()))
+        if (e.value("type", "") == "dr") list.push_back(e);
+    return Json{{"cash_flow_data", list}};
+}
+
+Json dayRows(const QDate &start, const QDate &end)
+{
+    Json rows = Json::array();
+    for (QDate d = start; d.isValid() && d <= end && d <= QDate::currentDate(); d = d.addDays(1)) {
+        const demoReports::Sales s = demoReports::sales(d, d);
+        const auto [in, out] = cashFlows(d);
+        (void)in;
+        rows.push_back(Json{{"date_param", day(d)}, {"cash_sale", money(s.sales * 0.46)}, {"cash_expense", money(out)}});
+        if (rows.size() > 62) break;
+    }
+    return rows;
+}
+
+std::optional<Reply> answerDayClose(DemoShop &, const Request &req)
+{
+    const QString &e = req.endpoint;
+    if (e == QLatin1String("check_daily_bal_add"))
+        return Reply::json(Json{{"success", 1}, {"daily_balance_addded", "true"}, {"balance_id", balanceId(QDate::currentDate())}});
+    if (e == QLatin1String("get_balance")) return Reply::json(balanceOfToday());
+    if (e == QLatin1String("update_opening_balance")) return Reply::json(Json{{"success", 1}, {"message", "Opening balance updated"}});
+    if (e == QLatin1String("cash_flow_entry")) {
+        const std::string type = demoField(req, "type");
+        const double amount = QString::fromStdString(demoField(req, "cash_amt")).toDouble();
+        if ((type != "cr" && type != "dr") || amount <= 0)
+            return Reply::json(Json{{"success", 0}, {"message", "The entry is not an amount in or out."}});
+        demoDaybook::add(type, demoField(req, "cash_amt"), demoField(req, "description"), demoField(req, "cat_id"), "asha");
+        return Reply::json(Json{{"success", 1}, {"message", "Cash entry saved"}});
+    }
+    if (e == QLatin1String("get_income_expense")) return Reply::json(expenses());
+    if (e == QLatin1String("merchant_app_delete_cash_flow_entry")) {
+        const bool gone = demoDaybook::remove(demoField(req, "cashflow_id"));
+        return Reply::json(gone ? Json{{"success", 1}, {"message", "Deleted"}}
+                                : Json{{"success", 0}, {"message", "Only an entry made today on this till can go."}});
+    }
+    if (e == QLatin1String("bank_deposite_history")) return Reply::json(depositList());
+    if (e == QLatin1String("update_bank_deposite")) {
+        const double amount = QString::fromStdString(demoField(req, "bank_deposite")).toDouble();
+        if (amount <= 0) return Reply::json(Json{{"success", 0}, {"message", "The deposit is not an amount."}});
+        depositList().push_back(Json{{"bank_deposite", money(amount)}, {"deposite_time", demoField(req, "deposite_time")},
+                                     {"notes", demoField(req, "note")}, {"daily_balance_id", balanceId(QDate::currentDate())}});
+        return Reply::json(Json{{"success", 1}, {"message", "Deposit saved"}});
+    }
+    if (e == QLatin1String("delete_bank_deposite_entry")) {
+        Json &list = depositList();
+        const std::string time = demoField(req, "deposite_time");
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if ((*it)["deposite_time"] == time && dateOf(time) == QDate::currentDate()) {
+                list.erase(it);
+                return Reply::json(Json{{"success", 1}, {"message", "Deleted"}});
+            }
+        return Reply::json(Json{{"success", 0}, {"message", "Only a deposit of today can be deleted."}});
+    }
+    if (e == QLatin1String("get_date_wise_data_for_bank_deposit"))
+        return Reply::json(dayRows(dateOf(demoField(req, "start_date")), dateOf(demoField(req, "end_date"))));
+    if (e == QLatin1String("add_advance_bank_deposit")) {
+        const Json doc = Json::parse(req.body.toStdString(), nullptr, false);
+        if (!doc.is_object() || !doc.contains("bank_deposit_data"))
+            return Reply::json(Json{{"success", 0}, {"message", "The deposit document is not complete."}});
+        return Reply::json(Json{{"success", 1}, {"message", "Deposit recorded"}});
+    }
+    return std::nullopt;
+}
+
+const DemoArea area("dayclose", &answerDayClose);
+
+} // namespace
