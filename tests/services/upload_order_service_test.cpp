@@ -374,8 +374,8 @@ TEST_F(UploadOrderServiceTest, AnUnknownOutcomeIsSentAgainUnchanged)
 
 // Kill safety: a pass stopped between any two of its steps (as a killed
 // process would stop, with no further writes), then a new service over the
-// same file. After its next pass no row is "queue"; after one more every row
-// is "yes". The server takes each order once, except when the stop falls
+// same file. Its next pass sends every row: a row the stop left "queue" goes
+// in it too, not one pass later. The server takes each order once, except when the stop falls
 // between its accepting an order and the row's "yes": that order is sent a
 // second time (the server has to tell it by its number and timestamp).
 TEST_F(UploadOrderServiceTest, StoppedAtAnyStepNothingIsLostOrStuck)
@@ -410,8 +410,6 @@ TEST_F(UploadOrderServiceTest, StoppedAtAnyStepNothingIsLostOrStuck)
         const bool acceptedUnrecorded = all[killAt] == "replied";
 
         UploadOrderService restarted;
-        runPass(restarted);
-        for (const QString &id : ids) { EXPECT_NE(stateOf(id), "queue"); }
         runPass(restarted);
         std::map<std::string, int> times;
         for (const auto &no : uploaded()) ++times[no];

@@ -125,6 +125,10 @@ QCoro::Task<void> runPass(std::optional<QString> orderId)
         orderAPI::uploadSteps::reached(QStringLiteral("start"));
         if (Connectivity::current().isConnected()) {
             try {
+                // Nothing of this process is in flight while the pass holds
+                // the lock: a row still "queue" was left by a process that
+                // ended during its upload, and goes in this pass.
+                DBOrder::updatestatustoallfail();
                 co_await drain(orderId);
             } catch (const std::exception &e) {
                 api::consoleLine(QStringLiteral("upload pass failed: ") + QString::fromUtf8(e.what()));

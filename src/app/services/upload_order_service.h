@@ -9,6 +9,9 @@
 // uploader instead of adding a second one. At most one pass runs in the
 // process at a time, whichever service started it; a pass outlives the
 // service that started it and always ends with its rows in "no" or "yes".
+// A pass first puts rows left "queue" back to "no" (no upload of this process
+// is in flight then: those are of a process killed during their upload), so
+// it sends them too.
 //
 // A row that fails in a pass (refused, failed request, text that cannot be
 // read) is left "no" and skipped for the rest of that pass, so one bad order
