@@ -333,8 +333,8 @@ Json DemoShop::restaurant() const
                 {"currency", "INR"},
                 {"reporting_emails", ""},
                 {"pack_charge_type", ""},
-                // The sign-in does not open the opening-balance dialog yet, so the demo
-                // shop keeps no cash drawer; the balance endpoint is served for when it does.
+                // Off until switched on in the settings: the demo's sale road then
+                // asks for no opening balance.
                 {"cash_drawer", "off"},
                 {"recipe_inventory", "no"},
                 {"start_stock_deduct", "order"},
