@@ -83,12 +83,14 @@ public:
     // The delay before reconnection attempt `attempt` (1-based).
     std::chrono::milliseconds backoff(int attempt) const;
 
+    // One Engine.IO text frame as the transport received it.
+    void onText(const QString &frame);
+
 signals:
     void stateChanged(SocketIoClient::State state);
 
 private:
     void openTransport();
-    void onText(const QString &frame);
     void onSocketIoPacket(const QString &packet);
     void onTransportClosed();
     void dispatch(const QString &event, const Json &args);

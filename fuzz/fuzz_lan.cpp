@@ -1,0 +1,71 @@
+// The LAN server's message reading: what a staff device, a kitchen display
+// or another counter sends (a WebSocket frame or a POST body), and the check
+// a retail sale must pass before it is numbered. The first byte gives the
+// outlet's money decimals, the rest is the message text.
+
+#include "fuzz_support.h"
+
+#include "model/send_order_pojo.h"
+#include "rules/lan_sale_check.h"
+#include "services/waiter_service.h"
+
+namespace {
+
+const QString kRestId = QStringLiteral("12");
+const QString kRestUniqId = QStringLiteral("u-12-demo");
+
+// The sale inside a retailSale message, read as the server reads it: the
+// "msg" member is itself a JSON text holding "sale".
+void checkSale(const Json &sale, int decimals)
+{
+    const QString wrong = LanSaleCheck::problem(sale, decimals);
+    if (!wrong.isEmpty()) return;
+    // A sale that passed is read as the order the server stores.
+    try {
+        const SendOrderPojo order = SendOrderPojo::fromJson(sale);
+        (void)order.toJson(true).dump();
+    } catch (const RecordTypeError &) {
+        // Answered "Sale failed on server".
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::init(argc, argv);
+    fuzz::setSetting(QStringLiteral("rest_id"), kRestId);
+    fuzz::setSetting(QStringLiteral("rest_uniq_id"), kRestUniqId);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1) return 0;
+    const int decimals = int(int8_t(data[0]));
+    const std::string_view body = fuzz::bytes(data + 1, size - 1);
+    const QString text = QString::fromUtf8(body.data(), qsizetype(body.size()));
+
+    // What the server does with a message that is no registration of a
+    // socket, and with a registration's outlet check.
+    {
+        WaiterService svc;
+        svc.restId = kRestId;
+        svc.restUniqId = kRestUniqId;
+        svc.connectDevice(text, nullptr);
+        fuzz::run(svc.receiveRequest(text, nullptr));
+        if (svc.waiters().size() != size_t(svc.waiterIds().size())) __builtin_trap();
+    }
+
+    const Json msg = fuzz::json(body);
+    if (msg.is_discarded()) return 0;
+    checkSale(msg, decimals);
+    if (!msg.is_object()) return 0;
+    if (auto s = msg.find("sale"); s != msg.end()) checkSale(*s, decimals);
+    if (auto m = msg.find("msg"); m != msg.end() && m->is_string()) {
+        const Json inner = fuzz::json(m->get<std::string>());
+        if (inner.is_object())
+            if (auto s = inner.find("sale"); s != inner.end()) checkSale(*s, decimals);
+    }
+    return 0;
+}
