@@ -48,6 +48,8 @@ TEST_F(CartTest, PluParseTable)
         {{"true", "21", "0", "5"}, "2112345012507", nullptr, nullptr, ""},
         {{"true", "", "4", "3"}, "98761234", "9876", "123",
          "PLU custom: prefix=\"\" product=9876 weight=123 (from 98761234)\n"},
+        // Lengths as large as an int holds fit no code (their sum overflowed).
+        {{"true", "", "2147483647", "2147483647"}, "2100002012507", nullptr, nullptr, ""},
         // parse ignores the switch
         {{"false", "21", "5", "5"}, "2112345012507", "12345", "01250",
          "PLU custom: prefix=\"21\" product=12345 weight=01250 (from 2112345012507)\n"},

@@ -156,6 +156,12 @@ TEST_F(PosDialogs, PluLayoutExampleAndSave)
     EXPECT_EQ(d->errorText(), tr("plu_invalid_len"));
     EXPECT_FALSE(closed());
     EXPECT_TRUE(stored("plu_weight_len").isEmpty());
+    // So is one longer than any scale label.
+    type(d->weightField(), "999999999");
+    EXPECT_EQ(d->sample(), "");
+    pressButton(d, "save");
+    EXPECT_EQ(d->errorText(), tr("plu_invalid_len"));
+    EXPECT_TRUE(stored("plu_weight_len").isEmpty());
     type(d->weightField(), "03");
     EXPECT_EQ(d->errorText(), "");
     type(d->prefixField(), " 21 ");
@@ -174,9 +180,14 @@ TEST_F(PosDialogs, PluExamplesByRule)
     };
     const Case cases[] = {{"21", "5", "5", "210000100250"}, {"", "5", "5", "0000100250"}, {"2", "4", "3", "20001250"},
                           {"9", "1", "2", "91250"},         {"#", "", "5", ""},           {"9", "x", "5", ""},
-                          {"9", "5", "-1", ""}};
+                          {"9", "5", "-1", ""},
+                          // Longer groups than a layout takes give no example (it was
+                          // built digit by digit: 2e9 of them exhausted the memory).
+                          {"", "65", "5", ""},          {"21", "2000000000", "5", ""}};
     for (const Case &c : cases)
         EXPECT_EQ(possettings::pluSample(c.prefix, c.product, c.weight), c.sample) << c.prefix << c.product << c.weight;
+    // The longest group a layout takes.
+    EXPECT_EQ(possettings::pluSample("", "64", "3"), QString(63, QLatin1Char('0')) + "1250");
 }
 
 TEST_F(PosDialogs, AmountSlotsAddRemoveAndSubmit)

@@ -68,7 +68,8 @@ QCoro::Task<std::optional<PluParts>> PluHelper::parse(QString code)
         }
         const int p = co_await productLen();
         const int w = co_await weightLen();
-        if (p <= 0 || w <= 0 || body.size() < p + w) co_return std::nullopt;
+        // Added in 64 bits: a stored length may be as large as an int holds.
+        if (p <= 0 || w <= 0 || body.size() < qsizetype(p) + qsizetype(w)) co_return std::nullopt;
         PluParts parts;
         parts.product = body.left(p);
         parts.weight = body.mid(p, w);

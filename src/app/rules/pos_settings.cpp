@@ -117,10 +117,12 @@ int pluLength(const QString &text)
     return ok ? n : 0;
 }
 
+bool pluLengthOk(int length) { return length >= 1 && length <= kMaxPluLength; }
+
 QString pluSample(const QString &prefix, const QString &productLen, const QString &weightLen)
 {
     const int p = pluLength(productLen), w = pluLength(weightLen);
-    if (p < 1 || w < 1) return {};
+    if (!pluLengthOk(p) || !pluLengthOk(w)) return {};
     return prefix + QStringLiteral("1").rightJustified(p, QLatin1Char('0')) +
            QStringLiteral("250").rightJustified(w, QLatin1Char('0'));
 }

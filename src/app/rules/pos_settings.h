@@ -67,9 +67,14 @@ ShortcutSave buildShortcuts(const std::vector<ShortcutMode> &modes);
 
 // --- PLU layout -------------------------------------------------------------------
 
+// The longest product or weight group a label layout may have; no scale
+// label holds more digits, and the example is built digit by digit.
+constexpr int kMaxPluLength = 64;
 // A length field as a whole number (0 when it holds none).
 int pluLength(const QString &text);
-// The example code; "" while either length is below 1.
+// A length the layout can use: 1..kMaxPluLength.
+bool pluLengthOk(int length);
+// The example code; "" while either length is not one pluLengthOk takes.
 QString pluSample(const QString &prefix, const QString &productLen, const QString &weightLen);
 
 // --- amount slots -------------------------------------------------------------------

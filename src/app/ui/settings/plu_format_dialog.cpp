@@ -109,7 +109,7 @@ void PluFormatDialog::save()
 {
     const int product = possettings::pluLength(m_productCtrl->text());
     const int weight = possettings::pluLength(m_weightCtrl->text());
-    if (product < 1 || weight < 1) {
+    if (!possettings::pluLengthOk(product) || !possettings::pluLengthOk(weight)) {
         m_error = tr_("plu_invalid_len");
         refresh();
         return;
