@@ -527,6 +527,13 @@ TEST_F(Lan, RetailSaleIsCheckedBeforeItIsNumbered)
          }, "total_amt is negative"},
         {"negative charge", [](Json &j) { j["delivery_charge"] = "-5"; }, "delivery_charge is negative"},
         {"json number", [](Json &j) { j["grand_total"] = 10; }, "grand_total is not an amount"},
+        // 93 lines of the largest amount pass 2^63 minor units (the sum wrapped).
+        {"line prices past 64 bits", [](Json &j) {
+             Json line = j["order"][0];
+             line["price"] = "999999999999999.99";
+             j["order"] = Json::array();
+             for (int i = 0; i < 100; ++i) j["order"].push_back(line);
+         }, "line 93: the line prices add up to more than an amount holds"},
     };
     Peer reg(port);
     reg.send(registration("till2"));

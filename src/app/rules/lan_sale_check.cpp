@@ -42,7 +42,9 @@ QString problem(const Json &sale, int decimals)
         double price = 0, qty = 0;
         if (!line.contains("price") || !amount(line["price"], price)) return at + QStringLiteral("price is not an amount");
         if (!line.contains("quantity") || !amount(line["quantity"], qty)) return at + QStringLiteral("quantity is not an amount");
-        lineUnits += money.units(price);
+        // A sum past 64 bits of minor units is no sale (and would wrap).
+        if (__builtin_add_overflow(lineUnits, money.units(price), &lineUnits))
+            return at + QStringLiteral("the line prices add up to more than an amount holds");
     }
 
     double grand = 0, total = 0;
