@@ -40,6 +40,30 @@ TEST(SocketIoClientUrl, EngineAddressAndBackoff)
     EXPECT_EQ(delays, expected);
 }
 
+// The server's handshake sets the dead-link timer; values it cannot hold
+// (not positive, past an hour, past 64 bits when added) keep the defaults.
+TEST(SocketIoClientFrames, HandshakeIntervalsOutOfRangeKeepTheDefaults)
+{
+    struct Case {
+        const char *open;
+        std::chrono::milliseconds interval, timeout;
+    };
+    const Case cases[] = {
+        {R"({"pingInterval":300,"pingTimeout":200})", 300ms, 200ms},
+        {R"({"pingInterval":3600000,"pingTimeout":3600000})", 3600000ms, 3600000ms},
+        {R"({"pingInterval":-25000,"pingTimeout":20000})", 25000ms, 20000ms},
+        {R"({"pingInterval":0,"pingTimeout":0})", 25000ms, 20000ms},
+        {R"({"pingInterval":3600001,"pingTimeout":2147483647})", 25000ms, 20000ms},
+        {R"({"pingInterval":9223372036854775807,"pingTimeout":9223372036854775807})", 25000ms, 20000ms},
+    };
+    for (const Case &c : cases) {
+        SocketIoClient client(QUrl(QStringLiteral("http://127.0.0.1:1")));
+        client.onText(QStringLiteral("0") + QString::fromLatin1(c.open));
+        EXPECT_EQ(client.pingInterval(), c.interval) << c.open;
+        EXPECT_EQ(client.pingTimeout(), c.timeout) << c.open;
+    }
+}
+
 TEST_F(SocketIoClientTest, HandshakeJoinsNamespaceAndExchangesEvents)
 {
     SocketIoClient client(peer.url());

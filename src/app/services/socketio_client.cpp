@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int64_t kMaxServerIntervalMs = 60 * 60 * 1000;
+} // namespace
+
 SocketIoClient::SocketIoClient(const QUrl &server, Options options, QObject *parent)
     : QObject(parent), m_server(server), m_options(options)
 {
@@ -126,8 +130,18 @@ void SocketIoClient::onText(const QString &frame)
         try {
             const Json open = rec::parse(frame.mid(1));
             if (open.is_object()) {
-                if (auto v = rec::wholeNumber(open, "pingInterval")) m_pingInterval = std::chrono::milliseconds(*v);
-                if (auto v = rec::wholeNumber(open, "pingTimeout")) m_pingTimeout = std::chrono::milliseconds(*v);
+                // The two go into one 32-bit timer: a value that is not
+                // positive or longer than an hour keeps the default (a
+                // negative or wrapped sum would stop the dead-link check).
+                auto taken = [](const std::optional<int64_t> &v, std::chrono::milliseconds &into) {
+                    if (!v) return;
+                    if (*v > 0 && *v <= kMaxServerIntervalMs)
+                        into = std::chrono::milliseconds(*v);
+                    else
+                        api::consoleLine(QStringLiteral("socket.io: interval %1 ms ignored").arg(*v));
+                };
+                taken(rec::wholeNumber(open, "pingInterval"), m_pingInterval);
+                taken(rec::wholeNumber(open, "pingTimeout"), m_pingTimeout);
             }
         } catch (const std::exception &e) {
             api::consoleLine(QStringLiteral("socket.io: bad open packet ") + QString::fromUtf8(e.what()));
