@@ -9,6 +9,8 @@
 #include "rules/lan_sale_check.h"
 #include "services/waiter_service.h"
 
+#include <QWebSocket>
+
 namespace {
 
 const QString kRestId = QStringLiteral("12");
@@ -29,6 +31,16 @@ void checkSale(const Json &sale, int decimals)
     }
 }
 
+// A retail counter's registration: no device model, so no list entry.
+QString registration()
+{
+    Json r = Json::object();
+    r["key"] = "connection";
+    r["rest_id"] = ss(kRestId);
+    r["rest_uniq_id"] = ss(kRestUniqId);
+    return qs(r.dump());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -46,15 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string_view body = fuzz::bytes(data + 1, size - 1);
     const QString text = QString::fromUtf8(body.data(), qsizetype(body.size()));
 
-    // What the server does with a message that is no registration of a
-    // socket, and with a registration's outlet check.
+    // What the server does with the message from a socket that registered
+    // for this outlet (a retail sale is numbered and stored), from one that
+    // did not, and as a registration of its own.
     {
         WaiterService svc;
         svc.restId = kRestId;
         svc.restUniqId = kRestUniqId;
-        svc.connectDevice(text, nullptr);
+        QWebSocket counter;
+        svc.connectDevice(registration(), &counter);
+        fuzz::run(svc.receiveRequest(text, &counter));
         fuzz::run(svc.receiveRequest(text, nullptr));
-        if (svc.waiters().size() != size_t(svc.waiterIds().size())) __builtin_trap();
+        QWebSocket other;
+        svc.connectDevice(text, &other);
+        if (svc.waiters().size() != size_t(svc.waiterIds().size())) fuzz::fail("device list out of step");
+        for (const auto &[uid, result] : svc.retailResults()) {
+            // A stored sale's answer carries its number.
+            if (result.value("success", "") != "1" || !result.contains("order_no"))
+                fuzz::fail("a kept sale result without its number", qs(result.dump()));
+        }
     }
 
     const Json msg = fuzz::json(body);
