@@ -246,19 +246,10 @@ QWidget *DeliveryListScreen::appBar()
 {
     QList<QWidget *> actions;
     if (m_pages.tab == QLatin1String("advance")) {
-        auto *filter = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("dateFilter"), QStringLiteral("filter_list")));
-        auto *menu = new QMenu(filter);
-        menu->setObjectName(QStringLiteral("dateFilterMenu"));
-        QAction *byDate = menu->addAction(txt("date_wise_filter"));
-        byDate->setObjectName(QStringLiteral("date_wise_filter"));
-        QAction *plain = menu->addAction(txt("default_text"));
-        plain->setObjectName(QStringLiteral("default_text"));
-        menu->setStyleSheet(QStringLiteral("QMenu::item{min-height:48px;padding:0 16px;}"));
-        connect(byDate, &QAction::triggered, this, [this] { setDateWise(true); });
-        connect(plain, &QAction::triggered, this, [this] { setDateWise(false); });
-        filter->setMenu(menu);
-        filter->setPopupMode(QToolButton::InstantPopup);
-        actions << filter;
+        actions << orderWidgets::dateFilterButton(QStringLiteral("dateFilter"),
+                                                  [self = QPointer<DeliveryListScreen>(this)](bool on) {
+                                                      if (self) self->setDateWise(on);
+                                                  });
         auto *gap = new QWidget;
         gap->setFixedWidth(5);
         actions << gap;

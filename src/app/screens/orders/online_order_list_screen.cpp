@@ -228,17 +228,10 @@ void OnlineOrderListScreen::redraw()
     v->setSpacing(0);
     QList<QWidget *> actions;
     if (pages().tab == QLatin1String("advance")) {
-        auto *filter = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("dateFilter"), QStringLiteral("filter_list")));
-        auto *menu = new QMenu(filter);
-        QAction *byDate = menu->addAction(txt("date_wise_filter"));
-        byDate->setObjectName(QStringLiteral("date_wise_filter"));
-        QAction *plainMode = menu->addAction(txt("default_text"));
-        plainMode->setObjectName(QStringLiteral("default_text"));
-        connect(byDate, &QAction::triggered, this, [this] { setDateWise(true); });
-        connect(plainMode, &QAction::triggered, this, [this] { setDateWise(false); });
-        filter->setMenu(menu);
-        filter->setPopupMode(QToolButton::InstantPopup);
-        actions << filter;
+        actions << orderWidgets::dateFilterButton(QStringLiteral("dateFilter"),
+                                                  [self = QPointer<OnlineOrderListScreen>(this)](bool on) {
+                                                      if (self) self->setDateWise(on);
+                                                  });
     }
     v->addWidget(orderWidgets::appBar(this, txt("online_order"), actions));
     v->addWidget(body(), 1);

@@ -224,16 +224,10 @@ void OrderListScreen::redraw()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    auto *filter = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("filterMenu"), QStringLiteral("filter_list")));
-    auto *menu = new QMenu(filter);
-    QAction *byDate = menu->addAction(txt("date_wise_filter"));
-    byDate->setObjectName(QStringLiteral("date_wise_filter"));
-    QAction *plainMode = menu->addAction(txt("default_text"));
-    plainMode->setObjectName(QStringLiteral("default_text"));
-    connect(byDate, &QAction::triggered, this, [this] { setDateWise(true); });
-    connect(plainMode, &QAction::triggered, this, [this] { setDateWise(false); });
-    filter->setMenu(menu);
-    filter->setPopupMode(QToolButton::InstantPopup);
+    QWidget *filter = orderWidgets::dateFilterButton(QStringLiteral("filterMenu"),
+                                                     [self = QPointer<OrderListScreen>(this)](bool on) {
+                                                         if (self) self->setDateWise(on);
+                                                     });
     auto *cloud = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("deviceOrders"), QStringLiteral("cloud_off")));
     connect(cloud, &QToolButton::clicked, this, [] {
         if (Navigator *nav = Navigator::root()) nav->pushReplacementNamed(QStringLiteral("DeviceOrders"));

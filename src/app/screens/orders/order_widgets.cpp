@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -156,6 +157,23 @@ void clearLayout(QLayout *layout)
         }
         delete it;
     }
+}
+
+QWidget *dateFilterButton(const QString &objectName, std::function<void(bool)> pick)
+{
+    auto *filter = static_cast<QToolButton *>(barAction(objectName, QStringLiteral("filter_list")));
+    auto *menu = new QMenu(filter);
+    menu->setObjectName(QStringLiteral("dateFilterMenu"));
+    QAction *byDate = menu->addAction(trevko::tr(QStringLiteral("date_wise_filter")));
+    byDate->setObjectName(QStringLiteral("date_wise_filter"));
+    QAction *plain = menu->addAction(trevko::tr(QStringLiteral("default_text")));
+    plain->setObjectName(QStringLiteral("default_text"));
+    menu->setStyleSheet(QStringLiteral("QMenu::item{min-height:48px;padding:0 16px;}"));
+    QObject::connect(byDate, &QAction::triggered, filter, [pick] { pick(true); });
+    QObject::connect(plain, &QAction::triggered, filter, [pick] { pick(false); });
+    filter->setMenu(menu);
+    filter->setPopupMode(QToolButton::InstantPopup);
+    return filter;
 }
 
 QWidget *detailColumn(QWidget *header, const QList<QWidget *> &cards, const QList<QWidget *> &bars)

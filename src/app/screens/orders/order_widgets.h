@@ -50,6 +50,11 @@ QWidget *listWithPane(QWidget *body, QHBoxLayout *row, QWidget *panel, bool port
 // Empties a layout now; its widgets go at once from view and later from memory.
 void clearLayout(QLayout *layout);
 
+// The date filter of the order lists: an app-bar button whose menu of two
+// 48-pixel entries ("date_wise_filter", "default_text") calls `pick` with
+// true or false.
+QWidget *dateFilterButton(const QString &objectName, std::function<void(bool)> pick);
+
 // An order's detail body ("detailUI"): the header card, the cards in a
 // scrolling column ("detailScroll"), then the bars below it.
 QWidget *detailColumn(QWidget *header, const QList<QWidget *> &cards, const QList<QWidget *> &bars);
