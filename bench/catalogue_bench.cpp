@@ -2,8 +2,14 @@
 // 100,000 items (200 categories, one item in ten a variant child, 13-digit
 // barcodes, comma-separated product numbers). A fresh data folder under the
 // temporary folder holds the database.
+// BM_StoreVsBare and BM_PageParseVsFast measure, in the same run, the
+// program's step and its limit on the same data and print the ratio: the
+// store against a bare prepared-statement insert of the stored rows into the
+// same tables in one transaction; the page parse against simdjson's parse of
+// the same bytes.
 // Run: build/bench/bench_catalogue_bench
 #include "bench_support.h"
+#include "bench_limits.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/key_const.h"
@@ -84,6 +90,63 @@ void BM_AddDishesAll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_AddDishesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's store of the whole catalogue, then the bare insert of the
+// rows it stored (read back as SQLite holds them) into the same emptied
+// tables, with the same index drop and rebuild, in one transaction.
+void BM_StoreVsBare(benchmark::State &state)
+{
+    items();
+    SQLite::Database &db = DBCuisine::db().database();
+    for (auto _ : state) {
+        const double programMs = benchlimit::elapsedMs([] { DBDishes::replaceAll(items()); });
+        const benchlimit::StoredTables stored = benchlimit::readTables(db.getHandle(), benchlimit::kItemTables);
+        const double bareMs = benchlimit::elapsedMs([&] { benchlimit::bareInsert(db.getHandle(), stored, "tblDishItemNew"); });
+        state.SetIterationTime(programMs / 1000.0);
+        state.counters["program_ms"] = programMs;
+        state.counters["bare_insert_ms"] = bareMs;
+        state.counters["ratio"] = programMs / bareMs;
+        state.counters["rows"] = double(stored.rowCount());
+    }
+}
+BENCHMARK(BM_StoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pages of the catalogue as the outlet sends them (400 items each): the
+// program's parse (ordered JSON, then the item records), against simdjson's
+// parse of the same bytes.
+void BM_PageParseVsFast(benchmark::State &state)
+{
+    std::vector<std::string> pages;
+    for (size_t at = 0; at < items().size(); at += 400) {
+        Json page = {{"success", 1}, {"items", Json::array()}, {"has_more", true}, {"next_updated_since", "2026-01-01 00:00:00"}};
+        for (size_t i = at; i < std::min(items().size(), at + 400); ++i) page["items"].push_back(items()[i]);
+        pages.push_back(page.dump());
+    }
+    size_t bytes = 0;
+    for (const std::string &p : pages) bytes += p.size();
+    for (auto _ : state) {
+        size_t n = 0;
+        const double parseMs = benchlimit::elapsedMs([&] {
+            for (const std::string &p : pages) n += Json::parse(p)["items"].size();
+        });
+        const double recordsMs = benchlimit::elapsedMs([&] {
+            for (const std::string &p : pages) {
+                const Json reply = Json::parse(p);
+                for (const Json &o : reply["items"]) n += DishPojo::fromJson(o).toMap(false).size();
+            }
+        });
+        const double fastMs = benchlimit::elapsedMs([&] { n += benchlimit::fastParse(pages); });
+        benchmark::DoNotOptimize(n);
+        state.SetIterationTime(parseMs / 1000.0);
+        state.counters["parse_ms"] = parseMs;
+        state.counters["parse_records_ms"] = recordsMs;
+        state.counters["simdjson_ms"] = fastMs;
+        state.counters["ratio_parse"] = parseMs / fastMs;
+        state.counters["ratio_records"] = recordsMs / fastMs;
+        state.counters["MB"] = double(bytes) / 1e6;
+    }
+}
+BENCHMARK(BM_PageParseVsFast)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_FilterItems(benchmark::State &state)
 {
