@@ -215,38 +215,59 @@ int64_t wholeText(const OptText &text, const char *what)
 }
 
 // Inserts of one write, one prepared statement per table and column set.
+// The statement is found by comparing the row's column names with those it
+// was made for (a table has one or two sets), not by building a key per row.
 class Inserter {
 public:
     explicit Inserter(SQLite::Database &db) : m_db(db), m_lookups(db) {}
     void insert(const QString &table, const RowMap &values)
     {
-        m_key.clear();
-        m_key += table;
-        for (const auto &[name, value] : values.columns()) {
-            m_key += QLatin1Char(',');
-            m_key += name;
-        }
-        auto it = m_statements.find(m_key);
-        if (it == m_statements.end()) {
-            QStringList cols;
-            for (const auto &[name, value] : values.columns()) cols << QLatin1Char('"') + name + QLatin1Char('"');
-            const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                    .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
-            it = m_statements.emplace(m_key, std::make_unique<SQLite::Statement>(m_db, sql.toStdString())).first;
-        }
-        SQLite::Statement &st = *it->second;
+        SQLite::Statement &st = statementFor(table, values);
         int i = 1;
-        for (const auto &[name, value] : values.columns()) catsql::bindFast(st, i++, value);
+        for (const auto &[name, value] : values.columns()) catsql::bindFast(st, i++, value, m_utf8);
         st.exec();
         st.reset();
     }
     catsql::StatementSet &lookups() { return m_lookups; }
 
 private:
+    struct Prepared {
+        QString table;
+        std::vector<QString> columns;
+        std::unique_ptr<SQLite::Statement> statement;
+    };
+
+    static bool sameColumns(const Prepared &p, const QString &table, const RowMap &values)
+    {
+        const auto &cols = values.columns();
+        if (p.columns.size() != cols.size() || p.table != table) return false;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (p.columns[i] != cols[i].first) return false;
+        return true;
+    }
+
+    SQLite::Statement &statementFor(const QString &table, const RowMap &values)
+    {
+        for (Prepared &p : m_statements)
+            if (sameColumns(p, table, values)) return *p.statement;
+        Prepared p;
+        p.table = table;
+        QStringList cols;
+        for (const auto &[name, value] : values.columns()) {
+            p.columns.push_back(name);
+            cols << QLatin1Char('"') + name + QLatin1Char('"');
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                                .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
+        p.statement = std::make_unique<SQLite::Statement>(m_db, sql.toStdString());
+        m_statements.push_back(std::move(p));
+        return *m_statements.back().statement;
+    }
+
     SQLite::Database &m_db;
     catsql::StatementSet m_lookups;
-    QString m_key;
-    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
+    std::vector<Prepared> m_statements;
+    std::string m_utf8; // the text being bound, reused
 };
 
 // A larger page cache while one call stores a big catalogue, so the index

@@ -37,14 +37,14 @@ Json Pre::toJson() const
 RowMap Pre::toMap(const OptText &dishId) const
 {
     RowMap r;
-    r.set("pre_id", rec::dv(preid));
-    r.set("pre_name", rec::dv(prenm));
-    r.set("pre_price", rec::dv(preprice));
-    r.set("pre_type", rec::dv(pretype));
-    r.set("dish_id", rec::dv(dishId));
-    r.set("type", blank(type) ? QStringLiteral("Multi") : *type);
-    if (otherPrefPrice) r.set("other_pre_price", rec::dv(otherPrefPrice));
-    if (!blank(variationWiseAddons)) r.set("var_wise_Addons", rec::dv(variationWiseAddons));
+    r.set(QStringLiteral("pre_id"), rec::dv(preid));
+    r.set(QStringLiteral("pre_name"), rec::dv(prenm));
+    r.set(QStringLiteral("pre_price"), rec::dv(preprice));
+    r.set(QStringLiteral("pre_type"), rec::dv(pretype));
+    r.set(QStringLiteral("dish_id"), rec::dv(dishId));
+    r.set(QStringLiteral("type"), blank(type) ? QStringLiteral("Multi") : *type);
+    if (otherPrefPrice) r.set(QStringLiteral("other_pre_price"), rec::dv(otherPrefPrice));
+    if (!blank(variationWiseAddons)) r.set(QStringLiteral("var_wise_Addons"), rec::dv(variationWiseAddons));
     if (addOnsData && !addOnsData->empty()) {
         QStringList ids;
         for (const Pre &a : *addOnsData) {
@@ -52,7 +52,7 @@ RowMap Pre::toMap(const OptText &dishId) const
             const QString t = a.pretype.value_or(QString());
             if (!ids.contains(t)) ids << t;
         }
-        r.set("addons_cat_ids", ids.join(','));
+        r.set(QStringLiteral("addons_cat_ids"), ids.join(','));
     }
     return r;
 }
@@ -115,11 +115,11 @@ Json ModifierCat::toJson() const
 RowMap ModifierCat::toMap(const OptText &dishId) const
 {
     RowMap r;
-    r.set("cat_id", rec::dv(catId));
-    r.set("cat_name", rec::dv(catName));
-    r.set("modifier_selection", modifierSelection ? DbValue(*modifierSelection) : DbValue());
-    r.set("min_selection", DbValue(minSelection));
-    r.set("dish_id", rec::dv(dishId));
+    r.set(QStringLiteral("cat_id"), rec::dv(catId));
+    r.set(QStringLiteral("cat_name"), rec::dv(catName));
+    r.set(QStringLiteral("modifier_selection"), modifierSelection ? DbValue(*modifierSelection) : DbValue());
+    r.set(QStringLiteral("min_selection"), DbValue(minSelection));
+    r.set(QStringLiteral("dish_id"), rec::dv(dishId));
     return r;
 }
 
@@ -144,10 +144,10 @@ Json ComboItem::toJson() const
 RowMap ComboItem::toMap(const OptText &dishId) const
 {
     RowMap r;
-    r.set("combo_id", rec::dv(itemId));
-    r.set("combo_name", rec::dv(itemName));
-    r.set("combo_qty", rec::dv(qty));
-    r.set("dish_id", rec::dv(dishId));
+    r.set(QStringLiteral("combo_id"), rec::dv(itemId));
+    r.set(QStringLiteral("combo_name"), rec::dv(itemName));
+    r.set(QStringLiteral("combo_qty"), rec::dv(qty));
+    r.set(QStringLiteral("dish_id"), rec::dv(dishId));
     return r;
 }
 
