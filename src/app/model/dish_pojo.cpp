@@ -1,11 +1,13 @@
 #include "model/dish_pojo.h"
 
+#include "model/fast_record_rules.h"
+
 namespace {
 
 bool blank(const OptText &v) { return !v || v->isEmpty(); }
 
-template <typename T>
-std::vector<T> listOrEmpty(const Json &obj, const char *key, T (*read)(const Json &))
+template <typename T, typename J, typename Reader>
+std::vector<T> listOrEmpty(const J &obj, const char *key, Reader read)
 {
     auto l = rec::list<T>(obj, key, read);
     return l ? std::move(*l) : std::vector<T>();
@@ -25,7 +27,8 @@ QString colTextFormOrNull(const RowMap &row, const char *key, const QString &whe
 
 } // namespace
 
-InventoryItem InventoryItem::fromJson(const Json &obj)
+template <typename J>
+InventoryItem readInventoryItem(const J &obj)
 {
     InventoryItem i;
     i.stockItemId = rec::textForm(obj, "stock_item_id");
@@ -33,6 +36,9 @@ InventoryItem InventoryItem::fromJson(const Json &obj)
     i.stockItemName = rec::textForm(obj, "stock_item_name");
     return i;
 }
+
+InventoryItem InventoryItem::fromJson(const Json &obj) { return readInventoryItem(obj); }
+InventoryItem InventoryItem::fromFast(const rec::FastObject &obj) { return readInventoryItem(obj); }
 
 Json InventoryItem::toJson() const
 {
@@ -43,7 +49,8 @@ Json InventoryItem::toJson() const
     return o;
 }
 
-DishPojo DishPojo::fromJson(const Json &obj)
+template <typename J>
+DishPojo readDish(const J &obj)
 {
     DishPojo d;
     d.dishid = rec::textForm(obj, "dishid");
@@ -98,15 +105,18 @@ DishPojo DishPojo::fromJson(const Json &obj)
     d.attrColor = rec::textFormOr(obj, "attr_color", "");
     d.brand = rec::textFormOr(obj, "brand", "");
     d.qtySlabs = rec::textFormOrWhenNull(obj, "qty_slabs", "");
-    d.taxData = listOrEmpty<TaxData>(obj, "tax_data", &TaxData::fromJson);
-    d.inventoryItem = listOrEmpty<InventoryItem>(obj, "inventory_item", &InventoryItem::fromJson);
-    d.comboItem = listOrEmpty<ComboItem>(obj, "combo_item", &ComboItem::fromJson);
-    d.packageItem = listOrEmpty<ComboItem>(obj, "package_item", &ComboItem::fromJson);
-    d.pre = listOrEmpty<Pre>(obj, "pre", &Pre::fromJson);
-    d.modifierCat = listOrEmpty<ModifierCat>(obj, "modifier_cat", &ModifierCat::fromJson);
-    d.otherPriceTaxData = listOrEmpty<TaxData>(obj, "other_price_tax_data", &TaxData::fromJson);
+    d.taxData = listOrEmpty<TaxData>(obj, "tax_data", [](const auto &o) { return rec::readAs<TaxData>(o); });
+    d.inventoryItem = listOrEmpty<InventoryItem>(obj, "inventory_item", [](const auto &o) { return rec::readAs<InventoryItem>(o); });
+    d.comboItem = listOrEmpty<ComboItem>(obj, "combo_item", [](const auto &o) { return rec::readAs<ComboItem>(o); });
+    d.packageItem = listOrEmpty<ComboItem>(obj, "package_item", [](const auto &o) { return rec::readAs<ComboItem>(o); });
+    d.pre = listOrEmpty<Pre>(obj, "pre", [](const auto &o) { return rec::readAs<Pre>(o); });
+    d.modifierCat = listOrEmpty<ModifierCat>(obj, "modifier_cat", [](const auto &o) { return rec::readAs<ModifierCat>(o); });
+    d.otherPriceTaxData = listOrEmpty<TaxData>(obj, "other_price_tax_data", [](const auto &o) { return rec::readAs<TaxData>(o); });
     return d;
 }
+
+DishPojo DishPojo::fromJson(const Json &obj) { return readDish(obj); }
+DishPojo DishPojo::fromFast(const rec::FastObject &obj) { return readDish(obj); }
 
 RowMap DishPojo::toMap(bool isDravo) const
 {

@@ -1,12 +1,15 @@
 #include "model/item_option_records.h"
 
+#include "model/fast_record_rules.h"
+
 #include <QStringList>
 
 namespace {
 bool blank(const OptText &v) { return !v || v->isEmpty(); }
 } // namespace
 
-Pre Pre::fromJson(const Json &obj)
+template <typename J>
+Pre readPre(const J &obj)
 {
     Pre p;
     p.preid = rec::textForm(obj, "preid");
@@ -16,9 +19,12 @@ Pre Pre::fromJson(const Json &obj)
     p.type = rec::textFormIfPresent(obj, "type");
     p.otherPrefPrice = rec::textFormIfPresent(obj, "other_pref_price");
     p.variationWiseAddons = rec::textFormIfPresent(obj, "variation_wise_addons");
-    p.addOnsData = rec::list<Pre>(obj, "add_ons_data", &Pre::fromJson);
+    p.addOnsData = rec::list<Pre>(obj, "add_ons_data", [](const auto &o) { return rec::readAs<Pre>(o); });
     return p;
 }
+
+Pre Pre::fromJson(const Json &obj) { return readPre(obj); }
+Pre Pre::fromFast(const rec::FastObject &obj) { return readPre(obj); }
 
 Json Pre::toJson() const
 {
@@ -75,7 +81,8 @@ int64_t columnInteger(const RowMap &row, const char *key)
 }
 } // namespace
 
-ModifierCat ModifierCat::fromJson(const Json &obj)
+template <typename J>
+ModifierCat readModifierCat(const J &obj)
 {
     ModifierCat c;
     c.catId = rec::textForm(obj, "cat_id");
@@ -84,13 +91,12 @@ ModifierCat ModifierCat::fromJson(const Json &obj)
     if (!obj.contains("modifier_selection"))
         throw RecordTypeError("member modifier_selection is missing");
     c.modifierSelection = decimalInteger(rec::textForm(obj, "modifier_selection"), "modifier_selection");
-    if (obj.contains("min_selection")) {
-        if (!obj["min_selection"].is_number_integer())
-            throw RecordTypeError("member min_selection is not a whole number");
-        c.minSelection = obj["min_selection"].get<int64_t>();
-    }
+    if (const auto min = rec::integerIfPresent(obj, "min_selection")) c.minSelection = *min;
     return c;
 }
+
+ModifierCat ModifierCat::fromJson(const Json &obj) { return readModifierCat(obj); }
+ModifierCat ModifierCat::fromFast(const rec::FastObject &obj) { return readModifierCat(obj); }
 
 ModifierCat ModifierCat::fromMap(const RowMap &row)
 {
@@ -123,7 +129,8 @@ RowMap ModifierCat::toMap(const OptText &dishId) const
     return r;
 }
 
-ComboItem ComboItem::fromJson(const Json &obj)
+template <typename J>
+ComboItem readComboItem(const J &obj)
 {
     ComboItem c;
     c.itemId = rec::textForm(obj, "item_id");
@@ -131,6 +138,9 @@ ComboItem ComboItem::fromJson(const Json &obj)
     c.qty = rec::textForm(obj, "qty");
     return c;
 }
+
+ComboItem ComboItem::fromJson(const Json &obj) { return readComboItem(obj); }
+ComboItem ComboItem::fromFast(const rec::FastObject &obj) { return readComboItem(obj); }
 
 Json ComboItem::toJson() const
 {
