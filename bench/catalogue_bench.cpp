@@ -11,7 +11,9 @@
 #include "bench_support.h"
 #include "bench_limits.h"
 #include "database/db_cuisine.h"
+#include "database/catalogue_bulk_load.h"
 #include "database/db_dishes.h"
+#include "services/item_page_reader.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
 
@@ -111,42 +113,103 @@ void BM_StoreVsBare(benchmark::State &state)
 }
 BENCHMARK(BM_StoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Pages of the catalogue as the outlet sends them (400 items each): the
-// program's parse (ordered JSON, then the item records), against simdjson's
-// parse of the same bytes.
+// Pages of the catalogue as the outlet sends them (400 items each).
+const std::vector<std::string> &pages()
+{
+    static const std::vector<std::string> out = [] {
+        std::vector<std::string> v;
+        for (size_t at = 0; at < items().size(); at += 400) {
+            Json page = {{"success", 1}, {"items", Json::array()}, {"has_more", true}, {"next_updated_since", "2026-01-01 00:00:00"}};
+            for (size_t i = at; i < std::min(items().size(), at + 400); ++i) page["items"].push_back(items()[i]);
+            v.push_back(page.dump());
+        }
+        return v;
+    }();
+    return out;
+}
+
+// The page reading: the ordered JSON parse alone and with the item rows
+// (the reading before), and the program's reading now (simdjson's parse
+// read into the same rows), against simdjson's parse of the same bytes.
 void BM_PageParseVsFast(benchmark::State &state)
 {
-    std::vector<std::string> pages;
-    for (size_t at = 0; at < items().size(); at += 400) {
-        Json page = {{"success", 1}, {"items", Json::array()}, {"has_more", true}, {"next_updated_since", "2026-01-01 00:00:00"}};
-        for (size_t i = at; i < std::min(items().size(), at + 400); ++i) page["items"].push_back(items()[i]);
-        pages.push_back(page.dump());
-    }
     size_t bytes = 0;
-    for (const std::string &p : pages) bytes += p.size();
+    std::vector<QByteArray> raw;
+    for (const std::string &p : pages()) {
+        bytes += p.size();
+        raw.push_back(QByteArray::fromStdString(p));
+    }
     for (auto _ : state) {
         size_t n = 0;
         const double parseMs = benchlimit::elapsedMs([&] {
-            for (const std::string &p : pages) n += Json::parse(p)["items"].size();
+            for (const std::string &p : pages()) n += Json::parse(p)["items"].size();
         });
-        const double recordsMs = benchlimit::elapsedMs([&] {
-            for (const std::string &p : pages) {
-                const Json reply = Json::parse(p);
-                for (const Json &o : reply["items"]) n += DishPojo::fromJson(o).toMap(false).size();
+        const double orderedMs = benchlimit::elapsedMs([&] {
+            for (const std::string &p : pages()) n += readItemPage(Json::parse(p)).rows.writes.size();
+        });
+        const double readMs = benchlimit::elapsedMs([&] {
+            for (const QByteArray &p : raw) {
+                ItemPage page;
+                if (!readItemPageFast(p, page)) failMeasurement("simdjson did not read a page");
+                n += page.rows.writes.size();
             }
         });
-        const double fastMs = benchlimit::elapsedMs([&] { n += benchlimit::fastParse(pages); });
+        const double fastMs = benchlimit::elapsedMs([&] { n += benchlimit::fastParse(pages()); });
         benchmark::DoNotOptimize(n);
-        state.SetIterationTime(parseMs / 1000.0);
-        state.counters["parse_ms"] = parseMs;
-        state.counters["parse_records_ms"] = recordsMs;
+        state.SetIterationTime(readMs / 1000.0);
+        state.counters["ordered_parse_ms"] = parseMs;
+        state.counters["ordered_read_ms"] = orderedMs;
+        state.counters["page_read_ms"] = readMs;
         state.counters["simdjson_ms"] = fastMs;
-        state.counters["ratio_parse"] = parseMs / fastMs;
-        state.counters["ratio_records"] = recordsMs / fastMs;
+        state.counters["ratio_ordered_parse"] = parseMs / fastMs;
+        state.counters["ratio_page_read"] = readMs / fastMs;
         state.counters["MB"] = double(bytes) / 1e6;
     }
 }
 BENCHMARK(BM_PageParseVsFast)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The download's store of rows already read: the wipe, the index drop, one
+// page after the other (each its own transaction, as the download commits
+// them) and the index build; against the bare insert of the stored rows.
+void BM_PageStoreVsBare(benchmark::State &state)
+{
+    std::vector<ItemPage> read;
+    for (const std::string &p : pages()) {
+        ItemPage page;
+        if (!readItemPageFast(QByteArray::fromStdString(p), page)) failMeasurement("simdjson did not read a page");
+        read.push_back(std::move(page));
+    }
+    SQLite::Database &db = DBCuisine::db().database();
+    // As the download's own connection commits its pages.
+    db.exec("PRAGMA synchronous = NORMAL");
+    for (auto _ : state) {
+        const double programMs = benchlimit::elapsedMs([&] {
+            CatalogueBulkLoad bulk;
+            bulk.setConnection(&db);
+            bool first = true;
+            for (const ItemPage &page : read) {
+                sqldb::Transaction tx(db);
+                if (first) {
+                    DBDishes::deleteAll(db);
+                    bulk.begin(db);
+                    first = false;
+                }
+                DBDishes::storePage(db, page.rows.deleteIds, page.rows.writes);
+                tx.commit();
+            }
+            bulk.restoreAll();
+        });
+        const benchlimit::StoredTables stored = benchlimit::readTables(db.getHandle(), benchlimit::kItemTables);
+        const double bareMs = benchlimit::elapsedMs([&] { benchlimit::bareInsert(db.getHandle(), stored, "tblDishItemNew"); });
+        state.SetIterationTime(programMs / 1000.0);
+        state.counters["program_ms"] = programMs;
+        state.counters["bare_insert_ms"] = bareMs;
+        state.counters["ratio"] = programMs / bareMs;
+        state.counters["rows"] = double(stored.rowCount());
+    }
+    db.exec("PRAGMA synchronous = FULL");
+}
+BENCHMARK(BM_PageStoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FilterItems(benchmark::State &state)
 {

@@ -100,7 +100,16 @@ void BM_FullDownload(benchmark::State &state)
         sinceTick.start();
         ticker.start();
         dlg->show(); // the first show starts the download
-        const bool done = spin([&] { return finished; }, 300000, 20);
+        // Waiting as the program's event loop waits (the ticker wakes it),
+        // not spinning: a busy loop here would take a core from the download.
+        bool done = true;
+        while (!finished) {
+            if (total.elapsed() > 300000) {
+                done = false;
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         const qint64 ms = total.elapsed();
         ticker.stop();
         delete dlg;
