@@ -2,10 +2,18 @@
 // 100,000 items (200 categories, one item in ten a variant child, 13-digit
 // barcodes, comma-separated product numbers). A fresh data folder under the
 // temporary folder holds the database.
+// BM_StoreVsBare and BM_PageParseVsFast measure, in the same run, the
+// program's step and its limit on the same data and print the ratio: the
+// store against a bare prepared-statement insert of the stored rows into the
+// same tables in one transaction; the page parse against simdjson's parse of
+// the same bytes.
 // Run: build/bench/bench_catalogue_bench
 #include "bench_support.h"
+#include "bench_limits.h"
 #include "database/db_cuisine.h"
+#include "database/catalogue_bulk_load.h"
 #include "database/db_dishes.h"
+#include "services/item_page_reader.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
 
@@ -84,6 +92,124 @@ void BM_AddDishesAll(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_AddDishesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's store of the whole catalogue, then the bare insert of the
+// rows it stored (read back as SQLite holds them) into the same emptied
+// tables, with the same index drop and rebuild, in one transaction.
+void BM_StoreVsBare(benchmark::State &state)
+{
+    items();
+    SQLite::Database &db = DBCuisine::db().database();
+    for (auto _ : state) {
+        const double programMs = benchlimit::elapsedMs([] { DBDishes::replaceAll(items()); });
+        const benchlimit::StoredTables stored = benchlimit::readTables(db.getHandle(), benchlimit::kItemTables);
+        const double bareMs = benchlimit::elapsedMs([&] { benchlimit::bareInsert(db.getHandle(), stored, "tblDishItemNew"); });
+        state.SetIterationTime(programMs / 1000.0);
+        state.counters["program_ms"] = programMs;
+        state.counters["bare_insert_ms"] = bareMs;
+        state.counters["ratio"] = programMs / bareMs;
+        state.counters["rows"] = double(stored.rowCount());
+    }
+}
+BENCHMARK(BM_StoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pages of the catalogue as the outlet sends them (400 items each).
+const std::vector<std::string> &pages()
+{
+    static const std::vector<std::string> out = [] {
+        std::vector<std::string> v;
+        for (size_t at = 0; at < items().size(); at += 400) {
+            Json page = {{"success", 1}, {"items", Json::array()}, {"has_more", true}, {"next_updated_since", "2026-01-01 00:00:00"}};
+            for (size_t i = at; i < std::min(items().size(), at + 400); ++i) page["items"].push_back(items()[i]);
+            v.push_back(page.dump());
+        }
+        return v;
+    }();
+    return out;
+}
+
+// The page reading: the ordered JSON parse alone and with the item rows
+// (the reading before), and the program's reading now (simdjson's parse
+// read into the same rows), against simdjson's parse of the same bytes.
+void BM_PageParseVsFast(benchmark::State &state)
+{
+    size_t bytes = 0;
+    std::vector<QByteArray> raw;
+    for (const std::string &p : pages()) {
+        bytes += p.size();
+        raw.push_back(QByteArray::fromStdString(p));
+    }
+    for (auto _ : state) {
+        size_t n = 0;
+        const double parseMs = benchlimit::elapsedMs([&] {
+            for (const std::string &p : pages()) n += Json::parse(p)["items"].size();
+        });
+        const double orderedMs = benchlimit::elapsedMs([&] {
+            for (const std::string &p : pages()) n += readItemPage(Json::parse(p)).rows.writes.size();
+        });
+        const double readMs = benchlimit::elapsedMs([&] {
+            for (const QByteArray &p : raw) {
+                ItemPage page;
+                if (!readItemPageFast(p, page)) failMeasurement("simdjson did not read a page");
+                n += page.rows.writes.size();
+            }
+        });
+        const double fastMs = benchlimit::elapsedMs([&] { n += benchlimit::fastParse(pages()); });
+        benchmark::DoNotOptimize(n);
+        state.SetIterationTime(readMs / 1000.0);
+        state.counters["ordered_parse_ms"] = parseMs;
+        state.counters["ordered_read_ms"] = orderedMs;
+        state.counters["page_read_ms"] = readMs;
+        state.counters["simdjson_ms"] = fastMs;
+        state.counters["ratio_ordered_parse"] = parseMs / fastMs;
+        state.counters["ratio_page_read"] = readMs / fastMs;
+        state.counters["MB"] = double(bytes) / 1e6;
+    }
+}
+BENCHMARK(BM_PageParseVsFast)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The download's store of rows already read: the wipe, the index drop, one
+// page after the other (each its own transaction, as the download commits
+// them) and the index build; against the bare insert of the stored rows.
+void BM_PageStoreVsBare(benchmark::State &state)
+{
+    std::vector<ItemPage> read;
+    for (const std::string &p : pages()) {
+        ItemPage page;
+        if (!readItemPageFast(QByteArray::fromStdString(p), page)) failMeasurement("simdjson did not read a page");
+        read.push_back(std::move(page));
+    }
+    SQLite::Database &db = DBCuisine::db().database();
+    // As the download's own connection commits its pages.
+    db.exec("PRAGMA synchronous = NORMAL");
+    for (auto _ : state) {
+        const double programMs = benchlimit::elapsedMs([&] {
+            CatalogueBulkLoad bulk;
+            bulk.setConnection(&db);
+            bool first = true;
+            for (const ItemPage &page : read) {
+                sqldb::Transaction tx(db);
+                if (first) {
+                    DBDishes::deleteAll(db);
+                    bulk.begin(db);
+                    first = false;
+                }
+                DBDishes::storePage(db, page.rows.deleteIds, page.rows.writes);
+                tx.commit();
+            }
+            bulk.restoreAll();
+        });
+        const benchlimit::StoredTables stored = benchlimit::readTables(db.getHandle(), benchlimit::kItemTables);
+        const double bareMs = benchlimit::elapsedMs([&] { benchlimit::bareInsert(db.getHandle(), stored, "tblDishItemNew"); });
+        state.SetIterationTime(programMs / 1000.0);
+        state.counters["program_ms"] = programMs;
+        state.counters["bare_insert_ms"] = bareMs;
+        state.counters["ratio"] = programMs / bareMs;
+        state.counters["rows"] = double(stored.rowCount());
+    }
+    db.exec("PRAGMA synchronous = FULL");
+}
+BENCHMARK(BM_PageStoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FilterItems(benchmark::State &state)
 {

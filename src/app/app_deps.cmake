@@ -5,7 +5,7 @@ function(velna_app_link_deps target)
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent Qt6::PrintSupport
     Qt6::WebSockets Qt6::HttpServer Qt6::Svg Qt6::Multimedia Qt6::Bluetooth Qt6::DBus
     QCoro6::Core QCoro6::Network QCoro6::WebSockets
-    SQLiteCpp nlohmann_json::nlohmann_json)
+    SQLiteCpp nlohmann_json::nlohmann_json simdjson::simdjson)
 
   # Printer transports: USB printers through libusb, installed printers through
   # CUPS on Linux and the spooler on Windows.

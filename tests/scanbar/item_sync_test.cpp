@@ -10,6 +10,8 @@
 #include "support/fake_outlet_server.h"
 #include "support/test_env.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -320,10 +322,15 @@ TEST_F(ItemSyncTest, AFullSyncPutsTheItemIndexesBackOnEveryPath)
         const int64_t cache = cacheSize();
         server.clearRequests();
         for (const Reply &r : c.replies) server.queueReply("get_items_delta", r);
-        // What the table has while page 2 is asked for.
+        // What the table has while page 2 is asked for, once page 1 is
+        // stored (it is written on the download's own thread meanwhile).
         std::optional<std::map<std::string, std::string>> during;
         server.setHandler([&](const FakeOutletServer::Request &req) -> std::optional<Reply> {
-            if (req.field("page") == "2") during = itemIndexes();
+            if (req.field("page") != "2") return std::nullopt;
+            QElapsedTimer waited;
+            waited.start();
+            while (names() != QStringList{"Tea", "Coffee"} && waited.elapsed() < 20000) QThread::msleep(5);
+            during = itemIndexes();
             return std::nullopt;
         });
 

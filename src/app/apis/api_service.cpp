@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
@@ -241,6 +243,7 @@ struct Outgoing {
     Json json;
     QString filePath;
     std::optional<QString> brandId;
+    LargeReplyReader reader;
 };
 
 bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
@@ -329,13 +332,18 @@ qsizetype utf16Length(const QByteArray &utf8)
 // reply does not qualify or does not parse as it is (a body with broken
 // UTF-8 then takes the decoding path, which replaces the bad bytes, as
 // before).
+bool isLargeUtf8(const QByteArray &raw, const QByteArray &contentType)
+{
+    if (raw.size() <= kTracedBodyMax) return false;
+    const QByteArray charset = charsetOf(contentType).toLower();
+    if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") return false;
+    if (raw.startsWith("\xEF\xBB\xBF")) return false; // a byte-order mark: leave it to the decoder
+    return utf16Length(raw) > kTracedBodyMax;              // else traced in full: needs the text
+}
+
 std::optional<Json> parseLargeUtf8(const QByteArray &raw, const QByteArray &contentType)
 {
-    if (raw.size() <= kTracedBodyMax) return std::nullopt;
-    const QByteArray charset = charsetOf(contentType).toLower();
-    if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") return std::nullopt;
-    if (raw.startsWith("\xEF\xBB\xBF")) return std::nullopt; // a byte-order mark: leave it to the decoder
-    if (utf16Length(raw) <= kTracedBodyMax) return std::nullopt; // traced in full: needs the text
+    if (!isLargeUtf8(raw, contentType)) return std::nullopt;
     try {
         return Json::parse(raw.constData(), raw.constData() + raw.size());
     } catch (const Json::parse_error &) {
@@ -531,6 +539,22 @@ QCoro::Task<Json> perform(Outgoing o)
         if (!hasHttpReply(reply.get())) throw std::runtime_error(ss(reply->errorString()));
         const QByteArray raw = reply->readAll();
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        if (o.reader && o.kind != Kind::ImagePostHeader && isLargeUtf8(raw, contentType)) {
+            const LargeReplyReader reader = o.reader;
+            const auto work = [reader, raw] {
+                try {
+                    return reader(raw);
+                } catch (...) {
+                    return false;
+                }
+            };
+            QFuture<bool> reading = QtConcurrent::run(work);
+            const bool taken = co_await reading;
+            if (taken) {
+                traceShown(o, url, QStringLiteral("(%1 bytes)").arg(raw.size()));
+                co_return Json();
+            }
+        }
         if (o.kind != Kind::ImagePostHeader) {
             if (std::optional<Json> large = parseLargeUtf8(raw, contentType)) {
                 traceShown(o, url, QStringLiteral("(%1 bytes)").arg(raw.size()));
@@ -565,7 +589,12 @@ namespace ApiService {
 
 QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields)
 {
-    return perform(Outgoing{Kind::PostHeader, std::move(endpoint), std::move(fields), {}, {}, {}});
+    return perform(Outgoing{Kind::PostHeader, std::move(endpoint), std::move(fields), {}, {}, {}, {}});
+}
+
+QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields, api::LargeReplyReader reader)
+{
+    return perform(Outgoing{Kind::PostHeader, std::move(endpoint), std::move(fields), {}, {}, {}, std::move(reader)});
 }
 
 QCoro::Task<Json> apiObjPostHeaderService(QString endpoint, Json body, std::optional<QString> brandId)

@@ -30,6 +30,13 @@ using FormFields = std::vector<FormField>;
 
 namespace api {
 
+// A reader of a large JSON reply's bytes (a catalogue page), run on a worker
+// thread in place of the parse on the UI thread; it must not throw, and it
+// answers false when the bytes are not JSON as they are (the reply then
+// takes the usual path). A reply it took is traced by its size and handed
+// back as null.
+using LargeReplyReader = std::function<bool(const QByteArray &raw)>;
+
 // The outlet server; VELNAPOS_API_BASE overrides it (tests, the demo outlet).
 inline constexpr const char *kDefaultBase = "https://api.velnapos.com/";
 // A request that moves no data for this long ends with 102.
@@ -95,6 +102,8 @@ namespace ApiService {
 
 // POST form with the brand header: nearly every endpoint.
 QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields);
+// The same; a large UTF-8 reply goes to reader (see api::LargeReplyReader).
+QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields, api::LargeReplyReader reader);
 // POST JSON with the brand header; a given, non-empty brandId replaces the
 // stored brand in the header and the trace.
 QCoro::Task<Json> apiObjPostHeaderService(QString endpoint, Json body,

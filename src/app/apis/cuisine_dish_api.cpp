@@ -60,6 +60,12 @@ QCoro::Task<Json> getItemsDelta(int page, QString cursor)
     co_return co_await call(kGetItemsDelta, nullptr,
                             Args().set("updated_since", cursor).set("page", QString::number(page)));
 }
+QCoro::Task<Json> getItemsDelta(int page, QString cursor, api::LargeReplyReader reader)
+{
+    Args args = Args().set("updated_since", cursor).set("page", QString::number(page));
+    args.largeReply = std::move(reader);
+    co_return co_await call(kGetItemsDelta, nullptr, std::move(args));
+}
 QCoro::Task<Json> searchItem(QString searchText)
 {
     co_return co_await call(kSearchItem, nullptr, Args().set("search_str", searchText));

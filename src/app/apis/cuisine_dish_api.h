@@ -50,6 +50,9 @@ QCoro::Task<Json> getLoyaltyOffers();
 QCoro::Task<Json> billOffer();
 QCoro::Task<Json> getRoundingInfo();
 QCoro::Task<Json> getItemsDelta(int page, QString cursor);
+// The same; a large page goes to reader on a worker thread (see
+// api::LargeReplyReader) and the reply is null when it took it.
+QCoro::Task<Json> getItemsDelta(int page, QString cursor, api::LargeReplyReader reader);
 QCoro::Task<Json> searchItem(QString searchText);
 QCoro::Task<Json> getItemByBarcodeServer(QString barcode);
 QCoro::Task<Json> getItemBatch(QString itemId, QWidget *context);

@@ -58,7 +58,9 @@ FormFields buildFields(const Endpoint &e, const Args &args)
 QCoro::Task<Json> send(const Endpoint &e, const Args &args)
 {
     switch (e.via) {
-    case Via::PostHeader: return ApiService::apiPostHeaderService(e.name, buildFields(e, args));
+    case Via::PostHeader:
+        if (args.largeReply) return ApiService::apiPostHeaderService(e.name, buildFields(e, args), args.largeReply);
+        return ApiService::apiPostHeaderService(e.name, buildFields(e, args));
     case Via::Post: return ApiService::apiPostService(e.name, buildFields(e, args));
     case Via::ObjPostHeader:
         return ApiService::apiObjPostHeaderService(e.name, args.body.value_or(Json::object()), args.brandId);

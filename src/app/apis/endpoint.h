@@ -106,6 +106,8 @@ public:
     // A JSON body for Via::ObjPostHeader, and the brand for its header.
     std::optional<Json> body;
     std::optional<QString> brandId;
+    // For Via::PostHeader: the reader of a large reply (see api_service.h).
+    LargeReplyReader largeReply;
 
 private:
     std::vector<std::pair<QString, OptText>> m_items;

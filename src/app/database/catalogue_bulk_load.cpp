@@ -60,8 +60,7 @@ bool CatalogueBulkLoad::restoreNext()
         restoreCache();
         return false;
     }
-    // The handle of now: the shared one is reopened when the data folder changes.
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = connection();
     const Index idx = m_pending.front();
     if (!indexExists(db, idx.name)) db.exec(idx.sql);
     m_pending.erase(m_pending.begin());
@@ -79,5 +78,8 @@ void CatalogueBulkLoad::restoreCache()
 {
     if (!m_cacheRaised) return;
     m_cacheRaised = false;
-    DBCuisine::db().database().exec("PRAGMA cache_size = " + std::to_string(m_oldCache));
+    connection().exec("PRAGMA cache_size = " + std::to_string(m_oldCache));
 }
+
+// The shared handle is the one of now: it is reopened when the data folder changes.
+SQLite::Database &CatalogueBulkLoad::connection() { return m_db ? *m_db : DBCuisine::db().database(); }

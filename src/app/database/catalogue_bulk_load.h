@@ -35,6 +35,9 @@ public:
     bool restoreNext();
     // Builds every dropped index that is still missing.
     void restoreAll();
+    // The connection the load writes on (the download's own); by default
+    // the shared one of the moment.
+    void setConnection(SQLite::Database *db) { m_db = db; }
     bool active() const { return !m_pending.empty() || m_cacheRaised; }
 
     // The indexes begin() leaves in place.
@@ -46,6 +49,8 @@ private:
         std::string sql;
     };
     void restoreCache();
+    SQLite::Database &connection();
+    SQLite::Database *m_db = nullptr;
     std::vector<Index> m_pending;
     bool m_cacheRaised = false;
     long long m_oldCache = 0;

@@ -56,6 +56,27 @@ void bindFast(SQLite::Statement &st, int index, const DbValue &value)
     sqldb::bind(st, index, value);
 }
 
+void bindFast(SQLite::Statement &st, int index, const DbValue &value, std::string &buffer)
+{
+    if (const QString *text = std::get_if<QString>(&value)) {
+        const char16_t *u = reinterpret_cast<const char16_t *>(text->utf16());
+        const qsizetype n = text->size();
+        buffer.resize(size_t(n));
+        char16_t any = 0;
+        bool nul = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            any |= u[i];
+            nul |= u[i] == 0;
+            buffer[size_t(i)] = char(u[i]);
+        }
+        if (any < 0x80 && !nul) {
+            st.bind(index, buffer); // text, copied by SQLite
+            return;
+        }
+    }
+    bindFast(st, index, value);
+}
+
 QString placeholders(qsizetype n)
 {
     QString s;

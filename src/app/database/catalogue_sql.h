@@ -40,6 +40,9 @@ private:
 
 // Binds one value; text goes in as UTF-8 without an extra copy.
 void bindFast(SQLite::Statement &st, int index, const DbValue &value);
+// The same, an ASCII text narrowed into buffer (reused by the caller from
+// bind to bind) instead of a new UTF-8 copy.
+void bindFast(SQLite::Statement &st, int index, const DbValue &value, std::string &buffer);
 
 // "?,?,?" for n values (n >= 1).
 QString placeholders(qsizetype n);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +35,14 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString &path)
     auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // The customer display is a second process on the same file.
     db->setBusyTimeout(3000);
+    // Write-ahead log: a commit is one append and one sync instead of a
+    // journal round trip, and readers are not held up by a writer (the
+    // catalogue download writes on a connection of its own). Kept by the
+    // file; a file another process holds locked stays as it is.
+    try {
+        db->execAndGet("PRAGMA journal_mode = WAL");
+    } catch (const std::exception &) {
+    }
     const int version = db->execAndGet("PRAGMA user_version").getInt();
     if (version != 1) {
         sqldb::Transaction tx(*db, true);
@@ -275,7 +284,8 @@ Transaction::Transaction(SQLite::Database &db, bool exclusive) : m_db(db)
         // file wait on the busy timeout instead of failing mid-transaction.
         db.exec(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
     } else {
-        static int counter = 0;
+        // The catalogue download also opens transactions on its own thread.
+        static std::atomic<int> counter = 0;
         m_savepoint = QStringLiteral("sp_%1").arg(++counter);
         db.exec(utf8(QStringLiteral("SAVEPOINT ") + m_savepoint));
     }

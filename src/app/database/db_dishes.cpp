@@ -215,38 +215,59 @@ int64_t wholeText(const OptText &text, const char *what)
 }
 
 // Inserts of one write, one prepared statement per table and column set.
+// The statement is found by comparing the row's column names with those it
+// was made for (a table has one or two sets), not by building a key per row.
 class Inserter {
 public:
     explicit Inserter(SQLite::Database &db) : m_db(db), m_lookups(db) {}
     void insert(const QString &table, const RowMap &values)
     {
-        m_key.clear();
-        m_key += table;
-        for (const auto &[name, value] : values.columns()) {
-            m_key += QLatin1Char(',');
-            m_key += name;
-        }
-        auto it = m_statements.find(m_key);
-        if (it == m_statements.end()) {
-            QStringList cols;
-            for (const auto &[name, value] : values.columns()) cols << QLatin1Char('"') + name + QLatin1Char('"');
-            const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                    .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
-            it = m_statements.emplace(m_key, std::make_unique<SQLite::Statement>(m_db, sql.toStdString())).first;
-        }
-        SQLite::Statement &st = *it->second;
+        SQLite::Statement &st = statementFor(table, values);
         int i = 1;
-        for (const auto &[name, value] : values.columns()) catsql::bindFast(st, i++, value);
+        for (const auto &[name, value] : values.columns()) catsql::bindFast(st, i++, value, m_utf8);
         st.exec();
         st.reset();
     }
     catsql::StatementSet &lookups() { return m_lookups; }
 
 private:
+    struct Prepared {
+        QString table;
+        std::vector<QString> columns;
+        std::unique_ptr<SQLite::Statement> statement;
+    };
+
+    static bool sameColumns(const Prepared &p, const QString &table, const RowMap &values)
+    {
+        const auto &cols = values.columns();
+        if (p.columns.size() != cols.size() || p.table != table) return false;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (p.columns[i] != cols[i].first) return false;
+        return true;
+    }
+
+    SQLite::Statement &statementFor(const QString &table, const RowMap &values)
+    {
+        for (Prepared &p : m_statements)
+            if (sameColumns(p, table, values)) return *p.statement;
+        Prepared p;
+        p.table = table;
+        QStringList cols;
+        for (const auto &[name, value] : values.columns()) {
+            p.columns.push_back(name);
+            cols << QLatin1Char('"') + name + QLatin1Char('"');
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                                .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
+        p.statement = std::make_unique<SQLite::Statement>(m_db, sql.toStdString());
+        m_statements.push_back(std::move(p));
+        return *m_statements.back().statement;
+    }
+
     SQLite::Database &m_db;
     catsql::StatementSet m_lookups;
-    QString m_key;
-    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
+    std::vector<Prepared> m_statements;
+    std::string m_utf8; // the text being bound, reused
 };
 
 // A larger page cache while one call stores a big catalogue, so the index
@@ -302,43 +323,32 @@ private:
     std::vector<std::string> m_create;
 };
 
+// The rows of each item in the order they are inserted, per table.
+void storeRows(SQLite::Database &db, Inserter &ins, const CatalogueItemRows &rows)
+{
+    static const QString tPref = QStringLiteral("tblpreference");
+    static const QString tMod = QStringLiteral("tblmodifier");
+    static const QString tCombo = QStringLiteral("tblcombo");
+    (void)db;
+    ins.insert(kTable, rows.item);
+    for (const RowMap &p : rows.preferences) ins.insert(tPref, p);
+    for (const CatalogueItemRows::Modifier &m : rows.modifiers) {
+        const auto found = ins.lookups().first(
+            QStringLiteral("SELECT id FROM tblmodifier WHERE dish_id IS ? AND cat_id IS ? LIMIT 1"), {m.dishId, m.catId});
+        if (!found) ins.insert(tMod, m.row);
+    }
+    for (const RowMap &c : rows.combos) ins.insert(tCombo, c);
+}
+
 void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
 {
     if (!items.is_array()) throw RecordTypeError("item list is not a JSON list");
     BulkCache cache(db, items.size());
     IndexRebuild indexes(db, items.size());
     Inserter ins(db);
-    const QString tPref = QStringLiteral("tblpreference");
-    const QString tMod = QStringLiteral("tblmodifier");
-    const QString tCombo = QStringLiteral("tblcombo");
     for (const Json &obj : items) {
         const DishPojo d = DishPojo::fromJson(rec::requireObject(obj, "item"));
-        const OptText owner = d.dishid;
-        ins.insert(kTable, d.toMap(isDravo));
-        if (d.preflag == QLatin1String("true") && !d.pre.empty()) {
-            for (const Pre &p : d.pre) {
-                ins.insert(tPref, p.toMap(owner));
-                if (p.addOnsData)
-                    for (const Pre &a : *p.addOnsData) ins.insert(tPref, a.toMap(owner));
-            }
-            // "Single" categories first. A category is stored once per item:
-            // an item that shares it with another gets its own row.
-            std::vector<const ModifierCat *> ordered;
-            for (const ModifierCat &c : d.modifierCat)
-                if (c.type == QLatin1String("Single")) ordered.push_back(&c);
-            for (const ModifierCat &c : d.modifierCat)
-                if (c.type != QLatin1String("Single")) ordered.push_back(&c);
-            for (const ModifierCat *c : ordered) {
-                const auto found = ins.lookups().first(
-                    QStringLiteral("SELECT id FROM tblmodifier WHERE dish_id IS ? AND cat_id IS ? LIMIT 1"),
-                    {rec::dv(owner), rec::dv(c->catId)});
-                if (!found) ins.insert(tMod, c->toMap(owner));
-            }
-        }
-        if (d.comboFlag == QLatin1String("true"))
-            for (const ComboItem &c : d.comboItem) ins.insert(tCombo, c.toMap(owner));
-        if (d.packageFlag == QLatin1String("true"))
-            for (const ComboItem &c : d.packageItem) ins.insert(tCombo, c.toMap(owner));
+        storeRows(db, ins, DBDishes::rowsOf(d, isDravo));
     }
     indexes.finish();
 }
@@ -978,6 +988,50 @@ void DBDishes::replaceAll(const Json &items, bool isDravo)
     tx.commit();
 }
 
+CatalogueItemRows DBDishes::rowsOf(const DishPojo &d, bool isDravo)
+{
+    CatalogueItemRows out;
+    const OptText owner = d.dishid;
+    out.item = d.toMap(isDravo);
+    if (d.preflag == QLatin1String("true") && !d.pre.empty()) {
+        for (const Pre &p : d.pre) {
+            out.preferences.push_back(p.toMap(owner));
+            if (p.addOnsData)
+                for (const Pre &a : *p.addOnsData) out.preferences.push_back(a.toMap(owner));
+        }
+        // "Single" categories first. A category is stored once per item:
+        // an item that shares it with another gets its own row.
+        std::vector<const ModifierCat *> ordered;
+        for (const ModifierCat &c : d.modifierCat)
+            if (c.type == QLatin1String("Single")) ordered.push_back(&c);
+        for (const ModifierCat &c : d.modifierCat)
+            if (c.type != QLatin1String("Single")) ordered.push_back(&c);
+        for (const ModifierCat *c : ordered) out.modifiers.push_back({c->toMap(owner), rec::dv(owner), rec::dv(c->catId)});
+    }
+    if (d.comboFlag == QLatin1String("true"))
+        for (const ComboItem &c : d.comboItem) out.combos.push_back(c.toMap(owner));
+    if (d.packageFlag == QLatin1String("true"))
+        for (const ComboItem &c : d.packageItem) out.combos.push_back(c.toMap(owner));
+    return out;
+}
+
+void DBDishes::storePage(SQLite::Database &db, const QStringList &deleteIds,
+                         const std::vector<CatalogueItemRows> &items)
+{
+    sqldb::Transaction tx(db);
+    deleteByDishIds(db, deleteIds);
+    Inserter ins(db);
+    for (const CatalogueItemRows &rows : items) storeRows(db, ins, rows);
+    tx.commit();
+}
+
+void DBDishes::deleteAll(SQLite::Database &db)
+{
+    sqldb::Transaction tx(db);
+    clearCatalogue(db);
+    tx.commit();
+}
+
 void DBDishes::deleteAll()
 {
     SQLite::Database &db = DBCuisine::db().database();
@@ -989,7 +1043,12 @@ void DBDishes::deleteAll()
 void DBDishes::deleteByDishIds(const QStringList &ids)
 {
     if (ids.isEmpty()) return;
-    SQLite::Database &db = DBCuisine::db().database();
+    deleteByDishIds(DBCuisine::db().database(), ids);
+}
+
+void DBDishes::deleteByDishIds(SQLite::Database &db, const QStringList &ids)
+{
+    if (ids.isEmpty()) return;
     sqldb::Transaction tx(db);
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
         const QStringList part = ids.mid(at, kChunk);

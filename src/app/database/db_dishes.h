@@ -26,6 +26,24 @@
 #include <vector>
 
 class QWidget;
+namespace SQLite {
+class Database;
+}
+
+// The rows one server item is stored as, per table in insert order. A
+// modifier category row is inserted only when the item has none of that
+// category yet.
+struct CatalogueItemRows {
+    struct Modifier {
+        RowMap row;
+        DbValue dishId;
+        DbValue catId;
+    };
+    RowMap item;
+    std::vector<RowMap> preferences;
+    std::vector<Modifier> modifiers;
+    std::vector<RowMap> combos;
+};
 
 class DBDishes {
 public:
@@ -108,6 +126,16 @@ public:
     // in one transaction; on failure the old catalogue stays and it throws.
     static void replaceAll(const Json &items, bool isDravo = false);
     static void deleteAll();
+    // The same writes on a given connection (the catalogue download's own).
+    static void deleteAll(SQLite::Database &db);
+    static void deleteByDishIds(SQLite::Database &db, const QStringList &ids);
+    // The rows addDishes stores for one item; no database access, so it can
+    // run off the UI thread.
+    static CatalogueItemRows rowsOf(const DishPojo &dish, bool isDravo = false);
+    // One page of a download in one transaction: the ids' items and side
+    // rows deleted, then the items' rows inserted. All or nothing; throws.
+    static void storePage(SQLite::Database &db, const QStringList &deleteIds,
+                          const std::vector<CatalogueItemRows> &items);
     // Removes the items and their preference and component rows (not their
     // modifier categories). An empty list touches nothing.
     static void deleteByDishIds(const QStringList &ids);

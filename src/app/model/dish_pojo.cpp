@@ -1,11 +1,13 @@
 #include "model/dish_pojo.h"
 
+#include "model/fast_record_rules.h"
+
 namespace {
 
 bool blank(const OptText &v) { return !v || v->isEmpty(); }
 
-template <typename T>
-std::vector<T> listOrEmpty(const Json &obj, const char *key, T (*read)(const Json &))
+template <typename T, typename J, typename Reader>
+std::vector<T> listOrEmpty(const J &obj, const char *key, Reader read)
 {
     auto l = rec::list<T>(obj, key, read);
     return l ? std::move(*l) : std::vector<T>();
@@ -25,7 +27,8 @@ QString colTextFormOrNull(const RowMap &row, const char *key, const QString &whe
 
 } // namespace
 
-InventoryItem InventoryItem::fromJson(const Json &obj)
+template <typename J>
+InventoryItem readInventoryItem(const J &obj)
 {
     InventoryItem i;
     i.stockItemId = rec::textForm(obj, "stock_item_id");
@@ -33,6 +36,9 @@ InventoryItem InventoryItem::fromJson(const Json &obj)
     i.stockItemName = rec::textForm(obj, "stock_item_name");
     return i;
 }
+
+InventoryItem InventoryItem::fromJson(const Json &obj) { return readInventoryItem(obj); }
+InventoryItem InventoryItem::fromFast(const rec::FastObject &obj) { return readInventoryItem(obj); }
 
 Json InventoryItem::toJson() const
 {
@@ -43,7 +49,8 @@ Json InventoryItem::toJson() const
     return o;
 }
 
-DishPojo DishPojo::fromJson(const Json &obj)
+template <typename J>
+DishPojo readDish(const J &obj)
 {
     DishPojo d;
     d.dishid = rec::textForm(obj, "dishid");
@@ -98,67 +105,71 @@ DishPojo DishPojo::fromJson(const Json &obj)
     d.attrColor = rec::textFormOr(obj, "attr_color", "");
     d.brand = rec::textFormOr(obj, "brand", "");
     d.qtySlabs = rec::textFormOrWhenNull(obj, "qty_slabs", "");
-    d.taxData = listOrEmpty<TaxData>(obj, "tax_data", &TaxData::fromJson);
-    d.inventoryItem = listOrEmpty<InventoryItem>(obj, "inventory_item", &InventoryItem::fromJson);
-    d.comboItem = listOrEmpty<ComboItem>(obj, "combo_item", &ComboItem::fromJson);
-    d.packageItem = listOrEmpty<ComboItem>(obj, "package_item", &ComboItem::fromJson);
-    d.pre = listOrEmpty<Pre>(obj, "pre", &Pre::fromJson);
-    d.modifierCat = listOrEmpty<ModifierCat>(obj, "modifier_cat", &ModifierCat::fromJson);
-    d.otherPriceTaxData = listOrEmpty<TaxData>(obj, "other_price_tax_data", &TaxData::fromJson);
+    d.taxData = listOrEmpty<TaxData>(obj, "tax_data", [](const auto &o) { return rec::readAs<TaxData>(o); });
+    d.inventoryItem = listOrEmpty<InventoryItem>(obj, "inventory_item", [](const auto &o) { return rec::readAs<InventoryItem>(o); });
+    d.comboItem = listOrEmpty<ComboItem>(obj, "combo_item", [](const auto &o) { return rec::readAs<ComboItem>(o); });
+    d.packageItem = listOrEmpty<ComboItem>(obj, "package_item", [](const auto &o) { return rec::readAs<ComboItem>(o); });
+    d.pre = listOrEmpty<Pre>(obj, "pre", [](const auto &o) { return rec::readAs<Pre>(o); });
+    d.modifierCat = listOrEmpty<ModifierCat>(obj, "modifier_cat", [](const auto &o) { return rec::readAs<ModifierCat>(o); });
+    d.otherPriceTaxData = listOrEmpty<TaxData>(obj, "other_price_tax_data", [](const auto &o) { return rec::readAs<TaxData>(o); });
     return d;
 }
+
+DishPojo DishPojo::fromJson(const Json &obj) { return readDish(obj); }
+DishPojo DishPojo::fromFast(const rec::FastObject &obj) { return readDish(obj); }
 
 RowMap DishPojo::toMap(bool isDravo) const
 {
     const bool openPrice = allowOpenPrice == QStringLiteral("true");
     RowMap r;
-    r.set("dishid", rec::dv(dishid));
-    r.set("cusineid", rec::dv(cusineid));
-    r.set("dishnmae", rec::dv(dishname));
-    r.set("discription", rec::dv(description));
-    r.set("price", rec::dv(price));
-    r.set("pricewithouttax", rec::dv(isDravo ? price : priceWithoutTax));
-    if (!blank(dishimageUrl)) r.set("dishimage", rec::dv(dishimageUrl));
-    r.set("currrentstock", rec::dv(inStock));
-    r.set("trackstock", rec::dv(compositeItemTrackStock));
-    r.set("batch_no", rec::dv(batchNo));
-    r.set("barcode_no", rec::dv(barcodeNo));
-    r.set("parent_id", rec::dv(parentId));
-    r.set("attr_size", rec::dv(attrSize));
-    r.set("attr_color", rec::dv(attrColor));
-    r.set("brand", rec::dv(brand));
-    r.set("prodct_no", rec::dv(prodctNo));
-    r.set("sold_by", rec::dv(soldBy));
-    r.set("purchase_unit", rec::dv(purchasedUnitName));
-    r.set("used_unit", rec::dv(usedUnitName));
-    r.set("purchase_unit_id", rec::dv(purchasedUnitId));
-    r.set("used_unit_id", rec::dv(usedUnitId));
-    r.set("default_sale_WEIGHT", rec::dv(defaultSaleValue));
-    if (!taxData.empty()) r.set("tax_data", taxListText(taxData));
-    r.set("tax_amt", isDravo ? DbValue(QStringLiteral("0")) : rec::dv(taxAmt));
+    r.reserve(64); // the item row's columns, without regrowing
+    r.set(QStringLiteral("dishid"), rec::dv(dishid));
+    r.set(QStringLiteral("cusineid"), rec::dv(cusineid));
+    r.set(QStringLiteral("dishnmae"), rec::dv(dishname));
+    r.set(QStringLiteral("discription"), rec::dv(description));
+    r.set(QStringLiteral("price"), rec::dv(price));
+    r.set(QStringLiteral("pricewithouttax"), rec::dv(isDravo ? price : priceWithoutTax));
+    if (!blank(dishimageUrl)) r.set(QStringLiteral("dishimage"), rec::dv(dishimageUrl));
+    r.set(QStringLiteral("currrentstock"), rec::dv(inStock));
+    r.set(QStringLiteral("trackstock"), rec::dv(compositeItemTrackStock));
+    r.set(QStringLiteral("batch_no"), rec::dv(batchNo));
+    r.set(QStringLiteral("barcode_no"), rec::dv(barcodeNo));
+    r.set(QStringLiteral("parent_id"), rec::dv(parentId));
+    r.set(QStringLiteral("attr_size"), rec::dv(attrSize));
+    r.set(QStringLiteral("attr_color"), rec::dv(attrColor));
+    r.set(QStringLiteral("brand"), rec::dv(brand));
+    r.set(QStringLiteral("prodct_no"), rec::dv(prodctNo));
+    r.set(QStringLiteral("sold_by"), rec::dv(soldBy));
+    r.set(QStringLiteral("purchase_unit"), rec::dv(purchasedUnitName));
+    r.set(QStringLiteral("used_unit"), rec::dv(usedUnitName));
+    r.set(QStringLiteral("purchase_unit_id"), rec::dv(purchasedUnitId));
+    r.set(QStringLiteral("used_unit_id"), rec::dv(usedUnitId));
+    r.set(QStringLiteral("default_sale_WEIGHT"), rec::dv(defaultSaleValue));
+    if (!taxData.empty()) r.set(QStringLiteral("tax_data"), taxListText(taxData));
+    r.set(QStringLiteral("tax_amt"), isDravo ? DbValue(QStringLiteral("0")) : rec::dv(taxAmt));
     // An open-price item is priced at the counter, so no stored offer applies.
-    r.set("offer", openPrice ? DbValue(QString()) : rec::dv(offers));
-    r.set("discount", openPrice ? DbValue(QString()) : rec::dv(discountAmount));
-    if (hsnNo) r.set("hsnno", rec::dv(hsnNo));
-    r.set("extra1", blank(allowOpenPrice) ? QStringLiteral("false") : *allowOpenPrice);
-    if (itemType) r.set("extra2", rec::dv(itemType));
-    if (serviceDuration) r.set("price_dis", rec::dv(serviceDuration));
-    if (bufferDuration) r.set("price_wt_dis", rec::dv(bufferDuration));
-    if (bestSellingItem) r.set("best_selling", rec::dv(bestSellingItem));
-    if (colorCode && colorCode->startsWith('#')) r.set("clr_code", rec::dv(colorCode));
-    if (!blank(allowOpenDishName)) r.set("open_dish_name", rec::dv(allowOpenDishName));
-    if (!blank(mrp)) r.set("mrp", rec::dv(mrp));
-    if (!blank(savingAmt)) r.set("saving_amt", rec::dv(savingAmt));
-    if (!blank(secondDishName)) r.set("second_dish_name", rec::dv(secondDishName));
-    if (platform) r.set("platform", rec::dv(platform));
-    r.set("other_price", blank(otherPrice) ? QStringLiteral("0") : *otherPrice);
-    r.set("other_pricewithouttax", blank(otherPriceWithoutTax) ? QStringLiteral("0") : *otherPriceWithoutTax);
-    r.set("other_tax_amt", otherTaxAmt ? *otherTaxAmt : QStringLiteral("0"));
-    if (!otherPriceTaxData.empty()) r.set("other_tax_data", taxListText(otherPriceTaxData));
-    if (!blank(minimumSaleAmt)) r.set("minimum_sale_amt", rec::dv(minimumSaleAmt));
-    if (!blank(discountableItem)) r.set("discountable_item", rec::dv(discountableItem));
-    if (!blank(batchWiseDiscount)) r.set("batch_wise_discount", rec::dv(batchWiseDiscount));
-    if (!blank(qtySlabs)) r.set("qty_slabs", rec::dv(qtySlabs));
+    r.set(QStringLiteral("offer"), openPrice ? DbValue(QString()) : rec::dv(offers));
+    r.set(QStringLiteral("discount"), openPrice ? DbValue(QString()) : rec::dv(discountAmount));
+    if (hsnNo) r.set(QStringLiteral("hsnno"), rec::dv(hsnNo));
+    r.set(QStringLiteral("extra1"), blank(allowOpenPrice) ? QStringLiteral("false") : *allowOpenPrice);
+    if (itemType) r.set(QStringLiteral("extra2"), rec::dv(itemType));
+    if (serviceDuration) r.set(QStringLiteral("price_dis"), rec::dv(serviceDuration));
+    if (bufferDuration) r.set(QStringLiteral("price_wt_dis"), rec::dv(bufferDuration));
+    if (bestSellingItem) r.set(QStringLiteral("best_selling"), rec::dv(bestSellingItem));
+    if (colorCode && colorCode->startsWith('#')) r.set(QStringLiteral("clr_code"), rec::dv(colorCode));
+    if (!blank(allowOpenDishName)) r.set(QStringLiteral("open_dish_name"), rec::dv(allowOpenDishName));
+    if (!blank(mrp)) r.set(QStringLiteral("mrp"), rec::dv(mrp));
+    if (!blank(savingAmt)) r.set(QStringLiteral("saving_amt"), rec::dv(savingAmt));
+    if (!blank(secondDishName)) r.set(QStringLiteral("second_dish_name"), rec::dv(secondDishName));
+    if (platform) r.set(QStringLiteral("platform"), rec::dv(platform));
+    r.set(QStringLiteral("other_price"), blank(otherPrice) ? QStringLiteral("0") : *otherPrice);
+    r.set(QStringLiteral("other_pricewithouttax"), blank(otherPriceWithoutTax) ? QStringLiteral("0") : *otherPriceWithoutTax);
+    r.set(QStringLiteral("other_tax_amt"), otherTaxAmt ? *otherTaxAmt : QStringLiteral("0"));
+    if (!otherPriceTaxData.empty()) r.set(QStringLiteral("other_tax_data"), taxListText(otherPriceTaxData));
+    if (!blank(minimumSaleAmt)) r.set(QStringLiteral("minimum_sale_amt"), rec::dv(minimumSaleAmt));
+    if (!blank(discountableItem)) r.set(QStringLiteral("discountable_item"), rec::dv(discountableItem));
+    if (!blank(batchWiseDiscount)) r.set(QStringLiteral("batch_wise_discount"), rec::dv(batchWiseDiscount));
+    if (!blank(qtySlabs)) r.set(QStringLiteral("qty_slabs"), rec::dv(qtySlabs));
     return r;
 }
 

@@ -17,6 +17,7 @@ struct InventoryItem {
     OptText stockItemName;
 
     static InventoryItem fromJson(const Json &obj);
+    static InventoryItem fromFast(const rec::FastObject &obj); // the same rules over simdjson
     Json toJson() const;
 
     bool operator==(const InventoryItem &) const = default;
@@ -85,6 +86,7 @@ struct DishPojo {
     std::vector<InventoryItem> inventoryItem;
 
     static DishPojo fromJson(const Json &obj);
+    static DishPojo fromFast(const rec::FastObject &obj); // the same rules over simdjson
     // isMemberShip keeps a membership-card offer on the item.
     static DishPojo fromMap(const RowMap &row, bool isMemberShip = false);
     // isDravo: OutletHelper.isDravo for the current outlet; the caller reads

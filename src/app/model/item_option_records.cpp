@@ -1,12 +1,15 @@
 #include "model/item_option_records.h"
 
+#include "model/fast_record_rules.h"
+
 #include <QStringList>
 
 namespace {
 bool blank(const OptText &v) { return !v || v->isEmpty(); }
 } // namespace
 
-Pre Pre::fromJson(const Json &obj)
+template <typename J>
+Pre readPre(const J &obj)
 {
     Pre p;
     p.preid = rec::textForm(obj, "preid");
@@ -16,9 +19,12 @@ Pre Pre::fromJson(const Json &obj)
     p.type = rec::textFormIfPresent(obj, "type");
     p.otherPrefPrice = rec::textFormIfPresent(obj, "other_pref_price");
     p.variationWiseAddons = rec::textFormIfPresent(obj, "variation_wise_addons");
-    p.addOnsData = rec::list<Pre>(obj, "add_ons_data", &Pre::fromJson);
+    p.addOnsData = rec::list<Pre>(obj, "add_ons_data", [](const auto &o) { return rec::readAs<Pre>(o); });
     return p;
 }
+
+Pre Pre::fromJson(const Json &obj) { return readPre(obj); }
+Pre Pre::fromFast(const rec::FastObject &obj) { return readPre(obj); }
 
 Json Pre::toJson() const
 {
@@ -37,14 +43,14 @@ Json Pre::toJson() const
 RowMap Pre::toMap(const OptText &dishId) const
 {
     RowMap r;
-    r.set("pre_id", rec::dv(preid));
-    r.set("pre_name", rec::dv(prenm));
-    r.set("pre_price", rec::dv(preprice));
-    r.set("pre_type", rec::dv(pretype));
-    r.set("dish_id", rec::dv(dishId));
-    r.set("type", blank(type) ? QStringLiteral("Multi") : *type);
-    if (otherPrefPrice) r.set("other_pre_price", rec::dv(otherPrefPrice));
-    if (!blank(variationWiseAddons)) r.set("var_wise_Addons", rec::dv(variationWiseAddons));
+    r.set(QStringLiteral("pre_id"), rec::dv(preid));
+    r.set(QStringLiteral("pre_name"), rec::dv(prenm));
+    r.set(QStringLiteral("pre_price"), rec::dv(preprice));
+    r.set(QStringLiteral("pre_type"), rec::dv(pretype));
+    r.set(QStringLiteral("dish_id"), rec::dv(dishId));
+    r.set(QStringLiteral("type"), blank(type) ? QStringLiteral("Multi") : *type);
+    if (otherPrefPrice) r.set(QStringLiteral("other_pre_price"), rec::dv(otherPrefPrice));
+    if (!blank(variationWiseAddons)) r.set(QStringLiteral("var_wise_Addons"), rec::dv(variationWiseAddons));
     if (addOnsData && !addOnsData->empty()) {
         QStringList ids;
         for (const Pre &a : *addOnsData) {
@@ -52,7 +58,7 @@ RowMap Pre::toMap(const OptText &dishId) const
             const QString t = a.pretype.value_or(QString());
             if (!ids.contains(t)) ids << t;
         }
-        r.set("addons_cat_ids", ids.join(','));
+        r.set(QStringLiteral("addons_cat_ids"), ids.join(','));
     }
     return r;
 }
@@ -75,7 +81,8 @@ int64_t columnInteger(const RowMap &row, const char *key)
 }
 } // namespace
 
-ModifierCat ModifierCat::fromJson(const Json &obj)
+template <typename J>
+ModifierCat readModifierCat(const J &obj)
 {
     ModifierCat c;
     c.catId = rec::textForm(obj, "cat_id");
@@ -84,13 +91,12 @@ ModifierCat ModifierCat::fromJson(const Json &obj)
     if (!obj.contains("modifier_selection"))
         throw RecordTypeError("member modifier_selection is missing");
     c.modifierSelection = decimalInteger(rec::textForm(obj, "modifier_selection"), "modifier_selection");
-    if (obj.contains("min_selection")) {
-        if (!obj["min_selection"].is_number_integer())
-            throw RecordTypeError("member min_selection is not a whole number");
-        c.minSelection = obj["min_selection"].get<int64_t>();
-    }
+    if (const auto min = rec::integerIfPresent(obj, "min_selection")) c.minSelection = *min;
     return c;
 }
+
+ModifierCat ModifierCat::fromJson(const Json &obj) { return readModifierCat(obj); }
+ModifierCat ModifierCat::fromFast(const rec::FastObject &obj) { return readModifierCat(obj); }
 
 ModifierCat ModifierCat::fromMap(const RowMap &row)
 {
@@ -115,15 +121,16 @@ Json ModifierCat::toJson() const
 RowMap ModifierCat::toMap(const OptText &dishId) const
 {
     RowMap r;
-    r.set("cat_id", rec::dv(catId));
-    r.set("cat_name", rec::dv(catName));
-    r.set("modifier_selection", modifierSelection ? DbValue(*modifierSelection) : DbValue());
-    r.set("min_selection", DbValue(minSelection));
-    r.set("dish_id", rec::dv(dishId));
+    r.set(QStringLiteral("cat_id"), rec::dv(catId));
+    r.set(QStringLiteral("cat_name"), rec::dv(catName));
+    r.set(QStringLiteral("modifier_selection"), modifierSelection ? DbValue(*modifierSelection) : DbValue());
+    r.set(QStringLiteral("min_selection"), DbValue(minSelection));
+    r.set(QStringLiteral("dish_id"), rec::dv(dishId));
     return r;
 }
 
-ComboItem ComboItem::fromJson(const Json &obj)
+template <typename J>
+ComboItem readComboItem(const J &obj)
 {
     ComboItem c;
     c.itemId = rec::textForm(obj, "item_id");
@@ -131,6 +138,9 @@ ComboItem ComboItem::fromJson(const Json &obj)
     c.qty = rec::textForm(obj, "qty");
     return c;
 }
+
+ComboItem ComboItem::fromJson(const Json &obj) { return readComboItem(obj); }
+ComboItem ComboItem::fromFast(const rec::FastObject &obj) { return readComboItem(obj); }
 
 Json ComboItem::toJson() const
 {
@@ -144,10 +154,10 @@ Json ComboItem::toJson() const
 RowMap ComboItem::toMap(const OptText &dishId) const
 {
     RowMap r;
-    r.set("combo_id", rec::dv(itemId));
-    r.set("combo_name", rec::dv(itemName));
-    r.set("combo_qty", rec::dv(qty));
-    r.set("dish_id", rec::dv(dishId));
+    r.set(QStringLiteral("combo_id"), rec::dv(itemId));
+    r.set(QStringLiteral("combo_name"), rec::dv(itemName));
+    r.set(QStringLiteral("combo_qty"), rec::dv(qty));
+    r.set(QStringLiteral("dish_id"), rec::dv(dishId));
     return r;
 }
 

@@ -25,6 +25,7 @@ struct Pre {
     std::optional<std::vector<Pre>> addOnsData; // absent vs empty list are different
 
     static Pre fromJson(const Json &obj);
+    static Pre fromFast(const rec::FastObject &obj); // the same rules over simdjson
     Json toJson() const;
     // tblpreference row of this modifier for the item dishId.
     RowMap toMap(const OptText &dishId) const;
@@ -42,6 +43,7 @@ struct ModifierCat {
     int64_t selectedCount = 0;
 
     static ModifierCat fromJson(const Json &obj);
+    static ModifierCat fromFast(const rec::FastObject &obj); // the same rules over simdjson
     static ModifierCat fromMap(const RowMap &row);
     Json toJson() const;
     RowMap toMap(const OptText &dishId) const;
@@ -56,6 +58,7 @@ struct ComboItem {
     OptText qty;
 
     static ComboItem fromJson(const Json &obj);
+    static ComboItem fromFast(const rec::FastObject &obj); // the same rules over simdjson
     Json toJson() const;
     RowMap toMap(const OptText &dishId) const;
 

@@ -28,6 +28,9 @@ inline std::string ss(const QString &s) { return s.toStdString(); }
 
 namespace rec {
 
+// An object of a document parsed by simdjson (fast_record_rules.h).
+class FastObject;
+
 // Shortest decimal text that reads back as the same double; a whole number
 // keeps ".0" (12.0 -> "12.0"), large and tiny magnitudes use an exponent
 // ("1e+21", "1e-7"), NaN and infinities give "NaN", "Infinity", "-Infinity".

@@ -29,6 +29,7 @@ public:
     const std::vector<std::pair<QString, DbValue>> &columns() const { return m_cols; }
     bool empty() const { return m_cols.empty(); }
     size_t size() const { return m_cols.size(); }
+    void reserve(size_t n) { m_cols.reserve(n); }
     bool operator==(const RowMap &o) const { return m_cols == o.m_cols; }
 
 private:

@@ -1,6 +1,9 @@
 #include "model/tax_records.h"
 
-TaxData TaxData::fromJson(const Json &obj)
+#include "model/fast_record_rules.h"
+
+template <typename J>
+TaxData readTaxData(const J &obj)
 {
     TaxData t;
     t.taxValue = QStringLiteral("0");
@@ -10,6 +13,9 @@ TaxData TaxData::fromJson(const Json &obj)
     t.taxAmount = rec::textForm(obj, "tax_amount");
     return t;
 }
+
+TaxData TaxData::fromJson(const Json &obj) { return readTaxData(obj); }
+TaxData TaxData::fromFast(const rec::FastObject &obj) { return readTaxData(obj); }
 
 Json TaxData::toJson() const
 {

@@ -16,6 +16,7 @@ struct TaxData {
 
     // Server item JSON: "id", "text", "value", "tax_amount".
     static TaxData fromJson(const Json &obj);
+    static TaxData fromFast(const rec::FastObject &obj); // the same rules over simdjson
     Json toJson() const;
     // Cart line JSON: "id", "txt", "val", "tax_amount", "tax_value".
     static TaxData fromLocalJson(const Json &obj);

@@ -1,75 +1,35 @@
 #include "services/item_sync_helper.h"
 
 #include "apis/cuisine_dish_api.h"
-#include "database/catalogue_bulk_load.h"
+#include "database/catalogue_writer.h"
+#include "services/item_page_reader.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/key_const.h"
 #include "model/record_rules.h"
 
 #include <QStringList>
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorofuture.h>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace {
 
-// The entries of one page: ids to delete (changed and deleted items) and the
-// changed items to write again.
-struct Page {
-    QStringList deleteIds;
-    Json writes = Json::array();
-    int count = 0;
-};
-
-// Takes the page's items out of the reply (moved, not copied: the reply is
-// not read again).
-Page readEntries(Json &reply)
+// One page asked for and read; a large one is read off the UI thread.
+QCoro::Task<ItemPage> fetchPage(int pageNo, QString cursor)
 {
-    Page page;
-    const auto it = reply.find("items");
-    if (it == reply.end() || !it->is_array()) return page;
-    for (Json &entry : *it) {
-        if (!entry.is_object()) continue;
-        const QString id = rec::textFormOrWhenNull(entry, "dishid", QString());
-        if (id.isEmpty()) continue;
-        page.deleteIds << id;
-        const auto deleted = entry.find("deleted");
-        const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
-        if (!isDeleted) page.writes.push_back(std::move(entry));
-        ++page.count;
-    }
-    return page;
-}
-
-bool isTrue(const Json &reply, const char *key)
-{
-    const auto it = reply.find(key);
-    return it != reply.end() && it->is_boolean() && it->get<bool>();
-}
-
-bool isSuccess(const Json &reply)
-{
-    if (!reply.is_object()) return false;
-    const auto it = reply.find("success");
-    return it != reply.end() && it->is_number() && it->get<double>() == 1.0;
-}
-
-// One page in one transaction; the wipe of a full sync goes with it, and so
-// does the drop of the indexes a bulk load rebuilds at its end.
-void storePage(const Page &page, bool wipeFirst, CatalogueBulkLoad *bulk)
-{
-    DBDishes::ensureRetailSchema(); // outside the transaction: it is done once per handle
-    SQLite::Database &db = DBCuisine::db().database();
-    sqldb::Transaction tx(db);
-    if (wipeFirst) {
-        DBDishes::deleteAll();
-        if (bulk) bulk->begin(db);
-    }
-    if (!page.deleteIds.isEmpty()) DBDishes::deleteByDishIds(page.deleteIds);
-    if (!page.writes.empty()) DBDishes::addDishes(page.writes);
-    tx.commit();
+    auto large = std::make_shared<std::optional<ItemPage>>();
+    api::LargeReplyReader reader = [large](const QByteArray &raw) {
+        std::optional<ItemPage> page = readItemPage(raw);
+        if (!page) return false;
+        *large = std::move(page);
+        return true;
+    };
+    const Json reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor, std::move(reader));
+    if (*large) co_return std::move(**large);
+    co_return readItemPage(reply);
 }
 
 struct Installer {
@@ -93,50 +53,58 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
     bool wiped = false;
     int count = 0;
     bool finished = false;
+    DBDishes::ensureRetailSchema();
     // A full sync refills an empty table: its indexes are built once at the
     // end instead of item by item (and again on every path out).
-    std::optional<CatalogueBulkLoad> bulk;
-    if (replaceAll) bulk.emplace();
+    CatalogueWriter writer(replaceAll);
+    // The page before, being written while this one is fetched.
+    std::optional<QFuture<std::exception_ptr>> storing;
     // The request of the page after, sent before this page is stored.
-    std::optional<QCoro::Task<Json>> ahead;
+    std::optional<QCoro::Task<ItemPage>> ahead;
     for (int pageNo = 1; pageNo <= kMaxPages; ++pageNo) {
         const QString cursor = startCursor;
-        Json reply;
+        ItemPage page;
         if (ahead) {
-            reply = co_await *ahead;
+            page = co_await *ahead;
             ahead.reset();
         } else {
-            reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor);
+            page = co_await fetchPage(pageNo, cursor);
         }
-        if (!isSuccess(reply)) break;
-        const bool more = isTrue(reply, "has_more") && pageNo < kMaxPages;
-        const QString next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
+        if (storing) {
+            const std::exception_ptr failed = co_await *storing;
+            storing.reset();
+            if (failed) std::rethrow_exception(failed);
+            wiped = true;
+        }
+        if (!page.success) break;
+        const bool more = page.hasMore && pageNo < kMaxPages;
         // The server and the transfer of the next page work while this one
         // is written; it is asked for only once this one said there is more.
-        if (more) ahead.emplace(cuisineDishAPI::getItemsDelta(pageNo + 1, cursor));
-        const Page page = readEntries(reply);
-        std::exception_ptr failure;
-        try {
-            storePage(page, replaceAll && !wiped, bulk ? &*bulk : nullptr);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
+        if (more) ahead.emplace(fetchPage(pageNo + 1, cursor));
+        if (page.failure) {
             // No request left running after the sync has ended.
             if (ahead) co_await *ahead;
-            std::rethrow_exception(failure);
+            std::rethrow_exception(page.failure);
         }
-        wiped = true;
+        storing = writer.store(std::move(page.rows), replaceAll && !wiped);
         count += page.count;
         // Plain character-code order; the cursor never moves back.
-        if (!next.isEmpty() && QString::compare(next, newest, Qt::CaseSensitive) > 0) newest = next;
+        if (!page.next.isEmpty() && QString::compare(page.next, newest, Qt::CaseSensitive) > 0) newest = page.next;
         if (!more) {
             finished = true;
             break;
         }
     }
-    // One index per event-loop turn: each is a sort of the whole table.
-    while (bulk && bulk->restoreNext()) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (storing) {
+        const std::exception_ptr failed = co_await *storing;
+        storing.reset();
+        if (failed) std::rethrow_exception(failed);
+    }
+    // One index at a time, so a write of the UI thread waits for one at most.
+    for (;;) {
+        QFuture<bool> built = writer.restoreNext();
+        if (!co_await built) break;
+    }
     if (finished && newest != startCursor) KeyConst::saveString(key, newest);
     co_return count;
 }

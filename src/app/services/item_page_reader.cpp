@@ -1,0 +1,136 @@
+#include "services/item_page_reader.h"
+
+#include "database/db_dishes.h"
+#include "model/fast_record_rules.h"
+
+namespace {
+
+bool isTrue(const Json &reply, const char *key)
+{
+    const auto it = reply.find(key);
+    return it != reply.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool isSuccess(const Json &reply)
+{
+    if (!reply.is_object()) return false;
+    const auto it = reply.find("success");
+    return it != reply.end() && it->is_number() && it->get<double>() == 1.0;
+}
+
+// A surrogate escape (\\uD800-\\uDFFF) anywhere: whether simdjson treats
+// every ill-paired one as the ordered parser does is not worth relying on.
+bool hasSurrogateEscape(const QByteArray &raw)
+{
+    for (qsizetype at = raw.indexOf("\\u"); at >= 0 && at + 3 < raw.size(); at = raw.indexOf("\\u", at + 2)) {
+        const char a = raw[at + 2], b = raw[at + 3];
+        if ((a == 'd' || a == 'D') && ((b >= '8' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')))
+            return true;
+    }
+    return false;
+}
+
+bool isOne(const simdjson::dom::element &v)
+{
+    using T = simdjson::dom::element_type;
+    switch (v.type()) {
+    case T::INT64: return v.get_int64().value_unsafe() == 1;
+    case T::UINT64: return v.get_uint64().value_unsafe() == 1;
+    case T::DOUBLE: return v.get_double().value_unsafe() == 1.0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+ItemPage readItemPage(const Json &reply)
+{
+    ItemPage page;
+    page.success = isSuccess(reply);
+    if (!page.success) return page;
+    page.hasMore = isTrue(reply, "has_more");
+    page.next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
+    const auto it = reply.find("items");
+    if (it == reply.end() || !it->is_array()) return page;
+    try {
+        for (const Json &entry : *it) {
+            if (!entry.is_object()) continue;
+            const QString id = rec::textFormOrWhenNull(entry, "dishid", QString());
+            if (id.isEmpty()) continue;
+            page.rows.deleteIds << id;
+            const auto deleted = entry.find("deleted");
+            const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
+            if (!isDeleted) page.rows.writes.push_back(DBDishes::rowsOf(DishPojo::fromJson(entry)));
+            ++page.count;
+        }
+    } catch (...) {
+        page.failure = std::current_exception();
+        page.rows = {};
+    }
+    return page;
+}
+
+bool readItemPageFast(const QByteArray &raw, ItemPage &out)
+{
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (hasSurrogateEscape(raw) || parser.parse(raw.constData(), size_t(raw.size()), true).get(doc)) return false;
+    ItemPage page;
+    simdjson::dom::object top;
+    if (doc.get_object().get(top)) {
+        out = std::move(page);
+        return true;
+    }
+    const rec::FastObject reply(top);
+    const simdjson::dom::element *success = reply.find("success");
+    page.success = success && isOne(*success);
+    if (!page.success) {
+        out = std::move(page);
+        return true;
+    }
+    const simdjson::dom::element *more = reply.find("has_more");
+    page.hasMore = more && more->is_bool() && more->get_bool().value_unsafe();
+    page.next = rec::textFormOrWhenNull(reply, "next_updated_since", QString());
+    const simdjson::dom::element *items = reply.find("items");
+    simdjson::dom::array list;
+    if (items && !items->get_array().get(list)) {
+        try {
+            for (const simdjson::dom::element entry : list) {
+                simdjson::dom::object entryObject;
+                if (entry.get_object().get(entryObject)) continue;
+                const rec::FastObject item(entryObject);
+                const QString id = rec::textFormOrWhenNull(item, "dishid", QString());
+                if (id.isEmpty()) continue;
+                page.rows.deleteIds << id;
+                const simdjson::dom::element *deleted = item.find("deleted");
+                const bool isDeleted = deleted && deleted->is_bool() && deleted->get_bool().value_unsafe();
+                if (!isDeleted) page.rows.writes.push_back(DBDishes::rowsOf(DishPojo::fromFast(item)));
+                ++page.count;
+            }
+        } catch (const FastReadUnsure &) {
+            throw;
+        } catch (...) {
+            page.failure = std::current_exception();
+            page.rows = {};
+        }
+    }
+    out = std::move(page);
+    return true;
+}
+
+std::optional<ItemPage> readItemPage(const QByteArray &raw)
+{
+    ItemPage page;
+    try {
+        if (readItemPageFast(raw, page)) return page;
+    } catch (const FastReadUnsure &) {
+    }
+    Json reply;
+    try {
+        reply = Json::parse(raw.constData(), raw.constData() + raw.size());
+    } catch (const Json::parse_error &) {
+        return std::nullopt;
+    }
+    return readItemPage(reply);
+}
+

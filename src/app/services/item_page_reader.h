@@ -1,0 +1,38 @@
+#pragma once
+// One page of the paged item download read into the rows it is stored as,
+// with no database access, so it can be read off the UI thread. A large page
+// is read straight from its bytes by simdjson with the same reading rules
+// (fast_record_rules.h); what that reader cannot tell apart as the ordered
+// parse does goes the ordered way.
+
+#include "database/catalogue_writer.h"
+#include "model/record_rules.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+struct ItemPage {
+    // "success" is the number 1; nothing else is read otherwise.
+    bool success = false;
+    // "has_more" is the boolean true.
+    bool hasMore = false;
+    // "next_updated_since" in its text form, "" when absent or null.
+    QString next;
+    // The ids of every entry (changed and deleted items) and the rows of
+    // the changed ones. Entries that are not objects or have no id are left out.
+    CatalogueWriter::Page rows;
+    int count = 0;
+    // A malformed item: the page cannot be stored (rows are then empty).
+    std::exception_ptr failure;
+};
+
+// The ordered reading rules over a parsed reply.
+ItemPage readItemPage(const Json &reply);
+// The reply's bytes; nothing when they are not JSON as they are.
+std::optional<ItemPage> readItemPage(const QByteArray &raw);
+// simdjson's reading alone: false when simdjson does not take the bytes;
+// throws FastReadUnsure where it cannot tell a value apart.
+bool readItemPageFast(const QByteArray &raw, ItemPage &out);
