@@ -80,16 +80,36 @@ QFrame *itemPane(TextController *search, QWidget *scanTarget, const QString &lis
     return box;
 }
 
-QVBoxLayout *lineList(QVBoxLayout *col, QWidget *panel)
+QWidget *linePane(QVBoxLayout **col, QVBoxLayout **lines)
 {
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("linePanel"));
+    auto *c = new QVBoxLayout(panel);
+    c->setContentsMargins(8, 0, 0, 0);
+    c->setSpacing(8);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("lineList"));
-    auto *lines = new QVBoxLayout(list);
-    lines->setContentsMargins(0, 0, 4, 0);
-    lines->setSpacing(6);
-    lines->addStretch(1);
-    col->addWidget(scroller(list, panel), 1);
-    return lines;
+    auto *l = new QVBoxLayout(list);
+    l->setContentsMargins(0, 0, 4, 0);
+    l->setSpacing(6);
+    l->addStretch(1);
+    c->addWidget(scroller(list, panel), 1);
+    *col = c;
+    *lines = l;
+    return panel;
+}
+
+void replaceBar(QVBoxLayout *root, QWidget *&current, QWidget *bar)
+{
+    if (current) {
+        root->replaceWidget(current, bar);
+        current->hide();
+        current->setParent(nullptr);
+        current->deleteLater();
+    } else {
+        root->insertWidget(0, bar);
+    }
+    current = bar;
 }
 
 } // namespace documentFrame

@@ -39,8 +39,12 @@ QScrollArea *scroller(QWidget *content, QWidget *parent);
 QFrame *itemPane(TextController *search, QWidget *scanTarget, const QString &listName, int spacing,
                  QScrollArea **scroll);
 
-// The line pane's scrolling list ("lineList") added to `col`; returns its
-// layout, which ends with a stretch.
-QVBoxLayout *lineList(QVBoxLayout *col, QWidget *panel);
+// The line pane ("linePanel"): its column, which starts with the scrolling
+// list ("lineList"); `lines` gets the list's layout (ending with a stretch)
+// and `col` the column for what follows the list.
+QWidget *linePane(QVBoxLayout **col, QVBoxLayout **lines);
+
+// Puts the app bar in place of the one shown (`current`), or at the top.
+void replaceBar(QVBoxLayout *root, QWidget *&current, QWidget *bar);
 
 } // namespace documentFrame

@@ -96,12 +96,8 @@ void RecipeDocumentScreen::build()
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::theme().divider)));
     row->addWidget(divider);
     // The line pane.
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("linePanel"));
-    auto *lc = new QVBoxLayout(panel);
-    lc->setContentsMargins(8, 0, 0, 0);
-    lc->setSpacing(8);
-    m_lineList = documentFrame::lineList(lc, panel);
+    QVBoxLayout *lc = nullptr;
+    QWidget *panel = documentFrame::linePane(&lc, &m_lineList);
     auto *doneBtn = new TrevkoButton(tr_(QStringLiteral("done")).toUpper(), [this] { done(); });
     doneBtn->setObjectName(QStringLiteral("doneBtn"));
     lc->addWidget(doneBtn);
@@ -120,15 +116,7 @@ void RecipeDocumentScreen::build()
 void RecipeDocumentScreen::rebuildAppBar()
 {
     QWidget *bar = trevkoAppBar::trevkoAP2(tr_(QString::fromLatin1(m_cfg.titleKey)), this, appBarActions());
-    if (m_appBar) {
-        m_root->replaceWidget(m_appBar, bar);
-        m_appBar->hide();
-        m_appBar->setParent(nullptr);
-        m_appBar->deleteLater();
-    } else {
-        m_root->insertWidget(0, bar);
-    }
-    m_appBar = bar;
+    documentFrame::replaceBar(m_root, m_appBar, bar);
 }
 
 void RecipeDocumentScreen::redraw()

@@ -106,15 +106,7 @@ void StockDocumentScreen::build()
 void StockDocumentScreen::rebuildAppBar()
 {
     QWidget *bar = trevkoAppBar::trevkoAP2(tr_(QString::fromLatin1(m_cfg.titleKey)), this, appBarActions());
-    if (m_appBar) {
-        m_root->replaceWidget(m_appBar, bar);
-        m_appBar->hide();
-        m_appBar->setParent(nullptr);
-        m_appBar->deleteLater();
-    } else {
-        m_root->insertWidget(0, bar);
-    }
-    m_appBar = bar;
+    documentFrame::replaceBar(m_root, m_appBar, bar);
 }
 
 QList<QWidget *> StockDocumentScreen::appBarActions()
@@ -155,12 +147,8 @@ QWidget *StockDocumentScreen::itemPanel()
 
 QWidget *StockDocumentScreen::linePanel()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("linePanel"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(8, 0, 0, 0);
-    col->setSpacing(8);
-    m_lineList = documentFrame::lineList(col, panel);
+    QVBoxLayout *col = nullptr;
+    QWidget *panel = documentFrame::linePane(&col, &m_lineList);
     if (m_cfg.totalRow) {
         QWidget *total = trevkoOrder::calRow(tr_(QStringLiteral("total_qty")).toUpper(), stockdoc::quantityText(0));
         total->setObjectName(QStringLiteral("totalRow"));

@@ -194,12 +194,8 @@ QWidget *TransferScreen::itemPane()
 
 QWidget *TransferScreen::linePane()
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("linePanel"));
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(8, 0, 0, 0);
-    col->setSpacing(8);
-    m_lineList = documentFrame::lineList(col, panel);
+    QVBoxLayout *col = nullptr;
+    QWidget *panel = documentFrame::linePane(&col, &m_lineList);
     QWidget *total = trevkoOrder::calRow(tr_("total_qty").toUpper(), stockdoc::quantityText(0));
     total->setObjectName(QStringLiteral("totalRow"));
     m_total = total->findChild<QLabel *>(QStringLiteral("value"));
