@@ -6,6 +6,7 @@
 #include <simdjson.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,16 @@ inline size_t fastParse(const std::vector<std::string> &pages)
         n += list.size();
     }
     return n;
+}
+
+// The middle of the measurements (the mean of the two middle ones for an
+// even count): one slow round of the disk does not decide a ratio.
+inline double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // The process's peak resident memory in MB (VmHWM).

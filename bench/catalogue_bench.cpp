@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "bench_limits.h"
 #include "database/db_cuisine.h"
-#include "database/catalogue_bulk_load.h"
+#include "database/catalogue_writer.h"
 #include "database/db_dishes.h"
 #include "services/item_page_reader.h"
 #include "database/key_const.h"
@@ -168,9 +168,11 @@ void BM_PageParseVsFast(benchmark::State &state)
 }
 BENCHMARK(BM_PageParseVsFast)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The download's store of rows already read: the wipe, the index drop, one
-// page after the other (each its own transaction, as the download commits
-// them) and the index build; against the bare insert of the stored rows.
+// The download's store of rows already read, through its own writer: the
+// wipe, the index drop, one page after the other (each its own transaction)
+// and the index build; against the bare insert of the stored rows. The
+// medians of five rounds, taken in turn, so one slow sync of the disk does
+// not decide the ratio.
 void BM_PageStoreVsBare(benchmark::State &state)
 {
     std::vector<ItemPage> read;
@@ -179,37 +181,43 @@ void BM_PageStoreVsBare(benchmark::State &state)
         if (!readItemPageFast(QByteArray::fromStdString(p), page)) failMeasurement("simdjson did not read a page");
         read.push_back(std::move(page));
     }
+    DBDishes::ensureRetailSchema();
     SQLite::Database &db = DBCuisine::db().database();
-    // As the download's own connection commits its pages.
+    // The bare insert syncs as the download's own connection does.
     db.exec("PRAGMA synchronous = NORMAL");
+    constexpr int kRounds = 5;
     for (auto _ : state) {
-        const double programMs = benchlimit::elapsedMs([&] {
-            CatalogueBulkLoad bulk;
-            bulk.setConnection(&db);
-            bool first = true;
-            for (const ItemPage &page : read) {
-                sqldb::Transaction tx(db);
-                if (first) {
-                    DBDishes::deleteAll(db);
-                    bulk.begin(db);
+        std::vector<double> program, bare;
+        size_t rows = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            // The download hands each page over; the copy is not measured.
+            std::vector<ItemPage> pagesIn = read;
+            program.push_back(benchlimit::elapsedMs([&] {
+                // The download's own writer: its connection and thread.
+                CatalogueWriter writer(true);
+                bool first = true;
+                for (ItemPage &page : pagesIn) {
+                    if (const std::exception_ptr failed = writer.store(std::move(page.rows), first).result())
+                        std::rethrow_exception(failed);
                     first = false;
                 }
-                DBDishes::storePage(db, page.rows.deleteIds, page.rows.writes);
-                tx.commit();
-            }
-            bulk.restoreAll();
-        });
-        const benchlimit::StoredTables stored = benchlimit::readTables(db.getHandle(), benchlimit::kItemTables);
-        const double bareMs = benchlimit::elapsedMs([&] { benchlimit::bareInsert(db.getHandle(), stored, "tblDishItemNew"); });
+                while (writer.restoreNext().result()) {
+                }
+            }));
+            const benchlimit::StoredTables stored = benchlimit::readTables(db.getHandle(), benchlimit::kItemTables);
+            rows = stored.rowCount();
+            bare.push_back(benchlimit::elapsedMs([&] { benchlimit::bareInsert(db.getHandle(), stored, "tblDishItemNew"); }));
+        }
+        const double programMs = benchlimit::median(program), bareMs = benchlimit::median(bare);
         state.SetIterationTime(programMs / 1000.0);
         state.counters["program_ms"] = programMs;
         state.counters["bare_insert_ms"] = bareMs;
         state.counters["ratio"] = programMs / bareMs;
-        state.counters["rows"] = double(stored.rowCount());
+        state.counters["rows"] = double(rows);
     }
     db.exec("PRAGMA synchronous = FULL");
 }
-BENCHMARK(BM_PageStoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageStoreVsBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FilterItems(benchmark::State &state)
 {

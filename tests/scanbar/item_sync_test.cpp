@@ -304,7 +304,7 @@ TEST_F(ItemSyncTest, AFullSyncPutsTheItemIndexesBackOnEveryPath)
             Reply::json(std::move(second))};
     };
     const std::vector<Case> cases = {
-        // Item 1 comes again on page 2: the kept dishid index still serves the delete.
+        // Item 1 comes again on page 2: the row of page 1 is deleted without the dishid index.
         {"completes", twoPages(page(Json::array({item("1", "Tea 2"), item("3", "Milk")}), "2026-09-01", false)),
          false, {"Tea 2", "Coffee", "Milk"}},
         {"cut short", twoPages(Json{{"success", 0}}), false, {"Tea", "Coffee"}},
@@ -340,7 +340,7 @@ TEST_F(ItemSyncTest, AFullSyncPutsTheItemIndexesBackOnEveryPath)
         EXPECT_EQ(names(), c.after);
         ASSERT_EQ(during.has_value(), c.replies.size() > 1);
         if (during) {
-            EXPECT_EQ(*during, (std::map<std::string, std::string>{{"idx_dish_dishid", before.at("idx_dish_dishid")}}));
+            EXPECT_TRUE(during->empty()) << during->size() << " item indexes kept during the load";
         }
         server.setHandler({});
     }

@@ -21,8 +21,6 @@ bool indexExists(SQLite::Database &db, const std::string &name)
 
 } // namespace
 
-bool CatalogueBulkLoad::isKept(const std::string &indexName) { return indexName == "idx_dish_dishid"; }
-
 CatalogueBulkLoad::~CatalogueBulkLoad()
 {
     try {
@@ -45,10 +43,7 @@ void CatalogueBulkLoad::begin(SQLite::Database &db)
     {
         SQLite::Statement st(db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' "
                                  "AND tbl_name = 'tblDishItemNew' AND sql IS NOT NULL");
-        while (st.executeStep()) {
-            Index idx{st.getColumn(0).getString(), st.getColumn(1).getString()};
-            if (!isKept(idx.name)) found.push_back(std::move(idx));
-        }
+        while (st.executeStep()) found.push_back({st.getColumn(0).getString(), st.getColumn(1).getString()});
     }
     for (const Index &idx : found) db.exec("DROP INDEX \"" + idx.name + "\"");
     for (Index &idx : found) m_pending.push_back(std::move(idx));

@@ -5,7 +5,9 @@
 // they make up most of the storing time. While a bulk load is in force those
 // indexes are dropped (in the transaction that empties the table) and built
 // again afterwards, one index at a time so the event loop turns between
-// them. The dishid index stays: each page deletes the items it carries.
+// them. The dishid index goes too: the download deletes only ids it has
+// stored before in the same load (an item sent twice), rare enough for a
+// scan of the table.
 //
 // The indexes come back on every path: restoreNext() after the last page,
 // else the destructor (a failed or abandoned download). A program that dies
@@ -39,9 +41,6 @@ public:
     // the shared one of the moment.
     void setConnection(SQLite::Database *db) { m_db = db; }
     bool active() const { return !m_pending.empty() || m_cacheRaised; }
-
-    // The indexes begin() leaves in place.
-    static bool isKept(const std::string &indexName);
 
 private:
     struct Index {

@@ -1,5 +1,7 @@
 #include "database/catalogue_sql.h"
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 namespace catsql {
@@ -13,7 +15,7 @@ SQLite::Statement &StatementSet::prepared(const QString &sql, const sqldb::Args 
         slot->reset();
         slot->clearBindings();
     }
-    for (size_t i = 0; i < args.size(); ++i) bindFast(*slot, int(i + 1), args[i]);
+    for (size_t i = 0; i < args.size(); ++i) sqldb::bind(*slot, int(i + 1), args[i]);
     return *slot;
 }
 
@@ -44,37 +46,31 @@ int StatementSet::exec(const QString &sql, const sqldb::Args &args)
     return sqlite3_changes(m_db.getHandle());
 }
 
-void bindFast(SQLite::Statement &st, int index, const DbValue &value)
+void utf8Into(const QString &text, std::string &out)
 {
-    if (const QString *text = std::get_if<QString>(&value)) {
-        const QByteArray utf8 = text->toUtf8();
-        if (!utf8.contains('\0')) {
-            st.bind(index, utf8.constData()); // text, copied by SQLite
+    const char16_t *u = reinterpret_cast<const char16_t *>(text.utf16());
+    const size_t n = size_t(text.size());
+    out.resize(n);
+    char *o = out.data();
+    size_t i = 0;
+    // Four code units checked at a time: all below 0x80 narrow to one byte each.
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, u + i, sizeof w);
+        if (w & 0xFF80FF80FF80FF80ull) break;
+        o[i] = char(u[i]);
+        o[i + 1] = char(u[i + 1]);
+        o[i + 2] = char(u[i + 2]);
+        o[i + 3] = char(u[i + 3]);
+    }
+    for (; i < n; ++i) {
+        if (u[i] >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            out.assign(utf8.constData(), size_t(utf8.size()));
             return;
         }
+        o[i] = char(u[i]);
     }
-    sqldb::bind(st, index, value);
-}
-
-void bindFast(SQLite::Statement &st, int index, const DbValue &value, std::string &buffer)
-{
-    if (const QString *text = std::get_if<QString>(&value)) {
-        const char16_t *u = reinterpret_cast<const char16_t *>(text->utf16());
-        const qsizetype n = text->size();
-        buffer.resize(size_t(n));
-        char16_t any = 0;
-        bool nul = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            any |= u[i];
-            nul |= u[i] == 0;
-            buffer[size_t(i)] = char(u[i]);
-        }
-        if (any < 0x80 && !nul) {
-            st.bind(index, buffer); // text, copied by SQLite
-            return;
-        }
-    }
-    bindFast(st, index, value);
 }
 
 QString placeholders(qsizetype n)

@@ -38,11 +38,9 @@ private:
     std::map<QString, std::unique_ptr<SQLite::Statement>> m_statements;
 };
 
-// Binds one value; text goes in as UTF-8 without an extra copy.
-void bindFast(SQLite::Statement &st, int index, const DbValue &value);
-// The same, an ASCII text narrowed into buffer (reused by the caller from
-// bind to bind) instead of a new UTF-8 copy.
-void bindFast(SQLite::Statement &st, int index, const DbValue &value, std::string &buffer);
+// The text's UTF-8 (as QString::toUtf8 gives it) into out, whose memory is
+// reused from call to call; an ASCII text is narrowed in place.
+void utf8Into(const QString &text, std::string &out);
 
 // "?,?,?" for n values (n >= 1).
 QString placeholders(qsizetype n);

@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -46,7 +47,28 @@ public:
     QFuture<bool> restoreNext();
 
 private:
+    // The ids of the pages stored since the wipe, by hash: only those can
+    // have rows to delete again (an item sent twice in one download). Equal
+    // hashes of two ids only cost a delete that finds nothing.
+    class SeenIds {
+    public:
+        static uint64_t hash(const QString &id);
+        bool mayContain(uint64_t h) const;
+        void insert(uint64_t h);
+        void clear();
+
+    private:
+        std::vector<uint64_t> m_slots; // 0: empty; open addressing
+        size_t m_count = 0;
+    };
+    struct SinceWipe {
+        bool wiped = false;
+        SeenIds ids;
+    };
+
     QThreadPool m_pool;
+    SinceWipe m_sinceWipe; // used on the pool's thread only
     std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<DBDishes::PageStore> m_pages; // closed before m_db
     std::optional<CatalogueBulkLoad> m_bulk;
 };

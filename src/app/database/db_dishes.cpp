@@ -222,34 +222,60 @@ public:
     explicit Inserter(SQLite::Database &db) : m_db(db), m_lookups(db) {}
     void insert(const QString &table, const RowMap &values)
     {
-        SQLite::Statement &st = statementFor(table, values);
-        int i = 1;
-        for (const auto &[name, value] : values.columns()) catsql::bindFast(st, i++, value, m_utf8);
-        st.exec();
-        st.reset();
+        sqlite3_stmt *st = statementFor(table, values);
+        const auto &cols = values.columns();
+        if (m_text.size() < cols.size()) m_text.resize(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) bindValue(st, int(i + 1), cols[i].second, m_text[i]);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throw SQLite::Exception(m_db.getHandle(), rc);
     }
     catsql::StatementSet &lookups() { return m_lookups; }
 
 private:
+    struct Finalize {
+        void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
+    };
     struct Prepared {
         QString table;
         std::vector<QString> columns;
-        std::unique_ptr<SQLite::Statement> statement;
+        std::unique_ptr<sqlite3_stmt, Finalize> statement;
     };
 
     static bool sameColumns(const Prepared &p, const QString &table, const RowMap &values)
     {
         const auto &cols = values.columns();
         if (p.columns.size() != cols.size() || p.table != table) return false;
+        // The names are mostly the same literals: equal data is equal text.
         for (size_t i = 0; i < cols.size(); ++i)
-            if (p.columns[i] != cols[i].first) return false;
+            if (p.columns[i].constData() != cols[i].first.constData() && p.columns[i] != cols[i].first) return false;
         return true;
     }
 
-    SQLite::Statement &statementFor(const QString &table, const RowMap &values)
+    // Bound in place (no copy by SQLite): a text's UTF-8 stays in its own
+    // buffer, a blob in the row, until the step.
+    static void bindValue(sqlite3_stmt *st, int index, const DbValue &value, std::string &utf8)
+    {
+        int rc = SQLITE_OK;
+        if (const QString *text = std::get_if<QString>(&value)) {
+            catsql::utf8Into(*text, utf8);
+            rc = sqlite3_bind_text(st, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
+        } else if (const auto *n = std::get_if<int64_t>(&value)) {
+            rc = sqlite3_bind_int64(st, index, *n);
+        } else if (const auto *d = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(st, index, *d);
+        } else if (const auto *b = std::get_if<QByteArray>(&value)) {
+            rc = sqlite3_bind_blob(st, index, b->constData(), int(b->size()), SQLITE_STATIC);
+        } else {
+            rc = sqlite3_bind_null(st, index);
+        }
+        if (rc != SQLITE_OK) throw SQLite::Exception(sqlite3_db_handle(st), rc);
+    }
+
+    sqlite3_stmt *statementFor(const QString &table, const RowMap &values)
     {
         for (Prepared &p : m_statements)
-            if (sameColumns(p, table, values)) return *p.statement;
+            if (sameColumns(p, table, values)) return p.statement.get();
         Prepared p;
         p.table = table;
         QStringList cols;
@@ -259,15 +285,19 @@ private:
         }
         const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
                                 .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
-        p.statement = std::make_unique<SQLite::Statement>(m_db, sql.toStdString());
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const int rc = sqlite3_prepare_v2(m_db.getHandle(), text.constData(), int(text.size()), &st, nullptr);
+        p.statement.reset(st);
+        if (rc != SQLITE_OK) throw SQLite::Exception(m_db.getHandle(), rc);
         m_statements.push_back(std::move(p));
-        return *m_statements.back().statement;
+        return m_statements.back().statement.get();
     }
 
     SQLite::Database &m_db;
     catsql::StatementSet m_lookups;
     std::vector<Prepared> m_statements;
-    std::string m_utf8; // the text being bound, reused
+    std::vector<std::string> m_text; // per bound column, reused
 };
 
 // A larger page cache while one call stores a big catalogue, so the index
@@ -1015,13 +1045,21 @@ CatalogueItemRows DBDishes::rowsOf(const DishPojo &d, bool isDravo)
     return out;
 }
 
-void DBDishes::storePage(SQLite::Database &db, const QStringList &deleteIds,
-                         const std::vector<CatalogueItemRows> &items)
+struct DBDishes::PageStore::Impl {
+    explicit Impl(SQLite::Database &db) : db(db), ins(db) {}
+    SQLite::Database &db;
+    Inserter ins;
+};
+
+DBDishes::PageStore::PageStore(SQLite::Database &db) : m_impl(std::make_unique<Impl>(db)) {}
+
+DBDishes::PageStore::~PageStore() = default;
+
+void DBDishes::PageStore::store(const QStringList &deleteIds, const std::vector<CatalogueItemRows> &items)
 {
-    sqldb::Transaction tx(db);
-    deleteByDishIds(db, deleteIds);
-    Inserter ins(db);
-    for (const CatalogueItemRows &rows : items) storeRows(db, ins, rows);
+    sqldb::Transaction tx(m_impl->db);
+    deleteByDishIds(m_impl->db, deleteIds);
+    for (const CatalogueItemRows &rows : items) storeRows(m_impl->db, m_impl->ins, rows);
     tx.commit();
 }
 

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -132,10 +133,22 @@ public:
     // The rows addDishes stores for one item; no database access, so it can
     // run off the UI thread.
     static CatalogueItemRows rowsOf(const DishPojo &dish, bool isDravo = false);
-    // One page of a download in one transaction: the ids' items and side
-    // rows deleted, then the items' rows inserted. All or nothing; throws.
-    static void storePage(SQLite::Database &db, const QStringList &deleteIds,
-                          const std::vector<CatalogueItemRows> &items);
+    // The pages of a download stored one after the other on one connection,
+    // its prepared inserts kept from page to page.
+    class PageStore {
+    public:
+        explicit PageStore(SQLite::Database &db);
+        ~PageStore();
+        PageStore(const PageStore &) = delete;
+        PageStore &operator=(const PageStore &) = delete;
+        // One page in one transaction: the ids' items and side rows deleted,
+        // then the items' rows inserted. All or nothing; throws.
+        void store(const QStringList &deleteIds, const std::vector<CatalogueItemRows> &items);
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m_impl;
+    };
     // Removes the items and their preference and component rows (not their
     // modifier categories). An empty list touches nothing.
     static void deleteByDishIds(const QStringList &ids);
