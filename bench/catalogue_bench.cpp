@@ -2,11 +2,11 @@
 // 100,000 items (200 categories, one item in ten a variant child, 13-digit
 // barcodes, comma-separated product numbers). A fresh data folder under the
 // temporary folder holds the database.
-// BM_StoreVsBare and BM_PageParseVsFast measure, in the same run, the
-// program's step and its limit on the same data and print the ratio: the
-// store against a bare prepared-statement insert of the stored rows into the
-// same tables in one transaction; the page parse against simdjson's parse of
-// the same bytes.
+// BM_StoreVsBare, BM_PageStoreVsBare and BM_PageParseVsFast measure, in the
+// same run, the program's step and its limit on the same data and print the
+// ratio: the store against a bare prepared-statement insert of the stored
+// rows into the same tables in one transaction; the page parse (and the
+// whole reading into rows) against simdjson's parse of the same bytes.
 // Run: build/bench/bench_catalogue_bench
 #include "bench_support.h"
 #include "bench_limits.h"
@@ -129,8 +129,9 @@ const std::vector<std::string> &pages()
 }
 
 // The page reading: the ordered JSON parse alone and with the item rows
-// (the reading before), and the program's reading now (simdjson's parse
-// read into the same rows), against simdjson's parse of the same bytes.
+// (the reading before); the program's parse step now and its whole reading
+// (that parse read into the same rows); against simdjson's parse of the
+// same bytes.
 void BM_PageParseVsFast(benchmark::State &state)
 {
     size_t bytes = 0;
@@ -147,6 +148,16 @@ void BM_PageParseVsFast(benchmark::State &state)
         const double orderedMs = benchlimit::elapsedMs([&] {
             for (const std::string &p : pages()) n += readItemPage(Json::parse(p)).rows.writes.size();
         });
+        const double pageParseMs = benchlimit::elapsedMs([&] {
+            simdjson::dom::parser parser;
+            for (const QByteArray &p : raw) {
+                simdjson::dom::element doc;
+                simdjson::dom::array list;
+                if (!parseItemPageFast(p, parser, doc) || doc["items"].get_array().get(list))
+                    failMeasurement("simdjson did not parse a page");
+                n += list.size();
+            }
+        });
         const double readMs = benchlimit::elapsedMs([&] {
             for (const QByteArray &p : raw) {
                 ItemPage page;
@@ -159,9 +170,11 @@ void BM_PageParseVsFast(benchmark::State &state)
         state.SetIterationTime(readMs / 1000.0);
         state.counters["ordered_parse_ms"] = parseMs;
         state.counters["ordered_read_ms"] = orderedMs;
+        state.counters["page_parse_ms"] = pageParseMs;
         state.counters["page_read_ms"] = readMs;
         state.counters["simdjson_ms"] = fastMs;
         state.counters["ratio_ordered_parse"] = parseMs / fastMs;
+        state.counters["ratio_page_parse"] = pageParseMs / fastMs;
         state.counters["ratio_page_read"] = readMs / fastMs;
         state.counters["MB"] = double(bytes) / 1e6;
     }

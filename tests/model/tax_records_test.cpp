@@ -75,3 +75,36 @@ TEST(TaxRecords, InvoiceRowLeavesOutItsAmountCopy)
 }
 
 } // namespace
+
+// The item row's tax list is written without a document; it must be the
+// document's own text to the character.
+TEST(TaxRecords, ListTextIsTheDocumentsText)
+{
+    auto tax = [](OptText id, OptText text, OptText value, OptText amount) {
+        TaxData t;
+        t.id = std::move(id);
+        t.text = std::move(text);
+        t.value = std::move(value);
+        t.taxAmount = std::move(amount);
+        return t;
+    };
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c) controls += QChar(c);
+    controls += QChar(0x7F);
+    const std::vector<std::pair<const char *, std::vector<TaxData>>> cases = {
+        {"empty list", {}},
+        {"plain", {tax(QStringLiteral("1"), QStringLiteral("GST"), QStringLiteral("18"), QStringLiteral("1"))}},
+        {"two, with an empty text and a missing one",
+         {tax(QStringLiteral("1"), QString(), QStringLiteral("2.5"), std::nullopt),
+          tax(std::nullopt, QStringLiteral("SGST"), QStringLiteral("2.5"), QStringLiteral("0"))}},
+        {"quotes, backslashes, slashes",
+         {tax(QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("e/f"), QStringLiteral("\\\""))}},
+        {"every control character and DEL", {tax(controls, controls, QStringLiteral("x"), QStringLiteral("y"))}},
+        {"non-ASCII and a pair", {tax(QStringLiteral("Café चाय"), QString::fromUtf8("\xf0\x9f\x8d\xb5"), QStringLiteral("日本"),
+                                      QStringLiteral("¼"))}},
+    };
+    for (const auto &[name, list] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TaxData::listText(list), rec::dump(rec::jlist(list)));
+    }
+}

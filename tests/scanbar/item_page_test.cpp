@@ -53,6 +53,8 @@ const std::vector<std::string> kSpecialItems = {
     // Non-ASCII as is and escaped, quotes, backslashes, a slash escape.
     R"({"dishid":"1005","dishname":"Café चाय 🍵 ¼","description":"caf\u00e9 \"quoted\" back\\slash \/ tab\t",)"
     R"("second_dish_name":"日本語","brand":"Ünïcödé","attr_size":"XL","attr_color":"\u0041\u00df"})",
+    // An escaped backslash before "uD83C" is text, not a surrogate escape.
+    R"({"dishid":"1016","dishname":"back\\uD83C slash \\\u00e9"})",
     // Booleans, lists and objects where texts are expected, nested lists.
     R"({"dishid":"1006","dishname":"Kinds","allow_open_price":true,"best_selling_item":false,)"
     R"("offers":{"discount_type":"bogo","paid_item_min_qty":2,"free":[1,2.0,"3",null,true],"nested":{"b":1,"a":2}},)"

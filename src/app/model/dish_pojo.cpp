@@ -13,11 +13,6 @@ std::vector<T> listOrEmpty(const J &obj, const char *key, Reader read)
     return l ? std::move(*l) : std::vector<T>();
 }
 
-QString taxListText(const std::vector<TaxData> &taxes)
-{
-    return rec::dump(rec::jlist(taxes));
-}
-
 // Text form of a column, with a fixed text for NULL.
 QString colTextFormOrNull(const RowMap &row, const char *key, const QString &whenNull)
 {
@@ -123,53 +118,54 @@ RowMap DishPojo::toMap(bool isDravo) const
     const bool openPrice = allowOpenPrice == QStringLiteral("true");
     RowMap r;
     r.reserve(64); // the item row's columns, without regrowing
-    r.set(QStringLiteral("dishid"), rec::dv(dishid));
-    r.set(QStringLiteral("cusineid"), rec::dv(cusineid));
-    r.set(QStringLiteral("dishnmae"), rec::dv(dishname));
-    r.set(QStringLiteral("discription"), rec::dv(description));
-    r.set(QStringLiteral("price"), rec::dv(price));
-    r.set(QStringLiteral("pricewithouttax"), rec::dv(isDravo ? price : priceWithoutTax));
-    if (!blank(dishimageUrl)) r.set(QStringLiteral("dishimage"), rec::dv(dishimageUrl));
-    r.set(QStringLiteral("currrentstock"), rec::dv(inStock));
-    r.set(QStringLiteral("trackstock"), rec::dv(compositeItemTrackStock));
-    r.set(QStringLiteral("batch_no"), rec::dv(batchNo));
-    r.set(QStringLiteral("barcode_no"), rec::dv(barcodeNo));
-    r.set(QStringLiteral("parent_id"), rec::dv(parentId));
-    r.set(QStringLiteral("attr_size"), rec::dv(attrSize));
-    r.set(QStringLiteral("attr_color"), rec::dv(attrColor));
-    r.set(QStringLiteral("brand"), rec::dv(brand));
-    r.set(QStringLiteral("prodct_no"), rec::dv(prodctNo));
-    r.set(QStringLiteral("sold_by"), rec::dv(soldBy));
-    r.set(QStringLiteral("purchase_unit"), rec::dv(purchasedUnitName));
-    r.set(QStringLiteral("used_unit"), rec::dv(usedUnitName));
-    r.set(QStringLiteral("purchase_unit_id"), rec::dv(purchasedUnitId));
-    r.set(QStringLiteral("used_unit_id"), rec::dv(usedUnitId));
-    r.set(QStringLiteral("default_sale_WEIGHT"), rec::dv(defaultSaleValue));
-    if (!taxData.empty()) r.set(QStringLiteral("tax_data"), taxListText(taxData));
-    r.set(QStringLiteral("tax_amt"), isDravo ? DbValue(QStringLiteral("0")) : rec::dv(taxAmt));
+    // Every column below once: added without a look-up.
+    r.add(QStringLiteral("dishid"), rec::dv(dishid));
+    r.add(QStringLiteral("cusineid"), rec::dv(cusineid));
+    r.add(QStringLiteral("dishnmae"), rec::dv(dishname));
+    r.add(QStringLiteral("discription"), rec::dv(description));
+    r.add(QStringLiteral("price"), rec::dv(price));
+    r.add(QStringLiteral("pricewithouttax"), rec::dv(isDravo ? price : priceWithoutTax));
+    if (!blank(dishimageUrl)) r.add(QStringLiteral("dishimage"), rec::dv(dishimageUrl));
+    r.add(QStringLiteral("currrentstock"), rec::dv(inStock));
+    r.add(QStringLiteral("trackstock"), rec::dv(compositeItemTrackStock));
+    r.add(QStringLiteral("batch_no"), rec::dv(batchNo));
+    r.add(QStringLiteral("barcode_no"), rec::dv(barcodeNo));
+    r.add(QStringLiteral("parent_id"), rec::dv(parentId));
+    r.add(QStringLiteral("attr_size"), rec::dv(attrSize));
+    r.add(QStringLiteral("attr_color"), rec::dv(attrColor));
+    r.add(QStringLiteral("brand"), rec::dv(brand));
+    r.add(QStringLiteral("prodct_no"), rec::dv(prodctNo));
+    r.add(QStringLiteral("sold_by"), rec::dv(soldBy));
+    r.add(QStringLiteral("purchase_unit"), rec::dv(purchasedUnitName));
+    r.add(QStringLiteral("used_unit"), rec::dv(usedUnitName));
+    r.add(QStringLiteral("purchase_unit_id"), rec::dv(purchasedUnitId));
+    r.add(QStringLiteral("used_unit_id"), rec::dv(usedUnitId));
+    r.add(QStringLiteral("default_sale_WEIGHT"), rec::dv(defaultSaleValue));
+    if (!taxData.empty()) r.add(QStringLiteral("tax_data"), TaxData::listText(taxData));
+    r.add(QStringLiteral("tax_amt"), isDravo ? DbValue(QStringLiteral("0")) : rec::dv(taxAmt));
     // An open-price item is priced at the counter, so no stored offer applies.
-    r.set(QStringLiteral("offer"), openPrice ? DbValue(QString()) : rec::dv(offers));
-    r.set(QStringLiteral("discount"), openPrice ? DbValue(QString()) : rec::dv(discountAmount));
-    if (hsnNo) r.set(QStringLiteral("hsnno"), rec::dv(hsnNo));
-    r.set(QStringLiteral("extra1"), blank(allowOpenPrice) ? QStringLiteral("false") : *allowOpenPrice);
-    if (itemType) r.set(QStringLiteral("extra2"), rec::dv(itemType));
-    if (serviceDuration) r.set(QStringLiteral("price_dis"), rec::dv(serviceDuration));
-    if (bufferDuration) r.set(QStringLiteral("price_wt_dis"), rec::dv(bufferDuration));
-    if (bestSellingItem) r.set(QStringLiteral("best_selling"), rec::dv(bestSellingItem));
-    if (colorCode && colorCode->startsWith('#')) r.set(QStringLiteral("clr_code"), rec::dv(colorCode));
-    if (!blank(allowOpenDishName)) r.set(QStringLiteral("open_dish_name"), rec::dv(allowOpenDishName));
-    if (!blank(mrp)) r.set(QStringLiteral("mrp"), rec::dv(mrp));
-    if (!blank(savingAmt)) r.set(QStringLiteral("saving_amt"), rec::dv(savingAmt));
-    if (!blank(secondDishName)) r.set(QStringLiteral("second_dish_name"), rec::dv(secondDishName));
-    if (platform) r.set(QStringLiteral("platform"), rec::dv(platform));
-    r.set(QStringLiteral("other_price"), blank(otherPrice) ? QStringLiteral("0") : *otherPrice);
-    r.set(QStringLiteral("other_pricewithouttax"), blank(otherPriceWithoutTax) ? QStringLiteral("0") : *otherPriceWithoutTax);
-    r.set(QStringLiteral("other_tax_amt"), otherTaxAmt ? *otherTaxAmt : QStringLiteral("0"));
-    if (!otherPriceTaxData.empty()) r.set(QStringLiteral("other_tax_data"), taxListText(otherPriceTaxData));
-    if (!blank(minimumSaleAmt)) r.set(QStringLiteral("minimum_sale_amt"), rec::dv(minimumSaleAmt));
-    if (!blank(discountableItem)) r.set(QStringLiteral("discountable_item"), rec::dv(discountableItem));
-    if (!blank(batchWiseDiscount)) r.set(QStringLiteral("batch_wise_discount"), rec::dv(batchWiseDiscount));
-    if (!blank(qtySlabs)) r.set(QStringLiteral("qty_slabs"), rec::dv(qtySlabs));
+    r.add(QStringLiteral("offer"), openPrice ? DbValue(QString()) : rec::dv(offers));
+    r.add(QStringLiteral("discount"), openPrice ? DbValue(QString()) : rec::dv(discountAmount));
+    if (hsnNo) r.add(QStringLiteral("hsnno"), rec::dv(hsnNo));
+    r.add(QStringLiteral("extra1"), blank(allowOpenPrice) ? QStringLiteral("false") : *allowOpenPrice);
+    if (itemType) r.add(QStringLiteral("extra2"), rec::dv(itemType));
+    if (serviceDuration) r.add(QStringLiteral("price_dis"), rec::dv(serviceDuration));
+    if (bufferDuration) r.add(QStringLiteral("price_wt_dis"), rec::dv(bufferDuration));
+    if (bestSellingItem) r.add(QStringLiteral("best_selling"), rec::dv(bestSellingItem));
+    if (colorCode && colorCode->startsWith('#')) r.add(QStringLiteral("clr_code"), rec::dv(colorCode));
+    if (!blank(allowOpenDishName)) r.add(QStringLiteral("open_dish_name"), rec::dv(allowOpenDishName));
+    if (!blank(mrp)) r.add(QStringLiteral("mrp"), rec::dv(mrp));
+    if (!blank(savingAmt)) r.add(QStringLiteral("saving_amt"), rec::dv(savingAmt));
+    if (!blank(secondDishName)) r.add(QStringLiteral("second_dish_name"), rec::dv(secondDishName));
+    if (platform) r.add(QStringLiteral("platform"), rec::dv(platform));
+    r.add(QStringLiteral("other_price"), blank(otherPrice) ? QStringLiteral("0") : *otherPrice);
+    r.add(QStringLiteral("other_pricewithouttax"), blank(otherPriceWithoutTax) ? QStringLiteral("0") : *otherPriceWithoutTax);
+    r.add(QStringLiteral("other_tax_amt"), otherTaxAmt ? *otherTaxAmt : QStringLiteral("0"));
+    if (!otherPriceTaxData.empty()) r.add(QStringLiteral("other_tax_data"), TaxData::listText(otherPriceTaxData));
+    if (!blank(minimumSaleAmt)) r.add(QStringLiteral("minimum_sale_amt"), rec::dv(minimumSaleAmt));
+    if (!blank(discountableItem)) r.add(QStringLiteral("discountable_item"), rec::dv(discountableItem));
+    if (!blank(batchWiseDiscount)) r.add(QStringLiteral("batch_wise_discount"), rec::dv(batchWiseDiscount));
+    if (!blank(qtySlabs)) r.add(QStringLiteral("qty_slabs"), rec::dv(qtySlabs));
     return r;
 }
 

@@ -142,4 +142,36 @@ QString dump(const Json &v)
     return qs(v.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+void appendJson(QString &out, const OptText &v)
+{
+    if (!v) {
+        out += QLatin1String("null");
+        return;
+    }
+    static const char16_t hex[] = u"0123456789abcdef";
+    out += QLatin1Char('"');
+    for (const QChar c : *v) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\b': out += QLatin1String("\\b"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\f': out += QLatin1String("\\f"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        default:
+            if (u < 0x20) {
+                // Other control characters as the document writes them: \u00xx.
+                out += QLatin1String("\\u00");
+                out += QChar(hex[u >> 4]);
+                out += QChar(hex[u & 0xF]);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+}
+
 } // namespace rec

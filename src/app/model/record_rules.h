@@ -99,5 +99,8 @@ Json jlist(const std::vector<T> &items)
 // --- JSON text --------------------------------------------------------------
 Json parse(const QString &text);          // throws RecordTypeError on bad JSON
 QString dump(const Json &v);              // compact UTF-8 JSON text
+// v as dump(j(v)) writes it (null, or the text quoted and escaped), appended
+// to out without building a document.
+void appendJson(QString &out, const OptText &v);
 
 } // namespace rec

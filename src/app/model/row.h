@@ -23,6 +23,8 @@ public:
     RowMap(std::initializer_list<std::pair<QString, DbValue>> init) : m_cols(init) {}
 
     void set(const QString &key, DbValue v);
+    // A column the row does not have yet, appended without looking.
+    void add(const QString &key, DbValue v) { m_cols.emplace_back(key, std::move(v)); }
     bool contains(const QString &key) const { return find(key) != nullptr; }
     // The column's value; a missing column reads as NULL.
     const DbValue &get(const QString &key) const;

@@ -27,6 +27,27 @@ Json TaxData::toJson() const
     return o;
 }
 
+QString TaxData::listText(const std::vector<TaxData> &list)
+{
+    QString out;
+    out.reserve(qsizetype(list.size()) * 64);
+    out += QLatin1Char('[');
+    for (size_t i = 0; i < list.size(); ++i) {
+        const TaxData &t = list[i];
+        out += QLatin1String(i ? ",{\"id\":" : "{\"id\":");
+        rec::appendJson(out, t.id);
+        out += QLatin1String(",\"text\":");
+        rec::appendJson(out, t.text);
+        out += QLatin1String(",\"value\":");
+        rec::appendJson(out, t.value);
+        out += QLatin1String(",\"tax_amount\":");
+        rec::appendJson(out, t.taxAmount);
+        out += QLatin1Char('}');
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
 TaxData TaxData::fromLocalJson(const Json &obj)
 {
     TaxData t;

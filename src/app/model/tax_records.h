@@ -18,6 +18,9 @@ struct TaxData {
     static TaxData fromJson(const Json &obj);
     static TaxData fromFast(const rec::FastObject &obj); // the same rules over simdjson
     Json toJson() const;
+    // A list as rec::dump(rec::jlist(list)) writes it (the item row's
+    // tax_data), without building the document.
+    static QString listText(const std::vector<TaxData> &list);
     // Cart line JSON: "id", "txt", "val", "tax_amount", "tax_value".
     static TaxData fromLocalJson(const Json &obj);
     Json toLocalJson() const;

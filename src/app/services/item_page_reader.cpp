@@ -3,6 +3,8 @@
 #include "database/db_dishes.h"
 #include "model/fast_record_rules.h"
 
+#include <cstring>
+
 namespace {
 
 bool isTrue(const Json &reply, const char *key)
@@ -22,10 +24,19 @@ bool isSuccess(const Json &reply)
 // every ill-paired one as the ordered parser does is not worth relying on.
 bool hasSurrogateEscape(const QByteArray &raw)
 {
-    for (qsizetype at = raw.indexOf("\\u"); at >= 0 && at + 3 < raw.size(); at = raw.indexOf("\\u", at + 2)) {
-        const char a = raw[at + 2], b = raw[at + 3];
-        if ((a == 'd' || a == 'D') && ((b >= '8' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')))
+    // memchr is the fast scan here; backslashes are rare in a catalogue.
+    const char *p = raw.constData();
+    const char *end = p + raw.size();
+    while (const char *bs = static_cast<const char *>(std::memchr(p, '\\', size_t(end - p)))) {
+        if (end - bs < 4) return false;
+        if (bs[1] == '\\') {
+            p = bs + 2; // an escaped backslash, not the start of an escape
+            continue;
+        }
+        const char a = bs[2], b = bs[3];
+        if (bs[1] == 'u' && (a == 'd' || a == 'D') && ((b >= '8' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')))
             return true;
+        p = bs + 1;
     }
     return false;
 }
@@ -70,11 +81,16 @@ ItemPage readItemPage(const Json &reply)
     return page;
 }
 
+bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, simdjson::dom::element &doc)
+{
+    return !hasSurrogateEscape(raw) && !parser.parse(raw.constData(), size_t(raw.size()), true).get(doc);
+}
+
 bool readItemPageFast(const QByteArray &raw, ItemPage &out)
 {
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element doc;
-    if (hasSurrogateEscape(raw) || parser.parse(raw.constData(), size_t(raw.size()), true).get(doc)) return false;
+    if (!parseItemPageFast(raw, parser, doc)) return false;
     ItemPage page;
     simdjson::dom::object top;
     if (doc.get_object().get(top)) {

@@ -8,6 +8,8 @@
 #include "database/catalogue_writer.h"
 #include "model/record_rules.h"
 
+#include <simdjson.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -36,3 +38,5 @@ std::optional<ItemPage> readItemPage(const QByteArray &raw);
 // simdjson's reading alone: false when simdjson does not take the bytes;
 // throws FastReadUnsure where it cannot tell a value apart.
 bool readItemPageFast(const QByteArray &raw, ItemPage &out);
+// Its parse step: the bytes into parser's document; false as above.
+bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, simdjson::dom::element &doc);
