@@ -3,11 +3,11 @@
 #include "database/db_cuisine.h"
 
 #include <QDebug>
-
-#include <algorithm>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
 
 CatalogueWriter::CatalogueWriter(bool bulkLoad)
 {
@@ -25,7 +25,7 @@ CatalogueWriter::CatalogueWriter(bool bulkLoad)
         // Each checkpoint syncs the log and the file; a bulk load lets the
         // log grow to 16 MB between them (a write of the UI thread that
         // finds it that long checkpoints it in a few tens of milliseconds).
-        // The rest is checkpointed here once the indexes are built.
+        // restoreNext() checkpoints the rest once the last index is built.
         m_db->exec("PRAGMA wal_autocheckpoint = 4000");
         m_bulk.emplace();
         m_bulk->setConnection(m_db.get());

@@ -17,9 +17,9 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
