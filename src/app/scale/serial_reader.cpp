@@ -1,7 +1,8 @@
 #include "scale/serial_reader.h"
 
 #include <QThread>
-#include <qcoro/qcorothread.h>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 SerialReader::SerialReader(std::shared_ptr<SerialPort> port, int waitMs, QObject *parent)
     : QObject(parent), m_port(std::move(port)), m_waitMs(waitMs), m_stop(std::make_shared<std::atomic_bool>(false))
@@ -52,10 +53,16 @@ QCoro::Task<void> SerialReader::cancel()
     QThread *thread = m_thread;
     if (!thread)
         co_return;
-    if (!thread->isFinished())
-        co_await qCoro(thread).waitForFinished(std::chrono::milliseconds(-1));
+    // Joined on a pool thread (at most one wait slice): awaiting the
+    // thread's finished signal misses it when the thread ends between the
+    // check and the connect, and the cancel then never completes.
+    if (!m_join.isValid())
+        m_join = QtConcurrent::run([thread] { thread->wait(); });
+    const QFuture<void> join = m_join;
+    co_await join;
     if (m_thread == thread) {
         m_thread = nullptr;
+        m_join = QFuture<void>();
         delete thread;
     }
 }

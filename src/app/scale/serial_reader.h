@@ -6,6 +6,7 @@
 #include "platform/serial_port.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <qcoro/qcorotask.h>
@@ -37,4 +38,5 @@ private:
     int m_waitMs;
     std::shared_ptr<std::atomic_bool> m_stop;
     QThread *m_thread = nullptr;
+    QFuture<void> m_join; // the join of m_thread, shared by every cancel
 };
