@@ -10,6 +10,7 @@
 #include "screens/dayclose/add_cash_flow_screen.h"
 #include "screens/dayclose/adv_bank_transfer_screen.h"
 #include "screens/dayclose/bank_transfer_screen.h"
+#include "screens/dayclose/dayclose_widgets.h"
 #include "screens/dayclose/device_summary_screen.h"
 #include "screens/dayclose/end_day_screen.h"
 #include "screens/dayclose/estimate_summary_screen.h"
@@ -17,6 +18,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/dayclose/denomination_dialog.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -68,6 +71,44 @@ protected:
         QTest::keyClicks(f, text);
     }
 };
+
+// The bodies the close and deposit screens show before a reply with content.
+TEST_F(DayCloseScreens, ReplyStatesHaveTheirOwnBodies)
+{
+    struct Case {
+        const char *name;
+        std::optional<Json> reply;
+        const char *body; // object name, nullptr: the screen builds its own
+    };
+    const std::vector<Case> cases = {
+        {"not in hand yet", std::nullopt, "loading"},
+        {"no network", Json{{"success", 101}}, "NoInternetDialog"},
+        {"server error", Json{{"success", 102}}, "errorText"},
+        {"content", Json{{"success", 1}, {"data", Json::array()}}, nullptr},
+        {"content without a code", Json{{"opening_balance", "500"}}, nullptr},
+    };
+    QWidget context;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int retries = 0;
+        std::unique_ptr<QWidget> body(dayCloseUi::replyStateBody(c.reply, [&] { ++retries; }, &context));
+        if (!c.body) {
+            EXPECT_EQ(body, nullptr);
+            continue;
+        }
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->objectName(), QString::fromLatin1(c.body));
+        if (auto *l = qobject_cast<QLabel *>(body.get())) EXPECT_EQ(l->text(), KeyConst::apiCatchErrorMsg(&context));
+        if (body->objectName() == QLatin1String("NoInternetDialog")) {
+            QWidget *again = body->findChild<QWidget *>(QStringLiteral("tryAgain"));
+            ASSERT_NE(again, nullptr);
+            auto *button = again->findChild<QAbstractButton *>();
+            ASSERT_NE(button, nullptr);
+            button->click();
+            EXPECT_EQ(retries, 1);
+        }
+    }
+}
 
 TEST_F(DayCloseScreens, ShortCountAsksForANoteThenSendsTheEntryAndOpensTheSummary)
 {

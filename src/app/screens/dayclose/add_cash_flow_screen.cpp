@@ -189,14 +189,7 @@ QCoro::Task<void> AddCashFlowScreen::viewExpenses()
 
 void AddCashFlowScreen::redraw()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_amount, m_amountError, m_description}) {
-        w->hide();
-        w->setParent(this);
-    }
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    dropBody(this, m_root, m_body, {m_amount, m_amountError, m_description});
     QPointer<AddCashFlowScreen> self(this);
     if (!m_reply) {
         m_body = TrevkoProgress::CustProgress();

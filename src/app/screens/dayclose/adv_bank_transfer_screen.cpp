@@ -160,14 +160,7 @@ void AdvBankTransferScreen::resizeEvent(QResizeEvent *e)
 
 void AdvBankTransferScreen::redraw()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_deposit, m_depositError, m_note}) {
-        w->hide();
-        w->setParent(this);
-    }
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    dropBody(this, m_root, m_body, {m_deposit, m_depositError, m_note});
     const QSize s = trevko::screenSize(this);
     m_portrait = s.width() <= s.height();
     m_startText->setText(m_start.toString(kDisplay));
@@ -219,21 +212,13 @@ QWidget *AdvBankTransferScreen::filterUI()
 QWidget *AdvBankTransferScreen::bodyUI()
 {
     QPointer<AdvBankTransferScreen> self(this);
-    if (!m_reply) {
-        QWidget *p = TrevkoProgress::CustProgress();
-        p->setObjectName(QStringLiteral("loading"));
-        return p;
-    }
-    const auto code = api::successCode(*m_reply);
-    if (code == 101)
-        return new NoInternetDialog([self] {
-            if (self) self->search();
-        });
-    if (code == 102) {
-        auto *l = label(tk("api_catch_error_msg"), "errorText");
-        l->setAlignment(Qt::AlignCenter);
-        return l;
-    }
+    if (QWidget *state = replyStateBody(
+            m_reply,
+            [self] {
+                if (self) self->search();
+            },
+            this))
+        return state;
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -114,14 +114,7 @@ QCoro::Task<void> BankTransferScreen::save()
 
 void BankTransferScreen::redraw()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{m_amount, m_amountError, m_note}) {
-        w->hide();
-        w->setParent(this);
-    }
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    dropBody(this, m_root, m_body, {m_amount, m_amountError, m_note});
     QPointer<BankTransferScreen> self(this);
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

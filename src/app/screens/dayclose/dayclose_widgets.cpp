@@ -1,9 +1,12 @@
 #include "screens/dayclose/dayclose_widgets.h"
 
 #include "apis/api_response.h"
+#include "apis/api_service.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QFrame>
@@ -138,6 +141,36 @@ QWidget *valueRow(const QString &labelText, const QString &value, QWidget *paren
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(v, 1);
     return row;
+}
+
+void dropBody(QWidget *screen, QVBoxLayout *root, QWidget *&body, std::initializer_list<QWidget *> keep)
+{
+    for (QWidget *w : keep) {
+        w->hide();
+        w->setParent(screen);
+    }
+    if (body) {
+        root->removeWidget(body);
+        body->deleteLater();
+        body = nullptr;
+    }
+}
+
+QWidget *replyStateBody(const std::optional<Json> &reply, std::function<void()> retry, QWidget *context)
+{
+    if (!reply) {
+        QWidget *p = TrevkoProgress::CustProgress();
+        p->setObjectName(QStringLiteral("loading"));
+        return p;
+    }
+    const auto code = api::successCode(*reply);
+    if (code == 101) return new NoInternetDialog(std::move(retry));
+    if (code == 102) {
+        QLabel *l = label(KeyConst::apiCatchErrorMsg(context), "errorText");
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    }
+    return nullptr;
 }
 
 } // namespace dayCloseUi

@@ -2,12 +2,17 @@
 // Small pieces the day close, cash and deposit screens share: their app
 // bar, cards, label rows, the currency text and the toast.
 
+#include "model/record_rules.h"
+
 #include <QColor>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 
 class QFrame;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -31,6 +36,14 @@ QPushButton *outlined(const QString &text, const QString &icon, const char *name
                       QWidget *parent = nullptr);
 // A label-value row; the value label is named "rowValue", the label "rowLabel".
 QWidget *valueRow(const QString &label, const QString &value, QWidget *parent, const QString &valueStyle = {});
+
+// Before a screen builds its body again: the fields in keep outlive the old
+// body (hidden, back with the screen), which leaves the layout; body is null.
+void dropBody(QWidget *screen, QVBoxLayout *root, QWidget *&body, std::initializer_list<QWidget *> keep = {});
+// The body of a reply not in hand yet ("loading"), of "success" 101 (the
+// no-network panel, retry behind its button) or 102 (the error text,
+// "errorText"); null for a reply with content.
+QWidget *replyStateBody(const std::optional<Json> &reply, std::function<void()> retry, QWidget *context);
 
 } // namespace dayCloseUi
 

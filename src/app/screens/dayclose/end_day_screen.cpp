@@ -247,17 +247,10 @@ void EndDayScreen::resizeEvent(QResizeEvent *e)
 
 void EndDayScreen::redraw()
 {
-    // The fields outlive the cards they sit in.
-    for (QWidget *w : std::initializer_list<QWidget *>{m_actual, m_expected, m_difference, m_note}) {
-        w->hide();
-        w->setParent(this);
-    }
     m_noteBox = nullptr;
     m_actualMark = nullptr;
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    // The fields outlive the cards they sit in.
+    dropBody(this, m_root, m_body, {m_actual, m_expected, m_difference, m_note});
     const QSize s = trevko::screenSize(this);
     m_portrait = s.width() <= s.height();
     m_body = buildBody();
@@ -268,21 +261,13 @@ void EndDayScreen::redraw()
 QWidget *EndDayScreen::buildBody()
 {
     QPointer<EndDayScreen> self(this);
-    if (!m_reply) {
-        QWidget *p = TrevkoProgress::CustProgress();
-        p->setObjectName(QStringLiteral("loading"));
-        return p;
-    }
-    const auto code = api::successCode(*m_reply);
-    if (code == 101)
-        return new NoInternetDialog([self] {
-            if (self) self->getData();
-        });
-    if (code == 102) {
-        auto *l = label(KeyConst::apiCatchErrorMsg(this), "errorText");
-        l->setAlignment(Qt::AlignCenter);
-        return l;
-    }
+    if (QWidget *state = replyStateBody(
+            m_reply,
+            [self] {
+                if (self) self->getData();
+            },
+            this))
+        return state;
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("endDayBody"));
     auto *col = new QVBoxLayout(w);

@@ -102,10 +102,7 @@ void RangeSummaryScreen::addRangeFields(QHBoxLayout *row, QWidget *parent)
 
 void RangeSummaryScreen::redraw()
 {
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    dropBody(this, m_root, m_body);
     const QSize sz = trevko::screenSize(this);
     m_portrait = sz.width() <= sz.height();
     m_startText->setText(m_start.toString(kDisplay));
