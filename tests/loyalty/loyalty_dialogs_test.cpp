@@ -358,6 +358,39 @@ TEST_F(Dialogs, ReeloItemCouponAddsItsItemsAndSendsTheCode)
     EXPECT_EQ((*r)["name"], "Priya Sharma");
 }
 
+// Reelo reads the cart's quantity as a number: a weighed line that covers
+// the coupon's quantity asks nothing; one below it offers the item.
+TEST_F(Dialogs, ReeloItemCouponHoldsAWeighedLineAsItsNumber)
+{
+    storeItems(Json::array({item(1, "Tomato", "40")}));
+    server.setReply("reelo_authenticate_redemption_send_otp", Reply::json(Json{{"status_code", 200}}));
+    struct Case { const char *cartQty; double needed; bool asks; };
+    for (const Case c : {Case{"0.75", 0.5, false}, Case{"0.5", 0.5, false}, Case{"0.25", 0.5, true},
+                         Case{"1.5", 2, true}}) {
+        SCOPED_TRACE(std::string(c.cartQty) + " for " + std::to_string(c.needed));
+        DialogScript::clear();
+        AppConst::dishorederlist = {line("1", c.cartQty, "40")};
+        Json coupons = Json::array({Json{{"coupon_code", "VEG"}, {"coupon_name", "Free tomato"}, {"discount_on", "item"},
+                                         {"products", Json::array({Json{{"_id", "1"}, {"quantity", c.needed}}})}}});
+        server.setReply("reelo_get_customer_loyalty_details",
+                        Reply::json(Json{{"success", 1}, {"coupon_discount", "true"}, {"loyalty_points_discount", "false"},
+                                         {"customer_data", Json{{"name", "Priya Sharma"}}}, {"coupons", coupons}}));
+        auto result = start(ReeloDialog::open(&window, QStringLiteral("500.0"), std::nullopt));
+        ReeloDialog *d = waitFor<ReeloDialog>();
+        ASSERT_NE(d, nullptr);
+        typeSearch(d, QStringLiteral("9000000011"));
+        testenv::run(d->searchCust());
+        DialogScript::push("RewardAlertDialog", std::nullopt); // "No, Thanks" if asked
+        testenv::run(d->tapCoupon(0));
+        EXPECT_EQ(DialogScript::opened().contains("RewardAlertDialog"), c.asks);
+        EXPECT_EQ(d->flow().selected().has_value(), !c.asks); // declining deselects
+        EXPECT_TRUE(punched.empty());
+        EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+        trevkoNav::closeDialog(d);
+        ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    }
+}
+
 TEST_F(Dialogs, BingageMemberRedeemsWithinTheLimit)
 {
     server.setReply("bingage_get_member_info",

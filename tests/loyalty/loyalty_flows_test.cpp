@@ -172,30 +172,37 @@ TEST(ItemCheckTest, PresentEntriesAndTheItemsToOffer)
         d.prefid = QString::fromLatin1(pref);
         return d;
     };
+    using Q = CartQty;
     struct Case {
         const char *name;
         std::vector<RewardEntry> entries;
         std::vector<DishOrderPojo> cart;
+        Q qty;
         bool present;
         std::vector<QString> offered;
     } cases[] = {
-        {"in the cart in enough quantity", {{"1", "2", ""}}, {l("1", "2")}, true, {}},
-        {"too few", {{"1", "2", ""}}, {l("1", "1")}, false, {"1"}},
-        {"one of two present", {{"1", "2", ""}, {"2", "1", ""}}, {l("2", "1")}, true, {}},
-        {"modifier needed and missing", {{"1", "1", "31"}}, {l("1", "1", "30")}, false, {"1"}},
-        {"modifier needed and there", {{"1", "1", "31"}}, {l("1", "1", "30,31")}, true, {}},
-        {"pref 0 means none", {{"1", "1", "0"}}, {l("1", "1")}, true, {}},
-        {"an item not stored is not offered", {{"9", "1", ""}, {"2", "1", ""}}, {}, false, {"2"}},
+        {"in the cart in enough quantity", {{"1", "2", ""}}, {l("1", "2")}, Q::whole, true, {}},
+        {"too few", {{"1", "2", ""}}, {l("1", "1")}, Q::whole, false, {"1"}},
+        {"one of two present", {{"1", "2", ""}, {"2", "1", ""}}, {l("2", "1")}, Q::whole, true, {}},
+        {"modifier needed and missing", {{"1", "1", "31"}}, {l("1", "1", "30")}, Q::whole, false, {"1"}},
+        {"modifier needed and there", {{"1", "1", "31"}}, {l("1", "1", "30,31")}, Q::whole, true, {}},
+        {"pref 0 means none", {{"1", "1", "0"}}, {l("1", "1")}, Q::whole, true, {}},
+        {"an item not stored is not offered", {{"9", "1", ""}, {"2", "1", ""}}, {}, Q::whole, false, {"2"}},
+        // A weighed line: whole units of 0.75 are 0, the number covers 0.5.
+        {"weighed line, whole units", {{"1", "0.5", ""}}, {l("1", "0.75")}, Q::whole, false, {"1"}},
+        {"weighed line, as a number", {{"1", "0.5", ""}}, {l("1", "0.75")}, Q::number, true, {}},
+        {"weighed line below the need", {{"1", "0.5", ""}}, {l("1", "0.25")}, Q::number, false, {"1"}},
+        {"as a number, just enough", {{"1", "1.5", ""}}, {l("1", "1.5")}, Q::number, true, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ItemCheck r = checkItems(c.entries, c.cart, finder);
+        const ItemCheck r = checkItems(c.entries, c.cart, c.qty, finder);
         EXPECT_EQ(r.present, c.present);
         std::vector<QString> ids;
         for (const DishPojo &d : r.items) ids.push_back(d.dishid.value_or(QString()));
         EXPECT_EQ(ids, c.offered);
     }
-    const ItemCheck withPre = checkItems({{"1", "2", "31"}}, {}, finder);
+    const ItemCheck withPre = checkItems({{"1", "2", "31"}}, {}, CartQty::whole, finder);
     ASSERT_EQ(withPre.maps.size(), 1u);
     EXPECT_EQ(withPre.maps[0].qty, "2");
     EXPECT_EQ(withPre.maps[0].selQty, 0);

@@ -148,13 +148,14 @@ bool hasPref(const DishOrderPojo &line, const QString &preId)
     return false;
 }
 
-bool present(const RewardEntry &e, const std::vector<DishOrderPojo> &cart)
+bool present(const RewardEntry &e, const std::vector<DishOrderPojo> &cart, CartQty mode)
 {
     const double need = number(e.quantity).value_or(0);
     const bool withPre = !e.preId.isEmpty() && e.preId != QLatin1String("0");
     for (const DishOrderPojo &line : cart) {
         if (line.dishid.value_or(QString()) != e.itemId) continue;
-        if (std::floor(qtyOf(line.qty)) < need) continue;
+        const double have = qtyOf(line.qty);
+        if ((mode == CartQty::whole ? std::floor(have) : have) < need) continue;
         if (withPre && !hasPref(line, e.preId)) continue;
         return true;
     }
@@ -163,12 +164,12 @@ bool present(const RewardEntry &e, const std::vector<DishOrderPojo> &cart)
 
 } // namespace
 
-ItemCheck checkItems(const std::vector<RewardEntry> &entries, const std::vector<DishOrderPojo> &cart,
+ItemCheck checkItems(const std::vector<RewardEntry> &entries, const std::vector<DishOrderPojo> &cart, CartQty qty,
                      const ItemFinder &find)
 {
     ItemCheck out;
     for (const RewardEntry &e : entries)
-        if (present(e, cart)) {
+        if (present(e, cart, qty)) {
             out.present = true;
             return out;
         }

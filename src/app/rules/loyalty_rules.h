@@ -104,7 +104,11 @@ struct ItemCheck {
 // `find` reads an item from the local item table (DBDishes::getDishData
 // when not given).
 using ItemFinder = std::function<std::optional<DishPojo>(const QString &itemId)>;
-ItemCheck checkItems(const std::vector<RewardEntry> &entries, const std::vector<DishOrderPojo> &cart,
+// How a cart line's quantity is held against the quantity an entry needs:
+// the outlet's own rewards count whole units of it, Reelo's coupons the
+// number itself (a weighed 0.75 covers 0.5).
+enum class CartQty { whole, number };
+ItemCheck checkItems(const std::vector<RewardEntry> &entries, const std::vector<DishOrderPojo> &cart, CartQty qty,
                      const ItemFinder &find = {});
 // The names of comma-separated item ids in the local item table, joined by ",".
 QString itemNames(const QStringList &ids);

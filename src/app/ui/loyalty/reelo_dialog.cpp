@@ -74,7 +74,8 @@ QCoro::Task<void> ReeloDialog::checkItemExist()
     QPointer<ReeloDialog> self(this);
     const std::optional<std::vector<loyaltyRules::RewardEntry>> entries = m_flow.itemEntries();
     if (!entries) co_return;
-    loyaltyRules::ItemCheck check = loyaltyRules::checkItems(*entries, AppConst::dishorederlist);
+    loyaltyRules::ItemCheck check =
+        loyaltyRules::checkItems(*entries, AppConst::dishorederlist, loyaltyRules::CartQty::number);
     if (check.present) co_return;
     const std::optional<loyaltyRules::RewardChoice::Answer> r =
         co_await RewardAlertDialog::open(this, check.items, check.maps);

@@ -126,7 +126,8 @@ QCoro::Task<void> VelnaPOSLoyaltyDialog::checkItemExist()
     QPointer<VelnaPOSLoyaltyDialog> self(this);
     const std::optional<std::vector<loyaltyRules::RewardEntry>> entries = m_flow.itemEntries();
     if (!entries) co_return;
-    loyaltyRules::ItemCheck check = loyaltyRules::checkItems(*entries, AppConst::dishorederlist);
+    loyaltyRules::ItemCheck check =
+        loyaltyRules::checkItems(*entries, AppConst::dishorederlist, loyaltyRules::CartQty::whole);
     if (check.present) co_return;
     const std::optional<loyaltyRules::RewardChoice::Answer> r =
         co_await RewardAlertDialog::open(this, check.items, check.maps);
