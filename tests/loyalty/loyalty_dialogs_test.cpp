@@ -391,6 +391,47 @@ TEST_F(Dialogs, ReeloItemCouponHoldsAWeighedLineAsItsNumber)
     }
 }
 
+// The redeem field takes no minus sign, and an amount that is not above 0
+// is refused by the form: nothing goes to Bingage.
+TEST_F(Dialogs, BingageRedeemsOnlyAnAmountAboveZero)
+{
+    server.setReply("bingage_get_member_info",
+                    Reply::json(Json{{"memberId", "M1"}, {"name", "Anil Mehta"}, {"contactNumber", "9000000012"},
+                                     {"balance", "100"}}));
+    server.setReply("bingage_init_transaction", Reply::json(Json{{"transactionId", "T1"}, {"transactionIdOtp", "O1"}}));
+    AppConst::dishorederlist = {line("5", "2", "120")};
+    auto result = start(paymentdialogs::openers().bingage(&window, saleCustomer("9000000012"), QStringLiteral("250.0")));
+    BingageLoyaltyDialog *d = waitFor<BingageLoyaltyDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->flow().isMember(); }));
+    ASSERT_TRUE(shown(d, "redeemPoint"));
+    struct Case { const char *typed, *kept; const char *error; };
+    for (const Case c : {Case{"-50", "50", nullptr}, Case{"0", "0", "invalid_amount"}, Case{".", ".", "invalid_amount"},
+                         Case{"0.00", "0.00", "invalid_amount"}, Case{"-", "", "empty_value"}}) {
+        SCOPED_TRACE(c.typed);
+        auto *field = child<TrevkoTextField>(d, "redeemPoint");
+        ASSERT_NE(field, nullptr);
+        field->lineEdit()->clear();
+        type(d, "redeemPoint", QString::fromLatin1(c.typed));
+        EXPECT_EQ(fieldText(d, "redeemPoint"), c.kept);
+        if (!c.error) continue;
+        testenv::run(d->redeem());
+        EXPECT_EQ(child<TrevkoTextField>(d, "redeemPoint")->errorText(), tr(c.error));
+        EXPECT_FALSE(d->flow().codeStage());
+    }
+    EXPECT_TRUE(server.requestsTo("bingage_init_transaction").empty());
+    // What is left of "-50" is an amount it may redeem.
+    child<TrevkoTextField>(d, "redeemPoint")->lineEdit()->clear();
+    type(d, "redeemPoint", QStringLiteral("-50"));
+    testenv::run(d->redeem());
+    ASSERT_TRUE(d->flow().codeStage());
+    const auto sent = server.requestsTo("bingage_init_transaction");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json()["redeemDetails"][0]["amount"], "50");
+    trevkoNav::closeDialog(d);
+    ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+}
+
 TEST_F(Dialogs, BingageMemberRedeemsWithinTheLimit)
 {
     server.setReply("bingage_get_member_info",

@@ -571,6 +571,12 @@ TEST_F(BingageFlowTest, RedeemLimitIsTheSmallerOfPayableAndBalance)
         {"80.0", "100", "80.5", QStringLiteral("Max 80.0 allowed"), "debit"},
         {"100.0", "100", "", QStringLiteral("Please enter value"), "debit"},
         {"100.0", "99.99", "50", std::nullopt, "credit"},
+        // Only an amount above 0 redeems: a negative one would raise the bill.
+        {"250.0", "100", "-50", QStringLiteral("Not an amount"), "credit"},
+        {"250.0", "100", "0", QStringLiteral("Not an amount"), "credit"},
+        {"250.0", "100", ".", QStringLiteral("Not an amount"), "credit"},
+        {"250.0", "100", "abc", QStringLiteral("Not an amount"), "credit"},
+        {"250.0", "100", "0.01", std::nullopt, "credit"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.payable) + " / " + c.balance + " / " + c.entry);
@@ -581,7 +587,8 @@ TEST_F(BingageFlowTest, RedeemLimitIsTheSmallerOfPayableAndBalance)
         f.searchText = QStringLiteral("9000000012");
         EXPECT_EQ(testenv::run(f.searchCust(nullptr)), std::nullopt);
         const std::optional<QString> err = f.redeemError(QString::fromLatin1(c.entry), tr("txt_max"), tr("txt_allowd"),
-                                                          QStringLiteral("Please enter value"));
+                                                          QStringLiteral("Please enter value"),
+                                                          QStringLiteral("Not an amount"));
         EXPECT_EQ(err, c.error);
         EXPECT_EQ(f.mark(), QString::fromLatin1(c.mark));
         EXPECT_TRUE(f.showRedeemForm());

@@ -625,3 +625,33 @@ TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
     EXPECT_EQ(sent[0].json()["invoiceNo"], rec.orderNo.value_or(QString()).toStdString());
     EXPECT_EQ(sent[0].json()["redeemVerify"], "O1");
 }
+
+// A redemption the dialog answers takes from the bill; one below 0 (which
+// would add to it) counts as none.
+TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
+{
+    KeyConst::saveVal("bingage_loyalty", true);
+    DiscountPojo offer;
+    offer.id = QStringLiteral("b1");
+    offer.name = QStringLiteral("Bingage");
+    offer.discountType = QStringLiteral("amount");
+    offer.type = QStringLiteral("bingage_offer");
+    DBDiscount::replaceAll({offer});
+    server.setReply("bingage_transaction_billing", FakeOutletServer::Reply::json(Json{{"code", 200}}));
+    Json answer;
+    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    struct Case { Json payAmt; const char *billDiscount; };
+    for (const Case &c : {Case{20, "20.00"}, Case{-50, "0.00"}, Case{"-50", "0.00"}, Case{0, "0.00"}}) {
+        SCOPED_TRACE(c.payAmt.dump());
+        answer = Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", c.payAmt},
+                      {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", "O1"}}}};
+        const size_t before = successShown.size();
+        open();
+        choose("1");
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(successShown.size(), before + 1);
+        const SendOrderPojo &rec = *successShown.back().orderRecord;
+        EXPECT_EQ(rec.billAmtDiscount, c.billDiscount);
+    }
+}

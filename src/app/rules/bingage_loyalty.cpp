@@ -49,11 +49,15 @@ QString BingageFlow::limitText() const
 }
 
 std::optional<QString> BingageFlow::redeemError(const QString &entry, const QString &maxWord,
-                                               const QString &allowedWord, const QString &emptyText) const
+                                               const QString &allowedWord, const QString &emptyText,
+                                               const QString &invalidText) const
 {
     if (entry.trimmed().isEmpty()) return emptyText;
+    const std::optional<double> typed = number(entry);
+    // A redemption of 0 or less would be sent to Bingage and raise the bill.
+    if (!typed || !(*typed > 0)) return invalidText;
     const double limit = std::min(number(m_payable).value_or(0), number(balance()).value_or(0));
-    const double v = number(entry).value_or(0);
+    const double v = *typed;
     if (v > limit) return maxWord + QStringLiteral(" ") + limitText() + QStringLiteral(" ") + allowedWord;
     return std::nullopt;
 }

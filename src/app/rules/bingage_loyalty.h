@@ -40,11 +40,12 @@ public:
     const std::optional<Json> &codeRequest() const { return m_codeRequest; }
     const QString &redeemAmount() const { return m_redeem; }
 
-    // The redeem entry's check: an empty entry gives "empty_value", one above
-    // the smaller of payable and balance "txt_max <limit> txt_allowd" with
-    // the translated words; nothing when it is accepted.
+    // The redeem entry's check: an empty entry gives "empty_value", one that
+    // is no number above 0 `invalidText`, one above the smaller of payable
+    // and balance "txt_max <limit> txt_allowd" with the translated words;
+    // nothing when it is accepted.
     std::optional<QString> redeemError(const QString &entry, const QString &maxWord, const QString &allowedWord,
-                                       const QString &emptyText) const;
+                                       const QString &emptyText, const QString &invalidText) const;
     // The limit written with at least one digit after the point.
     QString limitText() const;
 

@@ -196,10 +196,11 @@ void BingageLoyaltyDialog::redraw()
             TextFieldOpts opts;
             opts.hintTxt = tl("redeem_point");
             opts.textInputType = KeyboardKind::Decimal;
+            opts.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
             opts.txtAlign = Qt::AlignHCenter;
             const BingageFlow *flow = &m_flow;
             opts.validatorFun = [flow](const QString &t) {
-                return flow->redeemError(t, tl("txt_max"), tl("txt_allowd"), tl("empty_value"));
+                return flow->redeemError(t, tl("txt_max"), tl("txt_allowd"), tl("empty_value"), tl("invalid_amount"));
             };
             col->addWidget(customerui::field(QStringLiteral("redeem_point"), QStringLiteral("redeemPoint"), m_redeem, opts));
             body()->addWidget(m_redeemForm);

@@ -31,6 +31,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 QString lowerName(const std::optional<PaymentMode> &m) { return m ? m->type.value_or(QString()).toLower() : QString(); }
@@ -654,7 +656,8 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
         co_return;
     }
     if (!r->is_object() || memberText(*r, "action") != QLatin1String("redeem")) co_return;
-    const double redeemed = Money::parse(memberText(*r, "payAmt"));
+    // Bingage only ever takes from the bill: a redemption below 0 counts as none.
+    const double redeemed = std::max(0.0, Money::parse(memberText(*r, "payAmt")));
     if (r->contains("bill") && (*r)["bill"].is_object()) m.bingageBill = (*r)["bill"];
     const std::vector<DiscountPojo> rows = DBDiscount::getBingage();
     if (!rows.empty()) {
