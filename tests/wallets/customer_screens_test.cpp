@@ -219,6 +219,109 @@ TEST_F(CustomerList, ANewCardReloadsTheListNothingLeavesIt)
     EXPECT_EQ(asked().back(), std::make_pair(1, QString("all")));
 }
 
+// A request held by the server is overtaken by a newer list type or
+// search: the newer one is sent at once and shown, and the held reply,
+// when it comes at last, changes nothing.
+TEST_F(CustomerList, ANewerListTypeOrSearchWinsOverTheRequestUnderWay)
+{
+    using Request = FakeOutletServer::Request;
+    const auto isPage = [](int page, const char *type) {
+        return [page, type](const Request &r) {
+            return r.endpoint == QLatin1String("customer_list") && r.field("page_no").toInt() == page &&
+                   r.field("type") == QLatin1String(type);
+        };
+    };
+    const auto isSearch = [](const Request &r) { return r.endpoint == QLatin1String("search_customer"); };
+    Json stale = Json::array();
+    for (int i = 1; i <= 3; ++i)
+        stale.push_back(customerJson(std::to_string(90 + i).c_str(), ("Stale " + std::to_string(i)).c_str(),
+                                     "9000000090", std::nullopt));
+    struct Case {
+        const char *name;
+        std::function<bool(const Request &)> held;
+        bool heldOnOpening;
+        std::function<void(CustomerListScreen *)> startHeld, newer;
+        QString filter;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"a list type while the first page loads", isPage(1, "all"), true, {},
+         [](CustomerListScreen *s) { testenv::run(s->chooseFilter("wallet_customers")); }, "wallet_customers",
+         {"Customer 31"}},
+        {"a search while a later page loads", isPage(2, "all"), false,
+         [](CustomerListScreen *s) { startVoid(s->onLoading()); },
+         [](CustomerListScreen *s) {
+             typeInto(s, "customerSearch", "Ravi");
+             testenv::run(s->search());
+         },
+         "all", {"Ravi Kumar"}},
+        {"a list type while a search runs", isSearch, false,
+         [](CustomerListScreen *s) {
+             typeInto(s, "customerSearch", "Ravi");
+             startVoid(s->search());
+         },
+         [](CustomerListScreen *s) { testenv::run(s->chooseFilter("due_partial_payment")); }, "due_partial_payment",
+         {"Customer 21", "Customer 22"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        console.clear();
+        bool holding = true;
+        server.setHandler([&](const Request &r) -> std::optional<Reply> {
+            if (holding && c.held(r)) {
+                holding = false;
+                return Reply::stalled();
+            }
+            if (r.endpoint == QLatin1String("search_customer"))
+                return Reply::json(Json::array({customerJson("9", "Ravi Kumar", "9000000010", "10")}));
+            if (r.endpoint != QLatin1String("customer_list")) return std::nullopt;
+            const int page = r.field("page_no").toInt();
+            const QString type = r.field("type");
+            if (type == QLatin1String("all")) return Reply::json(page == 1 ? pageOf(1, 5) : pageOf(6, 5));
+            if (type == QLatin1String("due_partial_payment"))
+                return Reply::json(page == 1 ? pageOf(21, 2, "350.5") : Json::array());
+            return Reply::json(page == 1 ? pageOf(31, 1) : Json::array());
+        });
+        result = openRoute(QStringLiteral("CustomerList"));
+        auto *s = page<CustomerListScreen>();
+        ASSERT_NE(s, nullptr);
+        if (!c.heldOnOpening) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return s->pages().replyMap.has_value() && !s->pages().loading; }));
+            c.startHeld(s);
+        }
+        int heldAt = -1;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (size_t i = 0; i < server.requests().size(); ++i)
+                if (c.held(server.requests()[i])) heldAt = int(i);
+            return heldAt >= 0;
+        }));
+        const auto asks = [&] {
+            size_t n = 0;
+            for (const Request &r : server.requests())
+                n += r.endpoint == QLatin1String("customer_list") || isSearch(r);
+            return n;
+        };
+        const size_t before = asks();
+        c.newer(s);
+        EXPECT_EQ(asks(), before + 1) << "the newer request was not sent";
+        // The held request answers at last.
+        ASSERT_TRUE(server.release(heldAt, Reply::json(stale)));
+        ASSERT_TRUE(testenv::waitUntil([&] { return consoleHas("Stale 1"); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(s->pages().loading);
+        EXPECT_EQ(s->pages().filter, c.filter);
+        QStringList names;
+        for (QLabel *l : s->findChildren<QLabel *>(QStringLiteral("rowName")))
+            if (l->isVisibleTo(s)) names << l->text();
+        EXPECT_EQ(names, c.shown);
+        EXPECT_EQ(labelText(s, "customerCount"), QString::number(c.shown.size()) + " " + tr("customer_details"));
+        nav->pop();
+        ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    }
+    server.setHandler({});
+}
+
 namespace {
 
 Json ledgerEntry(const char *id, const char *when, const char *type, const char *amount, const char *balance,

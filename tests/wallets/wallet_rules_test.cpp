@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -286,18 +287,21 @@ TEST(CustomerPaging, WalksToTheEndAndStops)
 {
     CustomerPages p;
     EXPECT_FALSE(p.replyMap.has_value());
-    ASSERT_TRUE(p.beginLoad());
+    const std::optional<int> t1 = p.beginLoad();
+    ASSERT_TRUE(t1);
     EXPECT_FALSE(p.beginLoad()); // one request at a time
-    p.takePage(page(1, 5));
+    EXPECT_TRUE(p.takePage(*t1, page(1, 5)));
     EXPECT_EQ(p.customers->size(), 5u);
     EXPECT_TRUE(p.pullUpOn());
     ASSERT_TRUE(p.beginLoadMore());
     EXPECT_EQ(p.page, 2);
-    ASSERT_TRUE(p.beginLoad());
-    p.takePage(page(6, 2));
+    const std::optional<int> t2 = p.beginLoad();
+    ASSERT_TRUE(t2);
+    EXPECT_TRUE(p.takePage(*t2, page(6, 2)));
     ASSERT_TRUE(p.beginLoadMore());
-    ASSERT_TRUE(p.beginLoad());
-    p.takePage(Json::array());
+    const std::optional<int> t3 = p.beginLoad();
+    ASSERT_TRUE(t3);
+    EXPECT_TRUE(p.takePage(*t3, Json::array()));
     EXPECT_EQ(p.customers->size(), 7u);
     EXPECT_TRUE(p.allLoaded);
     EXPECT_FALSE(p.pullUpOn());
@@ -306,8 +310,9 @@ TEST(CustomerPaging, WalksToTheEndAndStops)
     // Pull down: page 1 again, the end mark cleared.
     ASSERT_TRUE(p.beginRefresh());
     EXPECT_TRUE(p.customers->empty());
-    ASSERT_TRUE(p.beginLoad());
-    p.takePage(page(1, 5));
+    const std::optional<int> t4 = p.beginLoad();
+    ASSERT_TRUE(t4);
+    EXPECT_TRUE(p.takePage(*t4, page(1, 5)));
     EXPECT_EQ(p.customers->size(), 5u);
     EXPECT_FALSE(p.allLoaded);
 }
@@ -315,18 +320,21 @@ TEST(CustomerPaging, WalksToTheEndAndStops)
 TEST(CustomerPaging, FailuresOfTheFirstAndOfALaterPage)
 {
     CustomerPages first;
-    ASSERT_TRUE(first.beginLoad());
-    first.takePage(Json{{"success", 101}});
+    const std::optional<int> t1 = first.beginLoad();
+    ASSERT_TRUE(t1);
+    EXPECT_TRUE(first.takePage(*t1, Json{{"success", 101}}));
     EXPECT_EQ(first.replyMap, (Json{{"success", 101}}));
     EXPECT_TRUE(first.allLoaded);
     EXPECT_TRUE(first.customers->empty());
 
     CustomerPages later;
-    ASSERT_TRUE(later.beginLoad());
-    later.takePage(page(1, 3));
+    const std::optional<int> t2 = later.beginLoad();
+    ASSERT_TRUE(t2);
+    EXPECT_TRUE(later.takePage(*t2, page(1, 3)));
     ASSERT_TRUE(later.beginLoadMore());
-    ASSERT_TRUE(later.beginLoad());
-    later.takePage(Json{{"success", 102}});
+    const std::optional<int> t3 = later.beginLoad();
+    ASSERT_TRUE(t3);
+    EXPECT_TRUE(later.takePage(*t3, Json{{"success", 102}}));
     EXPECT_EQ(later.customers->size(), 3u); // kept
     EXPECT_EQ(later.replyMap, Json::object());
     EXPECT_TRUE(later.allLoaded);
@@ -335,13 +343,14 @@ TEST(CustomerPaging, FailuresOfTheFirstAndOfALaterPage)
 TEST(CustomerPaging, PagingFollowsTheSearch)
 {
     CustomerPages p;
-    ASSERT_TRUE(p.beginLoad());
-    p.takePage(page(1, 5));
+    const std::optional<int> t1 = p.beginLoad();
+    ASSERT_TRUE(t1);
+    EXPECT_TRUE(p.takePage(*t1, page(1, 5)));
     p.beginSearch();
     EXPECT_FALSE(p.replyMap.has_value());
     CustomerPojo hit;
     hit.name = QStringLiteral("Ravi");
-    p.takeSearch({hit});
+    EXPECT_TRUE(p.takeSearch(p.beginSearchRequest(), {hit}));
     EXPECT_EQ(p.customers->size(), 1u);
     EXPECT_TRUE(p.searchShown);
     // A pull-up under the search asks for nothing: page 2 of the whole list
@@ -351,9 +360,10 @@ TEST(CustomerPaging, PagingFollowsTheSearch)
     EXPECT_EQ(p.customers->size(), 1u);
     // A pull-down brings the whole list back, from page 1.
     ASSERT_TRUE(p.beginRefresh());
-    ASSERT_TRUE(p.beginLoad());
+    const std::optional<int> t2 = p.beginLoad();
+    ASSERT_TRUE(t2);
     EXPECT_EQ(p.page, 1);
-    p.takePage(page(1, 5));
+    EXPECT_TRUE(p.takePage(*t2, page(1, 5)));
     EXPECT_FALSE(p.searchShown);
     EXPECT_TRUE(p.pullUpOn());
 }
@@ -361,8 +371,9 @@ TEST(CustomerPaging, PagingFollowsTheSearch)
 TEST(CustomerPaging, AnotherListTypeStartsAfresh)
 {
     CustomerPages p;
-    ASSERT_TRUE(p.beginLoad());
-    p.takePage(Json::array());
+    const std::optional<int> t1 = p.beginLoad();
+    ASSERT_TRUE(t1);
+    EXPECT_TRUE(p.takePage(*t1, Json::array()));
     ASSERT_TRUE(p.allLoaded);
     EXPECT_FALSE(p.setFilter("all"));
     ASSERT_TRUE(p.setFilter("due_partial_payment"));
@@ -372,6 +383,73 @@ TEST(CustomerPaging, AnotherListTypeStartsAfresh)
     EXPECT_FALSE(p.searchBoxShown());
     EXPECT_FALSE(p.pullUpOn());
     EXPECT_TRUE(p.beginLoad());
+}
+
+// A request under way is overtaken by a newer list type, search or reload:
+// the newer one may be sent at once, the older one's reply is not taken.
+TEST(CustomerPaging, ANewerRequestOvertakesTheOneUnderWay)
+{
+    CustomerPojo hit;
+    hit.name = QStringLiteral("Ravi");
+    struct Case {
+        const char *name;
+        bool heldIsSearch;
+        std::function<std::optional<int>(CustomerPages &)> newer;
+        std::function<bool(CustomerPages &, int)> answerNewer;
+        size_t shown;
+        bool searchShown;
+    };
+    const std::vector<Case> cases = {
+        {"another list type", false,
+         [](CustomerPages &p) {
+             EXPECT_TRUE(p.setFilter("wallet_customers"));
+             return p.beginLoad();
+         },
+         [](CustomerPages &p, int t) { return p.takePage(t, page(31, 1)); }, 1, false},
+        {"a search", false,
+         [](CustomerPages &p) {
+             p.beginSearch();
+             return std::optional<int>(p.beginSearchRequest());
+         },
+         [&hit](CustomerPages &p, int t) { return p.takeSearch(t, {hit}); }, 1, true},
+        {"a reload after an added customer", false,
+         [](CustomerPages &p) {
+             p.reset();
+             return p.beginLoad();
+         },
+         [](CustomerPages &p, int t) { return p.takePage(t, page(1, 2)); }, 2, false},
+        {"another list type over a search", true,
+         [](CustomerPages &p) {
+             EXPECT_TRUE(p.setFilter("due_partial_payment"));
+             return p.beginLoad();
+         },
+         [](CustomerPages &p, int t) { return p.takePage(t, page(21, 3)); }, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomerPages p;
+        const std::optional<int> first = p.beginLoad();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(p.takePage(*first, page(1, 5)));
+        ASSERT_TRUE(p.beginLoadMore());
+        const std::optional<int> held = c.heldIsSearch ? std::optional<int>(p.beginSearchRequest()) : p.beginLoad();
+        ASSERT_TRUE(held);
+        const std::optional<int> newer = c.newer(p);
+        ASSERT_TRUE(newer) << "the newer request waits for the older one";
+        // The older reply comes first, then the newer; and once more the
+        // older, as a reply late after everything.
+        if (c.heldIsSearch)
+            EXPECT_FALSE(p.takeSearch(*held, {hit, hit, hit, hit}));
+        else
+            EXPECT_FALSE(p.takePage(*held, page(6, 4)));
+        EXPECT_TRUE(p.loading);
+        EXPECT_TRUE(c.answerNewer(p, *newer));
+        EXPECT_FALSE(p.loading);
+        EXPECT_FALSE(c.heldIsSearch ? p.takeSearch(*held, {hit, hit, hit, hit}) : p.takePage(*held, page(6, 4)));
+        ASSERT_TRUE(p.customers);
+        EXPECT_EQ(p.customers->size(), c.shown);
+        EXPECT_EQ(p.searchShown, c.searchShown);
+    }
 }
 
 TEST(CustomerRows, ChipsAndOffers)

@@ -1,14 +1,28 @@
 #include "rules/customer_pages.h"
 
-bool CustomerPages::beginLoad()
+int CustomerPages::issue()
 {
-    if (loading || allLoaded) return false;
     loading = true;
-    return true;
+    return ++m_ticket;
 }
 
-void CustomerPages::takePage(const Json &reply)
+void CustomerPages::overtake()
 {
+    loading = false;
+    ++m_ticket;
+}
+
+std::optional<int> CustomerPages::beginLoad()
+{
+    if (loading || allLoaded) return std::nullopt;
+    return issue();
+}
+
+int CustomerPages::beginSearchRequest() { return issue(); }
+
+bool CustomerPages::takePage(int ticket, const Json &reply)
+{
+    if (ticket != m_ticket) return false;
     loading = false;
     if (page == 1) customers.emplace();
     if (!customers) customers.emplace();
@@ -16,7 +30,7 @@ void CustomerPages::takePage(const Json &reply)
     if (!reply.is_array()) {
         if (page == 1) replyMap = reply.is_object() ? reply : Json::object();
         allLoaded = true;
-        return;
+        return true;
     }
     replyMap = Json::object();
     for (const Json &e : reply) {
@@ -28,10 +42,12 @@ void CustomerPages::takePage(const Json &reply)
         }
     }
     if (reply.empty()) allLoaded = true;
+    return true;
 }
 
-void CustomerPages::takeSearch(std::vector<CustomerPojo> found)
+bool CustomerPages::takeSearch(int ticket, std::vector<CustomerPojo> found)
 {
+    if (ticket != m_ticket) return false;
     loading = false;
     customers = std::move(found);
     replyMap = Json::object();
@@ -40,6 +56,7 @@ void CustomerPages::takeSearch(std::vector<CustomerPojo> found)
     // belongs under it.
     allLoaded = true;
     searchShown = true;
+    return true;
 }
 
 bool CustomerPages::beginRefresh()
@@ -62,6 +79,7 @@ bool CustomerPages::beginLoadMore()
 bool CustomerPages::setFilter(const QString &value)
 {
     if (value == filter) return false;
+    overtake();
     filter = value;
     replyMap.reset();
     customers.emplace();
@@ -73,12 +91,14 @@ bool CustomerPages::setFilter(const QString &value)
 
 void CustomerPages::beginSearch()
 {
+    overtake();
     replyMap.reset();
     customers.emplace();
 }
 
 void CustomerPages::reset()
 {
+    overtake();
     allLoaded = false;
     page = 1;
     customers.emplace();

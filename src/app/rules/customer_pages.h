@@ -6,9 +6,14 @@
 // so paging stops there: pull-up asks for nothing until the list is loaded
 // afresh by a pull-down, a list type or a reload.
 //
-// The owner asks for the page (or the search) itself:
+// The owner asks for the page (or the search) itself, with the ticket of
+// the request; a reply whose request was overtaken (by another list type,
+// a search or a reload) is not taken:
 //
-//   if (pages.beginLoad()) { Json r = co_await getCustomerList(pages.page, pages.filter); pages.takePage(r); }
+//   if (auto t = pages.beginLoad()) {
+//       Json r = co_await getCustomerList(pages.page, pages.filter);
+//       pages.takePage(*t, r);
+//   }
 
 #include "model/customer_records.h"
 #include "model/record_rules.h"
@@ -30,14 +35,18 @@ public:
     bool allLoaded = false;
     bool searchShown = false; // the customers are a search's
 
-    // A page is to be asked for now (not loading, not at the end): sets loading.
-    bool beginLoad();
+    // A page is to be asked for now (not loading, not at the end): sets
+    // loading and gives the request's ticket.
+    std::optional<int> beginLoad();
+    // A search is to be sent now: sets loading and gives its ticket.
+    int beginSearchRequest();
     // The reply of the page asked for: page 1 starts the list anew; a map
     // (a failure or anything but a list) ends the paging and, on page 1, is
-    // kept as the reply map; an empty list ends the paging.
-    void takePage(const Json &reply);
-    // The search's result replaces the list.
-    void takeSearch(std::vector<CustomerPojo> found);
+    // kept as the reply map; an empty list ends the paging. False, and
+    // nothing changed, for the reply of a request that was overtaken.
+    bool takePage(int ticket, const Json &reply);
+    // The search's result replaces the list; false as for takePage.
+    bool takeSearch(int ticket, std::vector<CustomerPojo> found);
 
     // Pull-down: from page 1 again (ignored while loading); true when the
     // owner is to load.
@@ -45,16 +54,26 @@ public:
     // Pull-up: the next page (ignored while loading or at the end).
     bool beginLoadMore();
     // Another list type: back to the loading marker; false for the one set.
+    // A request under way is overtaken.
     bool setFilter(const QString &value);
-    // A search starts: the loading marker until it has answered.
+    // A search starts: the loading marker until it has answered. A request
+    // under way is overtaken.
     void beginSearch();
-    // After an added customer: the list (or the search) again from the start.
+    // After an added customer: the list (or the search) again from the
+    // start. A request under way is overtaken.
     void reset();
 
     // Only the whole list ("all") pages and refreshes.
     bool pagesWithRefresh() const { return filter == QLatin1String("all"); }
     bool pullUpOn() const { return pagesWithRefresh() && !allLoaded; }
     bool searchBoxShown() const { return filter == QLatin1String("all") && customers.has_value(); }
+
+private:
+    int issue();
+    // Its reply is no longer wanted: the next request may go at once.
+    void overtake();
+
+    int m_ticket = 0; // the newest request's
 };
 
 namespace customerRows {

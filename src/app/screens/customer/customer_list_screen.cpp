@@ -107,10 +107,11 @@ QCoro::Task<void> CustomerListScreen::getData()
     const QString text = m_search->text();
     if (!text.isEmpty() && m_pages.filter == QLatin1String("all")) {
         QPointer<CustomerListScreen> self(this);
-        m_pages.loading = true;
+        const int ticket = m_pages.beginSearchRequest();
         std::vector<CustomerPojo> found = co_await authenticationAPI::searchCustomer(this, text, false);
         if (!self) co_return;
-        m_pages.takeSearch(std::move(found));
+        // Another list type, search or reload came after it.
+        if (!m_pages.takeSearch(ticket, std::move(found))) co_return;
         redraw();
         co_return;
     }
@@ -119,14 +120,16 @@ QCoro::Task<void> CustomerListScreen::getData()
 
 QCoro::Task<void> CustomerListScreen::loadData()
 {
-    if (!m_pages.beginLoad()) co_return;
+    const std::optional<int> ticket = m_pages.beginLoad();
+    if (!ticket) co_return;
     QPointer<CustomerListScreen> self(this);
     const int page = m_pages.page;
     const QString filter = m_pages.filter;
     const Json reply = co_await authenticationAPI::getCustomerList(page, filter);
     if (!self) co_return;
     const bool hadRows = m_list && m_pages.customers && !m_pages.customers->empty();
-    m_pages.takePage(reply);
+    // Another list type, search or reload came after it.
+    if (!m_pages.takePage(*ticket, reply)) co_return;
     if (m_list) {
         m_list->refreshCompleted();
         m_list->loadComplete();
@@ -164,7 +167,7 @@ QCoro::Task<void> CustomerListScreen::chooseFilter(QString value)
 
 QCoro::Task<void> CustomerListScreen::search()
 {
-    if (m_search->text().isEmpty() || m_pages.loading) co_return;
+    if (m_search->text().isEmpty()) co_return;
     m_pages.beginSearch();
     redraw();
     co_await getData();
