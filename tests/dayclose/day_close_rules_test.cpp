@@ -115,12 +115,17 @@ TEST(DayCloseRules, DepositOfTodayReadsTheTime)
 
 TEST(DayCloseRules, AdvanceDepositBandAndDocument)
 {
-    struct Case { const char *typed; const char *error; double diff; };
-    for (const Case c : {Case{"800", nullptr, 200}, Case{"799.99", "invalid_amount", 200.01}, Case{"1200", nullptr, -200},
-                         Case{"1200.01", "invalid_amount", -200.01}, Case{"", "empty_value", 0},
-                         Case{".", "invalid_amount", 0}, Case{"950", nullptr, 50}}) {
-        SCOPED_TRACE(c.typed);
-        const dayClose::DepositCheck r = dayClose::checkDeposit(c.typed, 1000.0);
+    struct Case { const char *typed; int decimals; const char *error; double diff; };
+    for (const Case c : {Case{"800", 2, nullptr, 200}, Case{"799.99", 2, "invalid_amount", 200.01},
+                         Case{"1200", 2, nullptr, -200}, Case{"1200.01", 2, "invalid_amount", -200.01},
+                         Case{"", 2, "empty_value", 0}, Case{".", 2, "invalid_amount", 0}, Case{"950", 2, nullptr, 50},
+                         // At three decimals a tenth of a cent counts.
+                         Case{"799.996", 3, "invalid_amount", 200.004}, Case{"1200.004", 3, "invalid_amount", -200.004},
+                         Case{"800", 3, nullptr, 200}, Case{"800.004", 3, nullptr, 199.996},
+                         // At none, 799.6 is the outlet's 800.
+                         Case{"799.6", 0, nullptr, 200}, Case{"799.4", 0, "invalid_amount", 201}}) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
+        const dayClose::DepositCheck r = dayClose::checkDeposit(c.typed, 1000.0, c.decimals);
         EXPECT_EQ(r.error.value_or(QString()), QString::fromLatin1(c.error ? c.error : ""));
         EXPECT_DOUBLE_EQ(r.difference, c.diff);
     }
@@ -129,7 +134,7 @@ TEST(DayCloseRules, AdvanceDepositBandAndDocument)
     double available = 0;
     for (const Json &r : rows) available += dayClose::dayCash(r);
     EXPECT_DOUBLE_EQ(available, 1000);
-    const dayClose::DepositCheck r = dayClose::checkDeposit("950.", available);
+    const dayClose::DepositCheck r = dayClose::checkDeposit("950.", available, 2);
     ASSERT_FALSE(r.error);
     const Json doc = dayClose::depositDocument(rows, "12", "w9", "950.", r.difference, "");
     EXPECT_EQ(doc.dump(), R"({"bank_deposit_data":[{"date_param":"2026-12-15","cash_sale":"700","cash_expense":50,"x":1},)"

@@ -7,6 +7,7 @@
 
 #include "database/db_order.h"
 #include "model/order_records.h"
+#include "provider/place_order_provider.h"
 #include "screens/dayclose/add_cash_flow_screen.h"
 #include "screens/dayclose/adv_bank_transfer_screen.h"
 #include "screens/dayclose/bank_transfer_screen.h"
@@ -320,6 +321,46 @@ TEST_F(DayCloseScreens, AdvanceDepositSendsTheDocumentWithTheDifferenceAsANumber
     EXPECT_DOUBLE_EQ(doc["difference_amt"].get<double>(), 50);
     EXPECT_EQ(doc["bank_deposit_data"].size(), 2u);
     ASSERT_TRUE(settle([&] { return toastShown("Bank closed"); }));
+}
+
+// The band is held at the outlet's decimals: at three, a tenth of a cent
+// past 200 is refused under the field and nothing is asked or sent.
+TEST_F(DayCloseScreens, AdvanceDepositBandAtTheOutletsDecimals)
+{
+    KeyConst::saveString("dval", QStringLiteral("3"));
+    auto *provider = new PlaceOrderProvider(window.get());
+    ASSERT_TRUE(settle([&] { return provider->decimals == 3; }));
+    server.setReply("get_date_wise_data_for_bank_deposit",
+                    Reply::json(Json::array({Json{{"date_param", "2026-12-16"}, {"cash_sale", "1000"}, {"cash_expense", "0"}}})));
+    server.setReply("add_advance_bank_deposit", Reply::json(Json{{"success", 0}, {"message", "Bank closed"}}));
+    struct Case { const char *typed; bool accepted; double difference; };
+    for (const Case c : {Case{"799.996", false, 0}, Case{"1200.004", false, 0}, Case{"800.004", true, 199.996},
+                         Case{"1199.996", true, -199.996}}) {
+        SCOPED_TRACE(c.typed);
+        server.clearRequests();
+        DialogScript::clear();
+        auto *s = show(std::make_unique<AdvBankTransferScreen>());
+        ASSERT_TRUE(settle([&] { return s->reply().has_value(); }));
+        ASSERT_DOUBLE_EQ(s->cashAvailable(), 1000);
+        QTest::keyClicks(s->depositField(), c.typed);
+        ASSERT_EQ(s->depositField()->text(), c.typed);
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+        click(s, "submitButton");
+        auto *error = s->findChild<QLabel *>("depositError");
+        ASSERT_NE(error, nullptr);
+        if (!c.accepted) {
+            EXPECT_TRUE(error->isVisibleTo(s));
+            EXPECT_EQ(error->text(), tr("invalid_amount"));
+            EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        } else {
+            ASSERT_TRUE(settle([&] { return !server.requestsTo("add_advance_bank_deposit").empty(); }));
+            EXPECT_FALSE(error->isVisibleTo(s));
+            EXPECT_DOUBLE_EQ(server.requestsTo("add_advance_bank_deposit").back().json()["difference_amt"].get<double>(),
+                             c.difference);
+            ASSERT_TRUE(settle([&] { return toastShown("Bank closed"); }));
+        }
+        EXPECT_EQ(server.requestsTo("add_advance_bank_deposit").size(), c.accepted ? 1u : 0u);
+    }
 }
 
 TEST_F(DayCloseScreens, BankDepositOfTodayOnlyCanBeDeleted)

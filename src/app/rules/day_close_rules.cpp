@@ -1,8 +1,8 @@
 #include "rules/day_close_rules.h"
 
-#include <QDebug>
+#include "billing/money.h"
 
-#include <cmath>
+#include <QDebug>
 
 namespace dayClose {
 
@@ -185,7 +185,7 @@ double dayCash(const Json &row)
     return sale - expense;
 }
 
-DepositCheck checkDeposit(const QString &text, double cashAvailable)
+DepositCheck checkDeposit(const QString &text, double cashAvailable, int decimals)
 {
     DepositCheck c;
     if (text.isEmpty()) {
@@ -198,9 +198,12 @@ DepositCheck checkDeposit(const QString &text, double cashAvailable)
         c.error = QStringLiteral("invalid_amount");
         return c;
     }
-    // Cents, so 1000.00 less 799.99 is not a hair above the band.
-    c.difference = std::round((cashAvailable - v) * 100) / 100;
-    if (c.difference > kDepositBand || c.difference < -kDepositBand) c.error = QStringLiteral("invalid_amount");
+    // In minor units, so 1000.00 less 799.99 is not a hair above the band.
+    const Money money(decimals);
+    const int64_t gap = money.units(cashAvailable) - money.units(v);
+    const int64_t band = money.units(kDepositBand);
+    c.difference = money.fromUnits(gap);
+    if (gap > band || gap < -band) c.error = QStringLiteral("invalid_amount");
     return c;
 }
 

@@ -90,7 +90,9 @@ struct DepositCheck {
     std::optional<QString> error; // "empty_value" or "invalid_amount"
     double difference = 0;
 };
-DepositCheck checkDeposit(const QString &text, double cashAvailable);
+// The band is held at the outlet's amount decimals, so at 3 decimals a
+// deposit of 799.996 against 1000 is 200.004 away.
+DepositCheck checkDeposit(const QString &text, double cashAvailable, int decimals);
 Json depositDocument(const Json &rows, const QString &restId, const QString &userId, const QString &amount,
                      double difference, const QString &notes);
 

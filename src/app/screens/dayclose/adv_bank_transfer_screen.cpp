@@ -5,6 +5,7 @@
 #include "database/key_const.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
+#include "provider/place_order_provider.h"
 #include "rules/day_close_rules.h"
 #include "rules/print_format.h"
 #include "screens/dayclose/dayclose_widgets.h"
@@ -39,6 +40,13 @@ const bool g_registered = [] {
 
 const QString kRequest = QStringLiteral("yyyy-MM-dd");
 const QString kDisplay = QStringLiteral("dd MMMM yyyy");
+
+// The outlet's amount decimals, as the amounts on the screen are shown.
+int amountDecimals()
+{
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    return p ? p->decimals : 2;
+}
 
 QString member(const Json &o, const char *key)
 {
@@ -119,7 +127,7 @@ QCoro::Task<void> AdvBankTransferScreen::pickDate(bool start)
 
 bool AdvBankTransferScreen::validate()
 {
-    const dayClose::DepositCheck c = dayClose::checkDeposit(m_deposit->text(), m_cashAvailable);
+    const dayClose::DepositCheck c = dayClose::checkDeposit(m_deposit->text(), m_cashAvailable, amountDecimals());
     if (!c.error || *c.error == QLatin1String("invalid_amount")) m_difference = c.difference;
     m_depositError->setText(c.error ? tk(c.error->toLatin1().constData()) : QString());
     m_depositError->setVisible(c.error.has_value());
