@@ -212,12 +212,38 @@ TEST(DeviceSummary, AllPartsCountAndCancelledOrdersStandApart)
     EXPECT_EQ(s.items[1].quantity, "1");
 }
 
-TEST(DeviceSummary, AnotherOutletsOrderAddsNothingButTheCount)
+TEST(DeviceSummary, AnotherOutletsOrderAddsNothingNotEvenToTheCount)
 {
     const dayClose::DeviceSummary s =
         dayClose::deviceSummary(fourRows(true), "12", "u1", tr, [](const QString &) { return QString(); }, {});
-    EXPECT_EQ(s.payments.front().sales, "4");
+    EXPECT_EQ(s.payments.front().sales, "3");
     EXPECT_EQ(s.payments.back().sales, "280.0");
+    // Its cancelled order is not this outlet's either.
+    std::vector<RowMap> rows = fourRows(false);
+    rows.push_back(outboxRow(Json{{"restaurant_id", "99"}, {"rest_unique_id", "u9"}, {"order_status", "4"},
+                                  {"grand_total", "70"}, {"pay_mode", "1"}}));
+    const dayClose::DeviceSummary withCancel =
+        dayClose::deviceSummary(rows, "12", "u1", tr, [](const QString &) { return QString(); }, {});
+    ASSERT_GE(withCancel.payments.size(), 2u);
+    EXPECT_EQ(withCancel.payments[1].typeId, "Cancelled Orders");
+    EXPECT_EQ(withCancel.payments[1].sales, "1");
+}
+
+TEST(DeviceSummary, QuantitiesOfAnItemAddUpAsNumbers)
+{
+    struct Case { std::vector<const char *> quantities; const char *sum; };
+    for (const Case &c : {Case{{"2", "3"}, "5"}, Case{{"0.5", "0.75"}, "1.25"}, Case{{"2.0", "1"}, "3"},
+                          Case{{"0.1", "0.2"}, "0.3"}, Case{{"1.5", "1.5", "2"}, "5"}, Case{{"0.25"}, "0.25"}}) {
+        SCOPED_TRACE(c.sum);
+        std::vector<RowMap> rows;
+        for (const char *q : c.quantities)
+            rows.push_back(outboxRow(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"}, {"grand_total", "10"},
+                                          {"pay_mode", "1"},
+                                          {"order", Json::array({Json{{"dishid", "7"}, {"price", "10"}, {"quantity", q}}})}}));
+        const dayClose::DeviceSummary s = dayClose::deviceSummary(rows, "12", "u1", tr, {}, {});
+        ASSERT_EQ(s.items.size(), 1u);
+        EXPECT_EQ(s.items[0].quantity, c.sum);
+    }
 }
 
 TEST(DeviceSummary, EmptyRangeGivesTheTwoFixedLines)

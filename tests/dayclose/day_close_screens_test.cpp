@@ -413,6 +413,39 @@ TEST_F(DayCloseScreens, DeviceSummaryOfTheOutboxAndItsScreenshot)
     shot(s, "device_summary");
 }
 
+// Weighed lines of one item add up as numbers, and the order count is that
+// of this outlet's sales only, as the amounts are.
+TEST_F(DayCloseScreens, DeviceSummaryAddsWeighedQuantitiesAndCountsOnlyThisOutletsSales)
+{
+    const auto order = [](const char *outlet, Json o) {
+        o["restaurant_id"] = outlet;
+        o["rest_unique_id"] = std::string(outlet) == "12" ? "u1" : "u9";
+        DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), QString::fromStdString(o.dump()),
+                                         QStringLiteral("2026-12-16 09:00:00"), QStringLiteral("w9")));
+    };
+    const auto sale = [](const char *qty, const char *price) {
+        return Json{{"grand_total", price}, {"pay_mode", "1"}, {"pay_mode_text", "Cash"},
+                    {"order", Json::array({Json{{"dishid", "5"}, {"price", price}, {"quantity", qty}}})}};
+    };
+    order("12", sale("0.5", "20"));
+    order("12", sale("0.75", "30"));
+    order("99", sale("4", "160")); // another outlet's
+    Json cancelled = sale("1", "40");
+    cancelled["order_status"] = "4";
+    order("12", cancelled);
+    auto *s = show(std::make_unique<DeviceSummaryScreen>());
+    ASSERT_TRUE(settle([&] { return !s->payments().empty(); }));
+    std::vector<std::pair<QString, QString>> got;
+    for (const PayModeSale &p : s->payments()) got.emplace_back(p.typeId.value_or(""), p.sales.value_or(""));
+    EXPECT_EQ(got, (std::vector<std::pair<QString, QString>>{
+                       {"Total Sales", "2"}, {"Cancelled Orders", "1"}, {"1", "50.0"}, {"Total Sales Amuont", "50.0"}}));
+    ASSERT_EQ(s->items().size(), 1u);
+    EXPECT_EQ(s->items()[0].quantity, "1.25");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textsOf(s, "lineQuantity"), QStringList{"x1.25"});
+    EXPECT_EQ(textsOf(s, "lineValue").value(0), "2");
+}
+
 TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
 {
     auto *s = show(std::make_unique<Estimatesummaryscreen>());

@@ -27,6 +27,10 @@ QString member(const Json &o, const char *key)
     return rec::textForm(*it);
 }
 
+// A summed quantity: whole numbers without a point ("5"), others in their
+// shortest form at 15 digits, so adding 0.1 and 0.2 shows 0.3.
+QString quantityText(double q) { return QString::number(q, 'g', 15); }
+
 } // namespace
 
 bool isBlind(const OptText &settlementRestriction) { return settlementRestriction != QStringLiteral("off"); }
@@ -255,7 +259,7 @@ void SummaryLines::checkItem(RItemSalePojo line)
     if (at >= 0) {
         RItemSalePojo &old = m_items[size_t(at)];
         old.price = rec::numberText(readNumber(t(old.price)) + readNumber(t(line.price)));
-        old.quantity = QString::number(t(old.quantity).toLongLong() + t(line.quantity).toLongLong());
+        old.quantity = quantityText(readNumber(t(old.quantity)) + readNumber(t(line.quantity)));
         return;
     }
     line.dishName = m_itemName ? m_itemName(key) : QString();
@@ -302,6 +306,7 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
             qWarning().noquote() << "device summary: an outbox row is not an order";
             continue;
         }
+        if (member(o, "restaurant_id") != outletId || member(o, "rest_unique_id") != outletUniqueId) continue;
         const QString status = o.contains("order_status") ? member(o, "order_status") : QStringLiteral("3");
         if (status == QLatin1String("4")) {
             ++cancelled;
@@ -314,7 +319,6 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
         lines.checkParam(payLine(QString::fromLatin1(kCancelledKey), tr("cancelled_orders"), QString::number(cancelled)));
     double total = 0;
     for (const Json &o : orders) {
-        if (member(o, "restaurant_id") != outletId || member(o, "rest_unique_id") != outletUniqueId) continue;
         const QString mode = member(o, "pay_mode");
         double value = readNumber(member(o, "grand_total"));
         if (mode == QLatin1String("-2")) {

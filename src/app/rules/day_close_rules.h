@@ -126,8 +126,10 @@ private:
 };
 
 // The device summary of the outbox rows of a range. Orders of another
-// outlet add nothing; cancelled orders are not sales: they stand in a line
-// of their own and add nothing else. Every part of a part payment counts.
+// outlet add nothing, to the order count neither; cancelled orders are not
+// sales: they stand in a line of their own and add nothing else. Every part
+// of a part payment counts. Quantities of an item add up as numbers (weighed
+// lines of 0.5 and 0.75 give 1.25).
 struct DeviceSummary {
     std::vector<PayModeSale> payments;
     std::vector<RItemSalePojo> items;

@@ -1,8 +1,8 @@
 #pragma once
 // The sales this terminal stored itself in its order outbox for a range of
-// date and time: the number of orders (cancelled ones apart), the takings
-// per payment mode and in all, and the items sold; printed as a slip, and
-// the bill reprint report for the same range. Route "DeviceSummary".
+// date and time: the number of this outlet's orders (cancelled ones apart),
+// the takings per payment mode and in all, and the items sold; printed as a
+// slip, and the bill reprint report for the same range. Route "DeviceSummary".
 
 #include "screens/dayclose/range_summary_screen.h"
 
