@@ -431,6 +431,45 @@ TEST_F(ItemScreenTest, BarcodeToolsFillTheFieldAndTheCatalogueFillsNameAndHsn)
     EXPECT_EQ(feedback.toasts().back(), "Prefilled from catalog: Organic Jaggery 500g");
 }
 
+TEST_F(ItemScreenTest, TheCatalogueFillsOnlyTheFieldsItsReplyHolds)
+{
+    trevkoNav::setRouteOpener([](QWidget *, QString name, QVariant) -> QCoro::Task<DialogResult> {
+        if (name == QLatin1String("ScanBarcode")) co_return QVariant(QStringLiteral("8907654321012"));
+        co_return std::nullopt;
+    });
+    const struct {
+        const char *what;
+        std::optional<Json> dish;
+        Json item;
+        QString name, hsn;
+    } cases[] = {
+        {"no name: the typed one stays", std::nullopt, Json{{"name", ""}, {"hsn", "61091000"}}, "My Tea", "61091000"},
+        {"no HSN: the typed one stays, not the item's", soap(), Json{{"name", "Assam Tea 250g"}, {"hsn", nullptr}},
+         "Assam Tea 250g", "0902"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("lookup_master_item", Reply::json(Json{{"success", 1}, {"item", c.item}}));
+        ItemScreen *s = openLoaded(c.dish);
+        type(s, "itemName", "My Tea");
+        type(s, "hsn", "0902");
+        type(s, "price", "55");
+        click(child(s, "scanBarcode"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->fieldGeneration() == 1; }));
+        settle();
+        EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), c.name);
+        EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), c.hsn);
+        const QString endpoint = c.dish ? "update_item" : "add_item";
+        save(s, endpoint);
+        ASSERT_EQ(sent(endpoint).size(), 1u);
+        const SentFields f = sent(endpoint).back();
+        EXPECT_EQ(value(f, "dish_name"), c.name);
+        EXPECT_EQ(value(f, "hsn_no"), c.hsn);
+        EXPECT_EQ(value(f, "barcode_no"), "8907654321012");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    }
+}
+
 TEST_F(ItemScreenTest, NoCategoriesAlertsAndOffersNoSave)
 {
     server.setReply("get_cuisine_by_restaurant", Reply::json(Json::array()));

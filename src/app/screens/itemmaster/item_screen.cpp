@@ -886,12 +886,17 @@ QCoro::Task<void> ItemScreen::fetchFromCatalog(QString code)
         const Json &item = reply["item"];
         const QString name = textOf(item, "name");
         const QString hsn = textOf(item, "hsn");
-        if (!name.isEmpty()) m_d.itemName = name;
-        if (!hsn.isEmpty()) m_d.hsnNumber = hsn;
         ++m_fieldGeneration;
-        // The two fields start again from the values.
-        m_name->setText(m_d.itemName);
-        m_hsn->setText(m_d.hsnNumber);
+        // Only a field the reply fills starts again: a typed text has not
+        // reached the draft yet, so the other field keeps what it shows.
+        if (!name.isEmpty()) {
+            m_d.itemName = name;
+            m_name->setText(name);
+        }
+        if (!hsn.isEmpty()) {
+            m_d.hsnNumber = hsn;
+            m_hsn->setText(hsn);
+        }
         redraw();
         ApiResponse().showMsg(this, QStringLiteral("Prefilled from catalog: ") + name);
     } catch (const std::exception &) {
