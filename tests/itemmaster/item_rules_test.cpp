@@ -70,6 +70,33 @@ TEST(ItemDraftTest, AnItemMapFillsTheFormAsText)
     EXPECT_TRUE(fresh.priceMode.isEmpty());
 }
 
+TEST(ItemDraftTest, StockTrackingSellingModeAndTaxesOfAnItemMap)
+{
+    const struct {
+        const char *name;
+        Json dish;
+        QString stockTracked, sellMode;
+        Json chosen;
+    } cases[] = {
+        {"keys absent: the new item's choices", Json{{"dishid", "1"}}, "true", "each", Json::array()},
+        {"keys null: the new item's choices",
+         Json{{"composite_item_track_stock", nullptr}, {"sold_by", nullptr}, {"tax_data", nullptr}}, "true", "each",
+         Json::array()},
+        {"values kept as text", Json{{"composite_item_track_stock", false}, {"sold_by", "weight"}}, "false", "weight",
+         Json::array()},
+        {"its own taxes ticked from the start",
+         Json{{"sold_by", "each"}, {"tax_data", Json::array({tax(7, "1"), tax("9", "1")})}}, "true", "each",
+         Json::array({tax(7, "1"), tax("9", "1")})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ItemDraft d = ItemDraft::fromItem(c.dish);
+        EXPECT_EQ(d.stockTracked, c.stockTracked);
+        EXPECT_EQ(d.sellMode, c.sellMode);
+        EXPECT_EQ(d.chosenTaxes, c.chosen);
+    }
+}
+
 TEST(ItemDraftTest, TheSaveSendsTheRulesOfEachField)
 {
     struct Case {

@@ -171,6 +171,7 @@ TEST_F(ItemScreenTest, AnItemWithItemWiseTaxesIsUpdatedWithItsTaxIds)
     EXPECT_TRUE(child<TrevkoCheckBox>(s, "tax0")->isTicked());
     EXPECT_TRUE(child<TrevkoCheckBox>(s, "tax1")->isTicked());
     EXPECT_EQ(child<TrevkoCheckBox>(s, "tax2"), nullptr);
+    EXPECT_EQ(child(s, "taxesMissing"), nullptr);
     EXPECT_NE(child(s, "deleteBtn"), nullptr);
     EXPECT_NE(child(s, "deleteAction"), nullptr);
     shot(s, "item_screen_taxes");
@@ -211,6 +212,59 @@ TEST_F(ItemScreenTest, SwitchingThePricingSendsOnlyTheTaxesOfTheNewKind)
     // The Cess of the other kind stays ticked but is not sent.
     EXPECT_EQ(value(f, "tax_id"), "11");
     EXPECT_EQ(value(f, "item_pricing"), "0");
+}
+
+TEST_F(ItemScreenTest, AMissingTaxListKeepsTheItemsTaxes)
+{
+    KeyConst::saveVal("item_wise_tax", true);
+    const struct {
+        const char *what;
+        Reply reply;
+        bool offline; // the network goes before the tax request
+    } cases[] = {
+        {"an HTML error page", Reply::html(500), false},
+        {"a dropped connection", Reply::dropped(), false},
+        {"a map instead of a list", Reply::json(Json{{"success", 0}, {"msg", "no"}}), false},
+        {"no network", Reply::json(kTaxes), true},
+    };
+    size_t updates = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("get_rest_pref", c.reply);
+        server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+            if (c.offline && r.endpoint == QLatin1String("get_all_units")) net.setOffline();
+            return std::nullopt;
+        });
+        const size_t asked = server.requestsTo("get_rest_pref").size();
+        ItemScreen *s = openLoaded(soap());
+        net.setOnline();
+        EXPECT_EQ(server.requestsTo("get_rest_pref").size() == asked, c.offline); // asked only when online
+        EXPECT_FALSE(s->isTaxListLoaded());
+        ASSERT_NE(child<QLabel>(s, "taxesMissing"), nullptr);
+        EXPECT_EQ(child<QLabel>(s, "taxesMissing")->text(), itemmaster::taxesMissingText());
+        EXPECT_TRUE(child<ItemMasterChip>(s, "pricingInclude")->isSelectedChip());
+
+        // Left as it came, the item is updated with its own taxes (this
+        // server refuses it, so the dialog stays open).
+        server.queueReply("update_item", Reply::json(Json{{"success", 0}, {"msg", "Try later"}}));
+        save(s, "update_item", ++updates);
+        ASSERT_EQ(sent("update_item").size(), updates);
+        const SentFields f = sent("update_item").back();
+        EXPECT_EQ(value(f, "tax_id"), "7,9");
+        EXPECT_EQ(value(f, "item_pricing"), "1");
+        EXPECT_EQ(value(f, "price"), "118");
+        ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty() && feedback.toasts().back() == "Try later"; }));
+
+        // Another pricing would drop the item's taxes: refused, nothing sent.
+        click(child(s, "pricingExclude"));
+        click(child(s, "saveBtn"));
+        EXPECT_TRUE(testenv::waitUntil([&] { return feedback.toasts().back() == itemmaster::taxesKeptText(); }));
+        EXPECT_EQ(server.requestsTo("update_item").size(), updates);
+        EXPECT_FALSE(closed());
+        if (!closed()) DialogHost::openHosts().back()->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    }
+    server.setHandler({});
 }
 
 TEST_F(ItemScreenTest, WithoutItemWiseTaxesAnUpdateSendsEmptyTaxes)
@@ -429,6 +483,77 @@ TEST_F(ItemScreenTest, BarcodeToolsFillTheFieldAndTheCatalogueFillsNameAndHsn)
     EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), "Organic Jaggery 500g");
     EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), "61091000");
     EXPECT_EQ(feedback.toasts().back(), "Prefilled from catalog: Organic Jaggery 500g");
+}
+
+TEST_F(ItemScreenTest, TheCatalogueFillsOnlyTheFieldsItsReplyHolds)
+{
+    trevkoNav::setRouteOpener([](QWidget *, QString name, QVariant) -> QCoro::Task<DialogResult> {
+        if (name == QLatin1String("ScanBarcode")) co_return QVariant(QStringLiteral("8907654321012"));
+        co_return std::nullopt;
+    });
+    const struct {
+        const char *what;
+        std::optional<Json> dish;
+        Json item;
+        QString name, hsn;
+    } cases[] = {
+        {"no name: the typed one stays", std::nullopt, Json{{"name", ""}, {"hsn", "61091000"}}, "My Tea", "61091000"},
+        {"no HSN: the typed one stays, not the item's", soap(), Json{{"name", "Assam Tea 250g"}, {"hsn", nullptr}},
+         "Assam Tea 250g", "0902"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("lookup_master_item", Reply::json(Json{{"success", 1}, {"item", c.item}}));
+        ItemScreen *s = openLoaded(c.dish);
+        type(s, "itemName", "My Tea");
+        type(s, "hsn", "0902");
+        type(s, "price", "55");
+        click(child(s, "scanBarcode"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->fieldGeneration() == 1; }));
+        settle();
+        EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), c.name);
+        EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), c.hsn);
+        const QString endpoint = c.dish ? "update_item" : "add_item";
+        save(s, endpoint);
+        ASSERT_EQ(sent(endpoint).size(), 1u);
+        const SentFields f = sent(endpoint).back();
+        EXPECT_EQ(value(f, "dish_name"), c.name);
+        EXPECT_EQ(value(f, "hsn_no"), c.hsn);
+        EXPECT_EQ(value(f, "barcode_no"), "8907654321012");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    }
+}
+
+TEST_F(ItemScreenTest, AnItemMapWithoutStockOrSellingTakesTheNewItemChoices)
+{
+    const struct {
+        const char *what;
+        bool null; // the keys are there with null, else absent
+    } cases[] = {{"absent", false}, {"null", true}};
+    size_t updates = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Json dish = soap();
+        dish.erase("composite_item_track_stock");
+        dish.erase("sold_by");
+        if (c.null) {
+            dish["composite_item_track_stock"] = nullptr;
+            dish["sold_by"] = nullptr;
+        }
+        ItemScreen *s = openLoaded(dish);
+        EXPECT_TRUE(child<ItemMasterChip>(s, "trackEnable")->isSelectedChip());
+        EXPECT_FALSE(child<ItemMasterChip>(s, "trackDisable")->isSelectedChip());
+        EXPECT_TRUE(child<ItemMasterChip>(s, "soldEach")->isSelectedChip());
+        EXPECT_FALSE(child<ItemMasterChip>(s, "soldWeight")->isSelectedChip());
+        EXPECT_NE(child(s, "lowStock"), nullptr);
+        save(s, "update_item", ++updates);
+        ASSERT_EQ(sent("update_item").size(), updates);
+        const SentFields f = sent("update_item").back();
+        EXPECT_EQ(value(f, "composite_item_track_stock"), "true");
+        EXPECT_EQ(value(f, "sold_by"), "each");
+        EXPECT_EQ(value(f, "low_stock"), "5");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    }
 }
 
 TEST_F(ItemScreenTest, NoCategoriesAlertsAndOffersNoSave)

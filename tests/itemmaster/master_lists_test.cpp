@@ -7,6 +7,7 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_waiter.h"
+#include "rules/item_master_rules.h"
 #include "screens/itemmaster/category_list.h"
 #include "screens/itemmaster/ie_category_list.h"
 #include "screens/itemmaster/member_list.h"
@@ -442,6 +443,58 @@ TEST_F(CategoryTest, CombosAreListedAndAnEditShowsItsTaxes)
                                                         {"cuisine_name", "Bath & Body"}, {"item_pricing", "1"},
                                                         {"tax_id", "9"}, {"id", "4"}}));
     EXPECT_TRUE(testenv::waitUntil([&] { return list->loadsDone() >= 2; }));
+}
+
+TEST_F(CategoryTest, AMissingTaxListKeepsTheCategorysTaxes)
+{
+    const struct {
+        const char *what;
+        Reply reply;
+        bool offline;
+    } cases[] = {
+        {"an HTML error page", Reply::html(500), false},
+        {"a dropped connection", Reply::dropped(), false},
+        {"a map instead of a list", Reply::json(Json{{"success", 0}, {"msg", "no"}}), false},
+        {"no network", Reply::json(kTaxes), true},
+    };
+    auto *list = loaded(new CategoryList());
+    size_t updates = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("get_rest_pref", c.reply);
+        if (c.offline) net.setOffline();
+        const size_t asked = count("get_rest_pref");
+        auto *form = openEditor(list, "catRow1");
+        ASSERT_NE(form, nullptr);
+        net.setOnline();
+        EXPECT_EQ(count("get_rest_pref") == asked, c.offline); // asked only when online
+        EXPECT_FALSE(form->isTaxListLoaded());
+        EXPECT_EQ(labelOf(form, "taxesMissing"), itemmaster::taxesMissingText());
+        EXPECT_TRUE(child<ItemMasterChip>(form, "pricingInclude")->isSelectedChip());
+        EXPECT_EQ(child(form, "tax0"), nullptr);
+
+        // Saved as it came, the category keeps its taxes (this server
+        // refuses it, so the editor stays open).
+        server.queueReply("update_category", Reply::json(Json{{"success", 0}, {"msg", "Try later"}}));
+        type(form, "categoryName", "Bath and Body");
+        save(form);
+        ASSERT_TRUE(sentTo("update_category", ++updates));
+        ASSERT_EQ(count("update_category"), updates);
+        EXPECT_EQ(sent("update_category").back(),
+                  (SentFields{{"restaurant_id", "7"}, {"rest_unique_id", "u-7"}, {"cuisine_name", "Bath and Body"},
+                              {"item_pricing", "1"}, {"tax_id", "9,7"}, {"id", "4"}}));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty() && toasts().back() == "Try later"; }));
+        ASSERT_EQ(dialog<CategoryScreen>(), form);
+
+        // Another pricing would take the taxes off: refused, nothing sent.
+        click(child(form, "pricingExclude"));
+        save(form);
+        EXPECT_TRUE(testenv::waitUntil([&] { return toasts().back() == itemmaster::taxesKeptText(); }));
+        EXPECT_EQ(count("update_category"), updates);
+        if (dialog<CategoryScreen>() == form) closeTop();
+        ASSERT_TRUE(testenv::waitUntil([&] { return dialog<CategoryScreen>() == nullptr; }));
+        settle();
+    }
 }
 
 TEST_F(CategoryTest, ItemWiseTaxLeavesOnlyTheName)

@@ -393,6 +393,28 @@ TEST_F(WizardTest, CsvImportOfTheIssueFile)
     EXPECT_FALSE(wizard->isBusy());
 }
 
+TEST_F(WizardTest, CsvImportOfACellWithLineBreaks)
+{
+    categories = Json::array({category("7", "Stationery")});
+    open(1);
+    toItems();
+    // As a spreadsheet saves it: CRLF between records, a bare LF inside the cell.
+    picker.next = PickedFile{"items.csv", QByteArray("name,category,price,stock,barcode,brand,hsn\r\n"
+                                                     "Gel Pen,Stationery,10,5,,\"Ink\nWorks\nIndia\",9608\r\n"
+                                                     "Notebook A4,Stationery,40,3,,Classmate,4820\r\n")};
+    press(wizard.data(), "importCsv");
+    EXPECT_TRUE(waitForMessage("Imported 2 item(s)"));
+    const auto items = server.requestsTo("add_item");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].field("dish_name"), "Gel Pen");
+    EXPECT_EQ(items[0].field("brand"), "Ink\nWorks\nIndia");
+    EXPECT_EQ(items[0].field("hsn_no"), "9608");
+    EXPECT_EQ(items[1].field("dish_name"), "Notebook A4");
+    EXPECT_EQ(items[1].field("hsn_no"), "4820");
+    EXPECT_TRUE(server.requestsTo("add_category").empty());
+    EXPECT_EQ(wizard->itemsAdded(), 2);
+}
+
 TEST_F(WizardTest, CsvImportEdges)
 {
     categories = Json::array({category("1", "Grocery")});

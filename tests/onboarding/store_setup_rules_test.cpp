@@ -81,6 +81,29 @@ TEST(CsvParse, HeaderDetectionColumnsAndBlankLines)
         EXPECT_EQ(rowsText(storesetup::parseCsv(QString::fromUtf8(c.text))), QString::fromUtf8(c.rows)) << c.what;
 }
 
+TEST(CsvParse, QuotedCellsMayHoldLineBreaks)
+{
+    const struct {
+        const char *what;
+        const char *text;
+        const char *rows;
+    } cases[] = {
+        {"a spreadsheet's Alt+Enter cell, records ended by CRLF",
+         "name,brand,price,hsn\r\nGel Pen,\"Ink\nWorks\",10,9608\r\nNotebook,Classmate,40,4820\r\n",
+         "{brand=Ink\nWorks|hsn=9608|name=Gel Pen|price=10} {brand=Classmate|hsn=4820|name=Notebook|price=40}"},
+        {"several breaks and a blank line inside the cell", "name,brand,price\n\"Tea\",\"Leaf\n\nCo\n\",5\nCap,,7",
+         "{brand=Leaf\n\nCo|name=Tea|price=5} {brand=|name=Cap|price=7}"},
+        {"a doubled quote next to the break", "name,price\n\"12\"\"\nPipe\",30", "{name=12\"\nPipe|price=30}"},
+        {"a header cell with a break", "\"name\",\"price\nincl. tax\"\nPen,5", "{name=Pen|price\nincl. tax=5}"},
+        // Quotes that do not open a cell, or never close, stay within their line.
+        {"an inch mark inside a cell", "name,price\nPipe 12\",30\nTap,50", "{name=Pipe 12,30} {name=Tap|price=50}"},
+        {"a quote never closed", "name,price\n\"Pipe,30\nTap,50\nCap,7",
+         "{name=Pipe,30} {name=Tap|price=50} {name=Cap|price=7}"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rowsText(storesetup::parseCsv(QString::fromUtf8(c.text))), QString::fromUtf8(c.rows)) << c.what;
+}
+
 TEST(CsvImportPlan, CategoriesAndItemsOfTheIssueFile)
 {
     const auto rows = storesetup::parseCsv("Name,Category,Price\nPen,,10\n\"Ball, Blue\",Stationery,5\n,Misc,3");

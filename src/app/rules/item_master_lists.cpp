@@ -272,6 +272,15 @@ Json chosenTaxesOf(const Json &taxes, const OptText &taxIdText)
     return out;
 }
 
+Json ownCategoryTaxes(const OptText &taxIdText, const QString &itemPricing)
+{
+    Json out = Json::array();
+    if (!taxIdText) return out;
+    for (const QString &id : taxIdText->split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.push_back(Json{{"id", id.toStdString()}, {"tax_amount", itemPricing.toStdString()}});
+    return out;
+}
+
 // --- variation groups ------------------------------------------------------------------
 
 bool isSingle(const QString &type) { return type.compare(QLatin1String("Single"), Qt::CaseInsensitive) == 0; }

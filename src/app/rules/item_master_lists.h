@@ -91,6 +91,9 @@ Json stockUpdate(const QString &restaurantId, const QString &itemId, double qty,
 QString categoryTaxIds(const Json &chosen, const QString &itemPricing, bool itemWiseTax);
 // The outlet's taxes whose id is in the category's "1,2" text, in reply order.
 Json chosenTaxesOf(const Json &taxes, const OptText &taxIdText);
+// The category's own taxes before the outlet's list is in: one map with "id"
+// and "tax_amount" (the category's pricing) per id of its "1,2" text.
+Json ownCategoryTaxes(const OptText &taxIdText, const QString &itemPricing);
 
 // --- variation groups -------------------------------------------------------------
 

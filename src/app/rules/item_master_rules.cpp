@@ -38,10 +38,15 @@ ItemDraft ItemDraft::fromItem(const Json &dish)
     d.productNumber = textOf(dish, "prodct_no");
     if (has(dish, "modifier_cat") && dish["modifier_cat"].is_array())
         for (const Json &m : dish["modifier_cat"]) d.assignedGroupIds << textOf(m, "cat_id");
-    d.stockTracked = textOf(dish, "composite_item_track_stock");
-    d.sellMode = textOf(dish, "sold_by");
+    // Without the two keys the item has the new item's choices: an empty
+    // text would select no chip and be saved back as such.
+    if (has(dish, "composite_item_track_stock") && !dish["composite_item_track_stock"].is_null())
+        d.stockTracked = textOf(dish, "composite_item_track_stock");
+    if (has(dish, "sold_by") && !dish["sold_by"].is_null()) d.sellMode = textOf(dish, "sold_by");
     d.price = textOf(dish, "price");
     if (has(dish, "tax_data") && dish["tax_data"].is_array() && !dish["tax_data"].empty()) {
+        // The item's own taxes, also when the outlet's tax list never arrives.
+        d.chosenTaxes = dish["tax_data"];
         d.priceMode = textOf(dish["tax_data"][0], "tax_amount");
         // An item with tax on top is edited at its price before tax.
         if (d.priceMode == QLatin1String("0")) d.price = textOf(dish, "price_without_tax");
@@ -99,6 +104,22 @@ dataAPI::ItemForm itemForm(const ItemDraft &d)
     f.brand = d.brandName;
     f.mrp = d.maxRetailPrice;
     return f;
+}
+
+bool changesTaxes(const ItemDraft &d, const Json &dish)
+{
+    ItemDraft own = ItemDraft::fromItem(dish);
+    own.itemWiseTaxOn = d.itemWiseTaxOn;
+    const dataAPI::ItemForm now = itemForm(d);
+    const dataAPI::ItemForm before = itemForm(own);
+    return now.taxIds != before.taxIds || now.itemPricing != before.itemPricing;
+}
+
+QString taxesMissingText() { return QStringLiteral("The outlet's taxes could not be loaded."); }
+
+QString taxesKeptText()
+{
+    return QStringLiteral("The outlet's taxes could not be loaded: the taxes cannot be changed now.");
 }
 
 std::vector<CuisinePojo> categoriesOf(const Json &reply)

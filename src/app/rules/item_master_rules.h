@@ -39,12 +39,13 @@ struct ItemDraft {
     QString priceMode; // "1" tax included, "0" tax on top, "" not chosen
     QString hsnNumber;
     QStringList assignedGroupIds;
-    Json chosenTaxes = Json::array(); // tax maps with at least "id" and "tax_amount"
+    Json chosenTaxes = Json::array(); // tax maps with at least "id" and "tax_amount"; an item's own at first
     bool itemWiseTaxOn = false;
 
     // A new item's values with those of an existing item's server map.
     // Missing and null members read as empty texts, so that a null is never
-    // shown as the word "null" and saved back.
+    // shown as the word "null" and saved back; only the stock tracking and
+    // the selling mode keep the new item's "true" and "each".
     static ItemDraft fromItem(const Json &dish);
 };
 
@@ -60,6 +61,14 @@ QString taxIdText(const ItemDraft &d);
 // What the save sends (the pricing is empty when taxes are not per item;
 // the low-stock level only while stock is tracked).
 dataAPI::ItemForm itemForm(const ItemDraft &d);
+// Whether the save of `d` would send another pricing or other tax ids than
+// the item's server map `dish` holds.
+bool changesTaxes(const ItemDraft &d, const Json &dish);
+
+// Shown while the outlet's tax list is missing, and when a save would then
+// change the taxes.
+QString taxesMissingText();
+QString taxesKeptText();
 
 // --- categories -------------------------------------------------------------
 // The categories of a "get_cuisine_by_restaurant" list, without combos.

@@ -109,13 +109,65 @@ QStringList splitLine(const QString &line)
     return cells;
 }
 
+namespace {
+
+// The records of a text whose line ends are line feeds. A line feed inside
+// a quoted cell (a spreadsheet's Alt+Enter) belongs to the cell. Only a quote
+// that opens a cell may span lines, and one never closed quotes nothing past
+// its own line, so a stray quote cannot swallow the rest of the file.
+QStringList records(const QString &t)
+{
+    QStringList out;
+    const qsizetype n = t.size();
+    qsizetype start = 0;
+    while (start < n) {
+        bool quoted = false;
+        bool spanning = false;
+        bool cellStart = true;
+        qsizetype spanFrom = 0;
+        qsizetype end = n;
+        for (qsizetype i = start; i < n; ++i) {
+            const QChar c = t[i];
+            if (quoted) {
+                if (c == QLatin1Char('"')) {
+                    if (i + 1 < n && t[i + 1] == QLatin1Char('"')) ++i;
+                    else quoted = false;
+                } else if (c == QLatin1Char('\n') && !spanning) {
+                    end = i;
+                    break;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('\n')) {
+                end = i;
+                break;
+            }
+            if (c == QLatin1Char('"')) {
+                quoted = true;
+                spanning = cellStart;
+                spanFrom = i;
+            }
+            cellStart = c == QLatin1Char(',');
+        }
+        if (quoted && spanning) {
+            const qsizetype lf = t.indexOf(QLatin1Char('\n'), spanFrom);
+            end = lf < 0 ? n : lf;
+        }
+        out.append(t.mid(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<CsvRow> parseCsv(const QString &text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines;
-    for (const QString &l : t.split(QLatin1Char('\n')))
+    for (const QString &l : records(t))
         if (!l.trimmed().isEmpty()) lines.append(l);
     std::vector<CsvRow> rows;
     if (lines.isEmpty()) return rows;

@@ -52,9 +52,11 @@ QString csvTemplate();
 QStringList splitLine(const QString &line);
 
 using CsvRow = std::map<QString, QString>;
-// The rows of a file's text. A first line with a cell "name" (any case, not
-// trimmed) is the header; otherwise the default columns apply. Blank lines
-// are dropped; cells are trimmed; columns a line lacks are absent.
+// The rows of a file's text, one per record: a record ends at a line break
+// outside quotes, so a quoted cell may hold line breaks. A first record with
+// a cell "name" (any case, not trimmed) is the header; otherwise the default
+// columns apply. Blank lines are dropped; cells are trimmed; columns a
+// record lacks are absent.
 std::vector<CsvRow> parseCsv(const QString &text);
 
 // Lower-case category name -> id; a later category of the same name wins.

@@ -92,6 +92,10 @@ CategoryScreen::CategoryScreen(std::optional<CuisinePojo> category, QWidget *par
     if (m_category) {
         m_name = m_category->cuisineName.value_or(QString());
         m_priceMode = m_category->itemPricing.value_or(QString());
+        // Its own taxes stay ticked when the outlet's tax list never arrives.
+        m_chosen = itemmaster::ownCategoryTaxes(m_category->taxId, m_priceMode);
+        m_ownPriceMode = m_priceMode;
+        m_ownTaxIds = itemmaster::categoryTaxIds(m_chosen, m_priceMode, false);
     }
     QList<QWidget *> actions;
     if (!isNew()) actions << action(QStringLiteral("deleteAction"), QStringLiteral("delete"), [this] { delClick(); });
@@ -144,6 +148,7 @@ QCoro::Task<void> CategoryScreen::getData()
             m_exclusive = itemmaster::taxesOfKind(taxes, QStringLiteral("0"));
         }
         if (m_category) m_chosen = itemmaster::chosenTaxesOf(taxes, m_category->taxId);
+        m_taxListLoaded = true;
     }
     m_loaded = true;
     redraw();
@@ -199,6 +204,14 @@ void CategoryScreen::redraw()
         lay->addWidget(pricing);
         auto *caption = new ItemMasterSectionTitle(tx("taxes"), QStringLiteral("percent"), m_taxSection);
         lay->addWidget(caption);
+        if (m_loaded && !m_taxListLoaded) {
+            auto *missing = new QLabel(itemmaster::taxesMissingText(), m_taxSection);
+            missing->setObjectName(QStringLiteral("taxesMissing"));
+            missing->setWordWrap(true);
+            missing->setStyleSheet(
+                QStringLiteral("color: %1; font-size: 12px;").arg(trevko::css(trevko::redColor())));
+            lay->addWidget(missing);
+        }
         if (!m_priceMode.isEmpty()) {
             const Json &list = m_priceMode == QLatin1String("1") ? m_inclusive : m_exclusive;
             int i = 0;
@@ -250,6 +263,13 @@ QCoro::Task<void> CategoryScreen::SendCategory(bool isDel)
     if (QWidget *f = focusWidget()) f->clearFocus();
     const QString taxIds = itemmaster::categoryTaxIds(m_chosen, m_priceMode, m_itemWiseTaxOn);
     if (m_itemWiseTaxOn) m_priceMode.clear();
+    // Without the outlet's tax list no tax can be ticked: an update that
+    // would change the category's taxes (and so its items') is not sent.
+    if (!isDel && !isNew() && !m_itemWiseTaxOn && !m_taxListLoaded &&
+        (m_priceMode != m_ownPriceMode || taxIds != m_ownTaxIds)) {
+        ApiResponse().showMsg(this, itemmaster::taxesKeptText());
+        co_return;
+    }
     const QString id = m_category ? m_category->cuisineId.value_or(QString()) : QString();
     Json reply;
     if (isDel && m_category) reply = co_await dataAPI::deleteCategory(id, this);

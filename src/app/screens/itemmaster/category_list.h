@@ -41,6 +41,7 @@ public:
     const Json &exclusiveTaxes() const { return m_exclusive; }
     const Json &chosenTaxes() const { return m_chosen; }
     bool isLoaded() const { return m_loaded; }
+    bool isTaxListLoaded() const { return m_taxListLoaded; }
 
     QCoro::Task<void> getData();
     void setPriceMode(const QString &mode);
@@ -65,6 +66,10 @@ private:
     Json m_inclusive = Json::array();
     Json m_exclusive = Json::array();
     Json m_chosen = Json::array();
+    // The category's pricing and tax ids as it was opened.
+    QString m_ownPriceMode;
+    QString m_ownTaxIds;
+    bool m_taxListLoaded = false;
     bool m_itemWiseTaxOn = false;
     bool m_portrait = true;
     bool m_loaded = false;

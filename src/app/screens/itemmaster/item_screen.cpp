@@ -204,14 +204,13 @@ QCoro::Task<void> ItemScreen::getData()
         if (m_d.itemWiseTaxOn) {
             const Json taxes = co_await orderAPI::getAllPrefernces(this, false);
             if (!self) co_return;
+            // The item's own taxes are ticked from the start (ItemDraft::fromItem).
             if (taxes.is_array()) {
                 if (!taxes.empty()) {
                     m_inclusiveTaxes = itemmaster::taxesOfKind(taxes, QStringLiteral("1"));
                     m_exclusiveTaxes = itemmaster::taxesOfKind(taxes, QStringLiteral("0"));
                 }
-                if (m_dish && m_dish->contains("tax_data") && (*m_dish)["tax_data"].is_array() &&
-                    !(*m_dish)["tax_data"].empty())
-                    m_d.chosenTaxes = (*m_dish)["tax_data"];
+                m_taxListLoaded = true;
             }
         }
     } catch (const std::exception &e) {
@@ -646,6 +645,13 @@ void ItemScreen::rebuildTaxes()
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(4);
     c->addWidget(new ItemMasterSectionTitle(txt("taxes"), QStringLiteral("percent"), m_taxes));
+    if (m_loaded && !m_taxListLoaded) {
+        auto *missing = new QLabel(itemmaster::taxesMissingText(), m_taxes);
+        missing->setObjectName(QStringLiteral("taxesMissing"));
+        missing->setWordWrap(true);
+        missing->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(trevko::css(trevko::redColor())));
+        c->addWidget(missing);
+    }
     if (!m_d.priceMode.isEmpty()) {
         const Json &list = m_d.priceMode == QLatin1String("1") ? m_inclusiveTaxes : m_exclusiveTaxes;
         int i = 0;
@@ -886,12 +892,17 @@ QCoro::Task<void> ItemScreen::fetchFromCatalog(QString code)
         const Json &item = reply["item"];
         const QString name = textOf(item, "name");
         const QString hsn = textOf(item, "hsn");
-        if (!name.isEmpty()) m_d.itemName = name;
-        if (!hsn.isEmpty()) m_d.hsnNumber = hsn;
         ++m_fieldGeneration;
-        // The two fields start again from the values.
-        m_name->setText(m_d.itemName);
-        m_hsn->setText(m_d.hsnNumber);
+        // Only a field the reply fills starts again: a typed text has not
+        // reached the draft yet, so the other field keeps what it shows.
+        if (!name.isEmpty()) {
+            m_d.itemName = name;
+            m_name->setText(name);
+        }
+        if (!hsn.isEmpty()) {
+            m_d.hsnNumber = hsn;
+            m_hsn->setText(hsn);
+        }
         redraw();
         ApiResponse().showMsg(this, QStringLiteral("Prefilled from catalog: ") + name);
     } catch (const std::exception &) {
@@ -932,6 +943,12 @@ QCoro::Task<void> ItemScreen::sendItem(bool isDel)
     QPointer<ItemScreen> self(this);
     if (QWidget *f = focusWidget()) f->clearFocus();
     if (!m_d.itemWiseTaxOn) m_d.priceMode.clear();
+    // Without the outlet's tax list the ticks cannot be seen or set: an
+    // update that would change the item's taxes is not sent.
+    if (!isDel && m_dish && m_d.itemWiseTaxOn && !m_taxListLoaded && itemmaster::changesTaxes(m_d, *m_dish)) {
+        ApiResponse().showMsg(this, itemmaster::taxesKeptText());
+        co_return;
+    }
     const dataAPI::ItemForm form = itemmaster::itemForm(m_d);
     Json reply;
     if (isDel && m_dish) {

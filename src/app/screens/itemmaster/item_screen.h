@@ -59,6 +59,8 @@ public:
     bool isPortrait() const { return m_portrait; }
     // True once the loading has run to its end.
     bool isLoaded() const { return m_loaded; }
+    // True once the outlet's tax list has arrived.
+    bool isTaxListLoaded() const { return m_taxListLoaded; }
 
     // --- loading ----------------------------------------------------------------
     QCoro::Task<void> getData();
@@ -119,6 +121,7 @@ private:
     bool m_portrait = true;
     bool m_vantu = false;
     bool m_loaded = false;
+    bool m_taxListLoaded = false;
     int m_fieldGeneration = 0;
 
     TextController *m_categoryCtrl;
