@@ -240,6 +240,8 @@ TEST_F(ReportHub, ExecutiveSummaryLoadsTabsAndExports)
     EXPECT_TRUE(QRegularExpression("CGST \\(9%\\)\\s+45\\.00").match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(text.contains("Payment Mode"));
     EXPECT_TRUE(QRegularExpression("cash\\s+400\\.00").match(text).hasMatch());
+    // The expense as its card shows it: its time and its cash amount.
+    EXPECT_TRUE(QRegularExpression("Expense\\s+2026-12-16 18:20\\s+240\\.00").match(text).hasMatch()) << text.toStdString();
 
     // The item tab loads once; its PDF has the other name.
     s->selectTab(1);
