@@ -249,6 +249,48 @@ TEST_F(LabelPrinterTest, EscposTextIsLatin1WithPlainMarks)
     EXPECT_EQ(EscposPrinter::latin1(QString::fromUtf8("\u20b9 50 \u0928")), QByteArray("? 50 ?"));
 }
 
+// Latin-1 text with every byte kept, NULs too.
+template <size_t N>
+QString raw(const char (&s)[N])
+{
+    return QString::fromLatin1(s, qsizetype(N - 1));
+}
+
+TEST_F(LabelPrinterTest, EscposControlCharactersInATextPrintAsBlanks)
+{
+    useEscposPrinter();
+    EscposPrinter e;
+    testenv::run(e.init(&screen));
+    ASSERT_TRUE(e.isConnected());
+    struct Case {
+        const char *what;
+        QString name;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {"reset (ESC @)", raw("Tea\x1b\x40X"), "Tea @X"},
+        {"full cut (GS V 0)", raw("Tea\x1d\x56\x00X"), "Tea V X"},
+        {"drawer kick (ESC p)", raw("Tea\x1b\x70\x00\x19X"), "Tea p  X"},
+        {"real-time pulse (DLE DC4)", raw("Tea\x10\x14\x01\x00\x05X"), "Tea     X"},
+        {"a line feed and a tab", raw("Tea\nMilk\tX"), "Tea Milk X"},
+        {"DEL", raw("Tea\x7fX"), "Tea X"},
+        {"C1 controls (CSI, NEL)", raw("Tea\x9b\x85X"), "Tea  X"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        queue.jobs.clear();
+        testenv::run(e.setData({{"brandName", c.name}, {"item", c.name}, {"barcode", "12345678"}}, "58x40"));
+        ASSERT_EQ(queue.jobs.size(), 1u);
+        EscposLabelContent plain;
+        plain.brandName = QString::fromLatin1(c.printed);
+        plain.item = plain.brandName;
+        plain.barcode = "12345678";
+        EXPECT_EQ(queue.jobs[0].bytes.toHex(' '), EscposPrinter::buildBytes(plain, "58x40").toHex(' '));
+    }
+    // Latin-1 letters above the controls are still themselves.
+    EXPECT_EQ(EscposPrinter::latin1(QString::fromUtf8("\u00a1\u00e9\u00ff")), QByteArray("\xa1\xe9\xff"));
+}
+
 TEST_F(LabelPrinterTest, EscposCopiesAreSeparateJobs300MsApart)
 {
     useEscposPrinter();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(AppConstDates, PresetsOnAFixedClock)
     struct Case { QDate today; const char *duration, *start, *end; };
     const Case cases[] = {
         {{2024, 5, 15}, "this_week", "2024-05-12", "2024-05-18"},   // Wednesday
-        {{2024, 5, 19}, "this_week", "2024-05-12", "2024-05-18"},   // Sunday: the week before
+        {{2024, 5, 19}, "this_week", "2024-05-19", "2024-05-25"},   // Sunday: the week it starts
         {{2024, 5, 18}, "this_week", "2024-05-12", "2024-05-18"},   // Saturday
         {{2024, 5, 13}, "this_week", "2024-05-12", "2024-05-18"},   // Monday
         {{2024, 1, 3}, "this_week", "2023-12-31", "2024-01-06"},    // across a year
@@ -49,6 +50,31 @@ TEST(AppConstDates, PresetsOnAFixedClock)
         EXPECT_EQ(r.value("end"), QString(c.end)) << c.duration << " " << c.today.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(r.value("duration"), QString(c.duration));
         EXPECT_EQ(r.size(), 3);
+    }
+}
+
+TEST(AppConstDates, ThisWeekHoldsTodayOnEveryWeekday)
+{
+    // Sunday 31 December 2023 to Saturday 6 January 2024, then the next Sunday.
+    struct Case { QDate today; const char *start, *end; };
+    const Case cases[] = {
+        {{2023, 12, 31}, "2023-12-31", "2024-01-06"}, {{2024, 1, 1}, "2023-12-31", "2024-01-06"},
+        {{2024, 1, 2}, "2023-12-31", "2024-01-06"},   {{2024, 1, 3}, "2023-12-31", "2024-01-06"},
+        {{2024, 1, 4}, "2023-12-31", "2024-01-06"},   {{2024, 1, 5}, "2023-12-31", "2024-01-06"},
+        {{2024, 1, 6}, "2023-12-31", "2024-01-06"},   {{2024, 1, 7}, "2024-01-07", "2024-01-13"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QLocale(QLocale::English).toString(c.today, "dddd yyyy-MM-dd").toStdString());
+        ClockScope scope(c.today);
+        // Just before midnight is still the same day.
+        scope.clock.set(QDateTime(c.today, QTime(23, 59, 59)));
+        const auto r = appconst::getDates("this_week");
+        EXPECT_EQ(r.value("start"), QString(c.start));
+        EXPECT_EQ(r.value("end"), QString(c.end));
+        const QDate start = QDate::fromString(r.value("start"), Qt::ISODate);
+        EXPECT_EQ(start.dayOfWeek(), Qt::Sunday);
+        EXPECT_LE(start, c.today);
+        EXPECT_GE(QDate::fromString(r.value("end"), Qt::ISODate), c.today);
     }
 }
 

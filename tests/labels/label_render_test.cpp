@@ -301,6 +301,29 @@ TEST(LabelRenderBarcode, LettersInAnEanPrintAsCode128)
     EXPECT_TRUE(inkBox(none).isNull());
 }
 
+TEST(LabelRenderBarcode, EanNumbersScanBackAsThemselves)
+{
+    struct Case { const char *symbology, *text, *scanned; };
+    const Case cases[] = {
+        {"EAN8", "9638507", "EAN-8:96385074"},   // the check digit is added
+        {"EAN8", "96385074", "EAN-8:96385074"},  // the check digit is given
+        {"EAN8", "96385075", "CODE-128:96385075"}, // a wrong one is no EAN-8
+        {"EAN13", "890000000001", "EAN-13:8900000000012"},
+        {"EAN13", "8900000000012", "EAN-13:8900000000012"},
+    };
+    LabelTemplate t = sized(60, 25, 1, 2, 203);
+    LabelElement code = element("b", LabelElementType::barcode, 5, 3, 50, 18);
+    const QString file = QDir(testenv::outputDir()).filePath(QStringLiteral("label-ean.png"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.symbology) + " " + c.text);
+        code.barcode.symbology = c.symbology;
+        t.elements = {code};
+        const PackedBitmap b = LabelRaster::packNow(LabelRaster::renderRowImageNow(t, {{{"b", c.text}}}));
+        ASSERT_TRUE(unpack(b).save(file));
+        EXPECT_EQ(zbar(file), QStringList{QString::fromLatin1(c.scanned)});
+    }
+}
+
 TEST(LabelRenderBarcode, HumanReadableBandShortensTheBars)
 {
     const double s = 203 / 25.4;

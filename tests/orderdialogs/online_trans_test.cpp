@@ -4,7 +4,10 @@
 
 #include "dialogs_fixture.h"
 #include "flows/order_dialogs.h"
+#include "print/printer_info.h"
+#include "provider/place_order_provider.h"
 #include "rules/payment_integrate_helper.h"
+#include "support/tcp_capture.h"
 #include "ui/orderactions/change_pt_dialog.h"
 #include "ui/orderactions/online_trans_dialog.h"
 #include "ui/orderactions/payment_mode_dialog.h"
@@ -202,6 +205,43 @@ TEST_F(Trans, QrViewAndItsPrintButton)
     OnlineTransDialog terminal(args("bharatpe_edc", "{}"));
     EXPECT_NE(terminal.findChild<QWidget *>("waitingCard"), nullptr);
     EXPECT_EQ(terminal.findChild<QWidget *>("qrCard"), nullptr);
+}
+
+TEST_F(Trans, ThePrintedSlipNamesTheNumberOfAnEstimate)
+{
+    KeyConst::saveString("print_invoice_no", QStringLiteral("true"));
+    TcpCapture printer;
+    PrinterInfo info;
+    info.papersize = "80mm";
+    info.deviceType = "1";
+    info.ip = "127.0.0.1";
+    info.port = QString::number(printer.port());
+    KeyConst::saveString("cash_printer_info", info.toText());
+    PlaceOrderProvider provider;
+    // Its first load of the settings ends the estimate mode: let it end first.
+    bool loaded = false;
+    QObject::connect(&provider, &PlaceOrderProvider::changed, [&] { loaded = true; });
+    ASSERT_TRUE(testenv::waitUntil([&] { return loaded; }));
+    struct Case {
+        bool estimate;
+        const char *printed, *notPrinted;
+    };
+    const Case cases[] = {
+        {true, "ESTIMATE NO # A100", "INVOICE NO"},
+        {false, "INVOICE NO # A100", "ESTIMATE NO"},
+    };
+    int slips = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.printed);
+        provider.setEstimateOrder(c.estimate);
+        OnlineTransDialog d(args("bharatpe_upi", "{}", QStringLiteral("upi://pay?pa=demomart@upi&am=250.00")));
+        d.show();
+        press(&d, "print");
+        ASSERT_TRUE(printer.waitForClosed(++slips));
+        const QByteArray slip = printer.bytesOf(slips - 1);
+        EXPECT_TRUE(slip.contains(c.printed)) << hexBytes(slip);
+        EXPECT_FALSE(slip.contains(c.notPrinted));
+    }
 }
 
 TEST_F(Trans, ChangePaymentTypeThroughNmiKeepsThePaymentOnRetry)

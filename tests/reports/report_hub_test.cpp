@@ -240,6 +240,8 @@ TEST_F(ReportHub, ExecutiveSummaryLoadsTabsAndExports)
     EXPECT_TRUE(QRegularExpression("CGST \\(9%\\)\\s+45\\.00").match(text).hasMatch()) << text.toStdString();
     EXPECT_TRUE(text.contains("Payment Mode"));
     EXPECT_TRUE(QRegularExpression("cash\\s+400\\.00").match(text).hasMatch());
+    // The expense as its card shows it: its time and its cash amount.
+    EXPECT_TRUE(QRegularExpression("Expense\\s+2026-12-16 18:20\\s+240\\.00").match(text).hasMatch()) << text.toStdString();
 
     // The item tab loads once; its PDF has the other name.
     s->selectTab(1);
@@ -281,6 +283,38 @@ TEST_F(ReportHub, ExecutiveSummaryLoadsTabsAndExports)
     ASSERT_TRUE(printer.waitForClosed(1));
     EXPECT_TRUE(printer.bytesOf(0).contains("16 Dec 2026"));
     EXPECT_TRUE(printer.bytesOf(0).contains("Executive Sales Summary"));
+}
+
+TEST_F(ReportHub, ExecutiveSummaryDownloadOpensOnlyWebAddresses)
+{
+    server.setReply("get_terminals", Reply::json(Json{{"success", 1}, {"terminals", Json::array()}}));
+    server.setReply("executive_sales_summary_report", Reply::json(summaryReply()));
+    auto *s = show(std::make_unique<ExecutiveSalesSummaryScreen>(), kLandscape);
+    ASSERT_TRUE(settle([&] { return s->summary().has_value(); }));
+    // A launcher that would open anything, as the desktop's opens every file: address.
+    RecordingLauncher launcher;
+    launcher.schemes = {"https", "http", "file", "ftp", "smb", "javascript", "mailto"};
+    struct Case {
+        QString address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://reports.demo.mart/files/summary.csv", true},
+        {server.baseUrl() + "files/x.csv", true}, // the test server's own http address
+        {"file:///etc/passwd", false},
+        {"file://127.0.0.1/home/cashier/.bashrc", false},
+        {"ftp://127.0.0.1/x.csv", false},
+        {"smb://127.0.0.1/share/x.csv", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@b.in", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        launcher.opened.clear();
+        server.setReply("download_report", Reply::json(Json{{"success", 1}, {"file_url", c.address.toStdString()}}));
+        testenv::run(s->download());
+        EXPECT_EQ(launcher.opened, c.opened ? QStringList{c.address} : QStringList{});
+    }
 }
 
 TEST_F(ReportHub, ExecutiveSummaryWithoutDataAndDatePicks)

@@ -226,6 +226,39 @@ TEST_F(ReportScreens, SalesReportPeriodsBodyEmailAndSlip)
     EXPECT_EQ(r->startDate(), QDate(2026, 12, 2));
 }
 
+TEST_F(ReportScreens, SalesReportThisWeekHoldsTodayOnEveryWeekday)
+{
+    server.setReply("restaurant_statistics", Reply::json(Json::parse(R"({"total_orders":"1","total_sales_amount":"10"})")));
+    server.setReply("send_report", Reply::json(Json{{"success", 1}, {"send_email", "Sent"}}));
+    KeyConst::saveString("emails", "owner@demomart.in");
+    auto *r = open<SalesReport>(kPortrait);
+    // Sunday 20 to Saturday 26 December 2026.
+    std::vector<QCoro::Task<void>> mails;
+    for (int day = 20; day <= 26; ++day) {
+        const QDate today(2026, 12, day);
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        clock.set(QDateTime(today, QTime(10, 0)));
+        const size_t loads = server.requestsTo("restaurant_statistics").size();
+        DialogScript::push("DurationDialog", QVariant(tr("txt_this_week")));
+        testenv::run(r->changePeriod());
+        ASSERT_TRUE(settle([&] { return server.requestsTo("restaurant_statistics").size() == loads + 1 &&
+                                        r->state() == ReportScreen::State::Shown; }));
+        EXPECT_EQ(formOf("restaurant_statistics")["duration"], "this_week");
+        EXPECT_EQ(r->reply()->at("start_date"), "2026-12-20");
+        EXPECT_EQ(r->reply()->at("end_date"), "2026-12-26");
+
+        const size_t sent = server.requestsTo("send_report").size();
+        mails.push_back(r->emailAction());
+        SendEmailDialog *d = emailDialog();
+        ASSERT_NE(d, nullptr);
+        click(d, "sendEmail");
+        ASSERT_TRUE(settle([&] { return server.requestsTo("send_report").size() == sent + 1; }));
+        EXPECT_EQ(formOf("send_report")["start_date"], "2026-12-20");
+        EXPECT_EQ(formOf("send_report")["end_date"], "2026-12-26");
+        ASSERT_TRUE(settle([&] { return DialogHost::openHosts().isEmpty(); }));
+    }
+}
+
 TEST_F(ReportScreens, PrintingWithoutDataShowsNoData)
 {
     server.setReply("restaurant_statistics", Reply::json(Json{{"success", 102}}));

@@ -76,7 +76,8 @@ QMap<QString, QString> getDates(const QString &duration)
     if (duration == QLatin1String("yesterday")) {
         start = end = today.addDays(-1);
     } else if (duration == QLatin1String("this_week")) {
-        start = today.addDays(-today.dayOfWeek()); // Monday 1 .. Sunday 7
+        // The week runs Sunday to Saturday; dayOfWeek() counts Monday 1 .. Sunday 7.
+        start = today.addDays(-(today.dayOfWeek() % 7));
         end = start.addDays(6);
     } else if (duration == QLatin1String("this_month")) {
         start = QDate(today.year(), today.month(), 1);

@@ -59,9 +59,8 @@ public:
 namespace appconst {
 // The date range of a report preset, by the clock in force (local dates):
 // "start", "end" ("yyyy-MM-dd") and "duration" (the name unchanged).
-// "yesterday"; "this_week": the Sunday before today to the Saturday after it
-// (on a Sunday, the seven days ending yesterday); "this_month"; "last_month";
-// any other name gives today for both.
+// "yesterday"; "this_week": the Sunday to the Saturday of the week that
+// holds today; "this_month"; "last_month"; any other name gives today for both.
 QMap<QString, QString> getDates(const QString &duration);
 } // namespace appconst
 

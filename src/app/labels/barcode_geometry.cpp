@@ -38,7 +38,9 @@ std::optional<BarcodeGeometry> makeBarcodeGeometry(BarcodeKind kind, const QStri
         if (!allDigits(text)) return std::nullopt;
         if (kind == BarcodeKind::ean13 && text.size() != 12 && text.size() != 13) return std::nullopt;
         if (kind == BarcodeKind::ean8 && text.size() != 7 && text.size() != 8) return std::nullopt;
-        sym->symbology = BARCODE_EANX;
+        // Plain EANX reads 8 digits as an EAN-13 without its check digit; with
+        // the check digit given, zint must be told so and then verifies it.
+        sym->symbology = (text.size() == 8 || text.size() == 13) ? BARCODE_EANX_CHK : BARCODE_EANX;
         sym->input_mode = DATA_MODE;
         break;
     case BarcodeKind::code39:

@@ -133,6 +133,9 @@ QByteArray EscposPrinter::latin1(const QString &text)
         else if (u == 0x00BB) out += '"';
         else if (u == 0x00A0) out += ' ';
         else if (u == 0x2022) out += '.';
+        // A control character in a text would be a printer command (ESC @,
+        // GS V, a drawer kick): it prints as a blank.
+        else if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) out += ' ';
         else if (u <= 0xFF) out += char(u);
         // One character the code page has not must not stop the label.
         else out += '?';

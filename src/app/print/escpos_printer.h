@@ -42,7 +42,8 @@ public:
     // The job's bytes for a size key; a character Latin-1 has not becomes "?".
     static QByteArray buildBytes(const EscposLabelContent &content, const QString &sizeKey);
     // Text as the printer's code page: the typographic marks the labels
-    // carry become plain ones, any other character outside Latin-1 "?".
+    // carry become plain ones, control characters blanks, any other
+    // character outside Latin-1 "?".
     static QByteArray latin1(const QString &text);
 
     EscposPrinter();

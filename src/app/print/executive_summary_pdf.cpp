@@ -11,17 +11,19 @@ namespace {
 
 QString shown(const QDate &d) { return d.toString(QStringLiteral("dd MMM yyyy")); }
 
-// One titled block of label-amount rows; nothing for an empty list.
-void addList(std::vector<PdfLine> &lines, const QString &title, const Json &entries, int decimals)
+using Keys = std::initializer_list<const char *>;
+
+// One titled block of label-amount rows; nothing for an empty list. Each row
+// takes the first of `labelKeys` and of `amountKeys` its entry holds.
+void addList(std::vector<PdfLine> &lines, const QString &title, const Json &entries, int decimals, Keys labelKeys,
+             Keys amountKeys)
 {
     if (!entries.is_array() || entries.empty()) return;
     lines.push_back(PdfLine::heading(title));
     for (const Json &e : entries) {
         if (!e.is_object()) continue;
-        const QString label = valueText(firstVal(e, {"name", "title", "label", "type"})).trimmed();
-        // "sales" is where the payment-mode list of the screen keeps its amount.
-        const Json amount = firstVal(e, {"amount", "total", "value", "grand_total", "sales"});
-        lines.push_back(PdfLine::row(label, amountText(amount, decimals)));
+        const QString label = valueText(firstVal(e, labelKeys)).trimmed();
+        lines.push_back(PdfLine::row(label, amountText(firstVal(e, amountKeys), decimals)));
     }
     lines.push_back(PdfLine::divider());
 }
@@ -77,9 +79,13 @@ std::vector<PdfLine> summaryLines(const Json &s, const QDate &start, const QDate
     }
 
     // The screen's own payment-mode member first, then the older names.
+    // "sales" is where the payment-mode list of the screen keeps its amount.
     addList(lines, QStringLiteral("Payment Mode"), firstList(s, {"payment_mode_wise", "payment_mode", "payment_modes"}),
-            decimals);
-    addList(lines, QStringLiteral("Expense"), firstList(s, {"expense", "expenses"}), decimals);
+            decimals, {"name", "title", "label", "type"}, {"amount", "total", "value", "grand_total", "sales"});
+    // An expense is named by its time and holds its amount in "cash_amt", as
+    // the screen's card reads it; the older names after.
+    addList(lines, QStringLiteral("Expense"), firstList(s, {"expense", "expenses"}), decimals,
+            {"date_added", "name", "title", "label", "type"}, {"cash_amt", "amount", "total", "value", "grand_total", "sales"});
     if (pendingCount > 0) {
         lines.push_back(PdfLine::heading(QStringLiteral("Pending Sync")));
         lines.push_back(PdfLine::row(QStringLiteral("Local Orders"), QString::number(pendingCount)));

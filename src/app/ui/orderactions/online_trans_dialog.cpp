@@ -4,6 +4,7 @@
 #include "apis/payment_api.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
+#include "provider/place_order_provider.h"
 #include "rules/print_format.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -293,6 +294,9 @@ QCoro::Task<void> OnlineTransDialog::printSlip()
     OtherPrintReceipt printer(this, PrintFormat::pQrReceipt);
     OtherPrintReceipt::Args a;
     a.data = std::move(data);
+    // The number on the slip is an estimate's while the billing screen takes estimates.
+    const PlaceOrderProvider *provider = PlaceOrderProvider::current();
+    a.estimate = provider && provider->estimateOrder;
     try {
         co_await printer.createOtherReceiptData(std::move(a));
     } catch (const PrinterInfoError &) {
