@@ -1,5 +1,6 @@
 #include "rules/stock_transfer.h"
 
+#include "helper/decimal_text.h"
 #include "rules/stock_document.h"
 
 namespace stocktransfer {
@@ -146,7 +147,7 @@ QString title(const ItemPojo &item)
 
 std::optional<QString> qtyError(const QString &text)
 {
-    if (text.isEmpty() || text == QLatin1String(".")) return QStringLiteral("empty_qty");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("empty_qty");
     return std::nullopt;
 }
 

@@ -69,7 +69,7 @@ QString batchText(const Json &entry, const QString &unitSuffix);
 QString batchSuffix(const ItemPojo &item);
 // The dialog's title: the name, a blank and the purchased unit when it has one.
 QString title(const ItemPojo &item);
-// "empty_qty" for an empty text or a lone point.
+// "empty_qty" for a text that is no decimal number (empty, a lone point).
 std::optional<QString> qtyError(const QString &text);
 // The line the dialog answers: a new record, never the one it was given.
 ItemPojo buildLine(const ItemPojo &item, const QString &qty, const QString &selectedUnitId,
