@@ -201,12 +201,21 @@ bool sameLine(const StockItemPojo &a, const StockItemPojo &b)
            orEmpty(a.unitId) == orEmpty(b.unitId);
 }
 
+OptText priceSum(const OptText &a, const OptText &b)
+{
+    // Adding no price (empty, sent as "0") or a zero one keeps the other as typed.
+    if (!filled(b) || (filled(a) && quantityOf(b) == 0)) return a;
+    if (!filled(a) || quantityOf(a) == 0) return b;
+    return quantitySum(a, b);
+}
+
 size_t punchStockItem(std::vector<StockItemPojo> &lines, const StockItemPojo &line)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!sameLine(lines[i], line)) continue;
         lines[i].addStock = quantitySum(lines[i].addStock, line.addStock);
-        lines[i].totalPrice = line.totalPrice;
+        // Both purchases were paid for: the per-each price follows from the totals.
+        lines[i].totalPrice = priceSum(lines[i].totalPrice, line.totalPrice);
         return i;
     }
     lines.push_back(line);

@@ -76,8 +76,11 @@ double totalQty(const std::vector<StockItemPojo> &lines);
 QString quantityText(double qty);
 // Two lines are one when item, date and unit are equal.
 bool sameLine(const StockItemPojo &a, const StockItemPojo &b);
-// Adds a line, or merges it into the first equal one: the quantities are
-// summed and the new line's total price taken over. Returns the line's index.
+// The sum of two total prices; an empty or zero one adds nothing and leaves
+// the other as typed (two empty stay empty).
+OptText priceSum(const OptText &a, const OptText &b);
+// Adds a line, or merges it into the first equal one: the quantities and the
+// total prices are summed. Returns the line's index.
 size_t punchStockItem(std::vector<StockItemPojo> &lines, const StockItemPojo &line);
 
 // --- scanned codes ---------------------------------------------------------
