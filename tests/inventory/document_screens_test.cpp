@@ -202,6 +202,50 @@ TEST_F(DocumentScreens, AMergedStockInLineCostsWhatBothPurchasesCost)
     EXPECT_EQ(lines[1]["purchase_price_per_each"], "3.0");
 }
 
+// A scanner goes on while a line's dialog is open; a scan that lands in that
+// very line stays in it whatever the dialog answers.
+TEST_F(DocumentScreens, AScanWhileALinesDialogIsOpenStaysInThatLine)
+{
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"1"}; }));
+    // The edit types 5 units for 30 over the one scanned; one more is scanned meanwhile.
+    tap(child(s, QStringLiteral("line0")));
+    auto *d = waitForDialog<StockDialog>();
+    ASSERT_NE(d, nullptr);
+    noFocus();
+    scanInto(d, "8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"2.0"}; }));
+    ASSERT_TRUE(dialogOpen<StockDialog>());
+    child<TrevkoTextField>(d, QStringLiteral("qtyField"))->setText(QString());
+    type(d, "qtyField", "5");
+    child<TrevkoTextField>(d, QStringLiteral("totalPriceField"))->setText(QString());
+    type(d, "totalPriceField", "30");
+    type(d, "commentField", "shelf 2");
+    tap(child(d, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return *s->stockLines()[0].comment == "shelf 2"; }));
+    ASSERT_EQ(s->stockLines().size(), 1u);
+    EXPECT_EQ(*s->stockLines()[0].addStock, "6.0");
+    EXPECT_EQ(*s->stockLines()[0].totalPrice, "30");
+    EXPECT_EQ(*s->stockLines()[0].comment, "shelf 2");
+    EXPECT_EQ(child<ListItemRow>(s, QStringLiteral("line0"))->value(), "6.0");
+
+    // An edit while a scan adds another item: the edit as typed, the new line kept.
+    tap(child(s, QStringLiteral("line0")));
+    d = waitForDialog<StockDialog>();
+    ASSERT_NE(d, nullptr);
+    noFocus();
+    scanInto(d, "8900000000012");
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 3; }));
+    child<TrevkoTextField>(d, QStringLiteral("qtyField"))->setText(QString());
+    type(d, "qtyField", "4");
+    tap(child(d, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return *s->stockLines()[0].addStock == "4"; }));
+    EXPECT_EQ(quantities(s), (std::vector<QString>{"4", "1", "1"}));
+}
+
 TEST_F(DocumentScreens, WedgeScansAddOneLinePerItemWithTheCode)
 {
     auto *s = open<AddStockScreen>("AddItemStock");

@@ -184,6 +184,11 @@ QString quantitySum(const OptText &a, const OptText &b)
     return rec::numberText(quantityRounded(quantityOf(a) + quantityOf(b)));
 }
 
+double quantityGained(const OptText &then, const OptText &now)
+{
+    return quantityRounded(quantityOf(now) - quantityOf(then));
+}
+
 double totalQty(const std::vector<StockItemPojo> &lines)
 {
     double total = 0;
@@ -220,6 +225,24 @@ size_t punchStockItem(std::vector<StockItemPojo> &lines, const StockItemPojo &li
     }
     lines.push_back(line);
     return lines.size() - 1;
+}
+
+std::optional<size_t> lineNow(const std::vector<StockItemPojo> &lines, size_t index, const StockItemPojo &opened)
+{
+    if (index < lines.size() && sameLine(lines[index], opened)) return index;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (sameLine(lines[i], opened)) return i;
+    return std::nullopt;
+}
+
+StockItemPojo editedLine(const StockItemPojo &opened, const StockItemPojo &now, const StockItemPojo &edited)
+{
+    StockItemPojo l = edited;
+    const double qty = quantityGained(opened.addStock, now.addStock);
+    if (qty != 0) l.addStock = quantitySum(edited.addStock, rec::numberText(qty));
+    const double price = quantityGained(opened.totalPrice, now.totalPrice);
+    if (price != 0) l.totalPrice = priceSum(edited.totalPrice, rec::numberText(price));
+    return l;
 }
 
 // --- scanned codes -------------------------------------------------------------
