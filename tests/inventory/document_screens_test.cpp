@@ -144,7 +144,7 @@ TEST_F(DocumentScreens, StockInAddsMergesEditsAndDeletesLines)
     addThroughDialog(s, "32", "3", [](StockDialog *d) { type(d, "totalPriceField", "60"); });
     ASSERT_EQ(s->stockLines().size(), 1u);
     EXPECT_EQ(*s->stockLines()[0].addStock, "8.0");
-    EXPECT_EQ(*s->stockLines()[0].totalPrice, "60"); // the later price, not the sum
+    EXPECT_EQ(*s->stockLines()[0].totalPrice, "160.0"); // both purchases were paid for
     addThroughDialog(s, "41", "0.1");
     addThroughDialog(s, "41", "0.2");
     ASSERT_EQ(s->stockLines().size(), 2u);
@@ -175,6 +175,75 @@ TEST_F(DocumentScreens, StockInAddsMergesEditsAndDeletesLines)
     ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
     EXPECT_EQ(child(s, QStringLiteral("line1")), nullptr);
     EXPECT_EQ(totalText(s), "4.0");
+}
+
+// "5 for 40" and "3 for 25" of one item are 8 that cost 65; a purchase
+// without a price adds units and no cost.
+TEST_F(DocumentScreens, AMergedStockInLineCostsWhatBothPurchasesCost)
+{
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    addThroughDialog(s, "32", "5", [](StockDialog *d) { type(d, "totalPriceField", "40"); });
+    addThroughDialog(s, "32", "3", [](StockDialog *d) { type(d, "totalPriceField", "25"); });
+    addThroughDialog(s, "41", "2", [](StockDialog *d) { type(d, "totalPriceField", "9"); });
+    addThroughDialog(s, "41", "1");
+    ASSERT_EQ(s->stockLines().size(), 2u);
+    server.setReply("add_stock", Reply::json(Json{{"status", 200}}));
+    tap(child(s, QStringLiteral("doneBtn")));
+    confirm("noBtn"); // suppliers on file, none chosen: a plain stock-in
+    ASSERT_TRUE(settle(s, 2));
+    const Json lines = lastBody("add_stock")["stock_update"];
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["stock"], "8.0");
+    EXPECT_EQ(lines[0]["purchase_price_total"], "65.0");
+    EXPECT_EQ(lines[0]["purchase_price_per_each"], "8.125");
+    EXPECT_EQ(lines[1]["stock"], "3.0");
+    EXPECT_EQ(lines[1]["purchase_price_total"], "9");
+    EXPECT_EQ(lines[1]["purchase_price_per_each"], "3.0");
+}
+
+// A scanner goes on while a line's dialog is open; a scan that lands in that
+// very line stays in it whatever the dialog answers.
+TEST_F(DocumentScreens, AScanWhileALinesDialogIsOpenStaysInThatLine)
+{
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"1"}; }));
+    // The edit types 5 units for 30 over the one scanned; one more is scanned meanwhile.
+    tap(child(s, QStringLiteral("line0")));
+    auto *d = waitForDialog<StockDialog>();
+    ASSERT_NE(d, nullptr);
+    noFocus();
+    scanInto(d, "8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"2.0"}; }));
+    ASSERT_TRUE(dialogOpen<StockDialog>());
+    child<TrevkoTextField>(d, QStringLiteral("qtyField"))->setText(QString());
+    type(d, "qtyField", "5");
+    child<TrevkoTextField>(d, QStringLiteral("totalPriceField"))->setText(QString());
+    type(d, "totalPriceField", "30");
+    type(d, "commentField", "shelf 2");
+    tap(child(d, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return *s->stockLines()[0].comment == "shelf 2"; }));
+    ASSERT_EQ(s->stockLines().size(), 1u);
+    EXPECT_EQ(*s->stockLines()[0].addStock, "6.0");
+    EXPECT_EQ(*s->stockLines()[0].totalPrice, "30");
+    EXPECT_EQ(*s->stockLines()[0].comment, "shelf 2");
+    EXPECT_EQ(child<ListItemRow>(s, QStringLiteral("line0"))->value(), "6.0");
+
+    // An edit while a scan adds another item: the edit as typed, the new line kept.
+    tap(child(s, QStringLiteral("line0")));
+    d = waitForDialog<StockDialog>();
+    ASSERT_NE(d, nullptr);
+    noFocus();
+    scanInto(d, "8900000000012");
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 3; }));
+    child<TrevkoTextField>(d, QStringLiteral("qtyField"))->setText(QString());
+    type(d, "qtyField", "4");
+    tap(child(d, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return *s->stockLines()[0].addStock == "4"; }));
+    EXPECT_EQ(quantities(s), (std::vector<QString>{"4", "1", "1"}));
 }
 
 TEST_F(DocumentScreens, WedgeScansAddOneLinePerItemWithTheCode)

@@ -206,9 +206,18 @@ protected:
             window.activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         }
+        scanInto(window.windowHandle(), code);
+    }
+    // A scan while a dialog is open: the scanner types into the dialog's window.
+    void scanInto(QWidget *dialog, const QString &code)
+    {
+        ASSERT_NE(dialog, nullptr);
+        scanInto(dialog->window()->windowHandle(), code);
+    }
+    void scanInto(QWindow *w, const QString &code)
+    {
         // A scan comes a while after whatever was typed before it.
         clock.advance(std::chrono::milliseconds(500));
-        QWindow *w = window.windowHandle();
         for (const QChar c : code) {
             qt_handleKeyEvent(w, QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
             qt_handleKeyEvent(w, QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));

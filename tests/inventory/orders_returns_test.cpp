@@ -4,6 +4,7 @@
 
 #include "inventory_fixture.h"
 
+#include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "screens/inventory/item_stock_screen.h"
@@ -398,6 +399,60 @@ TEST_F(OrdersReturnsTest, TheCashierChangesThePriceAndOnlyTheSentColumnsChange)
     EXPECT_EQ(rec::colText(*row, "dishnmae"), "Basmati Rice") << "columns the reply lacks are kept";
     EXPECT_EQ(rec::colText(*row, "barcode_no"), "8900000000050");
     EXPECT_EQ(rec::colText(*row, "currrentstock"), "12");
+}
+
+// The server took the change but the item table refuses the write: the
+// cashier is told, nothing is sent again, and the row can be written again.
+TEST_F(OrdersReturnsTest, ARowTheTillCannotWriteIsSaidAndWrittenAgain)
+{
+    KeyConst::saveString("cashier_price_update_status", QStringLiteral("enable"));
+    DBDishes::addDishes(Json::array({dish(5, "Basmati Rice")}));
+    server.setReply("cashier_action",
+                    Reply::json(Json{{"success", 1}, {"item_data", {{"dishid", "5"}, {"price", "110"},
+                                                                   {"price_without_tax", "104.76"}}}}));
+    SQLite::Database &db = DBCuisine::db().database();
+    db.exec("CREATE TEMP TRIGGER refuse_item_write BEFORE UPDATE ON tblDishItemNew "
+            "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    struct Lift {
+        SQLite::Database &db;
+        ~Lift() { db.exec("DROP TRIGGER IF EXISTS refuse_item_write"); }
+    } lift{db};
+    auto saidNotStored = [&] {
+        const auto all = feedback.toasts();
+        return std::count(all.begin(), all.end(), tr("item_not_stored_locally"));
+    };
+    DishPojo tile = DishPojo::fromJson(dish(5, "Basmati Rice"));
+    QVariantMap args;
+    args.insert(QStringLiteral("item"), QVariant::fromValue(tile));
+    dialog.emplace(billingdlg::open(nav->topPage(), QStringLiteral("ShowStockDialog"), args));
+    auto *d = waitForDialog<ShowStockDialog>();
+    ASSERT_NE(d, nullptr);
+    child<TrevkoTextField>(d, "priceField")->setText(QString());
+    type(d, "priceField", "110");
+    tap(child(d, "updateBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return saidNotStored() == 1; }));
+    EXPECT_FALSE(dialog->isReady()) << "not closed as updated";
+    EXPECT_NE(child(d, "notStoredNote"), nullptr);
+    EXPECT_EQ(child(d, "priceField"), nullptr) << "no second change while the first is not stored";
+    EXPECT_EQ(rec::colText(*DBDishes::getItemById(QStringLiteral("5")), "price"), "105");
+
+    // Still refused: said again, the dialog stays.
+    tap(child(d, "storeAgainBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return saidNotStored() == 2; }));
+    EXPECT_FALSE(dialog->isReady());
+
+    db.exec("DROP TRIGGER refuse_item_write");
+    tap(child(d, "storeAgainBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return dialog->isReady(); }));
+    const DialogResult r = testenv::run(std::move(*dialog));
+    dialog.reset();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->toString(), "updated");
+    EXPECT_EQ(server.requestsTo("cashier_action").size(), 1u) << "the change went to the server once";
+    const std::optional<RowMap> row = DBDishes::getItemById(QStringLiteral("5"));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(rec::colText(*row, "price"), "110");
+    EXPECT_EQ(rec::colText(*row, "pricewithouttax"), "104.76");
 }
 
 TEST_F(OrdersReturnsTest, WithALineInTheCartNothingChangesAndAMissingConversionIsSaid)

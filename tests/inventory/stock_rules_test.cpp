@@ -133,7 +133,7 @@ TEST(StockLines, EqualLinesMergeOthersAppend)
 {
     std::vector<StockItemPojo> lines;
     EXPECT_EQ(stockdoc::punchStockItem(lines, line("1", "5", "2026-01-01", "", "100")), 0u);
-    // Same item and date: one line, quantities summed, the new price taken over.
+    // Same item and date: one line, quantities and total prices summed.
     EXPECT_EQ(stockdoc::punchStockItem(lines, line("1", "3", "2026-01-01", "", "60")), 0u);
     // A scanned line (no date) is another line; so is another unit or item.
     EXPECT_EQ(stockdoc::punchStockItem(lines, line("1", "1", "", "", "0")), 1u);
@@ -142,7 +142,7 @@ TEST(StockLines, EqualLinesMergeOthersAppend)
     EXPECT_EQ(stockdoc::punchStockItem(lines, line("1", "1", "", "", "0")), 1u);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(*lines[0].addStock, "8.0");
-    EXPECT_EQ(*lines[0].totalPrice, "60");
+    EXPECT_EQ(*lines[0].totalPrice, "160.0");
     EXPECT_EQ(*lines[1].addStock, "2.0");
     EXPECT_DOUBLE_EQ(stockdoc::totalQty(lines), 14.0);
     EXPECT_DOUBLE_EQ(stockdoc::totalQty({}), 0.0);

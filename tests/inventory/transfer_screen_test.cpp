@@ -221,6 +221,38 @@ TEST_F(TransferTest, EmptyStatesScansAndDone)
     EXPECT_EQ(s->shownItems().size(), 0);
 }
 
+// A scan while a line's dialog is open opens a dialog of its own over it;
+// what it adds to that very line stays there whatever the first answers.
+TEST_F(TransferTest, AScanWhileALinesDialogIsOpenAddsToThatLine)
+{
+    TransferStockScreen *s = openTransfer();
+    ASSERT_NE(s, nullptr);
+    add(s, "42", "2");
+    tap(child(s, "line0"));
+    auto *edit = waitForDialog<TransferStockDialog>();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([edit] { return edit->isReady(); }));
+    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+    scanInto(edit, QStringLiteral("8900000000043"));
+    TransferStockDialog *scanned = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        scanned = waitForDialog<TransferStockDialog>();
+        return scanned && scanned != edit && scanned->isReady();
+    }));
+    EXPECT_FALSE(scanned->isEdit());
+    type(scanned, "qtyField", "3");
+    tap(child(scanned, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtys(s) == std::vector<QString>{"5.0"}; }));
+    // The edit turns the 2 it was opened on into 4.
+    ASSERT_TRUE(dialogOpen<TransferStockDialog>());
+    child<TrevkoTextField>(edit, "qtyField")->setText(QString());
+    type(edit, "qtyField", "4");
+    tap(child(edit, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtys(s) != std::vector<QString>{"5.0"}; }));
+    EXPECT_EQ(qtys(s), (std::vector<QString>{"7.0"}));
+    EXPECT_EQ(s->totalQty(), 7.0);
+}
+
 TEST_F(TransferTest, NoOtherOutletClosesTheScreen)
 {
     server.setReply("get_outlet_for_item_stock_transfer", Reply::json(Json::array()));

@@ -1,5 +1,6 @@
 #include "rules/cashier_stock.h"
 
+#include "helper/decimal_text.h"
 #include "rules/stock_document.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ QString priceLabelKey(const QString &flag)
 
 std::optional<QString> valueError(const QString &text)
 {
-    if (text.isEmpty()) return QStringLiteral("empty_value");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("empty_value");
     return std::nullopt;
 }
 

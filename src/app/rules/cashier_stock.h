@@ -41,7 +41,8 @@ QString taxFlag(const DishPojo &stored);
 // The price with tax when the flag is "1", else the price without tax.
 QString initialPrice(const DishPojo &stored, const QString &taxFlag);
 QString priceLabelKey(const QString &taxFlag);
-// "empty_value" for an empty field.
+// "empty_value" for a field that holds no number (empty, or a lone point
+// the decimal filter let through).
 std::optional<QString> valueError(const QString &text);
 
 // A reply of a stored change: its "item_data"; none for any other reply.

@@ -1,5 +1,6 @@
 #include "rules/purchase_order.h"
 
+#include "helper/decimal_text.h"
 #include "rules/stock_document.h"
 
 #include <cmath>
@@ -53,13 +54,19 @@ double numberOf(const OptText &text) { return text ? readNumber(*text).value_or(
 
 double lineAmount(const QString &accepted, const OptText &price) { return numberOf(accepted) * numberOf(price); }
 
+std::optional<QString> acceptedQtyError(const QString &text)
+{
+    if (text.isEmpty()) return QStringLiteral("empty_qty");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("invalid_qty");
+    return std::nullopt;
+}
+
 std::optional<QString> acceptError(const std::vector<PurchaseDetails> &lines, const QStringList &accepted)
 {
     if (lines.empty() || accepted.size() != int(lines.size())) return QStringLiteral("txt_no_data");
     for (int i = 0; i < accepted.size(); ++i) {
-        if (accepted[i].isEmpty()) return QStringLiteral("empty_qty");
-        if (!readNumber(accepted[i]) || !lines[size_t(i)].qty || !readNumber(*lines[size_t(i)].qty))
-            return QStringLiteral("invalid_qty");
+        if (const std::optional<QString> e = acceptedQtyError(accepted[i])) return e;
+        if (!lines[size_t(i)].qty || !readNumber(*lines[size_t(i)].qty)) return QStringLiteral("invalid_qty");
     }
     return std::nullopt;
 }

@@ -35,6 +35,9 @@ double numberOf(const OptText &text);
 // The amount of a line: accepted quantity times unit price.
 double lineAmount(const QString &accepted, const OptText &price);
 
+// The accepted-quantity field's check: "empty_qty" when empty,
+// "invalid_qty" for a text that is no decimal number (a lone point).
+std::optional<QString> acceptedQtyError(const QString &text);
 // What stops an acceptance, a translation key or a fixed text: no
 // dispatched lines to accept, an empty field ("empty_qty"), a text or a
 // dispatched quantity that is no number.

@@ -1,5 +1,6 @@
 #include "rules/recipe_document.h"
 
+#include "helper/decimal_text.h"
 #include "rules/stock_dialog_rules.h"
 
 namespace {
@@ -220,8 +221,14 @@ ReceipeStockPojo buildLine(const ReceipeStockPojo &item, const Entries &e)
 
 std::optional<QString> qtyError(const QString &text)
 {
-    if (text.isEmpty() || text == QLatin1String(".")) return QStringLiteral("empty_qty");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("empty_qty");
     return std::nullopt;
+}
+
+std::optional<QString> priceError(const QString &text)
+{
+    if (text.isEmpty() || decimaltext::isNumber(text)) return std::nullopt;
+    return QStringLiteral("invalid_price");
 }
 
 std::optional<QString> commentError(Mode mode, const QString &text)
@@ -274,6 +281,12 @@ Choice choiceFor(const DishPojo &item, const QString &selectedUnitId, const std:
     for (const Pre &p : modifiers)
         if (p.isSelected) ids << orEmpty(p.preid);
     return {QStringLiteral("0"), ids.join(QLatin1Char(','))};
+}
+
+std::optional<QString> qtyError(const QString &text)
+{
+    if (!decimaltext::isNumber(text)) return QStringLiteral("empty_qty");
+    return std::nullopt;
 }
 
 std::vector<size_t> modifiersOf(const ModifierCat &category, const std::vector<Pre> &modifiers)

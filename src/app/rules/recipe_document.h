@@ -92,8 +92,10 @@ struct Entries {
 Entries initialEntries(const ReceipeStockPojo &item, bool isEdit, const QDate &today);
 ReceipeStockPojo buildLine(const ReceipeStockPojo &item, const Entries &e);
 
-// "empty_qty" for an empty text or a lone point (which no line could sum).
+// "empty_qty" for a text that is no decimal number (empty, a lone point).
 std::optional<QString> qtyError(const QString &text);
+// A price may stay empty; anything else must be a decimal number.
+std::optional<QString> priceError(const QString &text);
 std::optional<QString> commentError(Mode mode, const QString &text);
 
 QStringList customUnitTexts(const ReceipeStockPojo &item);
@@ -116,6 +118,8 @@ struct Choice {
 // A weighed item: its chosen unit and no modifiers; any other: unit "0" and
 // the ticked modifiers' ids joined by ",".
 Choice choiceFor(const DishPojo &item, const QString &selectedUnitId, const std::vector<Pre> &modifiers);
+// "empty_qty" for a quantity that is no decimal number (empty, a lone point).
+std::optional<QString> qtyError(const QString &text);
 // The modifiers a category lists, by their "pretype".
 std::vector<size_t> modifiersOf(const ModifierCat &category, const std::vector<Pre> &modifiers);
 

@@ -1,5 +1,7 @@
 #include "rules/stock_dialog_rules.h"
 
+#include "helper/decimal_text.h"
+
 namespace stockdlg {
 
 namespace {
@@ -71,11 +73,10 @@ QString title(const StockItemPojo &item, Mode mode)
 std::optional<QString> qtyError(Mode mode, const QString &text)
 {
     if (text.isEmpty()) return QStringLiteral("empty_qty");
-    bool ok = false;
-    const double v = text.toDouble(&ok);
     // A lone "." is no number; a zero leaves nothing to take in, ask for or
     // take out, and no per-unit price. A count may find nothing.
-    if (!ok) return QStringLiteral("invalid_qty");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("invalid_qty");
+    const double v = text.toDouble();
     const bool counted = mode == Mode::Audit || mode == Mode::Reconcile;
     if (counted ? v < 0 : !(v > 0)) return QStringLiteral("invalid_qty");
     return std::nullopt;
@@ -83,11 +84,8 @@ std::optional<QString> qtyError(Mode mode, const QString &text)
 
 std::optional<QString> priceError(const QString &text)
 {
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    (void)text.toDouble(&ok);
-    if (!ok) return QStringLiteral("invalid_price");
-    return std::nullopt;
+    if (text.isEmpty() || decimaltext::isNumber(text)) return std::nullopt;
+    return QStringLiteral("invalid_price");
 }
 
 std::optional<QString> commentError(Mode mode, const QString &text)

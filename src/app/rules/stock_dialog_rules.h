@@ -41,8 +41,9 @@ Fields fieldsFor(Mode mode, const StockItemPojo &item, bool expiryEnabled);
 QString title(const StockItemPojo &item, Mode mode);
 
 // The checks of the entries; a translation key for what is wrong. A
-// quantity must be a number; above zero, except for a count (audit,
-// reconcile), which may be zero. A price is empty or a number.
+// quantity must be a decimal number (decimaltext::isNumber); above zero,
+// except for a count (audit, reconcile), which may be zero. A price is
+// empty or a decimal number.
 std::optional<QString> qtyError(Mode mode, const QString &text);
 std::optional<QString> priceError(const QString &text);
 std::optional<QString> commentError(Mode mode, const QString &text);

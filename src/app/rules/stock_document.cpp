@@ -184,6 +184,11 @@ QString quantitySum(const OptText &a, const OptText &b)
     return rec::numberText(quantityRounded(quantityOf(a) + quantityOf(b)));
 }
 
+double quantityGained(const OptText &then, const OptText &now)
+{
+    return quantityRounded(quantityOf(now) - quantityOf(then));
+}
+
 double totalQty(const std::vector<StockItemPojo> &lines)
 {
     double total = 0;
@@ -201,16 +206,43 @@ bool sameLine(const StockItemPojo &a, const StockItemPojo &b)
            orEmpty(a.unitId) == orEmpty(b.unitId);
 }
 
+OptText priceSum(const OptText &a, const OptText &b)
+{
+    // Adding no price (empty, sent as "0") or a zero one keeps the other as typed.
+    if (!filled(b) || (filled(a) && quantityOf(b) == 0)) return a;
+    if (!filled(a) || quantityOf(a) == 0) return b;
+    return quantitySum(a, b);
+}
+
 size_t punchStockItem(std::vector<StockItemPojo> &lines, const StockItemPojo &line)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!sameLine(lines[i], line)) continue;
         lines[i].addStock = quantitySum(lines[i].addStock, line.addStock);
-        lines[i].totalPrice = line.totalPrice;
+        // Both purchases were paid for: the per-each price follows from the totals.
+        lines[i].totalPrice = priceSum(lines[i].totalPrice, line.totalPrice);
         return i;
     }
     lines.push_back(line);
     return lines.size() - 1;
+}
+
+std::optional<size_t> lineNow(const std::vector<StockItemPojo> &lines, size_t index, const StockItemPojo &opened)
+{
+    if (index < lines.size() && sameLine(lines[index], opened)) return index;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (sameLine(lines[i], opened)) return i;
+    return std::nullopt;
+}
+
+StockItemPojo editedLine(const StockItemPojo &opened, const StockItemPojo &now, const StockItemPojo &edited)
+{
+    StockItemPojo l = edited;
+    const double qty = quantityGained(opened.addStock, now.addStock);
+    if (qty != 0) l.addStock = quantitySum(edited.addStock, rec::numberText(qty));
+    const double price = quantityGained(opened.totalPrice, now.totalPrice);
+    if (price != 0) l.totalPrice = priceSum(edited.totalPrice, rec::numberText(price));
+    return l;
 }
 
 // --- scanned codes -------------------------------------------------------------

@@ -70,15 +70,29 @@ QString stockText(const StockItemPojo &item, bool hideStock);
 double quantityOf(const OptText &qty);
 // The sum of two quantities, written as the screens write every sum.
 QString quantitySum(const OptText &a, const OptText &b);
+// What a quantity gained from `then` to `now`, rounded as the sums are.
+double quantityGained(const OptText &then, const OptText &now);
 // The total of the lines.
 double totalQty(const std::vector<StockItemPojo> &lines);
 // A quantity with at least one fractional digit ("0.0", "3.0", "2.5").
 QString quantityText(double qty);
 // Two lines are one when item, date and unit are equal.
 bool sameLine(const StockItemPojo &a, const StockItemPojo &b);
-// Adds a line, or merges it into the first equal one: the quantities are
-// summed and the new line's total price taken over. Returns the line's index.
+// The sum of two total prices; an empty or zero one adds nothing and leaves
+// the other as typed (two empty stay empty).
+OptText priceSum(const OptText &a, const OptText &b);
+// Adds a line, or merges it into the first equal one: the quantities and the
+// total prices are summed. Returns the line's index.
 size_t punchStockItem(std::vector<StockItemPojo> &lines, const StockItemPojo &line);
+
+// A line's dialog stays open while scans go on: one may merge into that very
+// line. Where the line the dialog opened on (`opened`, at `index`) is when it
+// closes: still there while it is the same line, else the first equal one;
+// none when it is gone.
+std::optional<size_t> lineNow(const std::vector<StockItemPojo> &lines, size_t index, const StockItemPojo &opened);
+// The dialog's answer applied to the line as it is now: the quantity and
+// total price merged into it since it was opened stay on top of the edit.
+StockItemPojo editedLine(const StockItemPojo &opened, const StockItemPojo &now, const StockItemPojo &edited);
 
 // --- scanned codes ---------------------------------------------------------
 // Every item of every category whose barcode equals the code (none for "").

@@ -1,5 +1,6 @@
 #include "rules/stock_transfer.h"
 
+#include "helper/decimal_text.h"
 #include "rules/stock_document.h"
 
 namespace stocktransfer {
@@ -44,6 +45,22 @@ size_t punchStockItem(std::vector<ItemPojo> &lines, const ItemPojo &line)
     }
     lines.push_back(line);
     return lines.size() - 1;
+}
+
+std::optional<size_t> lineNow(const std::vector<ItemPojo> &lines, size_t index, const ItemPojo &opened)
+{
+    if (index < lines.size() && sameLine(lines[index], opened)) return index;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (sameLine(lines[i], opened)) return i;
+    return std::nullopt;
+}
+
+ItemPojo editedLine(const ItemPojo &opened, const ItemPojo &now, const ItemPojo &edited)
+{
+    ItemPojo l = edited;
+    const double gained = stockdoc::quantityGained(opened.transferStock, now.transferStock);
+    if (gained != 0) l.transferStock = stockdoc::quantitySum(edited.transferStock, rec::numberText(gained));
+    return l;
 }
 
 double totalQty(const std::vector<ItemPojo> &lines)
@@ -146,7 +163,7 @@ QString title(const ItemPojo &item)
 
 std::optional<QString> qtyError(const QString &text)
 {
-    if (text.isEmpty() || text == QLatin1String(".")) return QStringLiteral("empty_qty");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("empty_qty");
     return std::nullopt;
 }
 

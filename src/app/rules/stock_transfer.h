@@ -31,6 +31,14 @@ bool sameLine(const ItemPojo &a, const ItemPojo &b);
 // Appends the line, or adds its quantity to the first equal one (which
 // keeps its other fields). Returns the line's index.
 size_t punchStockItem(std::vector<ItemPojo> &lines, const ItemPojo &line);
+// A line's dialog stays open while a scan may add to that very line (through
+// a dialog of its own). Where the line the dialog opened on (`opened`, at
+// `index`) is when it closes: still there while it is the same line, else
+// the first equal one; none when it is gone.
+std::optional<size_t> lineNow(const std::vector<ItemPojo> &lines, size_t index, const ItemPojo &opened);
+// The dialog's answer applied to the line as it is now: the quantity added
+// to it since it was opened stays on top of the edit.
+ItemPojo editedLine(const ItemPojo &opened, const ItemPojo &now, const ItemPojo &edited);
 double totalQty(const std::vector<ItemPojo> &lines);
 
 // --- sending -----------------------------------------------------------------
@@ -69,7 +77,7 @@ QString batchText(const Json &entry, const QString &unitSuffix);
 QString batchSuffix(const ItemPojo &item);
 // The dialog's title: the name, a blank and the purchased unit when it has one.
 QString title(const ItemPojo &item);
-// "empty_qty" for an empty text or a lone point.
+// "empty_qty" for a text that is no decimal number (empty, a lone point).
 std::optional<QString> qtyError(const QString &text);
 // The line the dialog answers: a new record, never the one it was given.
 ItemPojo buildLine(const ItemPojo &item, const QString &qty, const QString &selectedUnitId,

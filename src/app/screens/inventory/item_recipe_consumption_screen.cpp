@@ -241,7 +241,7 @@ IRConsumptionDialog::IRConsumptionDialog(DishPojo item, QWidget *parent)
         o.textInputType = KeyboardKind::Decimal;
         o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
         o.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_qty"));
+            if (const std::optional<QString> key = irconsumption::qtyError(t)) return trevko::tr(*key);
             return std::nullopt;
         };
         auto *qty = new TrevkoTextField(tr_("txt_qty"), std::move(o));

@@ -303,7 +303,7 @@ QWidget *PODetailScreen::dispatchItemUI()
         o.textInputType = KeyboardKind::Decimal;
         o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
         o.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_qty"));
+            if (const std::optional<QString> key = po::acceptedQtyError(t)) return trevko::tr(*key);
             return std::nullopt;
         };
         auto *field = new TrevkoTextField(tr_("txt_qty"), std::move(o), w);

@@ -314,10 +314,15 @@ QCoro::Task<void> StockDocumentScreen::editLine(int index)
     const QString mode = QString::fromLatin1(m_cfg.dialogMode);
     const StockDialog::Answer a = co_await StockDialog::open(this, line, true, mode);
     if (!self || a.kind == StockDialog::Answer::Kind::None) co_return;
-    // The lines may have changed while the dialog was open (a scan).
-    if (size_t(index) >= m_lines.size() || !stockdoc::sameLine(m_lines[size_t(index)], line)) co_return;
-    if (a.kind == StockDialog::Answer::Kind::Delete) m_lines.erase(m_lines.begin() + index);
-    else m_lines[size_t(index)] = a.line;
+    // A scan may have merged into the line while the dialog was open.
+    const std::optional<size_t> at = stockdoc::lineNow(m_lines, size_t(index), line);
+    if (a.kind == StockDialog::Answer::Kind::Delete) {
+        if (at) m_lines.erase(m_lines.begin() + std::ptrdiff_t(*at));
+    } else if (at) {
+        m_lines[*at] = stockdoc::editedLine(line, m_lines[*at], a.line);
+    } else {
+        m_lines.push_back(a.line);
+    }
     redrawLines();
     emit redrawn();
 }

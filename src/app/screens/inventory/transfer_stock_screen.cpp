@@ -378,10 +378,15 @@ QCoro::Task<void> TransferScreen::editLine(int index)
     const ItemPojo line = m_lines[size_t(index)];
     const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, line, true);
     if (!self || a.kind == TransferStockDialog::Answer::Kind::None) co_return;
-    // The lines may have changed while the dialog was open (a scan).
-    if (size_t(index) >= m_lines.size() || !(m_lines[size_t(index)] == line)) co_return;
-    if (a.kind == TransferStockDialog::Answer::Kind::Delete) m_lines.erase(m_lines.begin() + index);
-    else m_lines[size_t(index)] = a.line;
+    // A scan may have added to the line while the dialog was open.
+    const std::optional<size_t> at = stocktransfer::lineNow(m_lines, size_t(index), line);
+    if (a.kind == TransferStockDialog::Answer::Kind::Delete) {
+        if (at) m_lines.erase(m_lines.begin() + std::ptrdiff_t(*at));
+    } else if (at) {
+        m_lines[*at] = stocktransfer::editedLine(line, m_lines[*at], a.line);
+    } else {
+        m_lines.push_back(a.line);
+    }
     redrawLines();
     emit redrawn();
 }

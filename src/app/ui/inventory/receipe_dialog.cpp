@@ -96,6 +96,10 @@ ReceipeDialog::ReceipeDialog(ReceipeStockPojo item, bool isEdit, const QString &
         o.ctrl = m_price;
         o.textInputType = KeyboardKind::Decimal;
         o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
+        o.validatorFun = [](const QString &t) -> std::optional<QString> {
+            if (auto key = recipedlg::priceError(t)) return trevko::tr(*key);
+            return std::nullopt;
+        };
         auto *price = new TrevkoTextField(tr_("txt_price") + QLatin1Char('/') + tr_("txt_qty"), std::move(o));
         price->setObjectName(QStringLiteral("priceField"));
         col->addWidget(price);

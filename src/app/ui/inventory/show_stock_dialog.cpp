@@ -145,6 +145,18 @@ void ShowStockDialog::build()
         m_col->addWidget(info);
         m_col->addSpacing(12);
     }
+    if (m_unstored) {
+        auto *note = new QLabel(tr_("item_not_stored_locally"));
+        note->setObjectName(QStringLiteral("notStoredNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(ColorHelper::REDCLR())));
+        m_col->addWidget(note);
+        m_col->addSpacing(10);
+        auto *again = new TrevkoButton(tr_("try_again"), [this] { storeUpdated(); });
+        again->setObjectName(QStringLiteral("storeAgainBtn"));
+        m_col->addWidget(again);
+        return;
+    }
     const bool price = cashierstock::mayChangePrice(m_perm);
     const bool stock = cashierstock::mayAddStock(m_perm);
     if (price || stock) {
@@ -225,16 +237,33 @@ QCoro::Task<void> ShowStockDialog::submitData(std::optional<QString> price, std:
     const Json reply = co_await dataAPI::cashierAction(this, m_mode, itemId, price, stock);
     if (!self) co_return;
     m_sending = false;
-    if (const std::optional<Json> updated = cashierstock::updatedItem(reply)) {
-        try {
-            // Only the columns the server sent: a partial answer blanks nothing.
-            DBDishes::updateFromServer(*updated, OutletHelper().isDravo());
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "stock dialog: item not stored:" << e.what();
-        }
-        trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
+    if (std::optional<Json> updated = cashierstock::updatedItem(reply)) {
+        m_unstored = std::move(updated);
+        storeUpdated();
         co_return;
     }
     if (reply.is_object() && reply.contains("message") && !reply["message"].is_null())
         ApiResponse().showMsg(this, rec::textForm(reply["message"]));
+}
+
+void ShowStockDialog::storeUpdated()
+{
+    if (!m_unstored) return;
+    bool stored = false;
+    try {
+        // Only the columns the server sent: a partial answer blanks nothing.
+        stored = DBDishes::updateFromServer(*m_unstored, OutletHelper().isDravo());
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "stock dialog: item not stored:" << e.what();
+    }
+    if (stored) {
+        m_unstored.reset();
+        trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
+        return;
+    }
+    // The server has the change and billing would go on with the old row:
+    // say so, and keep the answer to write it again (sending the change
+    // again would add the stock twice).
+    ApiResponse().showMsg(this, tr_("item_not_stored_locally"));
+    build();
 }

@@ -3,7 +3,8 @@
 // the billing screen's lists: the item's stock as this device holds it and,
 // where the outlet allows it and the cart is empty, a new selling price or
 // stock to add. A change goes to the server ("cashier_action"); its answer
-// updates the item's row, and the dialog closes with "updated".
+// updates the item's row, and the dialog closes with "updated". When the row
+// cannot be written the dialog says so and offers to write it again.
 
 #include "model/dish_pojo.h"
 #include "rules/cashier_stock.h"
@@ -37,6 +38,12 @@ public:
     QCoro::Task<void> submitData(std::optional<QString> price, std::optional<QString> stock);
     void submitPrice();
     void submitStock();
+    // The server's item of a stored change that this till could not write
+    // yet; the dialog then offers to write it again instead of a new change.
+    const std::optional<Json> &unstoredItem() const { return m_unstored; }
+    // Writes the server's item over the item's row; closes with "updated"
+    // once it is stored.
+    void storeUpdated();
 
 private:
     void getData();
@@ -52,4 +59,5 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_col = nullptr;
     bool m_sending = false;
+    std::optional<Json> m_unstored;
 };
