@@ -4,6 +4,7 @@
 
 #include "inventory_fixture.h"
 
+#include "support/fake_camera_scanner.h"
 #include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/inventory/add_inv_confirmation_dialog.h"
@@ -378,29 +379,17 @@ TEST_F(DocumentScreens, StockInWithoutChoosingASupplier)
 // a cancelled scan ("-1") adds nothing.
 TEST_F(DocumentScreens, CameraScanAddsTheScannedItem)
 {
-    auto answers = std::make_shared<QStringList>(QStringList{QStringLiteral("-1"), QStringLiteral("8900000000043")});
-    RouteGenerator::registerScreen(QStringLiteral("BarcodeScannerUI"), [answers](const RouteTarget &) {
-        auto page = std::make_unique<QWidget>();
-        QPointer<QWidget> self(page.get());
-        const QString code = answers->isEmpty() ? QString() : answers->takeFirst();
-        QMetaObject::invokeMethod(
-            page.get(),
-            [self, code] {
-                if (self) trevkoNav::pop(self, QVariant(code));
-            },
-            Qt::QueuedConnection);
-        return page;
-    });
+    FakeCameraScanner camera;
+    camera.codes = {QStringLiteral("-1"), QStringLiteral("8900000000043")};
     auto *s = open<AddStockScreen>("AddItemStock");
     ASSERT_NE(s, nullptr);
     tap(child(s, QStringLiteral("cameraScan")));
-    ASSERT_TRUE(testenv::waitUntil([&] { return answers->size() == 1 && nav->topPage() == s; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return camera.codes.size() == 1 && nav->topPage() == s; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(s->stockLines().empty());
     tap(child(s, QStringLiteral("cameraScan")));
     ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
     EXPECT_EQ(*s->stockLines()[0].stockItemId, "43");
-    RouteGenerator::registerScreen(QStringLiteral("BarcodeScannerUI"), {});
 }
 
 // --- stock request --------------------------------------------------------------------

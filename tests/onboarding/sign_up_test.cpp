@@ -17,7 +17,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QVariantAnimation>
+
+#include <coroutine>
 
 namespace {
 
@@ -231,6 +235,134 @@ TEST_F(SignUpTest, CityOnlyFromTheSearchAndTypedWhenItIsOff)
     EXPECT_EQ(editOf(screen.data(), "city")->text(), "Pune");
     QCoreApplication::processEvents();
     EXPECT_FALSE(DialogScript::opened().contains("PlacesSearchDialog"));
+}
+
+namespace {
+
+// A places client whose answers the test hands over, one call at a time.
+class HeldPlaces final : public PlacesClient {
+public:
+    struct Call {
+        QString input;
+        std::vector<PlaceSuggestion> answer;
+        bool answered = false;
+        std::coroutine_handle<> waiter;
+    };
+    HeldPlaces() { PlacesClient::install(this); }
+    ~HeldPlaces() override { PlacesClient::install(nullptr); }
+    QCoro::Task<std::vector<PlaceSuggestion>> autocomplete(QString, QString input, PlacesQuery) override
+    {
+        auto call = std::make_shared<Call>();
+        call->input = input;
+        calls.push_back(call);
+        struct Answer {
+            Call *c;
+            bool await_ready() const noexcept { return c->answered; }
+            void await_suspend(std::coroutine_handle<> h) noexcept { c->waiter = h; }
+            void await_resume() const noexcept {}
+        };
+        co_await Answer{call.get()};
+        co_return call->answer;
+    }
+    QCoro::Task<std::optional<PlaceDetails>> details(QString, QString, QString) override { co_return std::nullopt; }
+    void answer(size_t i, std::vector<PlaceSuggestion> found)
+    {
+        calls.at(i)->answer = std::move(found);
+        calls.at(i)->answered = true;
+        if (auto h = std::exchange(calls.at(i)->waiter, {})) h.resume();
+    }
+    std::vector<std::shared_ptr<Call>> calls;
+};
+
+QStringList descriptions(const PlacesSearchDialog *d)
+{
+    QStringList out;
+    for (const PlaceSuggestion &s : d->suggestions()) out << s.description;
+    return out;
+}
+
+} // namespace
+
+// Every places request is billed: the search asks once the typing has
+// paused, for two characters or more, and an answer to an older text never
+// replaces a newer one.
+TEST_F(SignUpTest, CitySearchAsksOncePerPauseInTyping)
+{
+    using std::chrono::milliseconds;
+    const milliseconds pause = PlacesSearchDialog::kTypingPause;
+    open();
+    ASSERT_TRUE(typesLoaded());
+    clock.setAutoAdvance(false);
+    auto place = screen->getplace();
+    PlacesSearchDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        auto *h = DialogHost::topmost(nullptr);
+        d = h ? qobject_cast<PlacesSearchDialog *>(h->content()) : nullptr;
+        return d && d->isVisible();
+    }));
+    QLineEdit *field = d->searchField();
+    const auto inputs = [&] {
+        QStringList out;
+        for (const auto &r : server.requestsTo("maps/api/place/autocomplete/json"))
+            out << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("input");
+        return out;
+    };
+    const auto retype = [&](const char *text) {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    };
+
+    // One letter is not asked for, however long the pause.
+    QTest::keyClicks(field, "B");
+    clock.advance(pause * 2);
+    // A word typed in one go is asked for once, when the pause is over.
+    QTest::keyClicks(field, "engaluru");
+    clock.advance(pause - milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(inputs().isEmpty());
+    clock.advance(milliseconds(1));
+    ASSERT_TRUE(waitForRequests("maps/api/place/autocomplete/json"));
+    EXPECT_EQ(inputs(), QStringList{"Bengaluru"});
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->suggestions().size() == 2; }));
+
+    // Breaks shorter than the pause ask for nothing on the way.
+    retype("Mys");
+    EXPECT_TRUE(d->suggestions().empty()) << "an emptied search shows nothing at once";
+    clock.advance(pause / 2);
+    QTest::keyClicks(field, "ore");
+    clock.advance(pause / 2);
+    clock.advance(pause / 2);
+    ASSERT_TRUE(waitForRequests("maps/api/place/autocomplete/json", 2));
+    EXPECT_EQ(inputs(), (QStringList{"Bengaluru", "Mysore"}));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->suggestions().size() == 2; }));
+
+    // Back to one letter: the list empties and nothing is asked.
+    retype("M");
+    EXPECT_TRUE(d->suggestions().empty());
+    EXPECT_EQ(d->list()->count(), 0);
+    clock.advance(pause * 2);
+
+    // An answer that comes after a newer text's is dropped.
+    HeldPlaces held;
+    retype("Pu");
+    clock.advance(pause);
+    ASSERT_TRUE(testenv::waitUntil([&] { return held.calls.size() == 1; }));
+    QTest::keyClicks(field, "ne");
+    clock.advance(pause);
+    ASSERT_TRUE(testenv::waitUntil([&] { return held.calls.size() == 2; }));
+    EXPECT_EQ(held.calls[0]->input, "Pu");
+    EXPECT_EQ(held.calls[1]->input, "Pune");
+    // The answer is taken in as it comes (nothing queued), so the older
+    // one below is looked at before the check after it.
+    held.answer(1, {{"p-pnq", "Pune, Maharashtra, India"}});
+    ASSERT_EQ(descriptions(d), QStringList{"Pune, Maharashtra, India"});
+    held.answer(0, {{"p-pny", "Puducherry, India"}, {"p-prl", "Purulia, West Bengal, India"}});
+    EXPECT_EQ(descriptions(d), QStringList{"Pune, Maharashtra, India"});
+    EXPECT_EQ(inputs(), (QStringList{"Bengaluru", "Mysore"}));
+
+    DialogHost::topmost(nullptr)->closeWith(std::nullopt);
+    testenv::run(std::move(place));
 }
 
 TEST_F(SignUpTest, PlacesKeyComesFromTheInstallationWhenNotStored)

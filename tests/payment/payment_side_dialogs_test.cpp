@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void shot(QWidget *w, const char *name)
@@ -494,6 +496,83 @@ TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)
     EXPECT_FALSE(testenv::waitUntil([&] { return closed; }, 50));
     QTest::keyClick(d, Qt::Key_Return);
     EXPECT_TRUE(testenv::waitUntil([&] { return closed; }));
+}
+
+// A dialog's content drawn over a screen of one colour, with no background
+// but what its parts paint themselves.
+QImage seenOver(QWidget *content, const QColor &beneath)
+{
+    QImage img(content->size(), QImage::Format_ARGB32);
+    img.fill(beneath);
+    content->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
+// The dialogs that fill the window are pages of their own: none of their
+// parts (the totals strip under the title, the footer, the gaps between the
+// amounts) lets the dimmed billing screen beneath show through.
+TEST_F(Success, FullWindowDialogsLetNothingBeneathShowThrough)
+{
+    FakeBillingScreen billing;
+    KeyConst::saveVal("tcust", false);
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card")});
+    AppConst::dishorederlist = {cartLine("1", "1", "100")};
+    saledialogs::OrderSuccessArgs done;
+    done.orderRecord = record;
+    done.orderAction = QStringLiteral("takeaway");
+    done.deductStock = false;
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        std::function<bool(QWidget *)> drawn;
+    };
+    const Case cases[] = {
+        {"payment_dialog_over_screen",
+         [&] {
+             auto args = std::make_shared<PaymentArgs>();
+             args->action = QStringLiteral("takeaway");
+             PaymentDialog::open(&window, args);
+         },
+         [](QWidget *c) {
+             auto *d = qobject_cast<PaymentDialog *>(c);
+             return d && d->ready();
+         }},
+        {"order_success_over_screen", [&] { OrderSuccessDialog::open(&window, done); },
+         [](QWidget *c) {
+             auto *d = qobject_cast<OrderSuccessDialog *>(c);
+             return d && d->openingDone();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        DialogHost *host = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            host = DialogHost::topmost(&window);
+            return host && host->isVisible() && c.drawn(host->content());
+        }));
+        shot(host, c.name);
+        QWidget *content = host->content();
+        const QImage red = seenOver(content, Qt::red);
+        const QImage blue = seenOver(content, Qt::blue);
+        ASSERT_FALSE(red.isNull());
+        int through = 0;
+        QPoint first;
+        for (int y = 0; y < red.height(); ++y)
+            for (int x = 0; x < red.width(); ++x)
+                if (red.pixel(x, y) != blue.pixel(x, y)) {
+                    if (through == 0) first = QPoint(x, y);
+                    ++through;
+                }
+        // The first named part there, for the message.
+        QWidget *part = through ? content->childAt(first) : nullptr;
+        while (part && part != content && part->objectName().isEmpty()) part = part->parentWidget();
+        EXPECT_EQ(through, 0) << "first at " << first.x() << "," << first.y() << " in "
+                              << (part ? part->objectName().toStdString() : std::string("?"));
+        host->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return DialogHost::openHosts().isEmpty(); }));
+    }
+    AppConst::dishorederlist.clear();
 }
 
 TEST_F(Side, DiscountKeypadHoldsThePercentageAt100)

@@ -375,3 +375,42 @@ TEST_F(SignInForms, EnterInTheDeviceCodeFieldSignsIn)
         EXPECT_EQ(server.requestsTo("device_code_login").size(), before + 1);
     }
 }
+
+// Enter in either field of the sign-in form does what the sign-in button
+// does: the empty field is reported and nothing sent, or the form signs in.
+TEST_F(SignInForms, EnterInEitherSignInFieldSignsIn)
+{
+    server.setReply("admin_app_login", Reply::json(Json{{"success", 0}, {"message", "Wrong password"}}));
+    struct Case {
+        const char *field;
+        int key;
+    };
+    const Case cases[] = {{"password", Qt::Key_Return}, {"password", Qt::Key_Enter},
+                          {"userName", Qt::Key_Return}, {"userName", Qt::Key_Enter}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.key));
+        nav.pushNamedAndRemoveAll("Login");
+        auto *login = top<LoginScreen>();
+        ASSERT_NE(login, nullptr);
+        auto *edit = login->findChild<TrevkoBoxedField *>(c.field)->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        const size_t before = server.requestsTo("admin_app_login").size();
+        type(login, "userName", "owner");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(c.key));
+        EXPECT_EQ(errorOf(login, "password"), tr("empty_password"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.requestsTo("admin_app_login").size(), before);
+
+        type(login, "password", "s3cret");
+        edit->setFocus();
+        feedback.events.clear();
+        QTest::keyClick(edit, Qt::Key(c.key));
+        ASSERT_TRUE(waitForRequests("admin_app_login", before + 1));
+        EXPECT_EQ(server.requestsTo("admin_app_login").back().field("username"), "owner");
+        EXPECT_EQ(server.requestsTo("admin_app_login").back().field("password"), "s3cret");
+        ASSERT_TRUE(settle([&] { return !feedback.toasts().empty(); }));
+        EXPECT_EQ(feedback.toasts().back(), "Wrong password");
+        EXPECT_EQ(server.requestsTo("admin_app_login").size(), before + 1);
+    }
+}

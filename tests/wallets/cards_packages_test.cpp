@@ -8,12 +8,15 @@
 #include "screens/customer/add_card_membership.h"
 #include "screens/customer/cust_pack_screen.h"
 #include "screens/customer/edit_card_screen.h"
+#include "screens/scanner/barcode_scanner_ui.h"
+#include "support/fake_camera_scanner.h"
 #include "ui/common/item_master_theme.h"
-#include "ui/common/not_available_screen.h"
 #include "ui/common/trevko_check_box.h"
 #include "ui/common/trevko_date_picker.h"
 
+#include <QCameraDevice>
 #include <QKeyEvent>
+#include <QMediaDevices>
 
 using namespace walletfix;
 
@@ -175,16 +178,52 @@ TEST_F(AddCard, AChosenCustomerGetsTheCardAloneAndTheFormStartsAgain)
     EXPECT_EQ(s->searchText()->text(), "Meera");
 }
 
+// The scan opens the camera scanner page: the code read becomes the card
+// number; a cancelled scan leaves the number as it was.
 TEST_F(AddCard, AScannedCodeBecomesTheCardNumber)
 {
+    FakeCameraScanner camera;
     AddCardMembership *s = open();
+    ASSERT_NE(s, nullptr);
+    const int depth = nav->depth();
+    struct Case {
+        const char *read; // what the camera scanner answers
+        const char *card; // the card number after the scan
+    };
+    const Case cases[] = {{"DM-77 01", "DM-77 01"}, {CameraScanner::kCancelled, "DM-77 01"}, {"DM-9", "DM-9"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.read);
+        const size_t scans = camera.lineColors.size();
+        camera.codes.push_back(QString::fromLatin1(c.read));
+        auto scan = startVoid(s->scan());
+        ASSERT_TRUE(testenv::waitUntil([&] { return scan->done; }));
+        EXPECT_EQ(camera.lineColors.size(), scans + 1);
+        EXPECT_EQ(nav->topPage(), s);
+        EXPECT_EQ(nav->depth(), depth);
+        EXPECT_EQ(fieldText(s, "cardNumber"), c.card);
+    }
+    EXPECT_EQ(camera.lineColors.back(), QColor("#ff6666"));
+    EXPECT_EQ(camera.cancelLabels.back(), "Cancel");
+}
+
+// Without a camera the viewfinder says so; its Cancel closes the scanner
+// page with nothing.
+TEST_F(AddCard, WithoutACameraTheScanSaysSoAndChangesNothing)
+{
+    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
+    AddCardMembership *s = open();
+    ASSERT_NE(s, nullptr);
+    typeInto(s, "cardNumber", QStringLiteral("DM5"));
     auto scan = startVoid(s->scan());
-    auto *scanner = page<NotAvailableScreen>();
-    ASSERT_NE(scanner, nullptr);
-    EXPECT_EQ(scanner->routeName(), "ScanBarcode");
-    nav->pop(QVariant(QStringLiteral("DM-77 01")));
+    ASSERT_NE(page<BarcodeScannerUI>(), nullptr);
+    EXPECT_EQ(labelText(nav->topPage(), "scanning"), "Scanning...");
+    QWidget *view = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (view = window->findChild<QWidget *>("cameraViewfinder")) != nullptr; }));
+    EXPECT_EQ(view->findChild<QLabel *>("message")->text(), "No camera found");
+    click(view, "cancel");
     ASSERT_TRUE(testenv::waitUntil([&] { return scan->done; }));
-    EXPECT_EQ(fieldText(s, "cardNumber"), "DM-77 01");
+    EXPECT_EQ(nav->topPage(), s);
+    EXPECT_EQ(fieldText(s, "cardNumber"), "DM5");
 }
 
 namespace {
@@ -218,9 +257,9 @@ TEST_F(EditCard, OnlyLettersAndDigitsAreTypedAScanIsTakenWhole)
     QApplication::sendEvent(shown<TrevkoTextField>(s, "cardNumber")->lineEdit(), &accent);
     typeInto(s, "cardNumber", QStringLiteral("9Z"));
     EXPECT_EQ(s->cardNumber()->text(), "DM10019Z");
+    FakeCameraScanner camera;
+    camera.codes.push_back(QStringLiteral("AB-12 é"));
     auto scan = startVoid(s->scan());
-    ASSERT_NE(page<NotAvailableScreen>(), nullptr);
-    nav->pop(QVariant(QStringLiteral("AB-12 é")));
     ASSERT_TRUE(testenv::waitUntil([&] { return scan->done; }));
     EXPECT_EQ(s->cardNumber()->text(), "AB-12 é");
     shot(s, "edit_card");

@@ -286,6 +286,9 @@ QWidget *LoginScreen::loginFormPanel()
                               false, true, [this](const QString &t) { m_password = t; }, panel);
     pwd->setObjectName(QStringLiteral("password"));
     col->addWidget(pwd);
+    // Enter in either field signs in, as the button does.
+    for (TrevkoLineEdit *edit : {user->lineEdit(), pwd->lineEdit()})
+        if (edit) connect(edit, &QLineEdit::returnPressed, this, &LoginScreen::submit);
 
     auto *forgot = new QPushButton(signIn::tr(QStringLiteral("admin_forgot_password")), panel);
     forgot->setObjectName(QStringLiteral("forgotPassword"));

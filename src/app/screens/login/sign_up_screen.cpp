@@ -162,7 +162,13 @@ QCoro::Task<void> PlacesSearchDialog::lookUp(QString text)
     QPointer<PlacesSearchDialog> self(this);
     const int generation = ++m_generation;
     std::vector<PlaceSuggestion> found;
-    if (!text.trimmed().isEmpty()) found = co_await PlacesClient::current().autocomplete(m_key, text, m_query);
+    // Every request is billed: ask only for a text of some length that the
+    // typing has rested on, not for each key on the way.
+    if (text.trimmed().size() >= kMinLetters) {
+        co_await Clock::current().delay(kTypingPause);
+        if (!self || generation != m_generation) co_return;
+        found = co_await PlacesClient::current().autocomplete(m_key, text, m_query);
+    }
     // A slow answer to an older text never replaces a newer one.
     if (!self || generation != m_generation) co_return;
     m_shown = std::move(found);

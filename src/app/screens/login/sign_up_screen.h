@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,10 @@ class PlacesSearchDialog : public QFrame {
     Q_OBJECT
 public:
     PlacesSearchDialog(QString apiKey, PlacesQuery query, QWidget *parent = nullptr);
+    // The suggestions are asked for once the typing has paused this long
+    // (on the app's Clock), for a text of at least kMinLetters characters.
+    static constexpr std::chrono::milliseconds kTypingPause{350};
+    static constexpr int kMinLetters = 2;
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     const std::vector<PlaceSuggestion> &suggestions() const { return m_shown; }

@@ -218,7 +218,12 @@ void DialogHost::fillWindow()
 {
     if (layout()) layout()->setContentsMargins(0, 0, 0, 0);
     fitToWindow();
-    if (m_content) m_content->setMinimumSize(size());
+    if (!m_content) return;
+    m_content->setMinimumSize(size());
+    // A page over the whole window, in the window background: parts that
+    // paint nothing of their own (a strip, a footer) would otherwise show
+    // the dimmed screen beneath.
+    m_content->setAutoFillBackground(true);
 }
 
 void DialogHost::fitToWindow()
