@@ -465,6 +465,45 @@ TEST_F(ServerOrdersTest, OnlineGridCardsAndChips)
     EXPECT_EQ(s->detailPane(), nullptr);
 }
 
+TEST_F(ServerOrdersTest, ACardsActionOnARefusedFetchKeepsTheCardsOrder)
+{
+    // The detail fetch before the action is refused: the action goes on with
+    // the card's order, on its own channel.
+    struct Case {
+        const char *name;
+        const char *order;
+        const char *endpoint;
+    };
+    const Case cases[] = {
+        {"zomato", R"({"order_id":"301","order_no":"Z-301","order_type":"zomato","status":"1","grand_total":"480"})",
+         "online_order_update_status"},
+        {"urban_piper", R"({"order_id":"302","order_no":"S-302","order_type":"urban_piper","status":"1","grand_total":"250"})",
+         "outlet_online_order_update_status"},
+    };
+    server.setReply("get_delivery_order_details", Reply::json(J(R"({"success":0,"message":"not found"})")));
+    for (const char *e : {"online_order_update_status", "outlet_online_order_update_status", "delivery_update_status"})
+        server.setReply(QString::fromLatin1(e), Reply::json(J(R"({"success":1})")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("get_orders_list_new", Reply::json(Json::array({J(c.order)})));
+        push(QStringLiteral("OnlineOrderList"));
+        auto *s = qobject_cast<OnlineOrderListScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        const QString id = QString::fromStdString(J(c.order)["order_id"].get<std::string>());
+        QWidget *card = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (card = find<QWidget>(s, "card_" + id)) != nullptr; }));
+        click(card, "status_ready");
+        ASSERT_TRUE(testenv::waitUntil([&] { return count(QString::fromLatin1(c.endpoint)) == 1; }));
+        EXPECT_EQ(count("get_delivery_order_details"), 1);
+        EXPECT_EQ(count("delivery_update_status"), 0);
+        const Fields f = lastForm(QString::fromLatin1(c.endpoint));
+        EXPECT_EQ(field(f, "order_id"), id);
+        EXPECT_EQ(field(f, "new_state"), "7");
+        nav.pop();
+    }
+}
+
 TEST_F(ServerOrdersTest, SaleReturnRecordsTheRefundAndPrintsTheNoteOnItsOwn)
 {
     server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"1":"1"}})")));
