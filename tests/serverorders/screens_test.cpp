@@ -629,6 +629,47 @@ TEST_F(ServerOrdersTest, UpdateOrderHandsTheRemainingLinesToTheRepricing)
     EXPECT_EQ(r.payload()["order_detail_ids"], "L2");
 }
 
+TEST_F(ServerOrdersTest, UpdateOrderSumsTaxesWithoutIdByNameAndRateApart)
+{
+    struct Case {
+        const char *name;
+        const char *taxA;
+        const char *taxB;
+        std::vector<QString> summed; // name(rate)=value
+    };
+    const Case cases[] = {
+        {"name and rate would glue alike", R"({"tax_name":"GST1","tax_per":"8","tax_value":"8.00"})",
+         R"({"tax_name":"GST","tax_per":"18","tax_value":"18.00"})", {"GST1(8)=8.00", "GST(18)=18.00"}},
+        {"same name and rate", R"({"tax_name":"VAT","tax_per":"5","tax_value":"5.00"})",
+         R"({"tax_name":"VAT","tax_per":"5","tax_value":"2.50"})", {"VAT(5)=7.5"}},
+        {"same name, other rate", R"({"tax_name":"VAT","tax_per":"5","tax_value":"5.00"})",
+         R"({"tax_name":"VAT","tax_per":"12","tax_value":"12.00"})", {"VAT(5)=5.00", "VAT(12)=12.00"}},
+    };
+    updateAnswer = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        repricing.reset();
+        const std::string json = std::string(R"({"order_id":"79","grand_total":"330.00","order_details":[
+            {"orderdetailid":"A","dishname":"Rice","quantity":"1","price":"108.00","price_without_tax":"100.00","taxes_data":[)")
+            + c.taxA + R"(]},
+            {"orderdetailid":"B","dishname":"Dal","quantity":"1","price":"118.00","price_without_tax":"100.00","taxes_data":[)"
+            + c.taxB + R"(]},
+            {"orderdetailid":"C","dishname":"Water","quantity":"1","price":"20.00","price_without_tax":"20.00"}]})";
+        UpdateOrderScreen s(Order_DetailPojo::fromJson(Json::parse(json)), QStringLiteral("79"));
+        s.setParent(&window);
+        s.resize(800, 1000);
+        s.show();
+        tap(find<QWidget>(&s, "row_C"));
+        ASSERT_EQ(s.ticked(), QStringList{"C"});
+        (void)s.onContinue();
+        ASSERT_TRUE(testenv::waitUntil([&] { return repricing.has_value(); }));
+        std::vector<QString> got;
+        for (const Tax &t : repricing->taxes)
+            got.push_back(t.taxName.value_or("") + "(" + t.taxPer.value_or("") + ")=" + t.taxValue.value_or(""));
+        EXPECT_EQ(got, c.summed);
+    }
+}
+
 TEST_F(ServerOrdersTest, UpdateOrderOfEveryLineIsTheCancel)
 {
     const Order_DetailPojo order = Order_DetailPojo::fromJson(J(R"({"order_id":"78","grand_total":"20",
