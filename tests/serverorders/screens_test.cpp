@@ -177,6 +177,24 @@ TEST_F(ServerOrdersTest, DetailShowsTheOrder)
     EXPECT_TRUE(testenv::waitUntil([] { return !DialogScript::hasPending(QStringLiteral("OrderActionSheet")); }));
 }
 
+TEST_F(ServerOrdersTest, EveryAmountOfTheBreakdownCarriesTheCurrency)
+{
+    Json order = J(kOrder);
+    order["rounding_json"] = R"({"cash_rounding":"0.4"})";
+    order["packaging_charge"] = "5";
+    order["tip"] = R"({"tip_amount":"15"})";
+    const std::string reply = order.dump();
+    OrderDetailScreen *s = openDetail(reply.c_str());
+    click(s, "breakdownToggle");
+    const std::vector<QString> rows = calRows(s, "breakdown");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), tr("cash_rounding") + "=Rs 0.40"), rows.end());
+    ASSERT_GE(rows.size(), 5u); // subtotal, tax, packaging, rounding, tip
+    for (const QString &row : rows) {
+        const QString amount = row.section(QLatin1Char('='), -1);
+        EXPECT_TRUE(amount.startsWith(QStringLiteral("Rs "))) << row.toStdString();
+    }
+}
+
 TEST_F(ServerOrdersTest, DetailViewsOfAFailedLoad)
 {
     server.setReply("get_order_details", Reply::json(J(R"({"success":0,"message":"No such order"})")));

@@ -155,11 +155,8 @@ std::vector<SummaryRow> breakdownRows(const Order_DetailPojo &o, const QString &
         const std::optional<double> s = number(*o.serviceCharge);
         if (s && *s != 0) out.push_back(row(tr(QStringLiteral("service_charge")), *o.serviceCharge));
     }
-    if (!roundingText.isEmpty()) {
-        SummaryRow r = row(tr(QStringLiteral("cash_rounding")), roundingText);
-        r.plainValue = true; // already formatted
-        out.push_back(r);
-    }
+    // Formatted already; shown behind the currency like every other amount.
+    if (!roundingText.isEmpty()) out.push_back(row(tr(QStringLiteral("cash_rounding")), roundingText));
     if (!blank(o.redeemPoints)) {
         const Json p = deliveryorder::decodeText(*o.redeemPoints);
         if (p.is_object()) {
