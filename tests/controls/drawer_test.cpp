@@ -101,8 +101,8 @@ protected:
 };
 
 const QStringList kAlways{"item_cash_in",  "item_cash_out", "item_bank_transfer", "item_orders",
-                          "item_local_orders", "notice_board", "executive_sales_summary", "estimate_order",
-                          "item_master", "item_sync", "item_end_day"};
+                          "item_local_orders", "cancel_order_kot", "notice_board", "executive_sales_summary",
+                          "estimate_order", "item_master", "item_sync", "item_end_day"};
 
 } // namespace
 
@@ -122,7 +122,7 @@ TEST_F(DrawerTest, StartingEntriesBeforeTheSettingsAreRead)
     auto *d = new HomeDrawer(window.get(), {}, {}, {});
     d->show();
     EXPECT_EQ(keys(d), (QStringList{"item_cash_in", "item_cash_out", "item_bank_transfer", "item_orders",
-                                    "item_local_orders", "notice_board", "executive_sales_summary", "item_master",
+                                    "item_local_orders", "cancel_order_kot", "notice_board", "executive_sales_summary", "item_master",
                                     "item_sync", "item_end_day", "item_device_summary", "txt_settings", "item_queue",
                                     "item_customer", "item_logout"}));
     EXPECT_EQ(d->findChild<QWidget *>("supportCard"), nullptr);
@@ -189,6 +189,33 @@ TEST_F(DrawerTest, EntryVisibilityFollowsTheSettings)
     std::unique_ptr<HomeDrawer> d(openDrawer());
     for (const auto &e : d->entries())
         if (e.key == "item_add_new_membership_card") { EXPECT_EQ(e.label, "Club Card"); }
+}
+
+TEST_F(DrawerTest, OrderEntriesOpenTheOnlineAndCancelledKitchenOrderLists)
+{
+    // The online order list is offered with online ordering on, beside the
+    // server's order list; the cancelled kitchen orders always, beside the
+    // device's orders.
+    KeyConst::saveVal("online_order", false);
+    std::unique_ptr<HomeDrawer> off(openDrawer());
+    EXPECT_FALSE(keys(off.get()).contains("online_order"));
+    KeyConst::saveVal("online_order", true);
+    QPointer<HomeDrawer> d = openDrawer();
+    const QStringList k = keys(d);
+    ASSERT_TRUE(k.contains("online_order"));
+    EXPECT_EQ(k.indexOf("online_order"), k.indexOf("item_orders") + 1);
+    EXPECT_EQ(k.indexOf("cancel_order_kot"), k.indexOf("item_local_orders") + 1);
+    for (const auto &e : d->entries()) {
+        if (e.key == "online_order") EXPECT_EQ(e.label, trevko::tr("online_order"));
+        if (e.key == "cancel_order_kot") EXPECT_EQ(e.label, trevko::tr("cancel_order_kot"));
+    }
+    d->show();
+    QTest::mouseClick(d->findChild<QWidget *>("entry_online_order"), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    tap(openDrawer(), "cancel_order_kot");
+    ASSERT_EQ(routes.size(), 2u);
+    EXPECT_EQ(routes[0].name, "OnlineOrderList");
+    EXPECT_EQ(routes[1].name, "CancelKOTs");
 }
 
 TEST_F(DrawerTest, UpdateEntryComesFirstWithTheAnnouncedVersion)

@@ -6,6 +6,8 @@
 
 #include "screens/orders/delivery_detail_screen.h"
 #include "support/recording_launcher.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/orderactions/dispatch_dialog.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/order_items_ui.h"
 #include "ui/placeorder/payment_dialog_openers.h"
@@ -127,6 +129,50 @@ TEST_F(DetailTest, NewZomatoOrderWithRider)
     tap(phoneRow);
     ASSERT_TRUE(testenv::waitUntil([&] { return !launcher.opened.isEmpty(); }));
     EXPECT_EQ(launcher.opened, QStringList{"tel:9000012345"});
+}
+
+TEST_F(DetailTest, RiderInformationOfAnOrderWithARider)
+{
+    // Offered where the screen shows a rider, and only there.
+    struct Case {
+        const char *name;
+        const char *reply;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no rider", R"({"success":1,"order_no":"D-1","order_type":"delivery","status":"5","driver_id":"0"})", false},
+        {"rider by name", R"({"success":1,"order_no":"D-2","order_type":"delivery","status":"5","driver_name":"Ravi"})", true},
+        {"rider by status only",
+         R"({"success":1,"order_no":"D-3","order_type":"zomato","status":"1","rider_status":"[{\"status\":\"assigned\"}]"})", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.reply);
+        EXPECT_EQ(has("action_rider_info"), c.offered);
+    }
+
+    // The rider's check goes with the order's number and the customer's phone.
+    server.setReply("rider_mask_check", Reply::json({{"success", 1}}));
+    server.setReply("rider_body_temperature", Reply::json({{"success", 1}}));
+    DeliveryDetailScreen *d = open(kZomato);
+    auto *button = find<QPushButton>(d, "action_rider_info");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), tr("update_rider_info").toUpper());
+    button->click();
+    RiderDialog *rider = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        DialogHost *h = DialogHost::topmost(nullptr);
+        return h && (rider = qobject_cast<RiderDialog *>(h->content())) != nullptr;
+    }));
+    rider->temperatureField()->setText(QStringLiteral("98.4"));
+    (void)rider->updateData();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("rider_body_temperature").size() == 1; }));
+    EXPECT_EQ(server.requestsTo("rider_mask_check").front().field("order_id"), "DM-Z-5103");
+    const auto temp = server.requestsTo("rider_body_temperature").front();
+    EXPECT_EQ(temp.field("order_id"), "DM-Z-5103");
+    EXPECT_EQ(temp.field("phone"), "+91 99000 17391");
+    EXPECT_EQ(temp.field("temp"), "98.4");
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogHost::topmost(nullptr) == nullptr; }));
 }
 
 TEST_F(DetailTest, OtpOfTheExtraJsonWins)

@@ -1,8 +1,10 @@
 // The demo outlet's delivery and online orders, read back with the program's
 // request library, records and rules: the lists the delivery screens page
-// through, a status change kept by the outlet, the new-order count, and the
-// free-of-charge, cancelled-ticket and order-history lists.
+// through, a status change kept by the outlet, the new-order count, the
+// free-of-charge, cancelled-ticket and order-history lists, online ordering
+// and the rider's health check.
 #include "apis/api_service.h"
+#include "apis/authentication_api.h"
 #include "apis/order_api.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
@@ -165,4 +167,34 @@ TEST_F(DemoDeliveryTest, FreeOfChargeCancelledTicketsAndHistory)
         if (deliveryorder::custOrderDue(CustOrderPojo::fromJson(e))) due = true;
     EXPECT_TRUE(due); // a part-paid sale shows what is still owed
     EXPECT_TRUE(testenv::run(orderAPI::customerorderHistory("999")).empty());
+}
+
+TEST_F(DemoDeliveryTest, OnlineOrderingIsOnAndTheRiderCheckWantsAReading)
+{
+    auto shop = outlet();
+    // Both the sign-in and the start-up check say online ordering is on, so
+    // the till keeps it on and offers the online order list.
+    const DeviceCode signIn = testenv::run(authenticationAPI::deviceCodeLogin(nullptr, QStringLiteral("DEMO01")));
+    ASSERT_TRUE(signIn.restaurant);
+    EXPECT_EQ(signIn.restaurant->urbanpiperStatus, "on");
+    KeyConst::saveString("restaurant_user_name", QStringLiteral("asha"));
+    EXPECT_EQ(testenv::run(authenticationAPI::checkMembership()).urbanpiperStatus, "on");
+
+    // The dispatched order has its rider, whose check the detail offers.
+    const Order_DetailPojo dispatched = Order_DetailPojo::fromJson(testenv::run(orderAPI::orderDeliveryDetail("5105")));
+    EXPECT_FALSE(dispatched.driverName.value_or(QString()).isEmpty());
+    const QString ref = dispatched.orderNo.value_or(QString());
+    const QString phone = dispatched.custPhone.value_or(QString());
+    EXPECT_TRUE(deliveryorder::succeeded(testenv::run(orderAPI::riderWearMask(ref, true, &screen))));
+    struct Case {
+        const char *temp;
+        bool stored;
+    };
+    for (const Case &c : {Case{"", false}, Case{".", false}, Case{"98.4", true}}) {
+        SCOPED_TRACE(c.temp);
+        const Json r = testenv::run(orderAPI::riderBodyTemp(ref, QString::fromLatin1(c.temp), phone, &screen));
+        EXPECT_EQ(deliveryorder::succeeded(r), c.stored) << r.dump();
+        if (!c.stored) EXPECT_FALSE(r.value("message", std::string()).empty());
+    }
+    EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }

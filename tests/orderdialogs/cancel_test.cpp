@@ -268,6 +268,40 @@ TEST_F(Cancel, ZomatoRejectionWithOutOfStockItems)
     EXPECT_EQ(reqs[0].field("item_id"), "503,501");
 }
 
+TEST_F(Cancel, ZomatoWithoutRejectionReasonsSendsNothingAndSaysWhy)
+{
+    server.setReply("online_order_update_status", Reply::json(J(R"({"success":1})")));
+    orderdialogs::CancelDeliveryArgs a;
+    a.order = order(R"({"order_id":"42","order_type":"zomato","payment_status":"paid","order_details":[]})");
+    a.orderId = QStringLiteral("42");
+    a.refundAmt = 300;
+    a.rejectionList = Json::array();
+    auto p = start(orderdialogs::openCancelDeliveryOrder(&window, a));
+    auto *d = waitFor<CancelDeliveryOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->reasons().isEmpty());
+    auto *why = find<QLabel>(d, "noReasons");
+    ASSERT_NE(why, nullptr);
+    EXPECT_TRUE(why->isVisibleTo(d));
+    EXPECT_EQ(why->text(), tr("no_rejection_reasons"));
+    press(d, "submit");
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), tr("no_rejection_reasons"));
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(server.requestsTo("online_order_update_status").empty());
+    EXPECT_FALSE(p->done); // not cancelled: the order stays as it is
+
+    // With reasons the dialog says nothing of the kind.
+    CancelDeliveryOrderDialog withReasons([] {
+        orderdialogs::CancelDeliveryArgs b;
+        b.order = order(R"({"order_id":"43","order_type":"zomato"})");
+        b.orderId = QStringLiteral("43");
+        b.rejectionList = J(R"([{"id":7,"message":"Kitchen closed"}])");
+        return b;
+    }());
+    EXPECT_EQ(find<QLabel>(&withReasons, "noReasons"), nullptr);
+}
+
 TEST_F(Cancel, RefusedStatusKeepsTheDialogOpen)
 {
     server.setReply("delivery_update_status", Reply::json(J(R"({"success":0})")));

@@ -1,16 +1,23 @@
 // The billing screen is what the new-order alarms reach: the online-order
 // poll asks it whether it is shown and free, opens the pending-orders alert
-// over it, opens the delivery list through it on "yes", and reloads the
-// order lists that are shown.
+// over it, opens the list the orders are in through it on "yes", and reloads
+// the order lists that are shown. The side drawer opens the online order list
+// through it too, and the cancelled kitchen orders over it.
 
 #include "placeorder_fixture.h"
 
 #include "provider/order_list_links.h"
+#include "screens/orders/online_order_list_screen.h"
+#include "screens/orders/server_order_screens.h"
+#include "screens/placeorder/delivery_order_update.h"
 #include "services/pending_count_service.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_notifications.h"
 #include "support/recording_sound_player.h"
 #include "ui/common/routegenerator.h"
+#include "ui/home_drawer.h"
+
+#include <QTest>
 
 using namespace pofix;
 
@@ -67,4 +74,85 @@ TEST_F(PlaceOrderTest, NewOrderAlarmsReachTheBillingScreen)
 
     screen.reset();
     EXPECT_EQ(PendingOrderScreens::current(), nullptr);
+}
+
+TEST_F(PlaceOrderTest, WithOnlineOrderingTheAlertsYesOpensTheOnlineOrderList)
+{
+    // Without online ordering "yes" opens the delivery list (above).
+    flag("online_order", true);
+    PlaceOrder &s = open();
+    (void)s;
+    RecordingNotifications notifications;
+    RecordingSoundPlayer sound;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_online_order_count", FakeOutletServer::Reply::json({{"pending_order_count", 2}}));
+    server.setReply("get_orders_list_new", FakeOutletServer::Reply::json(Json::parse(
+        R"([{"order_id":"511","order_no":"S-511","order_type":"urban_piper","status":"6","grand_total":"250","order_details":[]}])")));
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.resize(1280, 800);
+    nav.show();
+    DialogScript::push(QStringLiteral("OrderAlertDialog"), QVariant(QStringLiteral("yes")));
+    clock.setAutoAdvance(false);
+    PendingCountService poll;
+    testenv::run(poll.getonlinecount());
+    EXPECT_EQ(DialogScript::opened().count(QStringLiteral("OrderAlertDialog")), 1);
+    OnlineOrderListScreen *online = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (online = qobject_cast<OnlineOrderListScreen *>(nav.topPage())) != nullptr; }));
+    clock.advance(std::chrono::milliseconds(10)); // its first page is asked for 10 ms after it opens
+    ASSERT_TRUE(testenv::waitUntil([&] { return online->findChild<QWidget *>(QStringLiteral("card_511")) != nullptr; }));
+    poll.stopService();
+    while (nav.depth() > 0) nav.pop();
+    Navigator::setRoot(nullptr);
+}
+
+TEST_F(PlaceOrderTest, TheDrawersOrderEntriesOpenTheirScreens)
+{
+    flag("online_order", true);
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_orders_list_new", FakeOutletServer::Reply::json(Json::parse(
+        R"([{"order_id":"501","order_no":"Z-501","order_type":"zomato","status":"6","grand_total":"480","order_details":[]}])")));
+    server.setReply("cancelled_kot_list", FakeOutletServer::Reply::json(Json::parse(
+        R"([{"quantity":"2","dish_name":"Masala Chai","order_no":"DM-4811"}])")));
+    PlaceOrder &s = open();
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.resize(1280, 800);
+    nav.show();
+    auto tapEntry = [&](const char *key) {
+        HomeDrawer *d = HomeDrawer::open(&s, {}, {}, {});
+        testenv::run(d->getData());
+        QWidget *row = d->findChild<QWidget *>(QStringLiteral("entry_") + QString::fromLatin1(key));
+        ASSERT_NE(row, nullptr) << key;
+        QTest::mouseClick(row, Qt::LeftButton);
+    };
+
+    // The online order list opens through the billing screen, which takes
+    // what it closes with: here an order to update.
+    tapEntry("online_order");
+    OnlineOrderListScreen *online = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (online = qobject_cast<OnlineOrderListScreen *>(nav.topPage())) != nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return online->findChild<QWidget *>(QStringLiteral("card_501")) != nullptr; }));
+    Order_DetailPojo update;
+    update.orderNo = QStringLiteral("D-9");
+    update.token = QStringLiteral("9");
+    deliveryOrderUpdate::storedOrder = update;
+    nav.pop(std::any(QVariant(QStringLiteral("updateDeliveryOrder"))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().updatingDelivery; }));
+    EXPECT_EQ(st().orderType, "delivery");
+    EXPECT_EQ(st().orderNo, "D-9");
+    deliveryOrderUpdate::storedOrder.reset();
+    PlaceOrderGlobals::updatingOrder.reset();
+
+    tapEntry("cancel_order_kot");
+    CancelKOTScreen *kots = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (kots = qobject_cast<CancelKOTScreen *>(nav.topPage())) != nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return kots->rows().size() == 1; }));
+    EXPECT_EQ(server.requestsTo("cancelled_kot_list").size(), 1u);
+    while (nav.depth() > 0) nav.pop();
+    Navigator::setRoot(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "socket/socketio_peer.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
+#include "support/recording_feedback.h"
 #include "support/recording_notifications.h"
 #include "support/recording_sound_player.h"
 #include "support/test_env.h"
@@ -134,6 +135,46 @@ TEST_F(PushedQueueTest, AFailingOrderDoesNotHoldUpTheOthers)
     q.storeValue(QStringLiteral("204"));
     ASSERT_TRUE(testenv::waitUntil([&] { return !q.processing() && statuses() == 2; }));
     EXPECT_EQ(NotifyOrderHelper::queuedIds(), (QStringList{"201", "204"}));
+}
+
+TEST_F(PushedQueueTest, AReplyWithoutTheOrderKeepsTheIdAndPrintsNothing)
+{
+    // With the cash printer off a print shows its toast: that is how a bill
+    // that went to the printer shows here.
+    RecordingFeedback feedback;
+    KeyConst::saveVal("auto_print", true);
+    KeyConst::saveVal("auto_print_bill", true);
+    KeyConst::saveVal("cashprinter", false);
+    struct Case {
+        const char *name;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"refused", Reply::json(J(R"({"success":0,"message":"not found"})"))},
+        {"refused as text", Reply::json(J(R"({"success":"0","message":"not found"})"))},
+        {"no success", Reply::json(J(R"({"message":"try later"})"))},
+        {"a list", Reply::raw("[]")},
+    };
+    NotifyOrderHelper q(&screen);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setHandler({});
+        server.setReply("get_delivery_order_details", c.reply);
+        const int before = fetches();
+        q.storeValue(QStringLiteral("401"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !q.processing() && fetches() == before + 1; }));
+        EXPECT_EQ(NotifyOrderHelper::queuedIds(), QStringList{"401"});
+        EXPECT_EQ(statuses(), 0);
+        EXPECT_TRUE(feedback.toasts().empty());
+    }
+    // The order itself, once it comes: accepted, printed, out of the queue.
+    server.setReply("get_delivery_order_details",
+                    Reply::json(J(R"({"success":1,"order_no":"APP-401","token":"4","order_type":"customer_app",
+                                     "platform_type":"app","status":"6","grand_total":"100","order_details":[]})")));
+    q.storeValue(QStringLiteral("401"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !q.processing() && queue().isEmpty(); }));
+    EXPECT_EQ(statuses(), 1);
+    EXPECT_EQ(feedback.toasts().size(), 1u);
 }
 
 TEST_F(PushedQueueTest, AnotherOutletsQueueIsReplacedAndIdsAreNotLost)

@@ -177,6 +177,24 @@ TEST_F(ServerOrdersTest, DetailShowsTheOrder)
     EXPECT_TRUE(testenv::waitUntil([] { return !DialogScript::hasPending(QStringLiteral("OrderActionSheet")); }));
 }
 
+TEST_F(ServerOrdersTest, EveryAmountOfTheBreakdownCarriesTheCurrency)
+{
+    Json order = J(kOrder);
+    order["rounding_json"] = R"({"cash_rounding":"0.4"})";
+    order["packaging_charge"] = "5";
+    order["tip"] = R"({"tip_amount":"15"})";
+    const std::string reply = order.dump();
+    OrderDetailScreen *s = openDetail(reply.c_str());
+    click(s, "breakdownToggle");
+    const std::vector<QString> rows = calRows(s, "breakdown");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), tr("cash_rounding") + "=Rs 0.40"), rows.end());
+    ASSERT_GE(rows.size(), 5u); // subtotal, tax, packaging, rounding, tip
+    for (const QString &row : rows) {
+        const QString amount = row.section(QLatin1Char('='), -1);
+        EXPECT_TRUE(amount.startsWith(QStringLiteral("Rs "))) << row.toStdString();
+    }
+}
+
 TEST_F(ServerOrdersTest, DetailViewsOfAFailedLoad)
 {
     server.setReply("get_order_details", Reply::json(J(R"({"success":0,"message":"No such order"})")));
@@ -465,6 +483,45 @@ TEST_F(ServerOrdersTest, OnlineGridCardsAndChips)
     EXPECT_EQ(s->detailPane(), nullptr);
 }
 
+TEST_F(ServerOrdersTest, ACardsActionOnARefusedFetchKeepsTheCardsOrder)
+{
+    // The detail fetch before the action is refused: the action goes on with
+    // the card's order, on its own channel.
+    struct Case {
+        const char *name;
+        const char *order;
+        const char *endpoint;
+    };
+    const Case cases[] = {
+        {"zomato", R"({"order_id":"301","order_no":"Z-301","order_type":"zomato","status":"1","grand_total":"480"})",
+         "online_order_update_status"},
+        {"urban_piper", R"({"order_id":"302","order_no":"S-302","order_type":"urban_piper","status":"1","grand_total":"250"})",
+         "outlet_online_order_update_status"},
+    };
+    server.setReply("get_delivery_order_details", Reply::json(J(R"({"success":0,"message":"not found"})")));
+    for (const char *e : {"online_order_update_status", "outlet_online_order_update_status", "delivery_update_status"})
+        server.setReply(QString::fromLatin1(e), Reply::json(J(R"({"success":1})")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("get_orders_list_new", Reply::json(Json::array({J(c.order)})));
+        push(QStringLiteral("OnlineOrderList"));
+        auto *s = qobject_cast<OnlineOrderListScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        const QString id = QString::fromStdString(J(c.order)["order_id"].get<std::string>());
+        QWidget *card = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (card = find<QWidget>(s, "card_" + id)) != nullptr; }));
+        click(card, "status_ready");
+        ASSERT_TRUE(testenv::waitUntil([&] { return count(QString::fromLatin1(c.endpoint)) == 1; }));
+        EXPECT_EQ(count("get_delivery_order_details"), 1);
+        EXPECT_EQ(count("delivery_update_status"), 0);
+        const Fields f = lastForm(QString::fromLatin1(c.endpoint));
+        EXPECT_EQ(field(f, "order_id"), id);
+        EXPECT_EQ(field(f, "new_state"), "7");
+        nav.pop();
+    }
+}
+
 TEST_F(ServerOrdersTest, SaleReturnRecordsTheRefundAndPrintsTheNoteOnItsOwn)
 {
     server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"1":"1"}})")));
@@ -588,6 +645,47 @@ TEST_F(ServerOrdersTest, UpdateOrderHandsTheRemainingLinesToTheRepricing)
     r.tapChip(QStringLiteral("10"));
     EXPECT_EQ(r.payload()["refund_amount"], "129.80");
     EXPECT_EQ(r.payload()["order_detail_ids"], "L2");
+}
+
+TEST_F(ServerOrdersTest, UpdateOrderSumsTaxesWithoutIdByNameAndRateApart)
+{
+    struct Case {
+        const char *name;
+        const char *taxA;
+        const char *taxB;
+        std::vector<QString> summed; // name(rate)=value
+    };
+    const Case cases[] = {
+        {"name and rate would glue alike", R"({"tax_name":"GST1","tax_per":"8","tax_value":"8.00"})",
+         R"({"tax_name":"GST","tax_per":"18","tax_value":"18.00"})", {"GST1(8)=8.00", "GST(18)=18.00"}},
+        {"same name and rate", R"({"tax_name":"VAT","tax_per":"5","tax_value":"5.00"})",
+         R"({"tax_name":"VAT","tax_per":"5","tax_value":"2.50"})", {"VAT(5)=7.5"}},
+        {"same name, other rate", R"({"tax_name":"VAT","tax_per":"5","tax_value":"5.00"})",
+         R"({"tax_name":"VAT","tax_per":"12","tax_value":"12.00"})", {"VAT(5)=5.00", "VAT(12)=12.00"}},
+    };
+    updateAnswer = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        repricing.reset();
+        const std::string json = std::string(R"({"order_id":"79","grand_total":"330.00","order_details":[
+            {"orderdetailid":"A","dishname":"Rice","quantity":"1","price":"108.00","price_without_tax":"100.00","taxes_data":[)")
+            + c.taxA + R"(]},
+            {"orderdetailid":"B","dishname":"Dal","quantity":"1","price":"118.00","price_without_tax":"100.00","taxes_data":[)"
+            + c.taxB + R"(]},
+            {"orderdetailid":"C","dishname":"Water","quantity":"1","price":"20.00","price_without_tax":"20.00"}]})";
+        UpdateOrderScreen s(Order_DetailPojo::fromJson(Json::parse(json)), QStringLiteral("79"));
+        s.setParent(&window);
+        s.resize(800, 1000);
+        s.show();
+        tap(find<QWidget>(&s, "row_C"));
+        ASSERT_EQ(s.ticked(), QStringList{"C"});
+        (void)s.onContinue();
+        ASSERT_TRUE(testenv::waitUntil([&] { return repricing.has_value(); }));
+        std::vector<QString> got;
+        for (const Tax &t : repricing->taxes)
+            got.push_back(t.taxName.value_or("") + "(" + t.taxPer.value_or("") + ")=" + t.taxValue.value_or(""));
+        EXPECT_EQ(got, c.summed);
+    }
 }
 
 TEST_F(ServerOrdersTest, UpdateOrderOfEveryLineIsTheCancel)

@@ -26,7 +26,7 @@ struct FakeScreens : PendingOrderScreens {
     ~FakeScreens() override { PendingOrderScreens::install(nullptr); }
     QWidget *billingScreen() const override { return shown ? billing : nullptr; }
     bool billingOnTop() const override { return onTop; }
-    void deliveryClick() override { ++deliveryOpened; }
+    void openPendingOrders() override { ++deliveryOpened; }
     void reloadOrderLists() override { ++reloads; }
 
     QWidget *billing = nullptr;

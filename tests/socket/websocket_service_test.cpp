@@ -42,7 +42,7 @@ struct ListScreens : PendingOrderScreens {
     ~ListScreens() override { PendingOrderScreens::install(nullptr); }
     QWidget *billingScreen() const override { return billing; }
     bool billingOnTop() const override { return onTop; }
-    void deliveryClick() override { ++deliveryOpened; }
+    void openPendingOrders() override { ++deliveryOpened; }
     void reloadOrderLists() override { ++reloads; }
     QWidget *billing = nullptr; // no billing screen unless a test shows one
     bool onTop = true;

@@ -29,6 +29,7 @@ public:
     QCoro::Task<void> checkOutClick(bool) override { co_return; }
     QCoro::Task<void> setQueueOrder(RowMap) override { co_return; }
     QCoro::Task<void> deliveryClick() override { co_return; }
+    QCoro::Task<void> onlineOrderClick() override { co_return; }
     QCoro::Task<void> cartLoading(std::optional<double>) override { co_return; }
     void scrollToLast() override {}
     void resetMenu() override {}

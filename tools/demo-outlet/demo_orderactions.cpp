@@ -105,7 +105,14 @@ std::optional<Reply> answerOrderActions(DemoShop &, const Request &req)
         || e == QLatin1String("online_order_update_status") || e == QLatin1String("werafoods_update_online_order_status"))
         return Reply::json(ok("Order status changed"));
     if (e == QLatin1String("rider_mask_check")) return Reply::json(Json{{"success", 1}});
-    if (e == QLatin1String("rider_body_temperature")) return Reply::json(Json{{"success", 1}});
+    if (e == QLatin1String("rider_body_temperature")) {
+        // A reading is needed; the mask answer alone is no health check.
+        bool ok = false;
+        const double temp = QString::fromStdString(demoField(req, QStringLiteral("temp"))).toDouble(&ok);
+        if (!ok || temp <= 0)
+            return Reply::json(Json{{"success", 0}, {"message", "Enter the rider's body temperature."}});
+        return Reply::json(Json{{"success", 1}});
+    }
     if (e == QLatin1String("send_order_email_to_customer")) return Reply::json(ok("Email send successfully..."));
     if (e == QLatin1String("send_take_away_order_email_to_customer")) {
         const Json body = Json::parse(req.body.toStdString(), nullptr, false);

@@ -367,6 +367,8 @@ Json DemoShop::restaurant() const
                 {"outlet_type", "1"},
                 {"recipt_footer_phone", "8000000001"},
                 {"is_customer_app_enabled", "yes"},
+                // Online ordering: the platform orders reach the online order list.
+                {"urbanpiper_status", "on"},
                 {"decimal_value", m_decimalValue},
                 {"no_decimal", "false"},
                 {"is_rounding_on", "on"},
@@ -520,6 +522,7 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
     if (e == QLatin1String("splashscreen_api"))
         return Reply::json(Json{{"success", 1}, {"decimal_value", m_decimalValue}, {"no_decimal", "false"},
                                 {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"},
+                                {"urbanpiper_status", "on"},
                                 // A newer Windows build, for the update screen.
                                 {"windows_version", "0.0.2"}});
     if (e == QLatin1String("device_code_login")) return Reply::json(deviceCodeReply(req));

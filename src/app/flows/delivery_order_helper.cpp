@@ -60,13 +60,6 @@ OptText member(const Json &map, const char *key)
     return rec::textForm(map[key]);
 }
 
-bool isFailureReply(const Json &reply)
-{
-    if (!reply.is_object() || !reply.contains("success") || reply["success"].is_null()) return false;
-    const QString code = rec::textForm(reply["success"]);
-    return code == QLatin1String("101") || code == QLatin1String("102");
-}
-
 // A button whose bold label shrinks until it fits on one line.
 class StatusActionButton : public QPushButton {
 public:
@@ -329,7 +322,9 @@ QCoro::Task<void> runAction(StatePtr s, QString action)
         const QString listId = deliveryorder::plain(s->order->orderId);
         const Json reply = co_await orderAPI::orderDeliveryDetail(listId);
         if (!s->ctx) co_return;
-        if (reply.is_object() && !isFailureReply(reply)) {
+        // Only a reply that holds the order replaces the list's copy; on any
+        // other the action goes on with the list entry.
+        if (deliveryorder::carriesOrder(reply)) {
             try {
                 auto fetched = std::make_shared<Order_DetailPojo>(Order_DetailPojo::fromJson(reply));
                 fetched->orderId = s->order->orderId;

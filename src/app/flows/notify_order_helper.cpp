@@ -31,13 +31,6 @@ QString member(const Json &obj, const char *key)
     return rec::textForm(obj[key]);
 }
 
-bool failedFetch(const Json &reply)
-{
-    if (!reply.is_object()) return true;
-    const QString code = member(reply, "success");
-    return code == QLatin1String("101") || code == QLatin1String("102");
-}
-
 } // namespace
 
 NotifyOrderHelper::NotifyOrderHelper(QWidget *context) : m_context(context)
@@ -134,7 +127,8 @@ QCoro::Task<NotifyOrderHelper::Outcome> NotifyOrderHelper::getData(QString order
     const std::shared_ptr<bool> alive = m_alive;
     const Json reply = co_await orderAPI::orderDeliveryDetail(orderId);
     if (!*alive) co_return Outcome::Failed;
-    if (failedFetch(reply)) co_return Outcome::Failed;
+    // A refusal is no order to accept or print: the id stays queued.
+    if (!deliveryorder::carriesOrder(reply)) co_return Outcome::Failed;
     Order_DetailPojo order = Order_DetailPojo::fromJson(reply);
     order.orderId = orderId;
     const bool autoAccept = on("auto_accept"), autoPrint = on("auto_print"), autoBill = on("auto_print_bill");

@@ -117,6 +117,9 @@ public:
     virtual QCoro::Task<void> checkOutClick(bool readyToCheckout = false) = 0;
     virtual QCoro::Task<void> setQueueOrder(RowMap row) = 0;
     virtual QCoro::Task<void> deliveryClick() = 0;
+    // The online order list over the billing screen; its result is taken as
+    // the delivery list's is.
+    virtual QCoro::Task<void> onlineOrderClick() = 0;
     virtual QCoro::Task<void> cartLoading(std::optional<double> pos = std::nullopt) = 0;
     virtual void scrollToLast() = 0;
     virtual void resetMenu() = 0;

@@ -212,6 +212,8 @@ bool succeeded(const Json &reply)
         && rec::textForm(reply["success"]) == QLatin1String("1");
 }
 
+bool carriesOrder(const Json &reply) { return succeeded(reply); }
+
 Applied applySuccess(Order_DetailPojo &order, const QString &newStatus, const StatusOptions &opts)
 {
     Applied a;

@@ -114,6 +114,10 @@ StatusRequest statusRequest(const Order_DetailPojo &order, Channel channel, cons
 bool isKiosk(const Order_DetailPojo &order);
 // A status reply goes on only when it is a map whose "success" is 1.
 bool succeeded(const Json &reply);
+// A detail reply holds the order only when it is a map whose "success" is 1;
+// any other (a refusal such as {"success":0,"message":...} among them) is a
+// failed fetch, not an order with nothing in it.
+bool carriesOrder(const Json &reply);
 
 struct Applied {
     std::optional<QString> orderToken; // save as the setting order_token

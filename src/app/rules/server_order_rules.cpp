@@ -9,6 +9,9 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -152,11 +155,8 @@ std::vector<SummaryRow> breakdownRows(const Order_DetailPojo &o, const QString &
         const std::optional<double> s = number(*o.serviceCharge);
         if (s && *s != 0) out.push_back(row(tr(QStringLiteral("service_charge")), *o.serviceCharge));
     }
-    if (!roundingText.isEmpty()) {
-        SummaryRow r = row(tr(QStringLiteral("cash_rounding")), roundingText);
-        r.plainValue = true; // already formatted
-        out.push_back(r);
-    }
+    // Formatted already; shown behind the currency like every other amount.
+    if (!roundingText.isEmpty()) out.push_back(row(tr(QStringLiteral("cash_rounding")), roundingText));
     if (!blank(o.redeemPoints)) {
         const Json p = deliveryorder::decodeText(*o.redeemPoints);
         if (p.is_object()) {
@@ -839,21 +839,28 @@ Totals cal(const std::vector<OrderDetailPojo> &shown, const QStringList &ticked)
 std::vector<Tax> taxCal(const std::vector<OrderDetailPojo> &shown, const QStringList &ticked)
 {
     std::vector<Tax> out;
-    std::map<QString, size_t> byKey;
+    // A tax without an id is known by its name and rate as a pair: glued
+    // into one text, "GST1" at 8 and "GST" at 18 would be the same tax.
+    std::map<QString, size_t> byId;
+    std::map<std::pair<QString, QString>, size_t> byName;
     for (const OrderDetailPojo &l : shown) {
         if (ticked.contains(plain(l.orderdetailid))) continue;
         for (const Tax &t : l.taxesData.value_or(std::vector<Tax>{})) {
-            const QString nameKey = plain(t.taxName) + plain(t.taxPer);
-            auto it = blank(t.taxId) ? byKey.end() : byKey.find(QStringLiteral("id:") + *t.taxId);
-            if (it == byKey.end()) it = byKey.find(QStringLiteral("nm:") + nameKey);
-            if (it != byKey.end()) {
-                Tax &sum = out[it->second];
+            const std::pair<QString, QString> nameKey{plain(t.taxName), plain(t.taxPer)};
+            std::optional<size_t> at;
+            if (!blank(t.taxId))
+                if (auto it = byId.find(*t.taxId); it != byId.end()) at = it->second;
+            if (!at)
+                if (auto it = byName.find(nameKey); it != byName.end()) at = it->second;
+            if (at) {
+                Tax &sum = out[*at];
                 sum.taxValue = rec::numberText(micro().fromUnits(micro().units(number(plain(sum.taxValue)).value_or(0))
                                                                  + micro().units(number(plain(t.taxValue)).value_or(0))));
                 continue;
             }
             out.push_back(t);
-            byKey[blank(t.taxId) ? QStringLiteral("nm:") + nameKey : QStringLiteral("id:") + *t.taxId] = out.size() - 1;
+            if (blank(t.taxId)) byName[nameKey] = out.size() - 1;
+            else byId[*t.taxId] = out.size() - 1;
         }
     }
     return out;

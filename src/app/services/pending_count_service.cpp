@@ -94,7 +94,7 @@ QCoro::Task<void> PendingCountService::getonlinecount()
     if (!self) co_return;
     m_dialogOpen = false;
     if (!billing || PendingOrderScreens::current() != screens) co_return;
-    if (open) screens->deliveryClick();
+    if (open) screens->openPendingOrders();
 }
 
 QCoro::Task<void> PendingCountService::playSound()

@@ -3,8 +3,9 @@
 // while any do and the billing screen is shown, alerts the cashier: a
 // desktop notification, the alarm sound (setting play_alarm), a reload of the
 // open order lists, and either the toast "New Online Order" (a sale is being
-// rung up) or the pending-orders dialog, whose "yes" opens the delivery
-// order list. Runs for outlets with the customer app or online ordering.
+// rung up) or the pending-orders dialog, whose "yes" opens the online order
+// list with online ordering on, else the delivery order list. Runs for
+// outlets with the customer app or online ordering.
 //
 // The timer waits through Clock: with a ManualClock, tests turn auto-advance
 // off, or the timer ticks without end.
@@ -28,8 +29,9 @@ public:
     virtual QWidget *billingScreen() const = 0;
     // True when nothing (screen or dialog) is on top of the billing screen.
     virtual bool billingOnTop() const = 0;
-    // Opens the delivery order list.
-    virtual void deliveryClick() = 0;
+    // Opens the list the waiting orders are in: the online order list when
+    // online ordering is on, else the delivery order list.
+    virtual void openPendingOrders() = 0;
     // The delivery and online order lists that are shown reload from their
     // first page.
     virtual void reloadOrderLists() = 0;

@@ -339,5 +339,5 @@ QCoro::Task<void> WebSocketService::getonlinecount()
     api::consoleLine(QStringLiteral("get count...."));
     const bool open = co_await PendingOrderScreens::openAlert(billing, 1);
     if (!self || !billing || PendingOrderScreens::current() != screens) co_return;
-    if (open) screens->deliveryClick();
+    if (open) screens->openPendingOrders();
 }

@@ -81,6 +81,18 @@ QCoro::Task<void> ordersEntry(QPointer<QWidget> home, QString title)
     co_await HomeDrawer::openOrderList(home);
 }
 
+QCoro::Task<void> onlineOrdersEntry(QPointer<QWidget> home)
+{
+    auto &s = HomeDrawer::services();
+    if (s.onlineOrders && s.billingScreen && s.billingScreen()) {
+        auto open = s.onlineOrders;
+        co_await open();
+        co_return;
+    }
+    const QString name = QStringLiteral("OnlineOrderList");
+    co_await route(home, name);
+}
+
 QCoro::Task<void> endDayEntry(QPointer<QWidget> home, QString title)
 {
     // The cash drawer setting is read afresh here.
@@ -265,6 +277,7 @@ QCoro::Task<void> HomeDrawer::getData()
     s.walletSettings = setting(QStringLiteral("wallet_settings"));
     s.walletName = setting(QStringLiteral("wallet_name"));
     s.checkfoc = KeyConst::retriveVal(QStringLiteral("checkfoc"));
+    s.onlineOrder = KeyConst::retriveVal(QStringLiteral("online_order"));
     s.cashDrawer = setting(QStringLiteral("cash_drawer"));
     s.deviceCode = setting(QStringLiteral("device_code"));
     s.allowCashierAdmin = setting(QStringLiteral("allow_cashier_admin"));
@@ -321,8 +334,12 @@ std::vector<DrawerModel> HomeDrawer::entries()
     });
     const QString ordersLabel = tr("item_orders");
     add("item_orders", ordersLabel, "images/ui/order.png", [home, ordersLabel] { ordersEntry(home, ordersLabel); });
+    if (s.onlineOrder)
+        add("online_order", tr("online_order"), "images/ui/order.png", [home] { onlineOrdersEntry(home); });
     add("item_local_orders", tr("item_local_orders"), "images/ui/order.png",
         [home] { route(home, QStringLiteral("DeviceOrders")); });
+    add("cancel_order_kot", tr("cancel_order_kot"), "images/ui/order.png",
+        [home] { route(home, QStringLiteral("CancelKOTs")); });
     add("notice_board", tr("notice_board"), "", [home] { route(home, QStringLiteral("NoticeBoard")); }, "campaign");
     const QString execLabel = tr("executive_sales_summary");
     add("executive_sales_summary", execLabel, "",

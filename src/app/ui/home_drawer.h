@@ -40,6 +40,7 @@ public:
         QString businessId;
         QString custCardMembership, walletStatus, walletSettings, walletName;
         bool checkfoc = false;
+        bool onlineOrder = false; // online ordering: the online order list's entry
         QString cashDrawer, deviceCode, allowCashierAdmin;
         std::optional<QString> enddayRestriction; // none: unrestricted until read
         bool advanceBankDeposite = false;
@@ -69,6 +70,9 @@ public:
         std::function<void()> clearData;
         std::function<QCoro::Task<void>()> cal;
         std::function<void(QVariant)> setQueueOrder;
+        // The billing screen's online order list, whose result it takes; with
+        // none the list opens over the home screen.
+        std::function<QCoro::Task<void>()> onlineOrders;
         // PlaceOrderProvider.getConfig.
         std::function<QCoro::Task<void>()> reloadConfig;
         std::function<bool()> isBrand; // OutletHelper.isBrand

@@ -129,6 +129,9 @@ const bool registered = [] {
     d.cal = []() -> QCoro::Task<void> {
         if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) co_await link->cal();
     };
+    d.onlineOrders = []() -> QCoro::Task<void> {
+        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) co_await link->onlineOrderClick();
+    };
     d.setQueueOrder = [](QVariant row) {
         if (HomeScreen *home = HomeScreen::current(); home && row.typeId() == QMetaType::QVariantMap)
             (void)home->restoreParkedRow(row.toMap());

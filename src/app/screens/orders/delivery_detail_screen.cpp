@@ -187,6 +187,10 @@ QCoro::Task<void> DeliveryDetailScreen::btnClick(QString action)
         co_await deliveryTime();
     } else if (action == QLatin1String("localPdfInvoice")) {
         co_await _generateLocalPdf();
+    } else if (action == QLatin1String("rider_info")) {
+        const QString orderRef = deliveryorder::plain(m_order->orderNo);
+        const QString phone = deliveryorder::plain(m_order->custPhone);
+        co_await orderdialogs::openRider(this, orderRef, phone);
     } else if (m_helper) {
         // The helper's state outlives this screen while its action runs.
         DeliveryOrderHelper helper = *m_helper;
@@ -576,6 +580,9 @@ QWidget *DeliveryDetailScreen::customerCard()
             }));
         }
         if (!rider.status.isEmpty()) v->addWidget(_detailInfoRow(QStringLiteral("info"), txt("driver_status"), rider.status));
+        // The health check of the rider who collects the order.
+        v->addWidget(_detailActionButton(QStringLiteral("rider_info"), txt("update_rider_info").toUpper(),
+                                         QStringLiteral("health_and_safety"), trevko::baseColor()));
     }
     if (!deliveryorder::plain(o.appointmentStartTime).isEmpty())
         v->addWidget(_detailInfoRow(QStringLiteral("event"), txt("start_datetime"), *o.appointmentStartTime));

@@ -221,12 +221,12 @@ QCoro::Task<void> setItemList(PlaceOrderLink &link, QWidget *context, Order_Deta
 }
 
 QCoro::Task<void> deliveryClick(PlaceOrderLink &link, QWidget *context, QObject *waiterService,
-                                std::function<void(const QString &)> onTitle)
+                                std::function<void(const QString &)> onTitle, QString route)
 {
     QPointer<QWidget> ctx(context);
     PlaceOrderLink *self = &link;
     auto alive = [self] { return PlaceOrderLink::placeOrderGlobalKey() == self; };
-    DialogResult r = co_await trevkoNav::openRoute(context, QStringLiteral("DeliveryList"), QVariant::fromValue(waiterService));
+    DialogResult r = co_await trevkoNav::openRoute(context, route, QVariant::fromValue(waiterService));
     if (!alive()) co_return;
     const QString caption = AppLocalizations::isInitialized() ? AppLocalizations::of(ctx).translate(QStringLiteral("delivery"))
                                                               : QStringLiteral("delivery");

@@ -45,9 +45,11 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
 // setItemList: replaces the cart by the converted lines and recalculates.
 QCoro::Task<void> setItemList(PlaceOrderLink &link, QWidget *context, Order_DetailPojo order);
 
-// deliveryClick: the delivery list and what its result asks for.
-// `onTitle` shows the home screen's order-type caption.
+// deliveryClick: the order list of `route` ("DeliveryList", or
+// "OnlineOrderList", which passes its detail's result on the same way) and
+// what its result asks for. `onTitle` shows the home screen's order-type
+// caption.
 QCoro::Task<void> deliveryClick(PlaceOrderLink &link, QWidget *context, QObject *waiterService,
-                                std::function<void(const QString &)> onTitle);
+                                std::function<void(const QString &)> onTitle, QString route);
 
 } // namespace deliveryOrderUpdate

@@ -56,7 +56,12 @@ public:
     // PendingOrderScreens
     QWidget *billingScreen() const override { return s->m_screen; }
     bool billingOnTop() const override { return s->checkState(); }
-    void deliveryClick() override { (void)s->deliveryClick(); }
+    void openPendingOrders() override
+    {
+        // Online ordering brings its orders into the online order list.
+        if (KeyConst::retriveVal(QStringLiteral("online_order"))) (void)s->onlineOrderClick();
+        else (void)s->deliveryClick();
+    }
     void reloadOrderLists() override { orderlists::reloadShown(); }
 
     PlaceOrderState *s;
@@ -409,7 +414,16 @@ bool PlaceOrderState::checkState()
 QCoro::Task<void> PlaceOrderState::deliveryClick()
 {
     QPointer<PlaceOrderState> self(this);
-    co_await deliveryOrderUpdate::deliveryClick(*this, m_screen, callbacks.waiterService.data(), callbacks.onTitle);
+    const QString route = QStringLiteral("DeliveryList");
+    co_await deliveryOrderUpdate::deliveryClick(*this, m_screen, callbacks.waiterService.data(), callbacks.onTitle, route);
+    if (self) self->redraw();
+}
+
+QCoro::Task<void> PlaceOrderState::onlineOrderClick()
+{
+    QPointer<PlaceOrderState> self(this);
+    const QString route = QStringLiteral("OnlineOrderList");
+    co_await deliveryOrderUpdate::deliveryClick(*this, m_screen, callbacks.waiterService.data(), callbacks.onTitle, route);
     if (self) self->redraw();
 }
 

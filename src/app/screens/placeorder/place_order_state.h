@@ -66,6 +66,7 @@ public:
     QCoro::Task<void> checkOutClick(bool readyToCheckout = false) override;
     QCoro::Task<void> setQueueOrder(RowMap row) override;
     QCoro::Task<void> deliveryClick() override;
+    QCoro::Task<void> onlineOrderClick() override;
     QCoro::Task<void> cartLoading(std::optional<double> pos = std::nullopt) override;
     void scrollToLast() override;
     void resetMenu() override;

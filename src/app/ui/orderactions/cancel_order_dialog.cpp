@@ -357,6 +357,16 @@ bool CancelDeliveryOrderDialog::chipsShown() const
 void CancelDeliveryOrderDialog::redraw()
 {
     orderui::clear(m_top);
+    if (m_reasons.isEmpty()) {
+        // A platform that sent no rejection reasons leaves nothing to send.
+        auto *why = new QLabel(orderui::tr(QStringLiteral("no_rejection_reasons")));
+        why->setObjectName(QStringLiteral("noReasons"));
+        why->setWordWrap(true);
+        why->setAlignment(Qt::AlignCenter);
+        why->setFont(trevko::font(15));
+        why->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::darkRed())));
+        m_top->addWidget(why);
+    }
     if (chipsShown()) {
         m_top->addWidget(refundLine(orderui::fmt(this, m_args.refundAmt)));
         m_top->addWidget(payModeUI());
@@ -412,6 +422,10 @@ Json CancelDeliveryOrderDialog::body() const
 
 QCoro::Task<void> CancelDeliveryOrderDialog::submit()
 {
+    if (m_reasons.isEmpty()) {
+        ApiResponse().showMsg(this, orderui::tr(QStringLiteral("no_rejection_reasons")));
+        co_return;
+    }
     if (!typedReasonValid()) co_return;
     if (chipsShown() && !m_mode) {
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("empty_payment_type")));
