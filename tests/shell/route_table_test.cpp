@@ -362,6 +362,7 @@ TEST(Navigator, PushGivesTheValueThePageClosesWith)
     nav.pushReplacementNamed("Login");
     nav.pushReplacementNamed("OrderList");
     EXPECT_EQ(nav.depth(), 1);
+    TakenOut standInsForTheTest;
     auto a = nav.pushNamed("ReportMaster");
     auto b = nav.pushNamed(standIn(0));
     EXPECT_EQ(nav.depth(), 3);

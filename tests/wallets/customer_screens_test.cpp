@@ -462,7 +462,11 @@ TEST_F(CustomerDetail, BalanceColourAndButtonsFollowTheCardAndSettings)
                         Reply::json(Json::array({customerJson("31", "Ravi Kumar", "9000000010", c.balance)})));
         CustomerDetailScreen *s = open();
         ASSERT_TRUE(s && s->fetched());
-        QCoreApplication::processEvents();
+        // The ledger is asked after the customer's reply: wait for it to reach the server.
+        if (c.ledger)
+            EXPECT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("get_ledger_by_customer").empty(); }));
+        else
+            QCoreApplication::processEvents();
         EXPECT_EQ(server.requestsTo("get_ledger_by_customer").empty(), !c.ledger);
         EXPECT_EQ(shown(s, "ledgerPanel") != nullptr, c.ledger);
         EXPECT_EQ(shown(s, "cardPanel") != nullptr, c.ledger);
