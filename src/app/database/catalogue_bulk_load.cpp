@@ -1,6 +1,6 @@
 #include "database/catalogue_bulk_load.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 #include <QDebug>
 
@@ -77,4 +77,4 @@ void CatalogueBulkLoad::restoreCache()
 }
 
 // The shared handle is the one of now: it is reopened when the data folder changes.
-SQLite::Database &CatalogueBulkLoad::connection() { return m_db ? *m_db : DBCuisine::db().database(); }
+SQLite::Database &CatalogueBulkLoad::connection() { return m_db ? *m_db : LocalDatabase::db().database(); }

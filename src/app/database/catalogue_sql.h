@@ -8,7 +8,7 @@
 // still has statements. Preparing takes microseconds; the reuse that matters
 // is inside an operation (per row, per item, per column set).
 
-#include "database/db_cuisine.h"
+#include "database/sql_statements.h"
 
 #include <QString>
 #include <QStringList>

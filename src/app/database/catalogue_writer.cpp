@@ -1,6 +1,6 @@
 #include "database/catalogue_writer.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 #include <QDebug>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,7 +14,7 @@ CatalogueWriter::CatalogueWriter(bool bulkLoad)
     m_pool.setMaxThreadCount(1);
     // Used by one thread at a time (the pool's, or this one before and
     // after it), so SQLite's own locking of every call is not needed.
-    m_db = std::make_unique<SQLite::Database>(DBCuisine::databasePath().toStdString(),
+    m_db = std::make_unique<SQLite::Database>(LocalDatabase::databasePath().toStdString(),
                                               SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
     m_db->setBusyTimeout(3000);
     // Without the write-ahead log a less synced commit could leave a broken

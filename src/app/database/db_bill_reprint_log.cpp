@@ -1,6 +1,6 @@
 #include "database/db_bill_reprint_log.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 
@@ -46,7 +46,7 @@ void DBBillReprintLog::insertLog(const SendOrderPojo &order)
     row.set(QStringLiteral("user_id"), orSetting(order.userId, QStringLiteral("waiterid"), settings));
     row.set(QStringLiteral("user_name"), orSetting(order.userName, QStringLiteral("username"), settings));
 
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::insert(db, QStringLiteral("tbl_bill_reprint_log"), row);
     tx.commit();
@@ -60,7 +60,7 @@ std::vector<RowMap> DBBillReprintLog::report(const QString &from, const QString 
     const sqldb::Args args{from, to, KeyConst::retriveString(QStringLiteral("rest_id"), settings),
                            KeyConst::retriveString(QStringLiteral("rest_uniq_id"), settings),
                            KeyConst::retriveString(QStringLiteral("brand_id"), settings)};
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
         db,

@@ -1,10 +1,10 @@
 #include "database/db_combo.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 std::vector<ComboItem> DBCombo::getcombo(const QString &itemId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<ComboItem> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblcombo WHERE dish_id = ? ORDER BY id"), {itemId})) {

@@ -1,317 +1,128 @@
+// The category table's reads and writes.
+#include "database/catalogue_sql.h"
 #include "database/db_cuisine.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardPaths>
-
-#include <sqlite3.h>
-
-#include <atomic>
-#include <stdexcept>
+#include "database/db_time_group.h"
+#include "helper/clock.h"
+#include "database/key_const.h"
+#include "model/master_records.h"
 
 namespace {
 
-std::string utf8(const QString &s) { return s.toStdString(); }
-
-void requireIdentifier(const QString &name)
+int64_t countOf(const std::optional<RowMap> &row)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!re.match(name).hasMatch())
-        throw std::invalid_argument("not a plain SQL identifier: " + name.toStdString());
+    if (!row) return 0;
+    const DbValue &v = row->get(QStringLiteral("cnt"));
+    return std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
 }
 
-QString quoted(const QString &name)
-{
-    requireIdentifier(name);
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
+const QString kBestSellerCount = QStringLiteral("SELECT COUNT(*) as cnt FROM tblDishItemNew where best_selling='true'");
 
-// Opens the file and brings it to schema version 1: a new file (version 0)
-// gets the 23 tables in one exclusive transaction; any other version is only
-// stamped 1. A failure rolls back and leaves the file at its old version.
-std::unique_ptr<SQLite::Database> openDatabase(const QString &path)
+} // namespace
+
+std::vector<CuisinePojo> DBCuisine::getCuisines(bool menu, const QString &catIds)
 {
-    auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    // The customer display is a second process on the same file.
-    db->setBusyTimeout(3000);
-    // Write-ahead log: a commit is one append and one sync instead of a
-    // journal round trip, and readers are not held up by a writer (the
-    // catalogue download writes on a connection of its own). Kept by the
-    // file; a file another process holds locked stays as it is.
-    try {
-        db->execAndGet("PRAGMA journal_mode = WAL");
-    } catch (const std::exception &) {
+    const bool restricted = !catIds.isEmpty() && catIds != QLatin1String("0");
+    QString sql = QStringLiteral("SELECT * FROM tblcusines");
+    sqldb::Args args;
+    if (restricted) {
+        const QStringList ids = catsql::splitIds(catIds);
+        sql += QStringLiteral(" WHERE cuisine_id IN (%1)").arg(catsql::placeholders(ids.size()));
+        args = catsql::textArgs(ids);
     }
-    const int version = db->execAndGet("PRAGMA user_version").getInt();
-    if (version != 1) {
-        sqldb::Transaction tx(*db, true);
-        if (version == 0) {
-            for (const QString &stmt : DBCuisine::createStatements()) db->exec(utf8(stmt));
-        }
-        db->exec("PRAGMA user_version = 1");
+    if (KeyConst::retriveVal(QStringLiteral("isCatAlpha"))) sql += QStringLiteral(" ORDER BY cuisine_name COLLATE NOCASE ASC");
+
+    SQLite::Database &db = DBCuisine::db().database();
+    std::vector<RowMap> rows;
+    bool bestSellers = false;
+    {
+        sqldb::Transaction tx(db);
+        rows = sqldb::query(db, sql, args);
+        if (!restricted && !rows.empty() && menu) bestSellers = countOf(sqldb::queryFirst(db, kBestSellerCount)) > 0;
         tx.commit();
     }
-    return db;
-}
-
-} // namespace
-
-DBCuisine &DBCuisine::db()
-{
-    static DBCuisine instance;
-    return instance;
-}
-
-QString DBCuisine::databasePath()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty()) throw std::runtime_error("no application-support folder");
-    return QDir(folder).filePath(QStringLiteral("Vazazuru"));
-}
-
-SQLite::Database &DBCuisine::database()
-{
-    const QString path = databasePath();
-    if (cachedDatabase && path == m_path) return *cachedDatabase;
-    cachedDatabase.reset();
-    m_retailSchemaEnsured = false;
-    m_path.clear();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error("cannot create the data folder " + folder.toStdString());
-    cachedDatabase = openDatabase(path);
-    m_path = path;
-    return *cachedDatabase;
-}
-
-void DBCuisine::close()
-{
-    cachedDatabase.reset();
-    m_retailSchemaEnsured = false;
-    m_path.clear();
-}
-
-const QString &DBCuisine::CREATE_DISHES()
-{
-    static const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS tblDishItemNew(id INTEGER PRIMARY KEY AUTOINCREMENT, dishid TEXT, cusineid TEXT, dishnmae TEXT, second_dish_name TEXT,discription TEXT, price TEXT,dishimage TEXT,default_sale_WEIGHT TEXT,clr_code TEXT,pricewithouttax TEXT, tax_data TEXT,tax_amt TEXT,best_selling TEXT,open_dish_name TEXT,trackstock TEXT, currrentstock TEXT,sold_by TEXT,purchase_unit TEXT,used_unit TEXT,purchase_unit_id TEXT,used_unit_id TEXT,batch_no TEXT,barcode_no TEXT, prodct_no TEXT,hsnno TEXT,extra1 TEXT,extra2 TEXT,price_dis TEXT,price_wt_dis TEXT,tax_amt_dis TEXT,saving_amt TEXT,mrp TEXT,offer TEXT,discount TEXT,other_price TEXT,other_pricewithouttax TEXT,other_tax_amt TEXT,other_tax_data TEXT,platform TEXT DEFAULT 1,minimum_sale_amt TEXT DEFAULT '0',discountable_item TEXT,batch_wise_discount TEXT,qty_slabs TEXT)");
-    return sql;
-}
-
-const QStringList &DBCuisine::createStatements()
-{
-    static const QStringList list{
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblcusines(id INTEGER PRIMARY KEY AUTOINCREMENT, cuisine_name TEXT, cuisine_id TEXT, cuisine_image TEXT,timing_group_id TEXT DEFAULT '')"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblcombo(id INTEGER PRIMARY KEY AUTOINCREMENT, combo_id TEXT, combo_name TEXT, combo_qty TEXT,dish_id TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tbldiscount(id INTEGER PRIMARY KEY AUTOINCREMENT, dis_id TEXT, dis_name TEXT, dis_val TEXT, dis_per TEXT,max_amount TEXT,min_loyalty_bal TEXT,dis_type TEXT,offer_type TEXT,item_id TEXT,timing TEXT,bill_amount TEXT)"),
-        CREATE_DISHES(),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblitemcomment(id INTEGER PRIMARY KEY, comment TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblmodifier(id INTEGER PRIMARY KEY AUTOINCREMENT, cat_id TEXT, cat_name TEXT, modifier_selection INTEGER,min_selection INTEGER,dish_id TEXT)"),
-        QStringLiteral("CREATE TABLE  IF NOT EXISTS tblorder(id INTEGER PRIMARY KEY AUTOINCREMENT, orderdata TEXT, issend TEXT, ordertime TEXT, user_id TEXT )"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblpaymenttype(id INTEGER PRIMARY KEY AUTOINCREMENT, payment_type_id TEXT, type TEXT, charge_per TEXT, foodcout_wallet TEXT DEFAULT 'no',is_rounding TEXT DEFAULT 'off')"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblpreference(id INTEGER PRIMARY KEY AUTOINCREMENT, pre_id TEXT, pre_type TEXT, pre_name TEXT,pre_price TEXT,type TEXT,dish_id TEXT,other_pre_price TEXT,var_wise_Addons TEXT DEFAULT 'false',addons_cat_ids TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblcusinesgroup(id INTEGER PRIMARY KEY AUTOINCREMENT, group_id TEXT, group_name TEXT, cat_id TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblqueue(id INTEGER PRIMARY KEY AUTOINCREMENT, queuedata TEXT, queuetime TEXT, queuetype TEXT DEFAULT '0')"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblunit(id INTEGER PRIMARY KEY AUTOINCREMENT, purchase_id TEXT, purchase_name TEXT, purchase_sortname TEXT, use_id TEXT, use_name TEXT, use_sortname TEXT, unit_formula TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblwaiter(id INTEGER PRIMARY KEY AUTOINCREMENT, wid TEXT, wnm TEXT, allow_payment TEXT,clr TEXT,role TEXT,description TEXT,kdk_show TEXT,emp_code TEXT,fullname TEXT,manager_access TEXT,card_no TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblcustomer(id INTEGER PRIMARY KEY, cust_name TEXT, cust_alt_phone TEXT, card_no TEXT,balance TEXT,cust_id TEXT,membership_id TEXT,cust_phone TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblsavepref(sp_key String PRIMARY KEY, sp_val TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblcustfields(id INTEGER PRIMARY KEY, field_belongs_to TEXT,field_name TEXT,is_required TEXT,field_type TEXT,options_data TEXT,default_value TEXT,value TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tbltimegroup(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, description TEXT, start_time TEXT, end_time TEXT, all_day TEXT, days TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tbltax(id INTEGER PRIMARY KEY AUTOINCREMENT, tax_id TEXT, tax_name TEXT, tax_amount TEXT,tax_value TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblstate(id INTEGER PRIMARY KEY AUTOINCREMENT, state_id TEXT, state_name TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_bill_reprint_log(id INTEGER PRIMARY KEY AUTOINCREMENT,order_id TEXT,order_no TEXT,order_type TEXT,restaurant_id TEXT,rest_unique_id TEXT,brand_id TEXT,bill_amount TEXT,print_time TEXT,order_time TEXT,user_id TEXT,user_name TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_customer_request(id INTEGER PRIMARY KEY AUTOINCREMENT,title TEXT,message TEXT,payload TEXT,created_at TEXT,status TEXT,rest_id TEXT,rest_uniq_id TEXT)"),
-        QStringLiteral("CREATE TABLE  IF NOT EXISTS tblestimateorder (id INTEGER PRIMARY KEY AUTOINCREMENT,restaurantid TEXT,runiqueid TEXT,brand_id TEXT,table_id TEXT,user_id TEXT,user_name TEXT,order_no TEXT,token_number TEXT,display_token TEXT,order_discount TEXT,order_type TEXT,order_comment TEXT,cash TEXT,return_cash TEXT, grand_total TEXT,pay_mode TEXT,pay_mode_text TEXT,total_amt TEXT,tax TEXT,send_status TEXT default 'no',order_time TEXT,order_timestamp TEXT,order_status TEXT DEFAULT '3',   cust_address TEXT,cust_email TEXT,cust_name TEXT,cust_phone TEXT,cust_tax_no TEXT,cust_birthdate TEXT,cust_data TEXT,trans_json TEXT,cust_custom TEXT,offerid TEXT,offername TEXT,billdiscountamt TEXT,is_split TEXT,splitdata TEXT,rounding_json TEXT,redeem_points TEXT,tip TEXT,service_charge TEXT,cardmembershipid TEXT,extra_charges TEXT,reelo_data TEXT,salesman_id TEXT,packagingcharge TEXT,img_url TEXT,foodcourt_id TEXT,foodcourt_uniq_id TEXT,extra_json TEXT,delivery_charge TEXT,terminal_id TEXT)"),
-        QStringLiteral("CREATE TABLE  IF NOT EXISTS tblestimateorderdetail (id INTEGER PRIMARY KEY AUTOINCREMENT,order_id TEXT,dish_id TEXT,dish_name TEXT,change_dishname TEXT,qty TEXT,priceperdish TEXT,price TEXT,prefid TEXT,prenm TEXT,dishcmt TEXT,sort_nm TEXT,unit_id TEXT,unit_nm TEXT,weight TEXT, price_without_tax TEXT,priceper_without_tax TEXT,taxdata TEXT,disamount TEXT,var_array TEXT,cuisine_id TEXT,sale_price TEXT,sale_price_wt TEXT,status TEXT default '2')"),
-    };
-    return list;
-}
-
-void DBCuisine::ensureRetailSchema(SQLite::Database &database)
-{
-    DBCuisine &self = db();
-    const bool ours = self.cachedDatabase && &database == self.cachedDatabase.get();
-    if (ours && self.m_retailSchemaEnsured) return;
-    try {
-        database.exec("CREATE INDEX IF NOT EXISTS idx_dish_barcode ON tblDishItemNew(barcode_no)");
-        database.exec("CREATE INDEX IF NOT EXISTS idx_dish_prodno ON tblDishItemNew(prodct_no)");
-        database.exec("CREATE INDEX IF NOT EXISTS idx_dish_cusine ON tblDishItemNew(cusineid)");
-        database.exec("CREATE INDEX IF NOT EXISTS idx_dish_name ON tblDishItemNew(dishnmae)");
-        database.exec("CREATE INDEX IF NOT EXISTS idx_dish_dishid ON tblDishItemNew(dishid)");
-        QStringList existing;
-        for (const RowMap &row : sqldb::query(database, QStringLiteral("PRAGMA table_info(tblDishItemNew)")))
-            existing << rec::valueTextForm(row.get(QStringLiteral("name")));
-        for (const char *col : {"parent_id", "attr_size", "attr_color", "brand", "qty_slabs"}) {
-            if (!existing.contains(QLatin1String(col)))
-                database.exec(std::string("ALTER TABLE tblDishItemNew ADD COLUMN ") + col + " TEXT");
+    std::vector<CuisinePojo> out;
+    if (rows.empty()) return out;
+    if (bestSellers) {
+        CuisinePojo best;
+        best.cuisineId = QStringLiteral("-2");
+        best.cuisineName = QStringLiteral("Best Selling Item");
+        best.cuisineImage = QString();
+        out.push_back(best);
+    }
+    if (!menu) {
+        for (const RowMap &row : rows) out.push_back(CuisinePojo::fromMap(row));
+        return out;
+    }
+    const std::vector<TimeGroupPojo> groups = DBTimeGroup::getTmGroup();
+    const QStringList days = DBTimeGroup::dayNames(nullptr);
+    const QDateTime now = Clock::current().now();
+    for (const RowMap &row : rows) {
+        CuisinePojo c = CuisinePojo::fromMap(row);
+        const QString groupId = c.timingGroupId.value_or(QString());
+        bool keep = groupId.isEmpty() || groups.empty();
+        if (!keep) {
+            for (const TimeGroupPojo &g : groups) {
+                if (g.id.value_or(QString()) == groupId) {
+                    keep = DBTimeGroup::isOpenNow(g, now, days);
+                    break;
+                }
+            }
         }
-        database.exec("CREATE INDEX IF NOT EXISTS idx_dish_parent ON tblDishItemNew(parent_id)");
-        if (ours) self.m_retailSchemaEnsured = true;
-    } catch (const std::exception &) {
-        // The item operation goes on with the table as it is; the next one retries.
+        if (keep) out.push_back(std::move(c));
     }
+    return out;
 }
 
-// --- statement layer ---------------------------------------------------------
-
-namespace sqldb {
-
-void bind(SQLite::Statement &st, int index, const DbValue &value)
+int64_t DBCuisine::getCuisineCount()
 {
-    std::visit(
-        [&](const auto &v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) st.bind(index);
-            else if constexpr (std::is_same_v<T, int64_t>) st.bind(index, static_cast<int64_t>(v));
-            else if constexpr (std::is_same_v<T, double>) st.bind(index, v);
-            else if constexpr (std::is_same_v<T, QString>) st.bind(index, v.toStdString());
-            else st.bind(index, v.constData(), static_cast<int>(v.size()));
-        },
-        value);
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const int64_t n = countOf(sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblcusines")));
+    tx.commit();
+    return n;
 }
 
-void bindAll(SQLite::Statement &st, const Args &args)
+bool DBCuisine::isBestSelling()
 {
-    for (size_t i = 0; i < args.size(); ++i) bind(st, static_cast<int>(i + 1), args[i]);
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const int64_t n = countOf(sqldb::queryFirst(db, kBestSellerCount));
+    tx.commit();
+    return n > 0;
 }
 
-DbValue columnValue(const SQLite::Column &c)
+QString DBCuisine::getCategorynm(const QString &cuisineId)
 {
-    switch (c.getType()) {
-    case SQLITE_INTEGER: return DbValue(static_cast<int64_t>(c.getInt64()));
-    case SQLITE_FLOAT: return DbValue(c.getDouble());
-    case SQLITE_TEXT: return DbValue(QString::fromUtf8(c.getText(), c.getBytes()));
-    case SQLITE_BLOB: return DbValue(QByteArray(static_cast<const char *>(c.getBlob()), c.getBytes()));
-    default: return DbValue();
-    }
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const auto row =
+        sqldb::queryFirst(db, QStringLiteral("SELECT cuisine_name FROM tblcusines WHERE cuisine_id = ? LIMIT 1"), {cuisineId});
+    tx.commit();
+    return row ? catsql::colString(*row, "cuisine_name") : QString();
 }
 
-RowMap readRow(SQLite::Statement &st)
+int64_t DBCuisine::addCuisine(const CuisinePojo &cuisine)
 {
-    RowMap row;
-    const int n = st.getColumnCount();
-    for (int i = 0; i < n; ++i) {
-        SQLite::Column c = st.getColumn(i);
-        row.set(QString::fromUtf8(c.getName()), columnValue(c));
-    }
-    return row;
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    const int64_t id = sqldb::insert(db, QStringLiteral("tblcusines"), cuisine.toMap());
+    tx.commit();
+    return id;
 }
 
-std::vector<RowMap> query(SQLite::Database &db, const QString &sql, const Args &args)
+void DBCuisine::deleteAll()
 {
-    SQLite::Statement st(db, utf8(sql));
-    bindAll(st, args);
-    std::vector<RowMap> rows;
-    while (st.executeStep()) rows.push_back(readRow(st));
-    return rows;
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblcusines"));
+    tx.commit();
 }
 
-std::optional<RowMap> queryFirst(SQLite::Database &db, const QString &sql, const Args &args)
+void DBCuisine::replaceAll(const std::vector<CuisinePojo> &cuisines)
 {
-    SQLite::Statement st(db, utf8(sql));
-    bindAll(st, args);
-    if (st.executeStep()) return readRow(st);
-    return std::nullopt;
+    SQLite::Database &db = DBCuisine::db().database();
+    sqldb::Transaction tx(db);
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblcusines"));
+    for (const CuisinePojo &c : cuisines) sqldb::insert(db, QStringLiteral("tblcusines"), c.toMap());
+    tx.commit();
 }
-
-int exec(SQLite::Database &db, const QString &sql, const Args &args)
-{
-    SQLite::Statement st(db, utf8(sql));
-    bindAll(st, args);
-    while (st.executeStep()) {
-    }
-    return sqlite3_changes(db.getHandle());
-}
-
-namespace {
-int64_t insertWith(SQLite::Database &db, const char *verb, const QString &table, const RowMap &values)
-{
-    QStringList cols, marks;
-    Args args;
-    for (const auto &[name, value] : values.columns()) {
-        cols << quoted(name);
-        marks << QStringLiteral("?");
-        args.push_back(value);
-    }
-    QString sql = QString::fromLatin1(verb) + QStringLiteral(" INTO ") + quoted(table);
-    if (cols.isEmpty()) sql += QStringLiteral(" DEFAULT VALUES");
-    else sql += QStringLiteral("(%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    exec(db, sql, args);
-    return db.getLastInsertRowid();
-}
-} // namespace
-
-int64_t insert(SQLite::Database &db, const QString &table, const RowMap &values)
-{
-    return insertWith(db, "INSERT", table, values);
-}
-
-int64_t insertOrReplace(SQLite::Database &db, const QString &table, const RowMap &values)
-{
-    return insertWith(db, "INSERT OR REPLACE", table, values);
-}
-
-int update(SQLite::Database &db, const QString &table, const RowMap &values, const QString &where,
-           const Args &whereArgs)
-{
-    if (values.empty()) return 0;
-    QStringList sets;
-    Args args;
-    for (const auto &[name, value] : values.columns()) {
-        sets << quoted(name) + QStringLiteral("=?");
-        args.push_back(value);
-    }
-    args.insert(args.end(), whereArgs.begin(), whereArgs.end());
-    QString sql = QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET ") + sets.join(QLatin1Char(','));
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    return exec(db, sql, args);
-}
-
-int remove(SQLite::Database &db, const QString &table, const QString &where, const Args &whereArgs)
-{
-    QString sql = QStringLiteral("DELETE FROM ") + quoted(table);
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
-    return exec(db, sql, whereArgs);
-}
-
-// --- transactions ------------------------------------------------------------
-
-Transaction::Transaction(SQLite::Database &db, bool exclusive) : m_db(db)
-{
-    if (sqlite3_get_autocommit(db.getHandle())) {
-        // IMMEDIATE takes the write lock up front, so two processes on the
-        // file wait on the busy timeout instead of failing mid-transaction.
-        db.exec(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
-    } else {
-        // The catalogue download also opens transactions on its own thread.
-        static std::atomic<int> counter = 0;
-        m_savepoint = QStringLiteral("sp_%1").arg(++counter);
-        db.exec(utf8(QStringLiteral("SAVEPOINT ") + m_savepoint));
-    }
-}
-
-Transaction::~Transaction()
-{
-    if (m_done) return;
-    try {
-        if (m_savepoint.isEmpty()) {
-            if (!sqlite3_get_autocommit(m_db.getHandle())) m_db.exec("ROLLBACK");
-        } else {
-            m_db.exec(utf8(QStringLiteral("ROLLBACK TO ") + m_savepoint));
-            m_db.exec(utf8(QStringLiteral("RELEASE ") + m_savepoint));
-        }
-    } catch (...) {
-        // Nothing sensible to do in a destructor; SQLite ends the transaction on close.
-    }
-}
-
-void Transaction::commit()
-{
-    if (m_done) throw std::logic_error("transaction already ended");
-    if (m_savepoint.isEmpty()) m_db.exec("COMMIT");
-    else m_db.exec(utf8(QStringLiteral("RELEASE ") + m_savepoint));
-    m_done = true;
-}
-
-} // namespace sqldb

@@ -1,11 +1,11 @@
 #include "database/db_cuisine_group.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "helper/app_localizations.h"
 
 void DBCuisineGroup::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblcusinesgroup"));
     tx.commit();
@@ -13,7 +13,7 @@ void DBCuisineGroup::deleteAll()
 
 int64_t DBCuisineGroup::addCuisineGroup(const CuisineGroupPojo &group)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tblcusinesgroup"), group.toMap());
     tx.commit();
@@ -22,7 +22,7 @@ int64_t DBCuisineGroup::addCuisineGroup(const CuisineGroupPojo &group)
 
 void DBCuisineGroup::replaceAll(const std::vector<CuisineGroupPojo> &groups)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblcusinesgroup"));
     for (const CuisineGroupPojo &g : groups) sqldb::insert(db, QStringLiteral("tblcusinesgroup"), g.toMap());
@@ -37,7 +37,7 @@ std::vector<CuisineGroupPojo> DBCuisineGroup::getCuiGroups(const QWidget *contex
     all.name = AppLocalizations::of(context).translate(QStringLiteral("txt_all"));
     all.categoryId = QString();
     out.push_back(all);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT  * FROM tblcusinesgroup"))) {
         CuisineGroupPojo g;

@@ -1,6 +1,6 @@
 #include "database/db_cust_fields.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void setInputState(FieldPojo &f)
 
 int64_t DBCustFields::addField(const FieldPojo &field)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, field.toMap());
     tx.commit();
@@ -29,7 +29,7 @@ int64_t DBCustFields::addField(const FieldPojo &field)
 
 std::vector<FieldPojo> DBCustFields::getList()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblcustfields ORDER BY id"));
     tx.commit();
@@ -45,7 +45,7 @@ std::vector<FieldPojo> DBCustFields::getList()
 
 void DBCustFields::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable);
     tx.commit();

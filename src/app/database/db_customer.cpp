@@ -1,6 +1,6 @@
 #include "database/db_customer.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "database/key_const.h"
 
 namespace {
@@ -12,7 +12,7 @@ bool canteen() { return KeyConst::retriveVal(QStringLiteral("canteen")); }
 std::vector<CustomerPojo> customers(const QString &sql, const sqldb::Args &args = {})
 {
     const bool flag = canteen();
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, sql, args);
     tx.commit();
@@ -40,7 +40,7 @@ void updateRows(SQLite::Database &db, const CustomerPojo &c)
 int64_t DBCustomer::addCust(const CustomerPojo &customer)
 {
     const RowMap values = customer.toMap(canteen());
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, values);
     tx.commit();
@@ -49,7 +49,7 @@ int64_t DBCustomer::addCust(const CustomerPojo &customer)
 
 bool DBCustomer::isExist(const QString &phone)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const bool found = sqldb::queryFirst(db, QStringLiteral("SELECT id FROM tblcustomer WHERE cust_phone=? OR cust_alt_phone=? LIMIT 1"),
                                          {phone, phone})
@@ -61,7 +61,7 @@ bool DBCustomer::isExist(const QString &phone)
 void DBCustomer::checkCust(const CustomerPojo &customer)
 {
     const RowMap values = customer.toMap(canteen());
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const bool stored = sqldb::queryFirst(db, QStringLiteral("SELECT id FROM tblcustomer WHERE cust_phone=? LIMIT 1"),
                                           {rec::dv(customer.phoneNo)})
@@ -73,7 +73,7 @@ void DBCustomer::checkCust(const CustomerPojo &customer)
 
 void DBCustomer::updateCust(const CustomerPojo &customer)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     updateRows(db, customer);
     tx.commit();
@@ -81,7 +81,7 @@ void DBCustomer::updateCust(const CustomerPojo &customer)
 
 void DBCustomer::updateCustBal(const QString &balance, const QString &custId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, RowMap{{QStringLiteral("balance"), balance}}, QStringLiteral("cust_id=?"), {custId});
     tx.commit();
@@ -113,7 +113,7 @@ std::vector<CustomerPojo> DBCustomer::suggest(const QString &text, int limit)
 
 int64_t DBCustomer::getCustCount()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) AS n FROM tblcustomer"));
     tx.commit();
@@ -124,7 +124,7 @@ int64_t DBCustomer::getCustCount()
 
 void DBCustomer::deleteAllCust()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable);
     tx.commit();

@@ -1,6 +1,6 @@
 #include "database/db_customer_request.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 
@@ -15,7 +15,7 @@ int64_t DBCustomerRequest::insertRequest(const QString &message, const QString &
     row.set(QStringLiteral("status"), QStringLiteral("new"));
     row.set(QStringLiteral("rest_id"), KeyConst::retriveString(QStringLiteral("rest_id"), settings));
     row.set(QStringLiteral("rest_uniq_id"), KeyConst::retriveString(QStringLiteral("rest_uniq_id"), settings));
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tbl_customer_request"), row);
     tx.commit();

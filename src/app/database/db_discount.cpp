@@ -1,6 +1,6 @@
 #include "database/db_discount.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "database/db_time_group.h"
 #include "helper/clock.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 std::vector<DiscountPojo> select(const QString &sql, const sqldb::Args &args = {})
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<DiscountPojo> out;
     for (const RowMap &row : sqldb::query(db, sql, args)) out.push_back(DiscountPojo::fromMap(row));
@@ -43,7 +43,7 @@ std::vector<DiscountPojo> openNow(const QWidget *context, std::vector<DiscountPo
 
 void DBDiscount::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tbldiscount"));
     tx.commit();
@@ -51,7 +51,7 @@ void DBDiscount::deleteAll()
 
 int64_t DBDiscount::addDiscount(const DiscountPojo &discount)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tbldiscount"), discount.toMap());
     tx.commit();
@@ -60,7 +60,7 @@ int64_t DBDiscount::addDiscount(const DiscountPojo &discount)
 
 void DBDiscount::replaceAll(const std::vector<DiscountPojo> &discounts)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tbldiscount"));
     for (const DiscountPojo &d : discounts) sqldb::insert(db, QStringLiteral("tbldiscount"), d.toMap());

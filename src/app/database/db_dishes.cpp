@@ -4,6 +4,7 @@
 #include "database/catalogue_sql.h"
 #include "database/db_combo.h"
 #include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "database/db_modifier.h"
 #include "database/db_preference.h"
 #include "database/db_time_group.h"
@@ -31,7 +32,7 @@ constexpr qsizetype kChunk = 500;
 SQLite::Database &handle()
 {
     DBDishes::ensureRetailSchema();
-    return DBCuisine::db().database();
+    return LocalDatabase::db().database();
 }
 
 // What one operation shares across its rows: its statements, the category
@@ -190,7 +191,7 @@ QStringList cartIdsWithFlag(const char *flag)
     const QStringList ids = cartIds();
     QStringList out;
     if (ids.isEmpty()) return out;
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
         const QStringList part = ids.mid(at, kChunk);
@@ -423,7 +424,7 @@ public:
     {
         const int64_t changes = sqlite3_total_changes64(db.getHandle());
         const int64_t version = db.execAndGet("PRAGMA data_version").getInt64();
-        const QString path = DBCuisine::databasePath();
+        const QString path = LocalDatabase::databasePath();
         if (m_built && m_handle == db.getHandle() && m_path == path && m_changes == changes && m_version == version)
             return;
         m_entries.clear();
@@ -551,9 +552,9 @@ QString g_indexedPath;
 
 void DBDishes::ensureRetailSchema()
 {
-    SQLite::Database &db = DBCuisine::db().database();
-    DBCuisine::ensureRetailSchema(db);
-    const QString path = DBCuisine::databasePath();
+    SQLite::Database &db = LocalDatabase::db().database();
+    LocalDatabase::ensureRetailSchema(db);
+    const QString path = LocalDatabase::databasePath();
     if (g_indexedHandle == db.getHandle() && g_indexedPath == path) return;
     try {
         // Grid pages of every item in name order.
@@ -581,13 +582,13 @@ bool DBDishes::isVariantChild(const OptText &parentId)
 
 DishPojo DBDishes::dishInfo(const QWidget *context, const RowMap &row, bool allowOffer, bool applyMembership)
 {
-    Conversion conv(DBCuisine::db().database(), context, allowOffer);
+    Conversion conv(LocalDatabase::db().database(), context, allowOffer);
     return conv.dishInfo(row, applyMembership);
 }
 
 std::map<QString, QString> DBDishes::parentMinPrices()
 {
-    catsql::StatementSet st(DBCuisine::db().database());
+    catsql::StatementSet st(LocalDatabase::db().database());
     return minPrices(st,
                      QStringLiteral("SELECT parent_id as pid, MIN(CAST(price AS REAL)) as minp FROM tblDishItemNew WHERE "
                                     "parent_id IS NOT NULL AND parent_id <> '' AND parent_id <> '0' GROUP BY parent_id"),
@@ -748,7 +749,7 @@ QStringList DBDishes::getBrands()
 
 int64_t DBDishes::getDishCount()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblDishItemNew"));
     tx.commit();
@@ -889,7 +890,7 @@ std::optional<DishPojo> DBDishes::getDishData(const QString &itemId, const QWidg
 {
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(platform);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, kItemById, {itemId});
     std::optional<DishPojo> out;
@@ -903,7 +904,7 @@ std::optional<DishPojo> DBDishes::getDishData(const QString &itemId, const QWidg
 
 std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, kItemById, {itemId});
     tx.commit();
@@ -912,7 +913,7 @@ std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
 
 bool DBDishes::hasBarcode(const QString &code)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(
         db, QStringLiteral("SELECT dishid FROM tblDishItemNew WHERE barcode_no = ?1 OR prodct_no = ?1 LIMIT 1"), {code});
@@ -936,7 +937,7 @@ QString DBDishes::getCuisineId(const QString &itemId)
 
 std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     std::vector<RowMap> rows;
     {
         sqldb::Transaction tx(db);
@@ -983,7 +984,7 @@ DishPojo DBDishes::getMembershipOffer(const QString &itemId, const std::optional
 {
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(orderType);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     Conversion conv(db, context, allowOffer);
     const std::optional<RowMap> row = conv.st.first(kItemById, {itemId});
@@ -1072,7 +1073,7 @@ void DBDishes::deleteAll(SQLite::Database &db)
 
 void DBDishes::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     clearCatalogue(db);
     tx.commit();
@@ -1081,7 +1082,7 @@ void DBDishes::deleteAll()
 void DBDishes::deleteByDishIds(const QStringList &ids)
 {
     if (ids.isEmpty()) return;
-    deleteByDishIds(DBCuisine::db().database(), ids);
+    deleteByDishIds(LocalDatabase::db().database(), ids);
 }
 
 void DBDishes::deleteByDishIds(SQLite::Database &db, const QStringList &ids)
@@ -1101,7 +1102,7 @@ void DBDishes::deleteByDishIds(SQLite::Database &db, const QStringList &ids)
 
 void DBDishes::updateStock(const QString &itemId, const QString &stock)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("UPDATE tblDishItemNew SET currrentstock = ? WHERE dishid = ?"), {stock, itemId});
     tx.commit();
@@ -1109,7 +1110,7 @@ void DBDishes::updateStock(const QString &itemId, const QString &stock)
 
 void DBDishes::updateData(const DishPojo &dish, bool isDravo)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, dish.toMap(isDravo), QStringLiteral("dishid=?"), {rec::dv(dish.dishid)});
     tx.commit();
@@ -1188,7 +1189,7 @@ bool DBDishes::updateFromServer(const Json &item, bool isDravo)
     for (const auto &[name, value] : full.columns())
         if (name != QLatin1String("dishid") && wanted.contains(name)) cols.set(name, value);
     if (cols.empty()) return false;
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int changed = sqldb::update(db, kTable, cols, QStringLiteral("dishid=?"), {rec::dv(dish.dishid)});
     tx.commit();

@@ -1,6 +1,6 @@
 #include "database/db_estimate_order.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "database/key_const.h"
 
 #include <QDebug>
@@ -18,7 +18,7 @@ DbValue idArg(const QString &id)
 
 int64_t DbEstimateOrder::addOrder(const SendOrderPojo &order)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, order.toMap());
     tx.commit();
@@ -32,7 +32,7 @@ std::vector<SendOrderPojo> DbEstimateOrder::getOrders(int page)
         "pay_mode_text, pay_mode, order_time, order_timestamp, order_status FROM tblestimateorder "
         "ORDER BY id DESC LIMIT ? OFFSET ?");
     const int64_t offset = static_cast<int64_t>(std::max(page, 1) - 1) * kPageSize;
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, sql, {static_cast<int64_t>(kPageSize), offset});
     tx.commit();
@@ -50,7 +50,7 @@ std::vector<SendOrderPojo> DbEstimateOrder::getOrders(int page)
 
 SendOrderPojo DbEstimateOrder::getOrderDetail(int64_t id)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row =
         sqldb::queryFirst(db, QStringLiteral("SELECT * FROM tblestimateorder WHERE id=?"), {id});
@@ -64,7 +64,7 @@ std::optional<RowMap> DbEstimateOrder::getLastOrder(const QString &userId)
     const SettingsRows settings = DBSavePref::getAll();
     const QString restId = KeyConst::retriveString(QStringLiteral("rest_id"), settings);
     const QString restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"), settings);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(
         db,
@@ -78,7 +78,7 @@ std::optional<RowMap> DbEstimateOrder::getLastOrder(const QString &userId)
 
 void DbEstimateOrder::cancelOrder(const QString &id)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, RowMap{{QStringLiteral("order_status"), QStringLiteral("4")}}, QStringLiteral("id=?"),
                   {idArg(id)});
@@ -89,7 +89,7 @@ void DbEstimateOrder::cancelOrder(const QString &id)
 
 void DbEstimateOrder::markConverted(const QString &id)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, RowMap{{QStringLiteral("order_status"), QStringLiteral("5")}}, QStringLiteral("id=?"),
                   {idArg(id)});
@@ -99,7 +99,7 @@ void DbEstimateOrder::markConverted(const QString &id)
 std::vector<RowMap> DbEstimateOrder::detailSummary(const QString &from, const QString &to, const QString &outletId,
                                                    const QString &outletUniqueId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
         db,

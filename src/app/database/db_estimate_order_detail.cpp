@@ -1,7 +1,7 @@
 #include "database/db_estimate_order_detail.h"
 
 #include "database/db_combo.h"
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 #include <stdexcept>
 
@@ -25,7 +25,7 @@ std::vector<RowMap> summary(const QString &sqlWithIn, const QStringList &ids)
     if (ids.isEmpty()) return {};
     sqldb::Args args;
     const QString sql = sqlWithIn.arg(inList(ids, args));
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<RowMap> rows = sqldb::query(db, sql, args);
     tx.commit();
@@ -63,7 +63,7 @@ std::vector<VarPojo> variants(const OptText &varArray)
 
 void DbEstimateOrderDetail::addOrderItem(std::vector<Order> &lines, const QString &estimateId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     for (Order &line : lines) {
         line.orderId = estimateId;
@@ -76,7 +76,7 @@ std::vector<OrderDetailPojo> DbEstimateOrderDetail::getItemsByOrder(const QStrin
 {
     std::vector<RowMap> rows;
     {
-        SQLite::Database &db = DBCuisine::db().database();
+        SQLite::Database &db = LocalDatabase::db().database();
         sqldb::Transaction tx(db);
         rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblestimateorderdetail WHERE order_id=? ORDER BY id"),
                             {estimateId});

@@ -1,10 +1,11 @@
 #include "database/db_item_comment.h"
 
 #include "database/catalogue_sql.h"
+#include "database/local_database.h"
 
 void DBItemComment::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblitemcomment"));
     tx.commit();
@@ -12,7 +13,7 @@ void DBItemComment::deleteAll()
 
 int64_t DBItemComment::addCMT(const ItemCmtPojo &comment)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tblitemcomment"), comment.toMap());
     tx.commit();
@@ -21,7 +22,7 @@ int64_t DBItemComment::addCMT(const ItemCmtPojo &comment)
 
 void DBItemComment::replaceAll(const std::vector<ItemCmtPojo> &comments)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblitemcomment"));
     for (const ItemCmtPojo &c : comments) sqldb::insert(db, QStringLiteral("tblitemcomment"), c.toMap());
@@ -30,7 +31,7 @@ void DBItemComment::replaceAll(const std::vector<ItemCmtPojo> &comments)
 
 std::vector<ItemCmtPojo> DBItemComment::getList(const QStringList &selectedIds)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<ItemCmtPojo> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT  * FROM tblitemcomment"))) {
@@ -45,7 +46,7 @@ std::vector<ItemCmtPojo> DBItemComment::getList(const QStringList &selectedIds)
 QString DBItemComment::getComments(const QString &ids)
 {
     const QStringList list = catsql::splitIds(ids);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     QStringList texts;
     const QString sql =
@@ -57,7 +58,7 @@ QString DBItemComment::getComments(const QString &ids)
 
 int64_t DBItemComment::getCount()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblitemcomment"));
     tx.commit();

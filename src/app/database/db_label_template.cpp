@@ -1,6 +1,6 @@
 #include "database/db_label_template.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "helper/clock.h"
 
 #include <stdexcept>
@@ -12,7 +12,7 @@ namespace {
 SQLite::Database *handle()
 {
     try {
-        return &DBCuisine::db().database();
+        return &LocalDatabase::db().database();
     } catch (const std::exception &) {
         return nullptr;
     }

@@ -1,10 +1,10 @@
 #include "database/db_modifier.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 std::vector<ModifierCat> DBModifier::getModifierList(const QString &itemId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<ModifierCat> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblmodifier WHERE dish_id = ? ORDER BY id"), {itemId}))

@@ -1,6 +1,6 @@
 #include "database/db_order.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 #include <stdexcept>
 
@@ -26,7 +26,7 @@ DbValue idArg(const QString &id)
 
 std::optional<LocalOrderPojo> firstRecord(const QString &sql, const sqldb::Args &args)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, sql, args);
     tx.commit();
@@ -36,7 +36,7 @@ std::optional<LocalOrderPojo> firstRecord(const QString &sql, const sqldb::Args 
 
 int64_t count(const QString &sql)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, sql);
     tx.commit();
@@ -48,7 +48,7 @@ int64_t count(const QString &sql)
 
 void setStatus(const QString &id, const QString &status)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, LocalOrderPojo::toStatusMap(status), QStringLiteral("id=?"), {idArg(id)});
     tx.commit();
@@ -64,7 +64,7 @@ LocalOrderPojo DBOrder::emptyRecord()
 
 int64_t DBOrder::addOrder(const LocalOrderPojo &order)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, order.toMap());
     tx.commit();
@@ -73,7 +73,7 @@ int64_t DBOrder::addOrder(const LocalOrderPojo &order)
 
 std::optional<int64_t> DBOrder::checkOrder(const QString &orderNo, const QString &timestamp)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(
         db,
@@ -92,7 +92,7 @@ void DBOrder::updateStatusqueue(const QString &id) { setStatus(id, QStringLitera
 
 void DBOrder::updatestatustoallfail()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, LocalOrderPojo::toStatusMap(QStringLiteral("no")), QStringLiteral("issend=?"),
                   {QStringLiteral("queue")});
@@ -101,7 +101,7 @@ void DBOrder::updatestatustoallfail()
 
 bool DBOrder::updateOrderStatus(const QString &orderJson, const QString &id)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int changed = sqldb::update(db, kTable, LocalOrderPojo::toOrderStatusMap(orderJson),
                                       QStringLiteral("id=? AND issend=?"), {idArg(id), QStringLiteral("no")});
@@ -113,7 +113,7 @@ void DBOrder::updateOrder(const LocalOrderPojo &order)
 {
     if (!order.id) throw std::invalid_argument("updateOrder needs the row id");
     if (!order.orderdata) throw std::invalid_argument("updateOrder needs the order JSON");
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, LocalOrderPojo::toOrderStatusMap(*order.orderdata), QStringLiteral("id=?"),
                   {idArg(*order.id)});
@@ -167,7 +167,7 @@ LocalOrderPojo DBOrder::getInfo(const QString &orderNo)
 std::vector<LocalOrderPojo> DBOrder::getOrders(int page)
 {
     const int64_t offset = static_cast<int64_t>(std::max(page, 1) - 1) * kPageSize;
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::vector<RowMap> rows =
         sqldb::query(db, QStringLiteral("SELECT * FROM tblorder WHERE orderdata != '{}' ORDER BY id DESC LIMIT ? OFFSET ?"),
@@ -181,7 +181,7 @@ std::vector<LocalOrderPojo> DBOrder::getOrders(int page)
 
 std::vector<RowMap> DBOrder::deviceSummary(const QString &from, const QString &to)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
         db, QStringLiteral("SELECT * FROM tblorder WHERE DATETIME(ordertime) BETWEEN DATETIME(?) AND DATETIME(?) ORDER BY id"),
@@ -192,7 +192,7 @@ std::vector<RowMap> DBOrder::deviceSummary(const QString &from, const QString &t
 
 void DBOrder::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable);
     tx.commit();
@@ -200,7 +200,7 @@ void DBOrder::deleteAll()
 
 int DBOrder::deleteUploaded(std::vector<LocalOrderPojo> *kept)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int deleted = sqldb::remove(db, kTable, QStringLiteral("issend=?"), {QStringLiteral("yes")});
     std::vector<RowMap> rows;

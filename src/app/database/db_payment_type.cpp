@@ -1,11 +1,12 @@
 #include "database/db_payment_type.h"
 
 #include "database/catalogue_sql.h"
+#include "database/local_database.h"
 #include "database/key_const.h"
 
 void DBPaymentType::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblpaymenttype"));
     tx.commit();
@@ -13,7 +14,7 @@ void DBPaymentType::deleteAll()
 
 int64_t DBPaymentType::addType(const PaymentMode &mode)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tblpaymenttype"), mode.toMap());
     tx.commit();
@@ -22,7 +23,7 @@ int64_t DBPaymentType::addType(const PaymentMode &mode)
 
 void DBPaymentType::replaceAll(const std::vector<PaymentMode> &modes)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblpaymenttype"));
     for (const PaymentMode &m : modes) sqldb::insert(db, QStringLiteral("tblpaymenttype"), m.toMap());
@@ -35,7 +36,7 @@ std::vector<PaymentMode> DBPaymentType::getPaymenttype()
                             && !KeyConst::retriveVal(QStringLiteral("allow_other_payment_mode"));
     const QString sql = walletOnly ? QStringLiteral("SELECT  * FROM tblpaymenttype WHERE foodcout_wallet = 'yes'")
                                    : QStringLiteral("SELECT  * FROM tblpaymenttype");
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<PaymentMode> out;
     for (const RowMap &row : sqldb::query(db, sql)) out.push_back(PaymentMode::fromMap(row));
@@ -45,7 +46,7 @@ std::vector<PaymentMode> DBPaymentType::getPaymenttype()
 
 QString DBPaymentType::getName(const QString &paymentTypeId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto row =
         sqldb::queryFirst(db, QStringLiteral("SELECT type FROM tblpaymenttype WHERE payment_type_id = ?"), {paymentTypeId});
@@ -55,7 +56,7 @@ QString DBPaymentType::getName(const QString &paymentTypeId)
 
 QString DBPaymentType::cashExist()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT  * FROM tblpaymenttype where type like '%cash%'"));
     tx.commit();

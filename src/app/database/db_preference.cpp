@@ -2,11 +2,12 @@
 
 #include "database/catalogue_hooks.h"
 #include "database/catalogue_sql.h"
+#include "database/local_database.h"
 
 std::vector<Pre> DBPreference::getPref(const QString &itemId, const std::optional<QString> &orderType)
 {
     const QString tag = pricetag::forPreferences(orderType);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<Pre> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblpreference WHERE dish_id = ? ORDER BY id"), {itemId})) {
@@ -28,7 +29,7 @@ std::vector<Pre> DBPreference::getPref(const QString &itemId, const std::optiona
 
 QString DBPreference::getType(const QString &preId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT type FROM tblpreference WHERE pre_id = ? LIMIT 1"), {preId});
     tx.commit();
@@ -39,7 +40,7 @@ QStringList DBPreference::getDishVariation(const QString &itemIds)
 {
     const QStringList ids = catsql::splitIds(itemIds);
     sqldb::Args args = catsql::textArgs(ids);
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     QStringList out;
     const QString sql = QStringLiteral("SELECT pre_id FROM tblpreference WHERE dish_id IN (%1) AND type = 'Single'")

@@ -1,7 +1,7 @@
 #include "database/db_queue.h"
 
 #include "database/catalogue_hooks.h"
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "helper/offer_helper.h"
@@ -37,7 +37,7 @@ QString currentPriceTag()
 
 std::vector<RowMap> rows(const QString &sql, const sqldb::Args &args = {})
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<RowMap> out = sqldb::query(db, sql, args);
     tx.commit();
@@ -46,7 +46,7 @@ std::vector<RowMap> rows(const QString &sql, const sqldb::Args &args = {})
 
 void removeWhere(const QString &where, const sqldb::Args &args = {})
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable, where, args);
     tx.commit();
@@ -73,7 +73,7 @@ int64_t DBQueue::addToQueue(const QString &type)
                   {QStringLiteral("queuetime"), Clock::current().now().toString(kTimeFormat)},
                   {QStringLiteral("queuetype"), type}};
 
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     int64_t result = 0;
     const bool tab = type != QLatin1String("0");

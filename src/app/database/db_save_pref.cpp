@@ -1,6 +1,6 @@
 #include "database/db_save_pref.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 namespace {
 const QString kTable = QStringLiteral("tblsavepref");
@@ -14,7 +14,7 @@ std::optional<QString> textOf(const DbValue &v)
 
 std::optional<QString> DBSavePref::getValue(const QString &key)
 {
-    auto &db = DBCuisine::db().database();
+    auto &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     auto row = sqldb::queryFirst(db, QStringLiteral("SELECT sp_val FROM tblsavepref WHERE sp_key=?"), {key});
     tx.commit();
@@ -25,7 +25,7 @@ std::optional<QString> DBSavePref::getValue(const QString &key)
 
 SettingsRows DBSavePref::getAll()
 {
-    auto &db = DBCuisine::db().database();
+    auto &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     auto rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblsavepref"));
     tx.commit();
@@ -34,7 +34,7 @@ SettingsRows DBSavePref::getAll()
 
 int64_t DBSavePref::addSP(const QString &key, const QString &value)
 {
-    auto &db = DBCuisine::db().database();
+    auto &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, {{QStringLiteral("sp_key"), key}, {QStringLiteral("sp_val"), value}});
     tx.commit();
@@ -43,7 +43,7 @@ int64_t DBSavePref::addSP(const QString &key, const QString &value)
 
 void DBSavePref::updateSP(const QString &key, const QString &value)
 {
-    auto &db = DBCuisine::db().database();
+    auto &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, {{QStringLiteral("sp_val"), value}}, QStringLiteral("sp_key=?"), {key});
     tx.commit();
@@ -51,7 +51,7 @@ void DBSavePref::updateSP(const QString &key, const QString &value)
 
 bool DBSavePref::keyExist(const QString &key)
 {
-    auto &db = DBCuisine::db().database();
+    auto &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     auto row = sqldb::queryFirst(db, QStringLiteral("SELECT sp_val FROM tblsavepref WHERE sp_key=?"), {key});
     tx.commit();
@@ -60,7 +60,7 @@ bool DBSavePref::keyExist(const QString &key)
 
 void DBSavePref::save(const QString &key, const QString &value)
 {
-    auto &db = DBCuisine::db().database();
+    auto &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db,
                 QStringLiteral("INSERT INTO tblsavepref(sp_key, sp_val) VALUES (?, ?) "

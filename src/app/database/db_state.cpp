@@ -1,6 +1,6 @@
 #include "database/db_state.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ const QString kTable = QStringLiteral("tblstate");
 
 std::optional<RowMap> first(const QString &sql, const QString &arg)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, sql, {arg});
     tx.commit();
@@ -26,7 +26,7 @@ QString requiredText(const RowMap &row, const char *column)
 
 int64_t DBState::addState(const CountryPojo &state)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, state.toMap());
     tx.commit();
@@ -35,7 +35,7 @@ int64_t DBState::addState(const CountryPojo &state)
 
 std::vector<CountryPojo> DBState::getState()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblstate ORDER BY id"));
     tx.commit();
@@ -59,7 +59,7 @@ QString DBState::getStateName(const QString &id)
 
 void DBState::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable);
     tx.commit();

@@ -1,12 +1,12 @@
 #include "database/db_tax.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 #include <QDebug>
 
 void DBTax::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tbltax"));
     tx.commit();
@@ -14,7 +14,7 @@ void DBTax::deleteAll()
 
 int64_t DBTax::addTax(const TaxData &tax)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tbltax"), tax.toMap());
     tx.commit();
@@ -23,7 +23,7 @@ int64_t DBTax::addTax(const TaxData &tax)
 
 void DBTax::replaceAll(const std::vector<TaxData> &taxes)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tbltax"));
     for (const TaxData &t : taxes) sqldb::insert(db, QStringLiteral("tbltax"), t.toMap());
@@ -35,7 +35,7 @@ std::optional<TaxData> DBTax::checkTax(const QString &rate)
     const QString sql =
         QStringLiteral("SELECT * FROM tbltax WHERE CAST(tax_value AS REAL) = ? AND tax_name = 'IGST' COLLATE NOCASE");
     const double value = rate.trimmed().toDouble();
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto rows = sqldb::query(db, sql, {value});
     tx.commit();

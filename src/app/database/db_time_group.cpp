@@ -1,6 +1,6 @@
 #include "database/db_time_group.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 #include "helper/app_localizations.h"
 
 #include <QLocale>
@@ -28,7 +28,7 @@ QTime timeOf(const OptText &text)
 
 void DBTimeGroup::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tbltimegroup"));
     tx.commit();
@@ -36,7 +36,7 @@ void DBTimeGroup::deleteAll()
 
 int64_t DBTimeGroup::addTmGroup(const TimeGroupPojo &group)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tbltimegroup"), group.toMap());
     tx.commit();
@@ -45,7 +45,7 @@ int64_t DBTimeGroup::addTmGroup(const TimeGroupPojo &group)
 
 void DBTimeGroup::replaceAll(const std::vector<TimeGroupPojo> &groups)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tbltimegroup"));
     for (const TimeGroupPojo &g : groups) sqldb::insert(db, QStringLiteral("tbltimegroup"), g.toMap());
@@ -54,7 +54,7 @@ void DBTimeGroup::replaceAll(const std::vector<TimeGroupPojo> &groups)
 
 std::vector<TimeGroupPojo> DBTimeGroup::getTmGroup()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     std::vector<TimeGroupPojo> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT  * FROM tbltimegroup"))) {

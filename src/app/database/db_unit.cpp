@@ -1,10 +1,11 @@
 #include "database/db_unit.h"
 
 #include "database/catalogue_sql.h"
+#include "database/local_database.h"
 
 void DBUnit::deleteAll()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblunit"));
     tx.commit();
@@ -12,7 +13,7 @@ void DBUnit::deleteAll()
 
 int64_t DBUnit::addUnit(const UnitPojo &unit)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, QStringLiteral("tblunit"), unit.toMap());
     tx.commit();
@@ -21,7 +22,7 @@ int64_t DBUnit::addUnit(const UnitPojo &unit)
 
 void DBUnit::replaceAll(const std::vector<UnitPojo> &units)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::exec(db, QStringLiteral("Delete from tblunit"));
     for (const UnitPojo &u : units) sqldb::insert(db, QStringLiteral("tblunit"), u.toMap());
@@ -30,7 +31,7 @@ void DBUnit::replaceAll(const std::vector<UnitPojo> &units)
 
 UnitPojo DBUnit::getUnitInfo(const QString &purchaseId, const QString &useId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT * FROM tblunit WHERE purchase_id = ? AND use_id = ?"),
                                        {purchaseId, useId});
@@ -40,7 +41,7 @@ UnitPojo DBUnit::getUnitInfo(const QString &purchaseId, const QString &useId)
 
 QString DBUnit::getSortName(const QString &purchaseId, const QString &useId)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     QString out;
     if (!useId.isEmpty()) {

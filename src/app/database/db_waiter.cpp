@@ -1,6 +1,6 @@
 #include "database/db_waiter.h"
 
-#include "database/db_cuisine.h"
+#include "database/local_database.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ const QString kTable = QStringLiteral("tblwaiter");
 
 std::vector<Waiter> waiters(const QString &sql, const sqldb::Args &args = {})
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, sql, args);
     tx.commit();
@@ -20,7 +20,7 @@ std::vector<Waiter> waiters(const QString &sql, const sqldb::Args &args = {})
 
 void removeWhere(const QString &where)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable, where, {QStringLiteral("Salesman")});
     tx.commit();
@@ -55,7 +55,7 @@ Waiter DBWaiter::fromRow(const RowMap &row)
 
 int64_t DBWaiter::addwaiter(const Waiter &waiter)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const int64_t id = sqldb::insert(db, kTable, waiter.toMap());
     tx.commit();
@@ -75,7 +75,7 @@ std::vector<Waiter> DBWaiter::getSalesmanList()
 
 int64_t DBWaiter::getCounts()
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) AS n FROM tblwaiter"));
     tx.commit();
@@ -92,7 +92,7 @@ void DBWaiter::deleteAll() { removeWhere(QStringLiteral("role IS NULL OR role !=
 
 void DBWaiter::replaceRole(const QString &role, const std::vector<Waiter> &users)
 {
-    SQLite::Database &db = DBCuisine::db().database();
+    SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::remove(db, kTable, QStringLiteral("role=?"), {role});
     for (const Waiter &w : users)

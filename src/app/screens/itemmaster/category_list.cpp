@@ -169,18 +169,10 @@ void CategoryScreen::tapTax(const Json &tax)
 
 void CategoryScreen::redraw()
 {
-    const QSize win = window() && window() != this ? window()->size() : QSize();
-    if (!win.isEmpty()) m_portrait = win.width() <= win.height();
+    if (const std::optional<bool> p = windowPortrait()) m_portrait = *p;
     QLayout *lay = m_taxSection->layout();
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            // The tapped chip or box may be among them: deleted once its event returned.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+            // The tapped chip or box may be among them.
+    masterUi::clearLayout(lay);
     m_taxSection->setVisible(!m_itemWiseTaxOn);
     if (!m_itemWiseTaxOn) {
         auto *pricing = new QWidget(m_taxSection);
@@ -234,8 +226,7 @@ void CategoryScreen::redraw()
 void CategoryScreen::resizeEvent(QResizeEvent *e)
 {
     masterUi::FormDialog::resizeEvent(e);
-    const QSize win = window() && window() != this ? window()->size() : QSize();
-    if (!win.isEmpty() && (win.width() <= win.height()) != m_portrait) redraw();
+    if (const std::optional<bool> p = windowPortrait(); p && *p != m_portrait) redraw();
 }
 
 QCoro::Task<void> CategoryScreen::addClick()

@@ -207,6 +207,28 @@ TapFrame *listRow(const QString &objectName, const QString &icon, const QString 
     return row;
 }
 
+void takeListReply(const Json &reply, std::optional<Json> &kept, Json &list)
+{
+    if (reply.is_object()) {
+        kept = reply;
+    } else if (reply.is_array()) {
+        kept = Json::object();
+        list = reply;
+    }
+}
+
+void clearLayout(QLayout *lay)
+{
+    while (QLayoutItem *it = lay->takeAt(0)) {
+        if (QWidget *w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete it;
+    }
+}
+
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -368,6 +390,13 @@ void FormDialog::setTitleBar(const QString &title, const QList<QWidget *> &actio
         m_column->insertWidget(0, bar);
     }
     m_bar = bar;
+}
+
+std::optional<bool> FormDialog::windowPortrait() const
+{
+    const QSize win = window() && window() != this ? window()->size() : QSize();
+    if (win.isEmpty()) return std::nullopt;
+    return win.width() <= win.height();
 }
 
 void FormDialog::fitToWindow()

@@ -1,7 +1,10 @@
 #pragma once
 // Pieces the item master's list screens and forms share: the page app bar,
 // the portrait test, the scrolling soft panel, the add button, list rows,
-// pills, the yes/no question and the form dialog frame.
+// pills, the yes/no question, the form dialog frame, a list request's reply
+// and the emptying of a redrawn layout.
+
+#include "model/record_rules.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -10,9 +13,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class ItemMasterDialogBody;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -57,6 +62,13 @@ TapFrame *listRow(const QString &objectName, const QString &icon, const QString 
                   std::function<void()> onTap, QWidget *parent);
 // A small rounded label.
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent);
+// A list request's reply: an object is kept as the failure to show, an
+// array is the list (and the kept reply an empty object); anything else
+// changes neither.
+void takeListReply(const Json &reply, std::optional<Json> &kept, Json &list);
+// Empties a layout: its widgets are hidden, taken out and deleted once the
+// event under way has returned (the tapped one may be among them).
+void clearLayout(QLayout *layout);
 // A centred text (errors, hints).
 QLabel *centredText(const QString &objectName, const QString &text, QWidget *parent);
 
@@ -123,6 +135,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Whether the window is no wider than high; none while it has no size.
+    std::optional<bool> windowPortrait() const;
 
 private:
     void fitNow();

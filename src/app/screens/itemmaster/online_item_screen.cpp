@@ -41,18 +41,6 @@ const bool g_registered = [] {
 
 enum { kPlatform = 0, kItem = 1, kVariation = 2 };
 
-void clearLayout(QLayout *lay)
-{
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
-
 QString val(const OptText &t) { return t.value_or(QString()); }
 
 QLabel *stockPill(bool inStock, QWidget *parent)
@@ -263,12 +251,7 @@ QCoro::Task<void> OnlineItemScreen::fetchPlatform()
     if (m_aggregator) reply = co_await weraFoodAPI::wf_getPlatforms();
     else reply = co_await dataAPI::getPlatforms();
     if (!self) co_return;
-    if (reply.is_object()) {
-        m_platformReply = reply;
-    } else if (reply.is_array()) {
-        m_platformReply = Json::object();
-        m_platforms = reply;
-    }
+    masterUi::takeListReply(reply, m_platformReply, m_platforms);
     redrawTab(kPlatform);
     emit platformsLoaded();
 }
@@ -280,12 +263,7 @@ QCoro::Task<void> OnlineItemScreen::fetchVar()
     redrawTab(kVariation);
     const Json reply = co_await dataAPI::onlineVariation();
     if (!self) co_return;
-    if (reply.is_object()) {
-        m_varReply = reply;
-    } else if (reply.is_array()) {
-        m_varReply = Json::object();
-        m_vars = reply;
-    }
+    masterUi::takeListReply(reply, m_varReply, m_vars);
     redrawTab(kVariation);
     emit variationsLoaded();
 }
@@ -484,7 +462,7 @@ void OnlineItemScreen::redrawTab(int tab)
     const std::optional<Json> &reply =
         tab == kPlatform ? m_platformReply : tab == kItem ? m_itemReply : m_varReply;
     QLayout *status = m_status[tab]->layout();
-    clearLayout(status);
+    masterUi::clearLayout(status);
     const bool ready = reply && !api::isClientCode(*reply);
     m_status[tab]->setVisible(!ready);
     m_ready[tab]->setVisible(ready);
@@ -519,7 +497,7 @@ void OnlineItemScreen::fillItems()
 {
     const int keep = m_scroll[kItem]->verticalScrollBar()->value();
     QLayout *rows = m_rows[kItem]->layout();
-    clearLayout(rows);
+    masterUi::clearLayout(rows);
     const auto &t = trevko::theme();
     QPointer<OnlineItemScreen> self(this);
     for (int c = 0; c < int(m_shown.size()); ++c) {
@@ -576,7 +554,7 @@ void OnlineItemScreen::fillItems()
 void OnlineItemScreen::fillVariations()
 {
     QLayout *rows = m_rows[kVariation]->layout();
-    clearLayout(rows);
+    masterUi::clearLayout(rows);
     if (!m_vars.is_array()) return;
     const auto &t = trevko::theme();
     const QString q = m_varSearch->text();
@@ -620,7 +598,7 @@ void OnlineItemScreen::fillVariations()
 void OnlineItemScreen::fillPlatforms()
 {
     QLayout *rows = m_rows[kPlatform]->layout();
-    clearLayout(rows);
+    masterUi::clearLayout(rows);
     if (!m_platforms.is_array()) return;
     const auto &t = trevko::theme();
     QPointer<OnlineItemScreen> self(this);

@@ -33,18 +33,6 @@ const bool g_registered = [] {
     return true;
 }();
 
-void clearLayout(QLayout *lay)
-{
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
-
 bool hasPrice(const Json &row, const char *key) { return row.is_object() && row.contains(key) && !row[key].is_null(); }
 
 QWidget *editIcon(QWidget *parent)
@@ -151,12 +139,7 @@ QCoro::Task<void> OnlineMenuScreen::fetchItem()
     redrawTab(QStringLiteral("item"));
     const Json reply = co_await dataAPI::getItems();
     if (!self) co_return;
-    if (reply.is_object()) {
-        m_itemReply = reply;
-    } else if (reply.is_array()) {
-        m_itemReply = Json::object();
-        m_items = reply;
-    }
+    masterUi::takeListReply(reply, m_itemReply, m_items);
     redrawTab(QStringLiteral("item"));
     emit itemsLoaded();
 }
@@ -168,12 +151,7 @@ QCoro::Task<void> OnlineMenuScreen::fetchVar()
     redrawTab(QStringLiteral("variation"));
     const Json reply = co_await dataAPI::onlineVariation();
     if (!self) co_return;
-    if (reply.is_object()) {
-        m_varReply = reply;
-    } else if (reply.is_array()) {
-        m_varReply = Json::object();
-        m_vars = reply;
-    }
+    masterUi::takeListReply(reply, m_varReply, m_vars);
     redrawTab(QStringLiteral("variation"));
     emit variationsLoaded();
 }
@@ -240,7 +218,7 @@ void OnlineMenuScreen::redrawTab(const QString &tab)
     const int i = tab == QLatin1String("item") ? 0 : 1;
     const std::optional<Json> &reply = i == 0 ? m_itemReply : m_varReply;
     QLayout *status = m_status[i]->layout();
-    clearLayout(status);
+    masterUi::clearLayout(status);
     const bool ready = reply && !api::isClientCode(*reply);
     m_status[i]->setVisible(!ready);
     m_search[i]->setVisible(ready);
@@ -274,7 +252,7 @@ void OnlineMenuScreen::redrawTab(const QString &tab)
 void OnlineMenuScreen::fillItems()
 {
     QLayout *rows = m_list[0]->layout();
-    clearLayout(rows);
+    masterUi::clearLayout(rows);
     if (!m_items.is_array()) return;
     const QString q = m_itemSearch->text().toLower();
     const auto &t = trevko::theme();
@@ -333,7 +311,7 @@ void OnlineMenuScreen::fillItems()
 void OnlineMenuScreen::fillVariations()
 {
     QLayout *rows = m_list[1]->layout();
-    clearLayout(rows);
+    masterUi::clearLayout(rows);
     if (!m_vars.is_array()) return;
     const QString q = m_varSearch->text().toLower();
     const auto &t = trevko::theme();

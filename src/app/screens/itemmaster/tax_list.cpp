@@ -169,20 +169,12 @@ void TaxScreen::setCess(bool on)
 
 void TaxScreen::redraw()
 {
-    const QSize win = window() && window() != this ? window()->size() : QSize();
-    if (!win.isEmpty()) m_portrait = win.width() <= win.height();
+    if (const std::optional<bool> p = windowPortrait()) m_portrait = *p;
     m_pricingBox->setDirection(m_portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_include->setSelectedChip(m_pricing == QLatin1String("1"));
     m_exclude->setSelectedChip(m_pricing == QLatin1String("0"));
     QLayout *lay = m_cessSlot->layout();
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    masterUi::clearLayout(lay);
     auto *cess = new TrevkoCheckBox(m_cess, QString::fromLatin1(kCessText), 14, QFont::Normal,
                                     [this] { setCess(!m_cess); }, true, m_cessSlot);
     cess->setObjectName(QStringLiteral("cess"));
@@ -195,8 +187,7 @@ void TaxScreen::redraw()
 void TaxScreen::resizeEvent(QResizeEvent *e)
 {
     masterUi::FormDialog::resizeEvent(e);
-    const QSize win = window() && window() != this ? window()->size() : QSize();
-    if (!win.isEmpty() && (win.width() <= win.height()) != m_portrait) redraw();
+    if (const std::optional<bool> p = windowPortrait(); p && *p != m_portrait) redraw();
 }
 
 QCoro::Task<void> TaxScreen::submitClick()

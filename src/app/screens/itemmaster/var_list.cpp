@@ -244,8 +244,7 @@ void VarScreen::setType(const QString &type)
 
 void VarScreen::redraw()
 {
-    const QSize win = window() && window() != this ? window()->size() : QSize();
-    if (!win.isEmpty()) m_portrait = win.width() <= win.height();
+    if (const std::optional<bool> p = windowPortrait()) m_portrait = *p;
     m_typeBox->setDirection(m_portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     const bool single = itemmaster::isSingle(m_d.type);
     m_singleChip->setSelectedChip(single);
@@ -259,8 +258,7 @@ void VarScreen::redraw()
 void VarScreen::resizeEvent(QResizeEvent *e)
 {
     masterUi::FormDialog::resizeEvent(e);
-    const QSize win = window() && window() != this ? window()->size() : QSize();
-    if (!win.isEmpty() && (win.width() <= win.height()) != m_portrait) redraw();
+    if (const std::optional<bool> p = windowPortrait(); p && *p != m_portrait) redraw();
 }
 
 QCoro::Task<void> VarScreen::addClick()

@@ -5,7 +5,6 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/clock.h"
-#include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
@@ -17,7 +16,6 @@
 #include "ui/common/trevko_theme.h"
 
 #include <QPointer>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,15 +30,9 @@ namespace {
 const bool g_registered = (OutletAdminDashboard::registerRoute(), true);
 } // namespace
 
-OutletAdminDashboard::OutletAdminDashboard(QWidget *parent) : QWidget(parent)
+OutletAdminDashboard::OutletAdminDashboard(QWidget *parent)
+    : DashboardPage(QStringLiteral("OutletAdminDashboard"), parent)
 {
-    setObjectName(QStringLiteral("OutletAdminDashboard"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
     redraw();
     QMetaObject::invokeMethod(
         this,
@@ -164,17 +156,8 @@ QCoro::Task<void> OutletAdminDashboard::catalogueCheck(QString route)
 
 void OutletAdminDashboard::redraw()
 {
-    const QSize win = window() ? window()->size() : size();
-    m_portrait = win.width() <= win.height();
-    if (m_page) {
-        m_page->hide();
-        m_page->setParent(nullptr);
-        m_page->deleteLater();
-    }
+    QVBoxLayout *col = newPage();
     m_grid = nullptr;
-    m_page = new QWidget(this);
-    auto *col = new QVBoxLayout(m_page);
-    col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *share = new QToolButton(m_page);
     share->setObjectName(QStringLiteral("shareButton"));
@@ -193,13 +176,6 @@ void OutletAdminDashboard::redraw()
         f->addWidget(contactBanner(&m_helper, this));
         col->addWidget(foot);
     }
-    m_root->addWidget(m_page);
+    showPage();
     emit redrawn();
-}
-
-void OutletAdminDashboard::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    const QSize win = window() ? window()->size() : e->size();
-    if ((win.width() <= win.height()) != m_portrait) redraw();
 }

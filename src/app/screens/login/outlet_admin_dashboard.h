@@ -5,6 +5,7 @@
 
 #include "rules/outlet_helper.h"
 #include "screens/login/dashboard_menu.h"
+#include "screens/login/dashboard_page.h"
 
 #include <QString>
 #include <QWidget>
@@ -14,7 +15,7 @@
 
 class QVBoxLayout;
 
-class OutletAdminDashboard : public QWidget {
+class OutletAdminDashboard : public DashboardPage {
     Q_OBJECT
 public:
     explicit OutletAdminDashboard(QWidget *parent = nullptr);
@@ -35,12 +36,9 @@ signals:
     void redrawn();
     void menuReady();
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     void loadSettings();
-    void redraw();
+    void redraw() override;
 
     QString m_title = QStringLiteral("VelnaPOS Retail");
     QString m_businessId;
@@ -48,8 +46,5 @@ private:
     bool m_settingsRead = false;
     std::vector<Model> m_menu;
     OutletHelper m_helper;
-    bool m_portrait = true;
-    QVBoxLayout *m_root = nullptr;
-    QWidget *m_page = nullptr;
     MenuGrid *m_grid = nullptr;
 };

@@ -25,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,15 +121,8 @@ QWidget *dashboardBar(const QString &title, const QString &businessId, const QLi
 }
 
 OutletDashboard::OutletDashboard(std::vector<Waiter> users, QString route, QWidget *parent)
-    : QWidget(parent), m_users(std::move(users)), m_route(std::move(route))
+    : DashboardPage(QStringLiteral("OutletDashboard"), parent), m_users(std::move(users)), m_route(std::move(route))
 {
-    setObjectName(QStringLiteral("OutletDashboard"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
     redraw();
     // Once the page is on the navigator: the settings, then (10 ms on) the
     // menu and the data check, neither waiting for the other.
@@ -302,17 +294,8 @@ QWidget *OutletDashboard::supportCard()
 
 void OutletDashboard::redraw()
 {
-    const QSize win = window() ? window()->size() : size();
-    m_portrait = win.width() <= win.height();
-    if (m_page) {
-        m_page->hide();
-        m_page->setParent(nullptr);
-        m_page->deleteLater();
-    }
+    QVBoxLayout *col = newPage();
     m_grid = nullptr;
-    m_page = new QWidget(this);
-    auto *col = new QVBoxLayout(m_page);
-    col->setContentsMargins(0, 0, 0, 0);
     auto *theme = barAction(QStringLiteral("themeButton"), QStringLiteral("brightness_6"), m_page);
     connect(theme, &QToolButton::clicked, this, [] {
         if (AppScope *scope = AppScope::current()) scope->pelmarAppModel().updateTheme();
@@ -333,16 +316,8 @@ void OutletDashboard::redraw()
         c->addWidget(contactBanner(&m_helper, this));
         c->addStretch(1);
     }
-    m_root->addWidget(m_page);
+    showPage();
     emit redrawn();
-}
-
-void OutletDashboard::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    const QSize win = window() ? window()->size() : e->size();
-    const bool portrait = win.width() <= win.height();
-    if (portrait != m_portrait) redraw();
 }
 
 WelcomeDialog::WelcomeDialog(QWidget *parent) : QWidget(parent)

@@ -9,6 +9,7 @@
 #include "rules/outlet_helper.h"
 #include "model/login_records.h"
 #include "screens/login/dashboard_menu.h"
+#include "screens/login/dashboard_page.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,7 +20,7 @@
 class QLabel;
 class QVBoxLayout;
 
-class OutletDashboard : public QWidget {
+class OutletDashboard : public DashboardPage {
     Q_OBJECT
 public:
     // `users`: the staff of the sign-in reply; `route`: a route to open over
@@ -44,12 +45,9 @@ signals:
     // After each redraw (tests wait on it).
     void redrawn();
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     void loadSettings();
-    void redraw();
+    void redraw() override;
     QWidget *supportCard();
 
     std::vector<Waiter> m_users;
@@ -59,9 +57,6 @@ private:
     QString m_businessId, m_waCare, m_custCare, m_type;
     std::vector<Model> m_menu;
     OutletHelper m_helper;
-    bool m_portrait = true;
-    QVBoxLayout *m_root = nullptr;
-    QWidget *m_page = nullptr;
     MenuGrid *m_grid = nullptr;
 };
 

@@ -3,18 +3,14 @@
 #include "apis/api_response.h"
 #include "apis/waiter_api.h"
 #include "database/key_const.h"
-#include "helper/color_helper.h"
-#include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
-#include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,39 +23,15 @@ const bool g_registered = [] {
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 } // namespace
 
-ProfileScreen::ProfileScreen(QWidget *parent) : QWidget(parent)
+ProfileScreen::ProfileScreen(QWidget *parent)
+    : CardFormPage(QStringLiteral("ProfileScreen"), QStringLiteral("profile"), parent)
 {
-    setObjectName(QStringLiteral("ProfileScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
     m_nameCtrl = new TextController(QString(), this);
     m_phoneCtrl = new TextController(QString(), this);
     m_addressCtrl = new TextController(QString(), this);
     m_taxCtrl = new TextController(QString(), this);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(trevkoAppBar::trevkoAP2(QStringLiteral("VelnaPOS Retail"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    col->addWidget(scroll, 1);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("profilePage"));
-    page->setStyleSheet(QStringLiteral("#profilePage { background: transparent; }"));
-    auto *p = new QVBoxLayout(page);
-    p->setContentsMargins(10, 20, 10, 20);
-    scroll->setWidget(page);
-
-    m_form = new QFrame(page);
-    m_form->setObjectName(QStringLiteral("profileCard"));
-    m_form->setStyleSheet(QStringLiteral("#profileCard { background: %1; border-radius: 10px; }")
-                              .arg(trevko::css(trevko::theme().surface)));
-    auto *f = new QVBoxLayout(m_form);
-    f->setContentsMargins(16, 16, 16, 16);
-    f->setSpacing(10);
+    QVBoxLayout *f = cardColumn();
     struct Def {
         const char *name, *label;
         TextController *ctrl;
@@ -81,24 +53,15 @@ ProfileScreen::ProfileScreen(QWidget *parent) : QWidget(parent)
                 if (t.isEmpty()) return tx("empty_brand_name");
                 return std::nullopt;
             };
-        auto *field = new TrevkoTextField(tx(d.label), o, m_form);
+        auto *field = new TrevkoTextField(tx(d.label), o, card());
         field->setObjectName(QString::fromLatin1(d.name));
         f->addWidget(field);
     }
     auto *save = new TrevkoButton(tx("btn_submit"), [this] { submit(); }, TrevkoButton::Opts{.curved = true});
     save->setObjectName(QStringLiteral("submit"));
     f->addWidget(save);
-    p->addWidget(m_form, 0, Qt::AlignHCenter);
-    p->addStretch(1);
+    placeCard();
     getInfo();
-}
-
-void ProfileScreen::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    // The card follows the window it is shown in.
-    m_form->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)) - 20);
-    m_form->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))) - 20);
 }
 
 void ProfileScreen::getInfo()
@@ -115,8 +78,8 @@ void ProfileScreen::getInfo()
 
 void ProfileScreen::submit()
 {
-    if (m_sending || !trevkoForm::validate(m_form)) return;
-    trevkoForm::save(m_form);
+    if (m_sending || !trevkoForm::validate(card())) return;
+    trevkoForm::save(card());
     if (QWidget *w = focusWidget()) w->clearFocus();
     (void)updateProfile();
 }

@@ -3,13 +3,14 @@
 // phone, address and tax number, sent to the server and, once it accepted
 // them, mirrored into the settings that receipts and screens read.
 
+#include "screens/login/card_form_page.h"
+
 #include <QString>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 class TextController;
 
-class ProfileScreen : public QWidget {
+class ProfileScreen : public CardFormPage {
     Q_OBJECT
 public:
     explicit ProfileScreen(QWidget *parent = nullptr);
@@ -25,12 +26,8 @@ public:
     QString address() const { return m_address; }
     QString taxNo() const { return m_taxNo; }
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-
 private:
     QString m_name, m_phone, m_address, m_taxNo;
     TextController *m_nameCtrl, *m_phoneCtrl, *m_addressCtrl, *m_taxCtrl;
-    QWidget *m_form = nullptr;
     bool m_sending = false;
 };

@@ -6,8 +6,6 @@
 #include "apis/screen_feedback.h"
 #include "database/key_const.h"
 #include "helper/clock.h"
-#include "helper/color_helper.h"
-#include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_app_bar.h"
@@ -96,38 +94,14 @@ QuotePickDialog::QuotePickDialog(const QString &key, const QString &title, const
 
 // --- the screen ----------------------------------------------------------------------
 
-QuoteScreen::QuoteScreen(QWidget *parent) : QWidget(parent)
+QuoteScreen::QuoteScreen(QWidget *parent)
+    : CardFormPage(QStringLiteral("QuoteScreen"), QStringLiteral("quote"), parent)
 {
-    setObjectName(QStringLiteral("QuoteScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
     for (TextController **c : {&m_nameCtrl, &m_phoneCtrl, &m_emailCtrl, &m_addressCtrl, &m_cityCtrl, &m_typeCtrl,
                                &m_countryCtrl})
         *c = new TextController(QString(), this);
 
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(trevkoAppBar::trevkoAP2(QStringLiteral("VelnaPOS Retail"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    col->addWidget(scroll, 1);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("quotePage"));
-    page->setStyleSheet(QStringLiteral("#quotePage { background: transparent; }"));
-    auto *p = new QVBoxLayout(page);
-    p->setContentsMargins(10, 20, 10, 20);
-    scroll->setWidget(page);
-
-    m_form = new QFrame(page);
-    m_form->setObjectName(QStringLiteral("quoteCard"));
-    m_form->setStyleSheet(QStringLiteral("#quoteCard { background: %1; border-radius: 10px; }")
-                              .arg(trevko::css(trevko::theme().surface)));
-    auto *f = new QVBoxLayout(m_form);
-    f->setContentsMargins(16, 16, 16, 16);
-    f->setSpacing(10);
+    QVBoxLayout *f = cardColumn();
     auto field = [&](const char *name, const char *label, TextController *ctrl, QString *value, KeyboardKind kind,
                      Validator rule) {
         TextFieldOpts o;
@@ -135,7 +109,7 @@ QuoteScreen::QuoteScreen(QWidget *parent) : QWidget(parent)
         o.textInputType = kind;
         o.validatorFun = std::move(rule);
         o.savelVal = [value](const QString &v) { *value = v; };
-        auto *w = new TrevkoTextField(tx(label), o, m_form);
+        auto *w = new TrevkoTextField(tx(label), o, card());
         w->setObjectName(QString::fromLatin1(name));
         f->addWidget(w);
     };
@@ -155,7 +129,7 @@ QuoteScreen::QuoteScreen(QWidget *parent) : QWidget(parent)
     }, [self, noType](const QString &) -> std::optional<QString> {
         if (self && t(self->m_type.id).isEmpty()) return noType;
         return std::nullopt;
-    }, m_form);
+    }, card());
     type->setObjectName(QStringLiteral("businessType"));
     f->addWidget(type);
     field("address", "txt_address", m_addressCtrl, &m_address, KeyboardKind::Text, notEmpty("empty_address"));
@@ -166,14 +140,13 @@ QuoteScreen::QuoteScreen(QWidget *parent) : QWidget(parent)
     }, [self, noCountry](const QString &) -> std::optional<QString> {
         if (!self || !self->m_country || idOf(*self->m_country) == QLatin1String("0")) return noCountry;
         return std::nullopt;
-    }, m_form);
+    }, card());
     country->setObjectName(QStringLiteral("country"));
     f->addWidget(country);
     auto *send = new TrevkoButton(tx("btn_submit").toUpper(), [this] { submit(); }, TrevkoButton::Opts{.curved = true});
     send->setObjectName(QStringLiteral("submit"));
     f->addWidget(send);
-    p->addWidget(m_form, 0, Qt::AlignHCenter);
-    p->addStretch(1);
+    placeCard();
 }
 
 void QuoteScreen::showEvent(QShowEvent *e)
@@ -183,14 +156,6 @@ void QuoteScreen::showEvent(QShowEvent *e)
     m_started = true;
     loadOutlet();
     (void)loadLists(this);
-}
-
-void QuoteScreen::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    // The card follows the window it is shown in.
-    m_form->setMinimumWidth(int(DimenHelper::contextBoxWidth(this)) - 20);
-    m_form->setMaximumWidth(int(DimenHelper::contextBoxWidth(this, QStringLiteral("max"))) - 20);
 }
 
 void QuoteScreen::loadOutlet()
@@ -308,9 +273,9 @@ Json QuoteScreen::quoteFields() const
 
 void QuoteScreen::submit()
 {
-    if (!trevkoForm::validate(m_form)) return;
+    if (!trevkoForm::validate(card())) return;
     if (QWidget *w = focusWidget()) w->clearFocus();
-    trevkoForm::save(m_form);
+    trevkoForm::save(card());
     (void)sendQuote();
 }
 

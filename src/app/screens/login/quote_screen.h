@@ -6,6 +6,7 @@
 
 #include "model/login_records.h"
 #include "model/record_rules.h"
+#include "screens/login/card_form_page.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -28,7 +29,7 @@ public:
                     QWidget *parent = nullptr);
 };
 
-class QuoteScreen : public QWidget {
+class QuoteScreen : public CardFormPage {
     Q_OBJECT
 public:
     static constexpr const char *kFixedTypeName = "Self Order Fine Dine Restaurant/Cafe";
@@ -56,7 +57,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
     void loadOutlet();
@@ -72,6 +72,5 @@ private:
     std::optional<Json> m_country;
     QString m_outletId;
     TextController *m_nameCtrl, *m_phoneCtrl, *m_emailCtrl, *m_addressCtrl, *m_cityCtrl, *m_typeCtrl, *m_countryCtrl;
-    QWidget *m_form = nullptr;
     bool m_started = false;
 };

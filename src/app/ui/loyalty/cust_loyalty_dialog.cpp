@@ -333,17 +333,7 @@ void CustLoyaltyDialog::redraw()
         }
         body()->addWidget(m_form);
         if (m_codeSent) {
-            m_otpForm = new QWidget;
-            m_otpForm->setObjectName(QStringLiteral("otpForm"));
-            auto *oc = new QVBoxLayout(m_otpForm);
-            oc->setContentsMargins(0, 0, 0, 0);
-            TextFieldOpts opts;
-            opts.textInputType = KeyboardKind::Number;
-            opts.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
-            opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
-            oc->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), m_otp, opts));
-            body()->addWidget(m_otpForm);
-            body()->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
+            m_otpForm = addCodeForm(body(), m_otp, [this] { verify(); });
         } else if (!m_red.redeemPoints.isEmpty() && m_red.redeemPoints != QLatin1String("0") && !m_args.continueMode) {
             body()->addWidget(button(tl("txt_redeem") + QStringLiteral(" ") + m_red.redeemPoints + QStringLiteral(" ") +
                                          tl("txt_points") + QStringLiteral("    ") + tl("btn_pay") + QStringLiteral(" ") +

@@ -2,10 +2,13 @@
 
 #include "apis/api_response.h"
 #include "helper/dimen_helper.h"
+#include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
+#include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/customer/customer_form_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -184,6 +187,29 @@ QWidget *box(const QString &value, const QString &name)
     col->setContentsMargins(12, 10, 12, 10);
     col->addWidget(text(value, QStringLiteral("boxText"), 15, true));
     return f;
+}
+
+QHBoxLayout *redeemLaterOrNow(std::function<void()> later, std::function<void()> now)
+{
+    return sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), std::move(later)),
+                      button(tl("redeem_now"), QStringLiteral("redeemNow"), std::move(now)));
+}
+
+QWidget *addCodeForm(QVBoxLayout *into, TextController *code, std::function<void()> onVerify, const QString &hint)
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("otpForm"));
+    auto *col = new QVBoxLayout(form);
+    col->setContentsMargins(0, 0, 0, 0);
+    TextFieldOpts opts;
+    opts.hintTxt = hint;
+    opts.textInputType = KeyboardKind::Number;
+    opts.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
+    opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
+    col->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), code, opts));
+    into->addWidget(form);
+    into->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), std::move(onVerify)));
+    return form;
 }
 
 void toast(QWidget *context, const QString &value) { ApiResponse().showMsg(context, value); }

@@ -3,11 +3,14 @@
 // close strip, a body drawn anew from the dialog's state), labelled texts,
 // buttons, offer chips and the points/offers tabs.
 
+#include "helper/clock.h"
 #include "ui/common/alert_dialog_style.h"
 
 #include <QPointer>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 
 class QBoxLayout;
@@ -15,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class TextController;
 class TrevkoFilledButton;
 
 namespace loyaltyui {
@@ -54,6 +58,22 @@ QWidget *offerChip(const QString &label, bool selected, const QString &name, std
 QWidget *tabs(const QString &activeTab, std::function<void(QString)> onTab);
 // A bordered box with a text.
 QWidget *box(const QString &value, const QString &name);
+// The "Redeem later" and "Redeem now" buttons beside each other.
+QHBoxLayout *redeemLaterOrNow(std::function<void()> later, std::function<void()> now);
+// The one-time-code field in a form of its own (checked before verifying)
+// and the verify button under it, added to `into`; gives the form.
+QWidget *addCodeForm(QVBoxLayout *into, TextController *code, std::function<void()> onVerify,
+                     const QString &hint = {});
+// Starts the dialog's search a moment after it opens (the phone came with
+// it), unless the dialog is gone by then.
+template <class Dialog>
+void searchSoon(Dialog *dialog)
+{
+    [](QPointer<Dialog> self) -> QCoro::Task<void> {
+        co_await Clock::current().delay(std::chrono::milliseconds(10));
+        if (self) co_await self->searchCust();
+    }(QPointer<Dialog>(dialog));
+}
 void toast(QWidget *context, const QString &value);
 void dropFocus();
 QString tl(const char *key);

@@ -1,7 +1,6 @@
 #include "ui/loyalty/qova_dialog.h"
 
 #include "flows/billing_dialogs.h"
-#include "helper/clock.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
@@ -10,10 +9,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 using namespace loyaltyui;
-using namespace std::chrono_literals;
 
 QovaDialog::QovaDialog(QString billAmount, std::optional<CustomerPojo> cardCust, QWidget *parent)
     : LoyaltyFrame(QStringLiteral("QovaDialog"), tl("qova"), {}, parent), m_flow(std::move(billAmount)),
@@ -21,13 +17,7 @@ QovaDialog::QovaDialog(QString billAmount, std::optional<CustomerPojo> cardCust,
 {
     m_search->setText(loyaltyRules::firstPhone(cardCust));
     redraw();
-    if (!m_search->text().isEmpty()) {
-        QPointer<QovaDialog> self(this);
-        [](QPointer<QovaDialog> self) -> QCoro::Task<void> {
-            co_await Clock::current().delay(10ms);
-            if (self) co_await self->searchCust();
-        }(self);
-    }
+    if (!m_search->text().isEmpty()) searchSoon(this);
 }
 
 QCoro::Task<void> QovaDialog::searchCust()

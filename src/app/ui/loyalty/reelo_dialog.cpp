@@ -3,7 +3,6 @@
 #include "database/db_customer.h"
 #include "flows/billing_dialogs.h"
 #include "helper/app_const.h"
-#include "helper/clock.h"
 #include "provider/place_order_link.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/trevko_button.h"
@@ -16,10 +15,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 using namespace loyaltyui;
-using namespace std::chrono_literals;
 
 ReeloDialog::ReeloDialog(QString billAmount, std::optional<CustomerPojo> cardCust, QWidget *parent)
     : LoyaltyFrame(QStringLiteral("ReeloDialog"), tl("reelo"), {}, parent), m_flow(std::move(billAmount)),
@@ -34,13 +30,7 @@ ReeloDialog::ReeloDialog(QString billAmount, std::optional<CustomerPojo> cardCus
         AppConst::printLog(QStringLiteral("local customers unreadable: ") + QString::fromUtf8(e.what()));
     }
     redraw();
-    if (!m_search->text().isEmpty()) {
-        QPointer<ReeloDialog> self(this);
-        [](QPointer<ReeloDialog> self) -> QCoro::Task<void> {
-            co_await Clock::current().delay(10ms);
-            if (self) co_await self->searchCust();
-        }(self);
-    }
+    if (!m_search->text().isEmpty()) searchSoon(this);
 }
 
 QCoro::Task<void> ReeloDialog::searchCust()
@@ -74,12 +64,10 @@ QCoro::Task<void> ReeloDialog::checkItemExist()
     QPointer<ReeloDialog> self(this);
     const std::optional<std::vector<loyaltyRules::RewardEntry>> entries = m_flow.itemEntries();
     if (!entries) co_return;
-    loyaltyRules::ItemCheck check =
-        loyaltyRules::checkItems(*entries, AppConst::dishorederlist, loyaltyRules::CartQty::number);
-    if (check.present) co_return;
-    const std::optional<loyaltyRules::RewardChoice::Answer> r =
-        co_await RewardAlertDialog::open(this, check.items, check.maps);
-    if (!self) co_return;
+    const RewardAlertDialog::Missing missing =
+        co_await RewardAlertDialog::askMissing(this, *entries, loyaltyRules::CartQty::number);
+    if (!self || !missing.asked) co_return;
+    const std::optional<loyaltyRules::RewardChoice::Answer> &r = missing.answer;
     if (!r) {
         m_flow.deselect();
         redraw();
@@ -147,8 +135,7 @@ void ReeloDialog::addOffers()
         body()->addWidget(offerChip(ReeloFlow::couponLabel(c), selected, QStringLiteral("coupon%1").arg(refId),
                                     [this, refId] { tapCoupon(refId); }));
     }
-    body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                 button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+    body()->addLayout(redeemLaterOrNow([this] { redeemLater(); }, [this] { redeemNow(); }));
 }
 
 void ReeloDialog::redraw()
@@ -197,21 +184,9 @@ void ReeloDialog::redraw()
         body()->addWidget(text(m_flow.minimumText(), QStringLiteral("minimumBill"), 14, false, &alert));
     }
     if (m_flow.codeStage()) {
-        m_otpForm = new QWidget;
-        m_otpForm->setObjectName(QStringLiteral("otpForm"));
-        auto *col = new QVBoxLayout(m_otpForm);
-        col->setContentsMargins(0, 0, 0, 0);
-        TextFieldOpts opts;
-        opts.hintTxt = tl("enter_otp");
-        opts.textInputType = KeyboardKind::Number;
-        opts.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
-        opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
-        col->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), m_otp, opts));
-        body()->addWidget(m_otpForm);
-        body()->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
+        m_otpForm = addCodeForm(body(), m_otp, [this] { verify(); }, tl("enter_otp"));
     } else if (m_flow.showPoints()) {
-        body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                     button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+        body()->addLayout(redeemLaterOrNow([this] { redeemLater(); }, [this] { redeemNow(); }));
     }
     if (m_flow.showSkip()) body()->addWidget(redButton(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));
     body()->addStretch(1);

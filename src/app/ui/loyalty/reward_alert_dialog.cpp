@@ -1,5 +1,6 @@
 #include "ui/loyalty/reward_alert_dialog.h"
 
+#include "helper/app_const.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
@@ -85,4 +86,15 @@ QCoro::Task<std::optional<loyaltyRules::RewardChoice::Answer>> RewardAlertDialog
     const DialogResult r = co_await trevkoAlert::openAlertDialog(context, dlg, true);
     if (!r || r->metaType() != QMetaType::fromType<loyaltyRules::RewardChoice::Answer>()) co_return std::nullopt;
     co_return r->value<loyaltyRules::RewardChoice::Answer>();
+}
+
+QCoro::Task<RewardAlertDialog::Missing> RewardAlertDialog::askMissing(
+    QWidget *context, const std::vector<loyaltyRules::RewardEntry> &entries, loyaltyRules::CartQty qty)
+{
+    loyaltyRules::ItemCheck check = loyaltyRules::checkItems(entries, AppConst::dishorederlist, qty);
+    if (check.present) co_return Missing{};
+    Missing missing;
+    missing.asked = true;
+    missing.answer = co_await open(context, check.items, check.maps);
+    co_return missing;
 }

@@ -26,6 +26,15 @@ public:
     static QCoro::Task<std::optional<loyaltyRules::RewardChoice::Answer>> open(
         QWidget *context, std::vector<DishPojo> items, std::vector<loyaltyRules::RewardQty> maps);
 
+    // The question for a selected reward whose items the cart lacks (counted
+    // as `qty` says); asked is false when the cart has them.
+    struct Missing {
+        bool asked = false;
+        std::optional<loyaltyRules::RewardChoice::Answer> answer; // none: declined
+    };
+    static QCoro::Task<Missing> askMissing(QWidget *context, const std::vector<loyaltyRules::RewardEntry> &entries,
+                                           loyaltyRules::CartQty qty);
+
 private:
     void redraw();
     loyaltyRules::RewardChoice m_choice;

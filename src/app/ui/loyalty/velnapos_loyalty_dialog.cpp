@@ -5,7 +5,6 @@
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
 #include "helper/app_const.h"
-#include "helper/clock.h"
 #include "provider/place_order_link.h"
 #include "rules/customer_form.h"
 #include "ui/common/decimal_text_input_formatter.h"
@@ -23,10 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <chrono>
-
 using namespace loyaltyui;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -67,13 +63,7 @@ VelnaPOSLoyaltyDialog::VelnaPOSLoyaltyDialog(QString billAmount, QWidget *parent
     }
     m_locals = locals();
     redraw();
-    if (!m_search->text().isEmpty()) {
-        QPointer<VelnaPOSLoyaltyDialog> self(this);
-        [](QPointer<VelnaPOSLoyaltyDialog> self) -> QCoro::Task<void> {
-            co_await Clock::current().delay(10ms);
-            if (self) co_await self->searchCust();
-        }(self);
-    }
+    if (!m_search->text().isEmpty()) searchSoon(this);
 }
 
 QCoro::Task<void> VelnaPOSLoyaltyDialog::searchCust()
@@ -126,12 +116,10 @@ QCoro::Task<void> VelnaPOSLoyaltyDialog::checkItemExist()
     QPointer<VelnaPOSLoyaltyDialog> self(this);
     const std::optional<std::vector<loyaltyRules::RewardEntry>> entries = m_flow.itemEntries();
     if (!entries) co_return;
-    loyaltyRules::ItemCheck check =
-        loyaltyRules::checkItems(*entries, AppConst::dishorederlist, loyaltyRules::CartQty::whole);
-    if (check.present) co_return;
-    const std::optional<loyaltyRules::RewardChoice::Answer> r =
-        co_await RewardAlertDialog::open(this, check.items, check.maps);
-    if (!self) co_return;
+    const RewardAlertDialog::Missing missing =
+        co_await RewardAlertDialog::askMissing(this, *entries, loyaltyRules::CartQty::whole);
+    if (!self || !missing.asked) co_return;
+    const std::optional<loyaltyRules::RewardChoice::Answer> &r = missing.answer;
     if (!r) {
         m_flow.deselect();
         redraw();
@@ -325,8 +313,7 @@ void VelnaPOSLoyaltyDialog::addOffers()
         chips->addWidget(offerChip(label, selected, QStringLiteral("reward%1").arg(refId), [this, refId] { tapReward(refId); }));
     }
     body()->addLayout(chips);
-    body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                 button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+    body()->addLayout(redeemLaterOrNow([this] { redeemLater(); }, [this] { redeemNow(); }));
 }
 
 void VelnaPOSLoyaltyDialog::addPoints()
@@ -371,20 +358,9 @@ void VelnaPOSLoyaltyDialog::redraw()
     }
     if (m_flow.showPoints()) addPoints();
     if (m_flow.codeStage()) {
-        m_otpForm = new QWidget;
-        m_otpForm->setObjectName(QStringLiteral("otpForm"));
-        auto *col = new QVBoxLayout(m_otpForm);
-        col->setContentsMargins(0, 0, 0, 0);
-        TextFieldOpts opts;
-        opts.textInputType = KeyboardKind::Number;
-        opts.inputFormatters = {std::make_shared<DigitsOnlyFormatter>()};
-        opts.validatorFun = customerui::requiredText(QStringLiteral("empty_value"));
-        col->addWidget(customerui::field(QStringLiteral("enter_otp"), QStringLiteral("otp"), m_otp, opts));
-        body()->addWidget(m_otpForm);
-        body()->addWidget(button(tl("verify_otp"), QStringLiteral("verifyOtp"), [this] { verify(); }));
+        m_otpForm = addCodeForm(body(), m_otp, [this] { verify(); });
     } else if (m_flow.showPoints()) {
-        body()->addLayout(sideBySide(button(tl("redeem_later"), QStringLiteral("redeemLater"), [this] { redeemLater(); }),
-                                     button(tl("redeem_now"), QStringLiteral("redeemNow"), [this] { redeemNow(); })));
+        body()->addLayout(redeemLaterOrNow([this] { redeemLater(); }, [this] { redeemNow(); }));
     }
     if (m_flow.showSkip())
         body()->addWidget(redButton(tl("btn_skip"), QStringLiteral("skip"), [this] { skip(); }));

@@ -226,24 +226,13 @@ void BarcodePaymentDialog::redraw()
 
 QWidget *BarcodePaymentDialog::payModeUI()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("payModeSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(orderui::heading(orderui::tr(QStringLiteral("txt_payment_method")).toUpper()));
-    QStringList labels;
-    for (const PaymentMode &p : m_model->modes()) labels << p.type.value_or(QString());
-    v->addWidget(orderui::chipRow(
-        labels,
-        [this](int i) {
-            const auto &sel = m_model->selectedMode();
-            return sel && sel->id == m_model->modes()[size_t(i)].id;
-        },
-        QStringLiteral("mode"),
-        [this](int i, bool) {
-            m_model->tapMode(size_t(i));
-            redraw();
-        }));
+    QVBoxLayout *v = nullptr;
+    QWidget *box = orderui::section(QStringLiteral("payModeSection"),
+                                    orderui::heading(orderui::tr(QStringLiteral("txt_payment_method")).toUpper()), &v);
+    v->addWidget(orderui::payModeChips(m_model->modes(), m_model->selectedMode(), [this](size_t i) {
+        m_model->tapMode(i);
+        redraw();
+    }));
     return box;
 }
 
@@ -264,90 +253,102 @@ QHBoxLayout *kindRadios(const QString &kind, const QString &prefix, std::functio
 }
 } // namespace
 
-QWidget *BarcodePaymentDialog::scUI()
+namespace {
+// The service charge or the manual discount: percent or amount, then the
+// percent chips (and the own percent field) or the amount field.
+struct KindSection {
+    QString name;
+    QWidget *heading;
+    QString kind;
+    QString radioPrefix;
+    std::function<void(const QString &)> choose;
+    QString chip;
+    QString chipPrefix;
+    std::function<void(const QString &)> tapChip;
+    bool customPercent;
+    TrevkoTextField *percentField;
+    TrevkoTextField *amountField;
+};
+
+QWidget *kindSection(const KindSection &k)
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("serviceSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    const BillCounterPayment &m = *m_model;
-    m_scHeading = orderui::heading(QString(), QStringLiteral("serviceHeading"));
-    v->addWidget(m_scHeading);
-    v->addLayout(kindRadios(m.serviceKind(), QStringLiteral("sc"), [this](const QString &k) {
-        m_model->chooseServiceKind(k);
-        redraw();
-    }));
-    if (m.serviceKind() == QLatin1String("per")) {
+    QVBoxLayout *v = nullptr;
+    QWidget *box = orderui::section(k.name, k.heading, &v);
+    v->addLayout(kindRadios(k.kind, k.radioPrefix, k.choose));
+    if (k.kind == QLatin1String("per")) {
         const QStringList chips = BillCounterPayment::percentChips();
+        const QString current = k.chip;
+        auto tap = k.tapChip;
         v->addWidget(orderui::chipRow(
-            chips, [this, chips](int i) { return m_model->serviceChip() == chips[i]; }, QStringLiteral("scChip"),
-            [this, chips](int i, bool) {
-                m_model->tapServiceChip(chips[i]);
-                redraw();
-            }));
-        if (m.customService()) {
-            v->addWidget(m_fields[int(Field::ServicePercent)]);
-            m_fields[int(Field::ServicePercent)]->show();
+            chips, [current, chips](int i) { return current == chips[i]; }, k.chipPrefix,
+            [tap, chips](int i, bool) { tap(chips[i]); }));
+        if (k.customPercent) {
+            v->addWidget(k.percentField);
+            k.percentField->show();
         }
-    } else if (m.serviceKind() == QLatin1String("amount")) {
-        v->addWidget(m_fields[int(Field::ServiceAmount)]);
-        m_fields[int(Field::ServiceAmount)]->show();
+    } else if (k.kind == QLatin1String("amount")) {
+        v->addWidget(k.amountField);
+        k.amountField->show();
     }
     return box;
+}
+} // namespace
+
+QWidget *BarcodePaymentDialog::scUI()
+{
+    const BillCounterPayment &m = *m_model;
+    m_scHeading = orderui::heading(QString(), QStringLiteral("serviceHeading"));
+    return kindSection({.name = QStringLiteral("serviceSection"),
+                        .heading = m_scHeading,
+                        .kind = m.serviceKind(),
+                        .radioPrefix = QStringLiteral("sc"),
+                        .choose = [this](const QString &k) {
+                            m_model->chooseServiceKind(k);
+                            redraw();
+                        },
+                        .chip = m.serviceChip(),
+                        .chipPrefix = QStringLiteral("scChip"),
+                        .tapChip = [this](const QString &c) {
+                            m_model->tapServiceChip(c);
+                            redraw();
+                        },
+                        .customPercent = m.customService(),
+                        .percentField = m_fields[int(Field::ServicePercent)],
+                        .amountField = m_fields[int(Field::ServiceAmount)]});
 }
 
 QWidget *BarcodePaymentDialog::offerUI()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("offerSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(orderui::heading(orderui::tr(QStringLiteral("txt_offer")).toUpper()));
-    QStringList labels;
-    for (const DiscountPojo &d : m_model->offers()) labels << d.name.value_or(QString());
-    v->addWidget(orderui::chipRow(
-        labels,
-        [this](int i) {
-            const auto &o = m_model->selectedOffer();
-            return o && o->id == m_model->offers()[size_t(i)].id;
-        },
-        QStringLiteral("offer"),
-        [this](int i, bool) {
-            m_model->tapOffer(size_t(i));
-            redraw();
-        }));
+    QVBoxLayout *v = nullptr;
+    QWidget *box = orderui::section(QStringLiteral("offerSection"),
+                                    orderui::heading(orderui::tr(QStringLiteral("txt_offer")).toUpper()), &v);
+    v->addWidget(orderui::offerChips(m_model->offers(), m_model->selectedOffer(), [this](size_t i) {
+        m_model->tapOffer(i);
+        redraw();
+    }));
     return box;
 }
 
 QWidget *BarcodePaymentDialog::discountUI()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("discountSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
     const BillCounterPayment &m = *m_model;
-    v->addWidget(orderui::heading(orderui::tr(QStringLiteral("txt_discount")).toUpper()));
-    v->addLayout(kindRadios(m.discountKind(), QStringLiteral("disc"), [this](const QString &k) {
-        m_model->chooseDiscountKind(k);
-        redraw();
-    }));
-    if (m.discountKind() == QLatin1String("per")) {
-        const QStringList chips = BillCounterPayment::percentChips();
-        v->addWidget(orderui::chipRow(
-            chips, [this, chips](int i) { return m_model->discountChip() == chips[i]; }, QStringLiteral("discChip"),
-            [this, chips](int i, bool) {
-                m_model->tapDiscountChip(chips[i]);
-                redraw();
-            }));
-        if (m.customDiscount()) {
-            v->addWidget(m_fields[int(Field::DiscountPercent)]);
-            m_fields[int(Field::DiscountPercent)]->show();
-        }
-    } else if (m.discountKind() == QLatin1String("amount")) {
-        v->addWidget(m_fields[int(Field::DiscountAmount)]);
-        m_fields[int(Field::DiscountAmount)]->show();
-    }
-    return box;
+    return kindSection({.name = QStringLiteral("discountSection"),
+                        .heading = orderui::heading(orderui::tr(QStringLiteral("txt_discount")).toUpper()),
+                        .kind = m.discountKind(),
+                        .radioPrefix = QStringLiteral("disc"),
+                        .choose = [this](const QString &k) {
+                            m_model->chooseDiscountKind(k);
+                            redraw();
+                        },
+                        .chip = m.discountChip(),
+                        .chipPrefix = QStringLiteral("discChip"),
+                        .tapChip = [this](const QString &c) {
+                            m_model->tapDiscountChip(c);
+                            redraw();
+                        },
+                        .customPercent = m.customDiscount(),
+                        .percentField = m_fields[int(Field::DiscountPercent)],
+                        .amountField = m_fields[int(Field::DiscountAmount)]});
 }
 
 QWidget *BarcodePaymentDialog::amountUI()

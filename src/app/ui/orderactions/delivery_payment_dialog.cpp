@@ -197,34 +197,22 @@ void DeliveryPaymentDialog::redraw()
 
 QWidget *DeliveryPaymentDialog::payModeUI()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("payModeSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(sectionTitle(orderui::tr(QStringLiteral("txt_payment_method")), QStringLiteral("payments")));
-    QStringList labels;
-    for (const PaymentMode &p : m_model->modes()) labels << p.type.value_or(QString());
-    v->addWidget(orderui::chipRow(
-        labels,
-        [this](int i) {
-            const auto &sel = m_model->selectedMode();
-            return sel && sel->id == m_model->modes()[size_t(i)].id;
-        },
-        QStringLiteral("mode"),
-        [this](int i, bool) {
-            m_model->tapMode(size_t(i));
-            redraw();
-        }));
+    QVBoxLayout *v = nullptr;
+    QWidget *box = orderui::section(
+        QStringLiteral("payModeSection"),
+        sectionTitle(orderui::tr(QStringLiteral("txt_payment_method")), QStringLiteral("payments")), &v);
+    v->addWidget(orderui::payModeChips(m_model->modes(), m_model->selectedMode(), [this](size_t i) {
+        m_model->tapMode(i);
+        redraw();
+    }));
     return box;
 }
 
 QWidget *DeliveryPaymentDialog::amountUI()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("amountSection"));
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(sectionTitle(orderui::tr(QStringLiteral("txt_amount")), QStringLiteral("calculate")));
+    QVBoxLayout *v = nullptr;
+    QWidget *box = orderui::section(QStringLiteral("amountSection"),
+                                    sectionTitle(orderui::tr(QStringLiteral("txt_amount")), QStringLiteral("calculate")), &v);
     const QStringList chips = m_model->amountChips();
     v->addWidget(orderui::chipRow(
         chips, [this, chips](int i) { return m_model->amountChip() == chips[i]; }, QStringLiteral("cashChip"),

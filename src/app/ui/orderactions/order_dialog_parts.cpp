@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace orderui {
@@ -65,6 +66,37 @@ QWidget *chipRow(const QStringList &labels, const std::function<bool(int)> &sele
         flow->addWidget(chip);
     }
     return row;
+}
+
+QWidget *section(const QString &objectName, QWidget *heading, QVBoxLayout **into)
+{
+    auto *box = new QWidget;
+    if (!objectName.isEmpty()) box->setObjectName(objectName);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(heading);
+    if (into) *into = v;
+    return box;
+}
+
+QWidget *payModeChips(const std::vector<PaymentMode> &modes, const std::optional<PaymentMode> &selected,
+                      std::function<void(size_t)> onTap)
+{
+    QStringList labels;
+    for (const PaymentMode &p : modes) labels << p.type.value_or(QString());
+    return chipRow(
+        labels, [&](int i) { return selected && selected->id == modes[size_t(i)].id; }, QStringLiteral("mode"),
+        [onTap](int i, bool) { onTap(size_t(i)); });
+}
+
+QWidget *offerChips(const std::vector<DiscountPojo> &offers, const std::optional<DiscountPojo> &selected,
+                    std::function<void(size_t)> onTap)
+{
+    QStringList labels;
+    for (const DiscountPojo &d : offers) labels << d.name.value_or(QString());
+    return chipRow(
+        labels, [&](int i) { return selected && selected->id == offers[size_t(i)].id; }, QStringLiteral("offer"),
+        [onTap](int i, bool) { onTap(size_t(i)); });
 }
 
 QLabel *heading(const QString &text, const QString &objectName)

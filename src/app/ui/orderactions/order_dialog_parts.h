@@ -3,6 +3,8 @@
 // the currency prefix and the amount form, and clearing a section before it
 // is drawn again.
 
+#include "model/master_records.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,7 @@
 class QLabel;
 class QLayout;
 class QObject;
+class QVBoxLayout;
 class QWidget;
 
 namespace orderui {
@@ -37,6 +40,16 @@ void clear(QLayout *layout);
 // chip is tapped).
 QWidget *chipRow(const QStringList &labels, const std::function<bool(int)> &selected, const QString &prefix,
                  std::function<void(int, bool)> onTap, int fontSize = 18);
+// A section of a payment dialog named `objectName` (unnamed when empty):
+// `heading` over whatever is added to `into`.
+QWidget *section(const QString &objectName, QWidget *heading, QVBoxLayout **into = nullptr);
+// The chips of the payment modes ("mode0", ...), the one with the selected
+// mode's id marked; a tap gives the mode's index.
+QWidget *payModeChips(const std::vector<PaymentMode> &modes, const std::optional<PaymentMode> &selected,
+                      std::function<void(size_t)> onTap);
+// The chips of the bill offers ("offer0", ...), likewise.
+QWidget *offerChips(const std::vector<DiscountPojo> &offers, const std::optional<DiscountPojo> &selected,
+                    std::function<void(size_t)> onTap);
 // A bold heading.
 QLabel *heading(const QString &text, const QString &objectName = QString());
 // "LABEL : Rs value" in one bold text.

@@ -175,23 +175,12 @@ void UpdatePaymentMode::syncFields()
 
 QWidget *UpdatePaymentMode::offerUI()
 {
-    auto *box = new QWidget;
-    auto *v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(orderui::heading(orderui::tr(QStringLiteral("txt_offer")).toUpper()));
-    QStringList labels;
-    for (const DiscountPojo &d : m_model->offers()) labels << d.name.value_or(QString());
-    v->addWidget(orderui::chipRow(
-        labels,
-        [this](int i) {
-            const auto &o = m_model->chosenOffer();
-            return o && o->id == m_model->offers()[size_t(i)].id;
-        },
-        QStringLiteral("offer"),
-        [this](int i, bool) {
-            m_model->tapOffer(size_t(i));
-            redraw();
-        }));
+    QVBoxLayout *v = nullptr;
+    QWidget *box = orderui::section(QString(), orderui::heading(orderui::tr(QStringLiteral("txt_offer")).toUpper()), &v);
+    v->addWidget(orderui::offerChips(m_model->offers(), m_model->chosenOffer(), [this](size_t i) {
+        m_model->tapOffer(i);
+        redraw();
+    }));
     return box;
 }
 

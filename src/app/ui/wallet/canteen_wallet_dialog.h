@@ -8,52 +8,27 @@
 // been read, credit counts as off. A top-up goes through the wallet balance
 // screen. Closes with {"bal", "cust"} or with nothing.
 
-#include "model/customer_records.h"
-#include "rules/wallet_rules.h"
-#include "ui/common/alert_dialog_style.h"
-#include "ui/common/dialog_helper.h"
+#include "ui/wallet/wallet_dialog_base.h"
 
-#include <QVariantMap>
-#include <qcoro/qcorotask.h>
-
-#include <optional>
-
-class QVBoxLayout;
-class TextController;
-class TrevkoSearch;
-
-class CanteenWalletDialog : public AlertFrame {
+class CanteenWalletDialog : public WalletDialogBase {
     Q_OBJECT
 public:
     explicit CanteenWalletDialog(QString payable, QWidget *parent = nullptr);
 
-    QCoro::Task<void> searchCust();
+    QCoro::Task<void> searchCust() override;
     QCoro::Task<void> searchCustO();
     QCoro::Task<void> checkBal();
     QCoro::Task<void> actionClick();
-    QCoro::Task<void> addBalanceClick();
-    QCoro::Task<void> openAddWallet();
+    QCoro::Task<void> openAddWallet() override;
 
     walletRules::Figures figures() const;
-    const std::optional<CustomerPojo> &found() const { return m_found; }
     const QString &creditSetting() const { return m_credit; }
-    TextController *searchText() const { return m_search; }
     void getInfo();
 
     static QCoro::Task<DialogResult> open(QWidget *context, QString payable);
 
-protected:
-    void fitToWindow(const QWidget *window) override;
-
 private:
-    void redraw();
+    void redraw() override;
 
-    QString m_payable;
     QString m_credit = QStringLiteral("disable"); // outlet_wallet_credit, off until read
-    std::optional<CustomerPojo> m_found;
-    TextController *m_search;
-    TrevkoSearch *m_box = nullptr;
-    QWidget *m_host = nullptr;
-    QVBoxLayout *m_hostLayout = nullptr;
-    bool m_busy = false;
 };

@@ -6,20 +6,14 @@
 #include "database/db_customer.h"
 #include "database/key_const.h"
 #include "helper/app_const.h"
-#include "helper/dimen_helper.h"
 #include "rules/customer_form.h"
-#include "ui/alertDialog/add_cust_alert.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
-#include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/customer/customer_list_dialog.h"
-#include "ui/wallet/wallet_gate.h"
 #include "ui/wallet/wallet_widgets.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,29 +35,12 @@ std::vector<CustomerPojo> suggestions(const QString &text)
     return {};
 }
 
-std::vector<CustomerPojo> customersOf(const Json &reply)
-{
-    std::vector<CustomerPojo> out;
-    for (const Json &e : reply) {
-        if (!e.is_object()) continue;
-        try {
-            out.push_back(CustomerPojo::fromJson(e));
-        } catch (const RecordTypeError &) {
-            // a malformed customer is left out
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 CustWalletDialog::CustWalletDialog(QString payable, std::optional<CustomerPojo> customer, QWidget *parent)
-    : AlertFrame(parent), m_payable(std::move(payable)), m_given(std::move(customer)),
-      m_search(new TextController({}, this)), m_code(new TextController({}, this))
+    : WalletDialogBase(QStringLiteral("CustWalletDialog"), std::move(payable), parent), m_given(std::move(customer)),
+      m_code(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("CustWalletDialog"));
-    setStyleSheet(QStringLiteral("#CustWalletDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
     column()->addWidget(AlertDialogStyle::title(this, tx("search_customer"), QStringLiteral("account_balance_wallet")));
     QPointer<CustWalletDialog> self(this);
     Validator notEmpty = [](const QString &t) -> std::optional<QString> {
@@ -71,29 +48,14 @@ CustWalletDialog::CustWalletDialog(QString payable, std::optional<CustomerPojo> 
         return std::nullopt;
     };
     m_box = new TrevkoAutoComplete(&suggestions, m_search, [self] {
-        if (!self || !trevkoForm::validate(self->m_box)) return;
-        trevkoForm::save(self->m_box);
-        if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-        self->searchCust();
+        if (self) self->submitSearch(self->m_box);
     }, notEmpty, std::nullopt, trevko::tr(QStringLiteral("txt_search")), this);
     m_box->setObjectName(QStringLiteral("search"));
     column()->addWidget(m_box);
-    m_host = new QWidget(this);
-    m_host->setObjectName(QStringLiteral("walletHost"));
-    m_hostLayout = new QVBoxLayout(m_host);
-    m_hostLayout->setContentsMargins(0, 0, 0, 0);
-    m_hostLayout->setSpacing(10);
-    column()->addWidget(m_host);
-    m_host->hide();
+    addHost(0, 10);
     // The code switch first: a search started by getInfo then knows it.
     start();
     getInfo();
-}
-
-void CustWalletDialog::fitToWindow(const QWidget *window)
-{
-    setMinimumWidth(int(DimenHelper::contextBoxWidth(window)));
-    setMaximumWidth(int(DimenHelper::contextBoxWidth(window, QStringLiteral("max"))));
 }
 
 void CustWalletDialog::getInfo()
@@ -123,14 +85,6 @@ walletRules::Figures CustWalletDialog::figures() const
 {
     if (!m_found) return walletRules::Figures{};
     return walletRules::custWallet(*m_found, m_payable, m_credit);
-}
-
-QVariantMap CustWalletDialog::answer(double remaining, const CustomerPojo &c)
-{
-    QVariantMap m;
-    m.insert(QStringLiteral("bal"), remaining);
-    m.insert(QStringLiteral("cust"), QVariant::fromValue(c));
-    return m;
 }
 
 void CustWalletDialog::redraw()
@@ -285,36 +239,13 @@ QCoro::Task<void> CustWalletDialog::searchCust()
     const Json reply = co_await walletAPI::searchCustomer(QString(), this, text, true);
     if (!self) co_return;
     m_busy = false;
-    if (reply.is_array()) {
-        std::vector<CustomerPojo> found = customersOf(reply);
-        if (found.empty()) {
-            redraw();
-            const DialogResult yes = co_await trevkoAlert::openAlertDialog(this, new AddCustAlert, true);
-            if (!self || !yes || !yes->toBool()) co_return;
-            const QString route = QStringLiteral("AddCardMembership");
-            const DialogResult phone = co_await trevkoNav::openRoute(this, route, QVariant(true));
-            if (!self || !phone || phone->typeId() != QMetaType::QString) co_return;
-            m_box->setText(phone->toString());
-            m_search->setText(phone->toString());
-            co_await searchCust();
-            co_return;
-        }
-        if (found.size() == 1) {
-            m_found = found.front();
-        } else {
-            const std::optional<CustomerPojo> picked = co_await CustomerListDialog::open(this, std::move(found));
-            if (!self) co_return;
-            if (picked) {
-                m_found = picked;
-                customerForm::storeCust(*picked);
-            }
-        }
-        redraw();
-        co_return;
-    }
-    if (const std::optional<QString> failure = walletui::searchFailure(this, reply))
-        ApiResponse().showMsg(this, *failure);
-    redraw();
+    const std::function<QCoro::Task<void>(QString)> searchPhone = [self](QString phone) -> QCoro::Task<void> {
+        if (!self) co_return;
+        self->m_box->setText(phone);
+        self->m_search->setText(phone);
+        co_await self->searchCust();
+    };
+    co_await takeCustomers(reply, searchPhone);
 }
 
 QCoro::Task<void> CustWalletDialog::getOtp()
@@ -358,53 +289,19 @@ QCoro::Task<void> CustWalletDialog::confirmOtp()
 
 QCoro::Task<void> CustWalletDialog::btnClick(walletRules::Mode mode, double remaining)
 {
-    if (!m_found || mode == walletRules::Mode::none) co_return;
-    QPointer<CustWalletDialog> self(this);
-    const QVariantMap result = answer(remaining, *m_found);
-    if (mode == walletRules::Mode::credit) {
-        auto onYes = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes"))); };
-        auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
-        const QString title = tx("txt_are_sure");
-        const QString message = tx("wallet_credit_alert_msg");
-        const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, this);
-        if (!self) co_return;
-        if (!r || r->toString() != QLatin1String("yes")) co_return;
-    }
-    trevkoNav::closeDialog(this, result);
-}
-
-QCoro::Task<void> CustWalletDialog::addBalanceClick()
-{
-    QPointer<CustWalletDialog> self(this);
-    const bool ok = co_await walletui::passWalletPin(this);
-    if (!self || !ok) co_return;
-    co_await openAddWallet();
+    co_await closePaid(mode, remaining);
 }
 
 QCoro::Task<void> CustWalletDialog::openAddWallet()
 {
-    if (!m_found) co_return;
-    const std::optional<CardPojo> card = walletRules::firstCard(*m_found);
-    if (!card) co_return;
     QPointer<CustWalletDialog> self(this);
-    walletui::WalletRequest req;
-    req.tag = QStringLiteral("add");
-    req.cardId = card->id.value_or(QString());
-    req.cust = *m_found;
-    req.currentBal = card->currentBalance;
-    // The PIN was asked for by the button already.
-    const DialogResult r = co_await walletui::openWalletRoute(this, req);
-    if (!self) co_return;
-    if (r && r->typeId() == QMetaType::QString && r->toString() == QLatin1String("added")) {
-        co_await searchCust();
-        co_return;
+    const TopUp t = co_await topUpFirstCard();
+    if (!self || !t.added) co_return;
+    if (t.phone) {
+        m_box->setText(*t.phone);
+        m_search->setText(*t.phone);
     }
-    if (const std::optional<Json> m = walletui::topUpOf(r); m && walletui::isAdded(r)) {
-        const QString phone = rec::textFormOrWhenNull(*m, "cust_phno", QString());
-        m_box->setText(phone);
-        m_search->setText(phone);
-        co_await searchCust();
-    }
+    co_await searchCust();
 }
 
 QCoro::Task<DialogResult> CustWalletDialog::open(QWidget *context, QString payable, std::optional<CustomerPojo> customer)

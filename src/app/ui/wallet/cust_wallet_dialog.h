@@ -9,23 +9,12 @@
 // through the wallet balance screen. Debits nothing itself: closes with
 // {"bal": the balance left, "cust": the customer}, or with nothing.
 
-#include "model/customer_records.h"
 #include "rules/outlet_helper.h"
-#include "rules/wallet_rules.h"
-#include "ui/common/alert_dialog_style.h"
-#include "ui/common/dialog_helper.h"
+#include "ui/wallet/wallet_dialog_base.h"
 
-#include <QPointer>
-#include <QVariantMap>
-#include <qcoro/qcorotask.h>
-
-#include <optional>
-
-class QVBoxLayout;
-class TextController;
 class TrevkoAutoComplete;
 
-class CustWalletDialog : public AlertFrame {
+class CustWalletDialog : public WalletDialogBase {
     Q_OBJECT
 public:
     CustWalletDialog(QString payable, std::optional<CustomerPojo> customer, QWidget *parent = nullptr);
@@ -36,45 +25,32 @@ public:
         QString code;         // the code to compare with; never shown or logged
     };
 
-    QCoro::Task<void> searchCust();
+    QCoro::Task<void> searchCust() override;
     QCoro::Task<void> getOtp();
     QCoro::Task<void> confirmOtp();
     QCoro::Task<void> btnClick(walletRules::Mode mode, double remaining);
-    QCoro::Task<void> addBalanceClick();
-    QCoro::Task<void> openAddWallet();
+    QCoro::Task<void> openAddWallet() override;
 
     walletRules::Figures figures() const;
-    const std::optional<CustomerPojo> &found() const { return m_found; }
     // None until the outlet identity has been read.
     std::optional<bool> codeRequired() const { return m_codeRequired; }
     const std::optional<CodeReply> &codeReply() const { return m_codeReply; }
-    TextController *searchText() const { return m_search; }
     TextController *codeText() const { return m_code; }
 
-    static QVariantMap answer(double remaining, const CustomerPojo &c);
     static QCoro::Task<DialogResult> open(QWidget *context, QString payable, std::optional<CustomerPojo> customer);
-
-protected:
-    void fitToWindow(const QWidget *window) override;
 
 private:
     QCoro::Task<void> start();
     void getInfo();
-    void redraw();
+    void redraw() override;
     QWidget *detailsPanel(const CustomerPojo &c, const walletRules::Figures &f);
     QWidget *actions(const walletRules::Figures &f);
 
-    QString m_payable;
     std::optional<CustomerPojo> m_given;
     OutletHelper m_outlet;
     QString m_credit; // outlet_wallet_credit
     std::optional<bool> m_codeRequired;
-    std::optional<CustomerPojo> m_found;
     std::optional<CodeReply> m_codeReply;
-    TextController *m_search;
     TextController *m_code;
     TrevkoAutoComplete *m_box = nullptr;
-    QWidget *m_host = nullptr;
-    QVBoxLayout *m_hostLayout = nullptr;
-    bool m_busy = false;
 };

@@ -4,16 +4,12 @@
 #include "apis/api_service.h"
 #include "apis/endpoint.h"
 #include "apis/wallet_api.h"
-#include "helper/dimen_helper.h"
 #include "rules/customer_form.h"
-#include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
-#include "ui/common/trevko_search.h"
+#include "ui/common/trevko_form.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/wallet/cust_wallet_dialog.h"
 #include "ui/wallet/wallet_widgets.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -22,36 +18,11 @@ QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 } // namespace
 
 FoodCourtWalletDialog::FoodCourtWalletDialog(QString payable, QWidget *parent)
-    : AlertFrame(parent), m_payable(std::move(payable)), m_search(new TextController({}, this))
+    : WalletDialogBase(QStringLiteral("FoodCourtWalletDialog"), std::move(payable), parent)
 {
-    setObjectName(QStringLiteral("FoodCourtWalletDialog"));
-    setStyleSheet(QStringLiteral("#FoodCourtWalletDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
-    column()->addWidget(trevkoAppBar::trevkoAP(tx("search_customer"), this));
-    QPointer<FoodCourtWalletDialog> self(this);
-    m_box = new TrevkoSearch(m_search, {.searchClick = [self] {
-                                            if (!self || !trevkoForm::validate(self->m_box)) return;
-                                            trevkoForm::save(self->m_box);
-                                            if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-                                            self->searchCust();
-                                        }},
-                             this);
-    m_box->setObjectName(QStringLiteral("search"));
-    column()->addWidget(m_box);
-    m_host = new QWidget(this);
-    m_host->setObjectName(QStringLiteral("walletHost"));
-    m_hostLayout = new QVBoxLayout(m_host);
-    m_hostLayout->setContentsMargins(4, 0, 4, 0);
-    m_hostLayout->setSpacing(6);
-    column()->addWidget(m_host);
-    m_host->hide();
+    addTitledSearch();
+    addHost(4, 6);
     redraw();
-}
-
-void FoodCourtWalletDialog::fitToWindow(const QWidget *window)
-{
-    setMinimumWidth(int(DimenHelper::contextBoxWidth(window)));
-    setMaximumWidth(int(DimenHelper::contextBoxWidth(window, QStringLiteral("max"))));
 }
 
 walletRules::Figures FoodCourtWalletDialog::figures() const
@@ -87,7 +58,7 @@ void FoodCourtWalletDialog::continueClick()
     if (!m_found) return;
     const walletRules::Figures f = figures();
     if (f.mode != walletRules::Mode::debit) return;
-    trevkoNav::closeDialog(this, CustWalletDialog::answer(f.remaining, *m_found));
+    trevkoNav::closeDialog(this, answer(f.remaining, *m_found));
 }
 
 QCoro::Task<void> FoodCourtWalletDialog::searchCust()
