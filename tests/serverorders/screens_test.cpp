@@ -6,6 +6,7 @@
 
 #include "deliveryorders/delivery_fixture.h"
 
+#include "support/recording_launcher.h"
 #include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "database/db_payment_type.h"
@@ -709,4 +710,41 @@ TEST_F(ServerOrdersTest, UpdateOrderOfEveryLineIsTheCancel)
     const std::any &a = **closedWith;
     ASSERT_NE(std::any_cast<QVariant>(&a), nullptr);
     EXPECT_EQ(std::any_cast<QVariant>(a).toString(), "cancelled");
+}
+
+// The invoice opens the order's own address or the one a reply gives, and
+// only when it is a web address of the outlet server.
+TEST_F(ServerOrdersTest, TheInvoiceOpensOnlyTheOutletServersWebAddresses)
+{
+    RecordingLauncher launcher;
+    launcher.schemes = {"https", "http", "file", "ftp", "smb", "javascript"};
+    struct Case {
+        std::string stored; // invoice_url of the order
+        std::string replied; // file_url of the invoice request
+        bool opened;
+    };
+    const std::string own = server.baseUrl().toStdString() + "inv/9005.pdf";
+    const std::vector<Case> cases{
+        {"https://files.example/inv/9005.pdf", "", true},
+        {"", "https://files.example/inv/9005.pdf", true},
+        {"", own, true},
+        {"file:///etc/passwd", "", false},
+        {"", "file:///etc/passwd", false},
+        {"", "file:/home/asha/.ssh/id_rsa", false},
+        {"", "ftp://files.example/inv.pdf", false},
+        {"", "smb://shop-nas/inv.pdf", false},
+        {"", "javascript:alert(1)", false},
+        {"", "http://elsewhere.example/inv.pdf", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored + c.replied);
+        Json order = J(kOrder);
+        if (!c.stored.empty()) order["invoice_url"] = c.stored;
+        server.setReply("generate_invoice_pdf_using_order_id", Reply::json(Json{{"success", 1}, {"file_url", c.replied}}));
+        OrderDetailScreen *s = openDetail(order.dump().c_str());
+        launcher.opened.clear();
+        testenv::run(s->btnClick(QStringLiteral("invoice")));
+        ASSERT_EQ(launcher.opened.size(), c.opened ? 1 : 0);
+        if (c.opened) EXPECT_EQ(launcher.opened.front().toStdString(), c.stored.empty() ? c.replied : c.stored);
+    }
 }

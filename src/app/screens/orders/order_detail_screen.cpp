@@ -4,6 +4,7 @@
 #include "apis/api_service.h"
 #include "apis/loyalty_api.h"
 #include "apis/order_api.h"
+#include "apis/server_url.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
@@ -514,10 +515,10 @@ QCoro::Task<void> OrderDetailScreen::invoice()
         if (!reply.is_object() || !reply.contains("file_url") || reply["file_url"].is_null()) co_return;
         address = rec::textForm(reply["file_url"]);
     }
-    const QUrl url(address);
-    if (!url.isValid() || url.scheme().isEmpty()) co_return;
+    // The address comes from the order or a reply: only the outlet server's web addresses open.
+    if (!api::isOpenableServerUrl(address)) co_return;
     UrlLauncher &launcher = UrlLauncher::current();
-    (void)co_await launcher.launch(url);
+    (void)co_await launcher.launch(QUrl(address));
 }
 
 QCoro::Task<void> OrderDetailScreen::_generateLocalPdf()
