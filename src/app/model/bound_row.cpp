@@ -39,13 +39,6 @@ BoundRow BoundRow::fromMap(const RowMap &row)
     return out;
 }
 
-BoundRow::Span BoundRow::put(std::string_view utf8)
-{
-    const uint32_t at = start();
-    m_bytes.append(utf8);
-    return finish(at);
-}
-
 BoundRow::Span BoundRow::put(const QString &text)
 {
     const uint32_t at = start();

@@ -45,7 +45,12 @@ public:
         m_bytes.reserve(bytes);
     }
     // Bytes kept for a later column (or only for a decision).
-    Span put(std::string_view utf8);
+    Span put(std::string_view utf8)
+    {
+        const uint32_t at = start();
+        m_bytes.append(utf8);
+        return finish(at);
+    }
     Span put(const QString &text);
     Span put(const char *latin) { return put(std::string_view(latin)); }
     // Appends to the buffer; finish() gives the span of what was appended since start().
