@@ -1,5 +1,5 @@
 // The catalogue reads and the download's store on a generated catalogue of
-// 100,000 items (200 categories, one item in ten a variant child, 13-digit
+// 100,000 items by default (200 categories, one item in ten a variant child, 13-digit
 // barcodes, comma-separated product numbers). A fresh data folder under the
 // temporary folder holds the database.
 // BM_StoreVsBare, BM_PageStoreVsBare and BM_PageParseVsFast measure, in the
@@ -7,7 +7,7 @@
 // ratio: the store against a bare prepared-statement insert of the stored
 // rows into the same tables in one transaction; the page parse (and the
 // whole reading into rows) against simdjson's parse of the same bytes.
-// Run: build/bench/bench_catalogue_bench
+// Run: build/bench/bench_catalogue_bench [--items=N]
 #include "bench_support.h"
 #include "bench_limits.h"
 #include "database/db_cuisine.h"
@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr int kItems = 100000;
+int g_items = 100000; // --items=N
 
 Json catalogue()
 {
     std::mt19937 rng(42);
     Json items = Json::array();
-    for (int i = 1; i <= kItems; ++i) {
+    for (int i = 1; i <= g_items; ++i) {
         Json o;
         o["dishid"] = i;
         o["cusineid"] = std::to_string(1 + i % 200);
@@ -89,7 +89,7 @@ void BM_AddDishesAll(benchmark::State &state)
 {
     items();
     for (auto _ : state) DBDishes::replaceAll(items());
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * g_items);
 }
 BENCHMARK(BM_AddDishesAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -299,6 +299,7 @@ BENCHMARK(BM_GridPage)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMilli
 
 int main(int argc, char **argv)
 {
+    g_items = itemsArg(argc, argv, g_items);
     // CATALOGUE_BENCH_DIR keeps the database for a look afterwards.
     QTemporaryDir dir;
     const QByteArray keep = qgetenv("CATALOGUE_BENCH_DIR");

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace {
@@ -35,6 +39,38 @@ TEST(NumberText, ShortestRoundTrip)
     EXPECT_EQ(rec::numberText(std::numeric_limits<double>::quiet_NaN()), "NaN");
     EXPECT_EQ(rec::numberText(std::numeric_limits<double>::infinity()), "Infinity");
     EXPECT_EQ(rec::numberText(-std::numeric_limits<double>::infinity()), "-Infinity");
+}
+
+// Prices and rates of a few decimals, near the edges of that range and
+// beyond it: each text reads back as the same double and has the shortest
+// digits (those of std::to_chars) in the plain or exponent form.
+TEST(NumberText, EveryValueIsItsShortestDigits)
+{
+    const auto digitsOf = [](std::string t) {
+        std::string d;
+        for (const char c : t.substr(0, t.find('e')))
+            if (c >= '0' && c <= '9') d += c;
+        d.erase(0, d.find_first_not_of('0'));
+        d.erase(d.find_last_not_of('0') + 1);
+        return d;
+    };
+    std::vector<double> values = {0.0001, 0.00015, 0.00009999, 99999999999.9999, 1e11, 1e11 + 0.5, 123456789.12345,
+                                  9007199254740993.0, 0.1 + 0.7, 1.0 / 3, 2.675, 1e15 + 0.3, 5e-5, 4.35, 0.57};
+    for (int i = 1; i < 200000; i += 7) {
+        values.push_back(i / 100.0);
+        values.push_back(-i / 1000.0);
+        values.push_back(i / 1.18);
+        values.push_back(i * 0.01 * 1.18);
+    }
+    for (const double v : values) {
+        const std::string text = rec::numberText(v).toStdString();
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        char buf[64];
+        const std::string shortest(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+        EXPECT_EQ(digitsOf(text), digitsOf(shortest)) << text << " vs " << shortest;
+        const int exp10 = std::atoi(shortest.c_str() + shortest.find('e') + 1);
+        EXPECT_EQ(text.find('e') != std::string::npos, exp10 >= 21 || exp10 <= -7) << text;
+    }
 }
 
 TEST(NumberText, JsonValuesKeepTheirKind)

@@ -12,6 +12,7 @@
 
 #include "database/catalogue_bulk_load.h"
 #include "database/db_dishes.h"
+#include "model/item_rows.h"
 
 #include <QFuture>
 #include <QStringList>

@@ -9,6 +9,7 @@
 #include "database/db_preference.h"
 #include "database/db_time_group.h"
 #include "helper/app_const.h"
+#include "model/item_rows.h"
 #include "database/key_const.h"
 
 #include <QDebug>
@@ -217,16 +218,29 @@ int64_t wholeText(const OptText &text, const char *what)
 
 // Inserts of one write, one prepared statement per table and column set.
 // The statement is found by comparing the row's column names with those it
-// was made for (a table has one or two sets), not by building a key per row.
+// was made for (a table has one or two sets): the names are the writer's
+// literals, so equal names are mostly equal addresses.
 class Inserter {
 public:
     explicit Inserter(SQLite::Database &db) : m_db(db), m_lookups(db) {}
-    void insert(const QString &table, const RowMap &values)
+    void insert(const char *table, const BoundRow &row)
     {
-        sqlite3_stmt *st = statementFor(table, values);
-        const auto &cols = values.columns();
-        if (m_text.size() < cols.size()) m_text.resize(cols.size());
-        for (size_t i = 0; i < cols.size(); ++i) bindValue(st, int(i + 1), cols[i].second, m_text[i]);
+        sqlite3_stmt *st = statementFor(table, row);
+        const auto &cells = row.cells();
+        // Bound in place (no copy by SQLite): the bytes stay in the row until the step.
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const BoundRow::Cell &c = cells[i];
+            const int at = int(i + 1);
+            int rc = SQLITE_OK;
+            switch (c.kind) {
+            case BoundRow::Kind::Text: rc = sqlite3_bind_text(st, at, row.data(c), int(c.bytes.size), SQLITE_STATIC); break;
+            case BoundRow::Kind::Integer: rc = sqlite3_bind_int64(st, at, c.integer); break;
+            case BoundRow::Kind::Real: rc = sqlite3_bind_double(st, at, c.real); break;
+            case BoundRow::Kind::Blob: rc = sqlite3_bind_blob(st, at, row.data(c), int(c.bytes.size), SQLITE_STATIC); break;
+            case BoundRow::Kind::Null: rc = sqlite3_bind_null(st, at); break;
+            }
+            if (rc != SQLITE_OK) throw SQLite::Exception(m_db.getHandle(), rc);
+        }
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) throw SQLite::Exception(m_db.getHandle(), rc);
@@ -238,67 +252,55 @@ private:
         void operator()(sqlite3_stmt *st) const { sqlite3_finalize(st); }
     };
     struct Prepared {
-        QString table;
-        std::vector<QString> columns;
+        const char *table;
+        std::vector<const char *> columns;
         std::unique_ptr<sqlite3_stmt, Finalize> statement;
     };
 
-    static bool sameColumns(const Prepared &p, const QString &table, const RowMap &values)
+    static bool same(const char *a, const char *b) { return a == b || std::strcmp(a, b) == 0; }
+
+    static bool sameColumns(const Prepared &p, const char *table, const BoundRow &row)
     {
-        const auto &cols = values.columns();
-        if (p.columns.size() != cols.size() || p.table != table) return false;
-        // The names are mostly the same literals: equal data is equal text.
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (p.columns[i].constData() != cols[i].first.constData() && p.columns[i] != cols[i].first) return false;
+        const auto &cells = row.cells();
+        if (p.columns.size() != cells.size() || !same(p.table, table)) return false;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (!same(p.columns[i], cells[i].name)) return false;
         return true;
     }
 
-    // Bound in place (no copy by SQLite): a text's UTF-8 stays in its own
-    // buffer, a blob in the row, until the step.
-    static void bindValue(sqlite3_stmt *st, int index, const DbValue &value, std::string &utf8)
+    sqlite3_stmt *statementFor(const char *table, const BoundRow &row)
     {
-        int rc = SQLITE_OK;
-        if (const QString *text = std::get_if<QString>(&value)) {
-            catsql::utf8Into(*text, utf8);
-            rc = sqlite3_bind_text(st, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
-        } else if (const auto *n = std::get_if<int64_t>(&value)) {
-            rc = sqlite3_bind_int64(st, index, *n);
-        } else if (const auto *d = std::get_if<double>(&value)) {
-            rc = sqlite3_bind_double(st, index, *d);
-        } else if (const auto *b = std::get_if<QByteArray>(&value)) {
-            rc = sqlite3_bind_blob(st, index, b->constData(), int(b->size()), SQLITE_STATIC);
-        } else {
-            rc = sqlite3_bind_null(st, index);
+        if (m_last && sameColumns(*m_last, table, row)) return m_last->statement.get();
+        for (const std::unique_ptr<Prepared> &p : m_statements)
+            if (sameColumns(*p, table, row)) {
+                m_last = p.get();
+                return p->statement.get();
+            }
+        auto p = std::make_unique<Prepared>();
+        p->table = table;
+        std::string sql = std::string("INSERT INTO ") + table + "(";
+        for (size_t i = 0; i < row.cells().size(); ++i) {
+            p->columns.push_back(row.cells()[i].name);
+            sql += i ? ",\"" : "\"";
+            sql += row.cells()[i].name;
+            sql += '"';
         }
-        if (rc != SQLITE_OK) throw SQLite::Exception(sqlite3_db_handle(st), rc);
-    }
-
-    sqlite3_stmt *statementFor(const QString &table, const RowMap &values)
-    {
-        for (Prepared &p : m_statements)
-            if (sameColumns(p, table, values)) return p.statement.get();
-        Prepared p;
-        p.table = table;
-        QStringList cols;
-        for (const auto &[name, value] : values.columns()) {
-            p.columns.push_back(name);
-            cols << QLatin1Char('"') + name + QLatin1Char('"');
-        }
-        const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                .arg(table, cols.join(QLatin1Char(',')), catsql::placeholders(values.size()));
-        const QByteArray text = sql.toUtf8();
+        sql += ") VALUES (";
+        for (size_t i = 0; i < row.cells().size(); ++i) sql += i ? ",?" : "?";
+        sql += ')';
         sqlite3_stmt *st = nullptr;
-        const int rc = sqlite3_prepare_v2(m_db.getHandle(), text.constData(), int(text.size()), &st, nullptr);
-        p.statement.reset(st);
+        const int rc = sqlite3_prepare_v2(m_db.getHandle(), sql.c_str(), int(sql.size()), &st, nullptr);
+        p->statement.reset(st);
         if (rc != SQLITE_OK) throw SQLite::Exception(m_db.getHandle(), rc);
         m_statements.push_back(std::move(p));
-        return m_statements.back().statement.get();
+        m_last = m_statements.back().get();
+        return st;
     }
 
     SQLite::Database &m_db;
     catsql::StatementSet m_lookups;
-    std::vector<Prepared> m_statements;
-    std::vector<std::string> m_text; // per bound column, reused
+    std::vector<std::unique_ptr<Prepared>> m_statements;
+    Prepared *m_last = nullptr;
 };
 
 // A larger page cache while one call stores a big catalogue, so the index
@@ -357,18 +359,15 @@ private:
 // The rows of each item in the order they are inserted, per table.
 void storeRows(SQLite::Database &db, Inserter &ins, const CatalogueItemRows &rows)
 {
-    static const QString tPref = QStringLiteral("tblpreference");
-    static const QString tMod = QStringLiteral("tblmodifier");
-    static const QString tCombo = QStringLiteral("tblcombo");
     (void)db;
-    ins.insert(kTable, rows.item);
-    for (const RowMap &p : rows.preferences) ins.insert(tPref, p);
+    ins.insert("tblDishItemNew", rows.item);
+    for (const BoundRow &p : rows.preferences) ins.insert("tblpreference", p);
     for (const CatalogueItemRows::Modifier &m : rows.modifiers) {
         const auto found = ins.lookups().first(
             QStringLiteral("SELECT id FROM tblmodifier WHERE dish_id IS ? AND cat_id IS ? LIMIT 1"), {m.dishId, m.catId});
-        if (!found) ins.insert(tMod, m.row);
+        if (!found) ins.insert("tblmodifier", m.row);
     }
-    for (const RowMap &c : rows.combos) ins.insert(tCombo, c);
+    for (const BoundRow &c : rows.combos) ins.insert("tblcombo", c);
 }
 
 void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
@@ -377,10 +376,7 @@ void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
     BulkCache cache(db, items.size());
     IndexRebuild indexes(db, items.size());
     Inserter ins(db);
-    for (const Json &obj : items) {
-        const DishPojo d = DishPojo::fromJson(rec::requireObject(obj, "item"));
-        storeRows(db, ins, DBDishes::rowsOf(d, isDravo));
-    }
+    for (const Json &obj : items) storeRows(db, ins, itemrows::rows(rec::requireObject(obj, "item"), isDravo));
     indexes.finish();
 }
 
@@ -1019,32 +1015,7 @@ void DBDishes::replaceAll(const Json &items, bool isDravo)
     tx.commit();
 }
 
-CatalogueItemRows DBDishes::rowsOf(const DishPojo &d, bool isDravo)
-{
-    CatalogueItemRows out;
-    const OptText owner = d.dishid;
-    out.item = d.toMap(isDravo);
-    if (d.preflag == QLatin1String("true") && !d.pre.empty()) {
-        for (const Pre &p : d.pre) {
-            out.preferences.push_back(p.toMap(owner));
-            if (p.addOnsData)
-                for (const Pre &a : *p.addOnsData) out.preferences.push_back(a.toMap(owner));
-        }
-        // "Single" categories first. A category is stored once per item:
-        // an item that shares it with another gets its own row.
-        std::vector<const ModifierCat *> ordered;
-        for (const ModifierCat &c : d.modifierCat)
-            if (c.type == QLatin1String("Single")) ordered.push_back(&c);
-        for (const ModifierCat &c : d.modifierCat)
-            if (c.type != QLatin1String("Single")) ordered.push_back(&c);
-        for (const ModifierCat *c : ordered) out.modifiers.push_back({c->toMap(owner), rec::dv(owner), rec::dv(c->catId)});
-    }
-    if (d.comboFlag == QLatin1String("true"))
-        for (const ComboItem &c : d.comboItem) out.combos.push_back(c.toMap(owner));
-    if (d.packageFlag == QLatin1String("true"))
-        for (const ComboItem &c : d.packageItem) out.combos.push_back(c.toMap(owner));
-    return out;
-}
+CatalogueItemRows DBDishes::rowsOf(const DishPojo &d, bool isDravo) { return itemrows::rowsOf(d, isDravo); }
 
 struct DBDishes::PageStore::Impl {
     explicit Impl(SQLite::Database &db) : db(db), ins(db) {}

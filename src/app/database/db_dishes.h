@@ -31,20 +31,8 @@ namespace SQLite {
 class Database;
 }
 
-// The rows one server item is stored as, per table in insert order. A
-// modifier category row is inserted only when the item has none of that
-// category yet.
-struct CatalogueItemRows {
-    struct Modifier {
-        RowMap row;
-        DbValue dishId;
-        DbValue catId;
-    };
-    RowMap item;
-    std::vector<RowMap> preferences;
-    std::vector<Modifier> modifiers;
-    std::vector<RowMap> combos;
-};
+// The rows one server item is stored as (model/item_rows.h).
+struct CatalogueItemRows;
 
 class DBDishes {
 public:

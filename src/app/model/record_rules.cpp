@@ -1,4 +1,5 @@
 #include "model/record_rules.h"
+#include "model/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,46 +7,98 @@
 
 namespace rec {
 
-QString numberText(double v)
+namespace {
+
+// A value of a few decimals (a price, a rate) written as its digits
+// without the general shortest-digits search: the decimal m / 10^j, tried
+// for the fewest decimals first, is exact when the division gives v back;
+// then no shorter text does. Below 1e11 with at most four decimals the
+// nearest m is the right one. False where the general form is needed.
+bool appendFewDecimals(std::string &out, double v)
 {
-    if (std::isnan(v)) return QStringLiteral("NaN");
-    if (std::isinf(v)) return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    if (v == 0) return std::signbit(v) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e11)) return false;
+    for (int j = 0; j < 5; ++j) {
+        const double m = std::nearbyint(a * kScale[j]);
+        if (m / kScale[j] != a) continue;
+        const auto whole = static_cast<uint64_t>(m);
+        const uint64_t scale = static_cast<uint64_t>(kScale[j]);
+        char buf[32];
+        char *p = buf;
+        if (v < 0) *p++ = '-';
+        p = std::to_chars(p, buf + sizeof buf, whole / scale).ptr;
+        *p++ = '.';
+        if (j == 0) {
+            *p++ = '0';
+        } else {
+            uint64_t frac = whole % scale;
+            for (int d = j - 1; d >= 0; --d) {
+                p[d] = char('0' + frac % 10);
+                frac /= 10;
+            }
+            p += j;
+        }
+        out.append(buf, size_t(p - buf));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void appendNumberText(std::string &out, double v)
+{
+    if (appendFewDecimals(out, v)) return;
+    if (std::isnan(v)) return void(out += "NaN");
+    if (std::isinf(v)) return void(out += v > 0 ? "Infinity" : "-Infinity");
+    if (v == 0) return void(out += std::signbit(v) ? "-0.0" : "0.0");
 
     // Shortest round-trip digits and exponent, from the scientific form.
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    const bool neg = sci[0] == '-';
-    if (neg) sci.erase(0, 1);
-    const auto epos = sci.find('e');
-    std::string mant = sci.substr(0, epos);
-    const int exp10 = std::atoi(sci.c_str() + epos + 1);
-    std::string digits;
-    for (char c : mant)
-        if (c != '.') digits += c;
-
-    std::string out;
+    const char *end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+    const char *p = buf;
+    if (*p == '-') {
+        out += '-';
+        ++p;
+    }
+    char digits[32];
+    size_t n = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[n++] = *p;
+    int exp10 = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
     if (exp10 >= 21 || exp10 <= -7) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += "e";
-        out += exp10 >= 0 ? "+" : "-";
+        out += digits[0];
+        if (n > 1) {
+            out += '.';
+            out.append(digits + 1, n - 1);
+        }
+        out += exp10 >= 0 ? "e+" : "e-";
         out += std::to_string(std::abs(exp10));
     } else if (exp10 < 0) {
-        out = "0.";
+        out += "0.";
         out.append(size_t(-exp10 - 1), '0');
-        out += digits;
+        out.append(digits, n);
     } else {
         const size_t intLen = size_t(exp10) + 1;
-        if (digits.size() <= intLen) {
-            out = digits + std::string(intLen - digits.size(), '0') + ".0";
+        if (n <= intLen) {
+            out.append(digits, n);
+            out.append(intLen - n, '0');
+            out += ".0";
         } else {
-            out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+            out.append(digits, intLen);
+            out += '.';
+            out.append(digits + intLen, n - intLen);
         }
     }
-    if (neg) out.insert(out.begin(), '-');
-    return QString::fromLatin1(out.c_str());
+}
+
+QString numberText(double v)
+{
+    std::string out;
+    appendNumberText(out, v);
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString textForm(const Json &v)

@@ -71,7 +71,7 @@ ItemPage readItemPage(const Json &reply)
             page.rows.deleteIds << id;
             const auto deleted = entry.find("deleted");
             const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
-            if (!isDeleted) page.rows.writes.push_back(DBDishes::rowsOf(DishPojo::fromJson(entry)));
+            if (!isDeleted) page.rows.writes.push_back(itemrows::rows(entry));
             ++page.count;
         }
     } catch (...) {
@@ -111,16 +111,16 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
     simdjson::dom::array list;
     if (items && !items->get_array().get(list)) {
         try {
+            page.rows.deleteIds.reserve(qsizetype(list.size()));
+            page.rows.writes.reserve(list.size());
             for (const simdjson::dom::element entry : list) {
                 simdjson::dom::object entryObject;
                 if (entry.get_object().get(entryObject)) continue;
-                const rec::FastObject item(entryObject);
-                const QString id = rec::textFormOrWhenNull(item, "dishid", QString());
+                const itemrows::FastItem item(entryObject);
+                const QString id = item.id();
                 if (id.isEmpty()) continue;
                 page.rows.deleteIds << id;
-                const simdjson::dom::element *deleted = item.find("deleted");
-                const bool isDeleted = deleted && deleted->is_bool() && deleted->get_bool().value_unsafe();
-                if (!isDeleted) page.rows.writes.push_back(DBDishes::rowsOf(DishPojo::fromFast(item)));
+                if (!item.deleted()) page.rows.writes.push_back(item.rows());
                 ++page.count;
             }
         } catch (const FastReadUnsure &) {

@@ -1,0 +1,594 @@
+#include "model/item_rows.h"
+
+#include "model/fast_record_rules.h"
+#include "model/item_columns.h"
+#include "model/number_text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+using Span = BoundRow::Span;
+using Element = simdjson::dom::element;
+
+// The item members the rows are read from, by number.
+enum Key : uint8_t {
+    kDishid, kCusineid, kCusinenm, kDishname, kDishimage, kDishimageUrl, kColorCode, kSoldBy, kBarcodeNo, kBatchNo,
+    kProdctNo, kHsnNo, kItemType, kType, kMrp, kSavingAmt, kTimePeriod, kServiceDuration, kBufferDuration, kDescription,
+    kTrackStock, kAllowOpenPrice, kBestSelling, kPurchasedUnitId, kPurchasedUnitName, kUsedUnitId, kUsedUnitName,
+    kDefaultSaleValue, kPrice, kPriceWithoutTax, kTaxAmt, kMinimumSaleAmt, kInStock, kLowStock, kBatchWiseDiscount,
+    kPreflag, kComboFlag, kPackageFlag, kOffers, kDiscountAmount, kDiscountableItem, kAllowOpenDishName, kSecondDishName,
+    kPlatform, kOtherPrice, kOtherPriceWithoutTax, kOtherTaxAmt, kParentId, kAttrSize, kAttrColor, kBrand, kQtySlabs,
+    kTaxData, kInventoryItem, kComboItem, kPackageItem, kPre, kModifierCat, kOtherPriceTaxData, kDeleted, kKeyCount
+};
+
+constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
+    "dishid", "cusineid", "cusinenm", "dishname", "dishimage", "dishimage_url", "color_code", "sold_by", "barcode_no",
+    "batch_no", "prodct_no", "hsn_no", "item_type", "type", "mrp", "saving_amt", "time_period", "service_duration",
+    "buffer_duration", "description", "composite_item_track_stock", "allow_open_price", "best_selling_item",
+    "purchased_unit_id", "purchased_unit_name", "used_unit_id", "used_unit_name", "default_sale_value", "price",
+    "price_without_tax", "tax_amt", "minimum_sale_amt", "in_stock", "low_stock", "batch_wise_discount", "preflag",
+    "combo_flag", "package_flag", "offers", "discount_amount", "discountable_item", "allow_open_dish_name",
+    "second_dish_name", "platform", "other_price", "other_price_without_tax", "other_tax_amt", "parent_id", "attr_size",
+    "attr_color", "brand", "qty_slabs", "tax_data", "inventory_item", "combo_item", "package_item", "pre",
+    "modifier_cat", "other_price_tax_data", "deleted"};
+static_assert(kKeyCount <= 64);
+
+// Key names to numbers: an open-addressing table of 256 slots, probed once
+// or twice per member instead of comparing the member with every name.
+class KeyTable {
+public:
+    KeyTable()
+    {
+        m_slots.fill(0xFF);
+        for (uint8_t k = 0; k < kKeyCount; ++k) {
+            size_t at = hash(kKeyNames[k]) & 255;
+            while (m_slots[at] != 0xFF) at = (at + 1) & 255;
+            m_slots[at] = k;
+        }
+    }
+    // The key's number, or kKeyCount for a member the rows do not read.
+    uint8_t find(std::string_view key) const
+    {
+        for (size_t at = hash(key) & 255;; at = (at + 1) & 255) {
+            const uint8_t k = m_slots[at];
+            if (k == 0xFF) return kKeyCount;
+            if (key == kKeyNames[k]) return k;
+        }
+    }
+
+private:
+    // The length and three letters tell the names apart well enough for
+    // a probe or two; the compare after it decides.
+    static uint32_t hash(std::string_view s)
+    {
+        if (s.empty()) return 0;
+        const uint32_t h = uint32_t(s.size()) * 2654435761u ^ uint8_t(s[0]) * 40503u ^ uint8_t(s[s.size() / 2]) * 2246822519u ^
+                           uint8_t(s.back()) * 3266489917u;
+        return h ^ (h >> 15);
+    }
+    std::array<uint8_t, 256> m_slots{};
+};
+
+const KeyTable &keys()
+{
+    static const KeyTable table;
+    return table;
+}
+
+// --- values of either document kind ------------------------------------------
+
+bool isNull(const Element &v) { return v.is_null(); }
+bool isNull(const Json &v) { return v.is_null(); }
+bool isString(const Element &v) { return v.type() == simdjson::dom::element_type::STRING; }
+bool isString(const Json &v) { return v.is_string(); }
+
+double sureDouble(double d)
+{
+    if (d == 0 && std::signbit(d)) throw FastReadUnsure();
+    return d;
+}
+
+template <typename N>
+void appendDigits(std::string &out, N n)
+{
+    char buf[24];
+    out.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+}
+
+// A text as the ordered document writes it inside a list or an object.
+void appendQuoted(std::string &out, std::string_view s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    size_t plain = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = uint8_t(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(s.data() + plain, s.size() - plain);
+    out += '"';
+}
+
+// A list or an object written as the ordered document's dump writes it;
+// false (out unchanged) where only the document gives the same text: a
+// fraction somewhere (its number format), or equal keys in one object.
+bool appendCompact(std::string &out, const Element &v)
+{
+    using T = simdjson::dom::element_type;
+    switch (v.type()) {
+    case T::NULL_VALUE: out += "null"; return true;
+    case T::BOOL: out += v.get_bool().value_unsafe() ? "true" : "false"; return true;
+    case T::INT64: appendDigits(out, v.get_int64().value_unsafe()); return true;
+    case T::UINT64: appendDigits(out, v.get_uint64().value_unsafe()); return true;
+    case T::STRING: appendQuoted(out, v.get_string().value_unsafe()); return true;
+    case T::DOUBLE: return false;
+    case T::ARRAY: {
+        simdjson::dom::array arr;
+        if (v.get_array().get(arr)) return false;
+        out += '[';
+        bool first = true;
+        for (const Element e : arr) {
+            if (!first) out += ',';
+            first = false;
+            if (!appendCompact(out, e)) return false;
+        }
+        out += ']';
+        return true;
+    }
+    case T::OBJECT: {
+        simdjson::dom::object obj;
+        if (v.get_object().get(obj)) return false;
+        std::string_view seen[16];
+        size_t n = 0;
+        for (const simdjson::dom::key_value_pair kv : obj) {
+            if (n == 16) return false;
+            for (size_t i = 0; i < n; ++i)
+                if (seen[i] == kv.key) return false;
+            seen[n++] = kv.key;
+        }
+        out += '{';
+        bool first = true;
+        for (const simdjson::dom::key_value_pair kv : obj) {
+            if (!first) out += ',';
+            first = false;
+            appendQuoted(out, kv.key);
+            out += ':';
+            if (!appendCompact(out, kv.value)) return false;
+        }
+        out += '}';
+        return true;
+    }
+    }
+    return false;
+}
+
+// A text as QString::fromUtf8 keeps it: without a leading byte-order mark.
+std::string_view asQtKeepsIt(std::string_view s)
+{
+    return s.size() >= 3 && s[0] == '\xEF' && s[1] == '\xBB' && s[2] == '\xBF' ? s.substr(3) : s;
+}
+
+// The text form (rec::textForm) of a value, appended.
+void appendForm(std::string &out, const Element &v)
+{
+    using T = simdjson::dom::element_type;
+    switch (v.type()) {
+    case T::NULL_VALUE: out += "null"; return;
+    case T::STRING: out += asQtKeepsIt(v.get_string().value_unsafe()); return;
+    case T::BOOL: out += v.get_bool().value_unsafe() ? "true" : "false"; return;
+    case T::INT64: appendDigits(out, v.get_int64().value_unsafe()); return;
+    case T::UINT64: appendDigits(out, v.get_uint64().value_unsafe()); return;
+    case T::DOUBLE: rec::appendNumberText(out, sureDouble(v.get_double().value_unsafe())); return;
+    default: {
+        const size_t at = out.size();
+        if (appendCompact(out, v)) return;
+        out.resize(at);
+        out += rec::dump(rec::toJson(v)).toStdString();
+    }
+    }
+}
+
+// A text of the ordered document as QString would hold it: bytes that are
+// not UTF-8 are replaced as QString does.
+void appendString(std::string &out, const std::string &s)
+{
+    if (simdjson::validate_utf8(s.data(), s.size())) out += asQtKeepsIt(s);
+    else out += QString::fromStdString(s).toStdString();
+}
+
+void appendForm(std::string &out, const Json &v)
+{
+    switch (v.type()) {
+    case Json::value_t::null: out += "null"; return;
+    case Json::value_t::string: appendString(out, v.get_ref<const std::string &>()); return;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    case Json::value_t::number_integer: appendDigits(out, v.get<int64_t>()); return;
+    case Json::value_t::number_unsigned: appendDigits(out, v.get<uint64_t>()); return;
+    case Json::value_t::number_float: rec::appendNumberText(out, v.get<double>()); return;
+    default: out += rec::dump(v).toStdString();
+    }
+}
+
+void appendText(std::string &out, const Element &v) { out += asQtKeepsIt(v.get_string().value_unsafe()); }
+void appendText(std::string &out, const Json &v) { appendString(out, v.get_ref<const std::string &>()); }
+
+// --- the reading rules over the members found ---------------------------------
+
+template <typename V>
+class Reader {
+public:
+    Reader(const V *const *at, BoundRow &row) : m_at(at), m_row(row) {}
+
+    const V *member(Key k) const { return m_at[k]; }
+    // rec::text: absent or null is none; another kind than a text throws.
+    Span text(Key k)
+    {
+        const V *v = m_at[k];
+        if (!v || isNull(*v)) return {};
+        if (!isString(*v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
+        const uint32_t at = m_row.start();
+        appendText(m_row.buffer(), *v);
+        return m_row.finish(at);
+    }
+    Span form(const V &v)
+    {
+        const uint32_t at = m_row.start();
+        appendForm(m_row.buffer(), v);
+        return m_row.finish(at);
+    }
+    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : m_row.put("null"); }
+    Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
+    Span textFormOr(Key k, std::string_view orElse) { return m_at[k] ? form(*m_at[k]) : m_row.put(orElse); }
+    Span textFormOrWhenNull(Key k, std::string_view orElse)
+    {
+        const V *v = m_at[k];
+        return v && !isNull(*v) ? form(*v) : m_row.put(orElse);
+    }
+    bool is(Span s, std::string_view text) const { return s.present && m_row.view(s) == text; }
+    static bool blank(Span s) { return !s.present || s.size == 0; }
+
+private:
+    const V *const *m_at;
+    BoundRow &m_row;
+};
+
+// --- lists ------------------------------------------------------------------------
+
+// Tax entries as TaxData::listText writes them, appended to out; false for
+// no entries (nothing appended). Throws as rec::list does.
+void appendTaxField(std::string &out, const char *name, const Element *v)
+{
+    thread_local std::string form;
+    form.clear();
+    if (v) appendForm(form, *v);
+    else form = "null";
+    out += name;
+    appendQuoted(out, form);
+}
+
+void appendTaxField(std::string &out, const char *name, const Json &obj, const char *key)
+{
+    thread_local std::string form;
+    form.clear();
+    const auto it = obj.find(key);
+    if (it != obj.end()) appendForm(form, *it);
+    else form = "null";
+    out += name;
+    appendQuoted(out, form);
+}
+
+bool appendTaxList(std::string &out, const Element *m, const char *key)
+{
+    if (!m || m->is_null()) return false;
+    simdjson::dom::array arr;
+    if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
+    bool any = false;
+    for (const Element e : arr) {
+        simdjson::dom::object o;
+        if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
+        // Of equal keys the last one counts.
+        Element found[4];
+        bool has[4] = {};
+        for (const simdjson::dom::key_value_pair kv : o) {
+            const int k = kv.key == "id" ? 0 : kv.key == "text" ? 1 : kv.key == "value" ? 2 : kv.key == "tax_amount" ? 3 : -1;
+            if (k < 0) continue;
+            found[k] = kv.value;
+            has[k] = true;
+        }
+        out += any ? ",{" : "[{";
+        appendTaxField(out, "\"id\":", has[0] ? &found[0] : nullptr);
+        appendTaxField(out, ",\"text\":", has[1] ? &found[1] : nullptr);
+        appendTaxField(out, ",\"value\":", has[2] ? &found[2] : nullptr);
+        appendTaxField(out, ",\"tax_amount\":", has[3] ? &found[3] : nullptr);
+        out += '}';
+        any = true;
+    }
+    if (any) out += ']';
+    return any;
+}
+
+bool appendTaxList(std::string &out, const Json *m, const char *key)
+{
+    if (!m || m->is_null()) return false;
+    if (!m->is_array()) throw RecordTypeError(std::string("member ") + key + " is not a list");
+    bool any = false;
+    for (const Json &e : *m) {
+        const Json &o = rec::requireObject(e, key);
+        out += any ? ",{" : "[{";
+        appendTaxField(out, "\"id\":", o, "id");
+        appendTaxField(out, ",\"text\":", o, "text");
+        appendTaxField(out, ",\"value\":", o, "value");
+        appendTaxField(out, ",\"tax_amount\":", o, "tax_amount");
+        out += '}';
+        any = true;
+    }
+    if (any) out += ']';
+    return any;
+}
+
+// The side records (rare: options, combos) by the records' own rules.
+template <typename T>
+std::vector<T> records(const Json &obj, const char *key)
+{
+    auto l = rec::list<T>(obj, key, [](const Json &o) { return T::fromJson(o); });
+    return l ? std::move(*l) : std::vector<T>();
+}
+
+template <typename T>
+std::vector<T> records(const rec::FastObject &obj, const char *key)
+{
+    auto l = rec::list<T>(obj, key, [](const rec::FastObject &o) { return T::fromFast(o); });
+    return l ? std::move(*l) : std::vector<T>();
+}
+
+struct SideRecords {
+    std::vector<ComboItem> comboItem, packageItem;
+    std::vector<Pre> pre;
+    std::vector<ModifierCat> modifierCat;
+};
+
+// The side rows as DBDishes stored them: preferences and add-ons, "Single"
+// categories first, combo then package contents.
+void sideRows(const SideRecords &s, const OptText &owner, bool preflag, bool comboFlag, bool packageFlag,
+              CatalogueItemRows &out)
+{
+    if (preflag && !s.pre.empty()) {
+        for (const Pre &p : s.pre) {
+            out.preferences.push_back(BoundRow::fromMap(p.toMap(owner)));
+            if (p.addOnsData)
+                for (const Pre &a : *p.addOnsData) out.preferences.push_back(BoundRow::fromMap(a.toMap(owner)));
+        }
+        std::vector<const ModifierCat *> ordered;
+        for (const ModifierCat &c : s.modifierCat)
+            if (c.type == QLatin1String("Single")) ordered.push_back(&c);
+        for (const ModifierCat &c : s.modifierCat)
+            if (c.type != QLatin1String("Single")) ordered.push_back(&c);
+        for (const ModifierCat *c : ordered)
+            out.modifiers.push_back({BoundRow::fromMap(c->toMap(owner)), rec::dv(owner), rec::dv(c->catId)});
+    }
+    if (comboFlag)
+        for (const ComboItem &c : s.comboItem) out.combos.push_back(BoundRow::fromMap(c.toMap(owner)));
+    if (packageFlag)
+        for (const ComboItem &c : s.packageItem) out.combos.push_back(BoundRow::fromMap(c.toMap(owner)));
+}
+
+// The item's members in DishPojo's reading order (so the first bad one
+// throws as it did), then its row in toMap's column order.
+template <typename V, typename ReadSide>
+CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
+{
+    CatalogueItemRows out;
+    BoundRow &row = out.item;
+    row.reserve(48, 512);
+    Reader<V> r(at, row);
+    const Span dishid = r.textForm(kDishid);
+    const Span cusineid = r.textForm(kCusineid);
+    r.text(kCusinenm);
+    const Span dishname = r.text(kDishname);
+    r.text(kDishimage);
+    const Span dishimageUrl = r.text(kDishimageUrl);
+    const Span colorCode = r.text(kColorCode);
+    const Span soldBy = r.text(kSoldBy);
+    const Span barcodeNo = r.textForm(kBarcodeNo);
+    const Span batchNo = r.textForm(kBatchNo);
+    const Span prodctNo = r.textForm(kProdctNo);
+    const Span hsnNo = r.textForm(kHsnNo);
+    const Span itemType = r.text(kItemType);
+    if (r.member(kType)) r.text(kType);
+    const Span mrp = r.textFormIfPresent(kMrp);
+    const Span savingAmt = r.textFormIfPresent(kSavingAmt);
+    r.textForm(kTimePeriod);
+    const Span serviceDuration = r.textFormOr(kServiceDuration, "0");
+    const Span bufferDuration = r.textFormOr(kBufferDuration, "0");
+    const Span description = r.text(kDescription);
+    const Span trackStock = r.textForm(kTrackStock);
+    const Span allowOpenPrice = r.textForm(kAllowOpenPrice);
+    const Span bestSelling = r.textForm(kBestSelling);
+    const Span purchasedUnitId = r.textForm(kPurchasedUnitId);
+    const Span purchasedUnitName = r.text(kPurchasedUnitName);
+    const Span usedUnitId = r.textForm(kUsedUnitId);
+    const Span usedUnitName = r.text(kUsedUnitName);
+    const Span defaultSaleValue = r.textForm(kDefaultSaleValue);
+    const Span price = r.textForm(kPrice);
+    const Span priceWithoutTax = r.textForm(kPriceWithoutTax);
+    const Span taxAmt = r.textFormOr(kTaxAmt, "0");
+    const Span minimumSaleAmt = r.textFormIfPresent(kMinimumSaleAmt);
+    const Span inStock = r.textForm(kInStock);
+    r.textForm(kLowStock);
+    const Span batchWiseDiscount = r.text(kBatchWiseDiscount);
+    const Span preflag = r.textFormOr(kPreflag, "false");
+    const Span comboFlag = r.textFormOr(kComboFlag, "false");
+    const Span packageFlag = r.textFormOr(kPackageFlag, "false");
+    const Span offers = r.textFormOr(kOffers, "");
+    const Span discountAmount = r.textFormOr(kDiscountAmount, "");
+    const Span discountableItem = r.text(kDiscountableItem);
+    const Span allowOpenDishName = r.textFormIfPresent(kAllowOpenDishName);
+    const Span secondDishName = r.text(kSecondDishName);
+    const Span platform = r.text(kPlatform);
+    const Span otherPrice = r.text(kOtherPrice);
+    const Span otherPriceWithoutTax = r.text(kOtherPriceWithoutTax);
+    const Span otherTaxAmt = r.text(kOtherTaxAmt);
+    const Span parentId = r.textFormOr(kParentId, "0");
+    const Span attrSize = r.textFormOr(kAttrSize, "");
+    const Span attrColor = r.textFormOr(kAttrColor, "");
+    const Span brand = r.textFormOr(kBrand, "");
+    const Span qtySlabs = r.textFormOrWhenNull(kQtySlabs, "");
+    uint32_t from = row.start();
+    const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
+    const Span taxData = row.finish(from);
+    SideRecords side;
+    readSide(side);
+    from = row.start();
+    const bool anyOtherTax = appendTaxList(row.buffer(), at[kOtherPriceTaxData], "other_price_tax_data");
+    const Span otherTaxData = row.finish(from);
+
+    using B = Reader<V>;
+    const bool openPrice = r.is(allowOpenPrice, "true");
+    row.text(col::dishid, dishid);
+    row.text(col::cusineid, cusineid);
+    row.text(col::dishnmae, dishname);
+    row.text(col::discription, description);
+    row.text(col::price, price);
+    row.text(col::pricewithouttax, isDravo ? price : priceWithoutTax);
+    if (!B::blank(dishimageUrl)) row.text(col::dishimage, dishimageUrl);
+    row.text(col::currrentstock, inStock);
+    row.text(col::trackstock, trackStock);
+    row.text(col::batch_no, batchNo);
+    row.text(col::barcode_no, barcodeNo);
+    row.text(col::parent_id, parentId);
+    row.text(col::attr_size, attrSize);
+    row.text(col::attr_color, attrColor);
+    row.text(col::brand, brand);
+    row.text(col::prodct_no, prodctNo);
+    row.text(col::sold_by, soldBy);
+    row.text(col::purchase_unit, purchasedUnitName);
+    row.text(col::used_unit, usedUnitName);
+    row.text(col::purchase_unit_id, purchasedUnitId);
+    row.text(col::used_unit_id, usedUnitId);
+    row.text(col::default_sale_WEIGHT, defaultSaleValue);
+    if (anyTax) row.text(col::tax_data, taxData);
+    row.text(col::tax_amt, isDravo ? row.put("0") : taxAmt);
+    // An open-price item is priced at the counter, so no stored offer applies.
+    row.text(col::offer, openPrice ? row.put("") : offers);
+    row.text(col::discount, openPrice ? row.put("") : discountAmount);
+    if (hsnNo.present) row.text(col::hsnno, hsnNo);
+    row.text(col::extra1, B::blank(allowOpenPrice) ? row.put("false") : allowOpenPrice);
+    if (itemType.present) row.text(col::extra2, itemType);
+    if (serviceDuration.present) row.text(col::price_dis, serviceDuration);
+    if (bufferDuration.present) row.text(col::price_wt_dis, bufferDuration);
+    if (bestSelling.present) row.text(col::best_selling, bestSelling);
+    if (colorCode.present && colorCode.size && row.view(colorCode)[0] == '#') row.text(col::clr_code, colorCode);
+    if (!B::blank(allowOpenDishName)) row.text(col::open_dish_name, allowOpenDishName);
+    if (!B::blank(mrp)) row.text(col::mrp, mrp);
+    if (!B::blank(savingAmt)) row.text(col::saving_amt, savingAmt);
+    if (!B::blank(secondDishName)) row.text(col::second_dish_name, secondDishName);
+    if (platform.present) row.text(col::platform, platform);
+    row.text(col::other_price, B::blank(otherPrice) ? row.put("0") : otherPrice);
+    row.text(col::other_pricewithouttax, B::blank(otherPriceWithoutTax) ? row.put("0") : otherPriceWithoutTax);
+    row.text(col::other_tax_amt, otherTaxAmt.present ? otherTaxAmt : row.put("0"));
+    if (anyOtherTax) row.text(col::other_tax_data, otherTaxData);
+    if (!B::blank(minimumSaleAmt)) row.text(col::minimum_sale_amt, minimumSaleAmt);
+    if (!B::blank(discountableItem)) row.text(col::discountable_item, discountableItem);
+    if (!B::blank(batchWiseDiscount)) row.text(col::batch_wise_discount, batchWiseDiscount);
+    if (!B::blank(qtySlabs)) row.text(col::qty_slabs, qtySlabs);
+
+    const bool pre = r.is(preflag, "true"), combo = r.is(comboFlag, "true"), package = r.is(packageFlag, "true");
+    if ((pre && !side.pre.empty()) || (combo && !side.comboItem.empty()) || (package && !side.packageItem.empty())) {
+        const std::string_view id = row.view(dishid);
+        sideRows(side, QString::fromUtf8(id.data(), qsizetype(id.size())), pre, combo, package, out);
+    }
+    return out;
+}
+
+} // namespace
+
+namespace itemrows {
+
+FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
+{
+    std::memset(m_at, 0, sizeof m_at);
+    const KeyTable &table = keys();
+    for (const simdjson::dom::key_value_pair kv : obj) {
+        const uint8_t k = table.find(kv.key);
+        if (k == kKeyCount) continue;
+        // Of equal keys the last one counts.
+        m_values[k] = kv.value;
+        m_at[k] = &m_values[k];
+    }
+}
+
+QString FastItem::id() const
+{
+    const Element *v = m_at[kDishid];
+    return v && !v->is_null() ? rec::textForm(*v) : QString();
+}
+
+bool FastItem::deleted() const
+{
+    const Element *v = m_at[kDeleted];
+    return v && v->is_bool() && v->get_bool().value_unsafe();
+}
+
+CatalogueItemRows FastItem::rows() const
+{
+    return readRows<Element>(m_at, false, [this](SideRecords &s) {
+        if (!m_at[kInventoryItem] && !m_at[kComboItem] && !m_at[kPackageItem] && !m_at[kPre] && !m_at[kModifierCat])
+            return;
+        const rec::FastObject obj(m_obj);
+        records<InventoryItem>(obj, "inventory_item");
+        s.comboItem = records<ComboItem>(obj, "combo_item");
+        s.packageItem = records<ComboItem>(obj, "package_item");
+        s.pre = records<Pre>(obj, "pre");
+        s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
+    });
+}
+
+CatalogueItemRows rows(const Json &obj, bool isDravo)
+{
+    const Json *at[kKeyCount] = {};
+    const KeyTable &table = keys();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const uint8_t k = table.find(it.key());
+        if (k != kKeyCount) at[k] = &*it;
+    }
+    return readRows<Json>(at, isDravo, [&obj, &at](SideRecords &s) {
+        if (!at[kInventoryItem] && !at[kComboItem] && !at[kPackageItem] && !at[kPre] && !at[kModifierCat]) return;
+        records<InventoryItem>(obj, "inventory_item");
+        s.comboItem = records<ComboItem>(obj, "combo_item");
+        s.packageItem = records<ComboItem>(obj, "package_item");
+        s.pre = records<Pre>(obj, "pre");
+        s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
+    });
+}
+
+CatalogueItemRows rowsOf(const DishPojo &d, bool isDravo)
+{
+    CatalogueItemRows out;
+    out.item = BoundRow::fromMap(d.toMap(isDravo));
+    SideRecords side{d.comboItem, d.packageItem, d.pre, d.modifierCat};
+    sideRows(side, d.dishid, d.preflag == QLatin1String("true"), d.comboFlag == QLatin1String("true"),
+             d.packageFlag == QLatin1String("true"), out);
+    return out;
+}
+
+} // namespace itemrows

@@ -1,0 +1,59 @@
+#pragma once
+// The rows one server item is stored as (tblDishItemNew and its side
+// tables), read straight from the parsed item: the same columns and values
+// as DishPojo's reading rules and toMap give, and the same RecordTypeError
+// texts, but each member is looked up once and each text goes from the
+// reply's bytes into the row's buffer without a string of its own.
+
+#include "model/bound_row.h"
+#include "model/dish_pojo.h"
+#include "model/record_rules.h"
+
+#include <simdjson.h>
+
+#include <QString>
+
+#include <vector>
+
+// A modifier category row is inserted only when the item has none of that
+// category yet.
+struct CatalogueItemRows {
+    struct Modifier {
+        BoundRow row;
+        DbValue dishId;
+        DbValue catId;
+    };
+    BoundRow item;
+    std::vector<BoundRow> preferences;
+    std::vector<Modifier> modifiers;
+    std::vector<BoundRow> combos;
+};
+
+namespace itemrows {
+
+// The members of one item object the rows are read from, found in one pass.
+class FastItem {
+public:
+    explicit FastItem(simdjson::dom::object obj);
+    // "dishid" by textFormOrWhenNull ("" when absent or null).
+    QString id() const;
+    // "deleted" is the boolean true.
+    bool deleted() const;
+    // The item's rows; throws RecordTypeError, or FastReadUnsure where the
+    // fast reader cannot tell a value apart.
+    CatalogueItemRows rows() const;
+
+    struct Impl;
+
+private:
+    simdjson::dom::object m_obj;
+    const simdjson::dom::element *m_at[64];
+    simdjson::dom::element m_values[64];
+};
+
+// The rows of an item object of an ordered document; throws RecordTypeError.
+CatalogueItemRows rows(const Json &obj, bool isDravo = false);
+// The rows of a record: its toMap and its side records' maps.
+CatalogueItemRows rowsOf(const DishPojo &dish, bool isDravo = false);
+
+} // namespace itemrows

@@ -1,0 +1,164 @@
+// The item rows read straight from a parsed item (ordered document and
+// simdjson) against the record route they replace: DishPojo::fromJson, its
+// toMap and its side records' maps. Same columns, same values, same bytes;
+// a malformed item fails with the same text.
+#include "model/fast_record_rules.h"
+#include "model/item_rows.h"
+
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// One readable line per column, for a failure that shows the difference.
+std::string describe(const BoundRow &row)
+{
+    std::string out;
+    for (const BoundRow::Cell &c : row.cells()) {
+        out += c.name;
+        switch (c.kind) {
+        case BoundRow::Kind::Null: out += "=NULL"; break;
+        case BoundRow::Kind::Integer: out += "=i:" + std::to_string(c.integer); break;
+        case BoundRow::Kind::Real: out += "=r:" + std::to_string(c.real); break;
+        default: out += "=t:" + std::string(row.data(c), c.bytes.size);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+void expectSameRows(const CatalogueItemRows &got, const CatalogueItemRows &want, const std::string &what)
+{
+    EXPECT_EQ(describe(got.item), describe(want.item)) << what;
+    EXPECT_TRUE(got.item == want.item) << what;
+    ASSERT_EQ(got.preferences.size(), want.preferences.size()) << what;
+    for (size_t i = 0; i < want.preferences.size(); ++i)
+        EXPECT_EQ(describe(got.preferences[i]), describe(want.preferences[i])) << what;
+    ASSERT_EQ(got.modifiers.size(), want.modifiers.size()) << what;
+    for (size_t i = 0; i < want.modifiers.size(); ++i) {
+        EXPECT_EQ(describe(got.modifiers[i].row), describe(want.modifiers[i].row)) << what;
+        EXPECT_EQ(got.modifiers[i].dishId, want.modifiers[i].dishId) << what;
+        EXPECT_EQ(got.modifiers[i].catId, want.modifiers[i].catId) << what;
+    }
+    ASSERT_EQ(got.combos.size(), want.combos.size()) << what;
+    for (size_t i = 0; i < want.combos.size(); ++i) EXPECT_EQ(describe(got.combos[i]), describe(want.combos[i])) << what;
+}
+
+CatalogueItemRows fastRows(const std::string &text)
+{
+    static simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    if (parser.parse(text).get(doc)) throw std::runtime_error("simdjson does not parse: " + text);
+    simdjson::dom::object obj;
+    if (doc.get_object().get(obj)) throw std::runtime_error("not an object: " + text);
+    return itemrows::FastItem(obj).rows();
+}
+
+// Items whose rows take every branch of the reading and of the row.
+const std::vector<std::string> kItems = {
+    R"({"dishid":1,"dishname":"Plain","cusineid":"3","price":12.5,"price_without_tax":10.59,"tax_amt":1.91,)"
+    R"("tax_data":[{"id":"1","text":"GST","value":"18","tax_amount":"1"}],"barcode_no":"8900000000012",)"
+    R"("prodct_no":"P1, Q7","batch_no":"B1","platform":"2,4","best_selling_item":"true","mrp":17.5,"other_price":"13"})",
+    R"({"dishid":"2","price":12,"price_without_tax":12.0,"tax_amt":0.1,"mrp":1e21,"saving_amt":1.5e-7,"in_stock":-4,)"
+    R"("low_stock":18446744073709551615,"barcode_no":9223372036854775807,"prodct_no":-9223372036854775808,)"
+    R"("default_sale_value":2.50,"service_duration":1E2,"parent_id":0.30000000000000004,"minimum_sale_amt":0.001})",
+    R"({"dishid":"3","dishname":null,"cusineid":null,"price":null,"mrp":null,"tax_amt":null,"service_duration":null,)"
+    R"("qty_slabs":null,"parent_id":null,"tax_data":null,"pre":null,"combo_item":null,"description":null,"type":null})",
+    R"({"dishid":"4"})",
+    R"({"dishid":"5","dishname":"Café चाय 🍵","description":"caf\u00e9 \"q\" back\\slash \/ tab\t nl\n ctl\u0001",)"
+    R"("second_dish_name":"日本語","brand":"Ünï","color_code":"#ff0000","dishimage_url":"http://x/y.png","hsn_no":"0401"})",
+    // Lists and objects as texts: plain ones, one with a fraction and one
+    // with equal keys (written through the document), escapes inside.
+    R"({"dishid":"6","allow_open_price":true,"offers":{"discount_type":"bogo","free":[1,"3",null,true,{"b":1,"a":2}]},)"
+    R"("discount_amount":[1,12.0,-0.5],"qty_slabs":[{"qty":"2","t":"a\"b\\c\nd\u001f"}],"brand":{"x":1,"x":2},)"
+    R"("tax_data":[{"id":1,"text":"C\"GST","value":2.5,"tax_amount":"1","text":"CGST"},{"value":"2.5"}],)"
+    R"("other_price_tax_data":[],"other_price":"{\"a\":1}","other_price_without_tax":"","other_tax_amt":""})",
+    R"({"dishid":"7","allow_open_price":"true","offers":"{\"type\":\"x\"}","discount_amount":"5","item_type":"service",)"
+    R"("allow_open_dish_name":"true","sold_by":"weight","purchased_unit_name":"kg","used_unit_name":"g",)"
+    R"("batch_wise_discount":"yes","discountable_item":"true","color_code":"red","other_price_tax_data":[{"id":"2"}]})",
+    R"({"dishid":"8","dishname":"Chai","preflag":"true","pre":[{"preid":"p1","pretype":1,"prenm":"Large",)"
+    R"("preprice":5,"type":"size","add_ons_data":[{"preid":"a1","pretype":"2","prenm":"Sugar","preprice":0.0},)"
+    R"({"preid":"a2","pretype":"2"},{"preid":"a3"}]},{"preid":"p2","pretype":"1","prenm":"Small","preprice":"3.50",)"
+    R"("other_pref_price":null,"variation_wise_addons":"true"}],)"
+    R"("modifier_cat":[{"cat_id":"m2","cat_name":"Extras","type":"Multiple","modifier_selection":"3","min_selection":1},)"
+    R"({"cat_id":5,"cat_name":"Size","type":"Single","modifier_selection":1}]})",
+    R"({"dishid":"9","combo_flag":"true","combo_item":[{"item_id":1,"item_name":"Bread","qty":2},)"
+    R"({"item_id":"2","item_name":"Jam","qty":"0.5"}],"package_flag":"true","package_item":[{"item_id":"3","qty":1.0}],)"
+    R"("inventory_item":[{"stock_item_id":4,"qty":2}]})",
+    R"({"dishid":"10","preflag":"false","pre":[{"preid":"p1"}],"combo_flag":"false","combo_item":[{"item_id":1}]})",
+    R"({"dishid":"11","dishname":"First","price":"1","dishname":"Second","price":2})",
+    // A byte-order mark at the start of a text, escaped and as is.
+    R"({"dishid":"12","dishname":"\ufeffBOM","description":"﻿raw","brand":["\ufeff"]})",
+};
+
+TEST(ItemRowsTest, RowsAreTheRecordsRows)
+{
+    for (const std::string &text : kItems) {
+        const Json obj = Json::parse(text);
+        const CatalogueItemRows want = itemrows::rowsOf(DishPojo::fromJson(obj));
+        expectSameRows(itemrows::rows(obj), want, "ordered: " + text);
+        expectSameRows(fastRows(text), want, "fast: " + text);
+        // The canteen's till stores the price with tax as both prices.
+        expectSameRows(itemrows::rows(obj, true), itemrows::rowsOf(DishPojo::fromJson(obj), true), "dravo: " + text);
+    }
+}
+
+// A text of an ordered document that is not UTF-8 is stored as QString
+// holds it (the bad bytes replaced).
+TEST(ItemRowsTest, ATextThatIsNotUtf8IsReplacedAsTheRecordDoes)
+{
+    Json obj{{"dishid", "12"}, {"dishname", std::string("bad \xff\xfe byte")}, {"price", std::string("\xc3")}};
+    expectSameRows(itemrows::rows(obj), itemrows::rowsOf(DishPojo::fromJson(obj)), "not UTF-8");
+}
+
+TEST(ItemRowsTest, AMalformedItemFailsWithTheRecordsText)
+{
+    const std::vector<std::string> bad = {
+        R"({"dishid":"1","dishname":5})",
+        R"({"dishid":"1","description":[1]})",
+        R"({"dishid":"1","price":-0.0,"dishname":false})",
+        R"({"dishid":"1","tax_data":"GST"})",
+        R"({"dishid":"1","tax_data":[1]})",
+        R"({"dishid":"1","tax_data":[1],"pre":"x"})",
+        R"({"dishid":"1","pre":[{"preid":"p","add_ons_data":[5]}]})",
+        R"({"dishid":"1","modifier_cat":[{"cat_id":"m"}]})",
+        R"({"dishid":"1","other_price_tax_data":{"id":1}})",
+        R"({"dishid":"1","inventory_item":7})",
+    };
+    for (const std::string &text : bad) {
+        const Json obj = Json::parse(text);
+        std::string want;
+        try {
+            DishPojo::fromJson(obj);
+        } catch (const RecordTypeError &e) {
+            want = e.what();
+        }
+        ASSERT_FALSE(want.empty()) << text;
+        for (int fast = 0; fast < 2; ++fast) {
+            std::string got;
+            try {
+                if (fast) fastRows(text);
+                else itemrows::rows(obj);
+            } catch (const RecordTypeError &e) {
+                got = e.what();
+            }
+            EXPECT_EQ(got, want) << (fast ? "fast: " : "ordered: ") << text;
+        }
+    }
+}
+
+// A minus zero is a whole number to the ordered parser and a fraction to
+// simdjson: the fast reader says it cannot tell, wherever it is.
+TEST(ItemRowsTest, AMinusZeroIsLeftToTheOrderedReading)
+{
+    for (const char *text : {R"({"dishid":"1","price":-0.0})", R"({"dishid":"1","offers":{"a":[-0.0]}})",
+                             R"({"dishid":"1","tax_data":[{"value":-0.0}]})", R"({"dishid":"1","low_stock":-0.0})"})
+        EXPECT_THROW(fastRows(text), FastReadUnsure) << text;
+}
+
+} // namespace
