@@ -681,6 +681,9 @@ QWidget *PlaceOrder::cartItemsUI()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
+    // A row added at the end grows the column: only what it uncovers is
+    // painted, not every row on screen again.
+    inner->setAttribute(Qt::WA_StaticContents);
     m_cartColumn = new QVBoxLayout(inner);
     m_cartColumn->setContentsMargins(0, 0, 0, 0);
     m_cartColumn->addStretch(1);
