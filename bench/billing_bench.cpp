@@ -291,7 +291,7 @@ int main(int argc, char **argv)
         }, 60000))
         failMeasurement("the billing screen did not open with its item grid");
     screen->redrawNow();
-    screen->grab(); // drawn once
+    screen->repaint(); // drawn once, into the window as the program draws (no copy of it)
     g_openMs = double(open.elapsed());
     g_screen = screen.get();
     // The keyboard focus away from the scan bar's field, where the wedge
