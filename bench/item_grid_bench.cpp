@@ -5,7 +5,10 @@
 //   BM_FirstPage          a category grid's first page of 100, built and drawn
 //   BM_NextPage           one further page of 100 appended and drawn
 //   BM_SearchKeystroke    one keystroke in the search list to drawn results
+//                         (median; target < 8 ms), beside its limit: the
+//                         item query alone
 // Run: build/bench/bench_item_grid_bench
+#include "bench_limits.h"
 #include "bench_support.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
@@ -192,6 +195,7 @@ void BM_SearchKeystroke(benchmark::State &state)
                                     QStringLiteral("8900"), QStringLiteral("zq")};
     const QString text = texts[state.range(0)];
     size_t found = 0;
+    std::vector<double> keystroke, query;
     for (auto _ : state) {
         s->field()->setText(text.left(text.size() - 1));
         QCoreApplication::processEvents();
@@ -200,9 +204,17 @@ void BM_SearchKeystroke(benchmark::State &state)
         s->field()->setText(text); // the last keystroke
         s->view()->doItemsLayout();
         s->repaint();
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        keystroke.push_back(ms);
         found = s->results().size();
+        query.push_back(benchlimit::elapsedMs(
+            [&] { benchmark::DoNotOptimize(DBDishes::filterItems(s, text, QStringLiteral("takeaway"))); }));
     }
+    // The first query after the catalogue was stored also reads the search index.
+    state.counters["keystroke_median_ms"] = benchlimit::median(keystroke);
+    state.counters["limit_query_ms"] = benchlimit::median(query);
+    state.counters["ratio"] = benchlimit::median(keystroke) / benchlimit::median(query);
     state.SetLabel(text.toStdString() + " -> " + std::to_string(found));
     delete s;
 }

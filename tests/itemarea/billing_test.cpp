@@ -287,3 +287,44 @@ TEST_F(BillingTest, QuickDiscountNeverExceedsTheLineValue)
     EXPECT_EQ(lineDiscount(0), "20.00");
     ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 0; })) << st().grandTotal;
 }
+
+// A scan adds its row and the figures change in place: the rows of the
+// lines already in the cart stay the widgets they were (each read its stock
+// once), and a line whose quantity changed gets a row of its own.
+TEST_F(BillingTest, AScanRedrawsOnlyTheRowsThatChanged)
+{
+    catalogue();
+    open();
+    const auto tile = [&](int i) { return screen->findChild<CartItem *>(QStringLiteral("cartTile%1").arg(i)); };
+    const auto label = [&](const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name)); };
+    const auto scan = [&](const char *code) { testenv::run(st().onBarcode(QString::fromLatin1(code))); };
+    scan("500001");
+    scan("500002");
+    ASSERT_TRUE(testenv::waitUntil([&] { return tile(1) && tile(1)->isVisible(); }));
+    QPointer<CartItem> first = tile(0), second = tile(1);
+    QPointer<QWidget> body = screen->findChild<QWidget *>(QStringLiteral("body"));
+    QPointer<QLabel> total = label("checkoutAmount");
+    ASSERT_TRUE(first && second && body && total);
+    const QString totalBefore = total->text();
+
+    scan("500003");
+    ASSERT_TRUE(testenv::waitUntil([&] { return tile(2) && tile(2)->isVisible(); }));
+    EXPECT_EQ(tile(0), first.data());
+    EXPECT_EQ(tile(1), second.data());
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("body")), body.data());
+    ASSERT_TRUE(total);
+    EXPECT_NE(total->text(), totalBefore);
+    EXPECT_TRUE(total->text().endsWith(QString::number(st().grandTotal, 'f', 2))) << total->text().toStdString();
+    EXPECT_EQ(label("totalItems")->text(), trevko::tr(QStringLiteral("total_items")) + QStringLiteral(":3"));
+    QPointer<CartItem> third = tile(2);
+
+    // A second unit of the first item: that row is made anew.
+    scan("500001");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !first && tile(0); }));
+    EXPECT_EQ(AppConst::dishorederlist.front().qty, "2");
+    EXPECT_EQ(tile(0)->model().qty, "2");
+    EXPECT_EQ(tile(1), second.data());
+    EXPECT_EQ(tile(2), third.data());
+    EXPECT_EQ(label("totalQty")->text(), trevko::tr(QStringLiteral("total_qty")) + QStringLiteral(":4"));
+    EXPECT_TRUE(total->text().endsWith(QString::number(st().grandTotal, 'f', 2))) << total->text().toStdString();
+}

@@ -16,6 +16,7 @@
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
+#include "ui/placeorder/elided_label.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
 
 #include <QApplication>
@@ -177,6 +178,41 @@ TEST_F(ScanBarTest, TypingListsFromTwoCharactersAndClosesBelow)
     press(Qt::Key_Backspace);
     EXPECT_TRUE(bar->results().empty());
     EXPECT_TRUE(testenv::waitUntil([&] { return !bar->listShown(); }));
+}
+
+// A keystroke changes the rows that differ: the list keeps its row widgets,
+// each showing the new item at its place, and a shorter list shows fewer
+// rows; a tap on a reused row punches the item now shown there.
+TEST_F(ScanBarTest, AKeystrokeKeepsTheRowsAndChangesTheirTexts)
+{
+    recordPunches();
+    DBDishes::addDishes(Json::array({item("1", "Soap Bar"), item("2", "Soap Liquid"), item("3", "Sofa Cover")}));
+    type("so");
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->listShown(); }));
+    auto *list = qobject_cast<ScanBarResults *>(bar->resultsList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 3);
+    const auto row = [&](int i) { return list->findChild<QWidget *>(QStringLiteral("row%1").arg(i)); };
+    const auto name = [&](int i) { return row(i)->findChild<ElidedLabel *>(QStringLiteral("name"))->fullText(); };
+    QPointer<QWidget> first = row(0), second = row(1);
+    EXPECT_EQ(name(2), "Sofa Cover");
+
+    type("f");
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->rowCount() == 1; }));
+    EXPECT_EQ(row(0), first.data());
+    EXPECT_EQ(name(0), "Sofa Cover");
+    EXPECT_EQ(row(1), nullptr);
+    EXPECT_TRUE(second && second->isHidden());
+
+    press(Qt::Key_Backspace);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->rowCount() == 3; }));
+    EXPECT_EQ(row(0), first.data());
+    EXPECT_EQ(row(1), second.data());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(name(1), "Soap Liquid");
+    QTest::mouseClick(row(1), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !punched.isEmpty(); }));
+    EXPECT_EQ(punched, QStringList{"Soap Liquid"});
 }
 
 // A slow reply to an older keystroke must not replace a newer one's results.

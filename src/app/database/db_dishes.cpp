@@ -397,15 +397,17 @@ void clearCatalogue(SQLite::Database &db)
 // again when anything changed; the rows themselves always come from the table.
 class SearchIndex {
 public:
+    // One item: offsets into the two texts the index keeps, no strings of
+    // its own (100,000 items take a few MB).
     struct Entry {
         int64_t id = 0;
-        std::string name; // UTF-8 as stored, for the exact test and the order
-        bool nameNull = true;
-        std::string platform; // folded
-        bool platformNull = true;
-        uint32_t start = 0;   // record in hay
-        uint32_t nameLen = 0; // folded name at start
+        uint32_t start = 0;     // record in hay
+        uint32_t nameLen = 0;   // folded name at start
+        uint32_t rawStart = 0;  // name as stored (UTF-8), for the exact test and the order
         uint32_t nameOrder = 0; // position of the name in byte order, NULL first (as ORDER BY dishnmae)
+        uint32_t platform = 0;  // index into m_platforms
+        bool nameNull = true;
+        bool platformNull = true;
     };
 
     static std::string folded(const QString &text)
@@ -425,6 +427,11 @@ public:
             return;
         m_entries.clear();
         m_hay.clear();
+        m_names.clear();
+        m_platforms.clear();
+        std::vector<Entry>().swap(m_entries);
+        m_entries.reserve(size_t(db.execAndGet("SELECT COUNT(*) FROM tblDishItemNew").getInt64()));
+        std::unordered_map<std::string, uint32_t> platformIds;
         SQLite::Statement st(db, "SELECT id, dishnmae, batch_no, barcode_no, prodct_no, platform FROM tblDishItemNew "
                                  "ORDER BY id");
         while (st.executeStep()) {
@@ -434,36 +441,48 @@ public:
             for (int col = 1; col <= 4; ++col) {
                 const SQLite::Column c = st.getColumn(col);
                 if (!c.isNull()) {
-                    std::string v(c.getText(), size_t(c.getBytes()));
+                    const char *v = c.getText();
+                    const size_t n = size_t(c.getBytes());
                     if (col == 1) {
-                        e.name = v;
+                        e.rawStart = uint32_t(m_names.size());
+                        m_names.append(v, n);
                         e.nameNull = false;
+                        e.nameLen = uint32_t(n);
                     }
-                    for (char &ch : v)
-                        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-                    m_hay += v;
-                    if (col == 1) e.nameLen = uint32_t(v.size());
+                    const size_t at = m_hay.size();
+                    m_hay.append(v, n);
+                    for (size_t i = at; i < m_hay.size(); ++i)
+                        if (m_hay[i] >= 'A' && m_hay[i] <= 'Z') m_hay[i] = char(m_hay[i] - 'A' + 'a');
                 }
                 m_hay += '\0';
             }
             const SQLite::Column pl = st.getColumn(5);
             if (!pl.isNull()) {
-                e.platform = folded(QString::fromUtf8(pl.getText(), pl.getBytes()));
+                std::string code = folded(QString::fromUtf8(pl.getText(), pl.getBytes()));
+                auto [it, added] = platformIds.try_emplace(std::move(code), uint32_t(m_platforms.size()));
+                if (added) m_platforms.push_back(it->first);
+                e.platform = it->second;
                 e.platformNull = false;
             }
-            m_entries.push_back(std::move(e));
+            m_entries.push_back(e);
         }
-        std::vector<Entry *> byName;
-        byName.reserve(m_entries.size());
-        for (Entry &e : m_entries) byName.push_back(&e);
-        std::sort(byName.begin(), byName.end(), [](const Entry *a, const Entry *b) {
-            if (a->nameNull != b->nameNull) return a->nameNull;
-            return a->name < b->name;
+        m_hay.shrink_to_fit();
+        m_names.shrink_to_fit();
+        std::vector<uint32_t> byName(m_entries.size());
+        for (size_t i = 0; i < byName.size(); ++i) byName[i] = uint32_t(i);
+        std::sort(byName.begin(), byName.end(), [this](uint32_t a, uint32_t b) {
+            const Entry &x = m_entries[a], &y = m_entries[b];
+            if (x.nameNull != y.nameNull) return x.nameNull;
+            return rawName(x) < rawName(y);
         });
         uint32_t order = 0;
         for (size_t i = 0; i < byName.size(); ++i) {
-            if (i > 0 && (byName[i]->nameNull != byName[i - 1]->nameNull || byName[i]->name != byName[i - 1]->name)) ++order;
-            byName[i]->nameOrder = order;
+            const Entry &e = m_entries[byName[i]];
+            if (i > 0) {
+                const Entry &p = m_entries[byName[i - 1]];
+                if (e.nameNull != p.nameNull || rawName(e) != rawName(p)) ++order;
+            }
+            m_entries[byName[i]].nameOrder = order;
         }
         m_handle = db.getHandle();
         m_path = path;
@@ -479,6 +498,11 @@ public:
         const std::string raw = text.toStdString();
         const std::string needle = folded(text);
         const std::optional<std::string> code = platform ? std::optional<std::string>(folded(*platform)) : std::nullopt;
+        // Which stored platform texts let an item through: "1", or one holding the code.
+        std::vector<bool> platformOk(m_platforms.size(), true);
+        if (code)
+            for (size_t i = 0; i < m_platforms.size(); ++i)
+                platformOk[i] = m_platforms[i] == "1" || m_platforms[i].find(*code) != std::string::npos;
         struct Hit {
             int rank;
             const Entry *e;
@@ -497,11 +521,11 @@ public:
             while (next < m_entries.size() && m_entries[next].start <= at) ++next;
             const Entry &e = m_entries[next - 1];
             pos = next == m_entries.size() ? size : m_entries[next].start;
-            if (code && (e.platformNull || (e.platform != "1" && e.platform.find(*code) == std::string::npos))) continue;
+            if (code && (e.platformNull || !platformOk[e.platform])) continue;
             int rank = 3;
             if (!e.nameNull) {
                 const char *name = base + e.start;
-                if (e.name == raw) rank = 0;
+                if (rawName(e) == raw) rank = 0;
                 else if (e.nameLen >= needle.size() && memcmp(name, needle.data(), needle.size()) == 0) rank = 1;
                 else if (e.nameLen >= needle.size()
                          && memcmp(name + e.nameLen - needle.size(), needle.data(), needle.size()) == 0)
@@ -523,6 +547,8 @@ public:
     }
 
 private:
+    std::string_view rawName(const Entry &e) const { return std::string_view(m_names).substr(e.rawStart, e.nameLen); }
+
     bool m_built = false;
     sqlite3 *m_handle = nullptr;
     QString m_path;
@@ -530,6 +556,8 @@ private:
     int64_t m_version = -1;
     std::vector<Entry> m_entries;
     std::string m_hay;
+    std::string m_names;                  // the names as stored, one after another
+    std::vector<std::string> m_platforms; // each folded platform text once
 };
 
 SearchIndex &searchIndex()

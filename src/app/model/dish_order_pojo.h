@@ -84,6 +84,7 @@ struct DishOrderPojo {
     struct SlabBase {
         OptText price, priceperdish, pWt, perWt, taxAmt;
         OptText slabPrice;
+        bool operator==(const SlabBase &) const = default;
     };
     std::optional<SlabBase> slabBase;
     std::optional<bool> isnew = true;
@@ -100,4 +101,8 @@ struct DishOrderPojo {
     DishOrderPojo setData(const DishOrderPojo &source) const;
     Json toJson() const;
     static DishOrderPojo fromJson(const Json &obj);
+
+    // Field by field; the shared lists compare as objects (the same list or
+    // none), as setData hands them on.
+    bool operator==(const DishOrderPojo &) const = default;
 };

@@ -15,6 +15,7 @@
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "flows/quick_discount_helper.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -94,6 +95,29 @@ QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent)
     return pic;
 }
 
+WrapLabel::WrapLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setWordWrap(true);
+    m_heights.fill({-1, 0});
+}
+
+int WrapLabel::heightForWidth(int width) const
+{
+    for (const auto &[w, h] : m_heights)
+        if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    m_heights[m_next] = {width, h};
+    m_next = (m_next + 1) % m_heights.size();
+    return h;
+}
+
+void WrapLabel::changeEvent(QEvent *e)
+{
+    // A new font or style measures anew.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) m_heights.fill({-1, 0});
+    QLabel::changeEvent(e);
+}
+
 } // namespace carttile
 
 namespace {
@@ -101,7 +125,7 @@ namespace {
 QLabel *makeLabel(const QString &t, QWidget *parent, const QString &name, int px, bool bold = false,
              const QColor &color = QColor())
 {
-    auto *l = new QLabel(t, parent);
+    auto *l = new carttile::WrapLabel(t, parent);
     l->setObjectName(name);
     l->setFont(trevko::font(px, bold ? QFont::Bold : QFont::Normal));
     l->setWordWrap(true);

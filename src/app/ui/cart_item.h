@@ -7,14 +7,16 @@
 
 #include "model/dish_order_pojo.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <array>
 #include <functional>
+#include <utility>
 
-class QLabel;
 class TrevkoQty;
 class QToolButton;
 
@@ -31,6 +33,22 @@ QString lineTotal(const QString &unitPriceText, const OptText &qty);
 // A 50 × 50 picture from the line's image address on a grey ground, or
 // null when the line has none or pictures are off.
 QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent);
+
+// A word-wrapped tile text that keeps its height for the last widths asked:
+// the cart list asks every row again whenever one row comes or goes, at the
+// widths with and without its scroll bar. The text is set once, when made.
+class WrapLabel : public QLabel {
+public:
+    WrapLabel(const QString &text, QWidget *parent);
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    mutable std::array<std::pair<int, int>, 4> m_heights; // width, height; width -1 unused
+    mutable size_t m_next = 0;
+};
 } // namespace carttile
 
 class CartItem : public QPushButton {

@@ -12,7 +12,7 @@ namespace {
 QLabel *makeLabel(const QString &t, QWidget *parent, const QString &name, int px, bool bold = false,
              const QString &color = {})
 {
-    auto *l = new QLabel(t, parent);
+    auto *l = new carttile::WrapLabel(t, parent);
     l->setObjectName(name);
     l->setFont(trevko::font(px, bold ? QFont::Bold : QFont::Normal));
     l->setWordWrap(true);

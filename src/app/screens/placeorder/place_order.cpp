@@ -15,6 +15,7 @@
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/cart_item.h"
 #include "ui/placeorder/last_quick_mode_ui.h"
 #include "ui/placeorder/order_action_ui.h"
 #include "ui/placeorder/retail_scan_bar.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,6 +81,93 @@ QWidget *plainTile(const DishOrderPojo &line, int index, bool offer, QWidget *pa
 
 } // namespace
 
+
+// The inputs of the body's make-up: a change in any of them builds the body
+// again. The cart lines, the figures and the cart's loading state are not
+// among them; they are drawn in place.
+struct PlaceOrder::Shape {
+    int phase = -1; // -1 progress mark, 0 empty catalogue, 1 the screen
+    bool noDeviceCode = false;
+    bool portrait = false;
+    bool menuShown = false;
+    QString orderType;
+    bool quickMode = false;
+    bool provider = false;
+    bool barcodeMenu = false;
+    bool estimate = false;
+    bool manualRemoveTax = false;
+    QString currency;
+    bool largeCatalogue = false;
+    std::optional<std::vector<CuisineGroupPojo>> groups;
+    std::optional<CuisineGroupPojo> selectedGroup;
+    std::vector<std::pair<QString, QString>> priceChips;
+    QString priceTag;
+    bool packagesOn = false;
+    bool multipleOrder = false;
+    int currentSale = 0;
+    std::array<int, 3> saleCounts{};
+    std::array<QString, 3> saleColors;
+    std::vector<PaymentMode> payChips;
+    std::optional<PaymentMode> payMode;
+    bool coupon = false;
+    bool extraLine = false;
+    OptText extraOffer;
+    bool discountRow = false;
+    bool removeTax = false;
+    bool hasLines = false;
+    bool oneRow = false;
+    int confirmWidth = 0;
+    QString language;
+    QString theme;
+
+    bool operator==(const Shape &) const = default;
+};
+
+PlaceOrder::Shape PlaceOrder::shape() const
+{
+    const PlaceOrderState &s = *m_state;
+    Shape k;
+    k.phase = s.categoryCount == -1 ? -1 : s.categoryCount == 0 ? 0 : 1;
+    k.noDeviceCode = s.deviceCode.isEmpty();
+    k.portrait = width() <= height();
+    k.menuShown = s.menuShown;
+    k.orderType = s.PlaceOrderFields::orderType;
+    PlaceOrderProvider *p = prov();
+    k.provider = p != nullptr;
+    k.quickMode = p && p->quickMode;
+    k.barcodeMenu = p && p->menuUi == QLatin1String("barcode");
+    k.estimate = p && p->estimateOrder;
+    k.manualRemoveTax = p && p->manualRemoveTax;
+    k.currency = p ? p->currency : QString();
+    k.largeCatalogue = s.largeCatalogue;
+    k.groups = s.categoryGroups;
+    k.selectedGroup = s.selectedGroup;
+    for (const auto &c : s.priceChips()) k.priceChips.emplace_back(c.tag, c.label);
+    k.priceTag = s.activePriceTag;
+    k.packagesOn = s.packagesOn;
+    k.multipleOrder = s.multipleOrder;
+    k.currentSale = s.currentSale;
+    k.saleCounts = s.saleCounts;
+    k.saleColors = s.saleColors;
+    k.payChips = s.chipModes();
+    k.payMode = s.selectedPayMode;
+    k.coupon = couponShown();
+    k.extraLine = s.extraLine.has_value();
+    if (s.extraLine) k.extraOffer = s.extraLine->offer;
+    bool ok = false;
+    const double d = s.itemDisc.toDouble(&ok);
+    k.discountRow = ok && d > 0;
+    k.removeTax = s.removeTax;
+    k.hasLines = s.cartHasLines();
+    k.oneRow = !k.portrait && width() * 35 / 100 >= 280;
+    k.confirmWidth = std::max(60, width() / 3);
+    k.language = trevko::tr(QStringLiteral("txt_grand_total"));
+    const trevko::ThemeColors &t = trevko::theme();
+    k.theme = QString::number(t.dark) + t.surface.name(QColor::HexArgb) + t.onSurface.name(QColor::HexArgb) +
+              trevko::baseColor().name(QColor::HexArgb);
+    return k;
+}
+
 PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PlaceOrder"));
@@ -124,12 +213,14 @@ void PlaceOrder::setItemArea(QWidget *area)
     if (m_itemArea) m_itemArea->deleteLater();
     m_itemArea = area;
     area->setParent(this);
+    m_shape.reset();
     redrawNow();
 }
 
 void PlaceOrder::setCartTileFactory(TileFactory factory)
 {
     m_tiles = std::move(factory);
+    m_shape.reset();
     redrawNow();
 }
 
@@ -140,6 +231,7 @@ void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
     m_scanField = field;
     if (field) field->installEventFilter(this);
     bar->setParent(this);
+    m_shape.reset();
     redrawNow();
 }
 
@@ -198,6 +290,16 @@ void PlaceOrder::redrawNow()
     s.isPortrait = width() <= height();
     m_lastPortrait = s.isPortrait;
     s.quickMode = prov() && prov()->quickMode;
+    Shape now = shape();
+    if (m_body && m_shape && *m_shape == now) {
+        // The same make-up: only the cart rows and figures that differ.
+        syncCart();
+        syncFigures();
+        if (m_strip) m_state->visible = m_strip->isVisible();
+        QTimer::singleShot(0, this, [this] { exchangeCheckout::syncExchangeBanner(*m_state, this, [this] { m_state->redraw(); }); });
+        return;
+    }
+    m_shape = std::make_unique<Shape>(std::move(now));
     if (auto *bar = qobject_cast<RetailScanBar *>(m_scanBar.data())) {
         QPointer<PlaceOrder> self(this);
         // A punched item reprices the cart; Enter in the empty field checks
@@ -231,8 +333,12 @@ void PlaceOrder::redrawNow()
         m_root->removeWidget(m_body);
         delete m_body.data();
     }
+    m_cartTiles.clear();
+    m_live.clear();
     m_body = buildBody();
     m_root->addWidget(m_body);
+    syncCart();
+    syncFigures();
     // A body made after the screen is shown starts hidden.
     if (isVisible()) m_body->show();
     if (m_strip) m_state->visible = m_strip->isVisible();
@@ -562,34 +668,116 @@ QWidget *PlaceOrder::multiOrderUI()
 
 QWidget *PlaceOrder::cartItemsUI()
 {
-    PlaceOrderState &s = *m_state;
-    if (s.cartLoadingFlag) {
-        auto *wait = label(trevko::tr(QStringLiteral("please_wait")), this, QStringLiteral("cartList"));
-        wait->setAlignment(Qt::AlignCenter);
-        return wait;
-    }
-    auto *scroll = new QScrollArea(this);
+    // The list and the loading text in one place; syncCart shows one of
+    // them and keeps the rows of the lines that did not change.
+    auto *box = new QWidget(this);
+    box->setObjectName(QStringLiteral("cartBox"));
+    m_cartStack = new QStackedLayout(box);
+    m_cartStack->setContentsMargins(0, 0, 0, 0);
+    auto *wait = label(trevko::tr(QStringLiteral("please_wait")), box, QStringLiteral("cartWait"));
+    wait->setAlignment(Qt::AlignCenter);
+    auto *scroll = new QScrollArea(box);
     scroll->setObjectName(QStringLiteral("cartList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
-    auto *v = new QVBoxLayout(inner);
-    v->setContentsMargins(0, 0, 0, 0);
-    QPointer<PlaceOrder> self(this);
-    auto tile = [&](const DishOrderPojo &line, int i, bool offer) {
-        QWidget *t = m_tiles ? m_tiles(line, i, offer, this) : plainTile(line, i, offer, inner, this);
-        t->setParent(inner);
-        v->addWidget(t);
-    };
-    for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) tile(AppConst::dishorederlist[i], int(i), false);
-    if (!OfferHelper::offerItemList.empty() || s.extraLine) {
-        for (size_t i = 0; i < OfferHelper::offerItemList.size(); ++i) tile(OfferHelper::offerItemList[i], int(i), true);
-        if (s.extraLine) tile(*s.extraLine, int(OfferHelper::offerItemList.size()), true);
-    }
-    v->addStretch(1);
+    // A row added at the end grows the column: only what it uncovers is
+    // painted, not every row on screen again.
+    inner->setAttribute(Qt::WA_StaticContents);
+    m_cartColumn = new QVBoxLayout(inner);
+    m_cartColumn->setContentsMargins(0, 0, 0, 0);
+    m_cartColumn->addStretch(1);
     scroll->setWidget(inner);
+    m_cartStack->addWidget(scroll);
+    m_cartStack->addWidget(wait);
     m_cartScroll = scroll;
-    return scroll;
+    m_cartWait = wait;
+    m_cartBox = box;
+    m_cartTiles.clear();
+    return box;
+}
+
+QString PlaceOrder::tileLook() const
+{
+    const PlaceOrderProvider *p = prov();
+    const PrintFormat fmt(const_cast<PlaceOrder *>(this));
+    return carttile::currencyPrefix() + QLatin1Char('|') + fmt.setFormat(QStringLiteral("1.5")) + QLatin1Char('|') +
+           (p ? p->showPriceWt + QString::number(p->cartItemImg) : QStringLiteral("-")) + QLatin1Char('|') +
+           QString::number(PlaceOrderGlobals::billQuickDiscount) + QString::number(trevko::theme().dark) +
+           QString::number(bool(m_tiles));
+}
+
+void PlaceOrder::syncCart()
+{
+    if (!m_cartBox || !m_cartColumn || !m_cartScroll) return;
+    PlaceOrderState &s = *m_state;
+    m_cartStack->setCurrentWidget(s.cartLoadingFlag ? static_cast<QWidget *>(m_cartWait.data())
+                                                    : static_cast<QWidget *>(m_cartScroll.data()));
+    QWidget *inner = m_cartScroll->widget();
+    struct Want {
+        const DishOrderPojo *line;
+        int index;
+        bool offer;
+    };
+    std::vector<Want> want;
+    want.reserve(AppConst::dishorederlist.size() + OfferHelper::offerItemList.size() + 1);
+    for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) want.push_back({&AppConst::dishorederlist[i], int(i), false});
+    if (!OfferHelper::offerItemList.empty() || s.extraLine) {
+        for (size_t i = 0; i < OfferHelper::offerItemList.size(); ++i)
+            want.push_back({&OfferHelper::offerItemList[i], int(i), true});
+        if (s.extraLine) want.push_back({&*s.extraLine, int(OfferHelper::offerItemList.size()), true});
+    }
+    // A change every tile shows makes them all anew.
+    const QString look = tileLook();
+    if (look != m_tileLook) {
+        for (Tile &t : m_cartTiles) delete t.widget.data();
+        m_cartTiles.clear();
+        m_tileLook = look;
+    }
+    auto make = [&](const Want &w) {
+        QWidget *t = m_tiles ? m_tiles(*w.line, w.index, w.offer, this) : plainTile(*w.line, w.index, w.offer, inner, this);
+        t->setParent(inner);
+        return Tile{t, *w.line, w.index, w.offer};
+    };
+    for (size_t i = 0; i < want.size(); ++i) {
+        const Want &w = want[i];
+        if (i < m_cartTiles.size()) {
+            Tile &have = m_cartTiles[i];
+            if (have.widget && have.offer == w.offer && have.index == w.index && have.line == *w.line) continue;
+            Tile fresh = make(w);
+            m_cartColumn->insertWidget(int(i), fresh.widget);
+            if (have.widget) {
+                m_cartColumn->removeWidget(have.widget);
+                delete have.widget.data();
+            }
+            have = std::move(fresh);
+        } else {
+            Tile fresh = make(w);
+            m_cartColumn->insertWidget(int(i), fresh.widget);
+            m_cartTiles.push_back(std::move(fresh));
+        }
+        if (inner->isVisible()) m_cartTiles[i].widget->show();
+    }
+    while (m_cartTiles.size() > want.size()) {
+        delete m_cartTiles.back().widget.data();
+        m_cartTiles.pop_back();
+    }
+}
+
+QLabel *PlaceOrder::live(QLabel *l, std::function<QString()> text)
+{
+    m_live.push_back({l, std::move(text)});
+    return l;
+}
+
+void PlaceOrder::syncFigures()
+{
+    for (const LiveText &t : m_live) {
+        if (!t.label) continue;
+        const QString text = t.text();
+        if (t.label->text() != text) t.label->setText(text);
+    }
+    if (m_couponField && m_couponField->text() != m_state->couponText) m_couponField->setText(m_state->couponText);
 }
 
 QWidget *PlaceOrder::payModeUI()
@@ -666,6 +854,7 @@ QWidget *PlaceOrder::couponUI()
     field->setObjectName(QStringLiteral("couponField"));
     field->setPlaceholderText(trevko::tr(QStringLiteral("enter_coupon")));
     field->setText(s.couponText);
+    m_couponField = field;
     auto *error = label(QString(), w, QStringLiteral("couponError"), 12);
     error->setStyleSheet(QStringLiteral("color: #D0021B;"));
     error->hide();
@@ -696,14 +885,15 @@ QWidget *PlaceOrder::couponUI()
 
 QWidget *PlaceOrder::totalsRow()
 {
-    PlaceOrderState &s = *m_state;
     auto *w = row(this, QStringLiteral("totalsRow"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
-    h->addWidget(label(trevko::tr(QStringLiteral("total_items")) + QStringLiteral(":") + QString::number(s.itemCount), w,
-                       QStringLiteral("totalItems")));
+    auto items = [this] {
+        return trevko::tr(QStringLiteral("total_items")) + QStringLiteral(":") + QString::number(m_state->itemCount);
+    };
+    auto qty = [this] { return trevko::tr(QStringLiteral("total_qty")) + QStringLiteral(":") + QString::number(m_state->totalQty); };
+    h->addWidget(live(label(items(), w, QStringLiteral("totalItems")), items));
     h->addStretch(1);
-    h->addWidget(label(trevko::tr(QStringLiteral("total_qty")) + QStringLiteral(":") + QString::number(s.totalQty), w,
-                       QStringLiteral("totalQty")));
+    h->addWidget(live(label(qty(), w, QStringLiteral("totalQty")), qty));
     return w;
 }
 
@@ -716,7 +906,8 @@ QWidget *PlaceOrder::retailDiscountRow()
     auto *w = row(this, QStringLiteral("discountRow"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
     auto *l = label(trevko::tr(QStringLiteral("txt_discount")), w, QStringLiteral("discountLabel"));
-    auto *a = label(QStringLiteral("- ") + amountText(s.itemDisc), w, QStringLiteral("discountAmount"));
+    auto amount = [this] { return QStringLiteral("- ") + amountText(m_state->itemDisc); };
+    auto *a = live(label(amount(), w, QStringLiteral("discountAmount")), amount);
     l->setStyleSheet(QStringLiteral("color: #D0021B;"));
     a->setStyleSheet(QStringLiteral("color: #D0021B;"));
     h->addWidget(l);
@@ -731,7 +922,8 @@ QWidget *PlaceOrder::grandTotalRow()
     auto *h = static_cast<QHBoxLayout *>(w->layout());
     h->addWidget(label(trevko::tr(QStringLiteral("txt_grand_total")), w, {}, 16, true));
     h->addStretch(1);
-    h->addWidget(label(amountText(m_state->grandTotal), w, QStringLiteral("grandTotalAmount"), 16, true));
+    auto amount = [this] { return amountText(m_state->grandTotal); };
+    h->addWidget(live(label(amount(), w, QStringLiteral("grandTotalAmount"), 16, true), amount));
     return w;
 }
 
@@ -807,7 +999,8 @@ QWidget *PlaceOrder::btnUI()
             auto *tot = new QVBoxLayout;
             auto *gl = label(trevko::tr(QStringLiteral("txt_grand_total")), content, {}, 11);
             gl->setStyleSheet(QStringLiteral("color: white;"));
-            auto *al = label(amountText(s.grandTotal), content, QStringLiteral("checkoutAmount"), 16, true);
+            auto amount = [this] { return amountText(m_state->grandTotal); };
+            auto *al = live(label(amount(), content, QStringLiteral("checkoutAmount"), 16, true), amount);
             al->setStyleSheet(QStringLiteral("color: white;"));
             tot->addWidget(gl, 0, Qt::AlignRight);
             tot->addWidget(al, 0, Qt::AlignRight);
@@ -821,8 +1014,10 @@ QWidget *PlaceOrder::btnUI()
             top->addWidget(wordL);
             top->addStretch(1);
             cv->addLayout(top);
-            auto *al = label(trevko::tr(QStringLiteral("txt_grand_total")) + QStringLiteral(" ") + amountText(s.grandTotal),
-                             content, QStringLiteral("checkoutAmount"), 13);
+            auto amount = [this] {
+                return trevko::tr(QStringLiteral("txt_grand_total")) + QStringLiteral(" ") + amountText(m_state->grandTotal);
+            };
+            auto *al = live(label(amount(), content, QStringLiteral("checkoutAmount"), 13), amount);
             al->setStyleSheet(QStringLiteral("color: white;"));
             al->setAlignment(Qt::AlignCenter);
             cv->addWidget(al);
@@ -849,7 +1044,8 @@ QWidget *PlaceOrder::confirmBar()
     bar->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; }")
                            .arg(hasLines ? QStringLiteral("#063970") : QStringLiteral("#979797")));
     auto *h = new QHBoxLayout(bar);
-    auto *badge = label(QString::number(s.lineCount), bar, QStringLiteral("lineBadge"), 13, true);
+    auto count = [this] { return QString::number(m_state->lineCount); };
+    auto *badge = live(label(count(), bar, QStringLiteral("lineBadge"), 13, true), count);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(26, 26);
     badge->setStyleSheet(QStringLiteral("background: #D0021B; color: white; border-radius: 13px;"));
@@ -859,8 +1055,8 @@ QWidget *PlaceOrder::confirmBar()
     c->setStyleSheet(QStringLiteral("color: white;"));
     h->addWidget(c);
     h->addStretch(1);
-    auto *t = label(trevko::tr(QStringLiteral("txt_grand_total")) + QStringLiteral(": ") + amountText(s.grandTotal), bar,
-                    QStringLiteral("confirmTotal"), 13);
+    auto total = [this] { return trevko::tr(QStringLiteral("txt_grand_total")) + QStringLiteral(": ") + amountText(m_state->grandTotal); };
+    auto *t = live(label(total(), bar, QStringLiteral("confirmTotal"), 13), total);
     t->setStyleSheet(QStringLiteral("color: white;"));
     t->setMaximumWidth(std::max(60, width() / 3));
     h->addWidget(t);

@@ -14,8 +14,10 @@
 #include <functional>
 
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QStackedLayout;
 class QVBoxLayout;
 
 class PlaceOrder : public QWidget {
@@ -39,7 +41,10 @@ public:
     QWidget *scanBar() const { return m_scanBar; }
     QWidget *hiddenStrip() const { return m_strip; }
 
-    // Draws now (the state asks for coalesced redraws on its own).
+    // Draws now (the state asks for coalesced redraws on its own). The body
+    // is built again only when something besides the cart lines and the
+    // figures changed; otherwise the cart rows that differ and the figures
+    // are updated in place.
     void redrawNow();
     // The checkout rule of the layout's button and shortcuts.
     void checkoutTap() { m_state->checkoutRule(); }
@@ -68,6 +73,17 @@ private:
     QWidget *grandTotalRow();
     QWidget *btnUI();
     QWidget *confirmBar();
+    // Everything the body's make-up depends on, apart from the cart lines and
+    // the figures it shows.
+    struct Shape;
+    Shape shape() const;
+    // The cart rows that differ from the cart, and the figures.
+    void syncCart();
+    void syncFigures();
+    // A label whose text follows the state.
+    QLabel *live(QLabel *label, std::function<QString()> text);
+    // What every cart tile shows alike (currency, formats, theme).
+    QString tileLook() const;
     QString amountText(double v) const;
     QString amountText(const QString &v) const;
     bool couponShown() const;
@@ -85,4 +101,24 @@ private:
     TileFactory m_tiles;
     bool m_started = false;
     bool m_lastPortrait = true;
+
+    std::unique_ptr<Shape> m_shape; // of the body drawn; none: build it
+    struct Tile {
+        QPointer<QWidget> widget;
+        DishOrderPojo line;
+        int index = 0;
+        bool offer = false;
+    };
+    std::vector<Tile> m_cartTiles;
+    QString m_tileLook;
+    QPointer<QWidget> m_cartBox;
+    QStackedLayout *m_cartStack = nullptr;
+    QPointer<QLabel> m_cartWait;
+    QVBoxLayout *m_cartColumn = nullptr;
+    QPointer<QLineEdit> m_couponField;
+    struct LiveText {
+        QPointer<QLabel> label;
+        std::function<QString()> text;
+    };
+    std::vector<LiveText> m_live;
 };

@@ -135,6 +135,7 @@ ScanBarResults::ScanBarResults(QWidget *parent) : QFrame(parent)
     m_column = new QVBoxLayout(m_body);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    m_column->addStretch(1);
     m_scroll->setWidget(m_body);
     outer->addWidget(m_scroll);
 }
@@ -154,25 +155,51 @@ void ScanBarResults::fill(const std::vector<DishPojo> &items, uint64_t version, 
 void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &currencyPrefix,
                            const std::function<void(int)> &onTap)
 {
-    while (QLayoutItem *it = m_column->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            // A row may be the one being tapped: it goes on the next turn.
-            w->setObjectName(QString());
-            w->hide();
-            w->deleteLater();
-        }
-        delete it;
+    m_onTap = onTap;
+    // The rows already there take the new items' texts; only the rows
+    // that are missing are made, and the surplus ones go.
+    if (m_marked >= 0) unmark(m_marked);
+    if (m_rowPrefix != currencyPrefix) {
+        dropRows(0);
+        m_rowPrefix = currencyPrefix;
+    }
+    const int n = int(items.size());
+    // Rows past the list stay for the next one, hidden and unnamed.
+    for (int i = n; i < int(m_rowWidgets.size()); ++i) {
+        Row &r = m_rowWidgets[size_t(i)];
+        r.row->setObjectName(QString());
+        r.row->hide();
+        if (r.divider) r.divider->hide();
     }
     const QColor base = trevko::baseColor();
-    for (int i = 0; i < int(items.size()); ++i) {
+    for (int i = 0; i < n; ++i) {
         const DishPojo &item = items[size_t(i)];
-        if (i > 0) {
-            auto *divider = new QFrame(m_body);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::dividerColor())));
-            m_column->addWidget(divider);
+        const QString name = item.dishname.value_or(QString());
+        const QString price = currencyPrefix + item.price.value_or(QString());
+        if (i < int(m_rowWidgets.size())) {
+            Row &r = m_rowWidgets[size_t(i)];
+            if (r.name->fullText() != name) r.name->setFullText(name);
+            if (r.price->text() != price) r.price->setText(price);
+            if (r.row->isHidden()) {
+                r.row->setObjectName(QStringLiteral("row%1").arg(i));
+                r.row->show();
+                if (r.divider) r.divider->show();
+            }
+            continue;
         }
-        auto *row = new ResultRow([onTap, i] { onTap(i); }, m_body);
+        Row r;
+        // Before the list's closing stretch.
+        const int at = std::max(0, m_column->count() - 1);
+        if (i > 0) {
+            r.divider = new QFrame(m_body);
+            r.divider->setFixedHeight(1);
+            r.divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::dividerColor())));
+            m_column->insertWidget(at, r.divider);
+        }
+        QPointer<ScanBarResults> self(this);
+        auto *row = new ResultRow([self, i] {
+            if (self && self->m_onTap) self->m_onTap(i);
+        }, m_body);
         row->setObjectName(QStringLiteral("row%1").arg(i));
         row->setFixedHeight(RetailScanBar::kRowHeight);
         auto *line = new QHBoxLayout(row);
@@ -182,28 +209,59 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         marker->setObjectName(QStringLiteral("marker"));
         marker->setFixedWidth(3);
         line->addWidget(marker);
-        auto *name = new ElidedLabel(item.dishname.value_or(QString()), row);
-        name->setObjectName(QStringLiteral("name"));
-        line->addWidget(name, 1);
-        auto *price = new QLabel(currencyPrefix + item.price.value_or(QString()), row);
-        price->setObjectName(QStringLiteral("price"));
-        QFont pf = price->font();
+        r.name = new ElidedLabel(name, row);
+        r.name->setObjectName(QStringLiteral("name"));
+        line->addWidget(r.name, 1);
+        r.price = new QLabel(price, row);
+        r.price->setObjectName(QStringLiteral("price"));
+        QFont pf = r.price->font();
         pf.setBold(true);
         pf.setStyleHint(QFont::Monospace); // digits of equal width
         pf.setFamilies(QStringList() << QStringLiteral("Roboto Mono") << QStringLiteral("Noto Sans Mono")
                                      << QStringLiteral("monospace"));
-        price->setFont(pf);
-        line->addWidget(price);
+        r.price->setFont(pf);
+        line->addWidget(r.price);
         auto *add = new QLabel(row);
         add->setPixmap(trevko::iconPixmap(QStringLiteral("add_circle_outline"), 20, base));
         line->addWidget(add);
-        m_column->addWidget(row);
+        r.row = row;
+        m_column->insertWidget(m_column->count() - 1, row);
+        if (r.divider) r.divider->show();
+        row->show();
+        m_rowWidgets.push_back(r);
     }
-    m_column->addStretch(1);
-    m_rows = int(items.size());
+    m_rows = n;
     const int content = m_rows > 0 ? m_rows * (RetailScanBar::kRowHeight + 1) - 1 : 0;
     setFixedHeight(std::min(content + 2, RetailScanBar::kListMaxHeight));
     m_body->adjustSize();
+}
+
+void ScanBarResults::dropRows(int keep)
+{
+    while (int(m_rowWidgets.size()) > keep) {
+        const Row r = m_rowWidgets.back();
+        m_rowWidgets.pop_back();
+        for (QWidget *w : {static_cast<QWidget *>(r.divider), static_cast<QWidget *>(r.row)}) {
+            if (!w) continue;
+            m_column->removeWidget(w);
+            // A row may be the one being tapped: it goes on the next turn.
+            w->setObjectName(QString());
+            w->hide();
+            w->deleteLater();
+        }
+    }
+}
+
+void ScanBarResults::unmark(int i)
+{
+    if (i < 0 || i >= int(m_rowWidgets.size())) return;
+    QFrame *row = m_rowWidgets[size_t(i)].row;
+    row->setProperty("selected", false);
+    row->setStyleSheet(QString());
+    if (auto *marker = row->findChild<QFrame *>(QStringLiteral("marker"))) marker->setStyleSheet(QString());
+    QFont nf = m_rowWidgets[size_t(i)].name->font();
+    nf.setBold(false);
+    m_rowWidgets[size_t(i)].name->setFont(nf);
 }
 
 void ScanBarResults::mark(int selected)

@@ -28,6 +28,7 @@
 
 class QKeyEvent;
 class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class QAction;
 class QPropertyAnimation;
@@ -155,6 +156,9 @@ public:
 private:
     void build(const std::vector<DishPojo> &items, const QString &currencyPrefix, const std::function<void(int)> &onTap);
     void mark(int selected);
+    void unmark(int row);
+    // Removes the rows from `keep` on.
+    void dropRows(int keep);
 
     QScrollArea *m_scroll;
     QWidget *m_body;
@@ -163,4 +167,13 @@ private:
     std::optional<uint64_t> m_version;
     QString m_prefix;
     int m_marked = -2;
+    struct Row {
+        QFrame *divider = nullptr; // above the row; none for the first
+        QFrame *row = nullptr;
+        ElidedLabel *name = nullptr;
+        QLabel *price = nullptr;
+    };
+    std::vector<Row> m_rowWidgets;
+    QString m_rowPrefix;
+    std::function<void(int)> m_onTap;
 };
