@@ -6,7 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxyFactory>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest-spi.h>
 
 #include <functional>
 
@@ -519,3 +523,58 @@ TEST(ApiSecrets, SecretKeysAreRecognised)
 }
 
 } // namespace
+
+// The test support's guard: a request to a host past loopback fails the test
+// that sends it and leaves nothing on the wire, and one to the default
+// server (which a test that set up no server would reach) fails it too.
+TEST(LoopbackGuard, RequestsPastLoopbackOrToNoServerFailTheTest)
+{
+    FakeConnectivity net;
+    api::setConsoleSink([](const QString &) {});
+    // The factory is asked first, so nothing is sent should the guard be missing.
+    QList<QNetworkProxy> proxies;
+    EXPECT_NONFATAL_FAILURE(proxies = QNetworkProxyFactory::proxyForQuery(
+                                QNetworkProxyQuery(QUrl(QStringLiteral("https://api.velnapos.invalid/")))),
+                            "a request past loopback: https://api.velnapos.invalid/");
+    ASSERT_EQ(proxies.size(), 1);
+    const QHostAddress via(proxies.front().hostName());
+    ASSERT_TRUE(via.isLoopback()) << proxies.front().hostName().toStdString();
+
+    struct Case {
+        const char *name;
+        QString base; // "" : the default of every test
+        const char *failure;
+    };
+    const std::vector<Case> cases = {
+        {"the outlet server past loopback", QStringLiteral("http://api.velnapos.invalid/"),
+         "a request past loopback: http://api.velnapos.invalid/dashboard/get_count"},
+        {"the default server", QString(), "a request to no server the test set up: POST /dashboard/get_count HTTP/1.1"},
+    };
+    const QByteArray before = qgetenv("VELNAPOS_API_BASE");
+    EXPECT_EQ(QString::fromUtf8(before), testenv::deadEndUrl());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.base.isEmpty()) qputenv("VELNAPOS_API_BASE", c.base.toUtf8());
+        Json reply;
+        EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(reply = testenv::run(ApiService::apiPostService("get_count", {})),
+                                               c.failure);
+        EXPECT_EQ(reply, api::failed());
+        qputenv("VELNAPOS_API_BASE", before);
+    }
+    // A socket of the program's own (a printer, the notification socket) is held the same way.
+    QTcpSocket printer;
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+        {
+            printer.connectToHost(QStringLiteral("printer.invalid"), 9100);
+            testenv::waitUntil([&] { return printer.state() == QAbstractSocket::UnconnectedState; });
+        },
+        "a request past loopback");
+    EXPECT_NE(printer.state(), QAbstractSocket::ConnectedState);
+    // A server on loopback is no one's business.
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_count", Reply::json(Json{{"data_added", "yes"}}));
+    EXPECT_EQ(testenv::run(ApiService::apiPostService("get_count", {})), (Json{{"data_added", "yes"}}));
+    api::setConsoleSink({});
+}

@@ -6,6 +6,7 @@
 #include "reports/reports_fixture.h"
 
 #include "database/db_order.h"
+#include "database/db_payment_type.h"
 #include "model/order_records.h"
 #include "provider/place_order_provider.h"
 #include "screens/dayclose/add_cash_flow_screen.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -282,23 +284,80 @@ TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesTheP
     EXPECT_EQ(nav->topPage(), s);
 }
 
+// Cash out offers the stored payment types with the first one chosen. A tap
+// on another chip chooses it, a tap on the chosen one clears it; the entry
+// carries the chosen type's id, and without one the save stops at a toast.
 TEST_F(DayCloseScreens, CashOutSendsThePaymentTypeAndTheChipClears)
 {
+    const std::vector<std::pair<QString, QString>> types{{"1", "Cash"}, {"2", "Card"}, {"3", "UPI"}};
+    for (const auto &[id, name] : types) {
+        PaymentMode m;
+        m.id = id;
+        m.type = name;
+        m.isRoundingOn = QStringLiteral("off");
+        m.perCharge = QStringLiteral("0");
+        m.fcWalletType = QStringLiteral("no");
+        DBPaymentType::addType(m);
+    }
     server.setReply("get_cash_flow_category", Reply::json(Json::array()));
     server.setReply("cash_flow_entry", Reply::json(Json{{"success", 1}}));
-    nav->pushReplacementNamed("CashFlow", QString("cashout"));
-    auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
-    ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(settle([&] { return s->categoryReply().has_value(); }));
-    QTest::keyClicks(s->amountField(), "12.");
-    if (!s->paymentTypes().empty()) {
-        const QString first = s->paymentTypes().front().id.value_or(QString());
-        s->tapPayment(first);
-        EXPECT_FALSE(s->selectedPayment());
+    struct Case {
+        const char *name;
+        std::vector<QString> taps; // chips by their text, in order
+        const char *sent;          // the pay_mode sent; nullptr: nothing is sent
+    };
+    const std::vector<Case> cases = {
+        {"the first left as it was", {}, "1"},
+        {"another chosen", {"Card"}, "2"},
+        {"the chosen one tapped again", {"Cash"}, nullptr},
+        {"cleared, then another chosen", {"Cash", "UPI"}, "3"},
+        {"another chosen, then tapped again", {"Card", "Card"}, nullptr},
+    };
+    // The chips shown: their texts, and the texts of the highlighted ones.
+    auto chips = [](QWidget *s) {
+        std::pair<QStringList, QStringList> out;
+        for (auto *c : s->findChildren<QPushButton *>(QStringLiteral("paymentChip"))) {
+            out.first << c->text();
+            if (c->isChecked()) out.second << c->text();
+        }
+        return out;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.events.clear();
+        const size_t sentBefore = server.requestsTo("cash_flow_entry").size();
+        nav->pushReplacementNamed("CashFlow", QString("cashout"));
+        auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(settle([&] { return s->categoryReply().has_value(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chips(s), std::make_pair(QStringList{"Cash", "Card", "UPI"}, QStringList{"Cash"}));
+        for (const QString &tap : c.taps) {
+            QPushButton *chip = nullptr;
+            for (auto *b : s->findChildren<QPushButton *>(QStringLiteral("paymentChip")))
+                if (b->text() == tap) chip = b;
+            ASSERT_NE(chip, nullptr) << tap.toStdString();
+            QTest::mouseClick(chip, Qt::LeftButton);
+            // The redraw's old chips go as the program's event loop would take them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QString chosen;
+        for (const auto &[id, name] : types)
+            if (c.sent && id == QLatin1String(c.sent)) chosen = name;
+        EXPECT_EQ(chips(s).second, chosen.isEmpty() ? QStringList{} : QStringList{chosen});
+        EXPECT_EQ(s->selectedPayment().has_value(), c.sent != nullptr);
+        QTest::keyClicks(s->amountField(), "12.");
+        click(s, "saveButton");
+        if (c.sent) {
+            ASSERT_TRUE(settle([&] { return server.requestsTo("cash_flow_entry").size() == sentBefore + 1; }));
+            EXPECT_EQ(formOf("cash_flow_entry").at("pay_mode"), c.sent);
+            EXPECT_EQ(formOf("cash_flow_entry").at("type"), "dr");
+            EXPECT_EQ(formOf("cash_flow_entry").at("cash_amt"), "12.0");
+        } else {
+            ASSERT_TRUE(settle([&] { return toastShown(tr("empty_payment_mode")); }));
+            EXPECT_EQ(server.requestsTo("cash_flow_entry").size(), sentBefore);
+        }
     }
-    click(s, "saveButton");
-    ASSERT_TRUE(settle([&] { return toastShown(tr("empty_payment_mode")); }));
-    EXPECT_TRUE(server.requestsTo("cash_flow_entry").empty());
 }
 
 TEST_F(DayCloseScreens, AdvanceDepositSendsTheDocumentWithTheDifferenceAsANumber)

@@ -208,3 +208,97 @@ TEST_F(DemoCatalogue, TheOnlineMenuTakesStatusesAndPrices)
     EXPECT_EQ(testenv::run(dataAPI::updatePlatformStatus("Zomato", "enable", nullptr))["success"], 1);
     EXPECT_EQ(testenv::run(dataAPI::getPlatforms())[1]["status"], "enable");
 }
+
+// What the item editor sends changes the catalogue the till downloads: each
+// change comes in the delta from the cursor of the download before it (a
+// deleted item as an entry marked deleted), priced with the category's
+// taxes or, where the request chose its own, with those.
+TEST_F(DemoCatalogue, ItemChangesComeInTheDeltaFromTheLastCursor)
+{
+    auto form = [](const char *name, const char *category, const char *price) {
+        dataAPI::ItemForm f;
+        f.name = name;
+        f.categoryId = category;
+        f.trackStock = "true";
+        f.price = price;
+        f.soldBy = "each";
+        return f;
+    };
+    struct Case {
+        const char *name;
+        std::function<Json()> send;
+        const char *id;   // of the entry the delta brings; "": the new item's
+        bool deleted;
+        const char *price, *withoutTax, *taxIds, *category;
+        const char *options = ""; // of the variation groups, as the till's item dialog offers them
+    };
+    const std::vector<Case> cases = {
+        // Bread: Bakery, 12 % on top.
+        {"a new price", [&] { return testenv::run(dataAPI::updateItem("10", form("White Bread 400g", "5", "60"), nullptr)); },
+         "10", false, "67.20", "60.00", "3,4", "Bakery"},
+        {"deleted", [&] { return testenv::run(dataAPI::deleteItem("1", nullptr)); }, "1", true, "", "", "", ""},
+        // Dairy: 5 % on top, the category's.
+        {"added with the category's taxes", [&] { return testenv::run(dataAPI::insertItem(form("Buttermilk 1L", "4", "40"), nullptr)); },
+         "", false, "42.00", "40.00", "1,2", "Dairy"},
+        // Grocery's 5 % inside gives way to the 18 % on top chosen for the item.
+        {"added with taxes of its own",
+         [&] {
+             dataAPI::ItemForm f = form("Jaggery Cubes 500g", "1", "100");
+             f.taxIds = "5,6";
+             f.itemPricing = "0";
+             return testenv::run(dataAPI::insertItem(f, nullptr));
+         },
+         "", false, "118.00", "100.00", "5,6", "Grocery"},
+        {"moved to another category",
+         [&] { return testenv::run(dataAPI::updateItem("11", form("Detergent Small", "10", "100"), nullptr)); }, "11",
+         false, "118.00", "100.00", "5,6", "Household"},
+        {"given variation groups",
+         [&] {
+             dataAPI::ItemForm f = form("White Bread 400g", "5", "60");
+             f.modifierCategoryIds = "2,3";
+             return testenv::run(dataAPI::updateItem("10", f, nullptr));
+         },
+         "10", false, "67.20", "60.00", "3,4", "Bakery", "Less sugar,No sugar,Ginger,Cardamom"},
+    };
+    auto delta = [](const QString &cursor) { return testenv::run(cuisineDishAPI::getItemsDelta(1, cursor)); };
+    QString cursor = textOf(delta(""), "next_updated_since");
+    EXPECT_TRUE(delta(cursor)["items"].empty());
+    QStringList newIds;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json reply = c.send();
+        ASSERT_EQ(reply["success"], 1) << reply.dump();
+        const QString id = *c.id ? QString::fromLatin1(c.id) : textOf(reply, "id");
+        if (!*c.id) newIds << id;
+        const Json page = delta(cursor);
+        ASSERT_EQ(page["items"].size(), 1u) << page.dump();
+        const Json &e = page["items"][0];
+        EXPECT_EQ(textOf(e, "dishid"), id);
+        EXPECT_EQ(e.value("deleted", false), c.deleted);
+        if (!c.deleted) {
+            EXPECT_EQ(textOf(e, "price"), c.price);
+            EXPECT_EQ(textOf(e, "price_without_tax"), c.withoutTax);
+            EXPECT_EQ(textOf(e, "cusinenm"), c.category);
+            QStringList taxes;
+            for (const Json &t : e["tax_data"]) taxes << textOf(t, "id");
+            EXPECT_EQ(taxes.join(','), c.taxIds);
+            QStringList options;
+            for (const Json &p : e["pre"]) options << textOf(p, "prenm");
+            EXPECT_EQ(options.join(','), c.options);
+            EXPECT_EQ(textOf(e, "preflag"), *c.options ? "true" : "false");
+        }
+        const QString next = textOf(page, "next_updated_since");
+        EXPECT_GT(next, cursor);
+        cursor = next;
+    }
+    // A download from the start has the catalogue as it is now.
+    QStringList all;
+    for (int p = 1; p <= 10; ++p) {
+        const Json page = testenv::run(cuisineDishAPI::getItemsDelta(p, ""));
+        for (const Json &e : page.value("items", Json::array())) all << textOf(e, "dishid");
+        if (!page.value("has_more", false)) break;
+    }
+    EXPECT_EQ(all.size(), 1000 - 1 + 2);
+    EXPECT_FALSE(all.contains("1"));
+    for (const QString &id : newIds) EXPECT_TRUE(all.contains(id)) << id.toStdString();
+}

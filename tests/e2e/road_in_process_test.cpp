@@ -53,12 +53,23 @@
 #include "ui/item_grid_model.h"
 #include "ui/settings/menu_ui_dialog.h"
 #include "ui/wallet/cust_wallet_dialog.h"
+#include "helper/app_localizations.h"
+#include "screens/itemmaster/item_list.h"
+#include "screens/itemmaster/item_screen.h"
+#include "screens/itemmaster/master_widgets.h"
+#include "screens/login/outlet_admin_dashboard.h"
+#include "ui/common/trevko_check_box.h"
+#include "ui/dialog/sync_choice_dialog.h"
+#include "ui/item_grid_model.h"
+#include "ui/order_items_ui.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -177,9 +188,18 @@ protected:
         QTest::mouseClick(tile, Qt::LeftButton);
         ASSERT_TRUE(testenv::waitUntil([&] { return openContent<MenuUIDialog>() == nullptr; }));
         EXPECT_EQ(KeyConst::retriveString("menu_ui"), "vertical");
+        waitForBilling(out);
+    }
+
+    // The home screen's billing screen once it is ready for a sale.
+    void waitForBilling(PlaceOrder **out)
+    {
+        HomeScreen *home = nullptr;
         PlaceOrder *billing = nullptr;
         ASSERT_TRUE(testenv::waitUntil(
             [&] {
+                home = HomeScreen::current();
+                if (!home) return false;
                 billing = qobject_cast<PlaceOrder *>(home->billingWidget());
                 // No dialog over it either, and the keyboard focus back in it:
                 // the progress dialog of the home screen's device check takes the
@@ -193,7 +213,7 @@ protected:
                        billing->isAncestorOf(focus);
             },
             30000))
-            << "home loaded " << home->loaded() << ", billing " << (billing != nullptr) << ", shown "
+            << "home loaded " << (home && home->loaded()) << ", billing " << (billing != nullptr) << ", shown "
             << (billing && billing->isVisible()) << ", categories " << (billing ? billing->state().categoryCount : -2)
             << ", order no " << (billing ? billing->state().orderNo.toStdString() : std::string()) << ", dialogs "
             << DialogHost::openHosts().size() << " "
@@ -732,4 +752,185 @@ TEST_F(RoadInProcess, SalePaidFromTheWalletCarriesTheCardAndTheBalanceLeft)
     EXPECT_EQ(order["customer_membership_id"], "2");
     EXPECT_EQ(order["cust_phone"], "9000000011");
     EXPECT_NEAR(QString::fromStdString(order["wallet_bal"].get<std::string>()).toDouble(), 40 - total, 0.005);
+}
+
+namespace {
+
+// The price the billing grid's tile of `item` shows once its category is
+// opened as the cashier opens it; "" when the category has no such tile.
+QString tilePrice(const QString &category, const QString &categoryId, const QString &item)
+{
+    MenuUI *menu = MenuUI::globalKey();
+    if (!menu || !testenv::waitUntil([&] { return menu->categoryList() && menu->categories(); }))
+        return QStringLiteral("<no category list>");
+    QListWidget *cats = menu->categoryList();
+    const QList<QListWidgetItem *> found = cats->findItems(category, Qt::MatchExactly);
+    if (found.size() != 1) return QStringLiteral("<no category %1>").arg(category);
+    cats->scrollToItem(found.front());
+    QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(found.front()).center());
+    MenuCuisineDish *grid = nullptr;
+    if (!testenv::waitUntil([&] {
+            grid = menu->grid();
+            return grid && grid->catId() == categoryId && !grid->loading() && grid->count() > 0;
+        }))
+        return QStringLiteral("<no grid>");
+    for (int r = 0; r < grid->count(); ++r)
+        if (grid->dishAt(r)->dishname == item) return grid->model()->tile(r)->price;
+    return {};
+}
+
+// Clears a text field of the form and types into it.
+void retype(QWidget *where, const char *field, const QString &text)
+{
+    QWidget *f = where->findChild<QWidget *>(QString::fromLatin1(field));
+    ASSERT_NE(f, nullptr) << field;
+    auto *edit = qobject_cast<QLineEdit *>(f);
+    if (!edit) edit = f->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+// The owner's item master on the demo outlet: the admin dashboard offers
+// it, and what its item editor changes (a price, an item deleted, an item
+// added with taxes of its own) shows on the billing screen once the home
+// screen's item download has run.
+TEST_F(RoadInProcess, ItemMasterChangesReachTheBillingScreenAfterTheDownload)
+{
+    signInAndDownload();
+    if (HasFatalFailure()) return;
+    PlaceOrder *billing = nullptr;
+    openBilling(false, false, &billing);
+    if (HasFatalFailure()) return;
+
+    struct Case {
+        const char *name;
+        const char *category, *categoryId;
+        const char *item;
+        bool added;                // from the item list's add button, else from the item's tile
+        bool itemWiseTax;          // the outlet has its taxes chosen item by item
+        const char *price;         // typed into the editor; nullptr: the item is deleted
+        std::vector<QString> taxes; // ticked among the taxes on top of the price
+        const char *before, *after; // the billing tile's price; "": no tile
+    };
+    const std::vector<Case> cases = {
+        // Bread: 12 % on top of the price.
+        {"a new price", "Bakery", "5", "White Bread 400g", false, false, "60", {}, "50.40", "67.20"},
+        {"deleted", "Grocery", "1", "Basmati Rice 1kg", false, false, nullptr, {}, "120.00", ""},
+        // Grocery's own tax is 5 % inside the price; the item takes 18 % on top.
+        {"added with taxes of its own", "Grocery", "1", "Jaggery Cubes 500g", true, true, "100",
+         {"CGST (9%)", "SGST (9%)"}, "", "118.00"},
+    };
+    const QString itemMasterTitle = AppLocalizations::instance().translate(QStringLiteral("item_master"));
+    QString cursorBefore = KeyConst::retriveString("item_sync_cursor");
+    EXPECT_FALSE(cursorBefore.isEmpty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tilePrice(c.category, c.categoryId, c.item), c.before);
+        KeyConst::saveVal("item_wise_tax", c.itemWiseTax);
+
+        // Admin, then the item master's card: the hub, and its item list beside it.
+        std::optional<QCoro::Task<std::any>> admin(app.nav()->pushNamed(QStringLiteral("OutletAdminDashboard")));
+        ASSERT_TRUE(app.waitForTop("OutletAdminDashboard"));
+        auto *dashboard = app.topAs<OutletAdminDashboard>();
+        ASSERT_TRUE(testenv::waitUntil([&] { return dashboard->grid() && !dashboard->grid()->cards().isEmpty(); }));
+        MenuCard *card = nullptr;
+        for (MenuCard *m : dashboard->grid()->cards())
+            if (m->title() == itemMasterTitle) card = m;
+        ASSERT_NE(card, nullptr) << "the admin dashboard offers no item master";
+        QTest::mouseClick(card, Qt::LeftButton);
+        ASSERT_TRUE(app.waitForTop("ItemMaster"));
+        QWidget *hub = app.top();
+        ASSERT_TRUE(testenv::waitUntil([&] { return hub->findChild<QWidget *>(QStringLiteral("entry_ItemList")); }));
+        tap(hub, "entry_ItemList");
+        ItemList *list = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            list = hub->findChild<ItemList *>();
+            return list && list->categoryReply().has_value();
+        }));
+
+        if (c.added) {
+            press(list, "addButton");
+        } else {
+            // The item's tile, under its category opened.
+            auto categoryRow = [&]() -> masterUi::Expander * {
+                for (auto *row : list->findChildren<masterUi::Expander *>()) {
+                    auto *title = row->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+                    if (row->objectName().startsWith(QLatin1String("catRow")) && title && title->text() == c.category)
+                        return row;
+                }
+                return nullptr;
+            };
+            ASSERT_NE(categoryRow(), nullptr);
+            categoryRow()->toggle();
+            ItemUI *tile = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                tile = nullptr;
+                if (masterUi::Expander *row = categoryRow())
+                    for (auto *t : row->findChildren<ItemUI *>())
+                        if (t->findChild<QLabel *>(QStringLiteral("name"))->text() == c.item) tile = t;
+                return tile != nullptr;
+            }));
+            app.shot("item-list");
+            QTest::mouseClick(tile, Qt::LeftButton);
+        }
+        ItemScreen *editor = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (editor = openContent<ItemScreen>()) && editor->isLoaded(); }))
+            << openDialogNames().toStdString();
+        if (c.added) retype(editor, "itemName", c.item);
+        if (c.price) {
+            retype(editor, "price", c.price);
+            if (!c.taxes.empty()) {
+                tap(editor, "pricingExclude");
+                for (const QString &label : c.taxes) {
+                    TrevkoCheckBox *box = nullptr;
+                    ASSERT_TRUE(testenv::waitUntil([&] {
+                        box = nullptr;
+                        for (auto *b : editor->findChildren<TrevkoCheckBox *>())
+                            if (b->objectName().startsWith(QLatin1String("tax")) && b->label() == label) box = b;
+                        return box != nullptr;
+                    })) << label.toStdString();
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                    ASSERT_TRUE(testenv::waitUntil([&] {
+                        for (auto *b : editor->findChildren<TrevkoCheckBox *>())
+                            if (b->label() == label && b->isTicked()) return true;
+                        return false;
+                    })) << label.toStdString();
+                }
+            }
+            app.shot("item-editor");
+            press(editor, "saveBtn");
+        } else {
+            press(editor, "deleteBtn");
+            QWidget *question = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                for (DialogHost *h : DialogHost::openHosts())
+                    if (h->content() && h->content()->objectName() == "TrevkoQuestionDialog") question = h->content();
+                return question != nullptr;
+            })) << openDialogNames().toStdString();
+            press(question, "yes");
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return openContent<ItemScreen>() == nullptr; }))
+            << openDialogNames().toStdString() << "\n" << outlet.errors().toStdString();
+
+        // Back to billing, and the home screen's download of the item master.
+        while (app.topName() != QLatin1String("HomeScreen") && app.nav()->depth() > 1) app.nav()->pop();
+        ASSERT_TRUE(app.waitForTop("HomeScreen"));
+        (void)HomeScreen::current()->syncData(false);
+        QWidget *choice = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (choice = openContent<SyncChoiceDialog>()) != nullptr; }));
+        tap(choice, "option_items");
+        waitForBilling(&billing);
+        if (HasFatalFailure()) return;
+        // The change came as a delta: the till's cursor moved on.
+        const QString cursor = KeyConst::retriveString("item_sync_cursor");
+        EXPECT_GT(cursor, cursorBefore);
+        cursorBefore = cursor;
+        EXPECT_EQ(tilePrice(c.category, c.categoryId, c.item), c.after);
+        app.shot("billing-after");
+    }
 }

@@ -39,7 +39,7 @@ protected:
         window.show();
         // Something under the page, as the home screen is (a stand-in page,
         // which asks the server nothing).
-        nav->pushReplacementNamed(QStringLiteral("ReportStock"));
+        under.emplace(nav->push(std::make_unique<QWidget>()));
     }
     void TearDown() override
     {
@@ -115,5 +115,6 @@ protected:
     QMainWindow window;
     Navigator *nav = nullptr;
     PrinterSetting *page = nullptr;
+    std::optional<QCoro::Task<std::any>> under;
     std::optional<QCoro::Task<std::any>> opened;
 };

@@ -4,6 +4,7 @@
 // runs cannot collide on a display number; it is skipped without Xvfb.
 
 #include "platform/multi_window.h"
+#include "support/fake_outlet_server.h"
 #include "support/test_env.h"
 
 #include <QProcess>
@@ -134,7 +135,12 @@ protected:
     {
         if (hostBinary().isEmpty()) GTEST_SKIP() << "VELNA_HOST_BINARY is not set (run through ctest)";
         if (g_display.isEmpty()) GTEST_SKIP() << "no Xvfb";
+        // The program and its display windows ask the outlet server (and
+        // its notification socket) on 127.0.0.1.
+        ASSERT_TRUE(outlet.start());
+        outlet.installAsApiBase();
         env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELNAPOS_SOCKET_URL"), outlet.baseUrl());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), g_display);
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
@@ -159,6 +165,7 @@ protected:
         started.push_back(std::move(p));
         return started.back().get();
     }
+    FakeOutletServer outlet;
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> started;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/multi_window.h"
 #include "ui/common/not_available_screen.h"
+#include "support/fake_outlet_server.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,10 @@ TEST(MultiWindowFrames, SplitAndJoinedFramesComeOutWhole)
 TEST(ProcessMultiWindow, StartsTheProgramAsADisplayWindowAndDeliversMessages)
 {
     REQUIRE_HOST();
+    // The display window of an outlet asks it for its pictures.
+    FakeOutletServer outlet;
+    ASSERT_TRUE(outlet.start());
+    outlet.installAsApiBase();
     ProcessMultiWindow layer(hostBinary());
     const auto first = testenv::run(layer.createWindow(QStringLiteral("{\"args1\":\"7\",\"business\":\"business_test\"}")));
     ASSERT_TRUE(first.has_value());
@@ -93,6 +98,9 @@ TEST(ProcessMultiWindow, AProgramThatCannotStartGivesNoWindow)
 TEST(ProcessMultiWindow, AStrangerCannotTakeAWindowsChannel)
 {
     REQUIRE_HOST();
+    FakeOutletServer outlet;
+    ASSERT_TRUE(outlet.start());
+    outlet.installAsApiBase();
     ProcessMultiWindow layer(hostBinary());
     const auto id = testenv::run(layer.createWindow(QString()));
     ASSERT_TRUE(id.has_value());

@@ -15,6 +15,7 @@
 #include "screens/reports/balance_summary_screen.h"
 #include "ui/common/not_available_screen.h"
 #include "services/waiter_service.h"
+#include "support/fake_outlet_server.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 
@@ -70,6 +71,22 @@ struct TakenOut {
     }
 };
 
+// The screens the routes open ask the outlet server for their data: a fake
+// one on 127.0.0.1 answers them ("not found", a failed call to the screens).
+struct OutletStandIn {
+    OutletStandIn()
+    {
+        EXPECT_TRUE(server.start());
+        server.installAsApiBase();
+    }
+    FakeOutletServer server;
+};
+
+class RouteTable : public ::testing::Test {
+protected:
+    OutletStandIn outlet;
+};
+
 QString standIn(int n)
 {
     const QStringList s = standIns();
@@ -80,7 +97,7 @@ QString standIn(int n)
 } // namespace
 
 // Every route of the table with the screen it opens.
-TEST(RouteTable, EveryNameOpensItsScreen)
+TEST_F(RouteTable, EveryNameOpensItsScreen)
 {
     // The screens that are built read their texts while they are made.
     if (!AppLocalizations::isInitialized()) AppLocalizations::init();
@@ -170,7 +187,7 @@ TEST(RouteTable, EveryNameOpensItsScreen)
     }
 }
 
-TEST(RouteTable, UnlistedNamesOpenTheSplashScreen)
+TEST_F(RouteTable, UnlistedNamesOpenTheSplashScreen)
 {
     for (const QString &name : {QString("login"), QString("homescreen"), QString(), QString("Nope"), QString(" Login")}) {
         EXPECT_EQ(resolve(name, QString("x")).screen, "SplashScreen") << name.toStdString();
@@ -183,7 +200,7 @@ TEST(RouteTable, UnlistedNamesOpenTheSplashScreen)
 }
 
 // Arguments that break a route's rule fail the navigation.
-TEST(RouteTable, ArgumentsOfTheWrongTypeFail)
+TEST_F(RouteTable, ArgumentsOfTheWrongTypeFail)
 {
     WaiterService lan;
     const std::vector<std::pair<QString, std::any>> bad{
@@ -228,7 +245,7 @@ TEST(RouteTable, ArgumentsOfTheWrongTypeFail)
     }
 }
 
-TEST(RouteTable, ArgumentsArePickedApartForTheScreen)
+TEST_F(RouteTable, ArgumentsArePickedApartForTheScreen)
 {
     Waiter w;
     w.wnm = QStringLiteral("ravi");
@@ -307,7 +324,7 @@ TEST(RouteTable, ArgumentsArePickedApartForTheScreen)
     EXPECT_EQ(value<RouteMap>(t, 0).size(), 2u);
 }
 
-TEST(RouteTable, HomeScreenEmptiesTheCartEachTime)
+TEST_F(RouteTable, HomeScreenEmptiesTheCartEachTime)
 {
     for (int round = 0; round < 2; ++round) {
         AppConst::dishorederlist.push_back(DishOrderPojo{});
@@ -323,7 +340,7 @@ TEST(RouteTable, HomeScreenEmptiesTheCartEachTime)
     AppConst::selidlist.clear();
 }
 
-TEST(RouteTable, ARegisteredScreenReplacesTheNotAvailablePage)
+TEST_F(RouteTable, ARegisteredScreenReplacesTheNotAvailablePage)
 {
     RouteTarget seen;
     RouteGenerator::registerScreen("AddCashFlowScreen", [&seen](const RouteTarget &t) {
@@ -344,6 +361,7 @@ TEST(RouteTable, ARegisteredScreenReplacesTheNotAvailablePage)
 
 TEST(Navigator, PushGivesTheValueThePageClosesWith)
 {
+    OutletStandIn outlet;
     Navigator nav;
     nav.pushReplacementNamed("SplashScreen");
     EXPECT_EQ(nav.depth(), 1);
@@ -376,6 +394,7 @@ TEST(Navigator, PushGivesTheValueThePageClosesWith)
 
 TEST(Navigator, TheNotAvailablePageGoesBack)
 {
+    OutletStandIn outlet;
     TakenOut standInsForTheTest;
     Navigator nav;
     nav.pushReplacementNamed("SplashScreen");
@@ -392,6 +411,7 @@ TEST(Navigator, TheNotAvailablePageGoesBack)
 // screen and Logout instead.
 TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
 {
+    OutletStandIn outlet;
     struct Case {
         const char *name;
         std::function<void(Navigator &)> open;
@@ -434,6 +454,7 @@ TEST(Navigator, TheNotAvailablePageAtTheBottomOffersHomeAndLogout)
 // dialog helper with QVariants; they reach the same table and navigator.
 TEST(Navigator, SharedControlsOpenAndCloseRoutesOnTheRootNavigator)
 {
+    OutletStandIn outlet;
     Navigator nav;
     Navigator::setRoot(&nav);
     nav.pushReplacementNamed("SplashScreen");

@@ -25,6 +25,15 @@ QString outputDir();
 // A file under tests/support (fixtures, peer scripts).
 QString supportFile(const QString &relative);
 
+// An address on 127.0.0.1 that answers nothing: before each test the
+// outlet server, the notification socket, the city search and the update
+// download point there unless the test names its own, and a request that
+// arrives there fails the test (it is one no server was set up for).
+QString deadEndUrl();
+// Fails the test that opens a connection to any host but loopback (and
+// sends that connection to the dead end); installed again before each test.
+void installLoopbackGuard();
+
 // Runs a callback before each test (reset process-wide state of a suite).
 void onEachTest(std::function<void()> fn);
 

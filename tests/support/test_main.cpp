@@ -20,6 +20,7 @@ class FreshDataFolder : public ::testing::EmptyTestEventListener {
         qputenv("XDG_DATA_HOME", g_dir->path().toUtf8());
         qputenv("XDG_CONFIG_HOME", (g_dir->path() + "/config").toUtf8());
         qputenv("XDG_CACHE_HOME", (g_dir->path() + "/cache").toUtf8());
+        installLoopbackGuard();
         for (auto &h : g_hooks) h();
     }
     void OnTestEnd(const ::testing::TestInfo &) override

@@ -2,20 +2,19 @@
 // editor, new in-store barcodes, a small shared catalogue to look scanned
 // codes up in, the item add, change and delete requests (also those of the
 // size-and-colour families), and the items of a category and the item search
-// as the server holds them after those changes (received stock belongs to
-// the inventory's area). Changes made here live until the demo outlet stops;
-// the till sees them at its next catalogue download only (an added item
-// joins the catalogue that download brings).
+// (received stock belongs to the inventory's area). The item requests change
+// the shop's catalogue itself, so the item master's lists show them and the
+// till's next catalogue download brings them. Changes live until the demo
+// outlet stops.
 
 #include "demo_areas.h"
 #include "demo_shop.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace {
@@ -26,9 +25,7 @@ using Request = FakeOutletServer::Request;
 
 struct ItemBook {
     long long nextCode = 1;
-    std::map<std::string, Json> added; // id -> the fields sent
-    std::set<std::string> deleted;
-    Json groups;                              // the variation groups, once read
+    Json groups; // the variation groups, once read
     int nextGroupId = 6;
 };
 
@@ -96,10 +93,7 @@ bool barcodeInUse(const DemoShop &shop, const std::string &code)
 {
     if (code.empty()) return false;
     for (const Json &item : shop.items())
-        if (!book().deleted.count(item.value("dishid", std::string())) && item.value("barcode_no", std::string()) == code)
-            return true;
-    for (const auto &[id, fields] : book().added)
-        if (!book().deleted.count(id) && fields.value("barcode_no", std::string()) == code) return true;
+        if (item.value("barcode_no", std::string()) == code) return true;
     return false;
 }
 
@@ -110,62 +104,57 @@ Json formOf(const Request &req)
     return o;
 }
 
-bool knownItem(const DemoShop &shop, const std::string &id)
+// A member as text, whether the group's form sent it as text or as a number.
+std::string textOf(const Json &o, const char *key, const char *fallback)
 {
-    if (book().deleted.count(id)) return false;
-    if (book().added.count(id)) return true;
-    for (const Json &item : shop.items())
-        if (item.value("dishid", std::string()) == id) return true;
-    return false;
+    if (!o.contains(key)) return fallback;
+    const Json &v = o[key];
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) return v.dump();
+    return fallback;
 }
 
-// The server's map of an item after the changes of this run: a shop item
-// with the fields an update sent, or an added item built from its fields.
-Json serverItem(const Json &base, const std::string &id)
+QStringList groupIdsOf(const Json &item)
 {
-    Json item = base.is_object() ? base : Json::object();
-    item["dishid"] = id;
-    const auto it = book().added.find(id);
-    if (it != book().added.end()) {
-        const Json &f = it->second;
-        auto take = [&](const char *from, const char *to) {
-            if (f.contains(from)) item[to] = f[from];
-        };
-        take("dish_name", "dishname");
-        take("cuisine_id", "cusineid");
-        for (const char *k : {"price", "barcode_no", "batch_no", "prodct_no", "description",
-                              "composite_item_track_stock", "sold_by", "costing_price", "low_stock", "hsn_no", "mrp",
-                              "brand", "purchased_unit_id", "used_unit_id", "default_sale_value"})
-            take(k, k);
-        if (f.contains("modifier_cat_id")) {
-            Json cats = Json::array();
-            const QString ids = QString::fromStdString(f["modifier_cat_id"].get<std::string>());
-            for (const QString &c : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
-                cats.push_back(Json{{"cat_id", c.toStdString()}});
-            item["modifier_cat"] = cats;
+    QStringList ids;
+    if (item.contains("modifier_cat") && item["modifier_cat"].is_array())
+        for (const Json &m : item["modifier_cat"])
+            if (m.is_object()) ids << QString::fromStdString(textOf(m, "cat_id", ""));
+    return ids;
+}
+
+// The item's variation groups as the catalogue holds them, when the request
+// assigns others than the item has: each group with its kind and limits,
+// and its options as the till's item dialog offers them.
+void putGroups(Json &fields, const Json *current)
+{
+    const QStringList ids =
+        QString::fromStdString(fields.value("modifier_cat_id", std::string())).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (current && ids == groupIdsOf(*current)) return;
+    Json cats = Json::array(), pre = Json::array();
+    for (const QString &id : ids) {
+        for (const Json &g : groups()) {
+            if (textOf(g, "id", "") != id.toStdString()) continue;
+            const std::string type = textOf(g, "pref_type", "Multi");
+            auto number = [&g](const char *k) { return QString::fromStdString(textOf(g, k, "0")).toInt(); };
+            cats.push_back(Json{{"cat_id", id.toStdString()},
+                                {"cat_name", textOf(g, "category_name", "")},
+                                {"type", type},
+                                {"modifier_selection", number("modifier_selection")},
+                                {"min_selection", number("min_selection")}});
+            int n = 0;
+            if (g.contains("pref_category_data") && g["pref_category_data"].is_array())
+                for (const Json &option : g["pref_category_data"])
+                    if (option.is_object())
+                        pre.push_back(Json{{"preid", std::to_string(id.toInt() * 100 + ++n)},
+                                           {"pretype", id.toStdString()},
+                                           {"prenm", textOf(option, "pref_name", "")},
+                                           {"preprice", textOf(option, "pref_price", "0")},
+                                           {"type", type}});
         }
-        if (!item.contains("in_stock")) item["in_stock"] = "0";
     }
-    return item;
-}
-
-// Every item as the server holds it now, in catalogue order.
-Json serverItems(const DemoShop &shop)
-{
-    Json out = Json::array();
-    for (const Json &item : shop.items()) {
-        const std::string id = item.value("dishid", std::string());
-        if (book().deleted.count(id)) continue;
-        out.push_back(serverItem(item, id));
-    }
-    for (const auto &[id, fields] : book().added) {
-        if (book().deleted.count(id)) continue;
-        bool inShop = false;
-        for (const Json &item : shop.items())
-            if (item.value("dishid", std::string()) == id) inShop = true;
-        if (!inShop) out.push_back(serverItem(Json::object(), id));
-    }
-    return out;
+    fields["modifier_cat"] = cats;
+    fields["pre"] = pre;
 }
 
 Reply saveGroup(const Request &req, bool update)
@@ -202,7 +191,7 @@ std::optional<Reply> answerItemMaster(DemoShop &shop, const Request &req)
     if (e == QLatin1String("get_dish_by_cuisine_restaurant_modifier_new")) {
         const std::string category = field("cuisine_id");
         Json out = Json::array();
-        for (const Json &item : serverItems(shop))
+        for (const Json &item : shop.items())
             if (item.value("cusineid", std::string()) == category) out.push_back(item);
         return Reply::json(out);
     }
@@ -210,7 +199,7 @@ std::optional<Reply> answerItemMaster(DemoShop &shop, const Request &req)
         const QString q = QString::fromStdString(field("search_str")).trimmed().toLower();
         Json out = Json::array();
         if (q.isEmpty()) return Reply::json(out);
-        for (const Json &item : serverItems(shop)) {
+        for (const Json &item : shop.items()) {
             auto has = [&](const char *k) {
                 return QString::fromStdString(item.value(k, std::string())).toLower().contains(q);
             };
@@ -240,22 +229,26 @@ std::optional<Reply> answerItemMaster(DemoShop &shop, const Request &req)
             return Reply::json(Json{{"success", 0}, {"msg", "Item name and category are required."}});
         if (barcodeInUse(shop, field("barcode_no")))
             return Reply::json(Json{{"success", 0}, {"msg", "This barcode belongs to another item."}});
-        // The item joins the catalogue the till downloads next.
-        const std::string id = shop.addItem(formOf(req));
-        book().added[id] = formOf(req);
+        Json fields = formOf(req);
+        if (fields.contains("modifier_cat_id")) putGroups(fields, nullptr);
+        const std::string id = shop.addItem(fields);
         std::fprintf(stderr, "demo outlet: item %s added: %s\n", id.c_str(), field("dish_name").c_str());
         return Reply::json(Json{{"success", 1}, {"msg", "Item added successfully"}, {"id", id}});
     }
     if (e == QLatin1String("update_item")) {
         const std::string id = field("id");
-        if (!knownItem(shop, id)) return Reply::json(Json{{"success", 0}, {"msg", "Item not found."}});
-        book().added[id] = formOf(req);
+        const Json *current = shop.findItem(id);
+        if (!current) return Reply::json(Json{{"success", 0}, {"msg", "Item not found."}});
+        Json fields = formOf(req);
+        if (fields.contains("modifier_cat_id")) putGroups(fields, current);
+        shop.updateItem(id, fields);
+        std::fprintf(stderr, "demo outlet: item %s changed\n", id.c_str());
         return Reply::json(Json{{"success", 1}, {"msg", "Item updated successfully"}});
     }
     if (e == QLatin1String("delete_item")) {
         const std::string id = field("id");
-        if (!knownItem(shop, id)) return Reply::json(Json{{"success", 0}, {"msg", "Item not found."}});
-        book().deleted.insert(id);
+        if (!shop.deleteItem(id)) return Reply::json(Json{{"success", 0}, {"msg", "Item not found."}});
+        std::fprintf(stderr, "demo outlet: item %s deleted\n", id.c_str());
         return Reply::json(Json{{"success", 1}, {"msg", "Item deleted successfully"}});
     }
     return std::nullopt;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <span>
 #include <stdexcept>
 
@@ -63,13 +64,28 @@ Json taxData(int gst, bool inclusive)
     return list;
 }
 
+// Splits a price into its tax as the till reads it: `price` as the owner
+// types it (the taxes inside it, or the price before the taxes on top) and
+// the item's tax entries, each marked with the item's tax type.
+void setPricing(Json &o, double price, Json taxes, bool inclusive)
+{
+    double rate = 0;
+    for (Json &t : taxes) {
+        rate += QString::fromStdString(t.value("value", std::string("0"))).toDouble();
+        t["tax_amount"] = inclusive ? "1" : "0";
+    }
+    double withTax = price, withoutTax = price;
+    if (inclusive) withoutTax = round2(price / (1.0 + rate / 100.0));
+    else withTax = round2(price * (1.0 + rate / 100.0));
+    o["price"] = money(withTax);
+    o["price_without_tax"] = money(withoutTax);
+    o["tax_amt"] = money(round2(withTax - withoutTax));
+    o["tax_data"] = std::move(taxes);
+}
+
 // One catalogue entry with every member the program's item reader takes.
 Json item(int id, const Category &c, const std::string &name, double price, bool weighed)
 {
-    double withTax = price, withoutTax = price;
-    if (c.inclusive) withoutTax = round2(price / (1.0 + c.gst / 100.0));
-    else withTax = round2(price * (1.0 + c.gst / 100.0));
-    const double tax = round2(withTax - withoutTax);
     Json o = Json::object();
     o["dishid"] = std::to_string(id);
     o["cusineid"] = std::to_string(c.id);
@@ -87,7 +103,7 @@ Json item(int id, const Category &c, const std::string &name, double price, bool
     o["hsn_no"] = std::to_string(1000 + c.id * 10);
     o["item_type"] = "item";
     o["type"] = "";
-    o["mrp"] = money(withTax);
+    o["mrp"] = "";
     o["saving_amt"] = "0";
     o["time_period"] = "";
     o["description"] = "";
@@ -101,9 +117,8 @@ Json item(int id, const Category &c, const std::string &name, double price, bool
     o["used_unit_id"] = weighed ? "3" : "1";
     o["used_unit_name"] = weighed ? "GRAM" : "pcs";
     o["default_sale_value"] = "1";
-    o["price"] = money(withTax);
-    o["price_without_tax"] = money(withoutTax);
-    o["tax_amt"] = money(tax);
+    setPricing(o, price, taxData(c.gst, c.inclusive), c.inclusive);
+    o["mrp"] = o["price"];
     o["in_stock"] = "500";
     o["low_stock"] = "5";
     o["batch_wise_discount"] = "";
@@ -120,7 +135,6 @@ Json item(int id, const Category &c, const std::string &name, double price, bool
     o["attr_color"] = "";
     o["brand"] = "";
     o["qty_slabs"] = "";
-    o["tax_data"] = taxData(c.gst, c.inclusive);
     o["inventory_item"] = Json::array();
     o["combo_item"] = Json::array();
     o["package_item"] = Json::array();
@@ -201,6 +215,8 @@ DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore) : m_newStore(n
                                    {"value", QString::number(rates[i]).toStdString()},
                                    {"tax_amount", kind == 0 ? "0" : "1"}, {"tax_type", "gst"}});
     if (!newStore) buildCatalogue(std::max(itemCount, 12));
+    // Items the owner adds are numbered after every item of the sample.
+    m_nextItemId = std::max(900000, newStore ? 0 : std::max(itemCount, 12)) + 1;
     m_itemsBody = QByteArray::fromStdString(m_items.dump());
     m_itemTexts.reserve(m_items.size());
     for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
@@ -213,42 +229,137 @@ void DemoShop::redumpItems()
     for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
 }
 
-std::string DemoShop::addItem(const Json &fields)
+Json DemoShop::taxesOf(const std::string &ids) const
 {
-    auto field = [&fields](const char *key) { return fields.value(key, std::string()); };
-    int id = 900000;
-    for (const Json &i : m_items) id = std::max(id, QString::fromStdString(i.value("dishid", "0")).toInt());
-    ++id;
-    const std::string categoryId = field("cuisine_id");
-    std::string categoryName;
-    int gst = 0;
+    Json out = Json::array();
+    for (const QString &id : QString::fromStdString(ids).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const Json &t : m_taxes)
+            if (t.value("id", std::string()) == id.trimmed().toStdString())
+                out.push_back(Json{{"id", t["id"]}, {"text", t["text"]}, {"value", t["value"]}, {"tax_amount", t["tax_amount"]}});
+    return out;
+}
+
+// The fields of an item request as the catalogue keeps them. The category
+// brings its name and, unless the request chose taxes of its own (an
+// outlet with taxes item by item sends a pricing with them), its taxes and
+// pricing; the price is split into its tax as the till reads it.
+void DemoShop::applyFields(Json &o, const Json &f) const
+{
+    auto sent = [&f](const char *k) { return f.contains(k) && f[k].is_string(); };
+    auto text = [&f](const char *k) { return f.value(k, std::string()); };
+    if (sent("dish_name")) o["dishname"] = text("dish_name");
+    for (const char *k : {"barcode_no", "batch_no", "prodct_no", "description", "hsn_no", "costing_price", "attr_size",
+                          "attr_color"})
+        if (sent(k)) o[k] = text(k);
+    if (sent("composite_item_track_stock"))
+        o["composite_item_track_stock"] = text("composite_item_track_stock").empty() ? "false" : text("composite_item_track_stock");
+    if (sent("low_stock")) o["low_stock"] = text("low_stock").empty() ? "0" : text("low_stock");
+    if (!text("parent_id").empty()) o["parent_id"] = text("parent_id");
+    // Sent only when not empty: one left out was emptied in the form.
+    o["brand"] = text("brand");
+
+    const bool weighed = (sent("sold_by") ? text("sold_by") : o.value("sold_by", std::string())) == "weight";
+    o["sold_by"] = weighed ? "weight" : "each";
+    if (!weighed) {
+        o["purchased_unit_id"] = "1";
+        o["purchased_unit_name"] = "pcs";
+        o["used_unit_id"] = "1";
+        o["used_unit_name"] = "pcs";
+        o["default_sale_value"] = "1";
+    } else if (sent("purchased_unit_id")) {
+        static const std::map<std::string, std::string> names{{"1", "pcs"}, {"2", "KILOGRAM"}, {"3", "GRAM"}};
+        for (const auto &[idKey, nameKey] : {std::pair{"purchased_unit_id", "purchased_unit_name"},
+                                             std::pair{"used_unit_id", "used_unit_name"}}) {
+            o[idKey] = text(idKey);
+            const auto n = names.find(text(idKey));
+            if (n != names.end()) o[nameKey] = n->second;
+        }
+        if (!text("default_sale_value").empty()) o["default_sale_value"] = text("default_sale_value");
+    }
+    if (f.contains("modifier_cat") && f["modifier_cat"].is_array()) {
+        o["modifier_cat"] = f["modifier_cat"];
+        o["pre"] = f.contains("pre") && f["pre"].is_array() ? f["pre"] : Json::array();
+        o["preflag"] = o["modifier_cat"].empty() ? "false" : "true";
+    }
+
+    const std::string categoryId = sent("cuisine_id") ? text("cuisine_id") : o.value("cusineid", std::string());
+    std::string categoryTaxes;
     bool inclusive = true;
+    o["cusineid"] = categoryId;
+    o["cusinenm"] = "";
     for (const Json &c : m_categories)
         if (c.value("cuisine_id", std::string()) == categoryId) {
-            categoryName = c.value("cuisine_name", std::string());
-            // The category's first tax (ids 1-12: CGST and SGST halves of 5, 12 and 18 %).
-            const int tax = QString::fromStdString(c.value("tax_id", std::string())).section(QLatin1Char(','), 0, 0).toInt();
-            const int rates[] = {5, 5, 12, 12, 18, 18};
-            gst = tax >= 1 && tax <= 12 ? rates[(tax - 1) % 6] : 0;
+            o["cusinenm"] = c.value("cuisine_name", std::string());
+            categoryTaxes = c.value("tax_id", std::string());
             inclusive = c.value("item_pricing", std::string()) != "0";
         }
-    const Category c{QString::fromStdString(categoryId).toInt(), categoryName.c_str(), gst, inclusive, {}};
-    Json o = item(id, c, field("dish_name"), QString::fromStdString(field("price")).toDouble(),
-                  field("sold_by") == "weight");
-    if (gst == 0) o["tax_data"] = Json::array();
-    o["barcode_no"] = field("barcode_no");
-    o["hsn_no"] = field("hsn_no");
-    o["brand"] = field("brand");
-    o["in_stock"] = field("in_stock").empty() ? "0" : field("in_stock");
-    o["low_stock"] = field("low_stock").empty() ? "0" : field("low_stock");
-    o["composite_item_track_stock"] = field("composite_item_track_stock").empty() ? "false"
-                                                                                  : field("composite_item_track_stock");
-    if (!field("parent_id").empty()) o["parent_id"] = field("parent_id");
-    o["attr_size"] = field("attr_size");
-    o["attr_color"] = field("attr_color");
+    const std::string pricing = text("item_pricing");
+    Json taxes = taxesOf(categoryTaxes);
+    if (pricing == "0" || pricing == "1") {
+        inclusive = pricing == "1";
+        taxes = taxesOf(text("tax_id"));
+    }
+    setPricing(o, QString::fromStdString(text("price")).toDouble(), std::move(taxes), inclusive);
+    o["mrp"] = text("mrp").empty() ? o["price"] : Json(text("mrp"));
+}
+
+std::string DemoShop::nextStamp()
+{
+    m_stamp = QDateTime::fromString(QString::fromStdString(m_stamp), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                  .addSecs(1)
+                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                  .toStdString();
+    return m_stamp;
+}
+
+const DemoShop::Json *DemoShop::findItem(const std::string &id) const
+{
+    for (const Json &i : m_items)
+        if (i.value("dishid", std::string()) == id) return &i;
+    return nullptr;
+}
+
+std::string DemoShop::addItem(const Json &fields)
+{
+    const int id = m_nextItemId++;
+    const Category none{0, "", 0, true, {}};
+    Json o = item(id, none, "", 0, false);
+    o["barcode_no"] = "";
+    o["prodct_no"] = "";
+    o["hsn_no"] = "";
+    o["in_stock"] = fields.value("in_stock", std::string()).empty() ? "0" : fields.value("in_stock", std::string());
+    o["low_stock"] = "0";
+    o["composite_item_track_stock"] = "false";
+    applyFields(o, fields);
+    o["updated_at"] = nextStamp();
     m_items.push_back(std::move(o));
     redumpItems();
     return std::to_string(id);
+}
+
+bool DemoShop::updateItem(const std::string &id, const Json &fields)
+{
+    for (Json &o : m_items) {
+        if (o.value("dishid", std::string()) != id) continue;
+        applyFields(o, fields);
+        o["updated_at"] = nextStamp();
+        redumpItems();
+        return true;
+    }
+    return false;
+}
+
+bool DemoShop::deleteItem(const std::string &id)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->value("dishid", std::string()) != id) continue;
+        m_items.erase(it);
+        const std::string stamp = nextStamp();
+        m_removed.push_back(Removed{stamp, Json{{"dishid", id}, {"deleted", true}, {"updated_at", stamp}}.dump()});
+        redumpItems();
+        return true;
+    }
+    return false;
 }
 
 QString DemoShop::pictureName(int id)
@@ -351,7 +462,8 @@ Json DemoShop::restaurant() const
                 {"adv_order_duration", "0"},
                 {"allow_update_order", "enable"}, // the order detail offers the update of an order
                 {"allow_item_wise_discount", "enable"},
-                {"item_master_on_app", "disable"},
+                // The owner changes the catalogue from the admin dashboard's item master.
+                {"item_master_on_app", "enable"},
                 // The shop's own prepaid wallet, with wallet credit for the
                 // customers it is allowed to.
                 {"wallet_status", "enable"},
@@ -450,28 +562,33 @@ Json DemoShop::deviceCodeReply(const Request &req) const
 
 // Pages are put together from the items' stored texts: a 100,000-item
 // download asks for hundreds of pages, and the outlet should not be what
-// the program waits for.
+// the program waits for. A cursor before the catalogue's stamp asks for
+// all of it; a later one for what the item master changed after it.
 QByteArray DemoShop::itemsDelta(const Request &req) const
 {
     const std::string since = fieldOf(req, QStringLiteral("updated_since"));
     const int page = std::max(1, std::atoi(fieldOf(req, QStringLiteral("page")).c_str()));
     int limit = std::atoi(fieldOf(req, QStringLiteral("limit")).c_str());
     if (limit <= 0) limit = kDefaultPageSize;
+    const bool all = since < kCatalogueStamp;
+    std::vector<const std::string *> changed;
+    if (!all) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].value("updated_at", std::string()) > since) changed.push_back(&m_itemTexts[i]);
+        for (const Removed &r : m_removed)
+            if (r.stamp > since) changed.push_back(&r.text);
+    }
+    const size_t count = all ? m_itemTexts.size() : changed.size();
     std::string body = R"({"success":1,"items":[)";
-    bool more = false;
-    // Every item carries the same stamp: from it on nothing has changed.
-    if (since < kCatalogueStamp) {
-        const size_t from = size_t(page - 1) * size_t(limit);
-        for (size_t i = from; i < m_itemTexts.size() && i < from + size_t(limit); ++i) {
-            if (i > from) body += ',';
-            body += m_itemTexts[i];
-        }
-        more = from + size_t(limit) < m_itemTexts.size();
+    const size_t from = size_t(page - 1) * size_t(limit);
+    for (size_t i = from; i < count && i < from + size_t(limit); ++i) {
+        if (i > from) body += ',';
+        body += all ? m_itemTexts[i] : *changed[i];
     }
     body += R"(],"has_more":)";
-    body += more ? "true" : "false";
+    body += from + size_t(limit) < count ? "true" : "false";
     body += R"(,"next_updated_since":")";
-    body += kCatalogueStamp;
+    body += m_stamp;
     body += "\"}";
     return QByteArray::fromStdString(body);
 }

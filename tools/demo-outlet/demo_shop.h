@@ -55,9 +55,19 @@ public:
     // The outlet's decimal places ("2" or "3"), as the item master last set them.
     std::string &decimalValue() { return m_decimalValue; }
     bool isNewStore() const { return m_newStore; }
-    // An item the owner created from the fields of its "add_item" request
-    // (its id); it joins the catalogue the next download brings.
+    // The owner's item master changes the catalogue the till downloads: an
+    // item created from the fields of its "add_item" request (its id), one
+    // changed by those of "update_item", one deleted. Each change is stamped
+    // after kCatalogueStamp, so a delta download from the cursor of an
+    // earlier one brings it, a deleted item as an entry marked "deleted".
+    // The fields may carry the item's variation groups as the catalogue
+    // holds them ("modifier_cat" and "pre" lists); without them the item
+    // keeps its own.
     std::string addItem(const Json &fields);
+    bool updateItem(const std::string &id, const Json &fields);
+    bool deleteItem(const std::string &id);
+    // The catalogue entry of an item; nullptr for none.
+    const Json *findItem(const std::string &id) const;
     OrderBook &orders() { return m_orders; }
 
     // Well-known items of the sample catalogue, by id.
@@ -80,6 +90,10 @@ private:
     static Json terminal(const std::string &deviceId);
 
     void redumpItems();
+    void applyFields(Json &item, const Json &fields) const;
+    // The entries of the outlet's tax list with these ids ("7,8").
+    Json taxesOf(const std::string &ids) const;
+    std::string nextStamp();
 
     bool m_newStore = false;
     Json m_categories = Json::array();
@@ -89,6 +103,13 @@ private:
     Json m_items = Json::array();
     QByteArray m_itemsBody;             // the whole catalogue, dumped once
     std::vector<std::string> m_itemTexts; // each item dumped once, for the pages
+    int m_nextItemId = 900001;
+    std::string m_stamp = kCatalogueStamp; // of the latest change
+    struct Removed {
+        std::string stamp;
+        std::string text; // the entry a delta download carries
+    };
+    std::vector<Removed> m_removed;
     OrderBook m_orders;
     QString m_base;
     // The day's opening balance, once a till recorded it.
