@@ -1,135 +1,92 @@
 #include "flows/punch_dialogs.h"
 
-#include "apis/api_response.h"
-#include "helper/app_localizations.h"
+#include "flows/opener_table.h"
 
 #include <QWidget>
 
 namespace punchdialogs {
 
-Openers &openers()
-{
-    static Openers table;
-    return table;
-}
-
-bool install(const std::function<void(Openers &)> &fn)
-{
-    if (fn) fn(openers());
-    return true;
-}
-
-void showNotAvailable(QWidget *ctx)
-{
-    QString text = QStringLiteral("This is not available in this version.");
-    if (AppLocalizations::isInitialized()) {
-        const QString t = AppLocalizations::of(ctx).translate(QStringLiteral("txt_dialog_not_available"));
-        if (!t.isEmpty()) text = t;
-    }
-    ApiResponse().showMsg(ctx, text);
-}
-
-namespace {
-
-template <typename Args>
-QCoro::Task<DialogResult> openWith(Opener<Args> opener, QWidget *ctx, Args args)
-{
-    if (!opener) {
-        showNotAvailable(ctx);
-        co_return std::nullopt;
-    }
-    DialogResult r = co_await opener(ctx, std::move(args));
-    co_return r;
-}
-
-} // namespace
+Openers &openers() { static Openers table; return table; }
+bool install(const std::function<void(Openers &)> &fn) { return openertable::install(openers(), fn); }
+void showNotAvailable(QWidget *ctx) { openertable::showNotAvailable(ctx); }
 
 QCoro::Task<DialogResult> openWeightEntry(QWidget *ctx, WeightEntryArgs args)
 {
-    return openWith(openers().weightEntry, ctx, std::move(args));
+    return openertable::open(openers().weightEntry, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openScaleWeight(QWidget *ctx, ScaleWeightArgs args)
 {
-    return openWith(openers().scaleWeight, ctx, std::move(args));
+    return openertable::open(openers().scaleWeight, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openLineEditor(QWidget *ctx, LineEditorArgs args)
 {
-    return openWith(openers().lineEditor, ctx, std::move(args));
+    return openertable::open(openers().lineEditor, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openItemDetail(QWidget *ctx, ItemDetailArgs args)
 {
-    return openWith(openers().itemDetail, ctx, std::move(args));
+    return openertable::open(openers().itemDetail, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openBatchPicker(QWidget *ctx, BatchPickerArgs args)
 {
-    return openWith(openers().batchPicker, ctx, std::move(args));
+    return openertable::open(openers().batchPicker, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openCustomQtyPrice(QWidget *ctx, CustomQtyPriceArgs args)
 {
-    return openWith(openers().customQtyPrice, ctx, std::move(args));
+    return openertable::open(openers().customQtyPrice, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openFreeItemPicker(QWidget *ctx, FreeItemPickerArgs args)
 {
-    return openWith(openers().freeItemPicker, ctx, std::move(args));
+    return openertable::open(openers().freeItemPicker, ctx, std::move(args));
 }
 
 QCoro::Task<DialogResult> openOpeningBalance(QWidget *ctx, OpeningBalanceArgs args)
 {
-    return openWith(openers().openingBalance, ctx, std::move(args));
+    return openertable::open(openers().openingBalance, ctx, std::move(args));
 }
 
 QCoro::Task<std::optional<DishPojo>> openVariantPicker(QWidget *ctx, VariantPickerArgs args)
 {
-    VariantPickerOpener opener = openers().variantPicker;
-    if (!opener) {
-        showNotAvailable(ctx);
-        co_return std::nullopt;
-    }
-    std::optional<DishPojo> r = co_await opener(ctx, std::move(args));
-    co_return r;
+    return openertable::open(openers().variantPicker, ctx, std::move(args));
 }
 
 QCoro::Task<void> openChooseItem(QWidget *ctx, ChooseItemArgs args)
 {
-    ChooseItemOpener opener = openers().chooseItem;
-    if (!opener) {
-        showNotAvailable(ctx);
-        co_return;
-    }
-    co_await opener(ctx, std::move(args));
+    return openertable::open(openers().chooseItem, ctx, std::move(args));
 }
 
 QCoro::Task<std::optional<ItemCommentResult>> openItemComment(QWidget *ctx, ItemCommentArgs args)
 {
-    ItemCommentOpener opener = openers().itemComment;
-    if (!opener) {
-        showNotAvailable(ctx);
-        co_return std::nullopt;
-    }
-    std::optional<ItemCommentResult> r = co_await opener(ctx, std::move(args));
-    co_return r;
+    return openertable::open(openers().itemComment, ctx, std::move(args));
 }
+
+namespace {
+
+// The installed factory's control, else an empty widget.
+template <typename Args>
+QWidget *makeControl(const ControlFactory<Args> &factory, QWidget *parent, Args args)
+{
+    if (factory) {
+        if (QWidget *w = factory(parent, std::move(args))) return w;
+    }
+    return new QWidget(parent);
+}
+
+} // namespace
 
 QWidget *makeModifierChooser(QWidget *parent, ModifierChooserArgs args)
 {
-    if (const auto &f = openers().modifierChooser) {
-        if (QWidget *w = f(parent, std::move(args))) return w;
-    }
-    return new QWidget(parent);
+    return makeControl(openers().modifierChooser, parent, std::move(args));
 }
 
 QWidget *makeComboContents(QWidget *parent, ComboContentsArgs args)
 {
-    if (const auto &f = openers().comboContents) {
-        if (QWidget *w = f(parent, std::move(args))) return w;
-    }
-    return new QWidget(parent);
+    return makeControl(openers().comboContents, parent, std::move(args));
 }
 
 bool isText(const DialogResult &r, const QString &text)

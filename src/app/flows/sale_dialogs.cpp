@@ -1,7 +1,7 @@
 #include "flows/sale_dialogs.h"
 
 #include "database/key_const.h"
-#include "flows/punch_dialogs.h"
+#include "flows/opener_table.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 
@@ -13,37 +13,17 @@
 
 namespace saledialogs {
 
-Openers &openers()
-{
-    static Openers table;
-    return table;
-}
-
-bool install(const std::function<void(Openers &)> &fn)
-{
-    if (fn) fn(openers());
-    return true;
-}
+Openers &openers() { static Openers table; return table; }
+bool install(const std::function<void(Openers &)> &fn) { return openertable::install(openers(), fn); }
 
 QCoro::Task<void> openOrderSuccess(QWidget *ctx, OrderSuccessArgs args)
 {
-    auto opener = openers().orderSuccess;
-    if (!opener) {
-        punchdialogs::showNotAvailable(ctx);
-        co_return;
-    }
-    co_await opener(ctx, std::move(args));
+    return openertable::open(openers().orderSuccess, ctx, std::move(args));
 }
 
 QCoro::Task<std::optional<QString>> openExtraComment(QWidget *ctx)
 {
-    auto opener = openers().extraComment;
-    if (!opener) {
-        punchdialogs::showNotAvailable(ctx);
-        co_return std::nullopt;
-    }
-    std::optional<QString> r = co_await opener(ctx);
-    co_return r;
+    return openertable::open(openers().extraComment, ctx);
 }
 
 } // namespace saledialogs
