@@ -120,6 +120,25 @@ QCoro::Task<bool> send(StatePtr s, QString newStatus, StatusOptions opts)
     co_return ok;
 }
 
+// The completion of a paid order: one paid on the app or the platform goes
+// as paid with its rounding, one settled at the counter with its cash and
+// change.
+StatusOptions completionOptions(const Order_DetailPojo &o, bool paidOnline)
+{
+    StatusOptions opts;
+    opts.grand = o.grandTotal;
+    // The order's payment mode goes with it, as on the other roads.
+    opts.payMode = o.payMode;
+    if (paidOnline) {
+        opts.rJSON = o.roundingJson;
+        opts.paymentStatus = QStringLiteral("paid");
+    } else {
+        opts.cash = o.cash;
+        opts.retCash = o.changeCash;
+    }
+    return opts;
+}
+
 QCoro::Task<void> printOrder(StatePtr s)
 {
     if (!s->ctx) co_return;
@@ -347,43 +366,15 @@ QCoro::Task<void> runAction(StatePtr s, QString action)
     } else if (action == QLatin1String("accept_order")) {
         co_await acceptFlow(s);
     } else if (action == QLatin1String("delivered")) {
-        StatusOptions opts;
         switch (deliveryorder::deliveredStep(o, s->channel)) {
         case Step::CompleteCustAppPaid:
-            opts.grand = o.grandTotal;
-            opts.rJSON = o.roundingJson;
-            // The order's payment mode goes with it, as on the other roads.
-            opts.payMode = o.payMode;
-            opts.paymentStatus = QStringLiteral("paid");
-            co_await send(s, QStringLiteral("3"), opts);
-            break;
-        case Step::CompletePlatform:
-            opts.grand = o.grandTotal;
-            opts.rJSON = o.roundingJson;
-            opts.payMode = o.payMode;
-            opts.paymentStatus = QStringLiteral("paid");
-            co_await send(s, QStringLiteral("3"), opts);
-            break;
-        case Step::CompletePaid:
-            opts.payMode = o.payMode;
-            opts.cash = o.cash;
-            opts.retCash = o.changeCash;
-            opts.grand = o.grandTotal;
-            co_await send(s, QStringLiteral("3"), opts);
-            break;
+        case Step::CompletePlatform: co_await send(s, QStringLiteral("3"), completionOptions(o, true)); break;
+        case Step::CompletePaid: co_await send(s, QStringLiteral("3"), completionOptions(o, false)); break;
         default: co_await paymentFlow(s); break;
         }
     } else if (action == QLatin1String("dispatch")) {
         switch (deliveryorder::dispatchStep(o)) {
-        case Step::CompletePaid: {
-            StatusOptions opts;
-            opts.payMode = o.payMode;
-            opts.cash = o.cash;
-            opts.retCash = o.changeCash;
-            opts.grand = o.grandTotal;
-            co_await send(s, QStringLiteral("3"), opts);
-            break;
-        }
+        case Step::CompletePaid: co_await send(s, QStringLiteral("3"), completionOptions(o, false)); break;
         case Step::Drivers: co_await driverFlow(s); break;
         default: co_await paymentFlow(s); break;
         }

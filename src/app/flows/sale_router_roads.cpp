@@ -133,6 +133,44 @@ bool hasStatus200(const Json &reply)
     return st != reply.end() && st->is_number() && st->get<double>() == 200.0;
 }
 
+using RecordSender = QCoro::Task<Json> (*)(SendOrderPojo, QWidget *);
+
+// Numbers the record, then sends it; nothing, with the FOC limit put back,
+// when it could not be numbered.
+QCoro::Task<std::optional<Json>> sendNumbered(SendOrderPojo &record, RecordSender send, const FocSnapshot &foc,
+                                              QWidget *ctx)
+{
+    const bool numbered = co_await numberInQueue(record, true, ctx);
+    if (!numbered) {
+        foc.restore();
+        co_return std::nullopt;
+    }
+    const Json reply = co_await send(record, ctx);
+    co_return reply;
+}
+
+QCoro::Task<void> openSuccess(const SaleRequest &req, std::shared_ptr<SendOrderPojo> rec, int printedCount,
+                              bool deductStock, OptText invoiceLink = std::nullopt)
+{
+    saledialogs::OrderSuccessArgs args;
+    args.orderRecord = std::move(rec);
+    args.orderAction = req.build.action;
+    args.printedCount = printedCount;
+    args.invoiceLink = std::move(invoiceLink);
+    args.deductStock = deductStock;
+    co_await saledialogs::openOrderSuccess(req.context.data(), std::move(args));
+}
+
+// A sale the server keeps: its receipt by the rule, the loyalty post and the
+// success dialog.
+QCoro::Task<void> finishSentSale(const SaleRequest &req, SalePrinter &printer, std::shared_ptr<SendOrderPojo> rec)
+{
+    const bool printed = receiptRule(req, printer, *rec);
+    if (printed) co_await printer.printReceipt(rec, false);
+    postLoyalty(req, *rec);
+    co_await openSuccess(req, rec, printed ? 1 : 0, true);
+}
+
 QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo> rec,
                                 std::vector<DishOrderPojo> lines, SaleResult &res)
 {
@@ -145,15 +183,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         const RouteOutcome sent = co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data());
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
-        const bool printed = receiptRule(req, *printer, record);
-        if (printed) co_await printer->printReceipt(rec, false);
-        postLoyalty(req, record);
-        saledialogs::OrderSuccessArgs args;
-        args.orderRecord = rec;
-        args.orderAction = in.action;
-        args.printedCount = printed ? 1 : 0;
-        args.deductStock = true;
-        co_await saledialogs::openOrderSuccess(req.context.data(), args);
+        co_await finishSentSale(req, *printer, rec);
         co_return RouteOutcome::Added;
     }
 
@@ -163,14 +193,10 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     bool foodCourtSent = false;
     if (in.selMode && in.selMode->fcWalletType == QLatin1String("yes")) {
         // Numbered before it leaves, so the food court and the outbox hold one number.
-        const bool numbered = co_await numberInQueue(record, true, req.context.data());
-        if (!numbered) {
-            foc.restore();
-            co_return RouteOutcome::StayOpen;
-        }
-        SendOrderPojo copy = record;
-        const Json reply = co_await orderAPI::sendFoodCourtOrder(copy, req.context.data());
-        if (!hasStatus200(reply)) {
+        const std::optional<Json> reply =
+            co_await sendNumbered(record, &orderAPI::sendFoodCourtOrder, foc, req.context.data());
+        if (!reply) co_return RouteOutcome::StayOpen;
+        if (!hasStatus200(*reply)) {
             foc.restore();
             co_return req.quickMode ? RouteOutcome::Dismissed : RouteOutcome::StayOpen;
         }
@@ -190,40 +216,25 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
 
     // 4. Service packages book an appointment.
     if (req.isPackExist) {
-        const bool numbered = co_await numberInQueue(record, true, req.context.data());
-        if (!numbered) {
-            foc.restore();
-            co_return RouteOutcome::StayOpen;
-        }
-        SendOrderPojo copy = record;
-        const Json reply = co_await appointmentAPI::sendPackOrder(copy, req.context.data());
-        if (!hasStatus200(reply)) {
+        const std::optional<Json> reply =
+            co_await sendNumbered(record, &appointmentAPI::sendPackOrder, foc, req.context.data());
+        if (!reply) co_return RouteOutcome::StayOpen;
+        if (!hasStatus200(*reply)) {
             foc.restore();
             co_return RouteOutcome::StayOpen;
         }
         res.orderNo = record.orderNo.value_or(res.orderNo);
-        const bool printed = receiptRule(req, *printer, record);
-        if (printed) co_await printer->printReceipt(rec, false);
-        postLoyalty(req, record);
-        saledialogs::OrderSuccessArgs args;
-        args.orderRecord = rec;
-        args.orderAction = in.action;
-        args.printedCount = printed ? 1 : 0;
-        args.deductStock = true;
-        co_await saledialogs::openOrderSuccess(req.context.data(), args);
+        co_await finishSentSale(req, *printer, rec);
         co_return RouteOutcome::Added;
     }
 
     // 5. B2B buyer: the e-invoice first, then a local copy marked as sent.
     if (req.b2bBuyer) {
         record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
-        const bool numbered = co_await numberInQueue(record, true, req.context.data());
-        if (!numbered) {
-            foc.restore();
-            co_return RouteOutcome::StayOpen;
-        }
-        SendOrderPojo copy = record;
-        const Json reply = co_await orderAPI::generateEInvoiceByJson(copy, req.context.data());
+        const std::optional<Json> sent =
+            co_await sendNumbered(record, &orderAPI::generateEInvoiceByJson, foc, req.context.data());
+        if (!sent) co_return RouteOutcome::StayOpen;
+        const Json &reply = *sent;
         const bool ok = reply.is_object() && reply.contains("success") && memberText(reply, "success") == QLatin1String("1");
         if (!ok) {
             foc.restore();
@@ -231,13 +242,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         }
         res.orderNo = record.orderNo.value_or(res.orderNo);
         SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt);
-        saledialogs::OrderSuccessArgs args;
-        args.orderRecord = rec;
-        args.orderAction = in.action;
-        args.printedCount = 0;
-        args.invoiceLink = memberText(reply, "file_url");
-        args.deductStock = true;
-        co_await saledialogs::openOrderSuccess(req.context.data(), args);
+        co_await openSuccess(req, rec, 0, true, memberText(reply, "file_url"));
         co_return RouteOutcome::Added;
     }
 
@@ -320,12 +325,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     postQova(req, record);
     const bool printNow = receiptRule(req, *printer, record);
     backgroundPrint(printer, rec, lines, printNow, estimate); // not waited for
-    saledialogs::OrderSuccessArgs args;
-    args.orderRecord = rec;
-    args.orderAction = in.action;
-    args.printedCount = req.autoPrint ? 1 : 0;
-    args.deductStock = !isLanClient && !estimate;
-    co_await saledialogs::openOrderSuccess(req.context.data(), args);
+    co_await openSuccess(req, rec, req.autoPrint ? 1 : 0, !isLanClient && !estimate);
     co_return RouteOutcome::Added;
 }
 
