@@ -7,8 +7,8 @@
 // Anything else ("searchscreen"): the full-screen route "SearchItem", closed
 // once the item is in the cart.
 
-#include "flows/item_punch_helper.h"
 #include "model/dish_pojo.h"
+#include "ui/dish_search_list.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,9 +21,6 @@
 class QLineEdit;
 class QListView;
 class QStackedLayout;
-class QVariantAnimation;
-class DishListModel;
-class MenuDishDelegate;
 class MenuCuisineDish;
 
 class SearchDish : public QWidget {
@@ -32,7 +29,7 @@ public:
     SearchDish(QString screen, QString action, QWidget *parent = nullptr);
     ~SearchDish() override;
 
-    static constexpr int kRowHeight = 72;
+    static constexpr int kRowHeight = DishSearchList::kRowHeight;
 
     void filterDish();
     void clearSearch();
@@ -48,15 +45,15 @@ public:
     void setAction(const QString &action) { m_action = action; }
     const QString &screen() const { return m_screen; }
     bool placeOrderMode() const { return m_screen == QLatin1String("placeorder"); }
-    const std::vector<DishPojo> &results() const { return m_results; }
-    int selectedIndex() const { return m_selectedIndex; }
+    const std::vector<DishPojo> &results() const { return m_view->results(); }
+    int selectedIndex() const { return m_view->selected(); }
     bool hasBestSelling() const { return m_hasBestSelling; }
     QLineEdit *field() const { return m_field; }
     QListView *view() const { return m_view; }
     // The best-selling grid while shown, else null.
     MenuCuisineDish *bestSellingGrid() const { return m_best; }
     // Searches run (queries of the item table).
-    int queries() const { return m_queries; }
+    int queries() const { return m_view->searches(); }
 
     static void registerRoute();
 
@@ -70,20 +67,13 @@ private:
 
     QString m_screen;
     QString m_action;
-    std::vector<DishPojo> m_results;
-    std::unique_ptr<ItemPunchHelper> m_punchHelper;
     bool m_hasBestSelling = false;
-    int m_selectedIndex = 0;
-    int m_queries = 0;
     QString m_lastText;
     bool m_focusedOnce = false;
 
     QLineEdit *m_field = nullptr;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_emptyBody = nullptr;
-    QListView *m_view = nullptr;
-    DishListModel *m_model = nullptr;
-    MenuDishDelegate *m_delegate = nullptr;
+    DishSearchList *m_view = nullptr;
     QPointer<MenuCuisineDish> m_best;
-    QVariantAnimation *m_scrollAnim = nullptr;
 };

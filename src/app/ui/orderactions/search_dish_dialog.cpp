@@ -1,33 +1,25 @@
 #include "ui/orderactions/search_dish_dialog.h"
 
 #include "database/db_cuisine.h"
-#include "database/db_dishes.h"
 #include "database/key_const.h"
-#include "flows/billing_dialogs.h"
-#include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/item_grid_model.h"
 #include "ui/menu_cuisine_dish.h"
 
 #include <QApplication>
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
 SearchDishDialog::SearchDishDialog(QString orderAction, QWidget *parent)
-    : QFrame(parent), m_action(std::move(orderAction)), m_punch(std::make_unique<ItemPunchHelper>())
+    : QFrame(parent), m_action(std::move(orderAction))
 {
     setObjectName(QStringLiteral("SearchDishDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -53,11 +45,7 @@ SearchDishDialog::SearchDishDialog(QString orderAction, QWidget *parent)
     root->addLayout(title);
 
     auto *searchRow = new QHBoxLayout;
-    m_field = new QLineEdit(this);
-    m_field->setObjectName(QStringLiteral("searchField"));
-    m_field->setPlaceholderText(trevko::tr(QStringLiteral("txt_search")));
-    m_field->setFont(trevko::font(16));
-    m_field->setMinimumHeight(38);
+    m_field = DishSearchList::makeField(this);
     m_field->addAction(trevko::icon(QStringLiteral("search"), 20, trevko::grayColor()), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_field, 1);
     m_clear = new QToolButton(this);
@@ -77,39 +65,21 @@ SearchDishDialog::SearchDishDialog(QString orderAction, QWidget *parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     ev->addWidget(m_empty);
-    m_model = new DishListModel(this);
-    m_view = new QListView(body);
-    m_view->setObjectName(QStringLiteral("searchResults"));
-    m_view->setModel(m_model);
-    m_view->setUniformItemSizes(true);
-    m_view->setSelectionMode(QAbstractItemView::NoSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setFocusPolicy(Qt::NoFocus);
-    m_delegate = new MenuDishDelegate(QStringLiteral("list"), this);
-    m_delegate->setCellSize(QSize(100, kRowHeight));
-    m_delegate->setHighlightRow(0);
-    m_delegate->setDark(trevko::theme().dark);
-    m_view->setItemDelegate(m_delegate);
-    m_view->viewport()->installEventFilter(this);
+    m_view = new DishSearchList(this, QStringLiteral("item search"), body);
+    m_view->setPunchOptions([this] {
+        ItemPunchOptions opts;
+        opts.isSearch = false;
+        QPointer<SearchDishDialog> self(this);
+        opts.searchCtrl = [self] {
+            if (self) self->afterPunch();
+        };
+        return opts;
+    });
     m_stack->addWidget(m_emptyBox);
     m_stack->addWidget(m_view);
     root->addWidget(body, 1);
 
-    m_scroll = new QVariantAnimation(this);
-    m_scroll->setDuration(150);
-    m_scroll->setEasingCurve(QEasingCurve::OutCubic);
     QPointer<SearchDishDialog> self(this);
-    connect(m_scroll, &QVariantAnimation::valueChanged, this, [self](const QVariant &v) {
-        if (self) self->m_view->verticalScrollBar()->setValue(v.toInt());
-    });
-    connect(m_view, &QListView::clicked, this, [self](const QModelIndex &i) {
-        if (self) self->tapRow(i.row());
-    });
-    new TileLongPress(m_view, [self](int row) {
-        if (self) self->longPressRow(row);
-    });
     connect(m_field, &QLineEdit::textChanged, this, [self] {
         if (self) self->filterDish();
     });
@@ -136,21 +106,7 @@ void SearchDishDialog::getData()
 
 void SearchDishDialog::filterDish()
 {
-    m_results.clear();
-    m_selected = 0;
-    const QString text = m_field->text();
-    if (text.size() >= 2) {
-        ++m_searches;
-        try {
-            m_results = DBDishes::filterItems(this, text, m_action.isEmpty() ? std::nullopt : std::optional<QString>(m_action));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "item search failed:" << e.what();
-        }
-    }
-    m_model->setDishes(m_results, this);
-    m_delegate->setHighlightRow(0);
-    m_scroll->stop();
-    m_view->verticalScrollBar()->setValue(0);
+    m_view->search(m_field->text(), m_action);
     showBody();
 }
 
@@ -164,7 +120,7 @@ QString SearchDishDialog::emptyText() const
 void SearchDishDialog::showBody()
 {
     m_clear->setVisible(!m_field->text().isEmpty());
-    if (!m_results.empty()) {
+    if (!results().empty()) {
         m_stack->setCurrentWidget(m_view);
         return;
     }
@@ -201,12 +157,7 @@ void SearchDishDialog::showEvent(QShowEvent *e)
 {
     QFrame::showEvent(e);
     fit();
-    if (m_focused) return;
-    m_focused = true;
-    QPointer<SearchDishDialog> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible()) self->m_field->setFocus();
-    });
+    DishSearchList::focusAfterFirstShow(this, m_field, m_focused);
 }
 
 bool SearchDishDialog::onTop() const
@@ -218,83 +169,20 @@ bool SearchDishDialog::onTop() const
 
 bool SearchDishDialog::handleKey(QKeyEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !isVisible() || m_results.empty() || !onTop()) return false;
-    const int last = int(m_results.size()) - 1;
-    switch (event->key()) {
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-        m_selected = std::clamp(m_selected + (event->key() == Qt::Key_Down ? 1 : -1), 0, last);
-        m_delegate->setHighlightRow(m_selected);
-        m_view->viewport()->update();
-        scrollToSelected();
-        return true;
-    case Qt::Key_Return:
-        if (event->modifiers() & Qt::KeypadModifier) return false;
-        // A wedge scan typed into the field ends with this Enter.
-        BarcodeKeyboardListener::claimKey(event);
-        punchSelected();
-        return true;
-    default: return false;
-    }
+    if (event->type() != QEvent::KeyPress || !isVisible() || results().empty() || !onTop()) return false;
+    return m_view->takeKey(event);
 }
 
 bool SearchDishDialog::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == m_view->viewport() && e->type() == QEvent::Resize) {
-        m_delegate->setCellSize(QSize(std::max(1, m_view->viewport()->width()), kRowHeight));
-        QTimer::singleShot(0, m_view, [v = QPointer<QListView>(m_view)] {
-            if (v) v->doItemsLayout();
-        });
-    }
-    // The application-wide filter sees a key once per object it passes:
-    // take it at its first receiver.
-    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
-        if (w == QApplication::focusWidget() || (!QApplication::focusWidget() && w->isWindow()))
-            if (handleKey(static_cast<QKeyEvent *>(e))) return true;
-    }
+    if (QKeyEvent *key = DishSearchList::keyAtFirstReceiver(watched, e); key && handleKey(key)) return true;
     return QFrame::eventFilter(watched, e);
 }
 
-void SearchDishDialog::scrollToSelected()
-{
-    QScrollBar *bar = m_view->verticalScrollBar();
-    const int top = m_selected * kRowHeight;
-    const int viewH = m_view->viewport()->height();
-    const int start = m_scroll->state() == QAbstractAnimation::Running ? m_scroll->endValue().toInt() : bar->value();
-    int target = -1;
-    if (top < start)
-        target = top;
-    else if (top + kRowHeight > start + viewH)
-        target = top + kRowHeight - viewH;
-    if (target < 0) return;
-    m_scroll->stop();
-    m_scroll->setStartValue(bar->value());
-    m_scroll->setEndValue(target);
-    m_scroll->start();
-}
-
-QCoro::Task<void> SearchDishDialog::punchSelected()
-{
-    if (m_selected < 0 || m_selected >= int(m_results.size())) co_return;
-    const DishPojo item = m_results[size_t(m_selected)];
-    ItemPunchOptions opts;
-    opts.isSearch = false;
-    QPointer<SearchDishDialog> self(this);
-    opts.searchCtrl = [self] {
-        if (self) self->afterPunch();
-    };
-    co_await m_punch->dishClick(item, this, opts);
-}
-
-QCoro::Task<void> SearchDishDialog::tapRow(int row)
-{
-    if (row < 0 || row >= int(m_results.size())) co_return;
-    m_selected = row;
-    m_delegate->setHighlightRow(row);
-    m_view->viewport()->update();
-    co_await punchSelected();
-}
+void SearchDishDialog::scrollToSelected() { m_view->scrollToSelected(); }
+QCoro::Task<void> SearchDishDialog::punchSelected() { return m_view->punchSelected(); }
+QCoro::Task<void> SearchDishDialog::tapRow(int row) { return m_view->tapRow(row); }
+QCoro::Task<void> SearchDishDialog::longPressRow(int row) { return m_view->longPressRow(row); }
 
 void SearchDishDialog::afterPunch()
 {
@@ -310,15 +198,6 @@ void SearchDishDialog::afterPunch()
         DialogHost *host = DialogHost::of(self);
         if (host && !host->isClosed()) host->closeWith(std::nullopt);
     });
-}
-
-QCoro::Task<void> SearchDishDialog::longPressRow(int row)
-{
-    if (row < 0 || row >= int(m_results.size())) co_return;
-    QVariantMap args;
-    args.insert(QStringLiteral("item"), QVariant::fromValue(m_results[size_t(row)]));
-    const DialogResult r = co_await billingdlg::open(this, QStringLiteral("ShowStockDialog"), args);
-    (void)r;
 }
 
 QCoro::Task<void> SearchDishDialog::open(QWidget *ctx, QString orderAction)

@@ -6,8 +6,8 @@
 // the dialog clears itself for the next search, or closes when the switch
 // close_search_on_select is on. It answers nothing: its effect is the cart.
 
-#include "flows/item_punch_helper.h"
 #include "model/dish_pojo.h"
+#include "ui/dish_search_list.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -16,9 +16,7 @@
 #include <memory>
 #include <vector>
 
-class DishListModel;
 class MenuCuisineDish;
-class MenuDishDelegate;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -33,16 +31,16 @@ public:
     explicit SearchDishDialog(QString orderAction, QWidget *parent = nullptr);
     ~SearchDishDialog() override;
 
-    static constexpr int kRowHeight = 72;
+    static constexpr int kRowHeight = DishSearchList::kRowHeight;
 
-    const std::vector<DishPojo> &results() const { return m_results; }
-    int selectedRow() const { return m_selected; }
+    const std::vector<DishPojo> &results() const { return m_view->results(); }
+    int selectedRow() const { return m_view->selected(); }
     bool bestSellingShown() const;
     // The fixed text shown in place of results ("" while results or the grid show).
     QString emptyText() const;
     QLineEdit *field() const { return m_field; }
     QListView *view() const { return m_view; }
-    int searches() const { return m_searches; }
+    int searches() const { return m_view->searches(); }
 
     void filterDish();
     void clearSearch();
@@ -66,10 +64,6 @@ private:
     QCoro::Task<void> longPressRow(int row);
 
     QString m_action;
-    std::vector<DishPojo> m_results;
-    std::unique_ptr<ItemPunchHelper> m_punch;
-    int m_selected = 0;
-    int m_searches = 0;
     bool m_bestSelling = false;
     bool m_closeOnSelect = false;
     QLineEdit *m_field = nullptr;
@@ -78,10 +72,7 @@ private:
     QLabel *m_empty = nullptr;
     QWidget *m_emptyBox = nullptr;
     QWidget *m_body = nullptr;
-    QListView *m_view = nullptr;
-    DishListModel *m_model = nullptr;
-    MenuDishDelegate *m_delegate = nullptr;
+    DishSearchList *m_view = nullptr;
     QPointer<MenuCuisineDish> m_best;
-    QVariantAnimation *m_scroll = nullptr;
     bool m_focused = false;
 };
