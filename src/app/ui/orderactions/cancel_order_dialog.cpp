@@ -93,6 +93,23 @@ bool CancelDialogBase::typedReasonValid()
     return !m_typed->validate();
 }
 
+void CancelDialogBase::setDialogName(const QString &name)
+{
+    setObjectName(name);
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
+                      .arg(name, trevko::css(trevko::theme().surface)));
+}
+
+void CancelDialogBase::buildTopAndReasonSections()
+{
+    auto *top = new QWidget(this);
+    m_top = new QVBoxLayout(top);
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->setSpacing(12);
+    column()->addWidget(top);
+    buildReasonSection(column());
+}
+
 void CancelDialogBase::buildReasonSection(QVBoxLayout *into)
 {
     QPointer<CancelDialogBase> self(this);
@@ -154,21 +171,14 @@ void CancelDialogBase::fitToWindow(const QWidget *window)
 CancelOrderDialog::CancelOrderDialog(orderdialogs::CancelOrderArgs args, QWidget *parent)
     : CancelDialogBase(ordercancel::Dialog::Order, args.order, args.orderId, parent), m_args(std::move(args))
 {
-    setObjectName(QStringLiteral("CancelOrderDialog"));
-    setStyleSheet(QStringLiteral("#CancelOrderDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    setDialogName(QStringLiteral("CancelOrderDialog"));
     if (m_args.isUpdate)
         column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("update_order")),
                                                     QStringLiteral("edit_note"), {.color = trevko::baseColor()}));
     else
         column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("cancel_order")),
                                                     QStringLiteral("cancel"), {.color = trevko::darkRed()}));
-    auto *top = new QWidget(this);
-    m_top = new QVBoxLayout(top);
-    m_top->setContentsMargins(0, 0, 0, 0);
-    m_top->setSpacing(12);
-    column()->addWidget(top);
-    buildReasonSection(column());
+    buildTopAndReasonSections();
     QPointer<CancelOrderDialog> self(this);
     auto *submitBtn = new TrevkoButton(orderui::tr(QStringLiteral("btn_submit")), [self] {
         if (self) self->submit();
@@ -315,17 +325,10 @@ QCoro::Task<std::optional<orderdialogs::CancelOrderAnswer>> CancelOrderDialog::o
 CancelDeliveryOrderDialog::CancelDeliveryOrderDialog(orderdialogs::CancelDeliveryArgs args, QWidget *parent)
     : CancelDialogBase(ordercancel::Dialog::Delivery, args.order, args.orderId, parent), m_args(std::move(args))
 {
-    setObjectName(QStringLiteral("CancelDeliveryOrderDialog"));
-    setStyleSheet(QStringLiteral("#CancelDeliveryOrderDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    setDialogName(QStringLiteral("CancelDeliveryOrderDialog"));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("cancel_order")),
                                                 QStringLiteral("cancel"), {.color = trevko::darkRed()}));
-    auto *top = new QWidget(this);
-    m_top = new QVBoxLayout(top);
-    m_top->setContentsMargins(0, 0, 0, 0);
-    m_top->setSpacing(12);
-    column()->addWidget(top);
-    buildReasonSection(column());
+    buildTopAndReasonSections();
     auto *oos = new QWidget(this);
     m_outOfStock = new QVBoxLayout(oos);
     m_outOfStock->setContentsMargins(0, 0, 0, 0);

@@ -46,6 +46,10 @@ public:
 
 protected:
     CancelDialogBase(ordercancel::Dialog kind, Order_DetailPojo order, QString orderId, QWidget *parent);
+    // Names the dialog and gives it the surface's rounded background.
+    void setDialogName(const QString &name);
+    // The order's section (m_top, redrawn by redraw()), then the reason's.
+    void buildTopAndReasonSections();
     void buildReasonSection(QVBoxLayout *into);
     QWidget *payModeUI();
     virtual void redraw() = 0;
@@ -64,6 +68,7 @@ protected:
     TextController *m_reasonCtrl;
     TrevkoDropDown *m_reasonField = nullptr;
     TrevkoTextField *m_typed = nullptr;
+    QVBoxLayout *m_top = nullptr;
 
 protected:
     void fitToWindow(const QWidget *window) override;
@@ -90,7 +95,6 @@ private:
     orderdialogs::CancelOrderArgs m_args;
     std::optional<QString> m_inv;
     bool m_truckInv = false;
-    QVBoxLayout *m_top = nullptr;
 };
 
 class CancelDeliveryOrderDialog : public CancelDialogBase {
@@ -115,6 +119,5 @@ private:
     orderdialogs::CancelDeliveryArgs m_args;
     bool m_stock = false;
     std::vector<OrderDetailPojo> m_marked;
-    QVBoxLayout *m_top = nullptr;
     QVBoxLayout *m_outOfStock = nullptr;
 };

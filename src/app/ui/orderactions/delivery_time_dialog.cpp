@@ -64,6 +64,28 @@ QWidget *tmRow(const QString &label, int value, int chosen, bool tint, std::func
     return frame;
 }
 
+// The column of the time rows, added to the dialog's.
+QVBoxLayout *addRowsColumn(AlertFrame *dialog)
+{
+    auto *rows = new QWidget(dialog);
+    auto *col = new QVBoxLayout(rows);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    dialog->column()->addWidget(rows);
+    return col;
+}
+
+// The preset rows and "custom", the chosen one marked (tinted with tint); a
+// tap chooses the row's minutes.
+void fillRows(QVBoxLayout *rows, int chosen, bool tint, const std::function<void(int)> &choose)
+{
+    orderui::clear(rows);
+    for (const auto &[label, value] : timerows::rows()) {
+        const int v = value;
+        rows->addWidget(tmRow(label, v, chosen, tint, [choose, v] { choose(v); }));
+    }
+}
+
 } // namespace
 
 // --- DeliveryTimeDialog ---------------------------------------------------------------
@@ -82,11 +104,7 @@ DeliveryTimeDialog::DeliveryTimeDialog(std::optional<QString> orderId, std::opti
                                   .arg(trevko::css(trevko::withOpacity(trevko::baseColor(), 0.08))));
     column()->addWidget(m_expected);
     column()->addWidget(orderui::heading(orderui::tr(QStringLiteral("delivery_in"))));
-    auto *rows = new QWidget(this);
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(2);
-    column()->addWidget(rows);
+    m_rows = addRowsColumn(this);
 
     TextFieldOpts opts;
     opts.ctrl = m_customText;
@@ -119,11 +137,7 @@ QString DeliveryTimeDialog::expectedText() const
 
 void DeliveryTimeDialog::redraw()
 {
-    orderui::clear(m_rows);
-    for (const auto &[label, value] : timerows::rows()) {
-        const int v = value;
-        m_rows->addWidget(tmRow(label, v, m_chosen, true, [this, v] { chooseRow(v); }));
-    }
+    fillRows(m_rows, m_chosen, true, [this](int v) { chooseRow(v); });
     m_customField->setVisible(m_chosen == 0);
     m_expected->setText(expectedText());
 }
@@ -165,9 +179,7 @@ QCoro::Task<std::optional<QString>> DeliveryTimeDialog::open(QWidget *ctx, std::
                                                              std::optional<QString> title)
 {
     auto *d = new DeliveryTimeDialog(std::move(orderId), std::move(title));
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, d);
-    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
-    co_return r->toString();
+    return orderui::openForText(ctx, d);
 }
 
 // --- PreparationTimeDialog -------------------------------------------------------------
@@ -179,11 +191,7 @@ PreparationTimeDialog::PreparationTimeDialog(QWidget *parent) : AlertFrame(paren
                       .arg(trevko::css(trevko::theme().surface)));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("choose_preparation_time")),
                                                 QStringLiteral("timer")));
-    auto *rows = new QWidget(this);
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(2);
-    column()->addWidget(rows);
+    m_rows = addRowsColumn(this);
     TextFieldOpts opts;
     opts.textInputType = KeyboardKind::Number; // digits only: anything else typed is dropped
     opts.validatorFun = [](const QString &t) -> std::optional<QString> {
@@ -200,11 +208,7 @@ PreparationTimeDialog::PreparationTimeDialog(QWidget *parent) : AlertFrame(paren
 
 void PreparationTimeDialog::redraw()
 {
-    orderui::clear(m_rows);
-    for (const auto &[label, value] : timerows::rows()) {
-        const int v = value;
-        m_rows->addWidget(tmRow(label, v, m_chosen, false, [this, v] { chooseRow(v); }));
-    }
+    fillRows(m_rows, m_chosen, false, [this](int v) { chooseRow(v); });
     m_field->setVisible(m_chosen == 0);
 }
 
@@ -226,7 +230,5 @@ void PreparationTimeDialog::submit()
 
 QCoro::Task<std::optional<QString>> PreparationTimeDialog::open(QWidget *ctx)
 {
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new PreparationTimeDialog);
-    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
-    co_return r->toString();
+    return orderui::openForText(ctx, new PreparationTimeDialog);
 }

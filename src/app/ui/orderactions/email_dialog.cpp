@@ -82,9 +82,7 @@ void EmailDialog::submit()
 
 QCoro::Task<std::optional<QString>> EmailDialog::open(QWidget *ctx, QString email)
 {
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new EmailDialog(email));
-    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
-    co_return r->toString();
+    return orderui::openForText(ctx, new EmailDialog(email));
 }
 
 // --- PhoneDialog --------------------------------------------------------------------
@@ -130,7 +128,5 @@ void PhoneDialog::submit()
 
 QCoro::Task<std::optional<QString>> PhoneDialog::open(QWidget *ctx, std::optional<QString> title)
 {
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new PhoneDialog(std::move(title)));
-    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
-    co_return r->toString();
+    return orderui::openForText(ctx, new PhoneDialog(std::move(title)));
 }

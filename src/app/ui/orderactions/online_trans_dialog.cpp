@@ -308,7 +308,5 @@ QCoro::Task<std::optional<QString>> OnlineTransDialog::open(QWidget *ctx, Args a
 {
     auto *d = new OnlineTransDialog(std::move(args));
     // A tap beside the page closes it with nothing (and sends no cancel).
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, d, true);
-    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
-    co_return r->toString();
+    return orderui::openForText(ctx, d);
 }

@@ -174,4 +174,11 @@ void fitScrolling(QWidget *areaWidget, int maxHeight)
     });
 }
 
+QCoro::Task<std::optional<QString>> openForText(QWidget *ctx, QWidget *dialog)
+{
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, dialog);
+    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
+    co_return r->toString();
+}
+
 } // namespace orderui

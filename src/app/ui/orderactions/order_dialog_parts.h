@@ -63,6 +63,9 @@ bool successOne(const nlohmann::ordered_json &reply);
 // a manager's card); true on a match, false when the check was left.
 QCoro::Task<bool> staffPin(QWidget *ctx, std::optional<QString> title, QString pinKey, bool dismissible);
 
+// Opens dialog as an alert over ctx; its answer when that is a text.
+QCoro::Task<std::optional<QString>> openForText(QWidget *ctx, QWidget *dialog);
+
 // A column that scrolls when it is higher than the space it gets.
 QWidget *scrolling(QWidget *content, int maxHeight = 0);
 // Lets a column made by scrolling() show its content without scrolling, up

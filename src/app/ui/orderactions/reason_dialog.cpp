@@ -60,7 +60,5 @@ void ReasonDialog::fitToWindow(const QWidget *window)
 
 QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *ctx, QStringList reasons)
 {
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, new ReasonDialog(std::move(reasons)));
-    if (!r || r->metaType() != QMetaType::fromType<QString>()) co_return std::nullopt;
-    co_return r->toString();
+    return orderui::openForText(ctx, new ReasonDialog(std::move(reasons)));
 }
