@@ -146,28 +146,33 @@ std::optional<QString> emailError(const QString &text)
     return QStringLiteral("invalid_email");
 }
 
-QString modeIcon(const std::optional<QString> &name)
+QString modeIcon(const std::optional<QString> &name, bool ledgerModes)
 {
     const QString n = name.value_or(QString()).toLower();
     struct Row {
         const char *words[5];
         const char *icon;
+        bool ledger; // a credit note or RNPL row
     };
     static const Row rows[] = {
-        {{"cash"}, "payments"},
-        {{"credit", "debit", "card"}, "credit_card"},
-        {{"upi", "gpay", "phonepe", "paytm", "bhim"}, "smartphone"},
-        {{"online", "net banking", "netbank"}, "language"},
-        {{"wallet"}, "account_balance_wallet"},
-        {{"bank", "neft", "rtgs", "transfer"}, "account_balance"},
-        {{"cheque", "check"}, "receipt_long"},
-        {{"voucher", "coupon", "gift"}, "confirmation_number"},
-        {{"foc", "complimentary"}, "volunteer_activism"},
-        {{"split"}, "call_split"},
+        {{"cash"}, "payments", false},
+        {{"credit note"}, "book", true},
+        {{"credit", "debit", "card"}, "credit_card", false},
+        {{"upi", "gpay", "phonepe", "paytm", "bhim"}, "smartphone", false},
+        {{"online", "net banking", "netbank"}, "language", false},
+        {{"wallet"}, "account_balance_wallet", false},
+        {{"bank", "neft", "rtgs", "transfer"}, "account_balance", false},
+        {{"cheque", "check"}, "receipt_long", false},
+        {{"voucher", "coupon", "gift"}, "confirmation_number", false},
+        {{"foc", "complimentary"}, "volunteer_activism", false},
+        {{"split"}, "call_split", false},
+        {{"rnpl"}, "book", true},
     };
-    for (const Row &r : rows)
+    for (const Row &r : rows) {
+        if (r.ledger && !ledgerModes) continue;
         for (const char *w : r.words)
             if (w && n.contains(QLatin1String(w))) return QString::fromLatin1(r.icon);
+    }
     return QStringLiteral("payment");
 }
 

@@ -67,8 +67,9 @@ DishOrderPojo packageLine(const Json &row, const Json &package, const std::optio
 std::optional<QString> emailError(const QString &text);
 
 // --- payment modes ---------------------------------------------------------------------
-// The icon of a mode by its name (Material icon names).
-QString modeIcon(const std::optional<QString> &name);
+// The icon of a mode by its name (Material icon names). ledgerModes: credit
+// notes and RNPL get their own ("book"), as the payment dialog lists them.
+QString modeIcon(const std::optional<QString> &name, bool ledgerModes = false);
 // The number of card columns for a window size.
 int modeColumns(QSize window);
 

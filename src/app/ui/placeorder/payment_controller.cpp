@@ -265,24 +265,9 @@ QCoro::Task<void> PaymentController::quickSettle()
     }
     CustomerPojo customer = walkInCustomer();
     if (m.settings.quickCustDetail && a.cardMembership) customer = *a.cardMembership;
-    const QString upiId = KeyConst::retriveString(QStringLiteral("upi_id"));
-    const QString upiPm = KeyConst::retriveString(QStringLiteral("upi_pm"));
-    if (upiId.isEmpty() || upiPm.isEmpty() || upiPm != id) {
-        co_await checkPayment(customer, QString());
-        co_return;
-    }
-    if (m.settings.secondDisplay) {
-        Json members = Json::object();
-        members["upiId"] = ss(upiId);
-        members["upiPM"] = ss(upiPm);
-        members["grand_total"] = ss(payableText());
-        members["payment"] = modeMap(*m.selMode);
-        co_await sendToDisplays(QStringLiteral("payment_dialog"), members);
-        if (!*alive) co_return;
-    }
-    const std::optional<QString> r = co_await UPIQRDialog::open(context.data(), payableText());
-    if (!*alive) co_return;
-    if (r != QStringLiteral("continue")) {
+    const UpiAnswer upi = co_await askUpiQr(id);
+    if (upi == UpiAnswer::Gone) co_return;
+    if (upi == UpiAnswer::Stop) {
         if (close) close(std::nullopt);
         co_return;
     }
@@ -429,14 +414,17 @@ QCoro::Task<void> PaymentController::doneClick()
 
 QCoro::Task<void> PaymentController::checkUPI()
 {
+    const UpiAnswer upi = co_await askUpiQr(modeId(model.selMode));
+    if (upi == UpiAnswer::NotUpi || upi == UpiAnswer::Continue) co_await paymentDone();
+}
+
+QCoro::Task<PaymentController::UpiAnswer> PaymentController::askUpiQr(QString selModeId)
+{
     const std::shared_ptr<bool> alive = m_alive;
     PaymentModel &m = model;
     const QString upiId = KeyConst::retriveString(QStringLiteral("upi_id"));
     const QString upiPm = KeyConst::retriveString(QStringLiteral("upi_pm"));
-    if (upiId.isEmpty() || upiPm.isEmpty() || upiPm != modeId(m.selMode)) {
-        co_await paymentDone();
-        co_return;
-    }
+    if (upiId.isEmpty() || upiPm.isEmpty() || upiPm != selModeId) co_return UpiAnswer::NotUpi;
     if (m.settings.secondDisplay) {
         Json members = Json::object();
         members["upiId"] = ss(upiId);
@@ -444,11 +432,11 @@ QCoro::Task<void> PaymentController::checkUPI()
         members["grand_total"] = ss(payableText());
         members["payment"] = modeMap(*m.selMode);
         co_await sendToDisplays(QStringLiteral("payment_dialog"), members);
-        if (!*alive) co_return;
+        if (!*alive) co_return UpiAnswer::Gone;
     }
     const std::optional<QString> r = co_await UPIQRDialog::open(context.data(), payableText());
-    if (!*alive) co_return;
-    if (r == QStringLiteral("continue")) co_await paymentDone();
+    if (!*alive) co_return UpiAnswer::Gone;
+    co_return r == QStringLiteral("continue") ? UpiAnswer::Continue : UpiAnswer::Stop;
 }
 
 CustomerPojo PaymentController::customerFromLoyaltyMaps() const

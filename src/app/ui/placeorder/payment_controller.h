@@ -93,6 +93,10 @@ private:
     bool bingageActive() const;
     QCoro::Task<bool> deliveryChoicesMissing();
     QCoro::Task<void> sendToDisplays(QString kind, Json members);
+    // The UPI QR of the payable amount (also on the second display) when the
+    // selected mode is the one UPI is set up for.
+    enum class UpiAnswer { NotUpi, Continue, Stop, Gone };
+    QCoro::Task<UpiAnswer> askUpiQr(QString selModeId);
     // Cleared when the controller goes: running steps stop after their wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<OrderBuilder::SaleOnce> m_once = std::make_shared<OrderBuilder::SaleOnce>();

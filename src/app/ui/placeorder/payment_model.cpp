@@ -7,6 +7,7 @@
 #include "helper/offer_helper.h"
 #include "flows/sale_router.h"
 #include "provider/place_order_link.h"
+#include "rules/order_dialog_rules.h"
 
 #include <QDateTime>
 
@@ -766,24 +767,7 @@ QString firstIcon(const QString &name, const std::vector<IconRule> &rules, const
 }
 } // namespace
 
-QString PaymentModel::pmIcon(const QString &name)
-{
-    static const std::vector<IconRule> rules{
-        {{"cash"}, "payments"},
-        {{"credit note"}, "book"},
-        {{"credit", "debit", "card"}, "credit_card"},
-        {{"upi", "gpay", "phonepe", "paytm", "bhim"}, "smartphone"},
-        {{"online", "net banking", "netbank"}, "language"},
-        {{"wallet"}, "account_balance_wallet"},
-        {{"bank", "neft", "rtgs", "transfer"}, "account_balance"},
-        {{"cheque", "check"}, "receipt_long"},
-        {{"voucher", "coupon", "gift"}, "confirmation_number"},
-        {{"foc", "complimentary"}, "volunteer_activism"},
-        {{"split"}, "call_split"},
-        {{"rnpl"}, "book"},
-    };
-    return firstIcon(name, rules, "payment");
-}
+QString PaymentModel::pmIcon(const QString &name) { return orderdlg::modeIcon(name, true); }
 
 QString PaymentModel::otIcon(const QString &label)
 {
