@@ -9,7 +9,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/placeorder/combo_ui.h"
 #include "ui/placeorder/dish_detail.h"
-#include "ui/placeorder/pre_ui.h"
+#include "ui/placeorder/modifier_chooser.h"
 
 #include <QLabel>
 #include <QLineEdit>

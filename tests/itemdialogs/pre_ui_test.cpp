@@ -5,7 +5,7 @@
 #include "rules/entry_rules.h"
 #include "flows/punch_dialogs.h"
 #include "ui/common/trevko_qty.h"
-#include "ui/placeorder/pre_ui.h"
+#include "ui/placeorder/modifier_chooser.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 
 #include "database/db_unit.h"
 #include "rules/print_format.h"
-#include "ui/placeorder/update_dish_save.h"
+#include "ui/placeorder/update_dish_rules.h"
 
 using namespace updateDishSave;
 

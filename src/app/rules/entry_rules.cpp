@@ -2,6 +2,7 @@
 
 #include "helper/clock.h"
 #include "helper/offer_helper.h"
+#include "rules/entry_text.h"
 #include "rules/print_format.h"
 
 #include <algorithm>
@@ -10,20 +11,11 @@ namespace entryrules {
 
 namespace {
 
-bool blank(const OptText &t) { return !t || t->isEmpty(); }
-bool isTrue(const OptText &t) { return t.value_or(QString()) == QLatin1String("true"); }
-QString txt(const OptText &t) { return t.value_or(QString()); }
-
-double num(const QString &t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
-}
-double num(const OptText &t) { return num(txt(t)); }
-
-// "" and "." hold no number.
-bool hasNumber(const QString &t) { return !t.isEmpty() && t != QLatin1String("."); }
+using entrytext::blank;
+using entrytext::hasNumber;
+using entrytext::isTrue;
+using entrytext::num;
+using entrytext::txt;
 
 } // namespace
 

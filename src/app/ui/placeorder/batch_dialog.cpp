@@ -8,6 +8,7 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/placeorder/tap_frame.h"
 
 #include <QHBoxLayout>
@@ -53,18 +54,7 @@ QString str(const Json &rec, const char *key)
     return rec::textForm(*it);
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            for (QObject *c : w->findChildren<QObject *>()) c->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
+using entrydlg::clearLayout;
 
 } // namespace
 
@@ -72,22 +62,15 @@ Batchdialog::Batchdialog(const QString &title, const QString &offerText, Json ba
                          QWidget *parent)
     : QWidget(parent), m_rows(batches.is_array() ? std::move(batches) : Json::array())
 {
-    setObjectName(QStringLiteral("Batchdialog"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#Batchdialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    entrydlg::setSurface(this, QStringLiteral("Batchdialog"), 8);
     getData(offerText);
     if (preselect && !m_rows.empty() && m_rows[0].is_object()) m_rows[0]["sel"] = true;
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 10);
     col->addWidget(trevkoAppBar::trevkoAP(title, this, nullptr, [this] { trevkoNav::closeDialog(this); }));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_body = new QWidget(scroll);
-    auto *bodyCol = new QVBoxLayout(m_body);
-    bodyCol->setContentsMargins(10, 10, 10, 0);
+    const auto [scroll, body, bodyCol] = entrydlg::scrolledBody(this);
+    m_body = body;
     m_list = new QVBoxLayout;
     m_list->setSpacing(6);
     bodyCol->addLayout(m_list);

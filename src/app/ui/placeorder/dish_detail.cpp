@@ -17,7 +17,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/combo_ui.h"
-#include "ui/placeorder/pre_ui.h"
+#include "ui/placeorder/modifier_chooser.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/placeorder/tap_frame.h"
 
 #include <QHBoxLayout>
@@ -33,20 +34,13 @@ void clearLayout(QLayout *layout)
 ItemCmtDialog::ItemCmtDialog(std::vector<ItemCmtPojo> *comments, QWidget *parent)
     : QWidget(parent), m_comments(comments)
 {
-    setObjectName(QStringLiteral("ItemCmtDialog"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#ItemCmtDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    entrydlg::setSurface(this, QStringLiteral("ItemCmtDialog"), 8);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 10);
     col->addWidget(trevkoAppBar::trevkoAP1(trevko::tr(QStringLiteral("select_comment")), this, nullptr,
                                            [this] { trevkoNav::closeDialog(this); }));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_body = new QWidget(scroll);
-    auto *bodyCol = new QVBoxLayout(m_body);
-    bodyCol->setContentsMargins(10, 10, 10, 0);
+    const auto [scroll, body, bodyCol] = entrydlg::scrolledBody(this);
+    m_body = body;
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(4);
     bodyCol->addLayout(m_rows);

@@ -11,6 +11,7 @@
 #include "helper/clock.h"
 #include "helper/dimen_helper.h"
 #include "rules/entry_rules.h"
+#include "rules/entry_text.h"
 #include "database/key_const.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
@@ -29,6 +30,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/note_dialog.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/common/flow_layout.h"
 
 #include <QHBoxLayout>
@@ -44,26 +46,16 @@
 
 namespace {
 
-QString val(const OptText &t) { return t.value_or(QString()); }
-bool isTrue(const OptText &t) { return val(t) == QLatin1String("true"); }
-double num(const QString &t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-bool hasNumber(const QString &t) { return !t.isEmpty() && t != QLatin1String("."); }
+QString val(const OptText &t) { return entrytext::txt(t); }
+using entrytext::hasNumber;
+using entrytext::isTrue;
+// An infinite reading counts as no number.
+double num(const QString &t) { return entrytext::finiteNum(t); }
 
-QString currencyText()
-{
-    if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->currency;
-    return KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');
-}
-bool showPriceWt()
-{
-    if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->showPriceWt == QLatin1String("true");
-    return KeyConst::retriveString(QStringLiteral("show_pricewt")) == QLatin1String("true");
-}
+using entrydlg::clearLayout;
+using entrydlg::currencyText;
+using entrydlg::showPriceWt;
+
 bool lowStockPunch()
 {
     if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->lowStockPunch;
@@ -73,22 +65,6 @@ std::optional<QString> orderType()
 {
     if (const PlaceOrderLink *s = PlaceOrderLink::placeOrderGlobalKey()) return s->orderType;
     return std::nullopt;
-}
-
-void clearLayout(QLayout *lay)
-{
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            // Look-ups find only the redrawn controls.
-            w->setObjectName(QString());
-            for (QObject *c : w->findChildren<QObject *>()) c->setObjectName(QString());
-            w->deleteLater();
-        } else if (QLayout *l = it->layout()) {
-            clearLayout(l);
-        }
-        delete it;
-    }
 }
 
 // A whole number read from a text ("" and fractions read as they round down).

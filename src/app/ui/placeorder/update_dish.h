@@ -9,7 +9,7 @@
 //   trevkoAlert::openAlertDialog(ctx, new UpdateDish(line, index, isOffer));
 
 #include "model/dish_order_pojo.h"
-#include "ui/placeorder/update_dish_save.h"
+#include "ui/placeorder/update_dish_rules.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -7,6 +7,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/placeorder/tap_frame.h"
 
 #include <QGridLayout>
@@ -24,24 +25,7 @@ namespace {
 
 QString val(const OptText &t) { return t.value_or(QString()); }
 
-QString currency()
-{
-    PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p ? p->currency : QString();
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            for (QObject *c : w->findChildren<QObject *>()) c->setObjectName(QString());
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
+using entrydlg::clearLayout;
 
 // Distinct non-empty values, in plain character-code order.
 QStringList sortedDistinct(const std::vector<DishPojo> &children, OptText DishPojo::*field)
@@ -68,10 +52,7 @@ QLabel *label(const QString &text, QFont font, const QColor &color, QWidget *par
 VariantPickerDialog::VariantPickerDialog(DishPojo item, std::function<void(const DishPojo &)> onPick, QWidget *parent)
     : QWidget(parent), m_item(std::move(item)), m_onPick(std::move(onPick))
 {
-    setObjectName(QStringLiteral("VariantPickerDialog"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#VariantPickerDialog { background: %1; border-radius: 10px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    entrydlg::setSurface(this, QStringLiteral("VariantPickerDialog"), 10);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(14, 10, 14, 14);
     auto *title = new QHBoxLayout;
@@ -210,7 +191,7 @@ QWidget *VariantPickerDialog::_listView()
         second->setTextFormat(Qt::RichText);
         const QColor stockColor = out ? trevko::redColor() : trevko::greenColor();
         second->setText(QStringLiteral("%1  \u00B7  <span style=\"color:%2\">%3</span>")
-                            .arg((currency() + val(c.price)).toHtmlEscaped(), trevko::css(stockColor),
+                            .arg((entrydlg::screenCurrency() + val(c.price)).toHtmlEscaped(), trevko::css(stockColor),
                                  stockLabel(c).toHtmlEscaped()));
         second->setFont(trevko::font(11));
         second->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
@@ -254,7 +235,7 @@ QWidget *VariantPickerDialog::_cell(const DishPojo *child, const QString &name, 
         lines->addWidget(dash, 0, Qt::AlignCenter);
         return cell;
     }
-    auto *price = label(currency() + val(child->price), trevko::font(13, QFont::Bold),
+    auto *price = label(entrydlg::screenCurrency() + val(child->price), trevko::font(13, QFont::Bold),
                         out ? trevko::mediumGrey() : trevko::theme().onSurface, cell);
     price->setObjectName(QStringLiteral("title"));
     lines->addWidget(price, 0, Qt::AlignCenter);

@@ -5,6 +5,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "rules/entry_rules.h"
+#include "rules/entry_text.h"
 #include "database/key_const.h"
 #include "rules/print_format.h"
 #include "flows/punch_dialogs.h"
@@ -18,6 +19,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/dialog_key_handler.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/placeorder/numpad_dialog.h"
 
 #include <QGridLayout>
@@ -35,25 +37,12 @@
 
 namespace {
 
-QString val(const OptText &t) { return t.value_or(QString()); }
-bool isTrue(const OptText &t) { return val(t) == QLatin1String("true"); }
-double num(const QString &t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
-}
+QString val(const OptText &t) { return entrytext::txt(t); }
+using entrytext::isTrue;
+using entrytext::num;
 
-QString currencyText()
-{
-    if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->currency;
-    return KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');
-}
-bool showPriceWt()
-{
-    if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->showPriceWt == QLatin1String("true");
-    return KeyConst::retriveString(QStringLiteral("show_pricewt")) == QLatin1String("true");
-}
+using entrydlg::currencyText;
+using entrydlg::showPriceWt;
 
 std::optional<double> usedUnitOf(const UnitPojo &u)
 {

@@ -1,4 +1,4 @@
-#include "ui/placeorder/pre_ui.h"
+#include "ui/placeorder/modifier_chooser.h"
 
 #include "helper/clock.h"
 #include "rules/print_format.h"
@@ -7,6 +7,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/placeorder/tap_frame.h"
 
 #include <QHBoxLayout>
@@ -26,29 +27,7 @@ double num(const OptText &t)
     return ok ? v : 0.0;
 }
 
-QString currency()
-{
-    PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p ? p->currency : QString();
-}
-
-// Removes a layout's widgets; they go on the next event-loop turn (a tap
-// handler of one of them may still be running) and lose their names now so
-// that look-ups find only the new ones.
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setObjectName(QString());
-            for (QObject *c : w->findChildren<QObject *>()) c->setObjectName(QString());
-            w->deleteLater();
-        } else if (QLayout *l = it->layout()) {
-            clearLayout(l);
-        }
-        delete it;
-    }
-}
+using entrydlg::clearLayout;
 
 QWidget *headingBar(QWidget *parent)
 {
@@ -117,7 +96,7 @@ QString PreUI::chipLabel(const Pre &pre) const
 {
     QString label = val(pre.prenm);
     if (num(pre.preprice) != 0)
-        label += QLatin1Char(' ') + currency() + PrintFormat(const_cast<PreUI *>(this)).setFormat(val(pre.preprice));
+        label += QLatin1Char(' ') + entrydlg::screenCurrency() + PrintFormat(const_cast<PreUI *>(this)).setFormat(val(pre.preprice));
     return label;
 }
 
@@ -243,7 +222,7 @@ QWidget *PreUI::row(const ModifierCat &cat, Pre &pre)
                             .arg(trevko::css(trevko::theme().onSurface)));
     texts->addWidget(name);
     if (num(pre.preprice) != 0) {
-        auto *price = new QLabel(currency() + PrintFormat(this).setFormat(val(pre.preprice)), r);
+        auto *price = new QLabel(entrydlg::screenCurrency() + PrintFormat(this).setFormat(val(pre.preprice)), r);
         price->setObjectName(QStringLiteral("price"));
         price->setFont(trevko::font(12, QFont::Bold));
         price->setStyleSheet(

@@ -1,8 +1,9 @@
-#include "ui/placeorder/update_dish_save.h"
+#include "ui/placeorder/update_dish_rules.h"
 
 #include "database/db_unit.h"
 #include "helper/app_const.h"
 #include "rules/entry_rules.h"
+#include "rules/entry_text.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"
 #include "provider/place_order_link.h"
@@ -14,20 +15,14 @@ namespace updateDishSave {
 
 namespace {
 
-bool blank(const OptText &t) { return !t || t->isEmpty(); }
-bool isTrue(const OptText &t) { return t.value_or(QString()) == QLatin1String("true"); }
-QString txt(const OptText &t) { return t.value_or(QString()); }
+using entrytext::blank;
+using entrytext::hasNumber;
+using entrytext::isTrue;
+using entrytext::txt;
 
-double num(const QString &t)
-{
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
+// An infinite reading counts as no number.
+double num(const QString &t) { return entrytext::finiteNum(t); }
 double num(const OptText &t) { return num(txt(t)); }
-
-// "" and "." hold no number.
-bool hasNumber(const QString &t) { return !t.isEmpty() && t != QLatin1String("."); }
 
 // The quantity read as a whole number (a fraction is cut off).
 int64_t wholeQty(const QString &qty) { return int64_t(std::trunc(num(qty))); }
