@@ -7,6 +7,7 @@
 #include "model/login_records.h"
 #include "rules/local_orders.h"
 #include "screens/login/outlet_login.h"
+#include "screens/orders/delivery_widgets.h"
 #include "screens/orders/local_order_screen.h"
 #include "screens/orders/order_widgets.h"
 #include "ui/common/dialog_helper.h"
@@ -73,11 +74,7 @@ void DeviceOrderScreen::redraw()
     // The list keeps its rows and place while only the bar changes.
     const bool keepList = m_list && m_tab == QLatin1String("takeaway");
     if (keepList) m_list->setParent(nullptr);
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
+    deliveryui::retire(m_content);
     auto *content = new QWidget(this);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
@@ -177,17 +174,9 @@ QCoro::Task<void> DeviceOrderScreen::deleteClick()
     const DialogResult pass = co_await trevkoAlert::openAlertDialog(this, login, true);
     if (!self || !pass || !pass->toBool()) co_return;
 
-    bool yes = false;
-    auto onYes = [&yes] {
-        yes = true;
-        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
-    };
-    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
     const QString title = tx("delete_alert");
-    const QString message = tx("delete_order_alert_msg");
-    const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, this);
-    if (!self) co_return;
-    if (!(yes || (r && r->toString() == QLatin1String("yes")))) co_return;
+    const bool yes = co_await orderWidgets::askYesNo(title, tx("delete_order_alert_msg"), this);
+    if (!self || !yes) co_return;
 
     const localOrders::ClearResult cleared = localOrders::deleteUploaded();
     getData();

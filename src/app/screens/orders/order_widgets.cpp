@@ -209,4 +209,17 @@ QWidget *failedReplyBody(const QString &code, std::function<void()> retry, const
     return nullptr;
 }
 
+QCoro::Task<bool> askYesNo(QString title, QString message, QWidget *over)
+{
+    bool yes = false;
+    // Named first: a capturing lambda inside the awaited call is destroyed twice.
+    auto onYes = [&yes] {
+        yes = true;
+        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
+    };
+    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
+    const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, over);
+    co_return yes || (r && r->toString() == QLatin1String("yes"));
+}
+
 } // namespace orderWidgets

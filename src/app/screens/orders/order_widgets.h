@@ -10,8 +10,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+#include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <vector>
 
 class QFrame;
@@ -65,5 +66,8 @@ QWidget *failedReplyBody(const QString &code, std::function<void()> retry, const
 
 // The body that stands for an empty list: an icon over a text.
 QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent = nullptr);
+
+// The yes/no question over `over`: true when the cashier said yes.
+QCoro::Task<bool> askYesNo(QString title, QString message, QWidget *over);
 
 } // namespace orderWidgets
