@@ -84,6 +84,35 @@ QWidget *sideBySide(QWidget *list, QWidget *pane)
     return w;
 }
 
+// A list row for an order: a card tapped to open it, paler while the
+// order is not cancelled.
+deliveryui::TapCard *orderCard(const QString &objectName, bool cancelled, std::function<void()> onTap)
+{
+    auto *row = new deliveryui::TapCard(std::move(onTap));
+    row->setObjectName(objectName);
+    row->setProperty("cancelled", cancelled);
+    row->setStyleSheet(QStringLiteral("#%1{background:%2;}")
+                           .arg(row->objectName(), trevko::css(cancelled ? trevko::theme().surface : trevko::theme().pageBg)));
+    return row;
+}
+
+// The rows one under the other with a divider after each, scrolling.
+template <typename Entry, typename MakeRow>
+QScrollArea *rowColumn(const QString &objectName, const std::vector<Entry> &entries, MakeRow makeRow)
+{
+    auto *rows = new QWidget;
+    rows->setObjectName(objectName);
+    auto *v = new QVBoxLayout(rows);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    for (const Entry &e : entries) {
+        v->addWidget(makeRow(e));
+        v->addWidget(divider(Qt::Horizontal));
+    }
+    v->addStretch(1);
+    return scrolling(rows);
+}
+
 CustomerOrderListScreen::DetailPane &detailPane()
 {
     static CustomerOrderListScreen::DetailPane pane;
@@ -144,6 +173,67 @@ void ServerOrderPage::resizeEvent(QResizeEvent *e)
     if (deliveryui::isPortrait(this) != m_portrait) redraw();
 }
 
+void ServerOrderPage::readAgain()
+{
+    m_reply.reset();
+    redraw();
+    (void)getData();
+}
+
+QWidget *ServerOrderPage::failedBody()
+{
+    QPointer<ServerOrderPage> self(this);
+    return orderWidgets::failedReplyBody(code(m_reply), [self] {
+        if (self) self->readAgain();
+    }, this);
+}
+
+QWidget *ServerOrderPage::replyBody()
+{
+    if (m_reply) return failedBody();
+    auto *body = new QWidget;
+    auto *v = new QVBoxLayout(body);
+    QWidget *busy = TrevkoProgress::CustProgress(body);
+    busy->setObjectName(QStringLiteral("progress"));
+    v->addWidget(busy, 0, Qt::AlignCenter);
+    return body;
+}
+
+template <typename Row>
+void ServerOrderPage::takeList(const Json &reply, std::vector<Row> &rows, const QString &skipped)
+{
+    if (!reply.is_array()) {
+        m_reply = reply.is_object() ? reply : Json::object();
+        return;
+    }
+    m_reply = Json::object();
+    std::vector<Row> read;
+    for (const Json &e : reply) {
+        try {
+            read.push_back(Row::fromJson(e));
+        } catch (const RecordTypeError &err) {
+            api::consoleLine(skipped + QString::fromUtf8(err.what()));
+        }
+    }
+    rows = std::move(read);
+}
+
+QCoro::Task<void> ServerOrderPage::openOrder(QString route, QString orderId, std::function<void(bool)> select)
+{
+    QPointer<ServerOrderPage> self(this);
+    if (deliveryui::isPortrait(this)) {
+        co_await trevkoNav::openRoute(this, route, orderId);
+        if (self) co_await self->getData();
+        co_return;
+    }
+    select(false);
+    redraw();
+    co_await Clock::current().delay(std::chrono::milliseconds(5));
+    if (!self) co_return;
+    select(true);
+    redraw();
+}
+
 // --- cancelled kitchen orders -----------------------------------------------------------
 
 CancelKOTScreen::CancelKOTScreen(QWidget *parent) : ServerOrderPage(parent)
@@ -172,12 +262,7 @@ QCoro::Task<void> CancelKOTScreen::getData()
     redraw();
 }
 
-void CancelKOTScreen::search()
-{
-    m_reply.reset();
-    redraw();
-    (void)getData();
-}
+void CancelKOTScreen::search() { readAgain(); }
 
 QCoro::Task<void> CancelKOTScreen::_selectDate(QString kind)
 {
@@ -288,28 +373,11 @@ void FOCOrderDetailScreen::redraw()
 {
     m_portrait = deliveryui::isPortrait(this);
     QWidget *bar = m_portrait ? orderWidgets::appBar(this, txt("title_customerorder_detail")) : nullptr;
-    QWidget *body = nullptr;
-    const QString c = code(m_reply);
-    if (!m_reply) {
-        body = new QWidget;
-        auto *v = new QVBoxLayout(body);
-        QWidget *busy = TrevkoProgress::CustProgress(body);
-        busy->setObjectName(QStringLiteral("progress"));
-        v->addWidget(busy, 0, Qt::AlignCenter);
-    } else if (c == QLatin1String("101")) {
-        QPointer<FOCOrderDetailScreen> self(this);
-        body = new NoInternetDialog([self] {
-            if (!self) return;
-            self->m_reply.reset();
-            self->redraw();
-            (void)self->getData();
-        });
-    } else if (c == QLatin1String("102")) {
-        body = deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText"));
-    } else if (!m_order.orderDetails && !m_order.status && !m_order.amount && !m_order.grandTotal) {
+    QWidget *body = replyBody(); // still reading, or no answer
+    if (!body && !m_order.orderDetails && !m_order.status && !m_order.amount && !m_order.grandTotal) {
         // A refusal or anything else that is not an order.
         body = deliveryui::centredText(txt("txt_no_data"), QStringLiteral("noData"));
-    } else {
+    } else if (!body) {
         auto *content = new QWidget;
         auto *v = new QVBoxLayout(content);
         auto *lines = new OrderItemsUI(m_order.orderDetails.value_or(std::vector<OrderDetailPojo>{}),
@@ -343,59 +411,27 @@ QCoro::Task<void> FOCOrderList::getData()
     m_rows.clear();
     const Json reply = co_await orderAPI::getFOCList();
     if (!self) co_return;
-    if (reply.is_array()) {
-        m_reply = Json::object();
-        std::vector<OrderListPojo> rows;
-        for (const Json &e : reply) {
-            try {
-                rows.push_back(OrderListPojo::fromJson(e));
-            } catch (const RecordTypeError &err) {
-                api::consoleLine(QStringLiteral("FOC entry skipped: ") + QString::fromUtf8(err.what()));
-            }
-        }
-        m_rows = std::move(rows);
-    } else {
-        m_reply = reply.is_object() ? reply : Json::object();
-    }
+    takeList(reply, m_rows, QStringLiteral("FOC entry skipped: "));
     redraw();
 }
 
-void FOCOrderList::reload()
-{
-    m_reply.reset();
-    redraw();
-    (void)getData();
-}
+void FOCOrderList::reload() { readAgain(); }
 
 QCoro::Task<void> FOCOrderList::tapRow(OrderListPojo entry)
 {
-    QPointer<FOCOrderList> self(this);
-    if (deliveryui::isPortrait(this)) {
-        co_await trevkoNav::openRoute(this, QStringLiteral("FOCOrderDetail"), deliveryorder::plain(entry.orderId));
-        if (self) co_await self->getData();
-        co_return;
-    }
-    m_selected.reset();
-    redraw();
-    co_await Clock::current().delay(std::chrono::milliseconds(5));
-    if (!self) co_return;
-    m_selected = entry;
-    redraw();
+    const std::function<void(bool)> select = [this, entry](bool on) {
+        if (on) m_selected = entry;
+        else m_selected.reset();
+    };
+    co_await openOrder(QStringLiteral("FOCOrderDetail"), deliveryorder::plain(entry.orderId), select);
 }
 
-QWidget *FOCOrderList::orderRow(int index)
+QWidget *FOCOrderList::orderRow(const OrderListPojo &e)
 {
-    const OrderListPojo &e = m_rows[size_t(index)];
     QPointer<FOCOrderList> self(this);
-    const OrderListPojo copy = e;
-    auto *row = new deliveryui::TapCard([self, copy] {
-        if (self) (void)self->tapRow(copy);
+    auto *row = orderCard(QStringLiteral("foc_") + deliveryorder::plain(e.orderId), e.status == QStringLiteral("4"), [self, e] {
+        if (self) (void)self->tapRow(e);
     });
-    row->setObjectName(QStringLiteral("foc_") + deliveryorder::plain(e.orderId));
-    const bool cancelled = e.status == QStringLiteral("4");
-    row->setProperty("cancelled", cancelled);
-    row->setStyleSheet(QStringLiteral("#%1{background:%2;}")
-                           .arg(row->objectName(), trevko::css(cancelled ? trevko::theme().surface : trevko::theme().pageBg)));
     auto *h = new QHBoxLayout(row);
     auto *left = new QVBoxLayout;
     left->addWidget(label(deliveryorder::plain(e.orderNo), 16, QFont::Bold));
@@ -420,17 +456,7 @@ QWidget *FOCOrderList::orderListUI()
 {
     if (!m_reply) return deliveryui::centredText(txt("loading_data") + QStringLiteral("..."), QStringLiteral("loadingText"), 22);
     if (m_rows.empty()) return deliveryui::centredText(txt("txt_no_data"), QStringLiteral("noData"));
-    auto *rows = new QWidget;
-    rows->setObjectName(QStringLiteral("focRows"));
-    auto *v = new QVBoxLayout(rows);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        v->addWidget(orderRow(i));
-        v->addWidget(divider(Qt::Horizontal));
-    }
-    v->addStretch(1);
-    return scrolling(rows);
+    return rowColumn(QStringLiteral("focRows"), m_rows, [this](const OrderListPojo &e) { return orderRow(e); });
 }
 
 void FOCOrderList::redraw()
@@ -439,18 +465,10 @@ void FOCOrderList::redraw()
     auto *sync = static_cast<QToolButton *>(orderWidgets::barAction(QStringLiteral("sync"), QStringLiteral("sync")));
     connect(sync, &QToolButton::clicked, this, [this] { reload(); });
     QWidget *bar = orderWidgets::appBar(this, txt("item_foc_order"), {sync});
-    QWidget *body = nullptr;
-    const QString c = code(m_reply);
-    if (c == QLatin1String("101")) {
-        QPointer<FOCOrderList> self(this);
-        body = new NoInternetDialog([self] {
-            if (self) self->reload();
-        });
-    } else if (c == QLatin1String("102")) {
-        body = deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText"));
-    } else if (m_portrait) {
+    QWidget *body = failedBody();
+    if (!body && m_portrait) {
         body = orderListUI();
-    } else {
+    } else if (!body) {
         QWidget *pane = m_selected ? new FOCOrderDetailScreen(deliveryorder::plain(m_selected->orderId)) : nullptr;
         body = sideBySide(orderListUI(), pane);
     }
@@ -475,50 +493,25 @@ QCoro::Task<void> CustomerOrderListScreen::getData()
     m_rows.clear();
     const Json reply = co_await orderAPI::customerorderHistory(m_custId);
     if (!self) co_return;
-    if (reply.is_array()) {
-        m_reply = Json::object();
-        std::vector<CustOrderPojo> rows;
-        for (const Json &e : reply) {
-            try {
-                rows.push_back(CustOrderPojo::fromJson(e));
-            } catch (const RecordTypeError &err) {
-                api::consoleLine(QStringLiteral("history entry skipped: ") + QString::fromUtf8(err.what()));
-            }
-        }
-        m_rows = std::move(rows);
-    } else {
-        m_reply = reply.is_object() ? reply : Json::object();
-    }
+    takeList(reply, m_rows, QStringLiteral("history entry skipped: "));
     redraw();
 }
 
 QCoro::Task<void> CustomerOrderListScreen::tapRow(CustOrderPojo entry)
 {
-    QPointer<CustomerOrderListScreen> self(this);
-    if (deliveryui::isPortrait(this)) {
-        co_await trevkoNav::openRoute(this, QStringLiteral("OrderDetail"), deliveryorder::plain(entry.orderId));
-        if (self) co_await self->getData();
-        co_return;
-    }
-    m_selected.reset();
-    redraw();
-    co_await Clock::current().delay(std::chrono::milliseconds(5));
-    if (!self) co_return;
-    m_selected = entry;
-    redraw();
+    const std::function<void(bool)> select = [this, entry](bool on) {
+        if (on) m_selected = entry;
+        else m_selected.reset();
+    };
+    co_await openOrder(QStringLiteral("OrderDetail"), deliveryorder::plain(entry.orderId), select);
 }
 
 QWidget *CustomerOrderListScreen::orderRow(const CustOrderPojo &e)
 {
     QPointer<CustomerOrderListScreen> self(this);
-    auto *row = new deliveryui::TapCard([self, e] {
+    auto *row = orderCard(QStringLiteral("custOrder_") + deliveryorder::plain(e.orderId), e.status == QStringLiteral("4"), [self, e] {
         if (self) (void)self->tapRow(e);
     });
-    row->setObjectName(QStringLiteral("custOrder_") + deliveryorder::plain(e.orderId));
-    const bool cancelled = e.status == QStringLiteral("4");
-    row->setProperty("cancelled", cancelled);
-    row->setStyleSheet(QStringLiteral("#%1{background:%2;}")
-                           .arg(row->objectName(), trevko::css(cancelled ? trevko::theme().surface : trevko::theme().pageBg)));
     PrintFormat fmt(this);
     auto *h = new QHBoxLayout(row);
     auto *left = new QVBoxLayout;
@@ -546,17 +539,7 @@ QWidget *CustomerOrderListScreen::orderRow(const CustOrderPojo &e)
 
 QWidget *CustomerOrderListScreen::orientationUI()
 {
-    auto *rows = new QWidget;
-    rows->setObjectName(QStringLiteral("custRows"));
-    auto *v = new QVBoxLayout(rows);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    for (const CustOrderPojo &e : m_rows) {
-        v->addWidget(orderRow(e));
-        v->addWidget(divider(Qt::Horizontal));
-    }
-    v->addStretch(1);
-    QWidget *list = scrolling(rows);
+    QWidget *list = rowColumn(QStringLiteral("custRows"), m_rows, [this](const CustOrderPojo &e) { return orderRow(e); });
     if (m_portrait) return list;
     QWidget *pane = nullptr;
     if (m_selected) {
@@ -575,26 +558,7 @@ void CustomerOrderListScreen::redraw()
 {
     m_portrait = deliveryui::isPortrait(this);
     QWidget *bar = orderWidgets::appBar(this, txt("txt_order_for") + QLatin1Char(' ') + m_custName);
-    QWidget *body = nullptr;
-    const QString c = code(m_reply);
-    if (!m_reply) {
-        body = new QWidget;
-        auto *v = new QVBoxLayout(body);
-        QWidget *busy = TrevkoProgress::CustProgress(body);
-        busy->setObjectName(QStringLiteral("progress"));
-        v->addWidget(busy, 0, Qt::AlignCenter);
-    } else if (c == QLatin1String("101")) {
-        QPointer<CustomerOrderListScreen> self(this);
-        body = new NoInternetDialog([self] {
-            if (!self) return;
-            self->m_reply.reset();
-            self->redraw();
-            (void)self->getData();
-        });
-    } else if (c == QLatin1String("102")) {
-        body = deliveryui::centredText(KeyConst::apiCatchErrorMsg(this), QStringLiteral("errorText"));
-    } else {
-        body = orientationUI();
-    }
+    QWidget *body = replyBody();
+    if (!body) body = orientationUI();
     setPage(bar, body);
 }

@@ -20,17 +20,36 @@
 
 class QVBoxLayout;
 
-// Shared frame: an app bar and a body rebuilt on every redraw.
+// Shared frame: an app bar and a body rebuilt on every redraw, and the
+// server's last reply (none while a read runs).
 class ServerOrderPage : public QWidget {
     Q_OBJECT
 public:
     explicit ServerOrderPage(QWidget *parent = nullptr);
 
+    virtual QCoro::Task<void> getData() = 0;
+    const std::optional<Json> &replyState() const { return m_reply; }
+
 protected:
     void setPage(QWidget *bar, QWidget *body);
     void resizeEvent(QResizeEvent *e) override;
     virtual void redraw() = 0;
+    // The reply dropped, the page redrawn and read again.
+    void readAgain();
+    // The progress mark while no reply is in, the failed reply's body (its
+    // retry reads again); null for a reply to show.
+    QWidget *replyBody();
+    QWidget *failedBody();
+    // A list reply's rows into `rows`; any other reply stays as the failure.
+    template <typename Row>
+    void takeList(const Json &reply, std::vector<Row> &rows, const QString &skipped);
+    // A tap on an order of a list: its page in portrait (the list read again
+    // after it closes); in landscape the pane shows it afresh (`select` sets
+    // or drops the selection).
+    QCoro::Task<void> openOrder(QString route, QString orderId, std::function<void(bool)> select);
+
     bool m_portrait = true;
+    std::optional<Json> m_reply;
 
 private:
     QVBoxLayout *m_root = nullptr;
@@ -43,7 +62,7 @@ class CancelKOTScreen : public ServerOrderPage {
 public:
     explicit CancelKOTScreen(QWidget *parent = nullptr);
 
-    QCoro::Task<void> getData();
+    QCoro::Task<void> getData() override;
     // kind "start" or "end".
     QCoro::Task<void> _selectDate(QString kind);
     void search();
@@ -51,7 +70,6 @@ public:
     QDate startDate() const { return m_start; }
     QDate endDate() const { return m_end; }
     const Json &rows() const { return m_rows; }
-    const std::optional<Json> &replyState() const { return m_reply; }
 
 protected:
     void redraw() override;
@@ -59,7 +77,6 @@ protected:
 private:
     QDate m_start, m_end;
     Json m_rows = Json::array();
-    std::optional<Json> m_reply;
 };
 
 // One free-of-charge order: its lines and a short bill summary.
@@ -68,8 +85,7 @@ class FOCOrderDetailScreen : public ServerOrderPage {
 public:
     explicit FOCOrderDetailScreen(QString orderId, QWidget *parent = nullptr);
 
-    QCoro::Task<void> getData();
-    const std::optional<Json> &replyState() const { return m_reply; }
+    QCoro::Task<void> getData() override;
     const Order_DetailPojo &order() const { return m_order; }
 
 protected:
@@ -77,7 +93,6 @@ protected:
 
 private:
     QString m_orderId;
-    std::optional<Json> m_reply;
     Order_DetailPojo m_order;
 };
 
@@ -87,12 +102,11 @@ class FOCOrderList : public ServerOrderPage {
 public:
     explicit FOCOrderList(QWidget *parent = nullptr);
 
-    QCoro::Task<void> getData();
+    QCoro::Task<void> getData() override;
     void reload();
     QCoro::Task<void> tapRow(OrderListPojo entry);
 
     const std::vector<OrderListPojo> &rows() const { return m_rows; }
-    const std::optional<Json> &replyState() const { return m_reply; }
     const std::optional<OrderListPojo> &selected() const { return m_selected; }
 
 protected:
@@ -100,10 +114,9 @@ protected:
 
 private:
     QWidget *orderListUI();
-    QWidget *orderRow(int index);
+    QWidget *orderRow(const OrderListPojo &entry);
 
     std::vector<OrderListPojo> m_rows;
-    std::optional<Json> m_reply;
     std::optional<OrderListPojo> m_selected;
 };
 
@@ -119,11 +132,10 @@ public:
     using DetailPane = std::function<QWidget *(QString orderId, RouteCallback refresh)>;
     static void setDetailPane(DetailPane pane);
 
-    QCoro::Task<void> getData();
+    QCoro::Task<void> getData() override;
     QCoro::Task<void> tapRow(CustOrderPojo entry);
 
     const std::vector<CustOrderPojo> &rows() const { return m_rows; }
-    const std::optional<Json> &replyState() const { return m_reply; }
     const std::optional<CustOrderPojo> &selected() const { return m_selected; }
 
 protected:
@@ -135,6 +147,5 @@ private:
 
     QString m_custId, m_custName;
     std::vector<CustOrderPojo> m_rows;
-    std::optional<Json> m_reply;
     std::optional<CustOrderPojo> m_selected;
 };
