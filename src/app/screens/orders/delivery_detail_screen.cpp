@@ -85,6 +85,18 @@ DeliveryDetailScreen::DeliveryDetailScreen(Order_DetailPojo order, RouteCallback
 
 DeliveryDetailScreen::~DeliveryDetailScreen() { *m_alive = false; }
 
+QCoro::Task<std::optional<QVariant>> DeliveryDetailScreen::openPage(QWidget *from, Order_DetailPojo order, WaiterService *lan,
+                                                                    RouteCallback refresh)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("order"), QVariant::fromValue(order));
+    args.insert(QStringLiteral("p"), QVariant::fromValue<QObject *>(lan));
+    args.insert(QStringLiteral("refresh"), QVariant::fromValue(refresh));
+    const QString route = QStringLiteral("DeliveryDetail");
+    const DialogResult r = co_await trevkoNav::openRoute(from, route, args);
+    co_return r;
+}
+
 Json DeliveryDetailScreen::decoded(const QString &text)
 {
     const auto it = m_decoded.find(text);
@@ -208,7 +220,8 @@ QCoro::Task<void> DeliveryDetailScreen::deliveryTime()
 
 QCoro::Task<void> DeliveryDetailScreen::_generateLocalPdf()
 {
-    co_await shareLocalPdf(*m_order, deliveryorder::pdfFileName(*m_order));
+    const QString fileName = deliveryorder::pdfFileName(*m_order);
+    co_await shareLocalPdf(*m_order, fileName);
 }
 
 QCoro::Task<void> DeliveryDetailScreen::call(QString number)

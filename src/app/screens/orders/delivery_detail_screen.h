@@ -15,6 +15,7 @@
 #include "screens/orders/server_order_detail.h"
 
 #include <QPointer>
+#include <QVariant>
 #include <qcoro/qcorotask.h>
 
 #include <map>
@@ -30,6 +31,11 @@ public:
     DeliveryDetailScreen(Order_DetailPojo order, RouteCallback refresh, WaiterService *p = nullptr,
                          QWidget *parent = nullptr);
     ~DeliveryDetailScreen() override;
+
+    // Opens the route "DeliveryDetail" over `from` for the order; the
+    // result the page closed with.
+    static QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, Order_DetailPojo order, WaiterService *lan,
+                                                         RouteCallback refresh);
 
     QCoro::Task<void> getData() override;
     QCoro::Task<void> btnClick(QString action);

@@ -7,7 +7,6 @@
 #include "model/login_records.h"
 #include "rules/local_orders.h"
 #include "screens/login/outlet_login.h"
-#include "screens/orders/delivery_widgets.h"
 #include "screens/orders/local_order_screen.h"
 #include "screens/orders/order_widgets.h"
 #include "ui/common/dialog_helper.h"
@@ -74,11 +73,8 @@ void DeviceOrderScreen::redraw()
     // The list keeps its rows and place while only the bar changes.
     const bool keepList = m_list && m_tab == QLatin1String("takeaway");
     if (keepList) m_list->setParent(nullptr);
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = orderWidgets::newContent(this, m_content);
+    QWidget *content = m_content;
 
     QList<QWidget *> actions;
     QPointer<DeviceOrderScreen> self(this);
@@ -126,7 +122,6 @@ void DeviceOrderScreen::redraw()
         m_list = nullptr;
         col->addStretch(1);
     }
-    m_content = content;
     m_root->addWidget(content);
 }
 
@@ -175,7 +170,8 @@ QCoro::Task<void> DeviceOrderScreen::deleteClick()
     if (!self || !pass || !pass->toBool()) co_return;
 
     const QString title = tx("delete_alert");
-    const bool yes = co_await orderWidgets::askYesNo(title, tx("delete_order_alert_msg"), this);
+    const QString message = tx("delete_order_alert_msg");
+    const bool yes = co_await orderWidgets::askYesNo(title, message, this);
     if (!self || !yes) co_return;
 
     const localOrders::ClearResult cleared = localOrders::deleteUploaded();

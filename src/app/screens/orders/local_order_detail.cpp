@@ -118,7 +118,9 @@ QCoro::Task<void> LocalOrderDetail::uploadClick()
 {
     if (m_busy) co_return;
     QPointer<LocalOrderDetail> self(this);
-    const bool yes = co_await orderWidgets::askYesNo(tx("txt_upload_order"), tx("msg_upload_confirmation"), this);
+    const QString title = tx("txt_upload_order");
+    const QString message = tx("msg_upload_confirmation");
+    const bool yes = co_await orderWidgets::askYesNo(title, message, this);
     if (!self || !yes) co_return;
 
     m_busy = true;

@@ -16,10 +16,10 @@
 #include "model/send_order_pojo.h"
 #include "platform/url_launcher.h"
 #include "print/other_print_receipt.h"
-#include "rules/inv_helper.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
+#include "screens/orders/cancelled_stock.h"
 #include "screens/orders/delivery_widgets.h"
 #include "screens/orders/order_widgets.h"
 #include "screens/orders/sale_return_screen.h"
@@ -461,7 +461,8 @@ QCoro::Task<void> OrderDetailScreen::_generateLocalPdf()
 {
     Order_DetailPojo forName = *m_order;
     if (plain(forName.orderNo).isEmpty()) forName.orderId = m_orderId;
-    co_await shareLocalPdf(*m_order, deliveryorder::pdfFileName(forName));
+    const QString fileName = deliveryorder::pdfFileName(forName);
+    co_await shareLocalPdf(*m_order, fileName);
 }
 
 QCoro::Task<void> OrderDetailScreen::whatsApp()
@@ -541,20 +542,7 @@ QCoro::Task<void> OrderDetailScreen::openCancelDialog()
     if (serverorder::cancelTouchesOutbox(cancelled, loc.translateEn(QStringLiteral("txt_take_away")),
                                          loc.translateEn(QStringLiteral("dinein"))))
         serverorder::rewriteOutbox(outboxKey(true), Json{{"order_status", "4"}});
-    if (answer->inventory == QStringLiteral("yes")) {
-        try {
-            SendOrderPojo record = SendOrderPojo::fromOrderJson(cancelled);
-            record.orderId = m_orderId;
-            serverorder::dropCancelledLines(record);
-            // Runs on after this step; the helper lives in the task's own frame.
-            [](SendOrderPojo o) -> QCoro::Task<void> {
-                Invhelper inv;
-                co_await inv.cancelOrder(std::move(o));
-            }(record);
-        } catch (const std::exception &e) {
-            api::consoleLine(QStringLiteral("stock not restored: ") + QString::fromUtf8(e.what()));
-        }
-    }
+    if (answer->inventory == QStringLiteral("yes")) cancelledStock::restore(cancelled, m_orderId);
     if (m_reeloEnabled) (void)orderAPI::deleteBillReelo(plain(cancelled.orderNo), window());
     co_await refreshLayout();
 }

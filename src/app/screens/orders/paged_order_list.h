@@ -8,11 +8,11 @@
 // Detail is the row's detail widget, made as Detail(row, refresh, true, pane)
 // for the landscape pane.
 
-#include "helper/clock.h"
 #include "rules/paged_rows.h"
 #include "screens/orders/order_widgets.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_form.h"
+#include "ui/common/trevko_page_parts.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_refresh_list.h"
 #include "ui/common/trevko_search.h"
@@ -28,7 +28,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -92,7 +92,6 @@ public:
     // What a tap on the index-th loaded row does.
     QCoro::Task<void> tapRow(int index)
     {
-        using namespace std::chrono_literals;
         if (!m_pages.rows() || index < 0 || index >= int(m_pages.rows()->size())) co_return;
         const Row row = (*m_pages.rows())[size_t(index)];
         QPointer<PagedOrderList> self(this);
@@ -105,13 +104,12 @@ public:
             co_return;
         }
         // The pane starts afresh, also for the row already selected.
-        m_selected.reset();
-        redrawPane();
-        co_await Clock::current().delay(5ms);
-        if (!self) co_return;
-        m_selected = row;
-        redrawPane();
-        fillRows();
+        const std::function<void(bool)> show = [this, row](bool on) {
+            m_selected = on ? std::optional(row) : std::nullopt;
+            redrawPane();
+            if (on) fillRows();
+        };
+        co_await orderWidgets::reselect(this, show);
     }
 
     const std::optional<std::vector<Row>> &rows() const { return m_pages.rows(); }
@@ -240,15 +238,7 @@ private:
         sl->addWidget(search);
         col->addWidget(searchBox);
 
-        auto *list = new TrevkoRefreshList(panel);
-        list->setObjectName(m_names.list);
-        QPointer<PagedOrderList> self(this);
-        list->onRefresh = [self] {
-            if (self) self->onRefresh();
-        };
-        list->onLoading = [self] {
-            if (self) self->onLoading();
-        };
+        auto *list = trevkoParts::refreshList(this, m_names.list, panel);
         m_list = list;
         col->addWidget(list, 1);
 

@@ -45,15 +45,11 @@ void ServerOrderDetail::resizeEvent(QResizeEvent *e)
 void ServerOrderDetail::redraw()
 {
     m_portrait = deliveryui::isPortrait(this);
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    QVBoxLayout *v = orderWidgets::newContent(this, m_content);
     if (m_portrait) v->addWidget(orderWidgets::appBar(this, trevko::tr(QStringLiteral("title_customerorder_detail"))));
     const QString code = m_reply ? api::successText(*m_reply) : QString();
     if (!m_reply) {
-        QWidget *busy = TrevkoProgress::CustProgress(content);
+        QWidget *busy = TrevkoProgress::CustProgress(m_content);
         busy->setObjectName(QStringLiteral("progress"));
         v->addWidget(busy, 1, Qt::AlignCenter);
     } else if (QWidget *failed = orderWidgets::failedReplyBody(code, [self = QPointer<ServerOrderDetail>(this)] {
@@ -66,9 +62,8 @@ void ServerOrderDetail::redraw()
     } else {
         v->addWidget(answeredBody(), 1);
     }
-    m_content = content;
-    m_root->addWidget(content);
-    content->show();
+    m_root->addWidget(m_content);
+    m_content->show();
 }
 
 void ServerOrderDetail::addBreakdown(QVBoxLayout *v, QWidget *parent, const std::vector<deliveryorder::SummaryRow> &rows,
@@ -105,7 +100,9 @@ QCoro::Task<void> ServerOrderDetail::shareLocalPdf(Order_DetailPojo order, QStri
     const auto sharePdf = op.sharePdf;
     try {
         auto record = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(order));
-        const QByteArray pdf = co_await invoicePdf(invoiceOutlet::shop(), invoiceOutlet::logo(), record);
+        const Json shop = invoiceOutlet::shop();
+        const QByteArray logo = invoiceOutlet::logo();
+        const QByteArray pdf = co_await invoicePdf(shop, logo, record);
         if (!self) co_return;
         co_await sharePdf(pdf, fileName);
     } catch (const std::exception &e) {

@@ -226,12 +226,11 @@ QCoro::Task<void> ServerOrderPage::openOrder(QString route, QString orderId, std
         if (self) co_await self->getData();
         co_return;
     }
-    select(false);
-    redraw();
-    co_await Clock::current().delay(std::chrono::milliseconds(5));
-    if (!self) co_return;
-    select(true);
-    redraw();
+    const std::function<void(bool)> show = [this, select](bool on) {
+        select(on);
+        redraw();
+    };
+    co_await orderWidgets::reselect(this, show);
 }
 
 // --- cancelled kitchen orders -----------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "print/other_print_receipt.h"
 #include "provider/place_order_provider.h"
 #include "rules/print_format.h"
-#include "screens/orders/delivery_widgets.h"
 #include "screens/orders/order_widgets.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
@@ -57,14 +56,10 @@ void StoredOrderDetail::resizeEvent(QResizeEvent *e)
 void StoredOrderDetail::redraw()
 {
     m_portrait = orderWidgets::isPortrait(this);
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = orderWidgets::newContent(this, m_content);
+    QWidget *content = m_content;
     // A page of its own keeps its way back; the list's pane has no bar.
     if (!m_embedded) col->addWidget(orderWidgets::appBar(this, tx("local_order_detail")));
-    m_content = content;
     m_root->addWidget(content);
 
     if (!stored()) {
