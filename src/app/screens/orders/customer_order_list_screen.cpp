@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,9 +17,6 @@ namespace {
 QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
 using serverOrderParts::label;
-using serverOrderParts::orderCard;
-using serverOrderParts::rowColumn;
-using serverOrderParts::sideBySide;
 
 CustomerOrderListScreen::DetailPane &detailPane()
 {
@@ -74,7 +70,8 @@ QCoro::Task<void> CustomerOrderListScreen::tapRow(CustOrderPojo entry)
 QWidget *CustomerOrderListScreen::orderRow(const CustOrderPojo &e)
 {
     QPointer<CustomerOrderListScreen> self(this);
-    auto *row = orderCard(QStringLiteral("custOrder_") + deliveryorder::plain(e.orderId), e.status == QStringLiteral("4"), [self, e] {
+    const QString name = QStringLiteral("custOrder_") + deliveryorder::plain(e.orderId);
+    auto *row = serverOrderParts::orderCard(name, e.status == QStringLiteral("4"), [self, e] {
         if (self) (void)self->tapRow(e);
     });
     PrintFormat fmt(this);
@@ -106,7 +103,7 @@ QWidget *CustomerOrderListScreen::orientationUI()
 {
     std::vector<QWidget *> rows;
     for (const CustOrderPojo &e : m_rows) rows.push_back(orderRow(e));
-    QWidget *list = rowColumn(QStringLiteral("custRows"), rows);
+    QWidget *list = serverOrderParts::rowColumn(QStringLiteral("custRows"), rows);
     if (m_portrait) return list;
     QWidget *pane = nullptr;
     if (m_selected) {
@@ -118,7 +115,7 @@ QWidget *CustomerOrderListScreen::orientationUI()
         if (detailPane()) pane = detailPane()(id, refresh);
         else pane = RouteGenerator::generateRoute({QStringLiteral("OrderDetail"), std::any(id)}).release();
     }
-    return sideBySide(list, pane);
+    return serverOrderParts::sideBySide(list, pane);
 }
 
 void CustomerOrderListScreen::redraw()

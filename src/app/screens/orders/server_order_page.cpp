@@ -74,7 +74,7 @@ deliveryui::TapCard *orderCard(const QString &objectName, bool cancelled, std::f
     return row;
 }
 
-QScrollArea *rowColumn(const QString &objectName, const std::vector<QWidget *> &rows)
+QWidget *rowColumn(const QString &objectName, const std::vector<QWidget *> &rows)
 {
     auto *column = new QWidget;
     column->setObjectName(objectName);

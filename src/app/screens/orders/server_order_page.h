@@ -38,7 +38,7 @@ QWidget *sideBySide(QWidget *list, QWidget *pane);
 // order is not cancelled.
 deliveryui::TapCard *orderCard(const QString &objectName, bool cancelled, std::function<void()> onTap);
 // The rows one under the other with a divider after each, scrolling.
-QScrollArea *rowColumn(const QString &objectName, const std::vector<QWidget *> &rows);
+QWidget *rowColumn(const QString &objectName, const std::vector<QWidget *> &rows);
 // A line of the console log.
 void logLine(const QString &line);
 
