@@ -60,11 +60,7 @@ QCoro::Task<void> CustomerOrderListScreen::getData()
 
 QCoro::Task<void> CustomerOrderListScreen::tapRow(CustOrderPojo entry)
 {
-    const std::function<void(bool)> select = [this, entry](bool on) {
-        if (on) m_selected = entry;
-        else m_selected.reset();
-    };
-    co_await openOrder(QStringLiteral("OrderDetail"), deliveryorder::plain(entry.orderId), select);
+    co_await openEntry(QStringLiteral("OrderDetail"), entry, &m_selected);
 }
 
 QWidget *CustomerOrderListScreen::orderRow(const CustOrderPojo &e)

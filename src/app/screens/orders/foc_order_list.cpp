@@ -52,11 +52,7 @@ void FOCOrderList::reload() { readAgain(); }
 
 QCoro::Task<void> FOCOrderList::tapRow(OrderListPojo entry)
 {
-    const std::function<void(bool)> select = [this, entry](bool on) {
-        if (on) m_selected = entry;
-        else m_selected.reset();
-    };
-    co_await openOrder(QStringLiteral("FOCOrderDetail"), deliveryorder::plain(entry.orderId), select);
+    co_await openEntry(QStringLiteral("FOCOrderDetail"), entry, &m_selected);
 }
 
 QWidget *FOCOrderList::orderRow(const OrderListPojo &e)

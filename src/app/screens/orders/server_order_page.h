@@ -85,6 +85,18 @@ protected:
     // after it closes); in landscape the pane shows it afresh (`select` sets
     // or drops the selection).
     QCoro::Task<void> openOrder(QString route, QString orderId, std::function<void(bool)> select);
+    // The same for a list entry with an orderId; `selected` is the page's
+    // selection.
+    template <typename Entry>
+    QCoro::Task<void> openEntry(QString route, Entry entry, std::optional<Entry> *selected)
+    {
+        const std::function<void(bool)> select = [entry, selected](bool on) {
+            if (on) *selected = entry;
+            else selected->reset();
+        };
+        const QString orderId = entry.orderId.value_or(QString());
+        co_await openOrder(route, orderId, select);
+    }
 
     bool m_portrait = true;
     std::optional<Json> m_reply;
