@@ -4,9 +4,12 @@
 
 #include "delivery_fixture.h"
 
+#include "screens/orders/cancel_kot_screen.h"
+#include "screens/orders/customer_order_list_screen.h"
 #include "screens/orders/delivery_list_screen.h"
+#include "screens/orders/foc_order_detail_screen.h"
+#include "screens/orders/foc_order_list.h"
 #include "screens/orders/refund_mode_chips.h"
-#include "screens/orders/server_order_screens.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_date_picker.h"
 #include "ui/order_items_ui.h"

@@ -7,8 +7,8 @@
 #include "placeorder_fixture.h"
 
 #include "provider/order_list_links.h"
+#include "screens/orders/cancel_kot_screen.h"
 #include "screens/orders/online_order_list_screen.h"
-#include "screens/orders/server_order_screens.h"
 #include "screens/placeorder/delivery_order_update.h"
 #include "services/pending_count_service.h"
 #include "support/fake_outlet_server.h"

@@ -9,7 +9,7 @@
 #include "screens/customer/customer_detail_screen.h"
 #include "screens/customer/customer_list_screen.h"
 #include "screens/customer/wallet_balance_screen.h"
-#include "screens/orders/server_order_screens.h"
+#include "screens/orders/customer_order_list_screen.h"
 #include "services/ledger_download.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_date_picker.h"

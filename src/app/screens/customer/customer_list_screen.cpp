@@ -10,6 +10,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_page_parts.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_refresh_list.h"
 #include "ui/common/trevko_search.h"
@@ -334,15 +335,7 @@ QWidget *CustomerListScreen::customerBody(QWidget *parent)
         return w;
     }
     if (m_pages.pagesWithRefresh()) {
-        auto *list = new TrevkoRefreshList(w);
-        list->setObjectName(QStringLiteral("customerList"));
-        QPointer<CustomerListScreen> self(this);
-        list->onRefresh = [self] {
-            if (self) self->onRefresh();
-        };
-        list->onLoading = [self] {
-            if (self) self->onLoading();
-        };
+        auto *list = trevkoParts::refreshList(this, QStringLiteral("customerList"), w);
         m_list = list;
         col->addWidget(list, 1);
     } else {

@@ -4,6 +4,7 @@
 #include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
+#include "ui/common/trevko_page_parts.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/tap_frame.h"
 
@@ -51,14 +52,8 @@ QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &ac
     bar->setFixedHeight(56);
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(4, 0, 8, 0);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("back"));
-    back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 22, Qt::white));
-    back->setIconSize(QSize(22, 22));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
+    QToolButton *back = trevkoParts::backArrow(owner, bar);
     back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
-    QObject::connect(back, &QToolButton::clicked, owner, [owner] { trevkoNav::pop(owner); });
     h->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -75,10 +70,7 @@ QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &ac
         titles->addWidget(s);
     }
     h->addLayout(titles, 1);
-    for (QWidget *a : actions) {
-        a->setParent(bar);
-        h->addWidget(a);
-    }
+    trevkoParts::addActions(bar, h, actions);
     return bar;
 }
 
@@ -217,17 +209,7 @@ void takeListReply(const Json &reply, std::optional<Json> &kept, Json &list)
     }
 }
 
-void clearLayout(QLayout *lay)
-{
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
+void clearLayout(QLayout *lay) { trevkoParts::clearLayout(lay); }
 
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent)
 {

@@ -19,19 +19,15 @@
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
-#include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/dialog/image_dialog.h"
 #include "ui/order_items_ui.h"
-#include "ui/placeorder/payment_dialog_openers.h"
 
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
@@ -78,19 +74,28 @@ QCoro::Task<void> actOn(QPointer<DeliveryDetailScreen> self, QString action)
 
 DeliveryDetailScreen::DeliveryDetailScreen(Order_DetailPojo order, RouteCallback refresh, WaiterService *p,
                                            QWidget *parent)
-    : QWidget(parent), m_listOrder(std::move(order)), m_refresh(std::move(refresh)), m_lan(p),
-      m_order(std::make_shared<Order_DetailPojo>(m_listOrder)), m_platformTypes(DeliveryOrderHelper::onlinePl())
+    : ServerOrderDetail(std::move(refresh), parent), m_listOrder(std::move(order)), m_lan(p),
+      m_order(std::make_shared<Order_DetailPojo>(m_listOrder))
 {
     setObjectName(QStringLiteral("DeliveryDetailScreen"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     m_businessType = KeyConst::retriveString(QStringLiteral("type"));
     redraw();
     (void)getData();
 }
 
 DeliveryDetailScreen::~DeliveryDetailScreen() { *m_alive = false; }
+
+QCoro::Task<std::optional<QVariant>> DeliveryDetailScreen::openPage(QWidget *from, Order_DetailPojo order, WaiterService *lan,
+                                                                    RouteCallback refresh)
+{
+    QVariantMap args;
+    args.insert(QStringLiteral("order"), QVariant::fromValue(order));
+    args.insert(QStringLiteral("p"), QVariant::fromValue<QObject *>(lan));
+    args.insert(QStringLiteral("refresh"), QVariant::fromValue(refresh));
+    const QString route = QStringLiteral("DeliveryDetail");
+    const DialogResult r = co_await trevkoNav::openRoute(from, route, args);
+    co_return r;
+}
 
 Json DeliveryDetailScreen::decoded(const QString &text)
 {
@@ -146,17 +151,6 @@ QCoro::Task<void> DeliveryDetailScreen::getData()
         m_reply = Json{{"success", 102}};
     }
     redraw();
-}
-
-QCoro::Task<void> DeliveryDetailScreen::refreshLayout()
-{
-    QPointer<DeliveryDetailScreen> self(this);
-    if (m_refresh) {
-        const RouteCallback refresh = m_refresh; // may rebuild the list and this pane
-        refresh();
-    }
-    if (!self) co_return;
-    co_await getData();
 }
 
 QCoro::Task<void> DeliveryDetailScreen::btnClick(QString action)
@@ -226,32 +220,8 @@ QCoro::Task<void> DeliveryDetailScreen::deliveryTime()
 
 QCoro::Task<void> DeliveryDetailScreen::_generateLocalPdf()
 {
-    QPointer<DeliveryDetailScreen> self(this);
-    auto &op = paymentdialogs::openers();
-    if (!op.invoicePdf || !op.sharePdf) {
-        paymentdialogs::notAvailable(this);
-        co_return;
-    }
-    const auto invoicePdf = op.invoicePdf;
-    const auto sharePdf = op.sharePdf;
     const QString fileName = deliveryorder::pdfFileName(*m_order);
-    try {
-        auto record = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(*m_order));
-        Json shop = Json::object();
-        for (const char *k : {"brandname", "restaurant_name", "restaurant_address", "restaurant_phone", "gstno",
-                              "receipt_footer", "currency"})
-            shop[k] = ss(KeyConst::retriveString(QString::fromLatin1(k)));
-        QByteArray logo;
-        if (const std::optional<QString> path = OutletHelper::getImgPath(QStringLiteral("logo"))) {
-            QFile f(*path);
-            if (f.open(QIODevice::ReadOnly)) logo = f.readAll();
-        }
-        const QByteArray pdf = co_await invoicePdf(shop, logo, record);
-        if (!self) co_return;
-        co_await sharePdf(pdf, fileName);
-    } catch (const std::exception &e) {
-        if (self) ApiResponse().showMsg(this, QStringLiteral("Could not generate PDF: ") + QString::fromUtf8(e.what()));
-    }
+    co_await shareLocalPdf(*m_order, fileName);
 }
 
 QCoro::Task<void> DeliveryDetailScreen::call(QString number)
@@ -292,41 +262,9 @@ QCoro::Task<void> DeliveryDetailScreen::typeMinutes(bool preparation)
     setMinutes(preparation, typed);
 }
 
-void DeliveryDetailScreen::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    if (deliveryui::isPortrait(this) != m_portrait) redraw();
-}
-
 // --- drawing ----------------------------------------------------------------------------
 
-void DeliveryDetailScreen::redraw()
-{
-    m_portrait = deliveryui::isPortrait(this);
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    if (m_portrait) v->addWidget(orderWidgets::appBar(this, txt("title_customerorder_detail")));
-    if (!m_reply) {
-        QWidget *busy = TrevkoProgress::CustProgress(content);
-        busy->setObjectName(QStringLiteral("progress"));
-        v->addWidget(busy, 1, Qt::AlignCenter);
-    } else if (QWidget *failed = orderWidgets::failedReplyBody(api::successText(*m_reply), [self = QPointer<DeliveryDetailScreen>(this)] {
-                   if (!self) return;
-                   self->m_reply.reset();
-                   self->redraw();
-                   (void)self->getData();
-               }, this)) {
-        v->addWidget(failed, 1);
-    } else {
-        v->addWidget(detailUI(), 1);
-    }
-    m_content = content;
-    m_root->addWidget(content);
-    content->show();
-}
+QWidget *DeliveryDetailScreen::answeredBody() { return detailUI(); }
 
 QWidget *DeliveryDetailScreen::detailUI()
 {
@@ -471,24 +409,8 @@ QWidget *DeliveryDetailScreen::calListUI()
     gv->addWidget(trevkoOrder::calRow(txt("txt_grand_total"), deliveryui::amountText(currency, fmt, deliveryorder::plain(o.grandTotal))));
     v->addWidget(grand);
 
-    auto *toggle = new QToolButton(w);
-    toggle->setObjectName(QStringLiteral("breakdownToggle"));
-    toggle->setText(txt("txt_subtotal"));
-    toggle->setIcon(trevko::icon(QStringLiteral("receipt_long"), 18, trevko::baseColor()));
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setCheckable(true);
-    toggle->setChecked(m_breakdownOpen);
-    toggle->setAutoRaise(true);
-    v->addWidget(toggle);
     const auto rows = deliveryorder::breakdownRows(o, m_rounding, trKey, [this](const QString &s) { return decoded(s); });
-    QWidget *breakdown = deliveryui::summaryUI(rows, currency, fmt, w);
-    breakdown->setObjectName(QStringLiteral("breakdown"));
-    breakdown->setVisible(m_breakdownOpen);
-    v->addWidget(breakdown);
-    connect(toggle, &QToolButton::toggled, this, [this, breakdown](bool on) {
-        m_breakdownOpen = on;
-        breakdown->setVisible(on);
-    });
+    addBreakdown(v, w, rows, currency, fmt);
     if (!o.splitData.empty()) v->addWidget(splitUI());
     return w;
 }

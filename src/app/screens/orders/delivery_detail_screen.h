@@ -12,10 +12,10 @@
 
 #include "flows/delivery_order_helper.h"
 #include "model/order_records.h"
-#include "ui/common/routegenerator.h"
+#include "screens/orders/server_order_detail.h"
 
 #include <QPointer>
-#include <QWidget>
+#include <QVariant>
 #include <qcoro/qcorotask.h>
 
 #include <map>
@@ -25,15 +25,19 @@
 class QVBoxLayout;
 class WaiterService;
 
-class DeliveryDetailScreen : public QWidget {
+class DeliveryDetailScreen : public ServerOrderDetail {
     Q_OBJECT
 public:
     DeliveryDetailScreen(Order_DetailPojo order, RouteCallback refresh, WaiterService *p = nullptr,
                          QWidget *parent = nullptr);
     ~DeliveryDetailScreen() override;
 
-    QCoro::Task<void> getData();
-    QCoro::Task<void> refreshLayout();
+    // Opens the route "DeliveryDetail" over `from` for the order; the
+    // result the page closed with.
+    static QCoro::Task<std::optional<QVariant>> openPage(QWidget *from, Order_DetailPojo order, WaiterService *lan,
+                                                         RouteCallback refresh);
+
+    QCoro::Task<void> getData() override;
     QCoro::Task<void> btnClick(QString action);
 
     // --- state, for the screen's own tests ----------------------------------------
@@ -41,7 +45,6 @@ public:
     const Order_DetailPojo &shownOrder() const { return *m_order; }
     bool isPlatformOrder() const { return m_isPlatform; }
     QString otpText() const { return m_otp; }
-    QString roundingText() const { return m_rounding; }
     QString preparationMinutes() const { return m_prepMinutes; }
     QString deliveryMinutes() const { return m_deliveryMinutes; }
     QString businessType() const { return m_businessType; }
@@ -51,10 +54,9 @@ public:
     QCoro::Task<void> typeMinutes(bool preparation);
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    QWidget *answeredBody() override;
 
 private:
-    void redraw();
     QWidget *detailUI();
     QWidget *headerCard();
     QWidget *itemsCard();
@@ -79,22 +81,14 @@ private:
     Json decoded(const QString &text);
 
     Order_DetailPojo m_listOrder;
-    RouteCallback m_refresh;
     QPointer<WaiterService> m_lan;
     std::shared_ptr<Order_DetailPojo> m_order;
     std::unique_ptr<DeliveryOrderHelper> m_helper;
-    std::optional<Json> m_reply;
-    QStringList m_platformTypes;
     bool m_isPlatform = false;
-    bool m_portrait = true;
-    QString m_rounding;
     QString m_prepMinutes = QStringLiteral("10");
     QString m_deliveryMinutes = QStringLiteral("10");
     QString m_otp;
     QString m_businessType;
-    bool m_breakdownOpen = false;
     std::map<QString, Json> m_decoded;
-    QVBoxLayout *m_root = nullptr;
-    QPointer<QWidget> m_content;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -36,10 +36,7 @@ namespace {
 
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("DeliveryListScreen"), [](const RouteTarget &t) {
-        WaiterService *lan = nullptr;
-        if (!t.values.empty())
-            if (auto *p = std::any_cast<WaiterService *>(&t.values[0])) lan = *p;
-        return std::make_unique<DeliveryListScreen>(lan);
+        return std::make_unique<DeliveryListScreen>(deliveryui::lanOf(t));
     });
     return true;
 }();
@@ -169,35 +166,27 @@ QCoro::Task<void> DeliveryListScreen::openDeliveryDetail(Order_DetailPojo order)
 {
     QPointer<DeliveryListScreen> self(this);
     if (deliveryui::isPortrait(this)) {
-        QVariantMap args;
-        args.insert(QStringLiteral("order"), QVariant::fromValue(order));
-        args.insert(QStringLiteral("p"), QVariant::fromValue<QObject *>(m_lan.data()));
         const RouteCallback refresh = [self] {
             if (self) self->onRefresh();
         };
-        args.insert(QStringLiteral("refresh"), QVariant::fromValue(refresh));
-        const DialogResult r = co_await trevkoNav::openRoute(this, QStringLiteral("DeliveryDetail"), args);
+        const DialogResult r = co_await DeliveryDetailScreen::openPage(this, order, m_lan.data(), refresh);
         if (!self) co_return;
         if (r && r->typeId() == QMetaType::QString && r->toString() == QLatin1String("updateDeliveryOrder")) {
             trevkoNav::pop(this, r);
             co_return;
         }
-        if (r && r->typeId() == QMetaType::QVariantMap) {
-            trevkoNav::pop(this, r);
-            co_return;
-        }
+        if (orderWidgets::closeWithMap(this, r)) co_return;
         m_pages.restart();
         redraw();
         onRefresh();
         co_return;
     }
-    m_selected.reset();
-    redraw();
-    co_await Clock::current().delay(std::chrono::milliseconds(5));
-    if (!self) co_return;
-    m_selected = order;
-    ++m_selection;
-    redraw();
+    const std::function<void(bool)> show = [this, order](bool on) {
+        if (on) ++m_selection;
+        m_selected = on ? std::optional(order) : std::nullopt;
+        redraw();
+    };
+    co_await orderWidgets::reselect(this, show);
 }
 
 QWidget *DeliveryListScreen::detailPane() const { return m_pane; }
@@ -328,11 +317,8 @@ QWidget *DeliveryListScreen::body()
 
 QWidget *DeliveryListScreen::orderListUI()
 {
-    auto *col = new QWidget;
-    col->setObjectName(QStringLiteral("orderListUI"));
-    auto *v = new QVBoxLayout(col);
-    v->setContentsMargins(8, 8, 8, 0);
-    v->setSpacing(6);
+    QWidget *col = orderWidgets::listColumn(QStringLiteral("orderListUI"));
+    auto *v = static_cast<QVBoxLayout *>(col->layout());
 
     auto *header = new QFrame(col);
     header->setObjectName(QStringLiteral("listHeader"));

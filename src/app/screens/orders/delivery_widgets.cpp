@@ -4,6 +4,7 @@
 #include "helper/color_helper.h"
 #include "provider/place_order_provider.h"
 #include "rules/print_format.h"
+#include "ui/common/routegenerator.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
 
@@ -110,6 +111,13 @@ QString currencyText()
 {
     if (PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->currency;
     return KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');
+}
+
+WaiterService *lanOf(const RouteTarget &target)
+{
+    if (target.values.empty()) return nullptr;
+    if (auto *p = std::any_cast<WaiterService *>(&target.values[0])) return *p;
+    return nullptr;
 }
 
 } // namespace deliveryui

@@ -18,6 +18,8 @@
 
 class PrintFormat;
 class QLabel;
+class WaiterService;
+struct RouteTarget;
 
 namespace deliveryui {
 
@@ -59,5 +61,9 @@ void retire(QWidget *w);
 bool isPortrait(const QWidget *w);
 // The billing settings' currency text and its blank.
 QString currencyText();
+
+// The LAN waiter service a delivery route was opened with (its first
+// value), or null.
+WaiterService *lanOf(const RouteTarget &target);
 
 } // namespace deliveryui

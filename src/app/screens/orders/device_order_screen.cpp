@@ -73,15 +73,8 @@ void DeviceOrderScreen::redraw()
     // The list keeps its rows and place while only the bar changes.
     const bool keepList = m_list && m_tab == QLatin1String("takeaway");
     if (keepList) m_list->setParent(nullptr);
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
+    QVBoxLayout *col = orderWidgets::newContent(this, m_content);
+    QWidget *content = m_content;
 
     QList<QWidget *> actions;
     QPointer<DeviceOrderScreen> self(this);
@@ -129,7 +122,6 @@ void DeviceOrderScreen::redraw()
         m_list = nullptr;
         col->addStretch(1);
     }
-    m_content = content;
     m_root->addWidget(content);
 }
 
@@ -177,17 +169,10 @@ QCoro::Task<void> DeviceOrderScreen::deleteClick()
     const DialogResult pass = co_await trevkoAlert::openAlertDialog(this, login, true);
     if (!self || !pass || !pass->toBool()) co_return;
 
-    bool yes = false;
-    auto onYes = [&yes] {
-        yes = true;
-        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
-    };
-    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
     const QString title = tx("delete_alert");
     const QString message = tx("delete_order_alert_msg");
-    const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, this);
-    if (!self) co_return;
-    if (!(yes || (r && r->toString() == QLatin1String("yes")))) co_return;
+    const bool yes = co_await orderWidgets::askYesNo(title, message, this);
+    if (!self || !yes) co_return;
 
     const localOrders::ClearResult cleared = localOrders::deleteUploaded();
     getData();

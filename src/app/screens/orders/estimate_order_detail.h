@@ -5,23 +5,14 @@
 // screen's cart). A page of its own (route "EstimateOrderDetail") or the
 // right-hand pane of the estimate list, which passes a refresh callback.
 
-#include "model/order_records.h"
-#include "model/send_order_pojo.h"
-#include "rules/local_orders.h"
-#include "rules/outlet_helper.h"
+#include "screens/orders/stored_order_detail.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-class OtherPrintReceipt;
-class QVBoxLayout;
-
-class EstimateOrderDetail : public QWidget {
+class EstimateOrderDetail : public StoredOrderDetail {
     Q_OBJECT
 public:
     // Only the record's orderId is used. embedded: the list's pane (no app bar).
@@ -32,36 +23,22 @@ public:
     void getDetail();
     QCoro::Task<void> convertToInvoice();
     void cancelClick();
-    QCoro::Task<void> printClick();
 
-    const SendOrderPojo &estimate() const { return m_estimate; }
-    const std::vector<OrderDetailPojo> &lines() const { return m_lines; }
+    const SendOrderPojo &estimate() const { return m_order; }
     // False when no estimate row has the given id.
     bool found() const { return m_found; }
     // order_status, "3" when empty.
-    QString status() const;
+    QString status() const { return displayStatus(); }
     QString heading() const;
-    bool canPrint() const;
-    std::vector<localOrders::SummaryRow> summary() const;
+    std::vector<localOrders::SummaryRow> summary() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    bool stored() const override { return m_found; }
+    QWidget *headingWidget(QWidget *body) override;
+    QWidget *buttons() override;
 
 private:
-    void redraw();
-    QWidget *actions();
-
     QString m_id;
-    std::function<void()> m_callback;
-    bool m_embedded;
-    SendOrderPojo m_estimate;
-    std::vector<OrderDetailPojo> m_lines;
     bool m_found = false;
-    bool m_printRestricted = false;
     bool m_converting = false;
-    OutletHelper m_outlet;
-    std::shared_ptr<OtherPrintReceipt> m_printer; // shared: a print outlives a closed screen
-    bool m_portrait = true;
-    QVBoxLayout *m_root;
-    QPointer<QWidget> m_content;
 };

@@ -6,63 +6,29 @@
 // summary. Route "EstimateOrder"; reads the local database only.
 
 #include "model/send_order_pojo.h"
-#include "rules/paged_rows.h"
 #include "screens/orders/estimate_order_detail.h"
-#include "ui/common/trevko_refresh_list.h"
+#include "screens/orders/paged_order_list.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <optional>
-#include <vector>
-
-class QVBoxLayout;
-class TextController;
-
-class EstimateOrderListScreen : public QWidget {
+class EstimateOrderListScreen : public PagedOrderList<SendOrderPojo, EstimateOrderDetail> {
     Q_OBJECT
 public:
     explicit EstimateOrderListScreen(QWidget *parent = nullptr);
     ~EstimateOrderListScreen() override;
 
     // allow_dt, then the first page, or every page shown read again.
-    void getData();
-    void loadData();
-    void onRefresh();
-    void onLoading();
-    QCoro::Task<void> tapRow(int index);
+    void getData() override;
     QCoro::Task<void> openSummary();
 
-    const std::optional<std::vector<SendOrderPojo>> &rows() const { return m_pages.rows(); }
-    int page() const { return m_pages.page(); }
-    bool noMore() const { return m_pages.noMore(); }
-    bool isPortrait() const { return m_portrait; }
-    const std::optional<SendOrderPojo> &selected() const { return m_selected; }
-    TextController *searchController() const { return m_search; }
-    std::vector<int> visibleRows() const;
-    EstimateOrderDetail *detailPane() const { return m_detail; }
-    TrevkoRefreshList *list() const { return m_list; }
-
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    QWidget *emptyBody(QWidget *parent) override;
+    void emptyPane(QVBoxLayout *pane) override;
+    bool sameRow(const SendOrderPojo &a, const SendOrderPojo &b) const override;
+    bool rowMatches(size_t index, const QString &search) const override;
+    QColor rowColor(size_t index) const override;
+    void fillRow(size_t index, QWidget *tile, QVBoxLayout *column) override;
 
 private:
-    void redraw();
-    void fillRows();
-    void applySearch();
-    void redrawPane();
-
-    PagedRows<SendOrderPojo> m_pages;
     bool m_allowDt = false;
-    bool m_portrait = true;
-    std::optional<SendOrderPojo> m_selected;
-    TextController *m_search;
-
-    QVBoxLayout *m_root = nullptr;
-    QPointer<QWidget> m_body;
-    QPointer<TrevkoRefreshList> m_list;
-    QPointer<QWidget> m_pane;
-    QPointer<EstimateOrderDetail> m_detail;
-    std::vector<QWidget *> m_rowWidgets;
 };

@@ -5,9 +5,6 @@
 #include "database/db_order.h"
 #include "database/key_const.h"
 #include "helper/app_const.h"
-#include "print/other_print_receipt.h"
-#include "provider/place_order_provider.h"
-#include "rules/print_format.h"
 #include "screens/orders/order_widgets.h"
 #include "services/upload_order_service.h"
 #include "ui/common/dialog_helper.h"
@@ -15,12 +12,8 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/order_items_ui.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,26 +39,14 @@ std::optional<int> replyStatus(const Json &reply)
 } // namespace
 
 LocalOrderDetail::LocalOrderDetail(LocalOrderPojo row, std::function<void()> callback, bool embedded, QWidget *parent)
-    : QWidget(parent), m_row(std::move(row)), m_callback(std::move(callback)), m_embedded(embedded)
+    : StoredOrderDetail(std::move(callback), embedded, false, parent), m_row(std::move(row))
 {
     setObjectName(QStringLiteral("LocalOrderDetail"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     m_order = localOrders::decodeOrder(m_row.orderdata);
-    m_printer = std::make_shared<OtherPrintReceipt>(this, PrintFormat::pLocaldetail);
-    if (PlaceOrderProvider *p = PlaceOrderProvider::current())
-        connect(p, &PlaceOrderProvider::changed, this, [this] { redraw(); });
     getDetail();
 }
 
 LocalOrderDetail::~LocalOrderDetail() = default;
-
-QString LocalOrderDetail::displayStatus() const
-{
-    const QString s = m_order.orderStatus.value_or(QString());
-    return s.isEmpty() ? QStringLiteral("3") : s;
-}
 
 bool LocalOrderDetail::canCancel() const
 {
@@ -73,8 +54,6 @@ bool LocalOrderDetail::canCancel() const
 }
 
 bool LocalOrderDetail::canUpload() const { return localOrders::canUpload(m_row); }
-
-bool LocalOrderDetail::canPrint() const { return !m_outlet.checktarvellon() && !m_printRestricted; }
 
 std::vector<localOrders::SummaryRow> LocalOrderDetail::summary() const { return localOrders::billSummary(m_order, this); }
 
@@ -99,12 +78,6 @@ void LocalOrderDetail::refreshOrder()
     if (fresh.id) m_row = fresh;
     m_order = localOrders::decodeOrder(m_row.orderdata);
     getDetail();
-}
-
-void LocalOrderDetail::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    if (orderWidgets::isPortrait(this) != m_portrait) redraw();
 }
 
 QWidget *LocalOrderDetail::buttons()
@@ -141,60 +114,14 @@ QWidget *LocalOrderDetail::buttons()
     return w;
 }
 
-void LocalOrderDetail::redraw()
-{
-    m_portrait = orderWidgets::isPortrait(this);
-    if (m_content) {
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-    }
-    auto *content = new QWidget(this);
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    // A page of its own keeps its way back; the list's pane has no bar.
-    if (!m_embedded) col->addWidget(orderWidgets::appBar(this, tx("local_order_detail")));
-
-    auto *scroll = new QScrollArea(content);
-    scroll->setObjectName(QStringLiteral("detailBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    auto *bodyCol = new QVBoxLayout(body);
-    bodyCol->setContentsMargins(0, 0, 0, 0);
-    if (!m_lines.empty()) bodyCol->addWidget(new OrderItemsUI(m_lines, displayStatus(), body));
-    auto *div = new QFrame(body);
-    div->setFrameShape(QFrame::HLine);
-    div->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::dividerColor())));
-    bodyCol->addWidget(div);
-    bodyCol->addWidget(orderWidgets::summaryUI(summary(), body));
-    bodyCol->addStretch(1);
-    scroll->setWidget(body);
-    col->addWidget(scroll, 1);
-    col->addWidget(buttons());
-
-    m_content = content;
-    m_root->addWidget(content);
-}
-
 QCoro::Task<void> LocalOrderDetail::uploadClick()
 {
     if (m_busy) co_return;
     QPointer<LocalOrderDetail> self(this);
-    bool yes = false;
-    // Named first: a capturing lambda inside the awaited call is destroyed twice.
-    auto onYes = [&yes] {
-        yes = true;
-        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
-    };
-    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
     const QString title = tx("txt_upload_order");
     const QString message = tx("msg_upload_confirmation");
-    const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, this);
-    if (!self) co_return;
-    if (!(yes || (r && r->toString() == QLatin1String("yes")))) co_return;
+    const bool yes = co_await orderWidgets::askYesNo(title, message, this);
+    if (!self || !yes) co_return;
 
     m_busy = true;
     const QString id = m_row.id.value_or(QString());
@@ -216,10 +143,7 @@ QCoro::Task<void> LocalOrderDetail::uploadClick()
     refreshOrder();
     if (*status == 200) {
         ApiResponse().showMsg(this, tx("upload_success_msg"));
-        if (m_callback) {
-            const auto callback = m_callback;
-            callback();
-        }
+        notifyList();
         co_return;
     }
     // Refused (418 or another status): the order waits in the outbox again.
@@ -233,10 +157,7 @@ QCoro::Task<void> LocalOrderDetail::cancelClick()
     switch (r) {
     case localOrders::CancelResult::Cancelled:
         refreshOrder();
-        if (m_callback) {
-            const auto callback = m_callback;
-            callback();
-        }
+        notifyList();
         break;
     case localOrders::CancelResult::AlreadyCancelled: refreshOrder(); break;
     case localOrders::CancelResult::AlreadyUploaded:
@@ -246,18 +167,4 @@ QCoro::Task<void> LocalOrderDetail::cancelClick()
     case localOrders::CancelResult::Unreadable: ApiResponse().showMsg(this, tx("api_catch_error_msg")); break;
     }
     co_return;
-}
-
-QCoro::Task<void> LocalOrderDetail::printClick()
-{
-    const std::shared_ptr<OtherPrintReceipt> printer = m_printer;
-    OtherPrintReceipt::Args args;
-    args.dupRec = true;
-    args.orderJson = std::make_shared<SendOrderPojo>(m_order);
-    try {
-        const bool printed = co_await printer->createOtherReceiptData(args);
-        (void)printed; // failures were shown by the printer
-    } catch (const std::exception &e) {
-        AppConst::printLog(QStringLiteral("reprint failed: ") + QString::fromUtf8(e.what()));
-    }
 }

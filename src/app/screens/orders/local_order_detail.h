@@ -5,23 +5,14 @@
 // own (route "LocalOrderDetail") or the right-hand pane of the device
 // order list, which passes a callback run after an upload or a cancel.
 
-#include "model/order_records.h"
-#include "model/send_order_pojo.h"
-#include "rules/local_orders.h"
-#include "rules/outlet_helper.h"
+#include "screens/orders/stored_order_detail.h"
 
-#include <QPointer>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-class OtherPrintReceipt;
-class QVBoxLayout;
-
-class LocalOrderDetail : public QWidget {
+class LocalOrderDetail : public StoredOrderDetail {
     Q_OBJECT
 public:
     // embedded: shown as the list's pane (no app bar).
@@ -33,35 +24,17 @@ public:
     void refreshOrder();
     QCoro::Task<void> uploadClick();
     QCoro::Task<void> cancelClick();
-    QCoro::Task<void> printClick();
 
     const LocalOrderPojo &row() const { return m_row; }
     const SendOrderPojo &order() const { return m_order; }
-    const std::vector<OrderDetailPojo> &lines() const { return m_lines; }
-    // order_status, "3" when empty.
-    QString displayStatus() const;
     bool canCancel() const;
     bool canUpload() const;
-    bool canPrint() const;
-    std::vector<localOrders::SummaryRow> summary() const;
+    std::vector<localOrders::SummaryRow> summary() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    QWidget *buttons() override;
 
 private:
-    void redraw();
-    QWidget *buttons();
-
     LocalOrderPojo m_row;
-    std::function<void()> m_callback;
-    bool m_embedded;
-    SendOrderPojo m_order;
-    std::vector<OrderDetailPojo> m_lines;
-    bool m_printRestricted = false;
-    OutletHelper m_outlet;
-    std::shared_ptr<OtherPrintReceipt> m_printer; // shared: a print outlives a closed screen
-    bool m_portrait = true;
     bool m_busy = false;
-    QVBoxLayout *m_root;
-    QPointer<QWidget> m_content;
 };

@@ -7,24 +7,18 @@
 // body of the device orders screen.
 
 #include "model/order_records.h"
-#include "rules/paged_rows.h"
 #include "screens/orders/local_order_detail.h"
-#include "ui/common/trevko_refresh_list.h"
+#include "screens/orders/paged_order_list.h"
 
 #include <QPointer>
-#include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
 class QLabel;
-class QVBoxLayout;
-class TextController;
 
-class LocalOrderScreen : public QWidget {
+class LocalOrderScreen : public PagedOrderList<LocalOrderPojo, LocalOrderDetail> {
     Q_OBJECT
 public:
     // withAppBar: a page of its own (the route) has a bar with a way back.
@@ -32,54 +26,32 @@ public:
     ~LocalOrderScreen() override;
 
     // allow_dt, the pending count, then the current page again.
-    void getData();
-    void loadData();
-    // Pull-down and pull-up.
-    void onRefresh();
-    void onLoading();
-    // What a tap on the index-th loaded row does.
-    QCoro::Task<void> tapRow(int index);
+    void getData() override;
 
-    const std::optional<std::vector<LocalOrderPojo>> &rows() const { return m_pages.rows(); }
-    int page() const { return m_pages.page(); }
-    bool noMore() const { return m_pages.noMore(); }
     int64_t pendingCount() const { return m_pending; }
-    bool isPortrait() const { return m_portrait; }
-    const std::optional<LocalOrderPojo> &selected() const { return m_selected; }
-    TextController *searchController() const { return m_search; }
-    // The rows shown for the search text (indexes into rows()).
-    std::vector<int> visibleRows() const;
-    LocalOrderDetail *detailPane() const { return m_detail; }
-    TrevkoRefreshList *list() const { return m_list; }
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    QWidget *emptyBody(QWidget *parent) override;
+    void emptyPane(QVBoxLayout *pane) override;
+    void addAboveSearch(QWidget *panel, QVBoxLayout *column, SearchOpts &opts) override;
+    void refreshSelected() override;
+    void beforeFill() override;
+    void searchChanged() override;
+    bool sameRow(const LocalOrderPojo &a, const LocalOrderPojo &b) const override;
+    bool rowMatches(size_t index, const QString &search) const override;
+    QColor rowColor(size_t index) const override;
+    QString rowBackground(size_t index) const override;
+    void fillRow(size_t index, QWidget *tile, QVBoxLayout *column) override;
 
 private:
-    void build();
-    void redraw();
-    void fillRows();
-    void applySearch();
-    void redrawPane();
-
     bool m_withAppBar;
-    PagedRows<LocalOrderPojo> m_pages;
     int64_t m_pending = 0;
     bool m_allowDt = false;
-    bool m_portrait = true;
-    std::optional<LocalOrderPojo> m_selected;
-    TextController *m_search;
-
-    QVBoxLayout *m_root = nullptr;
-    QPointer<QWidget> m_body;
     QPointer<QWidget> m_banner;
     QPointer<QLabel> m_bannerText;
-    QPointer<QWidget> m_listPanel;
     QPointer<QWidget> m_clear;
-    QPointer<TrevkoRefreshList> m_list;
-    QPointer<QWidget> m_pane;
-    QPointer<LocalOrderDetail> m_detail;
-    std::vector<QWidget *> m_rowWidgets;
-    // Order number and display token of each row, for the search.
+    // Each row's order, read once a fill, and its number and display token
+    // for the search.
+    std::vector<SendOrderPojo> m_decoded;
     std::vector<std::pair<OptText, OptText>> m_keys;
 };

@@ -41,10 +41,7 @@ using orderWidgets::label;
 
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("OnlineOrderListScreen"), [](const RouteTarget &t) {
-        WaiterService *lan = nullptr;
-        if (!t.values.empty())
-            if (auto *p = std::any_cast<WaiterService *>(&t.values[0])) lan = *p;
-        return std::make_unique<OnlineOrderListScreen>(lan);
+        return std::make_unique<OnlineOrderListScreen>(deliveryui::lanOf(t));
     });
     return true;
 }();
@@ -145,23 +142,16 @@ QCoro::Task<void> OnlineOrderListScreen::tapCard(Order_DetailPojo order)
         m_list.select(order);
         co_return;
     }
-    QVariantMap args;
-    args.insert(QStringLiteral("order"), QVariant::fromValue(order));
-    args.insert(QStringLiteral("p"), QVariant::fromValue<QObject *>(m_lan.data()));
     const RouteCallback refresh = [self] {
         if (self) self->onRefresh();
     };
-    args.insert(QStringLiteral("refresh"), QVariant::fromValue(refresh));
-    const DialogResult r = co_await trevkoNav::openRoute(this, QStringLiteral("DeliveryDetail"), args);
+    const DialogResult r = co_await DeliveryDetailScreen::openPage(this, order, m_lan.data(), refresh);
     if (!self) co_return;
     if (r && r->typeId() == QMetaType::QString) {
         if (r->toString() == QLatin1String("updateDeliveryOrder")) trevkoNav::pop(this, r);
         co_return;
     }
-    if (r && r->typeId() == QMetaType::QVariantMap) {
-        trevkoNav::pop(this, r);
-        co_return;
-    }
+    if (orderWidgets::closeWithMap(this, r)) co_return;
     pages().restart();
     redraw();
     onRefresh();
@@ -217,15 +207,7 @@ void OnlineOrderListScreen::redraw()
         const QSignalBlocker quiet(&m_list);
         m_list.select(std::nullopt);
     }
-    if (m_pane) {
-        m_pane->hide();
-        m_pane->setParent(this);
-    }
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    QVBoxLayout *v = orderWidgets::newContent(this, m_content, m_pane);
     QList<QWidget *> actions;
     if (pages().tab == QLatin1String("advance")) {
         actions << orderWidgets::dateFilterButton(QStringLiteral("dateFilter"),
@@ -235,9 +217,8 @@ void OnlineOrderListScreen::redraw()
     }
     v->addWidget(orderWidgets::appBar(this, txt("online_order"), actions));
     v->addWidget(body(), 1);
-    m_content = content;
-    m_root->addWidget(content);
-    content->show();
+    m_root->addWidget(m_content);
+    m_content->show();
     if (m_pane && (!m_wide || !m_list.selectedOrder() || m_paneOf != m_selection)) {
         deliveryui::retire(m_pane);
         m_pane = nullptr;
@@ -290,11 +271,8 @@ QWidget *OnlineOrderListScreen::body()
 
 QWidget *OnlineOrderListScreen::listColumn()
 {
-    auto *col = new QWidget;
-    col->setObjectName(QStringLiteral("listColumn"));
-    auto *v = new QVBoxLayout(col);
-    v->setContentsMargins(8, 8, 8, 0);
-    v->setSpacing(6);
+    QWidget *col = orderWidgets::listColumn(QStringLiteral("listColumn"));
+    auto *v = static_cast<QVBoxLayout *>(col->layout());
     auto *tabs = new QHBoxLayout;
     QStringList tabKeys = {QStringLiteral("current"), QStringLiteral("history")};
     if (m_advance == QLatin1String("true")) tabKeys << QStringLiteral("advance");

@@ -16,32 +16,28 @@
 #include "model/send_order_pojo.h"
 #include "platform/url_launcher.h"
 #include "print/other_print_receipt.h"
-#include "rules/inv_helper.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
+#include "screens/orders/cancelled_stock.h"
+#include "screens/orders/customer_order_list_screen.h"
 #include "screens/orders/delivery_widgets.h"
 #include "screens/orders/order_widgets.h"
 #include "screens/orders/sale_return_screen.h"
-#include "screens/orders/server_order_screens.h"
 #include "ui/alertDialog/confirmation_alert.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/trevko_alert.h"
-#include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/edit_customer_dialog.h"
 #include "ui/dialog/image_dialog.h"
 #include "ui/order_items_ui.h"
-#include "ui/placeorder/payment_dialog_openers.h"
 #include "ui/print/digital_receipt_helper.h"
 #include "ui/staff/pin_login_dialog.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
@@ -134,13 +130,9 @@ private:
 } // namespace
 
 OrderDetailScreen::OrderDetailScreen(QString orderId, RouteCallback refresh, QWidget *parent)
-    : QWidget(parent), m_orderId(std::move(orderId)), m_refresh(std::move(refresh)),
-      m_platformTypes(DeliveryOrderHelper::onlinePl())
+    : ServerOrderDetail(std::move(refresh), parent), m_orderId(std::move(orderId))
 {
     setObjectName(QStringLiteral("OrderDetailScreen"));
-    m_root = new QVBoxLayout(this);
-    m_root->setContentsMargins(0, 0, 0, 0);
-    m_root->setSpacing(0);
     redraw();
     (void)getInfo();
 }
@@ -203,58 +195,18 @@ QCoro::Task<void> OrderDetailScreen::getData()
     redraw();
 }
 
-QCoro::Task<void> OrderDetailScreen::refreshLayout()
-{
-    QPointer<OrderDetailScreen> self(this);
-    if (m_refresh) {
-        const RouteCallback refresh = m_refresh; // may rebuild the host and this pane
-        refresh();
-    }
-    if (!self) co_return;
-    co_await getData();
-}
-
-void OrderDetailScreen::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    if (deliveryui::isPortrait(this) != m_portrait) redraw();
-}
-
 // --- drawing ---------------------------------------------------------------------------
 
-void OrderDetailScreen::redraw()
+QWidget *OrderDetailScreen::answeredBody()
 {
-    m_portrait = deliveryui::isPortrait(this);
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    if (m_portrait) v->addWidget(orderWidgets::appBar(this, txt("title_customerorder_detail")));
-    const QString code = m_reply ? api::successText(*m_reply) : QString();
-    if (!m_reply) {
-        QWidget *busy = TrevkoProgress::CustProgress(content);
-        busy->setObjectName(QStringLiteral("progress"));
-        v->addWidget(busy, 1, Qt::AlignCenter);
-    } else if (QWidget *failed = orderWidgets::failedReplyBody(code, [self = QPointer<OrderDetailScreen>(this)] {
-                   if (!self) return;
-                   self->m_reply.reset();
-                   self->redraw();
-                   (void)self->getData();
-               }, this, 18)) {
-        v->addWidget(failed, 1);
-    } else if (!m_order || !m_order->orderDetails) {
+    if (!m_order || !m_order->orderDetails) {
         // A refusal without an order: its message, or the generic text.
         const QString msg = m_reply->contains("message") && !(*m_reply)["message"].is_null()
                                 ? rec::textForm((*m_reply)["message"])
                                 : KeyConst::apiCatchErrorMsg(this);
-        v->addWidget(deliveryui::centredText(msg, QStringLiteral("errorText"), 18), 1);
-    } else {
-        v->addWidget(detailUI(), 1);
+        return deliveryui::centredText(msg, QStringLiteral("errorText"), 18);
     }
-    m_content = content;
-    m_root->addWidget(content);
-    content->show();
+    return detailUI();
 }
 
 QWidget *OrderDetailScreen::detailUI()
@@ -371,23 +323,7 @@ QWidget *OrderDetailScreen::calListUI()
     gv->addWidget(trevkoOrder::calRow(txt("txt_grand_total"), deliveryui::amountText(currency, fmt, plain(o.grandTotal))));
     v->addWidget(grand);
 
-    auto *toggle = new QToolButton(c);
-    toggle->setObjectName(QStringLiteral("breakdownToggle"));
-    toggle->setText(txt("txt_subtotal"));
-    toggle->setIcon(trevko::icon(QStringLiteral("receipt_long"), 18, trevko::baseColor()));
-    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toggle->setCheckable(true);
-    toggle->setChecked(m_breakdownOpen);
-    toggle->setAutoRaise(true);
-    v->addWidget(toggle);
-    QWidget *breakdown = deliveryui::summaryUI(serverorder::breakdownRows(o, m_rounding, trKey), currency, fmt, c);
-    breakdown->setObjectName(QStringLiteral("breakdown"));
-    breakdown->setVisible(m_breakdownOpen);
-    v->addWidget(breakdown);
-    connect(toggle, &QToolButton::toggled, this, [this, breakdown](bool on) {
-        m_breakdownOpen = on;
-        breakdown->setVisible(on);
-    });
+    addBreakdown(v, c, serverorder::breakdownRows(o, m_rounding, trKey), currency, fmt);
 
     const QString image = plain(o.itemAlbumImgUrl);
     if (!image.isEmpty()) {
@@ -523,34 +459,10 @@ QCoro::Task<void> OrderDetailScreen::invoice()
 
 QCoro::Task<void> OrderDetailScreen::_generateLocalPdf()
 {
-    QPointer<OrderDetailScreen> self(this);
-    auto &op = paymentdialogs::openers();
-    if (!op.invoicePdf || !op.sharePdf) {
-        paymentdialogs::notAvailable(this);
-        co_return;
-    }
-    const auto invoicePdf = op.invoicePdf;
-    const auto sharePdf = op.sharePdf;
     Order_DetailPojo forName = *m_order;
     if (plain(forName.orderNo).isEmpty()) forName.orderId = m_orderId;
     const QString fileName = deliveryorder::pdfFileName(forName);
-    try {
-        auto record = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(*m_order));
-        Json shop = Json::object();
-        for (const char *k : {"brandname", "restaurant_name", "restaurant_address", "restaurant_phone", "gstno",
-                              "receipt_footer", "currency"})
-            shop[k] = ss(KeyConst::retriveString(QString::fromLatin1(k)));
-        QByteArray logo;
-        if (const std::optional<QString> path = OutletHelper::getImgPath(QStringLiteral("logo"))) {
-            QFile f(*path);
-            if (f.open(QIODevice::ReadOnly)) logo = f.readAll();
-        }
-        const QByteArray pdf = co_await invoicePdf(shop, logo, record);
-        if (!self) co_return;
-        co_await sharePdf(pdf, fileName);
-    } catch (const std::exception &e) {
-        if (self) ApiResponse().showMsg(this, QStringLiteral("Could not generate PDF: ") + QString::fromUtf8(e.what()));
-    }
+    co_await shareLocalPdf(*m_order, fileName);
 }
 
 QCoro::Task<void> OrderDetailScreen::whatsApp()
@@ -630,20 +542,7 @@ QCoro::Task<void> OrderDetailScreen::openCancelDialog()
     if (serverorder::cancelTouchesOutbox(cancelled, loc.translateEn(QStringLiteral("txt_take_away")),
                                          loc.translateEn(QStringLiteral("dinein"))))
         serverorder::rewriteOutbox(outboxKey(true), Json{{"order_status", "4"}});
-    if (answer->inventory == QStringLiteral("yes")) {
-        try {
-            SendOrderPojo record = SendOrderPojo::fromOrderJson(cancelled);
-            record.orderId = m_orderId;
-            serverorder::dropCancelledLines(record);
-            // Runs on after this step; the helper lives in the task's own frame.
-            [](SendOrderPojo o) -> QCoro::Task<void> {
-                Invhelper inv;
-                co_await inv.cancelOrder(std::move(o));
-            }(record);
-        } catch (const std::exception &e) {
-            api::consoleLine(QStringLiteral("stock not restored: ") + QString::fromUtf8(e.what()));
-        }
-    }
+    if (answer->inventory == QStringLiteral("yes")) cancelledStock::restore(cancelled, m_orderId);
     if (m_reeloEnabled) (void)orderAPI::deleteBillReelo(plain(cancelled.orderNo), window());
     co_await refreshLayout();
 }

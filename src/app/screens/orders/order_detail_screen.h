@@ -10,11 +10,9 @@
 
 #include "model/order_records.h"
 #include "rules/server_order_rules.h"
-#include "ui/common/routegenerator.h"
+#include "screens/orders/server_order_detail.h"
 
-#include <QPointer>
 #include <QVariantMap>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -22,15 +20,14 @@
 
 class QVBoxLayout;
 
-class OrderDetailScreen : public QWidget {
+class OrderDetailScreen : public ServerOrderDetail {
     Q_OBJECT
 public:
     explicit OrderDetailScreen(QString orderId, RouteCallback refresh = {}, QWidget *parent = nullptr);
     ~OrderDetailScreen() override;
 
     QCoro::Task<void> getInfo();
-    QCoro::Task<void> getData();
-    QCoro::Task<void> refreshLayout();
+    QCoro::Task<void> getData() override;
     QCoro::Task<void> openBtnSheet();
     QCoro::Task<void> btnClick(QString action);
 
@@ -43,15 +40,14 @@ public:
     const std::optional<Order_DetailPojo> &order() const { return m_order; }
     double billDiscountPer() const { return m_billDiscountPer; }
     double paidPartsTotal() const { return m_paidParts; }
-    QString roundingText() const { return m_rounding; }
     const serverorder::DetailSettings &settings() const { return m_settings; }
     bool settingsRead() const { return m_settingsRead; }
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    QWidget *answeredBody() override;
+    int failedTextPx() const override { return 18; }
 
 private:
-    void redraw();
     QWidget *detailUI();
     QWidget *headerCard();
     QWidget *itemsCard();
@@ -76,19 +72,11 @@ private:
     serverorder::OutboxKey outboxKey(bool withTime) const;
 
     QString m_orderId;
-    RouteCallback m_refresh;
-    std::optional<Json> m_reply;
     std::optional<Order_DetailPojo> m_order;
     serverorder::DetailSettings m_settings;
     bool m_settingsRead = false;
     bool m_reeloEnabled = false;
     QString m_restId, m_restUniqId;
-    QString m_rounding;
     double m_billDiscountPer = 0;
     double m_paidParts = 0;
-    QStringList m_platformTypes;
-    bool m_portrait = true;
-    bool m_breakdownOpen = false;
-    QVBoxLayout *m_root = nullptr;
-    QPointer<QWidget> m_content;
 };

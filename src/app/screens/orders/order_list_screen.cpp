@@ -186,20 +186,16 @@ QCoro::Task<void> OrderListScreen::tapRow(OrderListPojo row)
     if (deliveryui::isPortrait(this)) {
         const DialogResult r = co_await trevkoNav::openRoute(this, QStringLiteral("OrderDetail"), plain(row.orderId));
         if (!self) co_return;
-        if (r && r->typeId() == QMetaType::QVariantMap) {
-            trevkoNav::pop(this, r);
-            co_return;
-        }
+        if (orderWidgets::closeWithMap(this, r)) co_return;
         co_await getData();
         co_return;
     }
-    m_selected.reset();
-    redraw();
-    co_await Clock::current().delay(std::chrono::milliseconds(5));
-    if (!self) co_return;
-    m_selected = row;
-    ++m_selection;
-    redraw();
+    const std::function<void(bool)> show = [this, row](bool on) {
+        if (on) ++m_selection;
+        m_selected = on ? std::optional(row) : std::nullopt;
+        redraw();
+    };
+    co_await orderWidgets::reselect(this, show);
 }
 
 void OrderListScreen::resizeEvent(QResizeEvent *e)
@@ -214,15 +210,7 @@ void OrderListScreen::redraw()
 {
     const bool hadFocus = m_searchField && m_searchField->hasFocus();
     m_portrait = deliveryui::isPortrait(this);
-    if (m_pane) {
-        m_pane->hide();
-        m_pane->setParent(this);
-    }
-    deliveryui::retire(m_content);
-    auto *content = new QWidget(this);
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    QVBoxLayout *v = orderWidgets::newContent(this, m_content, m_pane);
 
     QWidget *filter = orderWidgets::dateFilterButton(QStringLiteral("filterMenu"),
                                                      [self = QPointer<OrderListScreen>(this)](bool on) {
@@ -245,9 +233,8 @@ void OrderListScreen::redraw()
     } else {
         v->addWidget(m_portrait ? orderListUI() : landUI(), 1);
     }
-    m_content = content;
-    m_root->addWidget(content);
-    content->show();
+    m_root->addWidget(m_content);
+    m_content->show();
     if (m_pane && (m_portrait || !m_selected || m_paneOf != m_selection)) {
         deliveryui::retire(m_pane);
         m_pane = nullptr;
@@ -312,11 +299,8 @@ QWidget *OrderListScreen::_filterChip(const QString &objectName, const QString &
 
 QWidget *OrderListScreen::orderListUI()
 {
-    auto *col = new QWidget;
-    col->setObjectName(QStringLiteral("orderListUI"));
-    auto *v = new QVBoxLayout(col);
-    v->setContentsMargins(8, 8, 8, 0);
-    v->setSpacing(6);
+    QWidget *col = orderWidgets::listColumn(QStringLiteral("orderListUI"));
+    auto *v = static_cast<QVBoxLayout *>(col->layout());
     QPointer<OrderListScreen> self(this);
     if (!m_dateWise) {
         auto *row = new QHBoxLayout;

@@ -1,8 +1,10 @@
 #include "screens/orders/order_widgets.h"
 
 #include "database/key_const.h"
+#include "helper/clock.h"
 #include "screens/orders/delivery_widgets.h"
 #include "ui/common/trevko_alert.h"
+#include "ui/common/trevko_page_parts.h"
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -51,22 +53,12 @@ QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &ac
     bar->setFixedHeight(56);
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(4, 0, 8, 0);
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("back"));
-    back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 22, Qt::white));
-    back->setIconSize(QSize(22, 22));
-    back->setAutoRaise(true);
-    back->setCursor(Qt::PointingHandCursor);
-    QObject::connect(back, &QToolButton::clicked, owner, [owner] { trevkoNav::pop(owner); });
-    h->addWidget(back);
+    h->addWidget(trevkoParts::backArrow(owner, bar));
     auto *t = new QLabel(title, bar);
     t->setObjectName(QStringLiteral("title"));
     t->setStyleSheet(QStringLiteral("color:white; font-size:18px; font-weight:600;"));
     h->addWidget(t, 1);
-    for (QWidget *a : actions) {
-        a->setParent(bar);
-        h->addWidget(a);
-    }
+    trevkoParts::addActions(bar, h, actions);
     return bar;
 }
 
@@ -147,17 +139,7 @@ QWidget *listWithPane(QWidget *body, QHBoxLayout *row, QWidget *panel, bool port
     return pane;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
+void clearLayout(QLayout *layout) { trevkoParts::clearLayout(layout); }
 
 QWidget *dateFilterButton(const QString &objectName, std::function<void(bool)> pick)
 {
@@ -207,6 +189,59 @@ QWidget *failedReplyBody(const QString &code, std::function<void()> retry, const
     if (code == QLatin1String("102"))
         return deliveryui::centredText(KeyConst::apiCatchErrorMsg(context), QStringLiteral("errorText"), px);
     return nullptr;
+}
+
+QVBoxLayout *newContent(QWidget *owner, QPointer<QWidget> &content, QWidget *keptPane)
+{
+    if (keptPane) {
+        keptPane->hide();
+        keptPane->setParent(owner);
+    }
+    deliveryui::retire(content);
+    content = new QWidget(owner);
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    return v;
+}
+
+QWidget *listColumn(const QString &objectName)
+{
+    auto *col = new QWidget;
+    col->setObjectName(objectName);
+    auto *v = new QVBoxLayout(col);
+    v->setContentsMargins(8, 8, 8, 0);
+    v->setSpacing(6);
+    return col;
+}
+
+bool closeWithMap(QWidget *owner, const std::optional<QVariant> &result)
+{
+    if (!result || result->typeId() != QMetaType::QVariantMap) return false;
+    trevkoNav::pop(owner, result);
+    return true;
+}
+
+QCoro::Task<void> reselect(QWidget *owner, std::function<void(bool)> show, std::chrono::milliseconds pause)
+{
+    const QPointer<QWidget> alive(owner);
+    show(false);
+    co_await Clock::current().delay(pause);
+    if (!alive) co_return;
+    show(true);
+}
+
+QCoro::Task<bool> askYesNo(QString title, QString message, QWidget *over)
+{
+    bool yes = false;
+    // Named first: a capturing lambda inside the awaited call is destroyed twice.
+    auto onYes = [&yes] {
+        yes = true;
+        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
+    };
+    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
+    const DialogResult r = co_await TrevkoAlert::customAlertDialog(title, message, onYes, onNo, over);
+    co_return yes || (r && r->toString() == QLatin1String("yes"));
 }
 
 } // namespace orderWidgets

@@ -7,17 +7,23 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
-#include <functional>
+#include <qcoro/qcorotask.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 
 namespace orderWidgets {
 
@@ -65,5 +71,27 @@ QWidget *failedReplyBody(const QString &code, std::function<void()> retry, const
 
 // The body that stands for an empty list: an icon over a text.
 QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent = nullptr);
+
+// The start of a redraw: the pane that outlives it set aside (hidden, still
+// owner's), the last content retired, and a new content widget of owner
+// (stored in `content`) whose column, without margins, is returned.
+QVBoxLayout *newContent(QWidget *owner, QPointer<QWidget> &content, QWidget *keptPane = nullptr);
+
+// A column for a list: objectName, margins 8 (none below), spacing 6.
+QWidget *listColumn(const QString &objectName);
+
+// A page that closed with a map (a reorder) closes owner's route too,
+// handing the map on; true when it did.
+bool closeWithMap(QWidget *owner, const std::optional<QVariant> &result);
+
+// A tapped order shown afresh beside a list: show(false) empties the pane,
+// and after a pause for the old pane to go show(true) fills it, while owner
+// lives. (Callers name `show` first: a capturing lambda inside the awaited
+// call is destroyed twice.)
+QCoro::Task<void> reselect(QWidget *owner, std::function<void(bool)> show,
+                           std::chrono::milliseconds pause = std::chrono::milliseconds(5));
+
+// The yes/no question over `over`: true when the cashier said yes.
+QCoro::Task<bool> askYesNo(QString title, QString message, QWidget *over);
 
 } // namespace orderWidgets

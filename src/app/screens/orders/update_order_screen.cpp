@@ -7,9 +7,9 @@
 #include "helper/color_helper.h"
 #include "model/send_order_pojo.h"
 #include "provider/place_order_provider.h"
-#include "rules/inv_helper.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
+#include "screens/orders/cancelled_stock.h"
 #include "screens/orders/delivery_widgets.h"
 #include "screens/orders/order_widgets.h"
 #include "ui/alertDialog/confirmation_alert.h"
@@ -138,19 +138,7 @@ QCoro::Task<void> UpdateOrderScreen::onContinue()
         args.orderId = m_orderId;
         const std::optional<orderdialogs::CancelOrderAnswer> answer = co_await orderdialogs::openCancelOrder(this, args);
         if (!self || !answer || answer->updated) co_return;
-        if (answer->inventory == QStringLiteral("yes")) {
-            try {
-                SendOrderPojo record = SendOrderPojo::fromOrderJson(m_order);
-                serverorder::dropCancelledLines(record);
-                // Runs on after this step; the helper lives in the task's own frame.
-            [](SendOrderPojo o) -> QCoro::Task<void> {
-                Invhelper inv;
-                co_await inv.cancelOrder(std::move(o));
-            }(record);
-            } catch (const std::exception &e) {
-                api::consoleLine(QStringLiteral("stock not restored: ") + QString::fromUtf8(e.what()));
-            }
-        }
+        if (answer->inventory == QStringLiteral("yes")) cancelledStock::restore(m_order);
         trevkoNav::pop(this, QVariant(QStringLiteral("cancelled")));
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "apis/server_url.h"
 #include "helper/clock.h"
 #include "rules/inv_helper.h"
+#include "rules/invoice_outlet.h"
 #include "database/key_const.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
@@ -378,15 +379,8 @@ QCoro::Task<void> OrderSuccessDialog::pdfAction()
         paymentdialogs::notAvailable(this);
         co_return;
     }
-    Json shop = Json::object();
-    for (const char *k : {"brandname", "restaurant_name", "restaurant_address", "restaurant_phone", "gstno",
-                          "receipt_footer", "currency"})
-        shop[k] = ss(KeyConst::retriveString(QString::fromLatin1(k)));
-    QByteArray logo;
-    if (const std::optional<QString> path = OutletHelper::getImgPath(QStringLiteral("logo"))) {
-        QFile f(*path);
-        if (f.open(QIODevice::ReadOnly)) logo = f.readAll();
-    }
+    const Json shop = invoiceOutlet::shop();
+    const QByteArray logo = invoiceOutlet::logo();
     try {
         const QByteArray pdf = co_await op.invoicePdf(shop, logo, m_args.orderRecord);
         if (!self) co_return;

@@ -1,0 +1,44 @@
+#include "ui/common/trevko_page_parts.h"
+
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_theme.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QToolButton>
+
+namespace trevkoParts {
+
+QToolButton *backArrow(QWidget *owner, QWidget *bar)
+{
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("back"));
+    back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 22, Qt::white));
+    back->setIconSize(QSize(22, 22));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    QObject::connect(back, &QToolButton::clicked, owner, [owner] { trevkoNav::pop(owner); });
+    return back;
+}
+
+void addActions(QWidget *bar, QHBoxLayout *row, const QList<QWidget *> &actions)
+{
+    for (QWidget *a : actions) {
+        a->setParent(bar);
+        row->addWidget(a);
+    }
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *it = layout->takeAt(0)) {
+        if (QWidget *w = it->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete it;
+    }
+}
+
+} // namespace trevkoParts

@@ -1,0 +1,44 @@
+#pragma once
+// Parts that screens of several areas build alike: the back arrow and the
+// actions of a coloured app bar, a refresh list wired to its screen, and
+// emptying a layout that is drawn again.
+
+#include "ui/common/trevko_refresh_list.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QHBoxLayout;
+class QLayout;
+class QToolButton;
+class QWidget;
+
+namespace trevkoParts {
+
+// The white back arrow ("back") of an app bar; a click closes owner's route.
+QToolButton *backArrow(QWidget *owner, QWidget *bar);
+// The actions at the bar's end, in order (their objectNames are kept).
+void addActions(QWidget *bar, QHBoxLayout *row, const QList<QWidget *> &actions);
+
+// Empties a layout now; its widgets go at once from view and later from memory.
+void clearLayout(QLayout *layout);
+
+// A refresh list whose pull-down and pull-up run the screen's onRefresh and
+// onLoading while the screen lives.
+template <typename Screen>
+TrevkoRefreshList *refreshList(Screen *screen, const QString &objectName, QWidget *parent)
+{
+    auto *list = new TrevkoRefreshList(parent);
+    list->setObjectName(objectName);
+    QPointer<Screen> self(screen);
+    list->onRefresh = [self] {
+        if (self) self->onRefresh();
+    };
+    list->onLoading = [self] {
+        if (self) self->onLoading();
+    };
+    return list;
+}
+
+} // namespace trevkoParts
