@@ -151,11 +151,9 @@ void AddCashFlowScreen::tapPayment(const QString &id)
 QCoro::Task<void> AddCashFlowScreen::save()
 {
     QPointer<AddCashFlowScreen> self(this);
-    const std::optional<QString> error = dayClose::amountError(m_amount->text());
-    m_amountError->setText(error ? tk(error->toLatin1().constData()) : QString());
-    m_amountError->setVisible(error.has_value());
-    if (error) co_return;
-    const QString amount = dayClose::normaliseAmount(m_amount->text());
+    const std::optional<QString> checked = checkedAmount(m_amount->text(), m_amountError);
+    if (!checked) co_return;
+    const QString amount = *checked;
     const QString description = m_description->toPlainText();
     if (cashOut() && !m_payment) {
         toast(this, tk("empty_payment_mode"));

@@ -217,18 +217,6 @@ void takeListReply(const Json &reply, std::optional<Json> &kept, Json &list)
     }
 }
 
-void clearLayout(QLayout *lay)
-{
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
-
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);

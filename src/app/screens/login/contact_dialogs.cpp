@@ -12,6 +12,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/clear_layout.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -168,15 +169,8 @@ void MerchantAppDialog::chooseStore(const QString &store)
 void MerchantAppDialog::redraw()
 {
     QLayout *row = m_chipRow->layout();
-    while (QLayoutItem *it = row->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            // A chip may be the caller: take it out now, delete it later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    // A chip may be the caller: take it out now, delete it later.
+    trevko::clearLayout(row);
     m_google = trevkoCustom::trevkoChip1(this, m_store == QLatin1String("googleplay"), signIn::tr(QStringLiteral("goole_play")),
                                          [this] { chooseStore(QStringLiteral("googleplay")); });
     m_google->setObjectName(QStringLiteral("chipGooglePlay"));

@@ -56,18 +56,9 @@ namespace {
 
 using End = SettingRow::End;
 
-RowText translated(const char *key)
-{
-    return [key](const PrinterSetting &p) { return p.tr_(QString::fromLatin1(key)); };
-}
-RowText fixed(const char *text)
-{
-    return [text](const PrinterSetting &) { return QString::fromUtf8(text); };
-}
-RowText loadedText(const char *key)
-{
-    return [key](const PrinterSetting &p) { return p.text(QString::fromLatin1(key)); };
-}
+using settingssections::fixed;
+using settingssections::loadedText;
+using settingssections::translated;
 
 QColor accent() { return trevko::theme().dark ? QColor(0x8c, 0xb4, 0xe8) : trevko::baseColor(); }
 

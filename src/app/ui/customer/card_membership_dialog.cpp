@@ -8,6 +8,7 @@
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_form_widgets.h"
+#include "ui/common/clear_layout.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -155,14 +156,7 @@ QWidget *CardMembershipDialog::holderPanel(const CustomerPojo &c)
 
 void CardMembershipDialog::redraw()
 {
-    while (QLayoutItem *item = m_panelLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    trevko::clearLayout(m_panelLayout);
     if (m_holder) m_panelLayout->addWidget(holderPanel(*m_holder));
     m_panelHost->setVisible(m_holder.has_value());
     const bool refused = !m_holder && m_reply && customerForm::successIs(*m_reply, 0);

@@ -2,6 +2,7 @@
 
 #include "apis/api_response.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/window_shape.h"
 
 #include <QBoxLayout>
 #include <QScrollArea>
@@ -40,11 +41,7 @@ void setPortrait(QBoxLayout *pairLayout, bool portrait)
     if (pairLayout) pairLayout->setDirection(portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-bool isPortrait(const QWidget *w)
-{
-    const QSize s = trevko::screenSize(w);
-    return s.width() <= s.height();
-}
+bool isPortrait(const QWidget *w) { return trevko::isPortrait(w); }
 
 QString birthText(const std::optional<QDate> &date)
 {

@@ -21,20 +21,7 @@ CustomListDialog::CustomListDialog(QStringList items, int initialIndex, const QS
     auto *scroll = pickrows::scrollArea(this, &m_rows);
     m_scroll = scroll;
     column()->addWidget(scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
-    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
-    submit->setObjectName(QStringLiteral("submit"));
-    submit->setAutoDefault(false);
-    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
-    buttons->addWidget(close);
-    buttons->addWidget(submit);
-    column()->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    QPushButton *submit = pickrows::closeSubmitRow(this, column());
     connect(submit, &QPushButton::clicked, this, [this] {
         // Callers index their own lists with the result: no choice, no index.
         if (m_selected < 0) trevkoNav::closeDialog(this);

@@ -22,20 +22,7 @@ DurationDialog::DurationDialog(QStringList options, std::optional<QString> curre
         {.showClose = false}));
     m_scroll = pickrows::scrollArea(this, &m_rows);
     column()->addWidget(m_scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
-    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
-    submit->setObjectName(QStringLiteral("submit"));
-    submit->setAutoDefault(false);
-    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
-    buttons->addWidget(close);
-    buttons->addWidget(submit);
-    column()->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    QPushButton *submit = pickrows::closeSubmitRow(this, column());
     connect(submit, &QPushButton::clicked, this, [this] {
         // Unchanged (also nothing chosen): no result.
         if (!m_selected || m_selected == m_current) trevkoNav::closeDialog(this);

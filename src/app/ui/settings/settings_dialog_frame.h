@@ -6,6 +6,9 @@
 #include <QFrame>
 #include <QString>
 
+#include <functional>
+
+class QToolButton;
 class QVBoxLayout;
 
 class SettingsDialogFrame : public QFrame {
@@ -22,7 +25,18 @@ protected:
     // A short message in the dialog's own message area.
     void toast(const QString &text);
     static QString tr_(const char *key);
+    // The closing row of a dialog with one field: "txt_close" (closes with no
+    // result) beside "txt_save", which runs `save`.
+    void addCloseSaveRow(std::function<void()> save);
 
 private:
     QVBoxLayout *m_body;
 };
+
+// The close cross of one entry of a settings list; `remove` runs on a tap
+// while `owner` lives.
+QToolButton *entryRemoveButton(QWidget *parent, QObject *owner, std::function<void()> remove);
+
+// The width of a tall settings dialog: 20 px inside the box widths of its
+// window, and at most 60 px less than the window is high.
+void fitTallDialog(QWidget *dialog);
