@@ -19,3 +19,16 @@ QCoro::Task<void> printDataSlip(QWidget *context, QString printKind, SlipData da
         qWarning().noquote() << what << "not printed:" << e.what();
     }
 }
+
+QCoro::Task<std::optional<QString>> kickCashDrawer(QWidget *context)
+{
+    try {
+        OtherPrintReceipt printer(context, QStringLiteral("p_placeorder"));
+        OtherPrintReceipt::Args args;
+        args.openDrawer = true;
+        co_await printer.createOtherReceiptData(args);
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}

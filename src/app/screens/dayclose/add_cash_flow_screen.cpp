@@ -6,6 +6,7 @@
 #include "helper/clock.h"
 #include "helper/color_helper.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "rules/day_close_rules.h"
 #include "screens/dayclose/dayclose_widgets.h"
 #include "ui/common/decimal_text_input_formatter.h"
@@ -170,14 +171,8 @@ QCoro::Task<void> AddCashFlowScreen::save()
 
 QCoro::Task<void> AddCashFlowScreen::openDrawer()
 {
-    try {
-        OtherPrintReceipt printer(this, QStringLiteral("p_placeorder"));
-        OtherPrintReceipt::Args args;
-        args.openDrawer = true;
-        co_await printer.createOtherReceiptData(args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "cash drawer not opened:" << e.what();
-    }
+    if (const std::optional<QString> why = co_await kickCashDrawer(this))
+        qWarning().noquote() << "cash drawer not opened:" << *why;
 }
 
 QCoro::Task<void> AddCashFlowScreen::viewExpenses()

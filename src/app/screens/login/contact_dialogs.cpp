@@ -13,6 +13,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/clear_layout.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -41,9 +42,7 @@ const bool g_contactInstalled = [] {
 
 ContactUsDialog::ContactUsDialog(QWidget *parent) : AlertFrame(parent), m_query(new TextController(QString(), this))
 {
-    setObjectName(QStringLiteral("ContactUsDialog"));
-    setStyleSheet(QStringLiteral("#ContactUsDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ContactUsDialog"));
     column()->addWidget(AlertDialogStyle::title(this, signIn::tr(QStringLiteral("write_query")), QStringLiteral("support_agent")));
     auto *prompt = new QLabel(signIn::tr(QStringLiteral("please_enter_query")), this);
     prompt->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::theme().hint)));
@@ -102,9 +101,7 @@ QCoro::Task<void> ContactUsDialog::sendData()
 
 MerchantAppDialog::MerchantAppDialog(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("MerchantAppDialog"));
-    setStyleSheet(QStringLiteral("#MerchantAppDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("MerchantAppDialog"));
     column()->addWidget(AlertDialogStyle::title(this, signIn::tr(QStringLiteral("getmerchantapp")), QStringLiteral("qr_code")));
     m_chipRow = new QWidget(this);
     new QHBoxLayout(m_chipRow);

@@ -15,7 +15,7 @@
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/flow_layout.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "rules/report_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>

@@ -133,11 +133,9 @@ QWidget *MonthlyDayReport::buildFilter()
 
 QWidget *MonthlyDayReport::buildBody()
 {
-    const Json &r = *m_reply;
     QVBoxLayout *col;
-    QWidget *w = reportBodyColumn("reportBody", 0, col);
-    addSalesFigures(col, r, w);
-    const Json &dishes = member(r, "dish_list");
+    QWidget *w = salesBody(*m_reply, col);
+    const Json &dishes = member(*m_reply, "dish_list");
     if (dishes.is_array() && !dishes.empty()) {
         auto *bar = new QLabel(tx("txt_top_dishes"), w);
         bar->setObjectName(QStringLiteral("topDishesBar"));

@@ -10,7 +10,7 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/window_shape.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/reports/report_controls.h"
 #include "ui/common/clear_layout.h"
 

@@ -306,8 +306,9 @@ QWidget *reportBodyColumn(const char *objectName, int spacing, QVBoxLayout *&col
     return w;
 }
 
-void ReportScreen::addSalesFigures(QVBoxLayout *col, const Json &r, QWidget *w) const
+QWidget *ReportScreen::salesBody(const Json &r, QVBoxLayout *&col) const
 {
+    QWidget *w = reportBodyColumn("reportBody", 0, col);
     col->addWidget(new Report_Item(tx("txt_orders"), reportRules::valueText(r, "total_orders"), true, w));
     col->addWidget(new Report_Item(tx("txt_sales_amount"), amount(reportRules::member(r, "total_sales_amount")), true, w));
     const Json &modes = reportRules::member(r, "pay_mode_sales");
@@ -315,6 +316,7 @@ void ReportScreen::addSalesFigures(QVBoxLayout *col, const Json &r, QWidget *w) 
         for (const Json &m : modes) col->addWidget(new Report_Item(reportRules::valueText(m, "type"), amount(reportRules::member(m, "sales")), true, w));
     col->addWidget(new Report_Item(tx("txt_cash_in"), amount(reportRules::member(r, "cash_in")), true, w));
     col->addWidget(new Report_Item(tx("txt_cash_out"), amount(reportRules::member(r, "cash_out")), true, w));
+    return w;
 }
 
 QWidget *ReportScreen::emptyText(const QString &text, QWidget *parent)

@@ -149,9 +149,10 @@ protected:
     // A text centred in the body (objectName "noData" for the label).
     static QWidget *emptyText(const QString &text, QWidget *parent = nullptr);
     static QString tx(const char *key);
-    // The sales figures a sales reply opens with: orders, sales amount, one row
-    // per payment mode, cash in and cash out.
-    void addSalesFigures(QVBoxLayout *col, const Json &reply, QWidget *parent) const;
+    // The body of a sales reply, opening with its figures: orders, sales
+    // amount, one row per payment mode, cash in and cash out. `col` is set to
+    // its column.
+    QWidget *salesBody(const Json &reply, QVBoxLayout *&col) const;
 
     std::optional<Json> m_reply;
     Json m_rows = Json::array();

@@ -6,7 +6,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/duration_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/reports/report_controls.h"
 
 #include <QHBoxLayout>
@@ -129,11 +129,9 @@ QWidget *SalesReport::buildFilter()
 
 QWidget *SalesReport::buildBody()
 {
-    const Json &r = *m_reply;
     QVBoxLayout *col;
-    QWidget *w = reportBodyColumn("reportBody", 0, col);
-    addSalesFigures(col, r, w);
-    const Json &dishes = member(r, "dish_list");
+    QWidget *w = salesBody(*m_reply, col);
+    const Json &dishes = member(*m_reply, "dish_list");
     if (dishes.is_array() && !dishes.empty()) {
         auto *list = new QWidget;
         auto *dl = new QVBoxLayout(list);

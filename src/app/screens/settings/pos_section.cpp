@@ -29,7 +29,7 @@
 #include "ui/dialog/custom_list_dialog.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/item_grid_model.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/settings/amount_slot_dialog.h"
 #include "ui/settings/category_dialog.h"
 #include "ui/settings/choose_pm_dialog.h"

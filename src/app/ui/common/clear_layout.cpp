@@ -8,13 +8,17 @@ namespace trevko {
 void clearLayout(QLayout *layout)
 {
     while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        discardWidget(it->widget());
         delete it;
     }
+}
+
+void discardWidget(QWidget *w)
+{
+    if (!w) return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
 }
 
 } // namespace trevko

@@ -9,6 +9,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_form_widgets.h"
 #include "ui/common/clear_layout.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -60,9 +61,7 @@ QWidget *valueBox(const QString &labelKey, const QString &value, const QColor &v
 
 CardMembershipDialog::CardMembershipDialog(QWidget *parent) : AlertFrame(parent), m_cardNo(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("CardMembershipDialog"));
-    setStyleSheet(QStringLiteral("#CardMembershipDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CardMembershipDialog"));
     QWidget *title =
         AlertDialogStyle::title(this, trevko::tr(QStringLiteral("membership_card")), QStringLiteral("card_membership"));
     if (auto *row = qobject_cast<QHBoxLayout *>(title->layout())) {

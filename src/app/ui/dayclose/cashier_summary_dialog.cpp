@@ -12,7 +12,8 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,9 +87,7 @@ private:
 
 CashierSummaryDialog::CashierSummaryDialog(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("CashierSummaryDialog"));
-    setStyleSheet(QStringLiteral("#CashierSummaryDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CashierSummaryDialog"));
     column()->addWidget(AlertDialogStyle::title(this, trevko::tr(QStringLiteral("cashier_wise_summary")).toUpper(),
                                                 QStringLiteral("summarize")));
     redraw();

@@ -3,6 +3,7 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,9 +15,7 @@ CustomListDialog::CustomListDialog(QStringList items, int initialIndex, const QS
       // An index outside the list selects no row.
       m_selected(initialIndex >= 0 && initialIndex < m_items.size() ? initialIndex : -1)
 {
-    setObjectName(QStringLiteral("CustomListDialog"));
-    setStyleSheet(QStringLiteral("#CustomListDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CustomListDialog"));
     column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("list"), {.showClose = false}));
     auto *scroll = pickrows::scrollArea(this, &m_rows);
     m_scroll = scroll;

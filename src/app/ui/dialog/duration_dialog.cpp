@@ -3,6 +3,7 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,9 +14,7 @@ DurationDialog::DurationDialog(QStringList options, std::optional<QString> curre
                                QWidget *parent)
     : AlertFrame(parent), m_options(std::move(options)), m_current(std::move(current))
 {
-    setObjectName(QStringLiteral("DurationDialog"));
-    setStyleSheet(QStringLiteral("#DurationDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("DurationDialog"));
     if (m_current && m_options.contains(*m_current)) m_selected = m_current;
     column()->addWidget(AlertDialogStyle::title(
         this, title.value_or(trevko::tr(QStringLiteral("select_duration"))), QStringLiteral("schedule"),

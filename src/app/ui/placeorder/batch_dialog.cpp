@@ -8,7 +8,7 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

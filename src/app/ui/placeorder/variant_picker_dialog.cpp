@@ -7,7 +7,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

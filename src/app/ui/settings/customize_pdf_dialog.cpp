@@ -102,7 +102,7 @@ QString sectionCss()
 
 } // namespace
 
-CustomizePdfDialog::CustomizePdfDialog(QWidget *parent) : QFrame(parent)
+CustomizePdfDialog::CustomizePdfDialog(QWidget *parent) : TallDialogFrame(parent)
 {
     setObjectName(QStringLiteral("CustomizePdfDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -152,12 +152,6 @@ CustomizePdfDialog::CustomizePdfDialog(QWidget *parent) : QFrame(parent)
     QTimer::singleShot(10, this, [self] {
         if (self) self->load();
     });
-}
-
-void CustomizePdfDialog::showEvent(QShowEvent *e)
-{
-    fitTallDialog(this);
-    QFrame::showEvent(e);
 }
 
 void CustomizePdfDialog::load()

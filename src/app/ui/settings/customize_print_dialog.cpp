@@ -26,7 +26,7 @@
 
 #include <exception>
 
-CustomizePrintDialog::CustomizePrintDialog(QWidget *parent) : QFrame(parent)
+CustomizePrintDialog::CustomizePrintDialog(QWidget *parent) : TallDialogFrame(parent)
 {
     setObjectName(QStringLiteral("CustomizePrintDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -45,12 +45,6 @@ CustomizePrintDialog::CustomizePrintDialog(QWidget *parent) : QFrame(parent)
     QTimer::singleShot(10, this, [self] {
         if (self) self->getInfo();
     });
-}
-
-void CustomizePrintDialog::showEvent(QShowEvent *e)
-{
-    fitTallDialog(this);
-    QFrame::showEvent(e);
 }
 
 void CustomizePrintDialog::getInfo()

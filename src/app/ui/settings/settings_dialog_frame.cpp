@@ -74,12 +74,13 @@ QToolButton *entryRemoveButton(QWidget *parent, QObject *owner, std::function<vo
     return close;
 }
 
-void fitTallDialog(QWidget *dialog)
+void TallDialogFrame::showEvent(QShowEvent *e)
 {
-    const QWidget *window = dialog->window();
-    const int minW = int(DimenHelper::contextBoxWidth(window, QStringLiteral("min"))) - 20;
-    const int maxW = int(DimenHelper::contextBoxWidth(window, QStringLiteral("max"))) - 20;
-    dialog->setMinimumWidth(std::max(0, minW));
-    dialog->setMaximumWidth(std::max(minW, maxW));
-    if (window) dialog->setMaximumHeight(std::max(300, window->height() - 60));
+    const QWidget *win = window();
+    const int minW = int(DimenHelper::contextBoxWidth(win, QStringLiteral("min"))) - 20;
+    const int maxW = int(DimenHelper::contextBoxWidth(win, QStringLiteral("max"))) - 20;
+    setMinimumWidth(std::max(0, minW));
+    setMaximumWidth(std::max(minW, maxW));
+    if (win) setMaximumHeight(std::max(300, win->height() - 60));
+    QFrame::showEvent(e);
 }

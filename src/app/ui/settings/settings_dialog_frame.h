@@ -37,6 +37,13 @@ private:
 // while `owner` lives.
 QToolButton *entryRemoveButton(QWidget *parent, QObject *owner, std::function<void()> remove);
 
-// The width of a tall settings dialog: 20 px inside the box widths of its
-// window, and at most 60 px less than the window is high.
-void fitTallDialog(QWidget *dialog);
+// A tall settings dialog: when shown, it keeps 20 px inside the box widths of
+// its window and is at most 60 px less high than the window.
+class TallDialogFrame : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};
