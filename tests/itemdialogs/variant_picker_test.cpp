@@ -4,7 +4,7 @@
 #include "database/db_dishes.h"
 #include "dialog_fixture.h"
 #include "flows/punch_dialogs.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/placeorder/variant_picker_dialog.h"
 
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "ui/orderactions/cancel_order_dialog.h"
 #include "ui/orderactions/out_of_stock_item_dialog.h"
 #include "ui/orderactions/reason_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 #include <QPushButton>

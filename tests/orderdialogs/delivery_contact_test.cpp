@@ -7,7 +7,7 @@
 #include "ui/orderactions/dispatch_dialog.h"
 #include "ui/orderactions/email_dialog.h"
 #include "ui/placeorder/payment_dialog_openers.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 

@@ -11,7 +11,7 @@
 #include "ui/orderactions/change_pt_dialog.h"
 #include "ui/orderactions/online_trans_dialog.h"
 #include "ui/orderactions/payment_mode_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -12,7 +12,7 @@
 #include "ui/orderactions/payment_mode_dialog.h"
 #include "ui/orderactions/reason_dialog.h"
 #include "ui/placeorder/payment_dialog_openers.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,7 +7,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/orderactions/delivery_time_dialog.h"
 #include "ui/orderactions/tip_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 

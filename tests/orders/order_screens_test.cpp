@@ -16,7 +16,7 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_refresh_list.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 #include <QLineEdit>

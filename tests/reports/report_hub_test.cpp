@@ -14,7 +14,7 @@
 #include "support/recording_launcher.h"
 #include "support/recording_pdf_output.h"
 #include "support/tcp_capture.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/reports/send_email_dialog.h"
 
 #include <QFile>

@@ -17,6 +17,7 @@
 #include "ui/common/trevko_validator.h"
 #include "ui/customer/customer_form_widgets.h"
 #include "ui/customer/customer_list_dialog.h"
+#include "ui/common/clear_layout.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,13 +39,7 @@ const bool g_registered = [] {
 
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
-void discard(QWidget *w)
-{
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void discard(QWidget *w) { trevko::discardWidget(w); }
 
 void dropFocus()
 {
@@ -346,8 +341,7 @@ QCoro::Task<void> AddCardMembership::selectDate()
 QCoro::Task<void> AddCardMembership::scan()
 {
     QPointer<AddCardMembership> self(this);
-    const QString route = QStringLiteral("ScanBarcode");
-    const DialogResult r = co_await trevkoNav::openRoute(this, route);
-    if (!self || !r || r->typeId() != QMetaType::QString) co_return;
-    m_card->setText(r->toString());
+    const std::optional<QString> code = co_await customerui::scanCardNumber(this);
+    if (!self || !code) co_return;
+    m_card->setText(*code);
 }

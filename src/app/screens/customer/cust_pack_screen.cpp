@@ -11,7 +11,8 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_list_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/clear_layout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -31,13 +32,7 @@ const bool g_registered = [] {
 
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
-void discard(QWidget *w)
-{
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void discard(QWidget *w) { trevko::discardWidget(w); }
 
 bool hasId(const CustomerPojo &c)
 {

@@ -25,9 +25,10 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/wallet/wallet_gate.h"
 #include "ui/wallet/wallet_widgets.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -51,13 +52,7 @@ const bool g_registered = [] {
 
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
-void discard(QWidget *w)
-{
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void discard(QWidget *w) { trevko::discardWidget(w); }
 
 QString dayText(const QDate &d) { return QLocale::c().toString(d, QStringLiteral("dd MMMM yyyy")); }
 

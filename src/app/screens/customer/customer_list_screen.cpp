@@ -16,8 +16,9 @@
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/sync_customer_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/wallet/wallet_widgets.h"
+#include "ui/common/clear_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,13 +39,7 @@ const bool g_registered = [] {
 
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
-void discard(QWidget *w)
-{
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void discard(QWidget *w) { trevko::discardWidget(w); }
 
 QColor surfaceColor() { return trevko::theme().dark ? QColor(0x24, 0x26, 0x28) : QColor(Qt::white); }
 
@@ -344,13 +339,7 @@ QWidget *CustomerListScreen::customerBody(QWidget *parent)
         plain->setWidgetResizable(true);
         plain->setFrameShape(QFrame::NoFrame);
         col->addWidget(plain, 1);
-        auto *inner = new QWidget;
-        inner->setObjectName(QStringLiteral("customerRows"));
-        auto *rc = new QVBoxLayout(inner);
-        rc->setContentsMargins(0, 0, 0, 80);
-        rc->setSpacing(8);
-        for (int i = 0; i < int(m_pages.customers->size()); ++i) rc->addWidget(custRow(i, inner));
-        rc->addStretch(1);
+        QWidget *inner = rowsWidget();
         plain->setWidget(inner);
         m_rows = inner;
     }
@@ -358,10 +347,8 @@ QWidget *CustomerListScreen::customerBody(QWidget *parent)
     return w;
 }
 
-void CustomerListScreen::fillRows()
+QWidget *CustomerListScreen::rowsWidget()
 {
-    if (!m_list || !m_pages.customers) return;
-    m_list->setPullUpEnabled(m_pages.pullUpOn());
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("customerRows"));
     auto *rc = new QVBoxLayout(inner);
@@ -369,6 +356,14 @@ void CustomerListScreen::fillRows()
     rc->setSpacing(8);
     for (int i = 0; i < int(m_pages.customers->size()); ++i) rc->addWidget(custRow(i, inner));
     rc->addStretch(1);
+    return inner;
+}
+
+void CustomerListScreen::fillRows()
+{
+    if (!m_list || !m_pages.customers) return;
+    m_list->setPullUpEnabled(m_pages.pullUpOn());
+    QWidget *inner = rowsWidget();
     const int at = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
     m_list->setWidgetResizable(true);
     m_list->setWidget(inner);

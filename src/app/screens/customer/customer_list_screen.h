@@ -48,6 +48,8 @@ private:
     QWidget *customerBody(QWidget *parent);
     QWidget *custRow(int index, QWidget *parent);
     void fillRows();
+    // The rows of the customers loaded so far.
+    QWidget *rowsWidget();
 
     CustomerPages m_pages;
     bool m_showPoints = false;

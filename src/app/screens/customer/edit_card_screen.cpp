@@ -16,6 +16,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_form_widgets.h"
+#include "ui/common/clear_layout.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -50,13 +51,7 @@ public:
     }
 };
 
-void discard(QWidget *w)
-{
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void discard(QWidget *w) { trevko::discardWidget(w); }
 
 } // namespace
 
@@ -149,11 +144,10 @@ QCoro::Task<void> EditCardScreen::selectDate()
 QCoro::Task<void> EditCardScreen::scan()
 {
     QPointer<EditCardScreen> self(this);
-    const QString route = QStringLiteral("ScanBarcode");
-    const DialogResult r = co_await trevkoNav::openRoute(this, route);
-    if (!self || !r || r->typeId() != QMetaType::QString) co_return;
+    const std::optional<QString> code = co_await customerui::scanCardNumber(this);
+    if (!self || !code) co_return;
     // A scanned code is taken whole.
-    m_number->setText(r->toString());
+    m_number->setText(*code);
 }
 
 void EditCardScreen::toggle25Years()

@@ -18,6 +18,8 @@
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/clear_layout.h"
+#include "ui/common/field_rules.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -43,13 +45,7 @@ const bool g_registered = [] {
 QString tx(const QString &key) { return trevko::tr(key); }
 QString tx(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
-void discard(QWidget *w)
-{
-    if (!w) return;
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void discard(QWidget *w) { trevko::discardWidget(w); }
 
 } // namespace
 
@@ -165,10 +161,7 @@ QWidget *WalletBalanceScreen::formUI(QWidget *parent)
         TextFieldOpts commentOpts;
         commentOpts.ctrl = m_comment;
         commentOpts.hintTxt = tx("txt_comment");
-        commentOpts.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
-            return std::nullopt;
-        };
+        commentOpts.validatorFun = trevko::requiredText(QStringLiteral("empty_comment"));
         auto *comment = new TrevkoTextField(tx("txt_comment"), commentOpts, form);
         comment->setObjectName(QStringLiteral("comment"));
         comment->setEnabled(editable());

@@ -6,6 +6,7 @@
 #include "helper/clock.h"
 #include "helper/color_helper.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "rules/day_close_rules.h"
 #include "screens/dayclose/dayclose_widgets.h"
 #include "ui/common/decimal_text_input_formatter.h"
@@ -151,11 +152,9 @@ void AddCashFlowScreen::tapPayment(const QString &id)
 QCoro::Task<void> AddCashFlowScreen::save()
 {
     QPointer<AddCashFlowScreen> self(this);
-    const std::optional<QString> error = dayClose::amountError(m_amount->text());
-    m_amountError->setText(error ? tk(error->toLatin1().constData()) : QString());
-    m_amountError->setVisible(error.has_value());
-    if (error) co_return;
-    const QString amount = dayClose::normaliseAmount(m_amount->text());
+    const std::optional<QString> checked = checkedAmount(m_amount->text(), m_amountError);
+    if (!checked) co_return;
+    const QString amount = *checked;
     const QString description = m_description->toPlainText();
     if (cashOut() && !m_payment) {
         toast(this, tk("empty_payment_mode"));
@@ -172,14 +171,8 @@ QCoro::Task<void> AddCashFlowScreen::save()
 
 QCoro::Task<void> AddCashFlowScreen::openDrawer()
 {
-    try {
-        OtherPrintReceipt printer(this, QStringLiteral("p_placeorder"));
-        OtherPrintReceipt::Args args;
-        args.openDrawer = true;
-        co_await printer.createOtherReceiptData(args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "cash drawer not opened:" << e.what();
-    }
+    if (const std::optional<QString> why = co_await kickCashDrawer(this))
+        qWarning().noquote() << "cash drawer not opened:" << *why;
 }
 
 QCoro::Task<void> AddCashFlowScreen::viewExpenses()

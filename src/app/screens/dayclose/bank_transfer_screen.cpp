@@ -101,11 +101,9 @@ QCoro::Task<void> BankTransferScreen::remove(Json entry)
 QCoro::Task<void> BankTransferScreen::save()
 {
     QPointer<BankTransferScreen> self(this);
-    const std::optional<QString> error = dayClose::amountError(m_amount->text());
-    m_amountError->setText(error ? tk(error->toLatin1().constData()) : QString());
-    m_amountError->setVisible(error.has_value());
-    if (error) co_return;
-    const QString amount = dayClose::normaliseAmount(m_amount->text());
+    const std::optional<QString> checked = checkedAmount(m_amount->text(), m_amountError);
+    if (!checked) co_return;
+    const QString amount = *checked;
     if (QWidget *f = focusWidget()) f->clearFocus();
     const Json reply = co_await waiterAPI::bankTransfer(amount, m_note->toPlainText(), this);
     if (!self) co_return;

@@ -4,10 +4,13 @@
 #include "apis/api_service.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
+#include "rules/day_close_rules.h"
+#include "rules/print_format.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -77,13 +80,19 @@ QFrame *card(const char *name, QWidget *parent)
 
 QLabel *label(const QString &text, const char *name, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("border:none; ") + style);
     return l;
+}
+
+std::optional<QString> checkedAmount(const QString &typed, QLabel *error)
+{
+    const std::optional<QString> why = dayClose::amountError(typed);
+    error->setText(why ? tk(why->toLatin1().constData()) : QString());
+    error->setVisible(why.has_value());
+    if (why) return std::nullopt;
+    return dayClose::normaliseAmount(typed);
 }
 
 QWidget *heading(const QString &icon, const QString &title, const QString &sub, QWidget *parent)
@@ -173,12 +182,6 @@ QWidget *replyStateBody(const std::optional<Json> &reply, std::function<void()> 
     return nullptr;
 }
 
-} // namespace dayCloseUi
-
-#include "rules/day_close_rules.h"
-#include "rules/print_format.h"
-
-namespace dayCloseUi {
 
 namespace {
 bool isCount(const PayModeSale &p)

@@ -29,6 +29,8 @@ QWidget *appBar(const QString &title, const QString &icon, QWidget *context, QWi
                 std::function<void()> onBack = {});
 QFrame *card(const char *name, QWidget *parent = nullptr);
 QLabel *label(const QString &text, const char *name, const QString &style = {}, QWidget *parent = nullptr);
+// The typed amount as it is sent, or nothing when `error` now shows why it is refused.
+std::optional<QString> checkedAmount(const QString &typed, QLabel *error);
 QWidget *heading(const QString &icon, const QString &title, const QString &sub, QWidget *parent);
 QPushButton *filled(const QString &text, const QString &icon, const char *name, const QColor &fill,
                     QWidget *parent = nullptr);

@@ -22,6 +22,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
 #include "ui/staff/pin_login_dialog.h"
+#include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,10 +48,7 @@ bool isTrue(const DialogResult &r) { return r && r->typeId() == QMetaType::Bool 
 
 QLabel *line(const QString &t, int px, QWidget *parent, const char *name)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText); // the server's texts, shown as they are
-    l->setText(t);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(t, name, parent); // the server's texts, shown as they are
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(trevko::css(trevko::theme().onSurface)).arg(px));
     return l;

@@ -29,6 +29,7 @@
 #include "services/waiter_service.h"
 #include "services/websocket_service.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_button.h"
@@ -682,14 +683,8 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
 
 QCoro::Task<void> HomeScreen::openCashDrawer()
 {
-    try {
-        OtherPrintReceipt printer(this, QStringLiteral("p_placeorder"));
-        OtherPrintReceipt::Args args;
-        args.openDrawer = true;
-        co_await printer.createOtherReceiptData(args);
-    } catch (const std::exception &e) {
-        AppConst::printLog(QStringLiteral("cash drawer: ") + QString::fromUtf8(e.what()));
-    }
+    if (const std::optional<QString> why = co_await kickCashDrawer(this))
+        AppConst::printLog(QStringLiteral("cash drawer: ") + *why);
 }
 
 // --- More menu -------------------------------------------------------------------

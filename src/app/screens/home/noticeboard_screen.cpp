@@ -11,6 +11,7 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,21 +92,6 @@ private:
     std::function<void()> m_onRefresh;
     qreal m_pressY = -1;
     int m_wheel = 0;
-};
-
-class CardTap : public QFrame {
-public:
-    explicit CardTap(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 // Text on at most `lines` lines at the width it is given, the last one cut
@@ -403,7 +389,7 @@ QWidget *NoticeboardScreen::card(int index)
     const NoticeboardPojo &n = m_notices[size_t(index)];
     const auto &th = trevko::theme();
     QPointer<NoticeboardScreen> self(this);
-    auto *c = new CardTap([self, index] {
+    auto *c = new TapFrame([self, index] {
         if (self) (void)self->openNotice(index);
     });
     c->setObjectName(QStringLiteral("notice%1").arg(index));

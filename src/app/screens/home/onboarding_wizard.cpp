@@ -18,6 +18,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -163,9 +164,7 @@ OnExit(F) -> OnExit<F>;
 
 BarcodePromptDialog::BarcodePromptDialog(QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("BarcodePromptDialog"));
-    setStyleSheet(QStringLiteral("#BarcodePromptDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("BarcodePromptDialog"));
     setMinimumWidth(340);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 18, 20, 12);

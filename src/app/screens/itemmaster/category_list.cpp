@@ -16,7 +16,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/field_rules.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -106,10 +107,7 @@ CategoryScreen::CategoryScreen(std::optional<CuisinePojo> category, QWidget *par
     QWidget *f = form();
     TextFieldOpts o;
     o.val = m_name;
-    o.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tx("empty_category_name");
-        return std::nullopt;
-    };
+    o.validatorFun = trevko::requiredText(QStringLiteral("empty_category_name"));
     o.savelVal = [this](const QString &t) { m_name = t; };
     auto *name = new TrevkoTextField(tx("category_name"), o, f);
     name->setObjectName(QStringLiteral("categoryName"));

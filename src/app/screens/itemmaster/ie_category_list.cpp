@@ -10,7 +10,8 @@
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/field_rules.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -74,10 +75,7 @@ IECategoryScreen::IECategoryScreen(std::optional<Json> category, QWidget *parent
     TextFieldOpts o;
     o.val = m_name;
     o.iconData = QStringLiteral("label");
-    o.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tx("empty_category_name");
-        return std::nullopt;
-    };
+    o.validatorFun = trevko::requiredText(QStringLiteral("empty_category_name"));
     o.savelVal = [this](const QString &t) { m_name = t; };
     auto *name = new TrevkoTextField(tx("category_name"), o, f);
     name->setObjectName(QStringLiteral("categoryName"));

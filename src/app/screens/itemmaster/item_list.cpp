@@ -17,6 +17,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
+#include "ui/common/plain_scroll.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -245,12 +246,7 @@ void ItemList::redraw()
         return;
     }
     const auto &t = trevko::theme();
-    auto *scroll = new QScrollArea(body);
-    scroll->setObjectName(QStringLiteral("itemListScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *scroll = trevko::plainScroll(body, QStringLiteral("itemListScroll"));
     auto *inner = new QWidget;
     auto *ic = new QVBoxLayout(inner);
     ic->setContentsMargins(10, 10, 10, 10);

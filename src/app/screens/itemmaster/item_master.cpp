@@ -11,7 +11,8 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/plain_scroll.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -212,12 +213,7 @@ QWidget *ItemMaster::listUI(QWidget *parent)
     line->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::withOpacity(t.divider, 0.5))));
     col->addWidget(line);
 
-    auto *scroll = new QScrollArea(panel);
-    scroll->setObjectName(QStringLiteral("entryScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *scroll = trevko::plainScroll(panel, QStringLiteral("entryScroll"));
     auto *inner = new QWidget;
     auto *ic = new QVBoxLayout(inner);
     ic->setContentsMargins(8, 8, 8, 0);

@@ -15,7 +15,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

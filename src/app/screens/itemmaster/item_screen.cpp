@@ -24,6 +24,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/cuisine_dialog.h"
 #include "ui/order_items_ui.h"
+#include "ui/common/plain_scroll.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -473,12 +474,7 @@ void ItemScreen::buildForm()
     col->addStretch(1);
 
     m_body = new ItemMasterDialogBody(m_form);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("formScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll = trevko::plainScroll(this, QStringLiteral("formScroll"));
     m_scroll->setWidget(m_body);
     m_column->addWidget(m_scroll, 1);
 }

@@ -6,7 +6,8 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_page_parts.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/plain_scroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,8 +210,6 @@ void takeListReply(const Json &reply, std::optional<Json> &kept, Json &list)
     }
 }
 
-void clearLayout(QLayout *lay) { trevkoParts::clearLayout(lay); }
-
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -345,12 +344,7 @@ FormDialog::FormDialog(const QString &objectName, QWidget *parent) : QFrame(pare
     m_formColumn->setContentsMargins(16, 14, 16, 16);
     m_formColumn->setSpacing(12);
     m_body = new ItemMasterDialogBody(m_form);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("formScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll = trevko::plainScroll(this, QStringLiteral("formScroll"));
     m_scroll->setWidget(m_body);
     m_column->addWidget(m_scroll, 1);
 }

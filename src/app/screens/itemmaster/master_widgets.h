@@ -5,6 +5,7 @@
 // and the emptying of a redrawn layout.
 
 #include "model/record_rules.h"
+#include "ui/common/clear_layout.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -66,9 +67,7 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent);
 // array is the list (and the kept reply an empty object); anything else
 // changes neither.
 void takeListReply(const Json &reply, std::optional<Json> &kept, Json &list);
-// Empties a layout: its widgets are hidden, taken out and deleted once the
-// event under way has returned (the tapped one may be among them).
-void clearLayout(QLayout *layout);
+using trevko::clearLayout;
 // A centred text (errors, hints).
 QLabel *centredText(const QString &objectName, const QString &text, QWidget *parent);
 

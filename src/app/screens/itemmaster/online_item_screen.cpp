@@ -17,7 +17,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/cuisine_dialog.h"
 #include "ui/orderactions/delivery_time_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "apis/api_response.h"
 
 #include <QDebug>

@@ -14,7 +14,7 @@
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/price_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

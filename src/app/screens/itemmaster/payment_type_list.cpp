@@ -12,7 +12,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/field_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,10 +89,7 @@ PaymentTypeScreen::PaymentTypeScreen(std::optional<Json> row, QWidget *parent)
     QWidget *f = form();
     TextFieldOpts o;
     o.val = m_name;
-    o.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tx("empty_payment_type");
-        return std::nullopt;
-    };
+    o.validatorFun = trevko::requiredText(QStringLiteral("empty_payment_type"));
     o.savelVal = [this](const QString &t) { m_name = t; };
     auto *name = new TrevkoTextField(tx("payment_type"), o, f);
     name->setObjectName(QStringLiteral("typeName"));

@@ -7,6 +7,7 @@
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
+#include "ui/common/clear_layout.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -109,14 +110,7 @@ QCoro::Task<void> SearchItemScreen::filterDish()
 
 void SearchItemScreen::redraw()
 {
-    while (QLayoutItem *it = m_list->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_list);
     if (!m_results.is_array()) return;
     QPointer<SearchItemScreen> self(this);
     int i = 0;

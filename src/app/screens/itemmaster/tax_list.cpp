@@ -12,7 +12,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/field_rules.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -102,10 +103,7 @@ TaxScreen::TaxScreen(std::optional<Json> tax, QWidget *parent)
 
     TextFieldOpts nameOpts;
     nameOpts.val = m_name;
-    nameOpts.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tx("empty_tax_name");
-        return std::nullopt;
-    };
+    nameOpts.validatorFun = trevko::requiredText(QStringLiteral("empty_tax_name"));
     nameOpts.savelVal = [this](const QString &t) { m_name = t; };
     auto *name = new TrevkoTextField(tx("tax_name"), nameOpts, f);
     name->setObjectName(QStringLiteral("taxName"));
@@ -115,10 +113,7 @@ TaxScreen::TaxScreen(std::optional<Json> tax, QWidget *parent)
     rateOpts.val = m_rate;
     rateOpts.textInputType = KeyboardKind::Decimal;
     rateOpts.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
-    rateOpts.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tx("empty_tax_val");
-        return std::nullopt;
-    };
+    rateOpts.validatorFun = trevko::requiredText(QStringLiteral("empty_tax_val"));
     rateOpts.savelVal = [this](const QString &t) { m_rate = t; };
     auto *rate = new TrevkoTextField(tx("tax_val"), rateOpts, f);
     rate->setObjectName(QStringLiteral("taxRate"));

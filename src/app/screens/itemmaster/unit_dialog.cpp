@@ -5,6 +5,7 @@
 #include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/tap_frame.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,11 +15,10 @@
 namespace {
 
 // One unit's name with a divider under it; a tap picks it.
-class UnitRow : public QFrame {
+class UnitRow : public TapFrame {
 public:
-    UnitRow(const QString &name, int textSize, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    UnitRow(const QString &name, int textSize, std::function<void()> onTap) : TapFrame(std::move(onTap))
     {
-        setCursor(Qt::PointingHandCursor);
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
@@ -35,17 +35,6 @@ public:
         line->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::theme().divider)));
         col->addWidget(line);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace

@@ -12,7 +12,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/field_rules.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -92,10 +93,7 @@ void VarScreen::buildForm()
 
     TextFieldOpts nameOpts;
     nameOpts.val = m_d.name;
-    nameOpts.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tx("empty_name");
-        return std::nullopt;
-    };
+    nameOpts.validatorFun = trevko::requiredText(QStringLiteral("empty_name"));
     nameOpts.savelVal = [this](const QString &t) { m_d.name = t; };
     auto *name = new TrevkoTextField(tx("txt_name"), nameOpts, form);
     name->setObjectName(QStringLiteral("groupName"));

@@ -6,6 +6,7 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/pick_rows.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,16 +20,15 @@ namespace {
 QString txt(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
 // One group: a round tick and the name; a ticked row is tinted.
-class GroupRow : public QFrame {
+class GroupRow : public TapFrame {
 public:
-    GroupRow(const QString &name, bool ticked, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    GroupRow(const QString &name, bool ticked, std::function<void()> onTap) : TapFrame(std::move(onTap))
     {
         const auto &t = trevko::theme();
         const QColor base = trevko::baseColor();
         setObjectName(QStringLiteral("groupRow"));
         setProperty("ticked", ticked);
         setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("#groupRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
                           .arg(ticked ? trevko::css(trevko::withOpacity(base, 0.08)) : QStringLiteral("transparent"),
                                trevko::css(ticked ? base : t.divider)));
@@ -54,17 +54,6 @@ public:
                                     : QStringLiteral("color: %1; font-size: 14px;").arg(trevko::css(t.onSurface)));
         row->addWidget(label, 1);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 } // namespace

@@ -52,11 +52,7 @@ BarcodePrintScreen::BarcodePrintScreen(std::optional<DishPojo> item, QWidget *pa
           {iconButton(QStringLiteral("uploadTemplate"), QStringLiteral("upload_file"), QStringLiteral("PRN template"),
                       [self] { if (self) self->openTemplates(); }),
            iconButton(QStringLiteral("printerSetup"), QStringLiteral("print"), QStringLiteral("Printer Setup"),
-                      [self] { if (self) self->openPrinterSetup(); }),
-           iconButton(QStringLiteral("sync"), QStringLiteral("sync"), QStringLiteral("Refresh"),
-                      [self] { if (self) self->fetchCuisine(); }),
-           iconButton(QStringLiteral("exit"), QStringLiteral("logout"), QStringLiteral("Close"),
-                      [self] { if (self) trevkoNav::pop(self); })});
+                      [self] { if (self) self->openPrinterSetup(); })});
     QTimer::singleShot(10, this, [self] {
         if (self) self->initPrinter();
     });

@@ -6,7 +6,7 @@
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,11 +53,7 @@ EscposPrintScreen::EscposPrintScreen(std::optional<DishPojo> item, QWidget *pare
     QPointer<EscposPrintScreen> self(this);
     build(QStringLiteral("ESC/POS Label Print"),
           {iconButton(QStringLiteral("printerSetup"), QStringLiteral("print"), QStringLiteral("Printer Setup"),
-                      [self] { if (self) self->showPrinterSetup(); }),
-           iconButton(QStringLiteral("sync"), QStringLiteral("sync"), QStringLiteral("Refresh"),
-                      [self] { if (self) self->fetchCuisine(); }),
-           iconButton(QStringLiteral("exit"), QStringLiteral("logout"), QStringLiteral("Close"),
-                      [self] { if (self) trevkoNav::pop(self); })});
+                      [self] { if (self) self->showPrinterSetup(); })});
     QTimer::singleShot(10, this, [self] {
         if (self) self->initPrinter();
     });

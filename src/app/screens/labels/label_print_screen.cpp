@@ -18,7 +18,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/labels/label_pick_dialogs.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -82,7 +82,14 @@ void LabelPrintScreen::build(const QString &title, const QList<QWidget *> &actio
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(trevkoAppBar::trevkoAP2(title, this, actions));
+    QPointer<LabelPrintScreen> self(this);
+    // Every label page ends its bar with a refresh of the catalogue and the close.
+    QList<QWidget *> bar = actions;
+    bar << iconButton(QStringLiteral("sync"), QStringLiteral("sync"), QStringLiteral("Refresh"),
+                      [self] { if (self) self->fetchCuisine(); })
+        << iconButton(QStringLiteral("exit"), QStringLiteral("logout"), QStringLiteral("Close"),
+                      [self] { if (self) trevkoNav::pop(self); });
+    col->addWidget(trevkoAppBar::trevkoAP2(title, this, bar));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("labelScroll"));
@@ -96,7 +103,6 @@ void LabelPrintScreen::build(const QString &title, const QList<QWidget *> &actio
 
     auto *probe = new QWidget(inner);
     probe->setFixedSize(0, 0);
-    QPointer<LabelPrintScreen> self(this);
     m_listener = new BarcodeKeyboardListener(
         probe, [self](const QString &code) { if (self) self->onScan(code); }, std::chrono::milliseconds(100), inner);
     m_listener->setObjectName(QStringLiteral("scanListener"));

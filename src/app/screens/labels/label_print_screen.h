@@ -49,7 +49,8 @@ public:
 
 protected:
     LabelPrintScreen(const QString &objectName, std::optional<DishPojo> item, QWidget *parent);
-    // Builds the page; the subclass's constructor calls it once its own state is set.
+    // Builds the page; the subclass's constructor calls it once its own state
+    // is set. The bar shows `actions`, then the refresh and the close.
     void build(const QString &title, const QList<QWidget *> &actions);
     void redraw();
 

@@ -12,6 +12,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/clear_layout.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -40,9 +42,7 @@ const bool g_contactInstalled = [] {
 
 ContactUsDialog::ContactUsDialog(QWidget *parent) : AlertFrame(parent), m_query(new TextController(QString(), this))
 {
-    setObjectName(QStringLiteral("ContactUsDialog"));
-    setStyleSheet(QStringLiteral("#ContactUsDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ContactUsDialog"));
     column()->addWidget(AlertDialogStyle::title(this, signIn::tr(QStringLiteral("write_query")), QStringLiteral("support_agent")));
     auto *prompt = new QLabel(signIn::tr(QStringLiteral("please_enter_query")), this);
     prompt->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::theme().hint)));
@@ -101,9 +101,7 @@ QCoro::Task<void> ContactUsDialog::sendData()
 
 MerchantAppDialog::MerchantAppDialog(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("MerchantAppDialog"));
-    setStyleSheet(QStringLiteral("#MerchantAppDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("MerchantAppDialog"));
     column()->addWidget(AlertDialogStyle::title(this, signIn::tr(QStringLiteral("getmerchantapp")), QStringLiteral("qr_code")));
     m_chipRow = new QWidget(this);
     new QHBoxLayout(m_chipRow);
@@ -168,15 +166,8 @@ void MerchantAppDialog::chooseStore(const QString &store)
 void MerchantAppDialog::redraw()
 {
     QLayout *row = m_chipRow->layout();
-    while (QLayoutItem *it = row->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            // A chip may be the caller: take it out now, delete it later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    // A chip may be the caller: take it out now, delete it later.
+    trevko::clearLayout(row);
     m_google = trevkoCustom::trevkoChip1(this, m_store == QLatin1String("googleplay"), signIn::tr(QStringLiteral("goole_play")),
                                          [this] { chooseStore(QStringLiteral("googleplay")); });
     m_google->setObjectName(QStringLiteral("chipGooglePlay"));

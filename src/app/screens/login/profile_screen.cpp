@@ -9,6 +9,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/field_rules.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -49,10 +50,7 @@ ProfileScreen::ProfileScreen(QWidget *parent)
         o.textInputType = d.kind;
         o.savelVal = [value](const QString &t) { *value = t; };
         if (d.ctrl == m_nameCtrl)
-            o.validatorFun = [](const QString &t) -> std::optional<QString> {
-                if (t.isEmpty()) return tx("empty_brand_name");
-                return std::nullopt;
-            };
+            o.validatorFun = trevko::requiredText(QStringLiteral("empty_brand_name"));
         auto *field = new TrevkoTextField(tx(d.label), o, card());
         field->setObjectName(QString::fromLatin1(d.name));
         f->addWidget(field);

@@ -17,7 +17,7 @@
 #include "ui/common/trevko_refresh_list.h"
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QColor>
 #include <QFrame>

@@ -5,7 +5,8 @@
 #include "rules/report_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +22,7 @@ const bool g_registered = [] {
 
 QLabel *cell(const QString &text, const char *name, bool head, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setWordWrap(true);
     l->setAlignment(head ? Qt::AlignCenter : Qt::AlignLeading | Qt::AlignTop);
     l->setStyleSheet(head ? QStringLiteral("font-weight:700; padding:6px;")

@@ -8,6 +8,7 @@
 #include "flows/waiter_helper.h"
 #include "helper/color_helper.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "provider/place_order_provider.h"
 #include "rules/print_format.h"
 #include "rules/report_rules.h"
@@ -19,6 +20,8 @@
 #include "ui/orderactions/email_dialog.h"
 #include "ui/print/digital_receipt_helper.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/clear_layout.h"
+#include "ui/common/plain_label.h"
 
 #include <QDebug>
 #include <QGraphicsDropShadowEffect>
@@ -58,10 +61,7 @@ QColor statusColor(const QString &diffamt)
 
 QLabel *plain(const QString &text, const char *name, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setWordWrap(true);
     return l;
 }
@@ -70,14 +70,7 @@ QLabel *plain(const QString &text, const char *name, QWidget *parent)
 QCoro::Task<void> printSlip(QPointer<QWidget> context, SlipData data)
 {
     if (!context) co_return;
-    auto printer = std::make_shared<OtherPrintReceipt>(context.data(), QStringLiteral("p_balancesummary"));
-    OtherPrintReceipt::Args args;
-    args.data = std::move(data);
-    try {
-        co_await printer->createOtherReceiptData(args);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "balance summary slip not printed:" << e.what();
-    }
+    co_await printDataSlip(context.data(), QStringLiteral("p_balancesummary"), std::move(data), QStringLiteral("balance summary slip"));
 }
 
 QPushButton *button(const QString &text, const char *icon, const char *name, const QColor &fill, bool outlined,
@@ -407,14 +400,7 @@ QWidget *BalanceSummaryScreen::buildSummary()
 
 void BalanceSummaryScreen::redraw()
 {
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_root);
     QWidget *bar = buildBar();
     bar->setParent(this);
     m_root->addWidget(bar);

@@ -12,6 +12,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/dayclose/cash_flow_category_dialog.h"
 #include "ui/dialog/duration_dialog.h"
+#include "ui/common/plain_label.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -33,10 +34,7 @@ QString t(const OptText &v) { return v.value_or(QString()); }
 
 QLabel *plain(const QString &text, const char *name, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("font-size:18px; border:none;"));

@@ -4,7 +4,7 @@
 #include "rules/print_format.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

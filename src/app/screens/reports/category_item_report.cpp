@@ -5,6 +5,7 @@
 #include "apis/waiter_api.h"
 #include "database/db_waiter.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "rules/report_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_form.h"
@@ -220,13 +221,5 @@ QCoro::Task<void> CategoryItemReport::printAction()
     const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dialog);
     if (!self || !r) co_return;
     const Json data = catItemPrintData(r->toInt(), m_loadedStart, m_loadedEnd, m_items, m_rows, m_addOns);
-    auto printer = std::make_shared<OtherPrintReceipt>(this, QStringLiteral("p_catitem"));
-    OtherPrintReceipt::Args args;
-    args.data = SlipData(data);
-    try {
-        const bool ok = co_await printer->createOtherReceiptData(args);
-        (void)ok;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "category slip not printed:" << e.what();
-    }
+    co_await printDataSlip(this, QStringLiteral("p_catitem"), SlipData(data), QStringLiteral("category slip"));
 }

@@ -9,6 +9,7 @@
 #include "platform/url_launcher.h"
 #include "print/executive_summary_pdf.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "rules/report_rules.h"
 #include "screens/reports/report_screen.h"
 #include "ui/common/item_master_theme.h"
@@ -19,7 +20,9 @@
 #include "ui/common/trevko_icon_field.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/window_shape.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/clear_layout.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -35,13 +38,6 @@
 using namespace reportRules;
 
 namespace {
-
-// Portrait unless the window is wider than it is high.
-bool portraitNow(const QWidget *w)
-{
-    const QSize s = trevko::screenSize(w);
-    return s.width() <= s.height();
-}
 
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("ExecutiveSalesSummaryScreen"), [](const RouteTarget &) {
@@ -192,17 +188,22 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::loadTerminals()
     redraw();
 }
 
+QCoro::Task<std::optional<Json>> ExecutiveSalesSummaryScreen::fetchSummary(SummaryRequest request)
+{
+    const QString s = ReportScreen::requestDate(m_startDt), e = ReportScreen::requestDate(m_endDt);
+    const Json reply = co_await request(this, s, e, m_terminalId);
+    if (reply.is_object() && api::successCode(reply) == 1) co_return reply;
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> ExecutiveSalesSummaryScreen::getData()
 {
     QPointer<ExecutiveSalesSummaryScreen> self(this);
     m_summaryLoading = true;
     redraw();
-    const QString s = ReportScreen::requestDate(m_startDt), e = ReportScreen::requestDate(m_endDt);
-    const QString terminal = m_terminalId;
-    const Json reply = co_await dataAPI::getExecutiveSalesSummary(this, s, e, terminal);
+    std::optional<Json> summary = co_await fetchSummary(&dataAPI::getExecutiveSalesSummary);
     if (!self) co_return;
-    if (reply.is_object() && api::successCode(reply) == 1) m_summary = reply;
-    else m_summary.reset();
+    m_summary = std::move(summary);
     m_pendingCount = int(DBOrder::getPendingcount());
     m_summaryLoading = false;
     redraw();
@@ -214,12 +215,9 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::getItemData()
     m_itemRequested = true;
     m_itemLoading = true;
     redraw();
-    const QString s = ReportScreen::requestDate(m_startDt), e = ReportScreen::requestDate(m_endDt);
-    const QString terminal = m_terminalId;
-    const Json reply = co_await dataAPI::getItemSummary(this, s, e, terminal);
+    std::optional<Json> summary = co_await fetchSummary(&dataAPI::getItemSummary);
     if (!self) co_return;
-    if (reply.is_object() && api::successCode(reply) == 1) m_itemSummary = reply;
-    else m_itemSummary.reset();
+    m_itemSummary = std::move(summary);
     m_itemLoading = false;
     redraw();
 }
@@ -323,15 +321,7 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::printReport()
     data["end_date"] = m_endDt.toString(kShown).toStdString();
     data["pending_local"] = m_pendingCount;
     data["pending_total"] = m_pendingCount;
-    auto printer = std::make_shared<OtherPrintReceipt>(this, QStringLiteral("p_executive_summary"));
-    OtherPrintReceipt::Args args;
-    args.data = SlipData(data);
-    try {
-        const bool ok = co_await printer->createOtherReceiptData(args);
-        (void)ok;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "executive slip not printed:" << e.what();
-    }
+    co_await printDataSlip(this, QStringLiteral("p_executive_summary"), SlipData(data), QStringLiteral("executive slip"));
 }
 
 QCoro::Task<void> ExecutiveSalesSummaryScreen::printItemReport()
@@ -340,15 +330,7 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::printItemReport()
     Json data = *m_itemSummary;
     data["start_date"] = m_startDt.toString(kShown).toStdString();
     data["end_date"] = m_endDt.toString(kShown).toStdString();
-    auto printer = std::make_shared<OtherPrintReceipt>(this, QStringLiteral("p_item_summary"));
-    OtherPrintReceipt::Args args;
-    args.data = SlipData(data);
-    try {
-        const bool ok = co_await printer->createOtherReceiptData(args);
-        (void)ok;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "item slip not printed:" << e.what();
-    }
+    co_await printDataSlip(this, QStringLiteral("p_item_summary"), SlipData(data), QStringLiteral("item slip"));
 }
 
 // --- layout -----------------------------------------------------------------------------------
@@ -356,7 +338,7 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::printItemReport()
 void ExecutiveSalesSummaryScreen::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (portraitNow(this) != m_portrait) redraw();
+    if (trevko::isPortrait(this) != m_portrait) redraw();
 }
 
 QWidget *ExecutiveSalesSummaryScreen::buildFilter()
@@ -424,11 +406,8 @@ QWidget *ExecutiveSalesSummaryScreen::buildFilter()
 QWidget *ExecutiveSalesSummaryScreen::buildSummary()
 {
     const Json &s = *m_summary;
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("summaryBody"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(10);
+    QVBoxLayout *col;
+    QWidget *w = reportBodyColumn("summaryBody", 10, col);
     auto tiles = [&](QWidget *a, QWidget *b) {
         auto *h = new QHBoxLayout;
         h->setSpacing(10);
@@ -582,11 +561,8 @@ QWidget *ExecutiveSalesSummaryScreen::buildSummary()
 QWidget *ExecutiveSalesSummaryScreen::buildItems()
 {
     const Json &r = *m_itemSummary;
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("itemBody"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(10);
+    QVBoxLayout *col;
+    QWidget *w = reportBodyColumn("itemBody", 10, col);
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(10);
     const std::tuple<const char *, const char *, const char *> metrics[] = {
@@ -621,15 +597,8 @@ QWidget *ExecutiveSalesSummaryScreen::buildItems()
 
 void ExecutiveSalesSummaryScreen::redraw()
 {
-    m_portrait = portraitNow(this);
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    m_portrait = trevko::isPortrait(this);
+    trevko::clearLayout(m_root);
     QPointer<ExecutiveSalesSummaryScreen> self(this);
     QList<QWidget *> actions;
     const bool summaryReady = m_summary && !m_summaryLoading;

@@ -41,6 +41,10 @@ public:
 
     QCoro::Task<void> getData();
     QCoro::Task<void> getItemData();
+    using SummaryRequest = QCoro::Task<Json> (*)(QWidget *, QString, QString, QString);
+    // One summary of the chosen dates and terminal; nothing unless the reply
+    // says success 1.
+    QCoro::Task<std::optional<Json>> fetchSummary(SummaryRequest request);
     QCoro::Task<void> searchCurrent();
     void selectTab(int n);
     void chooseTerminal(const QString &id);

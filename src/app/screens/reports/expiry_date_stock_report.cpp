@@ -178,11 +178,7 @@ QWidget *ExpiryDateStockReport::buildFilter()
 
 QWidget *ExpiryDateStockReport::buildBody()
 {
-    if (m_rows.empty()) {
-        auto *e = new ReportEmptyState(tx("txt_no_data"));
-        e->setObjectName(QStringLiteral("reportBody"));
-        return e;
-    }
+    if (m_rows.empty()) return noDataBody();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("reportBody"));
     auto *outer = new QVBoxLayout(w);

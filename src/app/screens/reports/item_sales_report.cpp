@@ -5,6 +5,7 @@
 #include "rules/print_format.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,10 +24,7 @@ QString t(const OptText &v) { return v.value_or(QString()); }
 
 QLabel *text(const QString &s, const char *name, const QString &css, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(s);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(s, name, parent);
     l->setStyleSheet(css + QStringLiteral(" border:none; background:transparent;"));
     return l;
 }
@@ -70,11 +68,8 @@ void ItemSalesReport::takeAnswer(const Json &answer)
 
 QWidget *ItemSalesReport::buildBody()
 {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("reportBody"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(8);
+    QVBoxLayout *col;
+    QWidget *w = reportBodyColumn("reportBody", 8, col);
     PrintFormat fmt(this);
     const QString hint = QStringLiteral("color:%1; font-size:13px;").arg(trevko::css(trevko::theme().hint));
     for (size_t i = 0; i < m_lines.size(); ++i) {

@@ -98,11 +98,8 @@ QWidget *MasterSaleReport::aboveBody()
 QWidget *MasterSaleReport::buildBody()
 {
     const Json &r = *m_reply;
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("reportBody"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(0);
+    QVBoxLayout *col;
+    QWidget *w = reportBodyColumn("reportBody", 0, col);
     const QString gross = amount(member(r, "total_sales_amount"));
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(10);

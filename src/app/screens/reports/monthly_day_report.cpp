@@ -133,20 +133,9 @@ QWidget *MonthlyDayReport::buildFilter()
 
 QWidget *MonthlyDayReport::buildBody()
 {
-    const Json &r = *m_reply;
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("reportBody"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(0);
-    col->addWidget(new Report_Item(tx("txt_orders"), valueText(r, "total_orders"), true, w));
-    col->addWidget(new Report_Item(tx("txt_sales_amount"), amount(member(r, "total_sales_amount")), true, w));
-    const Json &modes = member(r, "pay_mode_sales");
-    if (modes.is_array())
-        for (const Json &m : modes) col->addWidget(new Report_Item(valueText(m, "type"), amount(member(m, "sales")), true, w));
-    col->addWidget(new Report_Item(tx("txt_cash_in"), amount(member(r, "cash_in")), true, w));
-    col->addWidget(new Report_Item(tx("txt_cash_out"), amount(member(r, "cash_out")), true, w));
-    const Json &dishes = member(r, "dish_list");
+    QVBoxLayout *col;
+    QWidget *w = salesBody(*m_reply, col);
+    const Json &dishes = member(*m_reply, "dish_list");
     if (dishes.is_array() && !dishes.empty()) {
         auto *bar = new QLabel(tx("txt_top_dishes"), w);
         bar->setObjectName(QStringLiteral("topDishesBar"));

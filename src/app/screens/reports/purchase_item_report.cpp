@@ -7,6 +7,7 @@
 #include "rules/stock_report_rules.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/plain_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,10 +26,7 @@ const bool g_registered = [] {
 
 QLabel *text(const QString &t, const char *name, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(t);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(t, name, parent);
     l->setWordWrap(true);
     l->setStyleSheet(style);
     return l;
@@ -115,11 +113,7 @@ QWidget *PurchaseItemReport::purchaseItemRow(const Json &line, int index, QWidge
 
 QWidget *PurchaseItemReport::buildBody()
 {
-    if (m_rows.empty()) {
-        auto *e = new ReportEmptyState(tx("txt_no_data"));
-        e->setObjectName(QStringLiteral("reportBody"));
-        return e;
-    }
+    if (m_rows.empty()) return noDataBody();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("reportBody"));
     auto *col = new QVBoxLayout(w);

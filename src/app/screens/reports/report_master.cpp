@@ -9,8 +9,10 @@
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/window_shape.h"
+#include "ui/common/tap_frame.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/clear_layout.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -22,13 +24,6 @@
 using namespace reportRules;
 
 namespace {
-
-// Portrait unless the window is wider than it is high.
-bool portraitNow(const QWidget *w)
-{
-    const QSize s = trevko::screenSize(w);
-    return s.width() <= s.height();
-}
 
 const bool g_registered = [] {
     RouteGenerator::registerScreen(QStringLiteral("ReportMaster"),
@@ -172,7 +167,7 @@ QCoro::Task<void> ReportMaster::runPrint()
 void ReportMaster::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (portraitNow(this) != m_portrait) redraw();
+    if (trevko::isPortrait(this) != m_portrait) redraw();
 }
 
 void ReportMaster::showInPanel()
@@ -263,7 +258,7 @@ QWidget *ReportMaster::buildList(QWidget *parent)
 
 void ReportMaster::redraw()
 {
-    m_portrait = portraitNow(this);
+    m_portrait = trevko::isPortrait(this);
     // The panel's report lives across redraws in landscape only.
     if (m_shown) {
         m_shown->hide();
@@ -274,14 +269,7 @@ void ReportMaster::redraw()
         m_shown = nullptr;
         m_shownRoute.clear();
     }
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_root);
     QList<QWidget *> actions;
     QPointer<ReportMaster> self(this);
     if (!m_portrait && !m_selected.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "apis/api_service.h"
 #include "helper/clock.h"
 #include "print/other_print_receipt.h"
+#include "print/slip_print.h"
 #include "provider/place_order_provider.h"
 #include "database/key_const.h"
 #include "rules/print_format.h"
@@ -18,7 +19,9 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_refresh_list.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/window_shape.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -33,13 +36,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Portrait unless the window is wider than it is high.
-bool portraitNow(const QWidget *w)
-{
-    const QSize s = trevko::screenSize(w);
-    return s.width() <= s.height();
-}
 
 QHash<QString, ReportScreen::Factory> &panelFactories()
 {
@@ -224,16 +220,7 @@ QCoro::Task<void> ReportScreen::printAction()
         co_return;
     }
     // Made for the job: it reads the printer settings as they are now.
-    auto printer = std::make_shared<OtherPrintReceipt>(this, slipKind());
-    OtherPrintReceipt::Args args;
-    args.data = *data;
-    try {
-        const bool ok = co_await printer->createOtherReceiptData(args);
-        (void)ok;
-    } catch (const std::exception &e) {
-        // The printer code has shown its toast.
-        qWarning().noquote() << "report slip not printed:" << e.what();
-    }
+    co_await printDataSlip(this, slipKind(), *data, QStringLiteral("report slip"));
 }
 
 QCoro::Task<void> ReportScreen::printerSetup()
@@ -249,21 +236,14 @@ QCoro::Task<void> ReportScreen::printerSetup()
 void ReportScreen::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (portraitNow(this) != m_portrait) redraw();
+    if (trevko::isPortrait(this) != m_portrait) redraw();
 }
 
 void ReportScreen::redraw() { doRedraw(); }
 
 void ReportScreen::clearLayout()
 {
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_root);
     m_list = nullptr;
 }
 
@@ -306,6 +286,36 @@ QWidget *ReportScreen::emptyBody(QWidget *parent) const
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("reportBody"));
+    return w;
+}
+
+QWidget *ReportScreen::noDataBody()
+{
+    auto *e = new ReportEmptyState(tx("txt_no_data"));
+    e->setObjectName(QStringLiteral("reportBody"));
+    return e;
+}
+
+QWidget *reportBodyColumn(const char *objectName, int spacing, QVBoxLayout *&col)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QString::fromLatin1(objectName));
+    col = new QVBoxLayout(w);
+    col->setContentsMargins(10, 10, 10, 10);
+    col->setSpacing(spacing);
+    return w;
+}
+
+QWidget *ReportScreen::salesBody(const Json &r, QVBoxLayout *&col) const
+{
+    QWidget *w = reportBodyColumn("reportBody", 0, col);
+    col->addWidget(new Report_Item(tx("txt_orders"), reportRules::valueText(r, "total_orders"), true, w));
+    col->addWidget(new Report_Item(tx("txt_sales_amount"), amount(reportRules::member(r, "total_sales_amount")), true, w));
+    const Json &modes = reportRules::member(r, "pay_mode_sales");
+    if (modes.is_array())
+        for (const Json &m : modes) col->addWidget(new Report_Item(reportRules::valueText(m, "type"), amount(reportRules::member(m, "sales")), true, w));
+    col->addWidget(new Report_Item(tx("txt_cash_in"), amount(reportRules::member(r, "cash_in")), true, w));
+    col->addWidget(new Report_Item(tx("txt_cash_out"), amount(reportRules::member(r, "cash_out")), true, w));
     return w;
 }
 
@@ -432,7 +442,7 @@ QWidget *ReportScreen::buildStateBody()
 
 void ReportScreen::doRedraw()
 {
-    m_portrait = portraitNow(this);
+    m_portrait = trevko::isPortrait(this);
     m_startText->setText(m_start.date().toString(QStringLiteral("dd MMMM yyyy")));
     m_endText->setText(m_end.date().toString(QStringLiteral("dd MMMM yyyy")));
     clearLayout();

@@ -144,9 +144,15 @@ protected:
     // The landscape search control: the translated "txt_search" as a text button.
     QWidget *searchText(QWidget *parent, bool onBand);
     QWidget *emptyBody(QWidget *parent) const;
+    // The body of a report without rows: "txt_no_data" in the empty-state look.
+    static QWidget *noDataBody();
     // A text centred in the body (objectName "noData" for the label).
     static QWidget *emptyText(const QString &text, QWidget *parent = nullptr);
     static QString tx(const char *key);
+    // The body of a sales reply, opening with its figures: orders, sales
+    // amount, one row per payment mode, cash in and cash out. `col` is set to
+    // its column.
+    QWidget *salesBody(const Json &reply, QVBoxLayout *&col) const;
 
     std::optional<Json> m_reply;
     Json m_rows = Json::array();
@@ -171,6 +177,9 @@ private:
 protected:
     void resizeEvent(QResizeEvent *e) override;
 };
+
+// A report body widget `objectName`; `col` is set to its column (10 px margins).
+QWidget *reportBodyColumn(const char *objectName, int spacing, QVBoxLayout *&col);
 
 // A row of the two date fields side by side and, when given, a trailing control.
 QWidget *reportDateRow(QWidget *first, QWidget *second, QWidget *trailing, QWidget *parent);

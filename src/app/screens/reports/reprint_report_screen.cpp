@@ -16,6 +16,8 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/reports/report_controls.h"
+#include "ui/common/clear_layout.h"
+#include "ui/common/plain_label.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -43,10 +45,7 @@ const QString kDisplay = QStringLiteral("dd MMM yyyy HH:mm");
 
 QLabel *plain(const QString &text, const char *name, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setStyleSheet(style);
     return l;
 }
@@ -294,14 +293,7 @@ void ReprintReportScreen::redraw()
     m_portrait = s.width() <= s.height();
     m_startText->setText(m_start.toString(kDisplay));
     m_endText->setText(m_end.toString(kDisplay));
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_root);
     if (!m_inPanel || m_portrait) {
         QWidget *bar = trevkoAppBar::trevkoAP2(QStringLiteral("Reprint report"), this);
         bar->setParent(this);

@@ -5,9 +5,11 @@
 #include "provider/place_order_provider.h"
 #include "database/key_const.h"
 #include "rules/retail_report_rules.h"
+#include "screens/reports/report_screen.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -254,11 +256,8 @@ QWidget *RetailReportScreen::buildReport()
 
 QWidget *RetailReportScreen::buildRange()
 {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("retailRange"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(8);
+    QVBoxLayout *col;
+    QWidget *w = reportBodyColumn("retailRange", 8, col);
     auto *row = new QWidget(w);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -325,14 +324,7 @@ QWidget *RetailReportScreen::buildFailure()
 
 void RetailReportScreen::redraw()
 {
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_root);
     QList<QWidget *> actions;
     if (hasRefresh()) {
         auto *b = new QToolButton;

@@ -6,6 +6,7 @@
 #include "rules/retail_report_rules.h"
 #include "screens/reports/report_master.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -33,10 +34,7 @@ QString css(const QColor &c) { return trevko::css(c); }
 
 QLabel *label(const QString &text, const char *name, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setStyleSheet(style);
     l->setWordWrap(true);
     return l;

@@ -31,11 +31,8 @@ QCoro::Task<Json> SortDishScreen::request() { co_return co_await adminAPI::getDi
 
 QWidget *SortDishScreen::buildBody()
 {
-    auto *w = new QWidget;
-    w->setObjectName(QStringLiteral("reportBody"));
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(10, 10, 10, 10);
-    col->setSpacing(0);
+    QVBoxLayout *col;
+    QWidget *w = reportBodyColumn("reportBody", 0, col);
     for (const Json &d : m_rows)
         col->addWidget(new Report_Dish(reportRules::valueText(d, "dish_name"), reportRules::valueText(d, "count"),
                                        QString(), w));

@@ -3,7 +3,7 @@
 #include "apis/report_api.h"
 #include "rules/report_rules.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/reports/report_controls.h"
 
 #include <QFrame>

@@ -10,6 +10,8 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/reports/record_payment_dialog.h"
+#include "ui/common/clear_layout.h"
+#include "ui/common/plain_label.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -26,10 +28,7 @@ namespace {
 
 QLabel *label(const QString &text, const char *name, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent);
     l->setStyleSheet(style);
     return l;
 }
@@ -134,14 +133,7 @@ void SupplierLedgerScreen::placePayButton()
 
 void SupplierLedgerScreen::redraw()
 {
-    while (QLayoutItem *it = m_root->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_root);
     QWidget *bar =
         trevkoAppBar::trevkoAP2(m_supplierName.isEmpty() ? QStringLiteral("Supplier Ledger") : m_supplierName, this);
     bar->setParent(this);

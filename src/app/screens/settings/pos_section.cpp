@@ -29,7 +29,7 @@
 #include "ui/dialog/custom_list_dialog.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/item_grid_model.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 #include "ui/settings/amount_slot_dialog.h"
 #include "ui/settings/category_dialog.h"
 #include "ui/settings/choose_pm_dialog.h"
@@ -56,18 +56,9 @@ namespace {
 
 using End = SettingRow::End;
 
-RowText translated(const char *key)
-{
-    return [key](const PrinterSetting &p) { return p.tr_(QString::fromLatin1(key)); };
-}
-RowText fixed(const char *text)
-{
-    return [text](const PrinterSetting &) { return QString::fromUtf8(text); };
-}
-RowText loadedText(const char *key)
-{
-    return [key](const PrinterSetting &p) { return p.text(QString::fromLatin1(key)); };
-}
+using settingssections::fixed;
+using settingssections::loadedText;
+using settingssections::translated;
 
 QColor accent() { return trevko::theme().dark ? QColor(0x8c, 0xb4, 0xe8) : trevko::baseColor(); }
 

@@ -26,18 +26,9 @@ namespace {
 
 using End = SettingRow::End;
 
-RowText translated(const char *key)
-{
-    return [key](const PrinterSetting &p) { return p.tr_(QString::fromLatin1(key)); };
-}
-RowText fixed(const char *text)
-{
-    return [text](const PrinterSetting &) { return QString::fromUtf8(text); };
-}
-RowText loadedText(const char *key)
-{
-    return [key](const PrinterSetting &p) { return p.text(QString::fromLatin1(key)); };
-}
+using settingssections::fixed;
+using settingssections::loadedText;
+using settingssections::translated;
 
 // Screens the rows open; the page does not wait for them.
 void openScreen(PrinterSetting *page, const QString &route, const QVariant &argument = {})

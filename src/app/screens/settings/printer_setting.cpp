@@ -12,7 +12,7 @@
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/duration_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QDebug>
 #include <QEasingCurve>

@@ -1,5 +1,7 @@
 #include "screens/settings/settings_sections.h"
 
+#include "screens/settings/printer_setting.h"
+
 #include <algorithm>
 
 namespace settingssections {
@@ -27,6 +29,21 @@ std::vector<SettingsSection> inPageOrder()
     std::stable_sort(out.begin(), out.end(),
                      [](const SettingsSection &a, const SettingsSection &b) { return a.position < b.position; });
     return out;
+}
+
+RowText translated(const char *key)
+{
+    return [key](const PrinterSetting &p) { return p.tr_(QString::fromLatin1(key)); };
+}
+
+RowText fixed(const char *text)
+{
+    return [text](const PrinterSetting &) { return QString::fromUtf8(text); };
+}
+
+RowText loadedText(const char *key)
+{
+    return [key](const PrinterSetting &p) { return p.text(QString::fromLatin1(key)); };
 }
 
 } // namespace settingssections

@@ -63,4 +63,9 @@ namespace settingssections {
 bool add(SettingsSection section);
 // The registered sections in page order.
 std::vector<SettingsSection> inPageOrder();
+
+// Row texts: the translation of `key`, a fixed text, the page's loaded text of `key`.
+RowText translated(const char *key);
+RowText fixed(const char *text);
+RowText loadedText(const char *key);
 } // namespace settingssections

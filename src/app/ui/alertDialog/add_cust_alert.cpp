@@ -3,6 +3,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,9 +11,7 @@
 
 AddCustAlert::AddCustAlert(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("AddCustAlert"));
-    setStyleSheet(QStringLiteral("#AddCustAlert { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("AddCustAlert"));
     addMessage(trevko::tr(QStringLiteral("empty_cust_list")), Qt::AlignCenter)->setMinimumWidth(320);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);

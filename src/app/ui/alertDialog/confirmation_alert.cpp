@@ -3,6 +3,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +14,7 @@ ConfirmationAlert::ConfirmationAlert(const QString &title, const QString &messag
                                      QWidget *parent)
     : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("ConfirmationAlert"));
-    setStyleSheet(QStringLiteral("#ConfirmationAlert { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ConfirmationAlert"));
     if (!title.isEmpty())
         column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("help_outline")));
     m_message = addMessage(message, title.isEmpty() ? Qt::AlignCenter : Qt::AlignLeading);

@@ -2,6 +2,7 @@
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,9 +11,7 @@
 
 DeleteAlert::DeleteAlert(const QString &title, const QString &message, QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("DeleteAlert"));
-    setStyleSheet(QStringLiteral("#DeleteAlert { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("DeleteAlert"));
     column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("delete_outline"),
                                                 {.color = trevko::darkRed()}));
     addMessage(message, Qt::AlignLeading)->setMinimumWidth(320);

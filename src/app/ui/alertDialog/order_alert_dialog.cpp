@@ -1,6 +1,7 @@
 #include "ui/alertDialog/order_alert_dialog.h"
 
 #include "services/pending_count_service.h"
+#include "ui/common/dialog_surface.h"
 
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
@@ -13,9 +14,7 @@
 
 OrderAlertDialog::OrderAlertDialog(int count, QWidget *parent) : AlertFrame(parent), m_count(count)
 {
-    setObjectName(QStringLiteral("OrderAlertDialog"));
-    setStyleSheet(QStringLiteral("#OrderAlertDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("OrderAlertDialog"));
     const QString text = trevko::tr(QStringLiteral("pending_online_orders"));
     column()->addWidget(AlertDialogStyle::title(this, text, QStringLiteral("receipt_long")));
     // The count decides what is offered; it is not shown.

@@ -85,19 +85,30 @@ TrevkoToast *currentMessageBar(QWidget *messenger)
 
 // --- alerts ----------------------------------------------------------------------
 
-TrevkoSimpleAlert::TrevkoSimpleAlert(const QString &title, const QString &message, QWidget *parent)
-    : QFrame(parent)
+namespace {
+
+// The alert frame filling `alert`, with the title on top.
+AlertFrame *titledFrame(QFrame *alert, const QString &title)
 {
-    setObjectName(QStringLiteral("TrevkoSimpleAlert"));
-    auto *outer = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(alert);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new AlertFrame(this);
+    auto *frame = new AlertFrame(alert);
     outer->addWidget(frame);
     auto *t = new QLabel(title, frame);
     t->setObjectName(QStringLiteral("titleText"));
     t->setStyleSheet(AlertDialogStyle::titleStyle());
     t->setWordWrap(true);
     frame->column()->addWidget(t);
+    return frame;
+}
+
+} // namespace
+
+TrevkoSimpleAlert::TrevkoSimpleAlert(const QString &title, const QString &message, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("TrevkoSimpleAlert"));
+    AlertFrame *frame = titledFrame(this, title);
     frame->addMessage(message, Qt::AlignLeading)->setMinimumWidth(280);
     auto *ok = new QPushButton(trevko::tr(QStringLiteral("ok")), frame);
     ok->setObjectName(QStringLiteral("ok"));
@@ -117,15 +128,7 @@ TrevkoQuestionDialog::TrevkoQuestionDialog(const QString &title, const QString &
 {
     setObjectName(QStringLiteral("TrevkoQuestionDialog"));
     setFocusPolicy(Qt::StrongFocus);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new AlertFrame(this);
-    outer->addWidget(frame);
-    auto *t = new QLabel(title, frame);
-    t->setObjectName(QStringLiteral("titleText"));
-    t->setStyleSheet(AlertDialogStyle::titleStyle());
-    t->setWordWrap(true);
-    frame->column()->addWidget(t);
+    AlertFrame *frame = titledFrame(this, title);
     frame->addMessage(message, Qt::AlignLeading)->setMinimumWidth(320);
     auto *row = new QHBoxLayout;
     row->setSpacing(10);

@@ -29,16 +29,4 @@ void addActions(QWidget *bar, QHBoxLayout *row, const QList<QWidget *> &actions)
     }
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *it = layout->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
-
 } // namespace trevkoParts

@@ -3,6 +3,7 @@
 // actions of a coloured app bar, a refresh list wired to its screen, and
 // emptying a layout that is drawn again.
 
+#include "ui/common/clear_layout.h"
 #include "ui/common/trevko_refresh_list.h"
 
 #include <QList>
@@ -21,8 +22,7 @@ QToolButton *backArrow(QWidget *owner, QWidget *bar);
 // The actions at the bar's end, in order (their objectNames are kept).
 void addActions(QWidget *bar, QHBoxLayout *row, const QList<QWidget *> &actions);
 
-// Empties a layout now; its widgets go at once from view and later from memory.
-void clearLayout(QLayout *layout);
+using trevko::clearLayout;
 
 // A refresh list whose pull-down and pull-up run the screen's onRefresh and
 // onLoading while the screen lives.

@@ -5,6 +5,7 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QVBoxLayout>
 
@@ -12,9 +13,7 @@ class NoInternetAlert : public AlertFrame {
 public:
     NoInternetAlert()
     {
-        setObjectName(QStringLiteral("NoInternetAlert"));
-        setStyleSheet(QStringLiteral("#NoInternetAlert { background: %1; border-radius: 8px; }")
-                          .arg(trevko::css(trevko::theme().surface)));
+        trevko::dialogSurface(this, QStringLiteral("NoInternetAlert"));
         column()->addWidget(AlertDialogStyle::title(this, QString(), QStringLiteral("wifi_off")));
         auto *body = new NoInternetDialog([this] { trevkoNav::closeDialog(this, QVariant(true)); }, this);
         body->setMinimumSize(340, 200);

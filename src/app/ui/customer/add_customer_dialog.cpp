@@ -10,6 +10,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/common/trevko_validator.h"
 #include "ui/customer/customer_form_widgets.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -24,9 +25,7 @@ AddCustomerDialog::AddCustomerDialog(const QString &searchText, QWidget *parent)
     : AlertFrame(parent), m_name(new TextController({}, this)), m_phone(new TextController({}, this)),
       m_email(new TextController({}, this)), m_address(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("AddCustomerDialog"));
-    setStyleSheet(QStringLiteral("#AddCustomerDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("AddCustomerDialog"));
     if (!searchText.isEmpty()) (customerForm::hasDigit(searchText) ? m_phone : m_name)->setText(searchText);
     try {
         m_fields = DBCustFields::getList();
@@ -73,15 +72,7 @@ AddCustomerDialog::AddCustomerDialog(const QString &searchText, QWidget *parent)
     form->addLayout(names);
 
     form->addWidget(section(QStringLiteral("birth_date"), m_form));
-    TextFieldOpts birthOpts;
-    birthOpts.isReadOnly = true;
-    birthOpts.suffix = QStringLiteral("calendar_today");
-    birthOpts.onClick = [this] { pickBirthDate(); };
-    m_birthField = customerui::field(QStringLiteral("birth_date"), QStringLiteral("birthDate"), nullptr, birthOpts);
-    TextFieldOpts mailOpts;
-    mailOpts.textInputType = KeyboardKind::Email;
-    auto *dates = customerui::pair(m_birthField,
-                                   customerui::field(QStringLiteral("txt_email"), QStringLiteral("email"), m_email, mailOpts));
+    auto *dates = customerui::birthAndEmail(m_birthField, m_email, [this] { pickBirthDate(); });
     m_pairs << dates;
     form->addLayout(dates);
 

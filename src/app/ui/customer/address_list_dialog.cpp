@@ -5,6 +5,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_form_widgets.h"
+#include "ui/common/clear_layout.h"
 
 #include <QScrollArea>
 #include <QToolButton>
@@ -45,16 +46,9 @@ void AddressListDialog::showEvent(QShowEvent *e)
 
 void AddressListDialog::redraw()
 {
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // The tapped option may still be running its tap: out of the
-            // list now, deleted later.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // The tapped option may still be running its tap: out of the
+    // list now, deleted later.
+    trevko::clearLayout(m_listLayout);
     for (int i = 0; i < int(m_addresses.size()); ++i) {
         auto *r = new TrevkoRadio(i == m_selected, m_addresses[size_t(i)].addressText(), 18, [this, i] { choose(i); });
         r->setObjectName(QStringLiteral("address%1").arg(i));

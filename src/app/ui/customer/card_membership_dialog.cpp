@@ -8,6 +8,8 @@
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_form_widgets.h"
+#include "ui/common/clear_layout.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -59,9 +61,7 @@ QWidget *valueBox(const QString &labelKey, const QString &value, const QColor &v
 
 CardMembershipDialog::CardMembershipDialog(QWidget *parent) : AlertFrame(parent), m_cardNo(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("CardMembershipDialog"));
-    setStyleSheet(QStringLiteral("#CardMembershipDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CardMembershipDialog"));
     QWidget *title =
         AlertDialogStyle::title(this, trevko::tr(QStringLiteral("membership_card")), QStringLiteral("card_membership"));
     if (auto *row = qobject_cast<QHBoxLayout *>(title->layout())) {
@@ -155,14 +155,7 @@ QWidget *CardMembershipDialog::holderPanel(const CustomerPojo &c)
 
 void CardMembershipDialog::redraw()
 {
-    while (QLayoutItem *item = m_panelLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    trevko::clearLayout(m_panelLayout);
     if (m_holder) m_panelLayout->addWidget(holderPanel(*m_holder));
     m_panelHost->setVisible(m_holder.has_value());
     const bool refused = !m_holder && m_reply && customerForm::successIs(*m_reply, 0);

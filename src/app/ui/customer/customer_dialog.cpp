@@ -16,6 +16,7 @@
 #include "ui/customer/customer_form_widgets.h"
 #include "ui/customer/customer_list_dialog.h"
 #include "ui/placeorder/payment_dialog_openers.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -55,9 +56,7 @@ CustomerDialog::CustomerDialog(Args args, QWidget *parent)
       m_email(new TextController({}, this)), m_address(new TextController({}, this)),
       m_tax(new TextController({}, this)), m_note(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("CustomerDialog"));
-    setStyleSheet(QStringLiteral("#CustomerDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CustomerDialog"));
     m_earnAll = KeyConst::retriveVal(QStringLiteral("earn_points_all_orders"));
     m_advLoyalty = KeyConst::retriveVal(QStringLiteral("advance_loyalty"));
     try {
@@ -162,15 +161,7 @@ void CustomerDialog::buildForm()
         form->addWidget(m_loyaltyChip, 0, Qt::AlignLeading);
     }
 
-    TextFieldOpts birthOpts;
-    birthOpts.isReadOnly = true;
-    birthOpts.suffix = QStringLiteral("calendar_today");
-    birthOpts.onClick = [this] { pickBirthDate(); };
-    m_birthField = customerui::field(QStringLiteral("birth_date"), QStringLiteral("birthDate"), nullptr, birthOpts);
-    TextFieldOpts mailOpts;
-    mailOpts.textInputType = KeyboardKind::Email;
-    auto *dates = customerui::pair(m_birthField,
-                                   customerui::field(QStringLiteral("txt_email"), QStringLiteral("email"), m_email, mailOpts));
+    auto *dates = customerui::birthAndEmail(m_birthField, m_email, [this] { pickBirthDate(); });
     m_pairs << dates;
     form->addLayout(dates);
 
@@ -270,16 +261,8 @@ void CustomerDialog::setCustData(const CustomerPojo &c)
     m_tax->setText(text(c.taxId));
     // A customer without a birth date leaves none behind from the one shown
     // before, so it is never sent with someone else's details.
-    m_birth.reset();
-    const QString birth = text(c.birthDate);
-    if (!birth.isEmpty() && birth != QLatin1String("null")) {
-        const QDate d = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) m_birth = d;
-    }
-    if (c.addressJson && !c.addressJson->empty())
-        m_address->setText(c.addressJson->front().addressText());
-    else
-        m_address->setText(text(c.address));
+    m_birth = customerui::birthDateOf(c);
+    m_address->setText(customerui::addressOf(c));
     CustomField::fill(m_fields, c.customerCustomFields);
     if (m_custom) m_custom->redraw();
     customerForm::storeCust(c);

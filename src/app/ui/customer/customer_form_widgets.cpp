@@ -1,9 +1,13 @@
 #include "ui/customer/customer_form_widgets.h"
 
 #include "apis/api_response.h"
+#include "ui/common/alert_dialog_style.h"
+#include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/window_shape.h"
 
 #include <QBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -40,11 +44,7 @@ void setPortrait(QBoxLayout *pairLayout, bool portrait)
     if (pairLayout) pairLayout->setDirection(portrait ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
-bool isPortrait(const QWidget *w)
-{
-    const QSize s = trevko::screenSize(w);
-    return s.width() <= s.height();
-}
+bool isPortrait(const QWidget *w) { return trevko::isPortrait(w); }
 
 QString birthText(const std::optional<QDate> &date)
 {
@@ -102,6 +102,57 @@ void CustomFieldsHost::redraw()
     m_column->setParent(this);
     m_layout->addWidget(m_column);
     m_column->show();
+}
+
+QCoro::Task<std::optional<QString>> scanCardNumber(QWidget *context)
+{
+    const DialogResult r = co_await trevkoNav::openRoute(context, QStringLiteral("ScanBarcode"));
+    if (!r || r->typeId() != QMetaType::QString) co_return std::nullopt;
+    co_return r->toString();
+}
+
+QBoxLayout *birthAndEmail(TrevkoTextField *&birth, TextController *email, std::function<void()> pickBirthDate)
+{
+    birth = birthField(std::nullopt, std::move(pickBirthDate));
+    TextFieldOpts mailOpts;
+    mailOpts.textInputType = KeyboardKind::Email;
+    return pair(birth, field(QStringLiteral("txt_email"), QStringLiteral("email"), email, mailOpts));
+}
+
+std::optional<QDate> birthDateOf(const CustomerPojo &c)
+{
+    const QString birth = c.birthDate.value_or(QString());
+    if (birth.isEmpty() || birth == QLatin1String("null")) return std::nullopt;
+    const QDate d = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+QString addressOf(const CustomerPojo &c)
+{
+    if (c.addressJson && !c.addressJson->empty()) return c.addressJson->front().addressText();
+    return c.address.value_or(QString());
+}
+
+TrevkoTextField *birthField(const std::optional<QDate> &birth, std::function<void()> pick)
+{
+    TextFieldOpts birthOpts;
+    birthOpts.isReadOnly = true;
+    birthOpts.suffix = QStringLiteral("calendar_today");
+    birthOpts.onClick = std::move(pick);
+    TrevkoTextField *f = field(QStringLiteral("birth_date"), QStringLiteral("birthDate"), nullptr, birthOpts);
+    if (birth) f->setText(birthText(birth));
+    return f;
+}
+
+QPushButton *changeAddressButton(const QString &text, QWidget *parent, std::function<void()> change)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QStringLiteral("changeAddress"));
+    b->setAutoDefault(false);
+    b->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
+    QObject::connect(b, &QPushButton::clicked, parent, std::move(change));
+    return b;
 }
 
 } // namespace customerui

@@ -12,11 +12,13 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
 #include <vector>
 
+class QPushButton;
 class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -31,16 +33,30 @@ Validator requiredText(const QString &messageKey, std::function<bool()> required
 // Two widgets beside each other in landscape, one above the other in portrait.
 QBoxLayout *pair(QWidget *first, QWidget *second);
 void setPortrait(QBoxLayout *pairLayout, bool portrait);
+// The pair of the read-only birth date field (a tap runs `pickBirthDate`;
+// `birthField` is set to it) and the e-mail field bound to `email`.
+QBoxLayout *birthAndEmail(TrevkoTextField *&birthField, TextController *email, std::function<void()> pickBirthDate);
 // True when the window of `w` is not wider than it is high.
 bool isPortrait(const QWidget *w);
 // A birth date as the forms show it ("dd/MM/yyyy"), or "".
 QString birthText(const std::optional<QDate> &date);
+// A customer's stored birth date ("yyyy-MM-dd"); nothing when it is blank,
+// "null" or not a date.
+std::optional<QDate> birthDateOf(const CustomerPojo &c);
+// The address a form shows: the first saved address, else the address text.
+QString addressOf(const CustomerPojo &c);
+// The read-only birth date field showing `birth`; a tap runs `pick`.
+TrevkoTextField *birthField(const std::optional<QDate> &birth, std::function<void()> pick);
+// The text button beside the address that picks another saved address.
+QPushButton *changeAddressButton(const QString &text, QWidget *parent, std::function<void()> change);
 // The scrolling area of a form, on the dialog's own background.
 QScrollArea *formScroll(QWidget *form, QWidget *parent);
 // Makes the area as tall as its form, up to maxHeight (then it scrolls).
 void fitScroll(QScrollArea *scroll, int maxHeight);
 // A translated toast over the dialog.
 void toast(QWidget *context, const QString &text);
+// A card number read by the barcode scanner screen; nothing when it was left.
+QCoro::Task<std::optional<QString>> scanCardNumber(QWidget *context);
 
 // The custom-field column of a form: built once the definitions are known
 // and drawn anew in place whenever an option or a date changes.

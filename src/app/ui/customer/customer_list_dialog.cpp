@@ -4,14 +4,13 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/customer_rows.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QVBoxLayout>
 
 CustomerListDialog::CustomerListDialog(std::vector<CustomerPojo> customers, QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("CustomerListDialog"));
-    setStyleSheet(QStringLiteral("#CustomerListDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CustomerListDialog"));
     column()->addWidget(
         AlertDialogStyle::title(this, trevko::tr(QStringLiteral("select_customer")), QStringLiteral("people")));
     m_rows = new CustomerRows(this);

@@ -14,6 +14,7 @@
 #include "ui/customer/address_list_dialog.h"
 #include "ui/customer/customer_form_widgets.h"
 #include "ui/customer/customer_list_dialog.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -59,9 +60,7 @@ EditCustomerDialog::EditCustomerDialog(CustomerPojo cust, QString orderId, QWidg
       m_phone(new TextController({}, this)), m_email(new TextController({}, this)),
       m_address(new TextController({}, this)), m_tax(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("EditCustomerDialog"));
-    setStyleSheet(QStringLiteral("#EditCustomerDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("EditCustomerDialog"));
     try {
         m_fields = DBCustFields::getList();
     } catch (const std::exception &e) {
@@ -128,10 +127,7 @@ void EditCustomerDialog::setCustData()
     m_phone->setText(c.phoneNo.value_or(QString()));
     m_email->setText(c.email.value_or(QString()));
     m_tax->setText(c.taxId.value_or(QString()));
-    if (c.addressJson && !c.addressJson->empty())
-        m_address->setText(c.addressJson->front().addressText());
-    else
-        m_address->setText(c.address.value_or(QString()));
+    m_address->setText(customerui::addressOf(c));
     CustomField::fill(m_fields, c.customerCustomFields);
     if (m_custom) m_custom->redraw();
     m_selectLink->setVisible(c.addressJson && !c.addressJson->empty());

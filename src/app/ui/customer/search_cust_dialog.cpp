@@ -11,6 +11,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/customer/add_customer_dialog.h"
 #include "ui/customer/customer_rows.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,9 +21,7 @@
 
 SearchCustDialog::SearchCustDialog(QWidget *parent) : AlertFrame(parent), m_search(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("SearchCustDialog"));
-    setStyleSheet(QStringLiteral("#SearchCustDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("SearchCustDialog"));
     column()->addWidget(
         AlertDialogStyle::title(this, trevko::tr(QStringLiteral("search_customer")), QStringLiteral("person_search")));
     m_box = new TrevkoSearch(m_search,

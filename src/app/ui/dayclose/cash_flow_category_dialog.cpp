@@ -4,6 +4,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,9 +58,7 @@ QString nameOf(const QVariantMap &entry) { return entry.value(QStringLiteral("ca
 CashFlowCategoryDialog::CashFlowCategoryDialog(std::vector<QVariantMap> categories, bool showFirst, QWidget *parent)
     : AlertFrame(parent), m_categories(std::move(categories)), m_showFirst(showFirst)
 {
-    setObjectName(QStringLiteral("CashFlowCategoryDialog"));
-    setStyleSheet(QStringLiteral("#CashFlowCategoryDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CashFlowCategoryDialog"));
     column()->addWidget(
         AlertDialogStyle::title(this, trevko::tr(QStringLiteral("select_category")), QStringLiteral("category")));
     m_search = new TextController(QString(), this);

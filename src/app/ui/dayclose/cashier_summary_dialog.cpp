@@ -12,6 +12,8 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,22 +35,6 @@ const bool g_installed = [] {
 
 QString t(const OptText &v) { return v.value_or(QString()); }
 
-// The header of an expandable tile; a tap toggles the rows below it.
-class TileHeader : public QFrame {
-public:
-    explicit TileHeader(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 class CashierTile : public QFrame {
 public:
     CashierTile(const QString &title, QWidget *rows, QWidget *parent = nullptr) : QFrame(parent), m_rows(rows)
@@ -60,7 +46,7 @@ public:
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        auto *header = new TileHeader([this] { setOpen(!m_open); });
+        auto *header = new TapFrame([this] { setOpen(!m_open); });
         header->setObjectName(QStringLiteral("tileHeader"));
         auto *h = new QHBoxLayout(header);
         h->setContentsMargins(14, 12, 14, 12);
@@ -101,9 +87,7 @@ private:
 
 CashierSummaryDialog::CashierSummaryDialog(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("CashierSummaryDialog"));
-    setStyleSheet(QStringLiteral("#CashierSummaryDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CashierSummaryDialog"));
     column()->addWidget(AlertDialogStyle::title(this, trevko::tr(QStringLiteral("cashier_wise_summary")).toUpper(),
                                                 QStringLiteral("summarize")));
     redraw();

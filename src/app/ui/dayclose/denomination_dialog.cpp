@@ -8,6 +8,7 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,10 +50,7 @@ private:
 
 QLabel *text(const QString &t, const char *name, QWidget *parent, const QString &style = {})
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(t);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(t, name, parent);
     l->setStyleSheet(QStringLiteral("border:none; ") + style);
     return l;
 }

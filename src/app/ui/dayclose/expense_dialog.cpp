@@ -11,6 +11,7 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -26,10 +27,7 @@ QString tk(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
 QLabel *text(const QString &t, const char *name, const QString &style, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(t);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(t, name, parent);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("border:none; ") + style);
     return l;

@@ -3,6 +3,7 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,13 +13,12 @@
 
 namespace {
 
-class CategoryRow : public QFrame {
+class CategoryRow : public TapFrame {
 public:
-    CategoryRow(const QString &name, int textPx, std::function<void()> onTap) : m_onTap(std::move(onTap))
+    CategoryRow(const QString &name, int textPx, std::function<void()> onTap) : TapFrame(std::move(onTap))
     {
         const auto &t = trevko::theme();
         setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
         setObjectName(QStringLiteral("categoryRow"));
         setStyleSheet(QStringLiteral("#categoryRow { border: 1px solid %1; border-radius: 8px; }")
                           .arg(trevko::css(trevko::withOpacity(t.divider, 0.35))));
@@ -42,17 +42,6 @@ public:
                                            22, t.hint));
         row->addWidget(chev);
     }
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 QVBoxLayout *frame(AlertFrame *f, const QString &name)

@@ -3,6 +3,7 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,27 +15,12 @@ CustomListDialog::CustomListDialog(QStringList items, int initialIndex, const QS
       // An index outside the list selects no row.
       m_selected(initialIndex >= 0 && initialIndex < m_items.size() ? initialIndex : -1)
 {
-    setObjectName(QStringLiteral("CustomListDialog"));
-    setStyleSheet(QStringLiteral("#CustomListDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CustomListDialog"));
     column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("list"), {.showClose = false}));
     auto *scroll = pickrows::scrollArea(this, &m_rows);
     m_scroll = scroll;
     column()->addWidget(scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
-    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
-    submit->setObjectName(QStringLiteral("submit"));
-    submit->setAutoDefault(false);
-    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
-    buttons->addWidget(close);
-    buttons->addWidget(submit);
-    column()->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    QPushButton *submit = pickrows::closeSubmitRow(this, column());
     connect(submit, &QPushButton::clicked, this, [this] {
         // Callers index their own lists with the result: no choice, no index.
         if (m_selected < 0) trevkoNav::closeDialog(this);

@@ -5,6 +5,7 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,9 +14,7 @@ CustomTextDialog::CustomTextDialog(const QString &value, const QString &title, b
                                    QWidget *parent)
     : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("CustomTextDialog"));
-    setStyleSheet(QStringLiteral("#CustomTextDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("CustomTextDialog"));
     column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("edit"), {.showClose = false}));
     TextFieldOpts opts;
     opts.hintTxt = trevko::tr(QStringLiteral("enter_value"));

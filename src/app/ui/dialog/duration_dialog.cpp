@@ -3,6 +3,7 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,29 +14,14 @@ DurationDialog::DurationDialog(QStringList options, std::optional<QString> curre
                                QWidget *parent)
     : AlertFrame(parent), m_options(std::move(options)), m_current(std::move(current))
 {
-    setObjectName(QStringLiteral("DurationDialog"));
-    setStyleSheet(QStringLiteral("#DurationDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("DurationDialog"));
     if (m_current && m_options.contains(*m_current)) m_selected = m_current;
     column()->addWidget(AlertDialogStyle::title(
         this, title.value_or(trevko::tr(QStringLiteral("select_duration"))), QStringLiteral("schedule"),
         {.showClose = false}));
     m_scroll = pickrows::scrollArea(this, &m_rows);
     column()->addWidget(m_scroll, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
-    close->setObjectName(QStringLiteral("close"));
-    close->setAutoDefault(false);
-    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
-    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
-    submit->setObjectName(QStringLiteral("submit"));
-    submit->setAutoDefault(false);
-    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
-    buttons->addWidget(close);
-    buttons->addWidget(submit);
-    column()->addLayout(buttons);
-    connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
+    QPushButton *submit = pickrows::closeSubmitRow(this, column());
     connect(submit, &QPushButton::clicked, this, [this] {
         // Unchanged (also nothing chosen): no result.
         if (!m_selected || m_selected == m_current) trevkoNav::closeDialog(this);

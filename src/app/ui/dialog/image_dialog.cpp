@@ -2,6 +2,7 @@
 
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -32,9 +33,7 @@ QPixmap rounded(const QImage &img, const QSize &box)
 ImageDialog::ImageDialog(std::optional<QString> pickedFile, std::optional<QString> imageUrl, QWidget *parent)
     : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("ImageDialog"));
-    setStyleSheet(QStringLiteral("#ImageDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ImageDialog"));
     column()->addWidget(AlertDialogStyle::title(this, QStringLiteral("Image"), QStringLiteral("image"),
                                                 {.showClose = false}));
     // A picked file wins over an address.
@@ -95,9 +94,7 @@ void ImageDialog::fitToWindow(const QWidget *window)
 
 ShowImg::ShowImg(const QString &pngFile, QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("ShowImg"));
-    setStyleSheet(QStringLiteral("#ShowImg { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ShowImg"));
     column()->addWidget(AlertDialogStyle::title(this, QStringLiteral("Ready to print"), QStringLiteral("print"),
                                                 {.showClose = false, .textAlign = Qt::AlignHCenter}));
     m_picture = new QLabel(this);

@@ -1,11 +1,14 @@
 #include "ui/dialog/pick_rows.h"
 
+#include "ui/common/alert_dialog_style.h"
+#include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -91,6 +94,25 @@ void fit(QScrollArea *area, int maxHeight)
     if (!area || !area->widget()) return;
     area->widget()->adjustSize();
     area->setMinimumHeight(qMin(area->widget()->sizeHint().height() + 2, maxHeight));
+}
+
+QPushButton *closeSubmitRow(QWidget *dialog, QVBoxLayout *column)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *close = new QPushButton(trevko::tr(QStringLiteral("txt_close")), dialog);
+    close->setObjectName(QStringLiteral("close"));
+    close->setAutoDefault(false);
+    close->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::darkRed()));
+    auto *submit = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), dialog);
+    submit->setObjectName(QStringLiteral("submit"));
+    submit->setAutoDefault(false);
+    submit->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
+    buttons->addWidget(close);
+    buttons->addWidget(submit);
+    column->addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { trevkoNav::closeDialog(dialog); });
+    return submit;
 }
 
 } // namespace pickrows

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -44,5 +45,8 @@ QScrollArea *scrollArea(QWidget *parent, QVBoxLayout **rows);
 void clear(QVBoxLayout *rows);
 // Lets the area show its rows without scrolling, up to a height.
 void fit(QScrollArea *area, int maxHeight = 420);
+// The right-aligned "txt_close" (closes `dialog` with no result) and
+// "btn_submit" text buttons under the rows; gives the submit button.
+QPushButton *closeSubmitRow(QWidget *dialog, QVBoxLayout *column);
 
 } // namespace pickrows

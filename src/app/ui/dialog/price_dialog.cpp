@@ -5,6 +5,8 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
+#include "ui/common/field_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,9 +15,7 @@
 PriceDialog::PriceDialog(const QString &itemName, const QString &currentPrice, QWidget *parent)
     : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("PriceDialog"));
-    setStyleSheet(QStringLiteral("#PriceDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("PriceDialog"));
     // Its own title row: tag tile, item name (two lines at most), current price.
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
@@ -45,10 +45,7 @@ PriceDialog::PriceDialog(const QString &itemName, const QString &currentPrice, Q
     opts.textInputType = KeyboardKind::Decimal;
     opts.inputFormatters.push_back(std::make_shared<DecimalTextInputFormatter>());
     opts.autofocus = true;
-    opts.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_price"));
-        return std::nullopt;
-    };
+    opts.validatorFun = trevko::requiredText(QStringLiteral("empty_price"));
     m_field = new TrevkoTextField(trevko::tr(QStringLiteral("price")), opts, this);
     m_field->setObjectName(QStringLiteral("price"));
     column()->addWidget(m_field);

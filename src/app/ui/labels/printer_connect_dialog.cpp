@@ -309,15 +309,7 @@ QCoro::Task<void> PrinterConnectDialog::selectInstalled(size_t index)
     setBusy(true);
     auto conn = std::make_unique<LabelConnection>();
     const bool ok = co_await conn->connectWindowsInstalled(printer);
-    if (!self || !isOpen()) {
-        if (ok) co_await conn->close();
-        co_return;
-    }
-    if (!ok) {
-        m_message = QStringLiteral("Could not connect");
-        setBusy(false);
-        co_return;
-    }
+    if (!co_await keepsAttempt(self, ok, *conn)) co_return;
     LabelPrinterProfile profile;
     profile.protocol = m_protocol;
     profile.transport = LabelTransport::winInstalled;
@@ -339,22 +331,29 @@ QCoro::Task<void> PrinterConnectDialog::connectNetwork()
     if (!isNumber) port = LabelPrinterProfile::kDefaultPort;
     auto conn = std::make_unique<LabelConnection>();
     const bool ok = co_await conn->connectNetwork(host, port);
-    if (!self || !isOpen()) {
-        // Dismissed while connecting: nothing is saved and the printer is let go.
-        if (ok) co_await conn->close();
-        co_return;
-    }
-    if (!ok) {
-        m_message = QStringLiteral("Could not connect");
-        setBusy(false);
-        co_return;
-    }
+    if (!co_await keepsAttempt(self, ok, *conn)) co_return;
     LabelPrinterProfile profile;
     profile.protocol = m_protocol;
     profile.transport = LabelTransport::network;
     profile.host = host;
     profile.port = port;
     co_await finish(std::move(profile), std::move(conn));
+}
+
+QCoro::Task<bool> PrinterConnectDialog::keepsAttempt(QPointer<PrinterConnectDialog> self, bool ok,
+                                                     LabelConnection &conn)
+{
+    if (!self || !self->isOpen()) {
+        // Dismissed while connecting: nothing is saved and the printer is let go.
+        if (ok) co_await conn.close();
+        co_return false;
+    }
+    if (!ok) {
+        self->m_message = QStringLiteral("Could not connect");
+        self->setBusy(false);
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<void> PrinterConnectDialog::finish(LabelPrinterProfile profile, std::unique_ptr<LabelConnection> conn)

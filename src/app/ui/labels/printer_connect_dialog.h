@@ -59,6 +59,9 @@ private:
     // Saves the profile and closes with the choice; a dialog closed meanwhile
     // keeps nothing and the connection is closed at once.
     QCoro::Task<void> finish(LabelPrinterProfile profile, std::unique_ptr<LabelConnection> conn);
+    // After a connection attempt: false when the dialog is gone or closed (a
+    // made connection is let go) or the attempt failed (the dialog says so).
+    static QCoro::Task<bool> keepsAttempt(QPointer<PrinterConnectDialog> self, bool ok, LabelConnection &conn);
 
     Slot m_slot;
     LabelProtocol m_protocol = LabelProtocol::tspl;

@@ -153,13 +153,8 @@ void CustLoyaltyDialog::setCustData(const CustomerPojo &c)
     if (c.name) m_name->setText(*c.name);
     if (c.phoneNo) m_phone->setText(*c.phoneNo);
     m_tax->setText(textOf(c.taxId));
-    const QString birth = textOf(c.birthDate);
-    const QDate d = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"));
-    if (!birth.isEmpty() && birth != QLatin1String("null") && d.isValid()) m_birth = d;
-    if (c.addressJson && !c.addressJson->empty())
-        m_address->setText(c.addressJson->front().addressText());
-    else
-        m_address->setText(textOf(c.address));
+    if (const std::optional<QDate> d = customerui::birthDateOf(c)) m_birth = d;
+    m_address->setText(customerui::addressOf(c));
     CustomField::fill(m_fields, c.customerCustomFields);
     m_red = loyaltyRules::pointsRedemption(c.points, m_rate, m_args.amount);
     customerForm::storeCust(c);
@@ -300,12 +295,7 @@ void CustLoyaltyDialog::redraw()
         phoneOpts.validatorFun = customerui::requiredText(QStringLiteral("empty_phone"), [req] { return req; });
         col->addLayout(sideBySide(customerui::field(QStringLiteral("txt_name"), QStringLiteral("name"), m_name, nameOpts),
                                   customerui::field(QStringLiteral("txt_phone"), QStringLiteral("phone"), m_phone, phoneOpts)));
-        TextFieldOpts birthOpts;
-        birthOpts.isReadOnly = true;
-        birthOpts.suffix = QStringLiteral("calendar_today");
-        birthOpts.onClick = [this] { pickBirthDate(); };
-        TrevkoTextField *birth = customerui::field(QStringLiteral("birth_date"), QStringLiteral("birthDate"), nullptr, birthOpts);
-        birth->setText(customerui::birthText(m_birth));
+        TrevkoTextField *birth = customerui::birthField(m_birth, [this] { pickBirthDate(); });
         col->addLayout(sideBySide(birth, customerui::field(QStringLiteral("tax_no"), QStringLiteral("taxNo"), m_tax)));
         if (!m_fields.empty()) col->addWidget(new customerui::CustomFieldsHost(CustomField::Style::checkout, &m_fields, m_form));
         const bool needAddress = PlaceOrderGlobals::deliveryOrderMode && !m_args.orderType.isEmpty() &&
@@ -318,12 +308,8 @@ void CustLoyaltyDialog::redraw()
         auto *addressRow = new QHBoxLayout;
         addressRow->addWidget(customerui::field(QStringLiteral("txt_address"), QStringLiteral("address"), m_address, addressOpts), 1);
         if (m_cust->addressJson && !m_cust->addressJson->empty()) {
-            auto *change = new QPushButton(tl("txt_change"), m_form);
-            change->setObjectName(QStringLiteral("changeAddress"));
-            change->setAutoDefault(false);
-            change->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
-            connect(change, &QPushButton::clicked, this, [this] { changeAddress(); });
-            addressRow->addWidget(change, 0, Qt::AlignBottom);
+            addressRow->addWidget(customerui::changeAddressButton(tl("txt_change"), m_form, [this] { changeAddress(); }),
+                                  0, Qt::AlignBottom);
         }
         col->addLayout(addressRow);
         const QString points = textOf(m_cust->points);

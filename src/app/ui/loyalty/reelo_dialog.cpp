@@ -62,17 +62,14 @@ QCoro::Task<void> ReeloDialog::tapCoupon(int refId)
 QCoro::Task<void> ReeloDialog::checkItemExist()
 {
     QPointer<ReeloDialog> self(this);
-    const std::optional<std::vector<loyaltyRules::RewardEntry>> entries = m_flow.itemEntries();
-    if (!entries) co_return;
-    const RewardAlertDialog::Missing missing =
-        co_await RewardAlertDialog::askMissing(this, *entries, loyaltyRules::CartQty::number);
-    if (!self || !missing.asked) co_return;
-    const std::optional<loyaltyRules::RewardChoice::Answer> &r = missing.answer;
-    if (!r) {
+    // A declined reward is dropped.
+    std::function<void()> declined = [this] {
         m_flow.deselect();
         redraw();
-        co_return;
-    }
+    };
+    const std::optional<loyaltyRules::RewardChoice::Answer> r = co_await RewardAlertDialog::askMissing(
+        this, m_flow.itemEntries(), loyaltyRules::CartQty::number, std::move(declined));
+    if (!r) co_return;
     if (r->data.empty()) co_return;
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
     QPointer<QWidget> screen(link ? link->screenWidget() : static_cast<QWidget *>(this));

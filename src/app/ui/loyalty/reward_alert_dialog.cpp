@@ -5,9 +5,10 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -88,13 +89,16 @@ QCoro::Task<std::optional<loyaltyRules::RewardChoice::Answer>> RewardAlertDialog
     co_return r->value<loyaltyRules::RewardChoice::Answer>();
 }
 
-QCoro::Task<RewardAlertDialog::Missing> RewardAlertDialog::askMissing(
-    QWidget *context, const std::vector<loyaltyRules::RewardEntry> &entries, loyaltyRules::CartQty qty)
+QCoro::Task<std::optional<loyaltyRules::RewardChoice::Answer>>
+RewardAlertDialog::askMissing(QWidget *dialog, std::optional<std::vector<loyaltyRules::RewardEntry>> entries,
+                              loyaltyRules::CartQty qty, std::function<void()> declined)
 {
-    loyaltyRules::ItemCheck check = loyaltyRules::checkItems(entries, AppConst::dishorederlist, qty);
-    if (check.present) co_return Missing{};
-    Missing missing;
-    missing.asked = true;
-    missing.answer = co_await open(context, check.items, check.maps);
-    co_return missing;
+    if (!entries) co_return std::nullopt;
+    QPointer<QWidget> self(dialog);
+    loyaltyRules::ItemCheck check = loyaltyRules::checkItems(*entries, AppConst::dishorederlist, qty);
+    if (check.present) co_return std::nullopt;
+    std::optional<loyaltyRules::RewardChoice::Answer> answer = co_await open(dialog, check.items, check.maps);
+    if (!self) co_return std::nullopt;
+    if (!answer) declined();
+    co_return answer;
 }

@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class RewardAlertDialog : public loyaltyui::LoyaltyFrame {
@@ -27,13 +28,12 @@ public:
         QWidget *context, std::vector<DishPojo> items, std::vector<loyaltyRules::RewardQty> maps);
 
     // The question for a selected reward whose items the cart lacks (counted
-    // as `qty` says); asked is false when the cart has them.
-    struct Missing {
-        bool asked = false;
-        std::optional<loyaltyRules::RewardChoice::Answer> answer; // none: declined
-    };
-    static QCoro::Task<Missing> askMissing(QWidget *context, const std::vector<loyaltyRules::RewardEntry> &entries,
-                                           loyaltyRules::CartQty qty);
+    // as `qty` says). The items to add, or nothing: no reward items, the cart
+    // has them, the dialog is gone, or the cashier declined, which runs
+    // `declined` (the reward is dropped).
+    static QCoro::Task<std::optional<loyaltyRules::RewardChoice::Answer>>
+    askMissing(QWidget *dialog, std::optional<std::vector<loyaltyRules::RewardEntry>> entries, loyaltyRules::CartQty qty,
+               std::function<void()> declined);
 
 private:
     void redraw();

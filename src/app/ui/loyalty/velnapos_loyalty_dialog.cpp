@@ -88,13 +88,8 @@ void VelnaPOSLoyaltyDialog::setCustData(const CustomerPojo &c)
     if (c.phoneNo) m_phone->setText(*c.phoneNo);
     if (c.email) m_email->setText(*c.email);
     m_tax->setText(textOf(c.taxId));
-    const QString birth = textOf(c.birthDate);
-    const QDate d = QDate::fromString(birth, QStringLiteral("yyyy-MM-dd"));
-    if (!birth.isEmpty() && birth != QLatin1String("null") && d.isValid()) m_birth = d;
-    if (c.addressJson && !c.addressJson->empty())
-        m_address->setText(c.addressJson->front().addressText());
-    else
-        m_address->setText(textOf(c.address));
+    if (const std::optional<QDate> d = customerui::birthDateOf(c)) m_birth = d;
+    m_address->setText(customerui::addressOf(c));
     CustomField::fill(m_fields, c.customerCustomFields);
 }
 
@@ -114,17 +109,14 @@ QCoro::Task<void> VelnaPOSLoyaltyDialog::tapReward(int refId)
 QCoro::Task<void> VelnaPOSLoyaltyDialog::checkItemExist()
 {
     QPointer<VelnaPOSLoyaltyDialog> self(this);
-    const std::optional<std::vector<loyaltyRules::RewardEntry>> entries = m_flow.itemEntries();
-    if (!entries) co_return;
-    const RewardAlertDialog::Missing missing =
-        co_await RewardAlertDialog::askMissing(this, *entries, loyaltyRules::CartQty::whole);
-    if (!self || !missing.asked) co_return;
-    const std::optional<loyaltyRules::RewardChoice::Answer> &r = missing.answer;
-    if (!r) {
+    // A declined reward is dropped.
+    std::function<void()> declined = [this] {
         m_flow.deselect();
         redraw();
-        co_return;
-    }
+    };
+    const std::optional<loyaltyRules::RewardChoice::Answer> r = co_await RewardAlertDialog::askMissing(
+        this, m_flow.itemEntries(), loyaltyRules::CartQty::whole, std::move(declined));
+    if (!r) co_return;
     if (!r->data.empty()) {
         QWidget *screen = billingScreen(this);
         QPointer<QWidget> screenGuard(screen);
@@ -267,12 +259,7 @@ void VelnaPOSLoyaltyDialog::addDetailsForm()
     connect(more, &QPushButton::clicked, this, [this] { toggleMore(); });
     col->addWidget(more, 0, Qt::AlignLeading);
     if (m_moreOpen) {
-        TextFieldOpts birthOpts;
-        birthOpts.isReadOnly = true;
-        birthOpts.suffix = QStringLiteral("calendar_today");
-        birthOpts.onClick = [this] { pickBirthDate(); };
-        TrevkoTextField *birth = customerui::field(QStringLiteral("birth_date"), QStringLiteral("birthDate"), nullptr, birthOpts);
-        birth->setText(customerui::birthText(m_birth));
+        TrevkoTextField *birth = customerui::birthField(m_birth, [this] { pickBirthDate(); });
         TextFieldOpts mailOpts;
         mailOpts.textInputType = KeyboardKind::Email;
         col->addLayout(sideBySide(birth, customerui::field(QStringLiteral("txt_email"), QStringLiteral("email"), m_email, mailOpts)));
@@ -284,12 +271,9 @@ void VelnaPOSLoyaltyDialog::addDetailsForm()
         addressRow->addWidget(customerui::field(QStringLiteral("txt_address"), QStringLiteral("address"), m_address, addressOpts), 1);
         const std::optional<CustomerPojo> &m = m_flow.member();
         if (m && m->addressJson && !m->addressJson->empty()) {
-            auto *change = new QPushButton(trevko::tr(QStringLiteral("txt_change")), m_form);
-            change->setObjectName(QStringLiteral("changeAddress"));
-            change->setAutoDefault(false);
-            change->setStyleSheet(AlertDialogStyle::textButtonStyle(trevko::baseColor()));
-            connect(change, &QPushButton::clicked, this, [this] { changeAddress(); });
-            addressRow->addWidget(change, 0, Qt::AlignBottom);
+            addressRow->addWidget(customerui::changeAddressButton(trevko::tr(QStringLiteral("txt_change")), m_form,
+                                                                  [this] { changeAddress(); }),
+                                  0, Qt::AlignBottom);
         }
         col->addLayout(addressRow);
         col->addWidget(customerui::field(QStringLiteral("tax_no"), QStringLiteral("taxNo"), m_tax));

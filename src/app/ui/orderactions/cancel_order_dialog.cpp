@@ -18,7 +18,7 @@
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/orderactions/out_of_stock_item_dialog.h"
 #include "ui/orderactions/reason_dialog.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

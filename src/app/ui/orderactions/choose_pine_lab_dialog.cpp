@@ -3,7 +3,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

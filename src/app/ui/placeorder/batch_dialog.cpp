@@ -9,7 +9,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/entry_dialog_helpers.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
 #include "ui/placeorder/entry_dialog_helpers.h"
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

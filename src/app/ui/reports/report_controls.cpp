@@ -1,6 +1,7 @@
 #include "ui/reports/report_controls.h"
 
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -13,10 +14,7 @@ namespace {
 
 QLabel *plain(const QString &text, QWidget *parent, const char *name)
 {
-    auto *l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText); // names and figures come from the server
-    l->setText(text);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = trevko::plainLabel(text, name, parent); // names and figures come from the server
     return l;
 }
 

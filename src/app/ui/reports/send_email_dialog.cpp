@@ -9,6 +9,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +20,7 @@
 SendEmailDialog::SendEmailDialog(ReportEmailArgs args, QWidget *parent)
     : AlertFrame(parent), m_args(std::move(args)), m_field(new TextController(QString(), this))
 {
-    setObjectName(QStringLiteral("SendEmailDialog"));
-    setStyleSheet(QStringLiteral("#SendEmailDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("SendEmailDialog"));
     column()->addWidget(
         AlertDialogStyle::title(this, trevko::tr(QStringLiteral("txt_reporting_email")), QStringLiteral("email")));
     TextFieldOpts o;

@@ -10,6 +10,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/clear_layout.h"
+#include "ui/settings/settings_dialog_frame.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -87,15 +89,8 @@ QCoro::Task<void> AmountSlotDialog::getInfo()
 void AmountSlotDialog::redraw()
 {
     auto *grid = static_cast<QGridLayout *>(m_grid->layout());
-    while (QLayoutItem *item = grid->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Possibly redrawn from a tap on that tile: let the event end first.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // Possibly redrawn from a tap on that tile: let the event end first.
+    trevko::clearLayout(grid);
     const auto &t = trevko::theme();
     const int perRow = m_portrait ? 3 : 4;
     const double ratio = m_portrait ? 1.5 : 2.5;
@@ -113,11 +108,7 @@ void AmountSlotDialog::redraw()
         text->setObjectName(QStringLiteral("slotText"));
         text->setAlignment(Qt::AlignCenter);
         h->addWidget(text, 1);
-        auto *close = new QToolButton(tile);
-        close->setObjectName(QStringLiteral("remove"));
-        close->setAutoRaise(true);
-        close->setIcon(trevko::icon(QStringLiteral("close"), 16, t.icon));
-        connect(close, &QToolButton::clicked, this, [self, i] {
+        auto *close = entryRemoveButton(tile, this, [self, i] {
             if (self) self->remove(i);
         });
         h->addWidget(close);

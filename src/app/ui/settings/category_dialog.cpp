@@ -9,6 +9,7 @@
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -93,15 +94,8 @@ void CategoryDialog::choose(int index, bool selected)
 
 void CategoryDialog::redraw()
 {
-    while (QLayoutItem *item = m_flow->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Possibly redrawn from a tap on that chip: let the event end first.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // Possibly redrawn from a tap on that chip: let the event end first.
+    trevko::clearLayout(m_flow);
     QPointer<CategoryDialog> self(this);
     for (int i = 0; i < int(m_categories.size()); ++i) {
         const CuisinePojo &cat = m_categories[size_t(i)];

@@ -8,6 +8,7 @@
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/flow_layout.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -52,15 +53,8 @@ void ChoosePMDialog::choose(int index, bool selected)
 
 void ChoosePMDialog::redraw()
 {
-    while (QLayoutItem *item = m_flow->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Possibly redrawn from a tap on that chip: let the event end first.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // Possibly redrawn from a tap on that chip: let the event end first.
+    trevko::clearLayout(m_flow);
     const OptText chosenId = m_chosen >= 0 ? m_types[size_t(m_chosen)].id : OptText();
     QPointer<ChoosePMDialog> self(this);
     for (int i = 0; i < int(m_types.size()); ++i) {

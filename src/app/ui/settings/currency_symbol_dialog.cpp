@@ -7,6 +7,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/flow_layout.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -31,15 +32,7 @@ CurrencySymbolDialog::CurrencySymbolDialog(QWidget *parent)
     m_field = new TrevkoTextField(tr_("custom_symbol"), opts, this);
     m_field->setObjectName(QStringLiteral("symbol"));
     body()->addWidget(m_field);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto *closeBtn = new TrevkoButtonRed(tr_("txt_close"), [this] { trevkoNav::closeDialog(this); });
-    closeBtn->setObjectName(QStringLiteral("close"));
-    auto *saveBtn = new TrevkoButton(tr_("txt_save"), [this] { save(); });
-    saveBtn->setObjectName(QStringLiteral("save"));
-    row->addWidget(closeBtn, 1);
-    row->addWidget(saveBtn, 1);
-    body()->addLayout(row);
+    addCloseSaveRow([this] { save(); });
     redraw();
     getPrefilledData();
 }
@@ -66,14 +59,7 @@ void CurrencySymbolDialog::selectSymbol(const QString &symbol)
 
 void CurrencySymbolDialog::redraw()
 {
-    while (QLayoutItem *item = m_flow->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    trevko::clearLayout(m_flow);
     const auto &t = trevko::theme();
     const QStringList &symbols = settingspage::currencySymbols();
     QPointer<CurrencySymbolDialog> self(this);

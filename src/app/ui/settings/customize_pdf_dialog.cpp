@@ -3,6 +3,7 @@
 #include "database/key_const.h"
 #include "helper/dimen_helper.h"
 #include "rules/print_customize.h"
+#include "ui/settings/settings_dialog_frame.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
@@ -101,7 +102,7 @@ QString sectionCss()
 
 } // namespace
 
-CustomizePdfDialog::CustomizePdfDialog(QWidget *parent) : QFrame(parent)
+CustomizePdfDialog::CustomizePdfDialog(QWidget *parent) : TallDialogFrame(parent)
 {
     setObjectName(QStringLiteral("CustomizePdfDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -151,16 +152,6 @@ CustomizePdfDialog::CustomizePdfDialog(QWidget *parent) : QFrame(parent)
     QTimer::singleShot(10, this, [self] {
         if (self) self->load();
     });
-}
-
-void CustomizePdfDialog::showEvent(QShowEvent *e)
-{
-    const int minW = int(DimenHelper::contextBoxWidth(window(), QStringLiteral("min"))) - 20;
-    const int maxW = int(DimenHelper::contextBoxWidth(window(), QStringLiteral("max"))) - 20;
-    setMinimumWidth(std::max(0, minW));
-    setMaximumWidth(std::max(minW, maxW));
-    if (window()) setMaximumHeight(std::max(300, window()->height() - 60));
-    QFrame::showEvent(e);
 }
 
 void CustomizePdfDialog::load()

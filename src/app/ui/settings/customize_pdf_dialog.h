@@ -5,6 +5,8 @@
 
 #include "ui/settings/customize_print_dialog.h"
 
+#include "ui/settings/settings_dialog_frame.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -14,7 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 
-class CustomizePdfDialog : public QFrame {
+class CustomizePdfDialog : public TallDialogFrame {
     Q_OBJECT
 public:
     struct PdfSection {
@@ -34,9 +36,6 @@ public:
     void chooseTheme(const QString &id);
     // What toggling row `row` of section `section` does.
     void toggle(int section, int row);
-
-protected:
-    void showEvent(QShowEvent *e) override;
 
 private:
     void load();

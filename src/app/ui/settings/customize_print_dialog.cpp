@@ -4,6 +4,7 @@
 #include "flows/billing_dialogs.h"
 #include "helper/dimen_helper.h"
 #include "rules/print_customize.h"
+#include "ui/settings/settings_dialog_frame.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_app_bar.h"
@@ -25,7 +26,7 @@
 
 #include <exception>
 
-CustomizePrintDialog::CustomizePrintDialog(QWidget *parent) : QFrame(parent)
+CustomizePrintDialog::CustomizePrintDialog(QWidget *parent) : TallDialogFrame(parent)
 {
     setObjectName(QStringLiteral("CustomizePrintDialog"));
     setAttribute(Qt::WA_StyledBackground);
@@ -44,16 +45,6 @@ CustomizePrintDialog::CustomizePrintDialog(QWidget *parent) : QFrame(parent)
     QTimer::singleShot(10, this, [self] {
         if (self) self->getInfo();
     });
-}
-
-void CustomizePrintDialog::showEvent(QShowEvent *e)
-{
-    const int minW = int(DimenHelper::contextBoxWidth(window(), QStringLiteral("min"))) - 20;
-    const int maxW = int(DimenHelper::contextBoxWidth(window(), QStringLiteral("max"))) - 20;
-    setMinimumWidth(std::max(0, minW));
-    setMaximumWidth(std::max(minW, maxW));
-    if (window()) setMaximumHeight(std::max(300, window()->height() - 60));
-    QFrame::showEvent(e);
 }
 
 void CustomizePrintDialog::getInfo()

@@ -4,6 +4,8 @@
 // extra kitchen comment or the currency symbol in the total on opens its
 // follow-up dialog. No save button; closing returns nothing.
 
+#include "ui/settings/settings_dialog_frame.h"
+
 #include <QFrame>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -21,7 +23,7 @@ struct PrefModel {
     bool value = false;
 };
 
-class CustomizePrintDialog : public QFrame {
+class CustomizePrintDialog : public TallDialogFrame {
     Q_OBJECT
 public:
     explicit CustomizePrintDialog(QWidget *parent = nullptr);
@@ -30,9 +32,6 @@ public:
     TrevkoSwitch *rowSwitch(int index) const;
     // What flipping row `index` does.
     QCoro::Task<void> change(int index);
-
-protected:
-    void showEvent(QShowEvent *e) override;
 
 private:
     void getInfo();

@@ -3,6 +3,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
+#include "ui/common/field_rules.h"
 
 #include <QVBoxLayout>
 
@@ -12,10 +13,7 @@ IPAddressDialog::IPAddressDialog(QWidget *parent)
     TextFieldOpts opts;
     opts.hintTxt = tr_("txt_ip_address");
     opts.textInputType = KeyboardKind::Decimal;
-    opts.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tr_("empty_ip_address");
-        return std::nullopt;
-    };
+    opts.validatorFun = trevko::requiredText(QStringLiteral("empty_ip_address"));
     opts.autofocus = true;
     m_field = new TrevkoTextField(tr_("txt_ip_address"), opts, this);
     m_field->setObjectName(QStringLiteral("address"));

@@ -19,15 +19,7 @@ KotCommentDialog::KotCommentDialog(QWidget *parent)
     m_field = new TrevkoTextField(tr_("enter_comment"), opts, this);
     m_field->setObjectName(QStringLiteral("comment"));
     body()->addWidget(m_field);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto *closeBtn = new TrevkoButtonRed(tr_("txt_close"), [this] { trevkoNav::closeDialog(this); });
-    closeBtn->setObjectName(QStringLiteral("close"));
-    auto *saveBtn = new TrevkoButton(tr_("txt_save"), [this] { save(); });
-    saveBtn->setObjectName(QStringLiteral("save"));
-    row->addWidget(closeBtn, 1);
-    row->addWidget(saveBtn, 1);
-    body()->addLayout(row);
+    addCloseSaveRow([this] { save(); });
     getPrefilledData();
 }
 

@@ -5,15 +5,14 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 NoOfPrintDialog::NoOfPrintDialog(const QString &current, QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("NoOfPrintDialog"));
-    setStyleSheet(QStringLiteral("#NoOfPrintDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("NoOfPrintDialog"));
     const QString title = trevko::tr(QStringLiteral("print_no_of_time"));
     column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("print")));
     TextFieldOpts opts;

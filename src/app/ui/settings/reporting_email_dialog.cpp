@@ -8,6 +8,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/clear_layout.h"
+#include "ui/settings/settings_dialog_frame.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -85,14 +87,7 @@ void ReportingEmail::remove(int index)
 void ReportingEmail::redraw()
 {
     auto *v = static_cast<QVBoxLayout *>(m_rows->layout());
-    while (QLayoutItem *item = v->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    trevko::clearLayout(v);
     const auto &t = trevko::theme();
     QPointer<ReportingEmail> self(this);
     for (int i = 0; i < m_addresses.size(); ++i) {
@@ -107,11 +102,7 @@ void ReportingEmail::redraw()
         auto *text = new QLabel(m_addresses[i], row);
         text->setObjectName(QStringLiteral("addressText"));
         h->addWidget(text, 1);
-        auto *close = new QToolButton(row);
-        close->setObjectName(QStringLiteral("remove"));
-        close->setAutoRaise(true);
-        close->setIcon(trevko::icon(QStringLiteral("close"), 16, t.icon));
-        connect(close, &QToolButton::clicked, this, [self, i] {
+        auto *close = entryRemoveButton(row, this, [self, i] {
             if (self) self->remove(i);
         });
         h->addWidget(close);

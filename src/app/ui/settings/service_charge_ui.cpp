@@ -5,6 +5,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
+#include "ui/common/field_rules.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,10 +15,7 @@ ServiceChargeUI::ServiceChargeUI(const QString &current, QWidget *parent)
 {
     TextFieldOpts opts;
     opts.val = current;
-    opts.validatorFun = [](const QString &t) -> std::optional<QString> {
-        if (t.isEmpty()) return tr_("empty_value");
-        return std::nullopt;
-    };
+    opts.validatorFun = trevko::requiredText(QStringLiteral("empty_value"));
     m_field = new TrevkoTextField(tr_("enter_custom_label"), opts, this);
     m_field->setObjectName(QStringLiteral("label"));
     body()->addWidget(m_field);

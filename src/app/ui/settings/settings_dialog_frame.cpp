@@ -2,12 +2,17 @@
 
 #include "apis/api_response.h"
 #include "helper/dimen_helper.h"
+#include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
+#include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QHBoxLayout>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SettingsDialogFrame::SettingsDialogFrame(const QString &name, const QString &title, QWidget *parent) : QFrame(parent)
 {
@@ -45,3 +50,37 @@ void SettingsDialogFrame::fitToWindow(const QWidget *window)
 }
 
 void SettingsDialogFrame::toast(const QString &text) { ApiResponse().showMsg(this, text); }
+
+void SettingsDialogFrame::addCloseSaveRow(std::function<void()> save)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto *closeBtn = new TrevkoButtonRed(tr_("txt_close"), [this] { trevkoNav::closeDialog(this); });
+    closeBtn->setObjectName(QStringLiteral("close"));
+    auto *saveBtn = new TrevkoButton(tr_("txt_save"), std::move(save));
+    saveBtn->setObjectName(QStringLiteral("save"));
+    row->addWidget(closeBtn, 1);
+    row->addWidget(saveBtn, 1);
+    body()->addLayout(row);
+}
+
+QToolButton *entryRemoveButton(QWidget *parent, QObject *owner, std::function<void()> remove)
+{
+    auto *close = new QToolButton(parent);
+    close->setObjectName(QStringLiteral("remove"));
+    close->setAutoRaise(true);
+    close->setIcon(trevko::icon(QStringLiteral("close"), 16, trevko::theme().icon));
+    QObject::connect(close, &QToolButton::clicked, owner, std::move(remove));
+    return close;
+}
+
+void TallDialogFrame::showEvent(QShowEvent *e)
+{
+    const QWidget *win = window();
+    const int minW = int(DimenHelper::contextBoxWidth(win, QStringLiteral("min"))) - 20;
+    const int maxW = int(DimenHelper::contextBoxWidth(win, QStringLiteral("max"))) - 20;
+    setMinimumWidth(std::max(0, minW));
+    setMaximumWidth(std::max(minW, maxW));
+    if (win) setMaximumHeight(std::max(300, win->height() - 60));
+    QFrame::showEvent(e);
+}

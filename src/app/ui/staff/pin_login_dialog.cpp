@@ -83,12 +83,10 @@ PinLoginDialog::PinLoginDialog(Params params, QWidget *parent) : QFrame(parent),
         col->addSpacing(10);
     }
     if (m_cardMode) {
-        m_scan = new RfidScanView([this](const QString &c) { cardScanned(c); }, QStringLiteral("Tap your RFID card"),
-                                  QStringLiteral("Hold the card near the reader"), this);
+        m_scan = RfidScanView::staffCard([this](const QString &c) { cardScanned(c); }, this);
         col->addWidget(m_scan, 1, Qt::AlignHCenter);
     } else {
         PinEntryField::Style st;
-        st.length = 4;
         st.fontSize = std::clamp(w * 0.06, 22.0, 30.0);
         st.buttonSize = std::clamp(w * 0.12, 56.0, 80.0);
         st.gap = std::clamp(w * 0.025, 10.0, 18.0);

@@ -144,3 +144,9 @@ void RfidScanView::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     m_field->setFocus(Qt::OtherFocusReason);
 }
+
+RfidScanView *RfidScanView::staffCard(std::function<void(const QString &)> onScanned, QWidget *parent)
+{
+    return new RfidScanView(std::move(onScanned), QStringLiteral("Tap your RFID card"),
+                            QStringLiteral("Hold the card near the reader"), parent);
+}

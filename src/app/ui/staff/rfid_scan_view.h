@@ -44,6 +44,8 @@ public:
 
     RfidScanView(std::function<void(const QString &)> onScanned, const QString &title, const QString &subtitle,
                  QWidget *parent = nullptr);
+    // The view of the staff sign-in dialogs, which ask for the staff card.
+    static RfidScanView *staffCard(std::function<void(const QString &)> onScanned, QWidget *parent);
     ~RfidScanView() override;
 
     QLineEdit *field() const { return m_field; }

@@ -56,12 +56,10 @@ WaiterLoginDialog::WaiterLoginDialog(Params params, QWidget *parent) : QFrame(pa
     col->addWidget(lock, 0, Qt::AlignHCenter);
     col->addSpacing(int(h * 0.015));
     if (m_cardMode) {
-        m_scan = new RfidScanView([this](const QString &c) { cardScanned(c); }, QStringLiteral("Tap your RFID card"),
-                                  QStringLiteral("Hold the card near the reader"), this);
+        m_scan = RfidScanView::staffCard([this](const QString &c) { cardScanned(c); }, this);
         col->addWidget(m_scan, 1, Qt::AlignHCenter);
     } else {
         PinEntryField::Style st;
-        st.length = 4;
         st.dotSize = std::clamp(h * 0.025, 14.0, 22.0);
         st.fontSize = std::clamp(w * 0.07, 22.0, 34.0);
         st.buttonSize = std::clamp(w * 0.13, 56.0, 84.0);

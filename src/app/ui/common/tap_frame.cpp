@@ -1,4 +1,4 @@
-#include "ui/placeorder/tap_frame.h"
+#include "ui/common/tap_frame.h"
 
 #include <QMouseEvent>
 
