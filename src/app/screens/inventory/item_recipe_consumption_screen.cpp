@@ -23,6 +23,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/inventory/inventory_screen_theme.h"
+#include "ui/inventory/line_dialog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -38,21 +39,6 @@ namespace {
 
 QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString orEmpty(const OptText &v) { return v.value_or(QString()); }
-
-void clearLayout(QWidget *w)
-{
-    QLayout *old = w->layout();
-    if (!old) return;
-    while (QLayoutItem *it = old->takeAt(0)) {
-        if (QWidget *c = it->widget()) {
-            c->hide();
-            c->setParent(nullptr);
-            c->deleteLater();
-        }
-        delete it;
-    }
-    delete old;
-}
 
 } // namespace
 
@@ -234,53 +220,25 @@ IRConsumptionDialog::IRConsumptionDialog(DishPojo item, QWidget *parent)
     auto *col = new QVBoxLayout(form);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(10);
-    {
-        TextFieldOpts o;
-        o.hintTxt = tr_("enter_qty");
-        o.ctrl = m_qty;
-        o.textInputType = KeyboardKind::Decimal;
-        o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
-        o.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (const std::optional<QString> key = irconsumption::qtyError(t)) return trevko::tr(*key);
-            return std::nullopt;
-        };
-        auto *qty = new TrevkoTextField(tr_("txt_qty"), std::move(o));
-        qty->setObjectName(QStringLiteral("qtyField"));
-        col->addWidget(qty);
-    }
-    {
-        QPointer<IRConsumptionDialog> self(this);
-        TextFieldOpts o;
-        o.hintTxt = tr_("select_date");
-        o.ctrl = m_date;
-        o.isReadOnly = true;
-        o.onClick = [self] {
-            if (self) self->selectDate();
-        };
-        auto *date = new TrevkoTextField(tr_("txt_date"), std::move(o));
-        date->setObjectName(QStringLiteral("dateField"));
-        col->addWidget(date);
-    }
+    col->addWidget(lineDialog::qtyField(m_qty,
+                                        lineDialog::translated([](const QString &t) { return irconsumption::qtyError(t); }),
+                                        QStringLiteral("txt_qty"), QStringLiteral("enter_qty"), false));
+    QPointer<IRConsumptionDialog> self(this);
+    col->addWidget(lineDialog::field(QStringLiteral("dateField"), QStringLiteral("txt_date"), QStringLiteral("select_date"),
+                                     m_date, true, [self] {
+                                         if (self) self->selectDate();
+                                     }));
     if (irconsumption::isWeight(m_item)) {
         m_units = new QWidget(form);
         m_units->setObjectName(QStringLiteral("unitChoice"));
         col->addWidget(m_units);
     }
-    {
-        TextFieldOpts o;
-        o.hintTxt = tr_("enter_comment");
-        o.ctrl = m_comment;
-        o.textInputType = KeyboardKind::Multiline;
-        o.minLine = 1;
-        o.maxLine = 3;
-        o.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
-            return std::nullopt;
-        };
-        auto *comment = new TrevkoTextField(tr_("txt_comment"), std::move(o));
-        comment->setObjectName(QStringLiteral("commentField"));
-        col->addWidget(comment);
-    }
+    const auto needed = [](const QString &t) -> std::optional<QString> {
+        if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
+        return std::nullopt;
+    };
+    col->addWidget(lineDialog::commentField(m_comment, needed, QStringLiteral("txt_comment"),
+                                            QStringLiteral("enter_comment")));
     if (!m_modifierCats.empty()) {
         col->addSpacing(15);
         auto *caption = new QLabel(tr_("txt_variations"));
@@ -336,32 +294,20 @@ void IRConsumptionDialog::redraw()
 void IRConsumptionDialog::rebuildUnits()
 {
     if (!m_units) return;
-    clearLayout(m_units);
-    auto *col = new QVBoxLayout(m_units);
-    col->setContentsMargins(0, 0, 0, 0);
-    auto *caption = new QLabel(tr_("select_unit"), m_units);
-    caption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    col->addWidget(caption);
-    auto *row = new QWidget(m_units);
-    auto *radios = new QHBoxLayout(row);
-    radios->setContentsMargins(0, 0, 0, 0);
     auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
         const QString uid = orEmpty(id);
-        auto *r = new TrevkoRadio(m_selectedUnitId == uid, orEmpty(unitName), 18, [this, uid] { selectUnit(uid); }, row);
-        r->setObjectName(QString::fromLatin1(name));
-        radios->addWidget(r);
+        return lineDialog::UnitRadio{name, uid, orEmpty(unitName), m_selectedUnitId == uid};
     };
-    radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName);
+    QList<lineDialog::UnitRadio> radios{radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName)};
     if (orEmpty(m_item.usedUnitId) != orEmpty(m_item.purchasedUnitId))
-        radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
-    radios->addStretch(1);
-    col->addWidget(row);
+        radios << radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
+    lineDialog::drawUnitRadios(m_units, radios, {18, true, -1}, [this](const QString &id) { selectUnit(id); });
 }
 
 void IRConsumptionDialog::preCatUI()
 {
     if (!m_mods) return;
-    clearLayout(m_mods);
+    lineDialog::clear(m_mods);
     auto *col = new QVBoxLayout(m_mods);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
@@ -418,7 +364,7 @@ QCoro::Task<void> IRConsumptionDialog::doneClick()
 {
     QPointer<IRConsumptionDialog> self(this);
     if (m_sending || !trevkoForm::validate(this)) co_return;
-    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+    lineDialog::dropKeyboardFocus();
     const irconsumption::Choice c = irconsumption::choiceFor(m_item, m_selectedUnitId, m_modifiers);
     m_sending = true;
     const Json reply = co_await cuisineDishAPI::damage_item_receipe(

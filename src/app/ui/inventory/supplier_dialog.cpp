@@ -42,10 +42,7 @@ InventoryListPicker::InventoryListPicker(const char *name, const QString &titleK
     p.icon = titleIcon;
     p.child = list;
     p.width = 480;
-    m_frame = new InventoryDialogFrame(std::move(p), this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_frame);
+    m_frame = InventoryDialogFrame::fill(this, std::move(p));
 }
 
 void InventoryListPicker::pick(int index)
