@@ -10,12 +10,14 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/inventory/inventory_screen_theme.h"
 #include "ui/inventory/line_dialog.h"
+#include "ui/inventory/party_choice.h"
 #include "ui/order_items_ui.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DocumentScreen::DocumentScreen(const char *screenName, const char *titleKey, QWidget *parent)
@@ -115,6 +117,17 @@ void DocumentScreen::setBody(QWidget *content)
         getData();
     }, this);
     m_root->addWidget(m_body, 1);
+}
+
+QList<QWidget *> DocumentScreen::appBarActions()
+{
+    if (!m_otherParty) return {};
+    return {m_otherParty->button()};
+}
+
+QCoro::Task<void> DocumentScreen::afterLoad()
+{
+    if (m_otherParty) co_await m_otherParty->load(false);
 }
 
 void DocumentScreen::rebuildAppBar()

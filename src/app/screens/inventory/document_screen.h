@@ -3,8 +3,9 @@
 // the body that shows the state of the list's reply, the item pane with its
 // search (and, where a document scans, the keyboard-wedge listener) beside
 // the line pane with its optional total and the "done" button, the redraw of
-// the lines, and the counts of loads and of running requests. A document
-// screen says what its rows and lines are and what "done" sends.
+// the lines, the other party's button and load where a document has one,
+// and the counts of loads and of running requests. A document screen says
+// what its rows and lines are and what "done" sends.
 
 #include "model/record_rules.h"
 
@@ -23,6 +24,10 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class TextController;
+
+namespace party {
+class Choice;
+}
 
 class DocumentScreen : public QWidget {
     Q_OBJECT
@@ -50,8 +55,11 @@ protected:
     // The list loads once the subclass is complete.
     DocumentScreen(const char *screenName, const char *titleKey, QWidget *parent);
 
-    // The app-bar actions (none by default).
-    virtual QList<QWidget *> appBarActions() { return {}; }
+    // The app-bar actions: the other party's button, when there is one.
+    virtual QList<QWidget *> appBarActions();
+    // Runs after every list load: loads the other party's list, when there
+    // is one.
+    virtual QCoro::Task<void> afterLoad();
     // The "done" button's rule once the send counts as running.
     virtual QCoro::Task<void> confirmSend() = 0;
     // Whether the list shows its blank page.
@@ -99,6 +107,9 @@ protected:
     void finishLoad();
     // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
     void countRunning(int delta) { m_running += delta; }
+    // The document's other party (a supplier or location), kept by the
+    // subclass.
+    void setParty(party::Choice *choice) { m_otherParty = choice; }
 
     // Counts a running load or send for isBusy().
     struct Running {
@@ -127,6 +138,7 @@ protected:
 
 private:
     const char *m_titleKey;
+    party::Choice *m_otherParty = nullptr;
     int m_loadsFinished = 0;
     int m_running = 0;
     TextController *m_search;
@@ -137,6 +149,16 @@ private:
     QVBoxLayout *m_lineList = nullptr;
     QLabel *m_total = nullptr;
     BarcodeKeyboardListener *m_listener = nullptr;
+};
+
+// A document screen whose lines are Line records.
+template <typename Line>
+class LinesDocumentScreen : public DocumentScreen {
+protected:
+    using DocumentScreen::DocumentScreen;
+    int lineCount() const override { return int(m_lines.size()); }
+
+    std::vector<Line> m_lines;
 };
 
 // An answer of a line's dialog applied to the lines: the line deleted, put

@@ -294,13 +294,8 @@ void IRConsumptionDialog::redraw()
 void IRConsumptionDialog::rebuildUnits()
 {
     if (!m_units) return;
-    auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
-        const QString uid = orEmpty(id);
-        return lineDialog::UnitRadio{name, uid, orEmpty(unitName), m_selectedUnitId == uid};
-    };
-    QList<lineDialog::UnitRadio> radios{radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName)};
-    if (orEmpty(m_item.usedUnitId) != orEmpty(m_item.purchasedUnitId))
-        radios << radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
+    const bool withUsed = orEmpty(m_item.usedUnitId) != orEmpty(m_item.purchasedUnitId);
+    const QList<lineDialog::UnitRadio> radios = lineDialog::unitRadios(m_item, withUsed, m_selectedUnitId);
     lineDialog::drawUnitRadios(m_units, radios, {18, true, -1}, [this](const QString &id) { selectUnit(id); });
 }
 

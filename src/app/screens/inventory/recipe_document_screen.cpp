@@ -18,7 +18,7 @@ QString setting(const char *key) { return KeyConst::retriveString(QString::fromL
 } // namespace
 
 RecipeDocumentScreen::RecipeDocumentScreen(const recipedoc::DocConfig &config, QWidget *parent)
-    : DocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
+    : LinesDocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
 {
     // The item pane: the search over the flat recipe list.
     setBody(panes(itemPane(QStringLiteral("recipeList"), 6), linePane(false), 8));
@@ -80,8 +80,6 @@ QCoro::Task<void> RecipeDocumentScreen::getData()
     if (!self) co_return;
     finishLoad();
 }
-
-QCoro::Task<void> RecipeDocumentScreen::afterLoad() { co_return; }
 
 // --- lines ---------------------------------------------------------------------------
 
@@ -166,12 +164,9 @@ AddRecipeScreen::AddRecipeScreen(QWidget *parent)
     : RecipeDocumentScreen(recipedoc::config(recipedoc::Doc::StockIn), parent),
       SupplierParty(this, [this](int d) { countRunning(d); }, [this] { rebuildAppBar(); })
 {
+    setParty(&m_party);
     rebuildAppBar();
 }
-
-QList<QWidget *> AddRecipeScreen::appBarActions() { return {m_party.button()}; }
-
-QCoro::Task<void> AddRecipeScreen::afterLoad() { co_await m_party.load(false); }
 
 QCoro::Task<void> AddRecipeScreen::confirmSend()
 {
@@ -217,12 +212,9 @@ RequestRawMaterialScreen::RequestRawMaterialScreen(QString sendTo, QWidget *pare
     : RecipeDocumentScreen(recipedoc::config(recipedoc::Doc::Request), parent),
       RequestParty(std::move(sendTo), this, [this](int d) { countRunning(d); }, [this] { rebuildAppBar(); })
 {
+    setParty(&m_party);
     rebuildAppBar();
 }
-
-QList<QWidget *> RequestRawMaterialScreen::appBarActions() { return {m_party.button()}; }
-
-QCoro::Task<void> RequestRawMaterialScreen::afterLoad() { co_await m_party.load(false); }
 
 QCoro::Task<void> RequestRawMaterialScreen::confirmSend()
 {

@@ -17,7 +17,7 @@
 
 class ItemRecipeRow;
 
-class RecipeDocumentScreen : public DocumentScreen {
+class RecipeDocumentScreen : public LinesDocumentScreen<ReceipeStockPojo> {
     Q_OBJECT
 public:
     explicit RecipeDocumentScreen(const recipedoc::DocConfig &config, QWidget *parent = nullptr);
@@ -35,7 +35,6 @@ public:
     void punchLine(const ReceipeStockPojo &line);
 
 protected:
-    virtual QCoro::Task<void> afterLoad();
     QCoro::Task<void> confirmSend() override;
     virtual Json body(const QString &note);
     virtual QCoro::Task<Json> post(Json body);
@@ -50,13 +49,11 @@ protected:
     int itemCount() const override { return int(m_items.size()); }
     QWidget *itemRow(int index, QWidget *list) override;
     bool searchRow(QWidget *row, const QString &q) override;
-    int lineCount() const override { return int(m_lines.size()); }
     QWidget *lineRow(int index, std::function<void()> onTap) override;
 
 private:
     const recipedoc::DocConfig &m_cfg;
     std::vector<ReceipeStockPojo> m_items;
-    std::vector<ReceipeStockPojo> m_lines;
 };
 
 // Recipe stock in; with a supplier a recipe purchase order received at once.
@@ -66,8 +63,6 @@ public:
     explicit AddRecipeScreen(QWidget *parent = nullptr);
 
 protected:
-    QList<QWidget *> appBarActions() override;
-    QCoro::Task<void> afterLoad() override;
     QCoro::Task<void> confirmSend() override;
     Json body(const QString &note) override;
     QCoro::Task<Json> post(Json body) override;
@@ -85,8 +80,6 @@ public:
     explicit RequestRawMaterialScreen(QString sendTo, QWidget *parent = nullptr);
 
 protected:
-    QList<QWidget *> appBarActions() override;
-    QCoro::Task<void> afterLoad() override;
     QCoro::Task<void> confirmSend() override;
     Json body(const QString &note) override;
     QCoro::Task<Json> post(Json body) override;

@@ -16,7 +16,7 @@
 #include <stdexcept>
 
 StockDocumentScreen::StockDocumentScreen(const stockdoc::DocConfig &config, QWidget *parent)
-    : DocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
+    : LinesDocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
 {
     QLabel *placeholder = nullptr;
     if (m_cfg.scanning) {
@@ -39,7 +39,7 @@ QString StockDocumentScreen::searchText() const { return searchController()->tex
 QList<QWidget *> StockDocumentScreen::appBarActions()
 {
     QList<QWidget *> actions;
-    if (!m_cfg.scanning) return actions;
+    if (!m_cfg.scanning) return DocumentScreen::appBarActions();
     auto *camera = new QToolButton;
     camera->setObjectName(QStringLiteral("cameraScan"));
     camera->setAutoRaise(true);
@@ -48,7 +48,7 @@ QList<QWidget *> StockDocumentScreen::appBarActions()
     camera->setIcon(trevko::icon(QStringLiteral("qr_code_scanner"), 25, trevko::theme().primary));
     camera->setCursor(Qt::PointingHandCursor);
     connect(camera, &QToolButton::clicked, this, [this] { cameraScan(); });
-    actions << camera;
+    actions << camera << DocumentScreen::appBarActions();
     return actions;
 }
 
@@ -103,8 +103,6 @@ QCoro::Task<void> StockDocumentScreen::getData()
     if (!self) co_return;
     finishLoad();
 }
-
-QCoro::Task<void> StockDocumentScreen::afterLoad() { co_return; }
 
 // --- lines -------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 
 class ItemRow;
 
-class StockDocumentScreen : public DocumentScreen {
+class StockDocumentScreen : public LinesDocumentScreen<StockItemPojo> {
     Q_OBJECT
 public:
     explicit StockDocumentScreen(const stockdoc::DocConfig &config, QWidget *parent = nullptr);
@@ -55,8 +55,6 @@ public:
 protected:
     // The app-bar actions (the camera icon on a scanning document).
     QList<QWidget *> appBarActions() override;
-    // Runs after every list load.
-    virtual QCoro::Task<void> afterLoad();
     // The "done" button's rule; by default: nothing to send is a toast,
     // otherwise the lines go at once.
     QCoro::Task<void> confirmSend() override;
@@ -74,12 +72,10 @@ protected:
     int itemCount() const override { return int(m_categories.size()); }
     QWidget *itemRow(int index, QWidget *list) override;
     bool searchRow(QWidget *row, const QString &q) override;
-    int lineCount() const override { return int(m_lines.size()); }
     QWidget *lineRow(int index, std::function<void()> onTap) override;
     void scanned(const QString &code) override { searchStockItem(code); }
 
 private:
     const stockdoc::DocConfig &m_cfg;
     std::vector<CatInventoryPojo> m_categories;
-    std::vector<StockItemPojo> m_lines;
 };

@@ -20,17 +20,9 @@ AddStockScreen::AddStockScreen(QWidget *parent)
     : StockDocumentScreen(stockdoc::config(stockdoc::Doc::StockIn), parent),
       SupplierParty(this, [this](int d) { countRunning(d); }, [this] { rebuildAppBar(); })
 {
+    setParty(&m_party);
     rebuildAppBar();
 }
-
-QList<QWidget *> AddStockScreen::appBarActions()
-{
-    QList<QWidget *> actions = StockDocumentScreen::appBarActions();
-    actions << m_party.button();
-    return actions;
-}
-
-QCoro::Task<void> AddStockScreen::afterLoad() { co_await m_party.load(false); }
 
 QCoro::Task<void> AddStockScreen::confirmSend()
 {
@@ -65,12 +57,9 @@ RequestStockScreen::RequestStockScreen(QString sendTo, QWidget *parent)
     : StockDocumentScreen(stockdoc::config(stockdoc::Doc::Request), parent),
       RequestParty(std::move(sendTo), this, [this](int d) { countRunning(d); }, [this] { rebuildAppBar(); })
 {
+    setParty(&m_party);
     rebuildAppBar();
 }
-
-QList<QWidget *> RequestStockScreen::appBarActions() { return {m_party.button()}; }
-
-QCoro::Task<void> RequestStockScreen::afterLoad() { co_await m_party.load(false); }
 
 QCoro::Task<void> RequestStockScreen::confirmSend()
 {

@@ -15,8 +15,6 @@ public:
     explicit AddStockScreen(QWidget *parent = nullptr);
 
 protected:
-    QList<QWidget *> appBarActions() override;
-    QCoro::Task<void> afterLoad() override;
     QCoro::Task<void> confirmSend() override;
     Json body(const QString &note) override;
     QCoro::Task<Json> post(Json body) override;
@@ -31,8 +29,6 @@ public:
     explicit RequestStockScreen(QString sendTo, QWidget *parent = nullptr);
 
 protected:
-    QList<QWidget *> appBarActions() override;
-    QCoro::Task<void> afterLoad() override;
     QCoro::Task<void> confirmSend() override;
     Json body(const QString &note) override;
     void afterSuccess() override;

@@ -46,7 +46,7 @@ QCoro::Task<Json> sendRecipes(Json b, QWidget *c) { return cuisineDishAPI::trans
 } // namespace
 
 TransferScreen::TransferScreen(const Config &config, QWidget *parent)
-    : DocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
+    : LinesDocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
 {
     rebuildAppBar();
     auto *loaded = new QWidget;

@@ -17,7 +17,7 @@
 class QLabel;
 class TransferItemRowUI;
 
-class TransferScreen : public DocumentScreen {
+class TransferScreen : public LinesDocumentScreen<ItemPojo> {
     Q_OBJECT
 public:
     struct Config {
@@ -63,7 +63,6 @@ protected:
     int itemCount() const override { return int(m_outletItems.size()); }
     QWidget *itemRow(int index, QWidget *list) override;
     bool searchRow(QWidget *row, const QString &q) override;
-    int lineCount() const override { return int(m_lines.size()); }
     QWidget *lineRow(int index, std::function<void()> onTap) override;
     void scanned(const QString &code) override { searchStockItem(code); }
 
@@ -76,7 +75,6 @@ private:
     std::vector<RestaurantPojo> m_outlets;
     std::optional<RestaurantPojo> m_selectedOutlet;
     std::vector<ItemPojo> m_outletItems;
-    std::vector<ItemPojo> m_lines;
 
     QWidget *m_outletBar = nullptr;
     QLabel *m_outletName = nullptr;

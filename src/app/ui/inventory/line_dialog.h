@@ -5,6 +5,7 @@
 // fields, the unit radios, and the emptying of a holder before it is drawn
 // again. The dialogs keep their own fields and rules.
 
+#include "model/record_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_form.h"
 
@@ -120,6 +121,24 @@ struct UnitLook {
     bool inRow = true;  // side by side, else one under the other
     int spacing = 4;    // under the caption; -1 the layout's own
 };
+// The purchased unit's radio ("unitPurchased"), then the used unit's
+// ("unitUsed") when `withUsed`, for a record with the four unit members;
+// the one whose id is `selected` is checked. With `transferRules` a unit
+// without a name shows its id, and an empty `selected` checks none.
+template <typename Item>
+QList<UnitRadio> unitRadios(const Item &item, bool withUsed, const QString &selected, bool transferRules = false)
+{
+    auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
+        const QString uid = id.value_or(QString());
+        const bool unnamed = !unitName || unitName->isEmpty();
+        const QString label = transferRules && unnamed ? uid : unitName.value_or(QString());
+        const bool checked = (!transferRules || !selected.isEmpty()) && selected == uid;
+        return UnitRadio{name, uid, label, checked};
+    };
+    QList<UnitRadio> out{radio("unitPurchased", item.purchasedUnitId, item.purchasedUnitName)};
+    if (withUsed) out << radio("unitUsed", item.usedUnitId, item.usedUnitName);
+    return out;
+}
 // Draws the holder again: the bold "select_unit" caption over the radios;
 // a tap answers the radio's id.
 void drawUnitRadios(QWidget *holder, const QList<UnitRadio> &radios, UnitLook look,

@@ -91,12 +91,8 @@ void ReceipeDialog::redraw()
 void ReceipeDialog::rebuildUnits()
 {
     if (!m_units) return;
-    auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
-        const QString uid = id.value_or(QString());
-        return lineDialog::UnitRadio{name, uid, unitName.value_or(QString()), m_e.selectedUnitId == uid};
-    };
-    QList<lineDialog::UnitRadio> radios{radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName)};
-    if (m_fields.usedUnitRadio) radios << radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
+    const QList<lineDialog::UnitRadio> radios =
+        lineDialog::unitRadios(m_item, m_fields.usedUnitRadio, m_e.selectedUnitId);
     lineDialog::drawUnitRadios(m_units, radios, {18, true, 4}, [this](const QString &id) { selectUnit(id); });
 }
 

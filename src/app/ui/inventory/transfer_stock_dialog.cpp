@@ -82,14 +82,8 @@ void TransferStockDialog::redraw()
     m_batch->setText(m_selectedBatch ? stocktransfer::batchText(*m_selectedBatch, stocktransfer::batchSuffix(m_item))
                                      : QString());
     if (!m_units) return;
-    auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
-        const QString uid = id.value_or(QString());
-        // A unit without a name shows its id.
-        const QString label = unitName && !unitName->isEmpty() ? *unitName : uid;
-        return lineDialog::UnitRadio{name, uid, label, !m_selectedUnitId.isEmpty() && m_selectedUnitId == uid};
-    };
-    QList<lineDialog::UnitRadio> radios{radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName)};
-    if (stocktransfer::showsUsedUnit(m_item)) radios << radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
+    const QList<lineDialog::UnitRadio> radios =
+        lineDialog::unitRadios(m_item, stocktransfer::showsUsedUnit(m_item), m_selectedUnitId, true);
     lineDialog::drawUnitRadios(m_units, radios, {14, true, 4}, [this](const QString &id) { selectUnit(id); });
 }
 
