@@ -1,7 +1,8 @@
 #pragma once
-// Pieces the stock, recipe and transfer documents share: the body that
-// shows the state of the list's reply, the two panes (the item pane with its
-// search and the line pane), and the scrolling lists inside them.
+// Pieces the inventory screens share: the body that shows the state of the
+// list's reply and its error page, the two panes of the documents (the item
+// pane with its search and the line pane), and the scrolling lists inside
+// them.
 
 #include "model/record_rules.h"
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QFrame;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class TextController;
@@ -31,7 +33,11 @@ private:
 namespace documentFrame {
 
 // A scrolling view of the content; the panel's own background shows through.
-QScrollArea *scroller(QWidget *content, QWidget *parent);
+QScrollArea *scroller(QWidget *content, QWidget *parent,
+                      Qt::ScrollBarPolicy horizontal = Qt::ScrollBarAlwaysOff);
+
+// The page of a list whose reply failed ("listError": the error text).
+QLabel *errorPage(QWidget *context);
 
 // The item pane ("itemPanel"): the search over the list, the scan target
 // when there is one, then the scrolling list (named `listName`, rows spaced

@@ -8,6 +8,7 @@
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
 #include "ui/inventory/line_dialog.h"
 #include "ui/inventory/party_choice.h"
@@ -152,7 +153,7 @@ void DocumentScreen::rebuildItems()
     auto *rows = static_cast<QVBoxLayout *>(list->layout());
     for (QWidget *r : m_rows) {
         rows->removeWidget(r);
-        lineDialog::dispose(r);
+        inventoryLayout::dispose(r);
     }
     m_rows.clear();
     for (int i = 0; i < itemCount(); ++i) {
@@ -174,7 +175,7 @@ void DocumentScreen::redrawLines()
 {
     if (!m_lineList) return;
     // Out of the tree at once: lookups see only the new rows.
-    lineDialog::clearLayout(m_lineList, 1);
+    inventoryLayout::clearLayout(m_lineList, 1);
     QPointer<DocumentScreen> self(this);
     for (int index = 0; index < lineCount(); ++index) {
         QWidget *row = lineRow(index, [self, index] {

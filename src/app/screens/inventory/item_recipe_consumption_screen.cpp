@@ -5,33 +5,28 @@
 #include "database/db_modifier.h"
 #include "database/key_const.h"
 #include "helper/clock.h"
-#include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
 #include "rules/recipe_document.h"
 #include "rules/stock_dialog_rules.h"
 #include "rules/stock_document.h"
-#include "ui/common/decimal_text_input_formatter.h"
+#include "screens/inventory/document_frame.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
-#include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_form.h"
-#include "ui/common/trevko_progress.h"
-#include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
 #include "ui/inventory/line_dialog.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,27 +40,8 @@ QString orEmpty(const OptText &v) { return v.value_or(QString()); }
 ItemRecipeConsumptionScreen::ItemRecipeConsumptionScreen(QWidget *parent)
     : QWidget(parent), m_search(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("ItemRecipeConsumptionScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = inventoryTheme::screenRoot(this, "ItemRecipeConsumptionScreen");
     root->addWidget(trevkoAppBar::trevkoAP2(tr_("item_wise_recipe_consumption"), this));
-    m_body = new QStackedWidget(this);
-    m_busy = TrevkoProgress::CustProgress(this);
-    m_noNet = new NoInternetDialog([this] {
-        m_listReply.reset();
-        redraw();
-        getData();
-    });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_error = err;
 
     auto *panelChild = new QWidget;
     auto *col = new QVBoxLayout(panelChild);
@@ -79,15 +55,13 @@ ItemRecipeConsumptionScreen::ItemRecipeConsumptionScreen(QWidget *parent)
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 4, 0);
     m_list->setSpacing(15);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
+    m_scroll = documentFrame::scroller(list, nullptr, Qt::ScrollBarAsNeeded);
     col->addWidget(m_scroll, 1);
-    m_loaded = new InventoryScreenShell(new InventoryPanel(panelChild), 12);
-    for (QWidget *w : {m_busy, m_noNet, m_error, m_loaded}) m_body->addWidget(w);
+    m_body = new DocumentBody(new InventoryScreenShell(new InventoryPanel(panelChild), 12), [this] {
+        m_listReply.reset();
+        redraw();
+        getData();
+    }, this);
     root->addWidget(m_body, 1);
     connect(m_search, &TextController::textChanged, this, [this] { applySearch(); });
     redraw();
@@ -127,13 +101,7 @@ QCoro::Task<void> ItemRecipeConsumptionScreen::getData()
 
 void ItemRecipeConsumptionScreen::redraw()
 {
-    const QString success = m_listReply && m_listReply->contains("success")
-                                ? rec::textForm((*m_listReply)["success"])
-                                : QString();
-    if (!m_listReply) m_body->setCurrentWidget(m_busy);
-    else if (success == QLatin1String("101")) m_body->setCurrentWidget(m_noNet);
-    else if (success == QLatin1String("102")) m_body->setCurrentWidget(m_error);
-    else m_body->setCurrentWidget(m_loaded);
+    m_body->showFor(m_listReply, false);
     emit redrawn();
 }
 
@@ -150,14 +118,7 @@ void ItemRecipeConsumptionScreen::applySearch()
 
 void ItemRecipeConsumptionScreen::fillData()
 {
-    while (QLayoutItem *it = m_list->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    inventoryLayout::clearLayout(m_list);
     QPointer<ItemRecipeConsumptionScreen> self(this);
     for (size_t i = 0; i < m_shownItems.size(); ++i) {
         const DishPojo &d = m_shownItems[i];
@@ -302,7 +263,7 @@ void IRConsumptionDialog::rebuildUnits()
 void IRConsumptionDialog::preCatUI()
 {
     if (!m_mods) return;
-    lineDialog::clear(m_mods);
+    inventoryLayout::clear(m_mods);
     auto *col = new QVBoxLayout(m_mods);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);

@@ -15,8 +15,8 @@
 #include <optional>
 #include <vector>
 
+class DocumentBody;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 class TextController;
 
@@ -47,8 +47,7 @@ private:
     std::vector<DishPojo> m_allItems, m_shownItems;
     int m_loadsFinished = 0;
     TextController *m_search;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_busy = nullptr, *m_noNet = nullptr, *m_error = nullptr, *m_loaded = nullptr;
+    DocumentBody *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/dialog/custom_list_dialog.h"
 #include "ui/inventory/inventory_dialog_theme.h"
+#include "ui/inventory/inventory_layout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -57,30 +58,6 @@ void LineDialog::deleteClick()
 }
 
 namespace lineDialog {
-
-void dispose(QWidget *w)
-{
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
-
-void clearLayout(QLayout *layout, int keep)
-{
-    while (layout->count() > keep) {
-        QLayoutItem *it = layout->takeAt(0);
-        if (QWidget *w = it->widget()) dispose(w);
-        delete it;
-    }
-}
-
-void clear(QWidget *holder)
-{
-    QLayout *old = holder->layout();
-    if (!old) return;
-    clearLayout(old);
-    delete old;
-}
 
 void dropKeyboardFocus()
 {
@@ -170,7 +147,7 @@ QCoro::Task<std::optional<int>> pickIndex(QWidget *context, QStringList texts, i
 void drawUnitRadios(QWidget *holder, const QList<UnitRadio> &radios, UnitLook look,
                     std::function<void(const QString &)> onPick)
 {
-    clear(holder);
+    inventoryLayout::clear(holder);
     auto *col = new QVBoxLayout(holder);
     col->setContentsMargins(0, 0, 0, 0);
     if (look.spacing >= 0) col->setSpacing(look.spacing);

@@ -2,8 +2,7 @@
 // What the dialogs that enter one line of a stock document share: the answer
 // an opener gets back (a line, a delete, nothing), the frame with the delete
 // icon on an edit and the done icon, the quantity, comment and picker
-// fields, the unit radios, and the emptying of a holder before it is drawn
-// again. The dialogs keep their own fields and rules.
+// fields and the unit radios. The dialogs keep their own fields and rules.
 
 #include "model/record_rules.h"
 #include "ui/common/dialog_helper.h"
@@ -77,12 +76,6 @@ private:
 
 namespace lineDialog {
 
-// Out of the tree at once (lookups see only what replaces it), deleted later.
-void dispose(QWidget *w);
-// Takes the holder's layout and its widgets away, so a new layout can go in.
-void clear(QWidget *holder);
-// Empties a layout but its last `keep` items.
-void clearLayout(QLayout *layout, int keep = 0);
 void dropKeyboardFocus();
 
 // A validator whose check answers a translation key.

@@ -7,6 +7,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/inventory/inventory_dialog_theme.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/line_dialog.h"
 
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ void TSConfirmationDialog::setConsume(bool consume)
 
 void TSConfirmationDialog::redraw()
 {
-    lineDialog::clear(m_radios);
+    inventoryLayout::clear(m_radios);
     auto *row = new QHBoxLayout(m_radios);
     row->setContentsMargins(0, 0, 0, 0);
     auto *yes = new TrevkoRadio(m_consume, trevko::tr(QStringLiteral("txt_yes")), 14, [this] { setConsume(true); },
