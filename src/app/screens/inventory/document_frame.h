@@ -6,6 +6,7 @@
 
 #include "model/record_rules.h"
 
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <functional>
@@ -49,6 +50,20 @@ QFrame *itemPane(TextController *search, QWidget *scanTarget, const QString &lis
 // list ("lineList"); `lines` gets the list's layout (ending with a stretch)
 // and `col` the column for what follows the list.
 QWidget *linePane(QVBoxLayout **col, QVBoxLayout **lines);
+
+// Starts the screen's first getData() once the event loop is back: the
+// screen, and any subclass of it, is complete by then.
+template <typename Screen>
+void loadSoon(Screen *screen)
+{
+    QPointer<Screen> self(screen);
+    QMetaObject::invokeMethod(
+        screen,
+        [self] {
+            if (self) self->getData();
+        },
+        Qt::QueuedConnection);
+}
 
 // Puts the app bar in place of the one shown (`current`), or at the top.
 void replaceBar(QVBoxLayout *root, QWidget *&current, QWidget *bar);

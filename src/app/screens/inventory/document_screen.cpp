@@ -26,13 +26,7 @@ DocumentScreen::DocumentScreen(const char *screenName, const char *titleKey, QWi
 {
     m_root = inventoryTheme::screenRoot(this, screenName);
     connect(m_search, &TextController::textChanged, this, [this] { applySearch(); });
-    QPointer<DocumentScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    documentFrame::loadSoon(this);
 }
 
 DocumentScreen::~DocumentScreen() = default;

@@ -7,7 +7,6 @@
 
 #include "model/dish_pojo.h"
 
-#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -50,43 +49,4 @@ private:
     DocumentBody *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
-};
-
-class IRConsumptionDialog : public QWidget {
-    Q_OBJECT
-public:
-    explicit IRConsumptionDialog(DishPojo item, QWidget *parent = nullptr);
-
-    static QCoro::Task<void> open(QWidget *context, DishPojo item);
-
-    const DishPojo &item() const { return m_item; }
-    QString selectedUnitId() const { return m_selectedUnitId; }
-    QDate selectedDate() const { return m_selectedDate; }
-    const std::vector<ModifierCat> &modifierCats() const { return m_modifierCats; }
-    const std::vector<Pre> &modifiers() const { return m_modifiers; }
-    bool isSending() const { return m_sending; }
-
-    void selectUnit(const QString &unitId);
-    void toggleModifier(size_t index);
-    QCoro::Task<void> selectDate();
-    QCoro::Task<void> doneClick();
-
-signals:
-    void sendFinished(bool stored);
-
-private:
-    void getInfo();
-    void redraw();
-    void rebuildUnits();
-    void preCatUI();
-
-    DishPojo m_item;
-    QDate m_selectedDate;
-    QString m_selectedUnitId;
-    std::vector<ModifierCat> m_modifierCats;
-    std::vector<Pre> m_modifiers;
-    bool m_sending = false;
-    TextController *m_qty, *m_date, *m_comment;
-    QWidget *m_units = nullptr;
-    QWidget *m_mods = nullptr;
 };

@@ -29,13 +29,7 @@ ItemStockScreen::ItemStockScreen(QWidget *parent) : QWidget(parent)
     }, this);
     root->addWidget(m_body, 1);
     redraw();
-    QPointer<ItemStockScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    documentFrame::loadSoon(this);
 }
 
 QString ItemStockScreen::valueFor(const StockItemPojo &item)

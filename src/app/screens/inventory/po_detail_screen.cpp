@@ -10,6 +10,7 @@
 #include "rules/print_format.h"
 #include "rules/purchase_order.h"
 #include "rules/stock_document.h"
+#include "screens/inventory/document_frame.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
@@ -82,13 +83,7 @@ PODetailScreen::PODetailScreen(QString orderId, QString action, std::function<vo
     m_body->addWidget(m_failPage);
     root->addWidget(m_body, 1);
     redraw();
-    QPointer<PODetailScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    documentFrame::loadSoon(this);
 }
 
 PODetailScreen::~PODetailScreen() { disposeCtrl(); }

@@ -2,15 +2,12 @@
 // The recipe (raw-material) twin of the stock-document screen: the flat
 // recipe list with a search, the lines from the recipe quantity dialog
 // (merged on item, date and unit) and the "done" button that sends them in
-// one request. Four documents use it: recipe stock in ("AddRecipeStock"),
-// raw-material request ("RequestRawMaterial" with the send-to text),
-// recipe consumption ("RecipeConsumptionStock") and recipe reconcile
-// ("ReconcileRecipe"). No barcode entry, no total.
+// one request. The four recipe documents (recipe_documents.h) use it. No
+// barcode entry, no total.
 
 #include "model/stock_records.h"
 #include "rules/recipe_document.h"
 #include "screens/inventory/document_screen.h"
-#include "screens/inventory/party_documents.h"
 
 #include <optional>
 #include <vector>
@@ -54,52 +51,4 @@ protected:
 private:
     const recipedoc::DocConfig &m_cfg;
     std::vector<ReceipeStockPojo> m_items;
-};
-
-// Recipe stock in; with a supplier a recipe purchase order received at once.
-class AddRecipeScreen : public RecipeDocumentScreen, public SupplierParty {
-    Q_OBJECT
-public:
-    explicit AddRecipeScreen(QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<void> confirmSend() override;
-    Json body(const QString &note) override;
-    QCoro::Task<Json> post(Json body) override;
-    stockdoc::SuccessTest successTest() const override;
-    bool afterSuccess() override;
-
-private:
-    bool m_sentWithSupplier = false;
-};
-
-// Raw materials asked from a supplier or a location.
-class RequestRawMaterialScreen : public RecipeDocumentScreen, public RequestParty {
-    Q_OBJECT
-public:
-    explicit RequestRawMaterialScreen(QString sendTo, QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<void> confirmSend() override;
-    Json body(const QString &note) override;
-    QCoro::Task<Json> post(Json body) override;
-    bool afterSuccess() override;
-};
-
-class RecipeConsumptionScreen : public RecipeDocumentScreen {
-    Q_OBJECT
-public:
-    explicit RecipeConsumptionScreen(QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<Json> post(Json body) override;
-};
-
-class ReconcileRecipeScreen : public RecipeDocumentScreen {
-    Q_OBJECT
-public:
-    explicit ReconcileRecipeScreen(QWidget *parent = nullptr);
-
-protected:
-    QCoro::Task<Json> post(Json body) override;
 };

@@ -72,6 +72,14 @@ Validator translated(std::function<std::optional<QString>(const QString &)> chec
     };
 }
 
+Validator commentNeeded()
+{
+    return [](const QString &t) -> std::optional<QString> {
+        if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
+        return std::nullopt;
+    };
+}
+
 QToolButton *headerIcon(const char *name, const char *icon, QWidget *parent)
 {
     auto *b = new QToolButton(parent);

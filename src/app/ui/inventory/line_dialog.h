@@ -81,6 +81,9 @@ void dropKeyboardFocus();
 // A validator whose check answers a translation key.
 Validator translated(std::function<std::optional<QString>(const QString &)> check);
 
+// A comment that must not be empty ("empty_comment"); blanks alone are one.
+Validator commentNeeded();
+
 // A title-bar icon of a line dialog (24 px, white on dark, base colour on light).
 QToolButton *headerIcon(const char *name, const char *icon, QWidget *parent);
 

@@ -10,12 +10,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
-
-} // namespace
-
 TransferStockDialog::TransferStockDialog(ItemPojo item, bool isEdit, QWidget *parent)
     : LineDialog(isEdit, kDeleteStock, parent), m_item(std::move(item)), m_qty(new TextController({}, this)),
       m_batch(new TextController({}, this))
@@ -114,45 +108,27 @@ void TransferStockDialog::doneClick()
 
 // --- BatchDialog ----------------------------------------------------------------
 
-BatchDialog::BatchDialog(Json batches, QString unitSuffix, QWidget *parent)
-    : QWidget(parent), m_batches(std::move(batches)), m_unitSuffix(std::move(unitSuffix))
+namespace {
+
+QStringList batchTexts(const Json &batches, const QString &unitSuffix)
 {
-    setObjectName(QStringLiteral("BatchDialog"));
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("batchList"));
-    InventoryDialogFrame::Params p;
-    p.title = tr_("btn_select");
-    p.icon = QStringLiteral("qr_code");
-    p.child = list;
-    p.width = 460;
-    InventoryDialogFrame::fill(this, std::move(p));
-    rowUI();
+    QStringList out;
+    if (!batches.is_array()) return out;
+    for (const Json &b : batches) out << stocktransfer::batchText(b, unitSuffix);
+    return out;
 }
 
-void BatchDialog::rowUI()
+} // namespace
+
+BatchDialog::BatchDialog(const Json &batches, const QString &unitSuffix, QWidget *parent)
+    : InventoryListPicker("BatchDialog", QStringLiteral("btn_select"), QStringLiteral("qr_code"),
+                          inventoryTheme::inventoryIcon(), batchTexts(batches, unitSuffix), parent, 460)
 {
-    auto *list = findChild<QWidget *>(QStringLiteral("batchList"));
-    auto *col = new QVBoxLayout(list);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    if (!m_batches.is_array()) return;
-    for (size_t i = 0; i < m_batches.size(); ++i) {
-        const int index = int(i);
-        auto *tile = new InventoryPickerTile(stocktransfer::batchText(m_batches[i], m_unitSuffix),
-                                             inventoryTheme::inventoryIcon(), false,
-                                             [this, index] { trevkoNav::closeDialog(this, QVariant(index)); }, list);
-        tile->setObjectName(QStringLiteral("row%1").arg(index));
-        col->addWidget(tile);
-        m_tiles.append(tile);
-    }
 }
 
 QCoro::Task<std::optional<Json>> BatchDialog::open(QWidget *context, Json batches, QString unitSuffix)
 {
     auto *dialog = new BatchDialog(batches, unitSuffix);
     const DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, true);
-    if (!r || r->typeId() != QMetaType::Int || !batches.is_array()) co_return std::nullopt;
-    const int i = r->toInt();
-    if (i < 0 || size_t(i) >= batches.size()) co_return std::nullopt;
-    co_return batches[size_t(i)];
+    co_return pickedEntry(batches, r);
 }

@@ -7,6 +7,7 @@
 
 #include "model/stock_records.h"
 #include "ui/inventory/line_dialog.h"
+#include "ui/inventory/list_picker.h"
 
 #include <QMetaType>
 #include <qcoro/qcorotask.h>
@@ -15,7 +16,6 @@
 
 Q_DECLARE_METATYPE(ItemPojo)
 
-class InventoryPickerTile;
 class TextController;
 
 class TransferStockDialog : public LineDialog {
@@ -61,16 +61,9 @@ private:
 };
 
 // The batches of an item; answers the entry tapped, or nothing.
-class BatchDialog : public QWidget {
+class BatchDialog : public InventoryListPicker {
     Q_OBJECT
 public:
-    BatchDialog(Json batches, QString unitSuffix, QWidget *parent = nullptr);
-    QList<InventoryPickerTile *> tiles() const { return m_tiles; }
+    BatchDialog(const Json &batches, const QString &unitSuffix, QWidget *parent = nullptr);
     static QCoro::Task<std::optional<Json>> open(QWidget *context, Json batches, QString unitSuffix);
-
-private:
-    void rowUI();
-    Json m_batches;
-    QString m_unitSuffix;
-    QList<InventoryPickerTile *> m_tiles;
 };

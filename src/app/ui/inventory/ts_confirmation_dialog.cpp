@@ -31,12 +31,7 @@ TSConfirmationDialog::TSConfirmationDialog(const QString &title, QWidget *parent
     m_radios = new QWidget(content);
     m_radios->setObjectName(QStringLiteral("consumeChoice"));
     col->addWidget(m_radios);
-    const auto needed = [](const QString &t) -> std::optional<QString> {
-        // Blanks alone are a comment.
-        if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
-        return std::nullopt;
-    };
-    col->addWidget(lineDialog::commentField(m_comment, needed, QStringLiteral("txt_comment"),
+    col->addWidget(lineDialog::commentField(m_comment, lineDialog::commentNeeded(), QStringLiteral("txt_comment"),
                                             QStringLiteral("enter_comment"), 2, 5));
     auto *submitBtn = new TrevkoButton(trevko::tr(QStringLiteral("btn_submit")), [this] { submit(); });
     submitBtn->setObjectName(QStringLiteral("submitBtn"));

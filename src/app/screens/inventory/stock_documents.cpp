@@ -1,4 +1,4 @@
-#include "screens/inventory/stock_document_screens.h"
+#include "screens/inventory/stock_documents.h"
 
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
