@@ -34,6 +34,13 @@ void InventoryListPicker::pick(int index)
     trevkoNav::closeDialog(this, QVariant(index));
 }
 
+QCoro::Task<std::optional<Json>> InventoryListPicker::pickFrom(QWidget *context, InventoryListPicker *picker,
+                                                              Json list)
+{
+    const DialogResult r = co_await trevkoAlert::openAlertDialog(context, picker, true);
+    co_return pickedEntry(list, r);
+}
+
 std::optional<Json> pickedEntry(const Json &list, const DialogResult &answer)
 {
     if (!answer || answer->typeId() != QMetaType::Int || !list.is_array()) return std::nullopt;

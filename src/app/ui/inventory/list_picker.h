@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -27,6 +28,8 @@ public:
 protected:
     InventoryListPicker(const char *name, const QString &titleKey, const QString &titleIcon, const QString &rowIcon,
                         const QStringList &rows, QWidget *parent, int width = 480);
+    // Opens the picker over `context`: the element of `list` tapped, or none.
+    static QCoro::Task<std::optional<Json>> pickFrom(QWidget *context, InventoryListPicker *picker, Json list);
 
 private:
     QList<InventoryPickerTile *> m_tiles;

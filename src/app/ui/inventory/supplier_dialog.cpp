@@ -27,8 +27,7 @@ SupplierDialog::SupplierDialog(const Json &suppliers, QWidget *parent)
 QCoro::Task<std::optional<Json>> SupplierDialog::open(QWidget *context, Json suppliers)
 {
     auto *dialog = new SupplierDialog(suppliers);
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, true);
-    co_return pickedEntry(suppliers, r);
+    return pickFrom(context, dialog, std::move(suppliers));
 }
 
 LocationDialog::LocationDialog(const Json &locations, QWidget *parent)
@@ -40,6 +39,5 @@ LocationDialog::LocationDialog(const Json &locations, QWidget *parent)
 QCoro::Task<std::optional<Json>> LocationDialog::open(QWidget *context, Json locations)
 {
     auto *dialog = new LocationDialog(locations);
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, true);
-    co_return pickedEntry(locations, r);
+    return pickFrom(context, dialog, std::move(locations));
 }

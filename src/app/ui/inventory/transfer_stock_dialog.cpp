@@ -129,6 +129,5 @@ BatchDialog::BatchDialog(const Json &batches, const QString &unitSuffix, QWidget
 QCoro::Task<std::optional<Json>> BatchDialog::open(QWidget *context, Json batches, QString unitSuffix)
 {
     auto *dialog = new BatchDialog(batches, unitSuffix);
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, true);
-    co_return pickedEntry(batches, r);
+    return pickFrom(context, dialog, std::move(batches));
 }
