@@ -61,7 +61,8 @@ TransferScreen::TransferScreen(const Config &config, QWidget *parent)
         // whole window, the text only marks where it sits.
         placeholder = new QLabel(QStringLiteral("SCAN BARCODE"));
         placeholder->setFixedHeight(10);
-        placeholder->setStyleSheet(QStringLiteral("font-size: 8px; color: %1;").arg(trevko::css(trevko::theme().surface)));
+        const QString surface = trevko::css(trevko::theme().surface);
+        placeholder->setStyleSheet(QStringLiteral("font-size: 8px; color: %1;").arg(surface));
     }
     m_panes = panes(itemPane(QStringLiteral("itemList"), 6, placeholder), linePane(true), 0);
     col->addWidget(m_panes, 1);

@@ -60,21 +60,18 @@ IRConsumptionDialog::IRConsumptionDialog(DishPojo item, QWidget *parent)
     auto *col = new QVBoxLayout(form);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(10);
-    col->addWidget(lineDialog::qtyField(m_qty,
-                                        lineDialog::translated([](const QString &t) { return irconsumption::qtyError(t); }),
-                                        QStringLiteral("txt_qty"), QStringLiteral("enter_qty"), false));
+    const Validator qtyCheck = lineDialog::translated([](const QString &t) { return irconsumption::qtyError(t); });
+    col->addWidget(lineDialog::qtyField(m_qty, qtyCheck, "txt_qty", "enter_qty", false));
     QPointer<IRConsumptionDialog> self(this);
-    col->addWidget(lineDialog::field(QStringLiteral("dateField"), QStringLiteral("txt_date"), QStringLiteral("select_date"),
-                                     m_date, true, [self] {
-                                         if (self) self->selectDate();
-                                     }));
+    col->addWidget(lineDialog::field("dateField", "txt_date", "select_date", m_date, true, [self] {
+        if (self) self->selectDate();
+    }));
     if (irconsumption::isWeight(m_item)) {
         m_units = new QWidget(form);
         m_units->setObjectName(QStringLiteral("unitChoice"));
         col->addWidget(m_units);
     }
-    col->addWidget(lineDialog::commentField(m_comment, lineDialog::commentNeeded(), QStringLiteral("txt_comment"),
-                                            QStringLiteral("enter_comment")));
+    col->addWidget(lineDialog::commentField(m_comment, lineDialog::commentNeeded(), "txt_comment", "enter_comment"));
     if (!m_modifierCats.empty()) {
         col->addSpacing(15);
         auto *caption = new QLabel(tr_("txt_variations"));

@@ -92,46 +92,50 @@ QToolButton *headerIcon(const char *name, const char *icon, QWidget *parent)
     return b;
 }
 
-TrevkoTextField *qtyField(TextController *ctrl, Validator check, const QString &labelKey, const QString &hintKey,
+namespace {
+QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
+} // namespace
+
+TrevkoTextField *qtyField(TextController *ctrl, Validator check, const char *labelKey, const char *hintKey,
                           bool autofocus)
 {
     TextFieldOpts o;
-    o.hintTxt = trevko::tr(hintKey);
+    o.hintTxt = tr_(hintKey);
     o.ctrl = ctrl;
     o.textInputType = KeyboardKind::Decimal;
     o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
     o.validatorFun = std::move(check);
     o.autofocus = autofocus;
-    auto *qty = new TrevkoTextField(trevko::tr(labelKey), std::move(o));
+    auto *qty = new TrevkoTextField(tr_(labelKey), std::move(o));
     qty->setObjectName(QStringLiteral("qtyField"));
     return qty;
 }
 
-TrevkoTextField *commentField(TextController *ctrl, Validator check, const QString &labelKey, const QString &hintKey,
+TrevkoTextField *commentField(TextController *ctrl, Validator check, const char *labelKey, const char *hintKey,
                               int minLine, int maxLine)
 {
     TextFieldOpts o;
-    o.hintTxt = trevko::tr(hintKey);
+    o.hintTxt = tr_(hintKey);
     o.ctrl = ctrl;
     o.textInputType = KeyboardKind::Multiline;
     o.minLine = minLine;
     o.maxLine = maxLine;
     o.validatorFun = std::move(check);
-    auto *comment = new TrevkoTextField(trevko::tr(labelKey), std::move(o));
+    auto *comment = new TrevkoTextField(tr_(labelKey), std::move(o));
     comment->setObjectName(QStringLiteral("commentField"));
     return comment;
 }
 
-TrevkoTextField *field(const QString &name, const QString &labelKey, const QString &hintKey, TextController *ctrl,
-                       bool readOnly, std::function<void()> onClick)
+TrevkoTextField *field(const char *name, const char *labelKey, const char *hintKey, TextController *ctrl, bool readOnly,
+                       std::function<void()> onClick)
 {
     TextFieldOpts o;
-    o.hintTxt = trevko::tr(hintKey);
+    o.hintTxt = tr_(hintKey);
     o.ctrl = ctrl;
     o.isReadOnly = readOnly;
     o.onClick = std::move(onClick);
-    auto *f = new TrevkoTextField(trevko::tr(labelKey), std::move(o));
-    f->setObjectName(name);
+    auto *f = new TrevkoTextField(tr_(labelKey), std::move(o));
+    f->setObjectName(QString::fromLatin1(name));
     return f;
 }
 

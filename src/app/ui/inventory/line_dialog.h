@@ -88,16 +88,14 @@ Validator commentNeeded();
 QToolButton *headerIcon(const char *name, const char *icon, QWidget *parent);
 
 // The decimal quantity field ("qtyField").
-TrevkoTextField *qtyField(TextController *ctrl, Validator check, const QString &labelKey = QStringLiteral("enter_qty"),
-                          const QString &hintKey = QStringLiteral("txt_qty"), bool autofocus = true);
+TrevkoTextField *qtyField(TextController *ctrl, Validator check, const char *labelKey = "enter_qty",
+                          const char *hintKey = "txt_qty", bool autofocus = true);
 // The multi-line comment field ("commentField").
-TrevkoTextField *commentField(TextController *ctrl, Validator check,
-                              const QString &labelKey = QStringLiteral("enter_comment"),
-                              const QString &hintKey = QStringLiteral("txt_comment"), int minLine = 1,
-                              int maxLine = 3);
+TrevkoTextField *commentField(TextController *ctrl, Validator check, const char *labelKey = "enter_comment",
+                              const char *hintKey = "txt_comment", int minLine = 1, int maxLine = 3);
 // A text field; a read-only one opens a picker when tapped (a date, a batch).
-TrevkoTextField *field(const QString &name, const QString &labelKey, const QString &hintKey, TextController *ctrl,
-                       bool readOnly, std::function<void()> onClick = {});
+TrevkoTextField *field(const char *name, const char *labelKey, const char *hintKey, TextController *ctrl, bool readOnly,
+                       std::function<void()> onClick = {});
 
 // The secondary-unit drop-down ("customUnitField").
 QWidget *customUnitField(TextController *ctrl, std::function<void()> onTap);

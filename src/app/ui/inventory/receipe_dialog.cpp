@@ -44,10 +44,9 @@ ReceipeDialog::ReceipeDialog(ReceipeStockPojo item, bool isEdit, const QString &
         }));
     }
     if (m_fields.date) {
-        col->addWidget(lineDialog::field(QStringLiteral("dateField"), QStringLiteral("select_date"),
-                                         QStringLiteral("txt_date"), m_date, true, [self] {
-                                             if (self) self->selectDate();
-                                         }));
+        col->addWidget(lineDialog::field("dateField", "select_date", "txt_date", m_date, true, [self] {
+            if (self) self->selectDate();
+        }));
     }
     if (m_fields.price) {
         TextFieldOpts o;
@@ -117,9 +116,9 @@ QCoro::Task<void> ReceipeDialog::selectDate()
 QCoro::Task<void> ReceipeDialog::pickCustomUnit()
 {
     QPointer<ReceipeDialog> self(this);
+    const int current = recipedlg::customUnitIndex(m_item, m_e.customUnit);
     const std::optional<int> i =
-        co_await lineDialog::pickIndex(this, recipedlg::customUnitTexts(m_item),
-                                       recipedlg::customUnitIndex(m_item, m_e.customUnit), tr_("select_secondary_unit"));
+        co_await lineDialog::pickIndex(this, recipedlg::customUnitTexts(m_item), current, tr_("select_secondary_unit"));
     if (!self || !i) co_return;
     m_e.customUnit = m_item.customUnits->at(size_t(*i));
     redraw();

@@ -70,10 +70,9 @@ void StockDialog::build()
     }
     if (m_fields.date) {
         QPointer<StockDialog> self(this);
-        m_form->addWidget(lineDialog::field(QStringLiteral("dateField"), QStringLiteral("select_date"), QStringLiteral("txt_date"),
-                                m_date, true, [self] {
-                                    if (self) self->selectDate(QStringLiteral("date"));
-                                }));
+        m_form->addWidget(lineDialog::field("dateField", "select_date", "txt_date", m_date, true, [self] {
+            if (self) self->selectDate(QStringLiteral("date"));
+        }));
     }
     if (m_fields.unitChoice) {
         m_units = new QWidget(form);
@@ -94,16 +93,13 @@ void StockDialog::build()
     }
     if (m_fields.batch) {
         QPointer<StockDialog> self(this);
-        m_form->addWidget(lineDialog::field(QStringLiteral("batchField"), QStringLiteral("batch_no"), QStringLiteral("batch_no"),
-                                m_batch, false));
-        m_form->addWidget(lineDialog::field(QStringLiteral("mfgField"), QStringLiteral("mfg_date"), QStringLiteral("mfg_date"),
-                                m_mfg, true, [self] {
-                                    if (self) self->selectDate(QStringLiteral("mfg_date"));
-                                }));
-        m_form->addWidget(lineDialog::field(QStringLiteral("expiryField"), QStringLiteral("expiry_date"),
-                                QStringLiteral("expiry_date"), m_expiry, true, [self] {
-                                    if (self) self->selectDate(QStringLiteral("exp_date"));
-                                }));
+        m_form->addWidget(lineDialog::field("batchField", "batch_no", "batch_no", m_batch, false));
+        m_form->addWidget(lineDialog::field("mfgField", "mfg_date", "mfg_date", m_mfg, true, [self] {
+            if (self) self->selectDate(QStringLiteral("mfg_date"));
+        }));
+        m_form->addWidget(lineDialog::field("expiryField", "expiry_date", "expiry_date", m_expiry, true, [self] {
+            if (self) self->selectDate(QStringLiteral("exp_date"));
+        }));
     }
     if (m_fields.comment) {
         m_form->addWidget(lineDialog::commentField(
@@ -158,9 +154,9 @@ QCoro::Task<void> StockDialog::pickCustomUnit()
 {
     QPointer<StockDialog> self(this);
     // The picker opens on the unit already chosen, so submitting keeps it.
+    const int current = stockdlg::customUnitIndex(m_item, m_e.customUnit);
     const std::optional<int> i =
-        co_await lineDialog::pickIndex(this, stockdlg::customUnitTexts(m_item),
-                                       stockdlg::customUnitIndex(m_item, m_e.customUnit), tr_("select_secondary_unit"));
+        co_await lineDialog::pickIndex(this, stockdlg::customUnitTexts(m_item), current, tr_("select_secondary_unit"));
     if (!self || !i) co_return;
     m_e.customUnit = m_item.customUnits->at(size_t(*i));
     redraw();

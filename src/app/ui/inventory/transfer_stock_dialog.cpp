@@ -23,18 +23,18 @@ TransferStockDialog::TransferStockDialog(ItemPojo item, bool isEdit, QWidget *pa
     auto *col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(
-        lineDialog::qtyField(m_qty, lineDialog::translated([](const QString &t) { return stocktransfer::qtyError(t); })));
+    col->addWidget(lineDialog::qtyField(m_qty, lineDialog::translated([](const QString &t) {
+        return stocktransfer::qtyError(t);
+    })));
     if (stocktransfer::showsUnitChoice(m_item)) {
         m_units = new QWidget(form);
         m_units->setObjectName(QStringLiteral("unitChoice"));
         col->addWidget(m_units);
     }
     QPointer<TransferStockDialog> self(this);
-    m_batchField = lineDialog::field(QStringLiteral("batchField"), QStringLiteral("batch_no"), QStringLiteral("batch_no"),
-                                     m_batch, true, [self] {
-                                         if (self) self->pickBatch();
-                                     });
+    m_batchField = lineDialog::field("batchField", "batch_no", "batch_no", m_batch, true, [self] {
+        if (self) self->pickBatch();
+    });
     col->addWidget(m_batchField);
 
     setForm(form, stocktransfer::title(m_item), QStringLiteral("swap_horiz"), 540);

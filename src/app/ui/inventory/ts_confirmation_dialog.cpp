@@ -31,8 +31,8 @@ TSConfirmationDialog::TSConfirmationDialog(const QString &title, QWidget *parent
     m_radios = new QWidget(content);
     m_radios->setObjectName(QStringLiteral("consumeChoice"));
     col->addWidget(m_radios);
-    col->addWidget(lineDialog::commentField(m_comment, lineDialog::commentNeeded(), QStringLiteral("txt_comment"),
-                                            QStringLiteral("enter_comment"), 2, 5));
+    col->addWidget(lineDialog::commentField(m_comment, lineDialog::commentNeeded(), "txt_comment",
+                                            "enter_comment", 2, 5));
     auto *submitBtn = new TrevkoButton(trevko::tr(QStringLiteral("btn_submit")), [this] { submit(); });
     submitBtn->setObjectName(QStringLiteral("submitBtn"));
     col->addWidget(new InventoryDialogActionBar({submitBtn}));
