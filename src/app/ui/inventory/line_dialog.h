@@ -76,6 +76,7 @@ private:
 
 namespace lineDialog {
 
+// Takes the focus from the field that has it, so a dialog opens without it.
 void dropKeyboardFocus();
 
 // A validator whose check answers a translation key.
