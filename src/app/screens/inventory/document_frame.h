@@ -1,8 +1,8 @@
 #pragma once
 // Pieces the inventory screens share: the body that shows the state of the
-// list's reply and its error page, the two panes of the documents (the item
-// pane with its search and the line pane), and the scrolling lists inside
-// them.
+// list's reply and its error page, the count of what is running, the two
+// panes of the documents (the item pane with its search and the line pane),
+// the scrolling lists inside them and the first load.
 
 #include "model/record_rules.h"
 
@@ -29,6 +29,32 @@ public:
 
 private:
     QWidget *m_busy, *m_noNet, *m_error, *m_blank, *m_content;
+};
+
+// What a screen has running (loads, sends) for its isBusy(). A Guard counts
+// one for as long as it lives; a screen gone by then is left alone.
+class RunningCount {
+public:
+    bool any() const { return m_count > 0; }
+    void add(int delta) { m_count += delta; }
+
+    class Guard {
+    public:
+        Guard(QObject *screen, RunningCount &count) : m_screen(screen), m_count(&count) { m_count->add(1); }
+        ~Guard()
+        {
+            if (m_screen) m_count->add(-1);
+        }
+        Guard(const Guard &) = delete;
+        Guard &operator=(const Guard &) = delete;
+
+    private:
+        QPointer<QObject> m_screen;
+        RunningCount *m_count;
+    };
+
+private:
+    int m_count = 0;
 };
 
 namespace documentFrame {

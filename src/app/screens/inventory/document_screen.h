@@ -8,6 +8,7 @@
 // what its rows and lines are and what "done" sends.
 
 #include "model/record_rules.h"
+#include "screens/inventory/document_frame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class BarcodeKeyboardListener;
-class DocumentBody;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -37,7 +37,7 @@ public:
     TextController *searchController() const { return m_search; }
     // Loads finished so far, and whether a load or send is running.
     int loadsFinished() const { return m_loadsFinished; }
-    bool isBusy() const { return m_running > 0; }
+    bool isBusy() const { return m_running.any(); }
 
     // Loads the document's list (and what the document loads after it).
     virtual QCoro::Task<void> getData() = 0;
@@ -106,19 +106,14 @@ protected:
     // A load done: counted, then loadFinished.
     void finishLoad();
     // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
-    void countRunning(int delta) { m_running += delta; }
+    void countRunning(int delta) { m_running.add(delta); }
     // The document's other party (a supplier or location), kept by the
     // subclass.
     void setParty(party::Choice *choice) { m_otherParty = choice; }
 
     // Counts a running load or send for isBusy().
-    struct Running {
-        explicit Running(DocumentScreen *s) : screen(s) { ++s->m_running; }
-        ~Running()
-        {
-            if (screen) --screen->m_running;
-        }
-        QPointer<DocumentScreen> screen;
+    struct Running : RunningCount::Guard {
+        explicit Running(DocumentScreen *s) : Guard(s, s->m_running) {}
     };
 
     // The state of the list load: none while loading, the reply when it
@@ -140,7 +135,7 @@ private:
     const char *m_titleKey;
     party::Choice *m_otherParty = nullptr;
     int m_loadsFinished = 0;
-    int m_running = 0;
+    RunningCount m_running;
     TextController *m_search;
     QWidget *m_appBar = nullptr;
     DocumentBody *m_body = nullptr;
