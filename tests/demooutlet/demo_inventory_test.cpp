@@ -7,7 +7,7 @@
 #include "helper/app_localizations.h"
 #include "screens/inventory/inv_mgm_screen.h"
 #include "screens/inventory/po_list_screen.h"
-#include "screens/inventory/stock_document_screens.h"
+#include "screens/inventory/stock_documents.h"
 #include "screens/inventory/transfer_stock_screen.h"
 #include "ui/inventory/transfer_item_row.h"
 #include "ui/inventory/transfer_stock_dialog.h"

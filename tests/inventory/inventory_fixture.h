@@ -6,7 +6,7 @@
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
-#include "screens/inventory/stock_document_screens.h"
+#include "screens/inventory/stock_documents.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"

@@ -9,7 +9,7 @@
 #include "screens/inventory/item_stock_screen.h"
 #include "screens/inventory/po_list_screen.h"
 #include "screens/inventory/purchase_return_screen.h"
-#include "screens/inventory/recipe_document_screen.h"
+#include "screens/inventory/recipe_documents.h"
 #include "screens/inventory/transfer_stock_screen.h"
 #include "ui/inventory/receipe_dialog.h"
 #include "ui/inventory/show_stock_dialog.h"

@@ -7,8 +7,9 @@
 
 #include "database/db_modifier.h"
 #include "screens/inventory/item_recipe_consumption_screen.h"
-#include "screens/inventory/recipe_document_screen.h"
+#include "screens/inventory/recipe_documents.h"
 #include "ui/inventory/add_inv_confirmation_dialog.h"
+#include "ui/inventory/item_recipe_consumption_dialog.h"
 #include "ui/inventory/item_recipe_row.h"
 #include "ui/inventory/receipe_dialog.h"
 

@@ -17,11 +17,7 @@ DocumentBody::DocumentBody(QWidget *content, std::function<void()> retry, QWidge
     setObjectName(QStringLiteral("documentBody"));
     m_busy = TrevkoProgress::CustProgress(this);
     m_noNet = new NoInternetDialog(std::move(retry));
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_error = err;
+    m_error = documentFrame::errorPage(this);
     m_blank = new QWidget;
     m_blank->setObjectName(QStringLiteral("blankBody"));
     for (QWidget *w : {m_busy, m_noNet, m_error, m_blank, m_content}) addWidget(w);
@@ -42,12 +38,21 @@ void DocumentBody::showFor(const std::optional<Json> &reply, bool empty)
 
 namespace documentFrame {
 
-QScrollArea *scroller(QWidget *content, QWidget *parent)
+QLabel *errorPage(QWidget *context)
+{
+    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(context));
+    err->setObjectName(QStringLiteral("listError"));
+    err->setAlignment(Qt::AlignCenter);
+    err->setWordWrap(true);
+    return err;
+}
+
+QScrollArea *scroller(QWidget *content, QWidget *parent, Qt::ScrollBarPolicy horizontal)
 {
     auto *s = new QScrollArea(parent);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setHorizontalScrollBarPolicy(horizontal);
     s->setWidget(content);
     // The panel's own background shows through.
     s->viewport()->setAutoFillBackground(false);

@@ -10,6 +10,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
 #include "ui/inventory/choose_po_send.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
 #include "ui/staff/pin_login_dialog.h"
 
@@ -119,14 +120,7 @@ void InvMgmScreen::setMenu()
 
 void InvMgmScreen::redraw()
 {
-    while (QLayoutItem *it = m_column->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    inventoryLayout::clearLayout(m_column);
     m_column->addWidget(new InventorySectionTitle(trevko::tr(QStringLiteral("item_stock")),
                                                   inventoryTheme::inventoryIcon(), nullptr, m_content));
     if (m_menu.empty()) {

@@ -1,37 +1,24 @@
 #include "screens/inventory/item_recipe_consumption_screen.h"
 
-#include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
-#include "database/db_modifier.h"
 #include "database/key_const.h"
-#include "helper/clock.h"
-#include "helper/color_helper.h"
-#include "helper/dimen_helper.h"
 #include "rules/recipe_document.h"
-#include "rules/stock_dialog_rules.h"
-#include "rules/stock_document.h"
-#include "ui/common/decimal_text_input_formatter.h"
+#include "screens/inventory/document_frame.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
-#include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
-#include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_form.h"
-#include "ui/common/trevko_progress.h"
-#include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_search.h"
-#include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
+#include "ui/inventory/item_recipe_consumption_dialog.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,47 +26,13 @@ namespace {
 QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 QString orEmpty(const OptText &v) { return v.value_or(QString()); }
 
-void clearLayout(QWidget *w)
-{
-    QLayout *old = w->layout();
-    if (!old) return;
-    while (QLayoutItem *it = old->takeAt(0)) {
-        if (QWidget *c = it->widget()) {
-            c->hide();
-            c->setParent(nullptr);
-            c->deleteLater();
-        }
-        delete it;
-    }
-    delete old;
-}
-
 } // namespace
 
 ItemRecipeConsumptionScreen::ItemRecipeConsumptionScreen(QWidget *parent)
     : QWidget(parent), m_search(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("ItemRecipeConsumptionScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = inventoryTheme::screenRoot(this, "ItemRecipeConsumptionScreen");
     root->addWidget(trevkoAppBar::trevkoAP2(tr_("item_wise_recipe_consumption"), this));
-    m_body = new QStackedWidget(this);
-    m_busy = TrevkoProgress::CustProgress(this);
-    m_noNet = new NoInternetDialog([this] {
-        m_listReply.reset();
-        redraw();
-        getData();
-    });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_error = err;
 
     auto *panelChild = new QWidget;
     auto *col = new QVBoxLayout(panelChild);
@@ -93,25 +46,17 @@ ItemRecipeConsumptionScreen::ItemRecipeConsumptionScreen(QWidget *parent)
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 4, 0);
     m_list->setSpacing(15);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
+    m_scroll = documentFrame::scroller(list, nullptr, Qt::ScrollBarAsNeeded);
     col->addWidget(m_scroll, 1);
-    m_loaded = new InventoryScreenShell(new InventoryPanel(panelChild), 12);
-    for (QWidget *w : {m_busy, m_noNet, m_error, m_loaded}) m_body->addWidget(w);
+    m_body = new DocumentBody(new InventoryScreenShell(new InventoryPanel(panelChild), 12), [this] {
+        m_listReply.reset();
+        redraw();
+        getData();
+    }, this);
     root->addWidget(m_body, 1);
     connect(m_search, &TextController::textChanged, this, [this] { applySearch(); });
     redraw();
-    QPointer<ItemRecipeConsumptionScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    documentFrame::loadSoon(this);
 }
 
 QCoro::Task<void> ItemRecipeConsumptionScreen::getData()
@@ -141,13 +86,7 @@ QCoro::Task<void> ItemRecipeConsumptionScreen::getData()
 
 void ItemRecipeConsumptionScreen::redraw()
 {
-    const QString success = m_listReply && m_listReply->contains("success")
-                                ? rec::textForm((*m_listReply)["success"])
-                                : QString();
-    if (!m_listReply) m_body->setCurrentWidget(m_busy);
-    else if (success == QLatin1String("101")) m_body->setCurrentWidget(m_noNet);
-    else if (success == QLatin1String("102")) m_body->setCurrentWidget(m_error);
-    else m_body->setCurrentWidget(m_loaded);
+    m_body->showFor(m_listReply, false);
     emit redrawn();
 }
 
@@ -164,14 +103,7 @@ void ItemRecipeConsumptionScreen::applySearch()
 
 void ItemRecipeConsumptionScreen::fillData()
 {
-    while (QLayoutItem *it = m_list->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    inventoryLayout::clearLayout(m_list);
     QPointer<ItemRecipeConsumptionScreen> self(this);
     for (size_t i = 0; i < m_shownItems.size(); ++i) {
         const DishPojo &d = m_shownItems[i];
@@ -201,241 +133,6 @@ QCoro::Task<void> ItemRecipeConsumptionScreen::openItem(int index)
     if (index < 0 || size_t(index) >= m_shownItems.size()) co_return;
     DishPojo item = m_shownItems[size_t(index)];
     co_await IRConsumptionDialog::open(this, std::move(item));
-}
-
-// --- the dialog -------------------------------------------------------------------------
-
-IRConsumptionDialog::IRConsumptionDialog(DishPojo item, QWidget *parent)
-    : QWidget(parent), m_item(std::move(item)), m_qty(new TextController(QStringLiteral("1"), this)),
-      m_date(new TextController({}, this)), m_comment(new TextController({}, this))
-{
-    setObjectName(QStringLiteral("IRConsumptionDialog"));
-    setAutoFillBackground(true);
-    m_selectedDate = clockNow().date();
-    getInfo();
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *done = new QToolButton;
-    done->setObjectName(QStringLiteral("doneBtn"));
-    done->setAutoRaise(true);
-    done->setIcon(trevko::icon(QStringLiteral("done"), 24, trevko::theme().primary));
-    done->setIconSize(QSize(24, 24));
-    connect(done, &QToolButton::clicked, this, [this] { doneClick(); });
-    auto *gap = new QWidget;
-    gap->setFixedWidth(5);
-    const QString title = orEmpty(m_item.dishname) + QLatin1Char(' ') + orEmpty(m_item.purchasedUnitName);
-    outer->addWidget(trevkoAppBar::trevkoAP2(title, this, {done, gap}));
-
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("consumptionForm"));
-    form->setMinimumWidth(int(DimenHelper::minDialogWidth(this)));
-    auto *col = new QVBoxLayout(form);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(10);
-    {
-        TextFieldOpts o;
-        o.hintTxt = tr_("enter_qty");
-        o.ctrl = m_qty;
-        o.textInputType = KeyboardKind::Decimal;
-        o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
-        o.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (const std::optional<QString> key = irconsumption::qtyError(t)) return trevko::tr(*key);
-            return std::nullopt;
-        };
-        auto *qty = new TrevkoTextField(tr_("txt_qty"), std::move(o));
-        qty->setObjectName(QStringLiteral("qtyField"));
-        col->addWidget(qty);
-    }
-    {
-        QPointer<IRConsumptionDialog> self(this);
-        TextFieldOpts o;
-        o.hintTxt = tr_("select_date");
-        o.ctrl = m_date;
-        o.isReadOnly = true;
-        o.onClick = [self] {
-            if (self) self->selectDate();
-        };
-        auto *date = new TrevkoTextField(tr_("txt_date"), std::move(o));
-        date->setObjectName(QStringLiteral("dateField"));
-        col->addWidget(date);
-    }
-    if (irconsumption::isWeight(m_item)) {
-        m_units = new QWidget(form);
-        m_units->setObjectName(QStringLiteral("unitChoice"));
-        col->addWidget(m_units);
-    }
-    {
-        TextFieldOpts o;
-        o.hintTxt = tr_("enter_comment");
-        o.ctrl = m_comment;
-        o.textInputType = KeyboardKind::Multiline;
-        o.minLine = 1;
-        o.maxLine = 3;
-        o.validatorFun = [](const QString &t) -> std::optional<QString> {
-            if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
-            return std::nullopt;
-        };
-        auto *comment = new TrevkoTextField(tr_("txt_comment"), std::move(o));
-        comment->setObjectName(QStringLiteral("commentField"));
-        col->addWidget(comment);
-    }
-    if (!m_modifierCats.empty()) {
-        col->addSpacing(15);
-        auto *caption = new QLabel(tr_("txt_variations"));
-        caption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-        col->addWidget(caption);
-        col->addSpacing(5);
-        m_mods = new QWidget(form);
-        m_mods->setObjectName(QStringLiteral("modifiers"));
-        col->addWidget(m_mods);
-    }
-    col->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(form);
-    outer->addWidget(scroll, 1);
-    redraw();
-}
-
-QCoro::Task<void> IRConsumptionDialog::open(QWidget *context, DishPojo item)
-{
-    auto *dialog = new IRConsumptionDialog(std::move(item));
-    co_await trevkoAlert::openAlertDialog(context, dialog, true);
-}
-
-void IRConsumptionDialog::getInfo()
-{
-    if (irconsumption::isWeight(m_item)) {
-        m_selectedUnitId = orEmpty(m_item.purchasedUnitId);
-        return;
-    }
-    if (m_item.preflag != QLatin1String("true")) return;
-    if (m_item.modifierCat.empty()) {
-        try {
-            m_item.modifierCat = DBModifier::getModifierList(orEmpty(m_item.dishid));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "recipe consumption modifiers:" << e.what();
-        }
-    }
-    m_modifierCats = m_item.modifierCat;
-    // Ticks belong to this booking only: every opening starts unticked.
-    m_modifiers = m_item.pre;
-    for (Pre &p : m_modifiers) p.isSelected = false;
-}
-
-void IRConsumptionDialog::redraw()
-{
-    m_date->setText(stockdlg::dateText(m_selectedDate));
-    rebuildUnits();
-    preCatUI();
-}
-
-void IRConsumptionDialog::rebuildUnits()
-{
-    if (!m_units) return;
-    clearLayout(m_units);
-    auto *col = new QVBoxLayout(m_units);
-    col->setContentsMargins(0, 0, 0, 0);
-    auto *caption = new QLabel(tr_("select_unit"), m_units);
-    caption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    col->addWidget(caption);
-    auto *row = new QWidget(m_units);
-    auto *radios = new QHBoxLayout(row);
-    radios->setContentsMargins(0, 0, 0, 0);
-    auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
-        const QString uid = orEmpty(id);
-        auto *r = new TrevkoRadio(m_selectedUnitId == uid, orEmpty(unitName), 18, [this, uid] { selectUnit(uid); }, row);
-        r->setObjectName(QString::fromLatin1(name));
-        radios->addWidget(r);
-    };
-    radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName);
-    if (orEmpty(m_item.usedUnitId) != orEmpty(m_item.purchasedUnitId))
-        radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
-    radios->addStretch(1);
-    col->addWidget(row);
-}
-
-void IRConsumptionDialog::preCatUI()
-{
-    if (!m_mods) return;
-    clearLayout(m_mods);
-    auto *col = new QVBoxLayout(m_mods);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    for (const ModifierCat &cat : m_modifierCats) {
-        auto *name = new QLabel(orEmpty(cat.catName), m_mods);
-        name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
-        col->addWidget(name);
-        col->addSpacing(8);
-        for (size_t i : irconsumption::modifiersOf(cat, m_modifiers)) {
-            const Pre &p = m_modifiers[i];
-            auto *b = new QToolButton(m_mods);
-            b->setObjectName(QStringLiteral("mod_") + orEmpty(p.preid));
-            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            b->setAutoRaise(true);
-            b->setText(orEmpty(p.prenm));
-            b->setStyleSheet(QStringLiteral("font-size: 18px;"));
-            b->setIcon(p.isSelected ? trevko::icon(QStringLiteral("check_box"), 22, QColor(0xFF0099CC))
-                                    : trevko::icon(QStringLiteral("check_box_outline_blank"), 22,
-                                                   trevko::theme().onSurface));
-            b->setCheckable(true);
-            b->setChecked(p.isSelected);
-            connect(b, &QToolButton::clicked, this, [this, i] { toggleModifier(i); });
-            col->addWidget(b);
-        }
-    }
-}
-
-void IRConsumptionDialog::selectUnit(const QString &unitId)
-{
-    m_selectedUnitId = unitId;
-    QMetaObject::invokeMethod(this, [this] { rebuildUnits(); }, Qt::QueuedConnection);
-}
-
-void IRConsumptionDialog::toggleModifier(size_t index)
-{
-    if (index >= m_modifiers.size()) return;
-    m_modifiers[index].isSelected = !m_modifiers[index].isSelected;
-    QMetaObject::invokeMethod(this, [this] { preCatUI(); }, Qt::QueuedConnection);
-}
-
-QCoro::Task<void> IRConsumptionDialog::selectDate()
-{
-    QPointer<IRConsumptionDialog> self(this);
-    const QDate today = clockNow().date();
-    const std::optional<QDate> picked =
-        co_await trevkoCustom::chooseDate(this, m_selectedDate.isValid() ? m_selectedDate : today, QDate(2018, 1, 1),
-                                          today.addDays(1));
-    if (!self || !picked) co_return;
-    m_selectedDate = *picked;
-    redraw();
-}
-
-QCoro::Task<void> IRConsumptionDialog::doneClick()
-{
-    QPointer<IRConsumptionDialog> self(this);
-    if (m_sending || !trevkoForm::validate(this)) co_return;
-    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-    const irconsumption::Choice c = irconsumption::choiceFor(m_item, m_selectedUnitId, m_modifiers);
-    m_sending = true;
-    const Json reply = co_await cuisineDishAPI::damage_item_receipe(
-        stockdlg::dateText(m_selectedDate), orEmpty(m_item.dishid), m_qty->text(), c.unitId, m_comment->text(),
-        c.modifierIds, this);
-    if (!self) co_return;
-    m_sending = false;
-    if (stockdoc::isSuccess(reply, stockdoc::SuccessTest::Success1)) {
-        // The dialog is closing: the message shows on the screen beneath.
-        DialogHost *host = DialogHost::of(this);
-        QWidget *beneath = host && host->parentWidget() ? host->parentWidget() : this;
-        ApiResponse().showMsg(beneath, tr_("txt_add_success"));
-        emit sendFinished(true);
-        trevkoNav::closeDialog(this);
-        co_return;
-    }
-    emit sendFinished(false);
 }
 
 namespace {

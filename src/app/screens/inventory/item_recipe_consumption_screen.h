@@ -7,7 +7,6 @@
 
 #include "model/dish_pojo.h"
 
-#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -15,8 +14,8 @@
 #include <optional>
 #include <vector>
 
+class DocumentBody;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 class TextController;
 
@@ -47,47 +46,7 @@ private:
     std::vector<DishPojo> m_allItems, m_shownItems;
     int m_loadsFinished = 0;
     TextController *m_search;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_busy = nullptr, *m_noNet = nullptr, *m_error = nullptr, *m_loaded = nullptr;
+    DocumentBody *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
-};
-
-class IRConsumptionDialog : public QWidget {
-    Q_OBJECT
-public:
-    explicit IRConsumptionDialog(DishPojo item, QWidget *parent = nullptr);
-
-    static QCoro::Task<void> open(QWidget *context, DishPojo item);
-
-    const DishPojo &item() const { return m_item; }
-    QString selectedUnitId() const { return m_selectedUnitId; }
-    QDate selectedDate() const { return m_selectedDate; }
-    const std::vector<ModifierCat> &modifierCats() const { return m_modifierCats; }
-    const std::vector<Pre> &modifiers() const { return m_modifiers; }
-    bool isSending() const { return m_sending; }
-
-    void selectUnit(const QString &unitId);
-    void toggleModifier(size_t index);
-    QCoro::Task<void> selectDate();
-    QCoro::Task<void> doneClick();
-
-signals:
-    void sendFinished(bool stored);
-
-private:
-    void getInfo();
-    void redraw();
-    void rebuildUnits();
-    void preCatUI();
-
-    DishPojo m_item;
-    QDate m_selectedDate;
-    QString m_selectedUnitId;
-    std::vector<ModifierCat> m_modifierCats;
-    std::vector<Pre> m_modifiers;
-    bool m_sending = false;
-    TextController *m_qty, *m_date, *m_comment;
-    QWidget *m_units = nullptr;
-    QWidget *m_mods = nullptr;
 };

@@ -1,56 +1,35 @@
 #include "screens/inventory/item_stock_screen.h"
 
 #include "apis/cuisine_dish_api_stock.h"
-#include "database/key_const.h"
-#include "helper/color_helper.h"
+#include "screens/inventory/document_frame.h"
 #include "ui/common/routegenerator.h"
-#include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
-#include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
 
 #include <QDebug>
-#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 ItemStockScreen::ItemStockScreen(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ItemStockScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = inventoryTheme::screenRoot(this, "ItemStockScreen");
     root->addWidget(trevkoAppBar::trevkoAP2(trevko::tr(QStringLiteral("item_stock")), this));
-    m_body = new QStackedWidget(this);
-    m_busy = TrevkoProgress::CustProgress(this);
-    m_noNet = new NoInternetDialog([this] {
+    // The loaded page holds the list drawn for the reply in force.
+    m_content = new QWidget;
+    auto *holder = new QVBoxLayout(m_content);
+    holder->setContentsMargins(0, 0, 0, 0);
+    m_body = new DocumentBody(m_content, [this] {
         m_reply.reset();
         m_items.clear();
         redraw();
         getData();
-    });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_error = err;
-    for (QWidget *w : {m_busy, m_noNet, m_error}) m_body->addWidget(w);
+    }, this);
     root->addWidget(m_body, 1);
     redraw();
-    QPointer<ItemStockScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    documentFrame::loadSoon(this);
 }
 
 QString ItemStockScreen::valueFor(const StockItemPojo &item)
@@ -87,23 +66,9 @@ QCoro::Task<void> ItemStockScreen::getData()
 
 void ItemStockScreen::redraw()
 {
-    if (m_content) {
-        m_body->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
-        m_content = nullptr;
-    }
-    const QString success =
-        m_reply && m_reply->contains("success") ? rec::textForm((*m_reply)["success"]) : QString();
-    if (!m_reply) m_body->setCurrentWidget(m_busy);
-    else if (success == QLatin1String("101")) m_body->setCurrentWidget(m_noNet);
-    else if (success == QLatin1String("102")) m_body->setCurrentWidget(m_error);
-    else {
-        m_content = fillData();
-        m_body->addWidget(m_content);
-        m_body->setCurrentWidget(m_content);
-    }
+    inventoryLayout::clearLayout(m_content->layout());
+    m_body->showFor(m_reply, false);
+    if (m_body->currentWidget() == m_content) m_content->layout()->addWidget(fillData());
 }
 
 QWidget *ItemStockScreen::fillData()
@@ -127,12 +92,7 @@ QWidget *ItemStockScreen::fillData()
         col->addWidget(tile);
     }
     col->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
+    QScrollArea *scroll = documentFrame::scroller(list, nullptr, Qt::ScrollBarAsNeeded);
     return new InventoryScreenShell(new InventoryPanel(scroll, QMargins(10, 10, 10, 10)), 12);
 }
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-class QStackedWidget;
+class DocumentBody;
 
 class ItemStockScreen : public QWidget {
     Q_OBJECT
@@ -35,6 +35,6 @@ private:
     std::optional<Json> m_reply;
     std::vector<StockItemPojo> m_items;
     int m_loadsFinished = 0;
-    QStackedWidget *m_body = nullptr;
-    QWidget *m_busy = nullptr, *m_noNet = nullptr, *m_error = nullptr, *m_content = nullptr;
+    DocumentBody *m_body = nullptr;
+    QWidget *m_content = nullptr;
 };

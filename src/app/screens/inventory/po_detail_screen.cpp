@@ -10,6 +10,7 @@
 #include "rules/print_format.h"
 #include "rules/purchase_order.h"
 #include "rules/stock_document.h"
+#include "screens/inventory/document_frame.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
@@ -19,6 +20,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
 
 #include <QDebug>
@@ -59,14 +61,7 @@ PODetailScreen::PODetailScreen(QString orderId, QString action, std::function<vo
     : QWidget(parent), m_orderId(std::move(orderId)), m_action(std::move(action)), m_onRefresh(std::move(onRefresh)),
       m_onClose(std::move(onClose)), m_withAppBar(withAppBar)
 {
-    setObjectName(QStringLiteral("PODetailScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = inventoryTheme::screenRoot(this, "PODetailScreen");
     if (m_withAppBar) root->addWidget(trevkoAppBar::trevkoAP2(tr_("purchase_order_detail"), this));
     m_body = new QStackedWidget(this);
     m_busyPage = TrevkoProgress::CustProgress(this);
@@ -88,13 +83,7 @@ PODetailScreen::PODetailScreen(QString orderId, QString action, std::function<vo
     m_body->addWidget(m_failPage);
     root->addWidget(m_body, 1);
     redraw();
-    QPointer<PODetailScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    documentFrame::loadSoon(this);
 }
 
 PODetailScreen::~PODetailScreen() { disposeCtrl(); }
@@ -193,9 +182,7 @@ void PODetailScreen::redraw()
 {
     if (m_content) {
         m_body->removeWidget(m_content);
-        m_content->hide();
-        m_content->setParent(nullptr);
-        m_content->deleteLater();
+        inventoryLayout::dispose(m_content);
         m_content = nullptr;
     }
     if (!m_order) {

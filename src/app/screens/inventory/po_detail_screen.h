@@ -7,6 +7,7 @@
 // in the stock request history.
 
 #include "model/stock_records.h"
+#include "screens/inventory/document_frame.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -39,7 +40,7 @@ public:
     QStringList acceptedTexts() const;
     TextController *acceptCtrl(int index) const;
     int loadsFinished() const { return m_loadsFinished; }
-    bool isBusy() const { return m_running > 0; }
+    bool isBusy() const { return m_running.any(); }
 
     QCoro::Task<void> getData();
     QCoro::Task<void> getDetail();
@@ -58,13 +59,8 @@ private:
     void disposeCtrl();
     void leave();
 
-    struct Running {
-        explicit Running(PODetailScreen *s) : screen(s) { ++s->m_running; }
-        ~Running()
-        {
-            if (screen) --screen->m_running;
-        }
-        QPointer<PODetailScreen> screen;
+    struct Running : RunningCount::Guard {
+        explicit Running(PODetailScreen *s) : Guard(s, s->m_running) {}
     };
 
     QString m_orderId;
@@ -77,7 +73,7 @@ private:
     std::vector<TextController *> m_acceptCtrls;
     bool m_dispatchFailed = false;
     int m_loadsFinished = 0;
-    int m_running = 0;
+    RunningCount m_running;
     QStackedWidget *m_body = nullptr;
     QWidget *m_busyPage = nullptr;
     QWidget *m_failPage = nullptr;

@@ -3,8 +3,8 @@
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
 #include "helper/clock.h"
-#include "helper/color_helper.h"
 #include "rules/purchase_order.h"
+#include "screens/inventory/document_frame.h"
 #include "screens/inventory/po_detail_screen.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
@@ -17,6 +17,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/inventory/choose_list_dialog.h"
+#include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/inventory_screen_theme.h"
 
 #include <QDebug>
@@ -41,11 +42,6 @@ POListScreen::POListScreen(QString action, QString stockType, QWidget *parent)
       m_statusIndex(po::kPendingIndex), m_fromDate(clockNow()), m_toDate(clockNow()),
       m_fromCtrl(new TextController({}, this)), m_toCtrl(new TextController({}, this))
 {
-    setObjectName(QStringLiteral("POListScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
     build();
     QPointer<POListScreen> self(this);
     [](QPointer<POListScreen> self) -> QCoro::Task<void> {
@@ -69,9 +65,7 @@ void POListScreen::getInfo()
 
 void POListScreen::build()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    QVBoxLayout *root = inventoryTheme::screenRoot(this, "POListScreen");
     root->addWidget(trevkoAppBar::trevkoAP2(
         tr_(m_action == QLatin1String("accept") ? "stock_accept" : "stock_request_history"), this));
     m_body = new QStackedWidget(this);
@@ -80,11 +74,7 @@ void POListScreen::build()
         redraw();
         getData();
     });
-    auto *err = new QLabel(KeyConst::apiCatchErrorMsg(this));
-    err->setObjectName(QStringLiteral("listError"));
-    err->setAlignment(Qt::AlignCenter);
-    err->setWordWrap(true);
-    m_error = err;
+    m_error = documentFrame::errorPage(this);
 
     // The list: the filter panel over the orders.
     auto *listSide = new QWidget;
@@ -174,15 +164,7 @@ void POListScreen::redraw()
     else m_body->setCurrentIndex(2);
 
     // The status tile (accept list only).
-    if (QLayout *old = m_statusTile->layout())
-        while (QLayoutItem *it = old->takeAt(0)) {
-            if (QWidget *w = it->widget()) {
-                w->hide();
-                w->setParent(nullptr);
-                w->deleteLater();
-            }
-            delete it;
-        }
+    if (QLayout *old = m_statusTile->layout()) inventoryLayout::clearLayout(old);
     m_statusTile->setVisible(!m_statusList.isEmpty());
     if (!m_statusList.isEmpty()) {
         InventoryDataTile::Params p;
@@ -205,9 +187,7 @@ void POListScreen::redrawList()
 {
     if (m_listRows) {
         m_listArea->removeWidget(m_listRows);
-        m_listRows->hide();
-        m_listRows->setParent(nullptr);
-        m_listRows->deleteLater();
+        inventoryLayout::dispose(m_listRows);
         m_listRows = nullptr;
     }
     if (!m_reply) {
@@ -239,12 +219,7 @@ void POListScreen::redrawList()
         col->addWidget(tile);
     }
     col->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
+    QScrollArea *scroll = documentFrame::scroller(list, nullptr, Qt::ScrollBarAsNeeded);
     m_listRows = scroll;
     m_listArea->addWidget(scroll);
     m_listArea->setCurrentWidget(scroll);
@@ -335,11 +310,7 @@ QCoro::Task<void> POListScreen::openOrder(POPojo order)
         // The old panel goes first: a fresh detail, with its own state.
         QWidget *panel = m_detailPanel;
         m_detail = nullptr;
-        if (panel) {
-            panel->hide();
-            panel->setParent(nullptr);
-            panel->deleteLater();
-        }
+        if (panel) inventoryLayout::dispose(panel);
         redraw();
     }
     co_await Clock::current().delay(std::chrono::milliseconds(100));
@@ -351,11 +322,7 @@ QCoro::Task<void> POListScreen::openOrder(POPojo order)
         if (!self || !self->m_detail) return;
         QWidget *panel = self->m_detailPanel;
         self->m_detail = nullptr;
-        if (panel) {
-            panel->hide();
-            panel->setParent(nullptr);
-            panel->deleteLater();
-        }
+        if (panel) inventoryLayout::dispose(panel);
         self->redraw();
     };
     m_detail = new PODetailScreen(id, m_action, onRefresh, onClose, false);

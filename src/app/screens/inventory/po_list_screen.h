@@ -5,6 +5,7 @@
 // PODetailScreen: its own page in portrait, beside the list in landscape.
 
 #include "model/stock_records.h"
+#include "screens/inventory/document_frame.h"
 #include "screens/inventory/po_detail_screen.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ public:
     bool isPortrait() const { return width() <= height(); }
     PODetailScreen *detailPanel() const { return m_detail; }
     int loadsFinished() const { return m_loadsFinished; }
-    bool isBusy() const { return m_running > 0; }
+    bool isBusy() const { return m_running.any(); }
 
     QCoro::Task<void> getData();
     void search();
@@ -60,13 +61,8 @@ private:
     void redrawList();
     void placeDetail();
 
-    struct Running {
-        explicit Running(POListScreen *s) : screen(s) { ++s->m_running; }
-        ~Running()
-        {
-            if (screen) --screen->m_running;
-        }
-        QPointer<POListScreen> screen;
+    struct Running : RunningCount::Guard {
+        explicit Running(POListScreen *s) : Guard(s, s->m_running) {}
     };
 
     QString m_action, m_stockType;
@@ -78,7 +74,7 @@ private:
     QPointer<PODetailScreen> m_detail;
     QPointer<QWidget> m_detailPanel; // the card around m_detail
     int m_loadsFinished = 0;
-    int m_running = 0;
+    RunningCount m_running;
     bool m_lastPortrait = true;
 
     TextController *m_fromCtrl, *m_toCtrl;

@@ -11,10 +11,13 @@
 #include "print/retail_note_print.h"
 #include "provider/place_order_provider.h"
 #include "rules/stock_document.h"
+#include "screens/inventory/document_frame.h"
 #include "screens/inventory/inv_mgm_screen.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_layout.h"
+#include "ui/inventory/inventory_screen_theme.h"
 #include "ui/inventory/supplier_dialog.h"
 
 #include <QDebug>
@@ -50,18 +53,6 @@ QToolButton *iconButton(const char *name, const char *icon, QColor color, QWidge
     return b;
 }
 
-void clearLayout(QLayout *lay)
-{
-    while (QLayoutItem *it = lay->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-}
-
 const bool g_installed = [] {
     InvMgmScreen::setPurchaseReturnOpener([](QWidget *context) -> QCoro::Task<void> {
         co_await PurchaseReturnScreen::open(context);
@@ -73,15 +64,8 @@ const bool g_installed = [] {
 
 PurchaseReturnScreen::PurchaseReturnScreen(QWidget *parent) : QWidget(parent), m_decimals(outletDecimals())
 {
-    setObjectName(QStringLiteral("PurchaseReturnScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    QVBoxLayout *root = inventoryTheme::screenRoot(this, "PurchaseReturnScreen");
     const auto &t = trevko::theme();
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     root->addWidget(trevkoAppBar::trevkoAP2(QStringLiteral("Purchase Return"), this));
 
     auto *body = new QWidget;
@@ -117,13 +101,7 @@ PurchaseReturnScreen::PurchaseReturnScreen(QWidget *parent) : QWidget(parent), m
     m_lineList = new QVBoxLayout(list);
     m_lineList->setContentsMargins(0, 0, 0, 0);
     m_lineList->setSpacing(0);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    col->addWidget(scroll, 1);
+    col->addWidget(documentFrame::scroller(list, nullptr, Qt::ScrollBarAsNeeded), 1);
 
     auto *add = new QPushButton(QStringLiteral("Add item"));
     add->setObjectName(QStringLiteral("addItem"));
@@ -180,7 +158,7 @@ void PurchaseReturnScreen::redraw()
                          !(*m_supplier)["supplier_name"].is_null();
         m_supplierText->setText(has ? name : QStringLiteral("Supplier"));
     }
-    clearLayout(m_lineList);
+    inventoryLayout::clearLayout(m_lineList);
     const QString cur = currency();
     if (m_lines.empty()) {
         auto *none = new QLabel(QStringLiteral("No items added"));
@@ -431,7 +409,7 @@ void ReturnItemSearchDialog::pick(int index)
 
 void ReturnItemSearchDialog::redraw()
 {
-    clearLayout(m_list);
+    inventoryLayout::clearLayout(m_list);
     if (m_results.empty()) {
         auto *hint = new QLabel(QStringLiteral("Type to search"));
         hint->setObjectName(QStringLiteral("typeToSearch"));

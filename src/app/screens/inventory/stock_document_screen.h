@@ -10,24 +10,14 @@
 
 #include "model/stock_records.h"
 #include "rules/stock_document.h"
-
-#include <QPointer>
-#include <QWidget>
-#include <qcoro/qcorotask.h>
+#include "screens/inventory/document_screen.h"
 
 #include <optional>
 #include <vector>
 
-class BarcodeKeyboardListener;
 class ItemRow;
-class QLabel;
-class QScrollArea;
-class DocumentBody;
-class QVBoxLayout;
-class TextController;
-class TrevkoSearch;
 
-class StockDocumentScreen : public QWidget {
+class StockDocumentScreen : public LinesDocumentScreen<StockItemPojo> {
     Q_OBJECT
 public:
     explicit StockDocumentScreen(const stockdoc::DocConfig &config, QWidget *parent = nullptr);
@@ -40,17 +30,13 @@ public:
     const std::optional<Json> &listReply() const { return m_listReply; }
     const std::vector<CatInventoryPojo> &categories() const { return m_categories; }
     const std::vector<StockItemPojo> &stockLines() const { return m_lines; }
-    double totalQty() const { return stockdoc::totalQty(m_lines); }
+    double totalQty() const override { return stockdoc::totalQty(m_lines); }
     QString searchText() const;
-    TextController *searchController() const { return m_search; }
     // Whether the item panel is on screen (scans count only then).
-    bool isPanelVisible() const;
-    // Loads finished so far, and whether a load or send is running.
-    int loadsFinished() const { return m_loadsFinished; }
-    bool isBusy() const { return m_running > 0; }
+    bool isPanelVisible() const { return itemPaneShown(); }
 
     // Loads the inventory list (and what the document loads after it).
-    QCoro::Task<void> getData();
+    QCoro::Task<void> getData() override;
     // Adds a line or merges it into an equal one.
     void punchStockItem(const StockItemPojo &line);
     // A scanned code: one line per item carrying that barcode.
@@ -59,28 +45,19 @@ public:
     virtual StockItemPojo getItemStock(const StockItemPojo &item) const;
     // A tap on an item of the list / on a line.
     QCoro::Task<void> openItem(StockItemPojo item);
-    QCoro::Task<void> editLine(int index);
-    // The "done" button.
-    QCoro::Task<void> done();
+    QCoro::Task<void> editLine(int index) override;
     // The camera icon: one scan through the camera scanner.
     QCoro::Task<void> cameraScan();
 
     // The shown category rows, in list order.
     QList<ItemRow *> shownCategories() const;
 
-signals:
-    void redrawn();
-    void loadFinished();
-    void sendFinished(bool stored);
-
 protected:
     // The app-bar actions (the camera icon on a scanning document).
-    virtual QList<QWidget *> appBarActions();
-    // Runs after every list load.
-    virtual QCoro::Task<void> afterLoad();
+    QList<QWidget *> appBarActions() override;
     // The "done" button's rule; by default: nothing to send is a toast,
     // otherwise the lines go at once.
-    virtual QCoro::Task<void> confirmSend();
+    QCoro::Task<void> confirmSend() override;
     // The request body and its endpoint.
     virtual Json body(const QString &note);
     virtual QCoro::Task<Json> post(Json body);
@@ -89,45 +66,16 @@ protected:
 
     // Builds and sends the document; true when the server stored it.
     QCoro::Task<bool> setSendData(QString note);
-    // Draws the app bar again (its actions show the screen's choices). A
-    // document with actions of its own calls it at the end of its constructor.
-    void rebuildAppBar();
-    void redrawLines();
-    void toast(const QString &key);
-    // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
-    void countRunning(int delta) { m_running += delta; }
     std::vector<StockItemPojo> &lines() { return m_lines; }
-    // Counts a running load or send for isBusy().
-    struct Running {
-        explicit Running(StockDocumentScreen *s);
-        ~Running();
-        QPointer<StockDocumentScreen> screen;
-    };
+
+    bool isListEmpty() const override { return m_categories.empty(); }
+    int itemCount() const override { return int(m_categories.size()); }
+    QWidget *itemRow(int index, QWidget *list) override;
+    bool searchRow(QWidget *row, const QString &q) override;
+    QWidget *lineRow(int index, std::function<void()> onTap) override;
+    void scanned(const QString &code) override { searchStockItem(code); }
 
 private:
-    void build();
-    void redraw();
-    void rebuildItems();
-    void applySearch();
-    QWidget *itemPanel();
-    QWidget *linePanel();
-
     const stockdoc::DocConfig &m_cfg;
-    std::optional<Json> m_listReply;
     std::vector<CatInventoryPojo> m_categories;
-    std::vector<StockItemPojo> m_lines;
-    int m_loadsFinished = 0;
-    int m_running = 0;
-
-    TextController *m_search;
-    QVBoxLayout *m_root = nullptr;
-    QWidget *m_appBar = nullptr;
-    DocumentBody *m_body = nullptr;
-    QWidget *m_panels = nullptr;
-    QWidget *m_items = nullptr;
-    QScrollArea *m_itemScroll = nullptr;
-    QList<ItemRow *> m_rows;
-    QVBoxLayout *m_lineList = nullptr;
-    QLabel *m_total = nullptr;
-    BarcodeKeyboardListener *m_listener = nullptr;
 };

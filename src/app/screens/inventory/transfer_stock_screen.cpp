@@ -1,49 +1,32 @@
 #include "screens/inventory/transfer_stock_screen.h"
 
-#include "screens/inventory/document_frame.h"
-#include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
-#include "helper/color_helper.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 #include "rules/print_format.h"
 #include "rules/stock_document.h"
 #include "rules/stock_transfer.h"
-#include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_alert.h"
-#include "ui/common/trevko_app_bar.h"
-#include "ui/common/trevko_button.h"
-#include "ui/common/trevko_progress.h"
-#include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/inventory/inventory_screen_theme.h"
+#include "ui/inventory/line_dialog.h"
 #include "ui/inventory/outlets_dialog.h"
 #include "ui/inventory/transfer_item_row.h"
 #include "ui/inventory/transfer_stock_dialog.h"
 #include "ui/inventory/ts_confirmation_dialog.h"
-#include "ui/order_items_ui.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-QString tr_(const QString &key) { return trevko::tr(key); }
 QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
-
-void dropKeyboardFocus()
-{
-    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-}
 
 template <typename T>
 std::vector<T> recordsOf(const Json &list)
@@ -63,70 +46,58 @@ QCoro::Task<Json> sendRecipes(Json b, QWidget *c) { return cuisineDishAPI::trans
 } // namespace
 
 TransferScreen::TransferScreen(const Config &config, QWidget *parent)
-    : QWidget(parent), m_cfg(config), m_search(new TextController({}, this))
+    : LinesDocumentScreen(config.screenName, config.titleKey, parent), m_cfg(config)
 {
-    setObjectName(QString::fromLatin1(m_cfg.screenName));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
-    build();
-    connect(m_search, &TextController::textChanged, this, [this] { applySearch(); });
-    QPointer<TransferScreen> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->getData();
-        },
-        Qt::QueuedConnection);
+    rebuildAppBar();
+    auto *loaded = new QWidget;
+    loaded->setObjectName(QStringLiteral("loaded"));
+    auto *col = new QVBoxLayout(loaded);
+    col->setContentsMargins(8, 8, 8, 8);
+    col->setSpacing(8);
+    col->addWidget(outletBar());
+    QLabel *placeholder = nullptr;
+    if (m_cfg.scanning) {
+        // A hidden target in the background colour: the listener hears the
+        // whole window, the text only marks where it sits.
+        placeholder = new QLabel(QStringLiteral("SCAN BARCODE"));
+        placeholder->setFixedHeight(10);
+        const QString surface = trevko::css(trevko::theme().surface);
+        placeholder->setStyleSheet(QStringLiteral("font-size: 8px; color: %1;").arg(surface));
+    }
+    m_panes = panes(itemPane(QStringLiteral("itemList"), 6, placeholder), linePane(true), 0);
+    col->addWidget(m_panes, 1);
+    col->addStretch(0);
+    setBody(loaded);
+    redraw();
 }
 
 TransferScreen::~TransferScreen() = default;
 
+QList<TransferItemRowUI *> TransferScreen::shownItems() const { return shownRows<TransferItemRowUI>(); }
+
 double TransferScreen::totalQty() const { return stocktransfer::totalQty(m_lines); }
-
-bool TransferScreen::scanVisible() const
-{
-    return m_items && m_items->isVisible() && !m_items->visibleRegion().isEmpty();
-}
-
-QList<TransferItemRowUI *> TransferScreen::shownItems() const
-{
-    QList<TransferItemRowUI *> out;
-    for (TransferItemRowUI *r : m_rows)
-        if (!r->isHidden()) out.append(r);
-    return out;
-}
-
-void TransferScreen::toast(const QString &key) { ApiResponse().showMsg(this, tr_(key)); }
 
 // --- layout ---------------------------------------------------------------------
 
-void TransferScreen::build()
+QList<QWidget *> TransferScreen::appBarActions()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
     QList<QWidget *> actions;
-    if (m_cfg.printerAction) {
-        auto *printer = new QToolButton;
-        printer->setObjectName(QStringLiteral("printerSetup"));
-        printer->setAutoRaise(true);
-        printer->setFixedSize(35, 35);
-        printer->setIconSize(QSize(25, 25));
-        printer->setIcon(trevko::icon(QStringLiteral("settings"), 25, trevko::theme().primary));
-        printer->setCursor(Qt::PointingHandCursor);
-        connect(printer, &QToolButton::clicked, this,
-                [this] { trevkoNav::openRoute(this, QStringLiteral("PrinterScreen"), QStringLiteral("cash")); });
-        actions << printer;
-    }
-    root->addWidget(trevkoAppBar::trevkoAP2(tr_(m_cfg.titleKey), this, actions));
+    if (!m_cfg.printerAction) return actions;
+    auto *printer = new QToolButton;
+    printer->setObjectName(QStringLiteral("printerSetup"));
+    printer->setAutoRaise(true);
+    printer->setFixedSize(35, 35);
+    printer->setIconSize(QSize(25, 25));
+    printer->setIcon(trevko::icon(QStringLiteral("settings"), 25, trevko::theme().primary));
+    printer->setCursor(Qt::PointingHandCursor);
+    connect(printer, &QToolButton::clicked, this,
+            [this] { trevkoNav::openRoute(this, QStringLiteral("PrinterScreen"), QStringLiteral("cash")); });
+    actions << printer;
+    return actions;
+}
 
-    m_loadedPage = new QWidget;
-    m_loadedPage->setObjectName(QStringLiteral("loaded"));
-    auto *col = new QVBoxLayout(m_loadedPage);
-    col->setContentsMargins(8, 8, 8, 8);
-    col->setSpacing(8);
+QWidget *TransferScreen::outletBar()
+{
     auto *bar = new InventoryTappable([this] { changeOutlet(); });
     bar->setObjectName(QStringLiteral("outletBar"));
     bar->setLook(inventoryTheme::cardFill(), inventoryTheme::cardBorder(), 1, 8);
@@ -144,131 +115,35 @@ void TransferScreen::build()
     barRow->addWidget(m_outletName);
     barRow->addWidget(arrow);
     m_outletBar = bar;
-    col->addWidget(bar);
-
-    m_panes = new QWidget;
-    m_panes->setObjectName(QStringLiteral("panels"));
-    auto *row = new QHBoxLayout(m_panes);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(itemPane(), 6);
-    auto *divider = new QFrame(m_panes);
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::theme().divider)));
-    row->addWidget(divider);
-    row->addWidget(linePane(), 4);
-    col->addWidget(m_panes, 1);
-    col->addStretch(0);
-
-    m_body = new DocumentBody(m_loadedPage, [this] {
-        m_itemsReply.reset();
-        redraw();
-        getData();
-    }, this);
-    root->addWidget(m_body, 1);
-    redraw();
+    return bar;
 }
 
-QWidget *TransferScreen::itemPane()
+void TransferScreen::redrawMore()
 {
-    QWidget *scanTarget = nullptr;
-    if (m_cfg.scanning) {
-        // A hidden target in the background colour: the listener hears the
-        // whole window, the text only marks where it sits.
-        auto *placeholder = new QLabel(QStringLiteral("SCAN BARCODE"));
-        placeholder->setFixedHeight(10);
-        placeholder->setStyleSheet(QStringLiteral("font-size: 8px; color: %1;").arg(trevko::css(trevko::theme().surface)));
-        QPointer<TransferScreen> self(this);
-        m_listener = new BarcodeKeyboardListener(
-            placeholder,
-            [self](const QString &code) {
-                if (self) self->searchStockItem(code);
-            },
-            std::chrono::milliseconds(100));
-        scanTarget = m_listener;
-    }
-    QFrame *box = documentFrame::itemPane(m_search, scanTarget, QStringLiteral("itemList"), 6, &m_itemScroll);
-    m_items = box;
-    return box;
-}
-
-QWidget *TransferScreen::linePane()
-{
-    QVBoxLayout *col = nullptr;
-    QWidget *panel = documentFrame::linePane(&col, &m_lineList);
-    QWidget *total = trevkoOrder::calRow(tr_("total_qty").toUpper(), stockdoc::quantityText(0));
-    total->setObjectName(QStringLiteral("totalRow"));
-    m_total = total->findChild<QLabel *>(QStringLiteral("value"));
-    col->addWidget(total);
-    auto *doneBtn = new TrevkoButton(tr_("done").toUpper(), [this] { done(); });
-    doneBtn->setObjectName(QStringLiteral("doneBtn"));
-    col->addWidget(doneBtn);
-    return panel;
-}
-
-void TransferScreen::redraw()
-{
-    m_body->showFor(m_itemsReply, false);
     m_outletBar->setVisible(!m_outlets.empty());
     m_outletName->setText(m_selectedOutlet ? m_selectedOutlet->name.value_or(QString()) : QString());
     m_panes->setVisible(!m_outletItems.empty());
-    redrawLines();
-    emit redrawn();
 }
 
-void TransferScreen::rebuildItems()
+QWidget *TransferScreen::itemRow(int index, QWidget *list)
 {
-    auto *list = m_itemScroll->widget();
-    auto *rows = static_cast<QVBoxLayout *>(list->layout());
-    for (TransferItemRowUI *r : m_rows) {
-        rows->removeWidget(r);
-        r->hide();
-        r->setParent(nullptr);
-        r->deleteLater();
-    }
-    m_rows.clear();
     QPointer<TransferScreen> self(this);
-    int at = 0;
-    for (const ItemPojo &item : m_outletItems) {
-        auto *r = new TransferItemRowUI(item, [self, item] {
-            if (self) self->openItem(item);
-        }, list);
-        r->setObjectName(QStringLiteral("item_") + item.itemId.value_or(QString()));
-        rows->insertWidget(at++, r);
-        m_rows.append(r);
-    }
-    applySearch();
+    const ItemPojo &item = m_outletItems[size_t(index)];
+    auto *r = new TransferItemRowUI(item, [self, item] {
+        if (self) self->openItem(item);
+    }, list);
+    r->setObjectName(QStringLiteral("item_") + item.itemId.value_or(QString()));
+    return r;
 }
 
-void TransferScreen::applySearch()
+bool TransferScreen::searchRow(QWidget *row, const QString &q)
 {
-    const QString q = m_search->text();
-    for (TransferItemRowUI *r : m_rows) r->setVisible(stocktransfer::nameMatches(r->item(), q));
-    emit redrawn();
+    return stocktransfer::nameMatches(static_cast<TransferItemRowUI *>(row)->item(), q);
 }
 
-void TransferScreen::redrawLines()
+QWidget *TransferScreen::lineRow(int index, std::function<void()> onTap)
 {
-    if (!m_lineList) return;
-    while (m_lineList->count() > 1) {
-        QLayoutItem *it = m_lineList->takeAt(0);
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
-    QPointer<TransferScreen> self(this);
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        const int index = int(i);
-        auto *row = new TransferItemRow(m_lines[i], [self, index] {
-            if (self) self->editLine(index);
-        });
-        row->setObjectName(QStringLiteral("line%1").arg(index));
-        m_lineList->insertWidget(index, row);
-    }
-    if (m_total) m_total->setText(stockdoc::quantityText(totalQty()));
+    return new TransferItemRow(m_lines[size_t(index)], std::move(onTap));
 }
 
 // --- loading ----------------------------------------------------------------------
@@ -289,8 +164,7 @@ QCoro::Task<void> TransferScreen::getData()
     }
     if (m_outlets.empty()) {
         toast(QStringLiteral("other_outlet_not_found"));
-        ++m_loadsFinished;
-        emit loadFinished();
+        finishLoad();
         trevkoNav::pop(this);
         co_return;
     }
@@ -305,21 +179,20 @@ QCoro::Task<void> TransferScreen::getItems()
     const Json reply = co_await m_cfg.getItems(to);
     if (!self) co_return;
     if (reply.is_object()) {
-        m_itemsReply = reply;
+        m_listReply = reply;
     } else if (reply.is_array()) {
         try {
             m_outletItems = recordsOf<ItemPojo>(reply);
-            m_itemsReply = Json::object();
+            m_listReply = Json::object();
         } catch (const RecordTypeError &e) {
             // A list the records cannot be read from fails as a failed request.
             qWarning().noquote() << "transfer items:" << e.what();
-            m_itemsReply = Json{{"success", 102}};
+            m_listReply = Json{{"success", 102}};
         }
         rebuildItems();
     }
     redraw();
-    ++m_loadsFinished;
-    emit loadFinished();
+    finishLoad();
 }
 
 QCoro::Task<void> TransferScreen::changeOutlet()
@@ -351,7 +224,7 @@ QCoro::Task<void> TransferScreen::changeOutlet()
 QCoro::Task<void> TransferScreen::openItem(ItemPojo item)
 {
     QPointer<TransferScreen> self(this);
-    dropKeyboardFocus();
+    lineDialog::dropKeyboardFocus();
     const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, std::move(item), false);
     if (!self || a.kind != TransferStockDialog::Answer::Kind::Line) co_return;
     punchStockItem(a.line);
@@ -374,33 +247,22 @@ QCoro::Task<void> TransferScreen::editLine(int index)
 {
     QPointer<TransferScreen> self(this);
     if (index < 0 || size_t(index) >= m_lines.size()) co_return;
-    dropKeyboardFocus();
+    lineDialog::dropKeyboardFocus();
     const ItemPojo line = m_lines[size_t(index)];
     const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, line, true);
     if (!self || a.kind == TransferStockDialog::Answer::Kind::None) co_return;
     // A scan may have added to the line while the dialog was open.
-    const std::optional<size_t> at = stocktransfer::lineNow(m_lines, size_t(index), line);
-    if (a.kind == TransferStockDialog::Answer::Kind::Delete) {
-        if (at) m_lines.erase(m_lines.begin() + std::ptrdiff_t(*at));
-    } else if (at) {
-        m_lines[*at] = stocktransfer::editedLine(line, m_lines[*at], a.line);
-    } else {
-        m_lines.push_back(a.line);
-    }
+    applyLineAnswer(m_lines, stocktransfer::lineNow(m_lines, size_t(index), line), line, a, stocktransfer::editedLine);
     redrawLines();
     emit redrawn();
 }
 
 // --- sending -----------------------------------------------------------------------
 
-QCoro::Task<void> TransferScreen::done()
+QCoro::Task<void> TransferScreen::confirmSend()
 {
     QPointer<TransferScreen> self(this);
-    Running running(this);
-    if (m_lines.empty()) {
-        toast(QStringLiteral("txt_fill_data"));
-        co_return;
-    }
+    if (nothingToSend()) co_return;
     const std::optional<TSConfirmationDialog::Answer> a =
         co_await TSConfirmationDialog::open(this, tr_(m_cfg.confirmTitleKey));
     if (!self || !a) co_return;

@@ -9,23 +9,15 @@
 
 #include "model/login_records.h"
 #include "model/stock_records.h"
-
-#include <QPointer>
-#include <QWidget>
-#include <qcoro/qcorotask.h>
+#include "screens/inventory/document_screen.h"
 
 #include <optional>
 #include <vector>
 
-class BarcodeKeyboardListener;
 class QLabel;
-class QScrollArea;
-class DocumentBody;
-class QVBoxLayout;
-class TextController;
 class TransferItemRowUI;
 
-class TransferScreen : public QWidget {
+class TransferScreen : public LinesDocumentScreen<ItemPojo> {
     Q_OBJECT
 public:
     struct Config {
@@ -48,73 +40,45 @@ public:
     const std::optional<RestaurantPojo> &selectedOutlet() const { return m_selectedOutlet; }
     const std::vector<ItemPojo> &outletItems() const { return m_outletItems; }
     const std::vector<ItemPojo> &lines() const { return m_lines; }
-    const std::optional<Json> &itemsReply() const { return m_itemsReply; }
-    double totalQty() const;
-    TextController *searchController() const { return m_search; }
+    const std::optional<Json> &itemsReply() const { return m_listReply; }
+    double totalQty() const override;
     // The item pane is on screen (scans count only then).
-    bool scanVisible() const;
-    int loadsFinished() const { return m_loadsFinished; }
-    bool isBusy() const { return m_running > 0; }
+    bool scanVisible() const { return itemPaneShown(); }
     // The item rows shown for the search text.
     QList<TransferItemRowUI *> shownItems() const;
 
-    QCoro::Task<void> getData();
+    QCoro::Task<void> getData() override;
     QCoro::Task<void> getItems();
     QCoro::Task<void> changeOutlet();
     QCoro::Task<void> openItem(ItemPojo item);
-    QCoro::Task<void> editLine(int index);
+    QCoro::Task<void> editLine(int index) override;
     void punchStockItem(const ItemPojo &line);
     void searchStockItem(const QString &code);
-    QCoro::Task<void> done();
     QCoro::Task<void> sendData(QString comment, QString consume);
 
-signals:
-    void redrawn();
-    void loadFinished();
-    void sendFinished(bool stored);
+protected:
+    QList<QWidget *> appBarActions() override;
+    QCoro::Task<void> confirmSend() override;
+    void redrawMore() override;
+    int itemCount() const override { return int(m_outletItems.size()); }
+    QWidget *itemRow(int index, QWidget *list) override;
+    bool searchRow(QWidget *row, const QString &q) override;
+    QWidget *lineRow(int index, std::function<void()> onTap) override;
+    void scanned(const QString &code) override { searchStockItem(code); }
 
 private:
-    void build();
-    void redraw();
-    void rebuildItems();
-    void applySearch();
-    void redrawLines();
-    QWidget *itemPane();
-    QWidget *linePane();
+    QWidget *outletBar();
     QCoro::Task<void> printStock(Json slip);
-    void toast(const QString &key);
     void startAfresh();
-
-    struct Running {
-        explicit Running(TransferScreen *s) : screen(s) { ++s->m_running; }
-        ~Running()
-        {
-            if (screen) --screen->m_running;
-        }
-        QPointer<TransferScreen> screen;
-    };
 
     const Config &m_cfg;
     std::vector<RestaurantPojo> m_outlets;
     std::optional<RestaurantPojo> m_selectedOutlet;
     std::vector<ItemPojo> m_outletItems;
-    std::vector<ItemPojo> m_lines;
-    std::optional<Json> m_itemsReply;
-    int m_loadsFinished = 0;
-    int m_running = 0;
 
-    TextController *m_search;
-    DocumentBody *m_body = nullptr;
-    QWidget *m_loadedPage = nullptr;
     QWidget *m_outletBar = nullptr;
     QLabel *m_outletName = nullptr;
     QWidget *m_panes = nullptr;
-    QWidget *m_items = nullptr;
-    QScrollArea *m_itemScroll = nullptr;
-    QList<TransferItemRowUI *> m_rows;
-    QVBoxLayout *m_lineList = nullptr;
-    QLabel *m_total = nullptr;
-    BarcodeKeyboardListener *m_listener = nullptr;
 };
 
 class TransferStockScreen : public TransferScreen {

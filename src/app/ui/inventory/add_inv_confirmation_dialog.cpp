@@ -46,9 +46,7 @@ AddInvDialog::AddInvDialog(const QString &message, const QString &noLabel, bool 
     p.icon = inventoryTheme::inventoryIcon();
     p.child = content;
     p.width = 460;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new InventoryDialogFrame(std::move(p), this));
+    InventoryDialogFrame::fill(this, std::move(p));
 }
 
 void AddInvDialog::answer(const QString &btn)

@@ -43,9 +43,7 @@ ChooseListDialog::ChooseListDialog(QStringList items, int selected, const QStrin
     p.child = list;
     p.actions = {close, submit};
     p.width = 460;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new InventoryDialogFrame(std::move(p), this));
+    InventoryDialogFrame::fill(this, std::move(p));
 }
 
 void ChooseListDialog::choose(int index)

@@ -26,9 +26,7 @@ ChoosePOSend::ChoosePOSend(QWidget *parent) : QWidget(parent)
     p.icon = QStringLiteral("send");
     p.child = content;
     p.width = 400;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new InventoryDialogFrame(std::move(p), this));
+    InventoryDialogFrame::fill(this, std::move(p));
 }
 
 std::optional<QString> ChoosePOSend::read(const DialogResult &r)

@@ -37,6 +37,15 @@ int InventoryDialogFrame::widthFor(int preferred, int screenWidth)
     return std::max(280, std::min(preferred, screenWidth - 32));
 }
 
+InventoryDialogFrame *InventoryDialogFrame::fill(QWidget *dialog, Params p)
+{
+    auto *frame = new InventoryDialogFrame(std::move(p), dialog);
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+    return frame;
+}
+
 InventoryDialogFrame::InventoryDialogFrame(Params p, QWidget *parent)
     : InventoryBox(parent), m_title(p.title), m_width(p.width), m_child(p.child)
 {

@@ -29,6 +29,8 @@ public:
         QMargins contentPadding = QMargins(16, 14, 16, 8);
     };
     explicit InventoryDialogFrame(Params p, QWidget *parent = nullptr);
+    // A frame as the dialog's whole content, edge to edge.
+    static InventoryDialogFrame *fill(QWidget *dialog, Params p);
 
     // The frame's width for a preferred width on a screen that wide: the
     // preferred width, but never more than the screen less 32 nor less than

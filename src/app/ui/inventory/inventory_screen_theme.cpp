@@ -23,6 +23,19 @@ QColor cardBorder()
     return trevko::theme().dark ? trevko::withOpacity(Qt::white, 0.08) : trevko::withOpacity(trevko::baseColor(), 0.12);
 }
 
+QVBoxLayout *screenRoot(QWidget *screen, const char *name)
+{
+    screen->setObjectName(QString::fromLatin1(name));
+    screen->setAutoFillBackground(true);
+    QPalette pal = screen->palette();
+    pal.setColor(QPalette::Window, ColorHelper::bgClr(screen));
+    screen->setPalette(pal);
+    auto *root = new QVBoxLayout(screen);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    return root;
+}
+
 } // namespace inventoryTheme
 
 // --- boxes ---------------------------------------------------------------------

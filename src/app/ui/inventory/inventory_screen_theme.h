@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 // A box painted with rounded corners, a fill and a border; the shared
 // surface of the inventory tiles, cards and dialogs.
@@ -133,4 +134,7 @@ QString inventoryIcon();
 // Card colours of the theme in force.
 QColor cardFill();
 QColor cardBorder();
+// Names the screen, fills it with the page background and answers its
+// edge-to-edge column (no spacing) for the app bar and the body.
+QVBoxLayout *screenRoot(QWidget *screen, const char *name);
 } // namespace inventoryTheme

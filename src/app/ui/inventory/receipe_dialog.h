@@ -8,18 +8,16 @@
 
 #include "model/stock_records.h"
 #include "rules/recipe_document.h"
-#include "ui/common/dialog_helper.h"
+#include "ui/inventory/line_dialog.h"
 
 #include <QMetaType>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 Q_DECLARE_METATYPE(ReceipeStockPojo)
 
-class InventoryDialogFrame;
 class TextController;
 
-class ReceipeDialog : public QWidget {
+class ReceipeDialog : public LineDialog {
     Q_OBJECT
 public:
     static constexpr const char *kDeleteRecipe = "deleteRecipe";
@@ -27,20 +25,15 @@ public:
     // `mode` "add", "minus" or "reconcile"; another text counts as "add".
     ReceipeDialog(ReceipeStockPojo item, bool isEdit, const QString &mode, QWidget *parent = nullptr);
 
-    struct Answer {
-        enum class Kind { None, Line, Delete } kind = Kind::None;
-        ReceipeStockPojo line;
-    };
-    static Answer read(const DialogResult &r);
+    using Answer = LineAnswer<ReceipeStockPojo>;
+    static Answer read(const DialogResult &r) { return readLineAnswer<ReceipeStockPojo>(r, kDeleteRecipe); }
     static QCoro::Task<Answer> open(QWidget *context, ReceipeStockPojo item, bool isEdit, QString mode);
 
     recipedlg::Mode mode() const { return m_mode; }
     const recipedlg::Fields &fields() const { return m_fields; }
     const recipedlg::Entries &entries() const { return m_e; }
-    InventoryDialogFrame *frame() const { return m_frame; }
 
-    void doneClick();
-    void deleteClick();
+    void doneClick() override;
     void selectUnit(const QString &unitId);
     QCoro::Task<void> selectDate();
     QCoro::Task<void> pickCustomUnit();
@@ -50,11 +43,9 @@ private:
     void rebuildUnits();
 
     ReceipeStockPojo m_item;
-    bool m_isEdit;
     recipedlg::Mode m_mode;
     recipedlg::Fields m_fields;
     recipedlg::Entries m_e;
-    InventoryDialogFrame *m_frame = nullptr;
     QWidget *m_units = nullptr;
     TextController *m_qty, *m_date, *m_price, *m_comment, *m_customUnit;
 };

@@ -53,9 +53,7 @@ ShowStockDialog::ShowStockDialog(DishPojo item, QWidget *parent)
     p.icon = inventoryTheme::inventoryIcon();
     p.child = m_content;
     p.width = 520;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new InventoryDialogFrame(std::move(p), this));
+    InventoryDialogFrame::fill(this, std::move(p));
     getData();
     build();
 }

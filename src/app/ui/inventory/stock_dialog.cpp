@@ -4,48 +4,21 @@
 #include "helper/clock.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/trevko_custom.h"
-#include "ui/common/trevko_drop_down.h"
-#include "ui/common/trevko_form.h"
-#include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/dialog/custom_list_dialog.h"
 #include "ui/inventory/inventory_dialog_theme.h"
 
-#include <QApplication>
-#include <QLabel>
 #include <QPointer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 QString tr_(const char *key) { return trevko::tr(QString::fromLatin1(key)); }
 
-Validator translated(std::function<std::optional<QString>(const QString &)> check)
-{
-    return [check = std::move(check)](const QString &t) -> std::optional<QString> {
-        if (auto key = check(t)) return trevko::tr(*key);
-        return std::nullopt;
-    };
-}
-
-QToolButton *headerIcon(const char *name, const char *icon, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    const auto &t = trevko::theme();
-    b->setIcon(trevko::icon(QString::fromLatin1(icon), 24, t.dark ? QColor(Qt::white) : trevko::baseColor()));
-    b->setIconSize(QSize(24, 24));
-    return b;
-}
-
 } // namespace
 
 StockDialog::StockDialog(StockItemPojo stockItem, bool isEdit, const QString &mode, QWidget *parent)
-    : QWidget(parent), m_item(std::move(stockItem)), m_isEdit(isEdit),
+    : LineDialog(isEdit, kDeleteStock, parent), m_item(std::move(stockItem)),
       m_mode(stockdlg::modeOf(mode).value_or(stockdlg::Mode::Audit)),
       m_qty(new TextController({}, this)), m_date(new TextController({}, this)), m_price(new TextController({}, this)),
       m_comment(new TextController({}, this)), m_batch(new TextController({}, this)),
@@ -53,7 +26,7 @@ StockDialog::StockDialog(StockItemPojo stockItem, bool isEdit, const QString &mo
       m_customUnit(new TextController({}, this))
 {
     setObjectName(QStringLiteral("StockDialog"));
-    m_e = stockdlg::initialEntries(m_item, m_isEdit, m_mode, clockNow().date());
+    m_e = stockdlg::initialEntries(m_item, isEdit, m_mode, clockNow().date());
     m_qty->setText(m_e.qty);
     m_price->setText(m_e.totalPrice);
     m_batch->setText(m_e.batchNo);
@@ -63,24 +36,10 @@ StockDialog::StockDialog(StockItemPojo stockItem, bool isEdit, const QString &mo
     redraw();
 }
 
-StockDialog::Answer StockDialog::read(const DialogResult &r)
-{
-    Answer a;
-    if (!r) return a;
-    if (r->metaType() == QMetaType::fromType<StockItemPojo>()) {
-        a.kind = Answer::Kind::Line;
-        a.line = r->value<StockItemPojo>();
-    } else if (r->typeId() == QMetaType::QString && r->toString() == QLatin1String(kDeleteStock)) {
-        a.kind = Answer::Kind::Delete;
-    }
-    return a;
-}
-
 QCoro::Task<StockDialog::Answer> StockDialog::open(QWidget *context, StockItemPojo stockItem, bool isEdit, QString mode)
 {
     auto *dialog = new StockDialog(std::move(stockItem), isEdit, mode);
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, true);
-    co_return read(r);
+    co_return read(co_await trevkoAlert::openAlertDialog(context, dialog, true));
 }
 
 QString StockDialog::title() const { return stockdlg::title(m_item, m_mode); }
@@ -92,19 +51,6 @@ void StockDialog::getInfo()
     m_fields = stockdlg::fieldsFor(m_mode, m_item, m_expiryEnabled);
 }
 
-TrevkoTextField *StockDialog::field(const QString &name, const QString &labelKey, const QString &hintKey,
-                                    TextController *ctrl, bool readOnly, std::function<void()> onClick)
-{
-    TextFieldOpts o;
-    o.hintTxt = trevko::tr(hintKey);
-    o.ctrl = ctrl;
-    o.isReadOnly = readOnly;
-    o.onClick = std::move(onClick);
-    auto *f = new TrevkoTextField(trevko::tr(labelKey), std::move(o));
-    f->setObjectName(name);
-    return f;
-}
-
 void StockDialog::build()
 {
     auto *form = new QWidget;
@@ -114,32 +60,19 @@ void StockDialog::build()
     m_form->setSpacing(10);
     const stockdlg::Mode mode = m_mode;
 
-    {
-        TextFieldOpts o;
-        o.hintTxt = tr_("txt_qty");
-        o.ctrl = m_qty;
-        o.textInputType = KeyboardKind::Decimal;
-        o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
-        o.validatorFun = translated([mode](const QString &t) { return stockdlg::qtyError(mode, t); });
-        o.autofocus = true;
-        auto *qty = new TrevkoTextField(tr_("enter_qty"), std::move(o));
-        qty->setObjectName(QStringLiteral("qtyField"));
-        m_form->addWidget(qty);
-    }
+    m_form->addWidget(lineDialog::qtyField(
+        m_qty, lineDialog::translated([mode](const QString &t) { return stockdlg::qtyError(mode, t); })));
     if (m_fields.customUnit) {
         QPointer<StockDialog> self(this);
-        auto *unit = new TrevkoDropDown(tr_("select_secondary_unit"), m_customUnit, [self] {
+        m_form->addWidget(lineDialog::customUnitField(m_customUnit, [self] {
             if (self) self->pickCustomUnit();
-        });
-        unit->setObjectName(QStringLiteral("customUnitField"));
-        m_form->addWidget(unit);
+        }));
     }
     if (m_fields.date) {
         QPointer<StockDialog> self(this);
-        m_form->addWidget(field(QStringLiteral("dateField"), QStringLiteral("select_date"), QStringLiteral("txt_date"),
-                                m_date, true, [self] {
-                                    if (self) self->selectDate(QStringLiteral("date"));
-                                }));
+        m_form->addWidget(lineDialog::field("dateField", "select_date", "txt_date", m_date, true, [self] {
+            if (self) self->selectDate(QStringLiteral("date"));
+        }));
     }
     if (m_fields.unitChoice) {
         m_units = new QWidget(form);
@@ -153,57 +86,26 @@ void StockDialog::build()
         o.ctrl = m_price;
         o.textInputType = KeyboardKind::Decimal;
         o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
-        o.validatorFun = translated([](const QString &t) { return stockdlg::priceError(t); });
+        o.validatorFun = lineDialog::translated([](const QString &t) { return stockdlg::priceError(t); });
         auto *price = new TrevkoTextField(tr_("total_price"), std::move(o));
         price->setObjectName(QStringLiteral("totalPriceField"));
         m_form->addWidget(price);
     }
     if (m_fields.batch) {
         QPointer<StockDialog> self(this);
-        m_form->addWidget(field(QStringLiteral("batchField"), QStringLiteral("batch_no"), QStringLiteral("batch_no"),
-                                m_batch, false));
-        m_form->addWidget(field(QStringLiteral("mfgField"), QStringLiteral("mfg_date"), QStringLiteral("mfg_date"),
-                                m_mfg, true, [self] {
-                                    if (self) self->selectDate(QStringLiteral("mfg_date"));
-                                }));
-        m_form->addWidget(field(QStringLiteral("expiryField"), QStringLiteral("expiry_date"),
-                                QStringLiteral("expiry_date"), m_expiry, true, [self] {
-                                    if (self) self->selectDate(QStringLiteral("exp_date"));
-                                }));
+        m_form->addWidget(lineDialog::field("batchField", "batch_no", "batch_no", m_batch, false));
+        m_form->addWidget(lineDialog::field("mfgField", "mfg_date", "mfg_date", m_mfg, true, [self] {
+            if (self) self->selectDate(QStringLiteral("mfg_date"));
+        }));
+        m_form->addWidget(lineDialog::field("expiryField", "expiry_date", "expiry_date", m_expiry, true, [self] {
+            if (self) self->selectDate(QStringLiteral("exp_date"));
+        }));
     }
     if (m_fields.comment) {
-        TextFieldOpts o;
-        o.hintTxt = tr_("txt_comment");
-        o.ctrl = m_comment;
-        o.textInputType = KeyboardKind::Multiline;
-        o.minLine = 1;
-        o.maxLine = 3;
-        o.validatorFun = translated([mode](const QString &t) { return stockdlg::commentError(mode, t); });
-        auto *comment = new TrevkoTextField(tr_("enter_comment"), std::move(o));
-        comment->setObjectName(QStringLiteral("commentField"));
-        m_form->addWidget(comment);
+        m_form->addWidget(lineDialog::commentField(
+            m_comment, lineDialog::translated([mode](const QString &t) { return stockdlg::commentError(mode, t); })));
     }
-
-    QList<QWidget *> header;
-    if (m_isEdit) {
-        QToolButton *del = headerIcon("deleteBtn", "delete", this);
-        connect(del, &QToolButton::clicked, this, [this] { deleteClick(); });
-        header << del;
-    }
-    QToolButton *done = headerIcon("doneBtn", "done", this);
-    connect(done, &QToolButton::clicked, this, [this] { doneClick(); });
-    header << done;
-
-    InventoryDialogFrame::Params p;
-    p.title = title();
-    p.icon = inventoryTheme::inventoryIcon();
-    p.child = form;
-    p.headerActions = header;
-    p.width = 580;
-    m_frame = new InventoryDialogFrame(std::move(p), this);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(m_frame);
+    setForm(form, title(), inventoryTheme::inventoryIcon(), 580);
 }
 
 void StockDialog::redraw()
@@ -219,33 +121,9 @@ void StockDialog::redraw()
 void StockDialog::rebuildUnits()
 {
     if (!m_units) return;
-    if (QLayout *old = m_units->layout()) {
-        while (QLayoutItem *it = old->takeAt(0)) {
-            if (QWidget *w = it->widget()) {
-                // Out of the tree at once: lookups see only the new radios.
-                w->hide();
-                w->setParent(nullptr);
-                w->deleteLater();
-            }
-            delete it;
-        }
-        delete old;
-    }
-    auto *col = new QVBoxLayout(m_units);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    auto *caption = new QLabel(tr_("select_unit"), m_units);
-    caption->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    col->addWidget(caption);
-    auto radio = [&](const char *name, const OptText &id, const OptText &unitName) {
-        const QString uid = id.value_or(QString());
-        auto *r = new TrevkoRadio(m_e.selectedUnitId == uid, unitName.value_or(QString()), 14,
-                                  [this, uid] { selectUnit(uid); }, m_units);
-        r->setObjectName(QString::fromLatin1(name));
-        col->addWidget(r);
-    };
-    radio("unitPurchased", m_item.purchasedUnitId, m_item.purchasedUnitName);
-    if (m_fields.usedUnitRadio) radio("unitUsed", m_item.usedUnitId, m_item.usedUnitName);
+    const QList<lineDialog::UnitRadio> radios =
+        lineDialog::unitRadios(m_item, m_fields.usedUnitRadio, m_e.selectedUnitId);
+    lineDialog::drawUnitRadios(m_units, radios, {14, false, 4}, [this](const QString &id) { selectUnit(id); });
 }
 
 void StockDialog::selectUnit(const QString &unitId)
@@ -275,32 +153,21 @@ QCoro::Task<void> StockDialog::selectDate(QString kind)
 QCoro::Task<void> StockDialog::pickCustomUnit()
 {
     QPointer<StockDialog> self(this);
-    const QStringList texts = stockdlg::customUnitTexts(m_item);
     // The picker opens on the unit already chosen, so submitting keeps it.
-    auto *picker = new CustomListDialog(texts, stockdlg::customUnitIndex(m_item, m_e.customUnit),
-                                        tr_("select_secondary_unit"));
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, picker, true);
-    if (!self || !r || r->typeId() != QMetaType::Int) co_return;
-    const int i = r->toInt();
-    if (i < 0 || i >= int(texts.size())) co_return;
-    m_e.customUnit = m_item.customUnits->at(size_t(i));
+    const int current = stockdlg::customUnitIndex(m_item, m_e.customUnit);
+    const std::optional<int> i =
+        co_await lineDialog::pickIndex(this, stockdlg::customUnitTexts(m_item), current, tr_("select_secondary_unit"));
+    if (!self || !i) co_return;
+    m_e.customUnit = m_item.customUnits->at(size_t(*i));
     redraw();
 }
 
 void StockDialog::doneClick()
 {
-    if (!trevkoForm::validate(this)) return;
-    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+    if (!validated()) return;
     m_e.qty = m_qty->text();
     m_e.totalPrice = m_price->text();
     m_e.batchNo = m_batch->text();
     m_e.comment = m_comment->text();
-    trevkoNav::closeDialog(this, QVariant::fromValue(stockdlg::buildLine(m_item, m_mode, m_e)));
-}
-
-void StockDialog::deleteClick()
-{
-    if (!m_isEdit) return;
-    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
-    trevkoNav::closeDialog(this, QVariant(QString::fromLatin1(kDeleteStock)));
+    closeWithLine(QVariant::fromValue(stockdlg::buildLine(m_item, m_mode, m_e)));
 }

@@ -7,20 +7,17 @@
 
 #include "model/stock_records.h"
 #include "rules/stock_dialog_rules.h"
-#include "ui/common/dialog_helper.h"
+#include "ui/inventory/line_dialog.h"
 
 #include <QMetaType>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 Q_DECLARE_METATYPE(StockItemPojo)
 
-class InventoryDialogFrame;
 class QVBoxLayout;
 class TextController;
-class TrevkoTextField;
 
-class StockDialog : public QWidget {
+class StockDialog : public LineDialog {
     Q_OBJECT
 public:
     static constexpr const char *kDeleteStock = "deleteStock";
@@ -30,25 +27,17 @@ public:
     StockDialog(StockItemPojo stockItem, bool isEdit, const QString &mode, QWidget *parent = nullptr);
 
     // What an opener gets back.
-    struct Answer {
-        enum class Kind { None, Line, Delete } kind = Kind::None;
-        StockItemPojo line;
-    };
-    static Answer read(const DialogResult &r);
+    using Answer = LineAnswer<StockItemPojo>;
+    static Answer read(const DialogResult &r) { return readLineAnswer<StockItemPojo>(r, kDeleteStock); }
     static QCoro::Task<Answer> open(QWidget *context, StockItemPojo stockItem, bool isEdit, QString mode);
 
     stockdlg::Mode mode() const { return m_mode; }
-    bool isEdit() const { return m_isEdit; }
     bool expiryEnabled() const { return m_expiryEnabled; }
     const stockdlg::Fields &fields() const { return m_fields; }
     const stockdlg::Entries &entries() const { return m_e; }
     QString title() const;
-    InventoryDialogFrame *frame() const { return m_frame; }
 
-    // The done icon: validates, then closes with the new line.
-    void doneClick();
-    // The delete icon (edits only): closes with "deleteStock".
-    void deleteClick();
+    void doneClick() override;
     // The date picker of "date", "mfg_date" or "exp_date".
     QCoro::Task<void> selectDate(QString kind);
     // The secondary-unit picker.
@@ -61,16 +50,12 @@ private:
     void build();
     void redraw();
     void rebuildUnits();
-    TrevkoTextField *field(const QString &name, const QString &labelKey, const QString &hintKey,
-                           TextController *ctrl, bool readOnly, std::function<void()> onClick = {});
 
     StockItemPojo m_item;
-    bool m_isEdit;
     stockdlg::Mode m_mode;
     bool m_expiryEnabled = false;
     stockdlg::Fields m_fields;
     stockdlg::Entries m_e;
-    InventoryDialogFrame *m_frame = nullptr;
     QVBoxLayout *m_form = nullptr;
     QWidget *m_units = nullptr;
     TextController *m_qty, *m_date, *m_price, *m_comment, *m_batch, *m_mfg, *m_expiry, *m_customUnit;

@@ -6,21 +6,19 @@
 // record it was given is never changed.
 
 #include "model/stock_records.h"
-#include "ui/common/dialog_helper.h"
+#include "ui/inventory/line_dialog.h"
+#include "ui/inventory/list_picker.h"
 
 #include <QMetaType>
-#include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
 Q_DECLARE_METATYPE(ItemPojo)
 
-class InventoryDialogFrame;
-class InventoryPickerTile;
 class TextController;
 
-class TransferStockDialog : public QWidget {
+class TransferStockDialog : public LineDialog {
     Q_OBJECT
 public:
     static constexpr const char *kDeleteStock = "deleteStock";
@@ -28,25 +26,19 @@ public:
     TransferStockDialog(ItemPojo item, bool isEdit, QWidget *parent = nullptr);
     ~TransferStockDialog() override;
 
-    struct Answer {
-        enum class Kind { None, Line, Delete } kind = Kind::None;
-        ItemPojo line;
-    };
-    static Answer read(const DialogResult &r);
+    using Answer = LineAnswer<ItemPojo>;
+    static Answer read(const DialogResult &r) { return readLineAnswer<ItemPojo>(r, kDeleteStock); }
     static QCoro::Task<Answer> open(QWidget *context, ItemPojo item, bool isEdit);
 
     const ItemPojo &item() const { return m_item; }
-    bool isEdit() const { return m_isEdit; }
     bool batchMode() const { return m_batchMode; }
     const Json &batches() const { return m_batches; }
     const std::optional<Json> &selectedBatch() const { return m_selectedBatch; }
     QString selectedUnitId() const { return m_selectedUnitId; }
     // Whether getInfo (and its batch request) has finished.
     bool isReady() const { return m_ready; }
-    InventoryDialogFrame *frame() const { return m_frame; }
 
-    void doneClick();
-    void deleteClick();
+    void doneClick() override;
     void selectUnit(const QString &unitId);
     QCoro::Task<void> pickBatch();
 
@@ -58,29 +50,20 @@ private:
     void redraw();
 
     ItemPojo m_item;
-    bool m_isEdit;
     QString m_selectedUnitId;
     Json m_batches = Json::array();
     bool m_batchMode = false;
     bool m_ready = false;
     std::optional<Json> m_selectedBatch;
-    InventoryDialogFrame *m_frame = nullptr;
     QWidget *m_units = nullptr;
     QWidget *m_batchField = nullptr;
     TextController *m_qty, *m_batch;
 };
 
 // The batches of an item; answers the entry tapped, or nothing.
-class BatchDialog : public QWidget {
+class BatchDialog : public InventoryListPicker {
     Q_OBJECT
 public:
-    BatchDialog(Json batches, QString unitSuffix, QWidget *parent = nullptr);
-    QList<InventoryPickerTile *> tiles() const { return m_tiles; }
+    BatchDialog(const Json &batches, const QString &unitSuffix, QWidget *parent = nullptr);
     static QCoro::Task<std::optional<Json>> open(QWidget *context, Json batches, QString unitSuffix);
-
-private:
-    void rowUI();
-    Json m_batches;
-    QString m_unitSuffix;
-    QList<InventoryPickerTile *> m_tiles;
 };

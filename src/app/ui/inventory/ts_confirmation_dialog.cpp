@@ -7,6 +7,8 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/inventory/inventory_dialog_theme.h"
+#include "ui/inventory/inventory_layout.h"
+#include "ui/inventory/line_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,20 +31,8 @@ TSConfirmationDialog::TSConfirmationDialog(const QString &title, QWidget *parent
     m_radios = new QWidget(content);
     m_radios->setObjectName(QStringLiteral("consumeChoice"));
     col->addWidget(m_radios);
-    TextFieldOpts o;
-    o.hintTxt = trevko::tr(QStringLiteral("enter_comment"));
-    o.ctrl = m_comment;
-    o.textInputType = KeyboardKind::Multiline;
-    o.minLine = 2;
-    o.maxLine = 5;
-    o.validatorFun = [](const QString &t) -> std::optional<QString> {
-        // Blanks alone are a comment.
-        if (t.isEmpty()) return trevko::tr(QStringLiteral("empty_comment"));
-        return std::nullopt;
-    };
-    auto *comment = new TrevkoTextField(trevko::tr(QStringLiteral("txt_comment")), std::move(o));
-    comment->setObjectName(QStringLiteral("commentField"));
-    col->addWidget(comment);
+    col->addWidget(lineDialog::commentField(m_comment, lineDialog::commentNeeded(), "txt_comment",
+                                            "enter_comment", 2, 5));
     auto *submitBtn = new TrevkoButton(trevko::tr(QStringLiteral("btn_submit")), [this] { submit(); });
     submitBtn->setObjectName(QStringLiteral("submitBtn"));
     col->addWidget(new InventoryDialogActionBar({submitBtn}));
@@ -51,9 +41,7 @@ TSConfirmationDialog::TSConfirmationDialog(const QString &title, QWidget *parent
     p.icon = QStringLiteral("task_alt");
     p.child = content;
     p.width = 520;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new InventoryDialogFrame(std::move(p), this));
+    InventoryDialogFrame::fill(this, std::move(p));
     redraw();
 }
 
@@ -65,17 +53,7 @@ void TSConfirmationDialog::setConsume(bool consume)
 
 void TSConfirmationDialog::redraw()
 {
-    if (QLayout *old = m_radios->layout()) {
-        while (QLayoutItem *it = old->takeAt(0)) {
-            if (QWidget *w = it->widget()) {
-                w->hide();
-                w->setParent(nullptr);
-                w->deleteLater();
-            }
-            delete it;
-        }
-        delete old;
-    }
+    inventoryLayout::clear(m_radios);
     auto *row = new QHBoxLayout(m_radios);
     row->setContentsMargins(0, 0, 0, 0);
     auto *yes = new TrevkoRadio(m_consume, trevko::tr(QStringLiteral("txt_yes")), 14, [this] { setConsume(true); },
