@@ -1,16 +1,13 @@
 #include "ui/inventory/inventory_layout.h"
 
+#include "ui/common/clear_layout.h"
+
 #include <QLayout>
 #include <QWidget>
 
 namespace inventoryLayout {
 
-void dispose(QWidget *w)
-{
-    w->hide();
-    w->setParent(nullptr);
-    w->deleteLater();
-}
+void dispose(QWidget *w) { trevko::discardWidget(w); }
 
 void clearLayout(QLayout *layout, int keep)
 {

@@ -16,6 +16,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/inventory/inventory_dialog_theme.h"
+#include "ui/common/clear_layout.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -101,14 +102,7 @@ void ShowStockDialog::setMode(const QString &mode)
 
 void ShowStockDialog::build()
 {
-    while (QLayoutItem *it = m_col->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_col);
     const auto &t = trevko::theme();
     if (m_stored && m_stored->compositeItemTrackStock == QLatin1String("true")) {
         auto *box = new QWidget;

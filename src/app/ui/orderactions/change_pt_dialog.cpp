@@ -11,6 +11,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/orderactions/payment_mode_dialog.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,9 +19,7 @@
 ChangePTDialog::ChangePTDialog(orderdialogs::ChangePaymentTypeArgs args, QWidget *parent)
     : AlertFrame(parent), m_args(std::move(args)), m_newText(new TextController(QString(), this))
 {
-    setObjectName(QStringLiteral("ChangePTDialog"));
-    setStyleSheet(QStringLiteral("#ChangePTDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ChangePTDialog"));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("change_payment_type")),
                                                 QStringLiteral("swap_horiz")));
     TextFieldOpts current;

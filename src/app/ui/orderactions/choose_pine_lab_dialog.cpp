@@ -4,6 +4,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,7 @@ const std::vector<std::pair<int, QString>> &ChoosePineLabDialog::choices()
 
 ChoosePineLabDialog::ChoosePineLabDialog(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("ChoosePineLabDialog"));
-    setStyleSheet(QStringLiteral("#ChoosePineLabDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ChoosePineLabDialog"));
     column()->addWidget(AlertDialogStyle::title(this, QStringLiteral("Pine Labs"), QStringLiteral("payment")));
     auto *box = new QWidget;
     auto *v = new QVBoxLayout(box);

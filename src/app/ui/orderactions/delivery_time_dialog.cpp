@@ -11,6 +11,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -93,9 +94,7 @@ void fillRows(QVBoxLayout *rows, int chosen, bool tint, const std::function<void
 DeliveryTimeDialog::DeliveryTimeDialog(std::optional<QString> orderId, std::optional<QString> title, QWidget *parent)
     : AlertFrame(parent), m_orderId(std::move(orderId)), m_held(clockNow()), m_customText(new TextController(QString(), this))
 {
-    setObjectName(QStringLiteral("DeliveryTimeDialog"));
-    setStyleSheet(QStringLiteral("#DeliveryTimeDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("DeliveryTimeDialog"));
     column()->addWidget(AlertDialogStyle::title(this, title.value_or(orderui::tr(QStringLiteral("delivery_time"))),
                                                 QStringLiteral("schedule")));
     m_expected = new QLabel(this);
@@ -186,9 +185,7 @@ QCoro::Task<std::optional<QString>> DeliveryTimeDialog::open(QWidget *ctx, std::
 
 PreparationTimeDialog::PreparationTimeDialog(QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("PreparationTimeDialog"));
-    setStyleSheet(QStringLiteral("#PreparationTimeDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("PreparationTimeDialog"));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("choose_preparation_time")),
                                                 QStringLiteral("timer")));
     m_rows = addRowsColumn(this);

@@ -12,6 +12,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,9 +24,7 @@ Q_DECLARE_METATYPE(orderdialogs::DispatchAnswer)
 DispatchDialog::DispatchDialog(std::vector<Waiter> drivers, Order_DetailPojo order, QWidget *parent)
     : AlertFrame(parent), m_drivers(std::move(drivers)), m_order(std::move(order))
 {
-    setObjectName(QStringLiteral("DispatchDialog"));
-    setStyleSheet(QStringLiteral("#DispatchDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("DispatchDialog"));
     const orderdlg::DispatchStart s = orderdlg::dispatchStart(m_order, m_drivers.empty());
     m_self = s.selfChosen;
     m_choiceShown = s.choiceShown;
@@ -152,9 +151,7 @@ QCoro::Task<std::optional<orderdialogs::DispatchAnswer>> DispatchDialog::open(QW
 RiderDialog::RiderDialog(QString orderRef, QString phone, QWidget *parent)
     : AlertFrame(parent), m_orderRef(std::move(orderRef)), m_phone(std::move(phone))
 {
-    setObjectName(QStringLiteral("RiderDialog"));
-    setStyleSheet(QStringLiteral("#RiderDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("RiderDialog"));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("update_rider_info")),
                                                 QStringLiteral("two_wheeler")));
     auto *sw = new QWidget(this);

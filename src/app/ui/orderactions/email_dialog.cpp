@@ -7,6 +7,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,9 +19,7 @@
 
 EmailDialog::EmailDialog(const QString &email, QWidget *parent) : AlertFrame(parent), m_focusAtStart(email.isEmpty())
 {
-    setObjectName(QStringLiteral("EmailDialog"));
-    setStyleSheet(QStringLiteral("#EmailDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("EmailDialog"));
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(this);
     icon->setPixmap(trevko::iconPixmap(QStringLiteral("mail"), 28, trevko::baseColor()));
@@ -89,9 +88,7 @@ QCoro::Task<std::optional<QString>> EmailDialog::open(QWidget *ctx, QString emai
 
 PhoneDialog::PhoneDialog(std::optional<QString> title, QWidget *parent) : AlertFrame(parent)
 {
-    setObjectName(QStringLiteral("PhoneDialog"));
-    setStyleSheet(QStringLiteral("#PhoneDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("PhoneDialog"));
     column()->addWidget(AlertDialogStyle::title(this, title.value_or(orderui::tr(QStringLiteral("whatsapp_number"))),
                                                 QStringLiteral("phone")));
     fetchInfo();

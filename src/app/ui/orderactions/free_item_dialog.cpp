@@ -5,6 +5,7 @@
 #include "ui/common/trevko_check_box.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -13,9 +14,7 @@
 FreeItemDialog::FreeItemDialog(std::vector<DishPojo> candidates, std::optional<DishPojo> chosen, QWidget *parent)
     : AlertFrame(parent), m_candidates(std::move(candidates)), m_chosen(std::move(chosen))
 {
-    setObjectName(QStringLiteral("FreeItemDialog"));
-    setStyleSheet(QStringLiteral("#FreeItemDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("FreeItemDialog"));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("choose_item")),
                                                 QStringLiteral("card_giftcard"), {.showClose = false}));
     auto *box = new QWidget;

@@ -7,6 +7,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +17,7 @@ Outofstockitemdialog::Outofstockitemdialog(std::vector<OrderDetailPojo> lines,
                                            std::optional<std::vector<OrderDetailPojo>> marked, QWidget *parent)
     : AlertFrame(parent), m_lines(std::move(lines)), m_marked(marked.value_or(std::vector<OrderDetailPojo>{}))
 {
-    setObjectName(QStringLiteral("Outofstockitemdialog"));
-    setStyleSheet(QStringLiteral("#Outofstockitemdialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("Outofstockitemdialog"));
     column()->addWidget(AlertDialogStyle::title(this, QStringLiteral("Select out of stock items"),
                                                 QStringLiteral("inventory_2"), {.color = trevko::orange()}));
     auto *box = new QWidget;

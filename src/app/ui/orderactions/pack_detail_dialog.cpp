@@ -9,6 +9,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -32,9 +33,7 @@ const Json &emptyList()
 PackDetailDialog::PackDetailDialog(std::shared_ptr<Json> package, QWidget *parent)
     : AlertFrame(parent), m_package(package ? std::move(package) : std::make_shared<Json>(Json::object()))
 {
-    setObjectName(QStringLiteral("PackDetailDialog"));
-    setStyleSheet(QStringLiteral("#PackDetailDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("PackDetailDialog"));
     column()->addWidget(AlertDialogStyle::title(this, textOf(*m_package, "package_name"), QStringLiteral("inventory_2")));
     // Every opening starts the working keys afresh.
     Json &pkg = *m_package;

@@ -4,6 +4,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,9 +12,7 @@
 
 ReasonDialog::ReasonDialog(QStringList reasons, QWidget *parent) : AlertFrame(parent), m_reasons(std::move(reasons))
 {
-    setObjectName(QStringLiteral("ReasonDialog"));
-    setStyleSheet(QStringLiteral("#ReasonDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("ReasonDialog"));
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("select_reason")),
                                                 QStringLiteral("checklist"), {.color = trevko::baseColor()}));
     QWidget *area = orderui::scrolling(rowsUI(), 460);

@@ -7,6 +7,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +16,7 @@
 TipDialog::TipDialog(double grandTotal, double subTotal, QWidget *parent)
     : AlertFrame(parent), m_grand(grandTotal), m_sub(subTotal), m_currency(orderui::currency())
 {
-    setObjectName(QStringLiteral("TipDialog"));
-    setStyleSheet(QStringLiteral("#TipDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("TipDialog"));
     m_tip.payable = m_grand;
     column()->addWidget(AlertDialogStyle::title(this, orderui::tr(QStringLiteral("txt_tip")),
                                                 QStringLiteral("volunteer_activism"), {.showClose = false}));

@@ -13,6 +13,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/cancel_order_dialog.h"
 #include "ui/orderactions/order_dialog_parts.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ using namespace std::chrono_literals;
 
 UpdatePaymentMode::UpdatePaymentMode(RepricingInput input, QWidget *parent) : AlertFrame(parent), m_input(std::move(input))
 {
-    setObjectName(QStringLiteral("UpdatePaymentMode"));
-    setStyleSheet(QStringLiteral("#UpdatePaymentMode { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("UpdatePaymentMode"));
     QWidget *title = AlertDialogStyle::title(this, orderui::tr(QStringLiteral("txt_grand_total")).toUpper(),
                                              QStringLiteral("payments"));
     m_grand = new QLabel(title);

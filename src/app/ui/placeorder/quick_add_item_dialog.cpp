@@ -6,6 +6,7 @@
 #include "database/db_dishes.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -39,9 +40,7 @@ QString member(const Json &obj, const char *key)
 QuickAddItemDialog::QuickAddItemDialog(QString barcode, std::optional<Json> catalogItem, QWidget *parent)
     : AlertFrame(parent), m_barcode(std::move(barcode)), m_catalog(std::move(catalogItem))
 {
-    setObjectName(QStringLiteral("QuickAddItemDialog"));
-    setStyleSheet(QStringLiteral("#QuickAddItemDialog { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("QuickAddItemDialog"));
     setFixedWidth(380);
 
     QString name;

@@ -3,6 +3,7 @@
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
 #include "provider/place_order_provider.h"
+#include "ui/common/clear_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,16 +124,9 @@ void QuickDiscountDialog::relabel()
 
 void QuickDiscountDialog::rebuildChips()
 {
-    while (QLayoutItem *item = m_chipsLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            // Out of the tree at once (a finder sees only the new ones); freed
-            // later, as the old control may be the one being tapped.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
+    // Out of the tree at once (a finder sees only the new ones); freed
+    // later, as the old control may be the one being tapped.
+    trevko::clearLayout(m_chipsLayout);
     const bool percent = m_kind == Kind::Percent;
     for (int i = 0; i < 6; ++i) {
         const int n = percent ? kPercentChips[i] : kAmountChips[i];

@@ -17,6 +17,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"
+#include "ui/common/clear_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,14 +148,7 @@ void WeightScaleDialog::selectUnit(const QString &id, const QString &name)
 
 void WeightScaleDialog::redrawChips()
 {
-    while (QLayoutItem *it = m_chipRow->takeAt(0)) {
-        if (QWidget *w = it->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete it;
-    }
+    trevko::clearLayout(m_chipRow);
     const QString pId = val(m_item.purchasedUnitId), uId = val(m_item.usedUnitId);
     if (uId != pId) {
         const bool sel = !m_unitId.isEmpty() && m_unitId == uId;

@@ -3,6 +3,7 @@
 #include "print/retail_note_print.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,9 +58,7 @@ QPushButton *option(QWidget *parent, const QString &name, const QString &icon, c
 NotePrintPrompt::NotePrintPrompt(const QString &title, QWidget *parent) : AlertFrame(parent)
 {
     (void)kInstalled;
-    setObjectName(QStringLiteral("NotePrintPrompt"));
-    setStyleSheet(QStringLiteral("#NotePrintPrompt { background: %1; border-radius: 8px; }")
-                      .arg(trevko::css(trevko::theme().surface)));
+    trevko::dialogSurface(this, QStringLiteral("NotePrintPrompt"));
     setMinimumWidth(340);
     column()->addWidget(AlertDialogStyle::title(this, title, QStringLiteral("print")));
     auto *pdf = option(this, QStringLiteral("pdf"), QStringLiteral("picture_as_pdf"), QStringLiteral("A4 PDF"),
