@@ -11,15 +11,7 @@ const Endpoint kAddQuote{"add_quotes", Via::Post, {}, Check::Message};
 namespace {
 QCoro::Task<Json> sendForm(Endpoint e, Json fields, QWidget *context)
 {
-    Args a;
-    if (fields.is_object()) {
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            const QString key = QString::fromStdString(it.key());
-            e.fields.push_back(arg(key));
-            a.set(key, it.value().is_string() ? OptText(QString::fromStdString(it.value().get<std::string>()))
-                                              : OptText());
-        }
-    }
+    Args a = appendMapFields(e, fields);
     const Json reply = co_await call(e, context, a);
     co_return reply.is_object() ? reply : Json::object();
 }

@@ -91,7 +91,9 @@ QString baseAddress()
 
 QString address(const QString &endpoint) { return baseAddress() + QStringLiteral("dashboard/") + endpoint; }
 
-QByteArray percentEncode(const QString &text)
+QByteArray percentEncode(const QString &text) { return percentEncode(text, "-._~", true); }
+
+QByteArray percentEncode(const QString &text, QByteArrayView keep, bool spaceAsPlus)
 {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = text.toUtf8();
@@ -99,10 +101,9 @@ QByteArray percentEncode(const QString &text)
     out.reserve(utf8.size() * 3);
     for (char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
-            || u == '.' || u == '_' || u == '~') {
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || keep.contains(c)) {
             out += c;
-        } else if (u == ' ') {
+        } else if (spaceAsPlus && u == ' ') {
             out += '+';
         } else {
             out += '%';

@@ -9,6 +9,7 @@
 
 #include "model/record_rules.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -60,6 +61,9 @@ QString address(const QString &endpoint);
 // everything else (including '+', '&', '=') as %XX of its UTF-8 bytes.
 QByteArray encodeForm(const FormFields &fields);
 QByteArray percentEncode(const QString &text);
+// %XX of text's UTF-8 bytes, except ASCII letters, digits and the bytes of
+// keep, which stay; with spaceAsPlus a space becomes '+'.
+QByteArray percentEncode(const QString &text, QByteArrayView keep, bool spaceAsPlus = false);
 
 // Secret members: their values never reach the console or the log.
 bool isSecretKey(const QString &key);

@@ -24,12 +24,7 @@ void writeIdentity(Json &document)
 QCoro::Task<Json> sendForm(Json document)
 {
     Endpoint e = kCreateSaleReturn;
-    Args a;
-    for (auto it = document.begin(); it != document.end(); ++it) {
-        const QString key = QString::fromStdString(it.key());
-        e.fields.push_back(arg(key));
-        a.set(key, it.value().is_string() ? OptText(QString::fromStdString(it.value().get<std::string>())) : OptText());
-    }
+    Args a = appendMapFields(e, document);
     co_return co_await call(e, nullptr, a);
 }
 } // namespace

@@ -27,6 +27,18 @@ OptText Args::value(const QString &name) const
     return std::nullopt;
 }
 
+Args appendMapFields(Endpoint &e, const Json &map)
+{
+    Args a;
+    if (!map.is_object()) return a;
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        e.fields.push_back(arg(key));
+        a.set(key, it.value().is_string() ? OptText(QString::fromStdString(it.value().get<std::string>())) : OptText());
+    }
+    return a;
+}
+
 FormFields buildFields(const Endpoint &e, const Args &args)
 {
     FormFields out;

@@ -116,6 +116,12 @@ private:
 // The fields of one call in the endpoint's order, settings read now.
 FormFields buildFields(const Endpoint &e, const Args &args);
 
+// The members of a caller's JSON map appended to the endpoint as argument
+// fields of the same names, in the map's order, and their values as the
+// call's arguments: a text as it is, any other value as nothing (which
+// fails the request). A value that is not a map adds nothing.
+Args appendMapFields(Endpoint &e, const Json &map);
+
 // One request through the endpoint's routine, without any feedback.
 QCoro::Task<Json> send(const Endpoint &e, const Args &args);
 

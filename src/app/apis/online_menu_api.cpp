@@ -20,103 +20,105 @@ const Endpoint kGetItems{"get_online_category_wise_items_status", Via::PostHeade
                          Check::Quiet};
 const Endpoint kOnlineVariation{"get_online_variation_list", Via::PostHeader, {restaurantId(), restUniqueId()},
                                 Check::Quiet};
-const Endpoint kGetPlatforms{"get_rest_status", Via::PostHeader, {restaurantId()}, Check::Quiet};
-const Endpoint kUpdateOnlineItemsStatus{"update_online_items_status", Via::PostHeader,
-                                        {restaurantId(), restUniqueId(), arg("item_id"), arg("status"),
-                                         constant("multiple_items", "yes"), arg("turn_on_time").given()},
-                                        Check::Message};
-const Endpoint kUpdateVarStatus{"update_online_variation_status", Via::PostHeader,
-                                {restaurantId(), restUniqueId(), arg("pref_id"), arg("status")}, Check::Message};
-const Endpoint kUpdatePlatformStatus{"update_rest_status", Via::PostHeader,
-                                     {restaurantId(), arg("kitchen_name"), arg("status")}, Check::Message};
-const Endpoint kUpdateOnlineItem{"update_online_items_price", Via::PostHeader,
-                                 {restaurantId(), restUniqueId(), arg("item_id"), arg("online_price")}, Check::Message};
-const Endpoint kUpdateOnlineVar{"update_online_variation_price", Via::PostHeader,
-                                {restaurantId(), restUniqueId(), arg("pref_id"), arg("online_pref_price")},
-                                Check::Message};
+const OnlineMenuEndpoints kMenu{
+    .getPlatforms{"get_rest_status", Via::PostHeader, {restaurantId()}, Check::Quiet},
+    .updateOnlineItemsStatus{"update_online_items_status", Via::PostHeader,
+                             {restaurantId(), restUniqueId(), arg("item_id"), arg("status"),
+                              constant("multiple_items", "yes"), arg("turn_on_time").given()},
+                             Check::Message},
+    .updateVarStatus{"update_online_variation_status", Via::PostHeader,
+                     {restaurantId(), restUniqueId(), arg("pref_id"), arg("status")}, Check::Message},
+    .updatePlatformStatus{"update_rest_status", Via::PostHeader, {restaurantId(), arg("kitchen_name"), arg("status")},
+                          Check::Message},
+    .updateOnlineItem{"update_online_items_price", Via::PostHeader,
+                      {restaurantId(), restUniqueId(), arg("item_id"), arg("online_price")}, Check::Message},
+    .updateOnlineVar{"update_online_variation_price", Via::PostHeader,
+                     {restaurantId(), restUniqueId(), arg("pref_id"), arg("online_pref_price")}, Check::Message},
+};
 
 QCoro::Task<Json> getItems() { co_return co_await call(kGetItems, nullptr, {}); }
 QCoro::Task<Json> onlineVariation() { co_return co_await call(kOnlineVariation, nullptr, {}); }
-QCoro::Task<Json> getPlatforms() { co_return co_await call(kGetPlatforms, nullptr, {}); }
+QCoro::Task<Json> getPlatforms() { co_return co_await call(kMenu.getPlatforms, nullptr, {}); }
 
 QCoro::Task<Json> update_online_items_status(QString itemIds, QString status, QWidget *context,
                                              std::optional<QString> turnOnTime)
 {
     Args a = pairArgs("item_id", itemIds, "status", status);
     if (turnOnTime) a.set("turn_on_time", turnOnTime);
-    co_return co_await call(kUpdateOnlineItemsStatus, context, std::move(a));
+    co_return co_await call(kMenu.updateOnlineItemsStatus, context, std::move(a));
 }
 
 QCoro::Task<Json> updateVarStatus(QString prefId, QString status, QWidget *context)
 {
-    co_return co_await call(kUpdateVarStatus, context, pairArgs("pref_id", prefId, "status", status));
+    co_return co_await call(kMenu.updateVarStatus, context, pairArgs("pref_id", prefId, "status", status));
 }
 
 QCoro::Task<Json> updatePlatformStatus(QString kitchenName, QString status, QWidget *context)
 {
-    co_return co_await call(kUpdatePlatformStatus, context, pairArgs("kitchen_name", kitchenName, "status", status));
+    co_return co_await call(kMenu.updatePlatformStatus, context,
+                            pairArgs("kitchen_name", kitchenName, "status", status));
 }
 
 QCoro::Task<Json> updateOnlineItem(QString itemId, QString price, QWidget *context)
 {
-    co_return co_await call(kUpdateOnlineItem, context, pairArgs("item_id", itemId, "online_price", price));
+    co_return co_await call(kMenu.updateOnlineItem, context, pairArgs("item_id", itemId, "online_price", price));
 }
 
 QCoro::Task<Json> updateOnlineVar(QString prefId, QString price, QWidget *context)
 {
-    co_return co_await call(kUpdateOnlineVar, context, pairArgs("pref_id", prefId, "online_pref_price", price));
+    co_return co_await call(kMenu.updateOnlineVar, context, pairArgs("pref_id", prefId, "online_pref_price", price));
 }
 
 } // namespace dataAPI
 
 namespace weraFoodAPI {
 
-const Endpoint kGetPlatforms{"werafoods_get_rest_status", Via::PostHeader, {restaurantId()}, Check::Quiet};
-const Endpoint kUpdateOnlineItemsStatus{"werafoods_update_online_items_status", Via::PostHeader,
-                                        {restaurantId(), merchantId(), arg("item_id"), arg("status")},
-                                        Check::Message};
-const Endpoint kUpdateVarStatus{"werafoods_update_online_variation_status", Via::PostHeader,
-                                {restaurantId(), merchantId(), arg("pref_id"), arg("status")}, Check::Message};
-const Endpoint kUpdatePlatformStatus{"werafoods_update_rest_status", Via::PostHeader,
-                                     {restaurantId(), arg("active_platform"), merchantId()}, Check::Message};
-const Endpoint kUpdateOnlineItem{"werafoods_update_online_items_price", Via::PostHeader,
-                                 {restaurantId(), merchantId(), arg("item_id"), arg("online_price")}, Check::Message};
-// The aggregator's variation price goes to the server's own endpoint.
-const Endpoint kUpdateOnlineVar{"update_online_variation_price", Via::PostHeader,
-                                {restaurantId(), merchantId(), arg("pref_id"), arg("online_pref_price")},
-                                Check::Message};
+const OnlineMenuEndpoints kMenu{
+    .getPlatforms{"werafoods_get_rest_status", Via::PostHeader, {restaurantId()}, Check::Quiet},
+    .updateOnlineItemsStatus{"werafoods_update_online_items_status", Via::PostHeader,
+                             {restaurantId(), merchantId(), arg("item_id"), arg("status")}, Check::Message},
+    .updateVarStatus{"werafoods_update_online_variation_status", Via::PostHeader,
+                     {restaurantId(), merchantId(), arg("pref_id"), arg("status")}, Check::Message},
+    .updatePlatformStatus{"werafoods_update_rest_status", Via::PostHeader,
+                          {restaurantId(), arg("active_platform"), merchantId()}, Check::Message},
+    .updateOnlineItem{"werafoods_update_online_items_price", Via::PostHeader,
+                      {restaurantId(), merchantId(), arg("item_id"), arg("online_price")}, Check::Message},
+    // The aggregator's variation price goes to the server's own endpoint.
+    .updateOnlineVar{"update_online_variation_price", Via::PostHeader,
+                     {restaurantId(), merchantId(), arg("pref_id"), arg("online_pref_price")}, Check::Message},
+};
 // The fields the routine sets into the caller's map; user_id only for "1".
 const Endpoint kChangeStatusOrderApp{"werafoods_update_online_order_status", Via::PostHeader,
                                      {restaurantId(), restUniqueId(), arg("order_id"), arg("new_state"), userId()},
                                      Check::Message};
 
-QCoro::Task<Json> wf_getPlatforms() { co_return co_await call(kGetPlatforms, nullptr, {}); }
+QCoro::Task<Json> wf_getPlatforms() { co_return co_await call(kMenu.getPlatforms, nullptr, {}); }
 
 QCoro::Task<Json> wf_update_online_items_status(QString itemIds, QString status, QWidget *context)
 {
-    co_return co_await call(kUpdateOnlineItemsStatus, context, pairArgs("item_id", itemIds, "status", status));
+    co_return co_await call(kMenu.updateOnlineItemsStatus, context, pairArgs("item_id", itemIds, "status", status));
 }
 
 QCoro::Task<Json> wf_updateVarStatus(QString prefId, QString status, QWidget *context)
 {
-    co_return co_await call(kUpdateVarStatus, context, pairArgs("pref_id", prefId, "status", status));
+    co_return co_await call(kMenu.updateVarStatus, context, pairArgs("pref_id", prefId, "status", status));
 }
 
 QCoro::Task<Json> wf_updatePlatformStatus(QString activePlatformIds, QWidget *context)
 {
     Args a;
     a.set("active_platform", activePlatformIds);
-    co_return co_await call(kUpdatePlatformStatus, context, std::move(a));
+    co_return co_await call(kMenu.updatePlatformStatus, context, std::move(a));
 }
 
 QCoro::Task<Json> wf_updateOnlineItem(QString itemId, QString price, QWidget *context)
 {
-    co_return co_await call(kUpdateOnlineItem, context, pairArgs("item_id", itemId, "online_price", price));
+    co_return co_await call(kMenu.updateOnlineItem, context, pairArgs("item_id", itemId, "online_price", price));
 }
 
 QCoro::Task<Json> wf_updateOnlineVar(QString prefId, QString price, QWidget *context)
 {
-    co_return co_await call(kUpdateOnlineVar, context, pairArgs("pref_id", prefId, "online_pref_price", price));
+    co_return co_await call(kMenu.updateOnlineVar, context, pairArgs("pref_id", prefId, "online_pref_price", price));
 }
 
 QCoro::Task<Json> changeStatusOrderApp(QString orderId, QString newState, FormFields fields, QWidget *context)

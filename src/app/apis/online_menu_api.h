@@ -16,16 +16,25 @@
 
 class QWidget;
 
+namespace api {
+
+// The requests both integrations have, each with endpoints of its own.
+struct OnlineMenuEndpoints {
+    Endpoint getPlatforms;
+    Endpoint updateOnlineItemsStatus;
+    Endpoint updateVarStatus;
+    Endpoint updatePlatformStatus;
+    Endpoint updateOnlineItem;
+    Endpoint updateOnlineVar;
+};
+
+} // namespace api
+
 namespace dataAPI {
 
 extern const api::Endpoint kGetItems;
 extern const api::Endpoint kOnlineVariation;
-extern const api::Endpoint kGetPlatforms;
-extern const api::Endpoint kUpdateOnlineItemsStatus;
-extern const api::Endpoint kUpdateVarStatus;
-extern const api::Endpoint kUpdatePlatformStatus;
-extern const api::Endpoint kUpdateOnlineItem;
-extern const api::Endpoint kUpdateOnlineVar;
+extern const api::OnlineMenuEndpoints kMenu;
 
 // Lists (quiet).
 QCoro::Task<Json> getItems();
@@ -46,12 +55,7 @@ QCoro::Task<Json> updateOnlineVar(QString prefId, QString price, QWidget *contex
 
 namespace weraFoodAPI {
 
-extern const api::Endpoint kGetPlatforms;
-extern const api::Endpoint kUpdateOnlineItemsStatus;
-extern const api::Endpoint kUpdateVarStatus;
-extern const api::Endpoint kUpdatePlatformStatus;
-extern const api::Endpoint kUpdateOnlineItem;
-extern const api::Endpoint kUpdateOnlineVar;
+extern const api::OnlineMenuEndpoints kMenu;
 extern const api::Endpoint kChangeStatusOrderApp;
 
 QCoro::Task<Json> wf_getPlatforms();

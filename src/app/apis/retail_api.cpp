@@ -26,15 +26,7 @@ Args dates(const QDate &from, const QDate &to)
 // The endpoint with the caller's fields appended in their order.
 QCoro::Task<Json> withCallerFields(Endpoint e, Json fields)
 {
-    Args a;
-    if (fields.is_object()) {
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            const QString key = QString::fromStdString(it.key());
-            e.fields.push_back(arg(key));
-            a.set(key, it.value().is_string() ? OptText(QString::fromStdString(it.value().get<std::string>()))
-                                              : OptText());
-        }
-    }
+    Args a = appendMapFields(e, fields);
     co_return co_await call(e, nullptr, a);
 }
 } // namespace

@@ -2,7 +2,6 @@
 #include "database/catalogue_sql.h"
 #include "database/db_cuisine.h"
 #include "database/db_time_group.h"
-#include "helper/clock.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
 
@@ -53,22 +52,10 @@ std::vector<CuisinePojo> DBCuisine::getCuisines(bool menu, const QString &catIds
         for (const RowMap &row : rows) out.push_back(CuisinePojo::fromMap(row));
         return out;
     }
-    const std::vector<TimeGroupPojo> groups = DBTimeGroup::getTmGroup();
-    const QStringList days = DBTimeGroup::dayNames(nullptr);
-    const QDateTime now = Clock::current().now();
+    const DBTimeGroup::OpenNow open(nullptr);
     for (const RowMap &row : rows) {
         CuisinePojo c = CuisinePojo::fromMap(row);
-        const QString groupId = c.timingGroupId.value_or(QString());
-        bool keep = groupId.isEmpty() || groups.empty();
-        if (!keep) {
-            for (const TimeGroupPojo &g : groups) {
-                if (g.id.value_or(QString()) == groupId) {
-                    keep = DBTimeGroup::isOpenNow(g, now, days);
-                    break;
-                }
-            }
-        }
-        if (keep) out.push_back(std::move(c));
+        if (open.keeps(c.timingGroupId)) out.push_back(std::move(c));
     }
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include "database/local_database.h"
 #include "database/db_time_group.h"
-#include "helper/clock.h"
 
 namespace {
 
@@ -19,23 +18,10 @@ std::vector<DiscountPojo> select(const QString &sql, const sqldb::Args &args = {
 std::vector<DiscountPojo> openNow(const QWidget *context, std::vector<DiscountPojo> offers)
 {
     if (offers.empty()) return offers;
-    const std::vector<TimeGroupPojo> groups = DBTimeGroup::getTmGroup();
-    const QStringList days = DBTimeGroup::dayNames(context);
-    const QDateTime now = Clock::current().now();
+    const DBTimeGroup::OpenNow open(context);
     std::vector<DiscountPojo> kept;
-    for (DiscountPojo &d : offers) {
-        const QString groupId = d.timingGroupId.value_or(QString());
-        bool keep = groupId.isEmpty() || groups.empty();
-        if (!keep) {
-            for (const TimeGroupPojo &g : groups) {
-                if (g.id.value_or(QString()) == groupId) {
-                    keep = DBTimeGroup::isOpenNow(g, now, days);
-                    break;
-                }
-            }
-        }
-        if (keep) kept.push_back(std::move(d));
-    }
+    for (DiscountPojo &d : offers)
+        if (open.keeps(d.timingGroupId)) kept.push_back(std::move(d));
     return kept;
 }
 

@@ -2,6 +2,7 @@
 
 #include "database/local_database.h"
 #include "helper/app_localizations.h"
+#include "helper/clock.h"
 
 #include <QLocale>
 
@@ -91,4 +92,18 @@ bool DBTimeGroup::isOpenNow(const TimeGroupPojo &group, const QDateTime &now, co
         if (!group.occurrenceDays.value_or(QString()).split(QLatin1Char(',')).contains(today)) return false;
     }
     return now > start && now < end;
+}
+
+DBTimeGroup::OpenNow::OpenNow(const QWidget *context)
+    : m_groups(getTmGroup()), m_days(dayNames(context)), m_now(Clock::current().now())
+{
+}
+
+bool DBTimeGroup::OpenNow::keeps(const OptText &groupId) const
+{
+    const QString id = groupId.value_or(QString());
+    if (id.isEmpty() || m_groups.empty()) return true;
+    for (const TimeGroupPojo &g : m_groups)
+        if (g.id.value_or(QString()) == id) return isOpenNow(g, m_now, m_days);
+    return false;
 }

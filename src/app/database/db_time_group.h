@@ -31,4 +31,19 @@ public:
     // today's English name in dayNames) is among its days. Throws when a time
     // is not "HH:mm:ss".
     static bool isOpenNow(const TimeGroupPojo &group, const QDateTime &now, const QStringList &dayNames);
+
+    // The open test of rows tied to a group (discounts, categories): the
+    // groups, the day names and the time are read once, when it is made.
+    class OpenNow {
+    public:
+        explicit OpenNow(const QWidget *context);
+        // True for a row without a group id and while no group is stored;
+        // else whether its group is open now (a group not stored is not).
+        bool keeps(const OptText &groupId) const;
+
+    private:
+        std::vector<TimeGroupPojo> m_groups;
+        QStringList m_days;
+        QDateTime m_now;
+    };
 };

@@ -1,8 +1,6 @@
 #include "labels/barcode_print.h"
 
-#include "apis/api_response.h"
 #include "database/key_const.h"
-#include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "model/record_rules.h"
 #include "print/printer_info.h"
@@ -76,7 +74,7 @@ BarcodePrint::BarcodePrint()
 {
 }
 
-BarcodePrint::~BarcodePrint() { *m_alive = false; }
+BarcodePrint::~BarcodePrint() = default;
 
 QCoro::Task<void> BarcodePrint::init(QWidget *context)
 {
@@ -90,35 +88,11 @@ QCoro::Task<void> BarcodePrint::init(QWidget *context)
     if (!gapText.isEmpty() && ok) gapMm = g;
 
     m_manager.reset();
-    const QString text = KeyConst::retriveString(PrinterInfo::keyFor(QStringLiteral("barcode")));
-    if (text.isEmpty()) co_return;
-    USBPrinter stored;
-    try {
-        stored = PrinterInfo::fromText(text).installedPrinter();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "BarcodePrint.init:" << e.what();
-        co_return;
-    }
-    std::vector<USBPrinter> list;
-    try {
-        list = co_await USBPrinterManager::discover();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "BarcodePrint.init:" << e.what();
-        co_return;
-    }
-    for (const USBPrinter &p : list) {
-        if (p.address == stored.address && p.id == stored.id) {
-            m_printer = p;
-            m_manager = std::make_shared<USBPrinterManager>(p);
-            break;
-        }
-    }
-}
-
-void BarcodePrint::showNotConnected()
-{
-    if (!m_context) return;
-    ApiResponse().showMsg(m_context, AppLocalizations::of(m_context).translate(QStringLiteral("select_installed_printer")));
+    const std::optional<USBPrinter> found = co_await PrinterInfo::findInstalled(
+        QStringLiteral("barcode"), QStringLiteral("BarcodePrint.init:"), QStringLiteral("BarcodePrint.init:"));
+    if (!found) co_return;
+    m_printer = *found;
+    m_manager = std::make_shared<USBPrinterManager>(*found);
 }
 
 void BarcodePrint::takeValues(const QVariantMap &values)
@@ -135,31 +109,17 @@ void BarcodePrint::takeValues(const QVariantMap &values)
 
 QCoro::Task<void> BarcodePrint::setData(QVariantMap values, QString sizeKey, int cols, std::optional<QString> templateFile)
 {
-    if (!m_manager) {
-        showNotConnected();
-        co_return;
-    }
-    std::shared_ptr<SerialLane> lane = m_jobs;
-    std::shared_ptr<bool> alive = m_alive;
-    auto waiter = lane->acquire();
-    SerialLane::Turn turn = co_await waiter;
-    if (!*alive) co_return;
+    const std::optional<JobTurn> turn = co_await jobTurn();
+    if (!turn) co_return;
     takeValues(values);
-    co_await runJob(sizeKey, cols, templateFile, false, alive);
+    co_await runJob(sizeKey, cols, templateFile, false, turn->alive);
 }
 
 QCoro::Task<void> BarcodePrint::demoData(QString sizeKey, int cols, std::optional<QString> templateFile)
 {
-    if (!m_manager) {
-        showNotConnected();
-        co_return;
-    }
-    std::shared_ptr<SerialLane> lane = m_jobs;
-    std::shared_ptr<bool> alive = m_alive;
-    auto waiter = lane->acquire();
-    SerialLane::Turn turn = co_await waiter;
-    if (!*alive) co_return;
-    co_await runJob(sizeKey, cols, templateFile, true, alive);
+    const std::optional<JobTurn> turn = co_await jobTurn();
+    if (!turn) co_return;
+    co_await runJob(sizeKey, cols, templateFile, true, turn->alive);
 }
 
 QCoro::Task<void> BarcodePrint::runJob(QString sizeKey, int cols, std::optional<QString> templateFile, bool test,

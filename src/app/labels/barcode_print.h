@@ -8,10 +8,8 @@
 // Jobs started on one object run one after the other: a job takes its
 // values when its turn comes, so a second print never mixes into the first.
 
-#include "platform/printer_transport_spooler.h"
-#include "print/serial_lane.h"
+#include "print/queued_printer.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -23,7 +21,7 @@
 
 class QWidget;
 
-class BarcodePrint {
+class BarcodePrint : public QueuedPrinter {
 public:
     // The label sizes of the built-in layouts, in the order the screens offer them.
     static const QStringList &sizeKeys();
@@ -36,13 +34,10 @@ public:
 
     BarcodePrint();
     ~BarcodePrint();
-    BarcodePrint(const BarcodePrint &) = delete;
-    BarcodePrint &operator=(const BarcodePrint &) = delete;
 
     // Reads barcode_dpi, barcode_gap and barcode_printer_info and finds the
     // chosen printer among the installed ones; none when it is gone.
     QCoro::Task<void> init(QWidget *context);
-    bool isConnected() const { return m_manager != nullptr; }
     const USBPrinter &printer() const { return m_printer; }
 
     // One item: "brandName", "outletName", "category", "item", "price",
@@ -88,7 +83,6 @@ private:
         double heightMm = 0;
     };
 
-    void showNotConnected();
     void takeValues(const QVariantMap &values);
     QCoro::Task<void> runJob(QString sizeKey, int columns, std::optional<QString> templateFile, bool test,
                              std::shared_ptr<bool> alive);
@@ -104,11 +98,5 @@ private:
     QString center(int column, const QString &text, int y, const QString &font, int mul) const;
     QString centerBarcode(int column, int y, int heightDots) const;
 
-    QPointer<QWidget> m_context;
     USBPrinter m_printer;
-    std::shared_ptr<USBPrinterManager> m_manager;
-    // Jobs outlive a screen that closes while they wait: they keep the lane
-    // and check the token before touching the object again.
-    std::shared_ptr<SerialLane> m_jobs = std::make_shared<SerialLane>();
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,15 +1,8 @@
 #include "model/config_records.h"
 
-namespace {
+#include "model/record_members.h"
 
-// Text form when the value is not null; absent or null leaves it empty.
-OptText textFormIfSet(const Json &o, const char *key)
-{
-    if (!o.is_object()) throw RecordTypeError("not an object");
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    return rec::textForm(*it);
-}
+namespace {
 
 // A list kept as it came, its elements unread; null or absent leaves it empty.
 std::optional<Json> rawList(const Json &o, const char *key)
@@ -106,14 +99,14 @@ RoundingPojo RoundingPojo::fromJson(const Json &o)
     r.bharatpeEdcPaymentMode = rec::text(o, "bharatpe_edc_payment_mode");
     r.nmiEnable = rec::text(o, "nmi_enable");
     r.nmiPaymentMode = rec::text(o, "nmi_payment_mode");
-    r.qovaEnable = textFormIfSet(o, "qova_enable");
-    r.reeloEnable = textFormIfSet(o, "reelo_enable");
+    r.qovaEnable = rec::textFormIfSet(o, "qova_enable");
+    r.reeloEnable = rec::textFormIfSet(o, "reelo_enable");
     r.categoryTag = rec::text(o, "category_tag");
     r.bingageEnable = rec::text(o, "bingage_enable");
     r.werafoodsStatus = rec::text(o, "werafoods_status");
-    r.werafoodMerchantId = textFormIfSet(o, "werafood_merchant_id");
-    r.loyaltyOfferExist = textFormIfSet(o, "loyalty_offer_exist");
-    r.upiId = textFormIfSet(o, "upi_id");
+    r.werafoodMerchantId = rec::textFormIfSet(o, "werafood_merchant_id");
+    r.loyaltyOfferExist = rec::textFormIfSet(o, "loyalty_offer_exist");
+    r.upiId = rec::textFormIfSet(o, "upi_id");
     r.b2bInvoice = rec::text(o, "b2b_invoice");
     r.estimateOrders = rec::text(o, "estimate_orders");
     r.cancelOrderPin = rec::text(o, "cancel_order_pin");
@@ -179,29 +172,16 @@ RoundingPojo RoundingPojo::fromJson(const Json &o)
 MembershipPojo MembershipPojo::fromJson(const Json &o)
 {
     MembershipPojo m;
-    m.windowsVersion = textFormIfSet(o, "windows_version");
+    m.windowsVersion = rec::textFormIfSet(o, "windows_version");
     m.decimalValue = rec::textForm(o, "decimal_value");
     m.noDecimal = rec::text(o, "no_decimal");
     m.customerCarePhoneNo = rec::text(o, "customer_care_phone_no");
     m.whatsappCarePhoneNo = rec::text(o, "whatsapp_care_phone_no");
     m.success = rec::textFormOr(o, "success", QStringLiteral("1"));
     m.werafoodsStatus = rec::text(o, "werafoods_status");
-    m.werafoodMerchantId = textFormIfSet(o, "werafood_merchant_id");
+    m.werafoodMerchantId = rec::textFormIfSet(o, "werafood_merchant_id");
     m.urbanpiperStatus = rec::text(o, "urbanpiper_status");
-    m.poStockApproval = rec::text(o, "po_stock_approval");
-    m.addItemStockStatus = rec::text(o, "add_item_stock_status");
-    m.itemStockConsumptionStatus = rec::text(o, "item_stock_consumption_status");
-    m.itemStockRequestStatus = rec::text(o, "item_stock_request_status");
-    m.addRecipeStockStatus = rec::text(o, "add_recipe_stock_status");
-    m.itemWiseRecipeConsumptionStatus = rec::text(o, "item_wise_recipe_consumption_status");
-    m.recipeStockConsumptionStatus = rec::text(o, "recipe_stock_consumption_status");
-    m.rawMaterialStockRequestStatus = rec::text(o, "raw_material_stock_request_status");
-    m.reconcileItemStockStatus = rec::text(o, "reconcile_item_stock_status");
-    m.reconcileRecipeStockStatus = rec::text(o, "reconcile_recipe_stock_status");
-    m.transferItemStockStatus = rec::text(o, "transfer_item_stock_status");
-    m.transferRecipeStockStatus = rec::text(o, "transfer_recipe_stock_status");
-    m.cancelPreviousDateOrdersStatus = rec::text(o, "cancel_previous_date_orders_status");
-    m.showItemStockActivityReportStatus = rec::text(o, "show_item_stock_activity_report_status");
+    m.readStockPermissions(o);
     (void)rec::text(o, "message");
     return m;
 }

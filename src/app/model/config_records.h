@@ -5,6 +5,7 @@
 
 #include "model/customer_records.h"
 #include "model/record_rules.h"
+#include "model/stock_permissions.h"
 
 #include <optional>
 #include <vector>
@@ -152,7 +153,7 @@ struct RoundingPojo {
 };
 
 // The "splashscreen_api" reply.
-struct MembershipPojo {
+struct MembershipPojo : StockPermissions {
     OptText windowsVersion;
     OptText decimalValue;
     OptText noDecimal;
@@ -162,20 +163,6 @@ struct MembershipPojo {
     OptText werafoodsStatus;
     OptText werafoodMerchantId;
     OptText urbanpiperStatus;
-    OptText poStockApproval;
-    OptText addItemStockStatus;
-    OptText itemStockConsumptionStatus;
-    OptText itemStockRequestStatus;
-    OptText addRecipeStockStatus;
-    OptText itemWiseRecipeConsumptionStatus;
-    OptText recipeStockConsumptionStatus;
-    OptText rawMaterialStockRequestStatus;
-    OptText reconcileItemStockStatus;
-    OptText reconcileRecipeStockStatus;
-    OptText transferItemStockStatus;
-    OptText transferRecipeStockStatus;
-    OptText cancelPreviousDateOrdersStatus;
-    OptText showItemStockActivityReportStatus;
 
     static MembershipPojo fromJson(const Json &o);
 

@@ -1,36 +1,14 @@
 #include "model/login_records.h"
 
+#include "model/record_members.h"
+
 #include <QDebug>
 
 namespace {
 
-// Text form when the value is not null; absent or null leaves it empty.
-OptText textFormIfSet(const Json &o, const char *key)
-{
-    if (!o.is_object()) throw RecordTypeError("not an object");
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    return rec::textForm(*it);
-}
-
-// Text when the key is present (null leaves it empty), else the fallback.
-OptText textOr(const Json &o, const char *key, const QString &orElse)
-{
-    if (!o.is_object()) throw RecordTypeError("not an object");
-    return o.contains(key) ? rec::text(o, key) : OptText(orElse);
-}
-
 OptText textIfPresent(const Json &o, const char *key)
 {
     return rec::text(o, key); // absent and null both leave the field empty
-}
-
-template <typename T>
-std::optional<T> recordIfSet(const Json &o, const char *key)
-{
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    return T::fromJson(rec::requireObject(*it, key));
 }
 
 void typeTest(const Json &o, const char *key) { (void)rec::text(o, key); }
@@ -120,20 +98,7 @@ Restaurant Restaurant::fromJson(const Json &o)
     r.walletName = rec::textForm(o, "wallet_name");
     r.walletAccessibility = rec::textForm(o, "wallet_accessibility");
     r.poRequestTo = textIfPresent(o, "po_request_to");
-    r.poStockApproval = textIfPresent(o, "po_stock_approval");
-    r.addItemStockStatus = rec::text(o, "add_item_stock_status");
-    r.itemStockConsumptionStatus = rec::text(o, "item_stock_consumption_status");
-    r.itemStockRequestStatus = rec::text(o, "item_stock_request_status");
-    r.addRecipeStockStatus = rec::text(o, "add_recipe_stock_status");
-    r.itemWiseRecipeConsumptionStatus = rec::text(o, "item_wise_recipe_consumption_status");
-    r.recipeStockConsumptionStatus = rec::text(o, "recipe_stock_consumption_status");
-    r.rawMaterialStockRequestStatus = rec::text(o, "raw_material_stock_request_status");
-    r.reconcileItemStockStatus = rec::text(o, "reconcile_item_stock_status");
-    r.reconcileRecipeStockStatus = rec::text(o, "reconcile_recipe_stock_status");
-    r.transferItemStockStatus = rec::text(o, "transfer_item_stock_status");
-    r.transferRecipeStockStatus = rec::text(o, "transfer_recipe_stock_status");
-    r.cancelPreviousDateOrdersStatus = rec::text(o, "cancel_previous_date_orders_status");
-    r.showItemStockActivityReportStatus = textIfPresent(o, "show_item_stock_activity_report_status");
+    r.readStockPermissions(o);
     r.foodCourtId = rec::textFormIfPresent(o, "food_court_id");
     r.foodCourtUniqueid = textIfPresent(o, "food_court_uniqueid");
     r.reportRestrictionPinStatus = textIfPresent(o, "report_restriction_pin_status");
@@ -188,8 +153,8 @@ Waiter Waiter::fromJson(const Json &o)
     w.description = rec::textForm(o, "speciality");
     w.clr = rec::textFormOr(o, "color_code", QString(""));
     w.empCode = rec::textFormOr(o, "emp_code", QString(""));
-    w.cardNo = textOr(o, "card_number", QString(""));
-    w.managerAccess = textOr(o, "manager_access", QStringLiteral("false"));
+    w.cardNo = rec::textOr(o, "card_number", QString(""));
+    w.managerAccess = rec::textOr(o, "manager_access", QStringLiteral("false"));
     return w;
 }
 
@@ -233,13 +198,13 @@ MasterLogin MasterLogin::fromJson(const Json &o)
     MasterLogin m;
     m.success = rec::wholeNumber(o, "success");
     try {
-        m.role = textFormIfSet(o, "role");
+        m.role = rec::textFormIfSet(o, "role");
         m.message = rec::textFormOrWhenNull(o, "message", QString(""));
-        m.restaurant = recordIfSet<Restaurant>(o, "restaurant");
+        m.restaurant = rec::recordIfSet<Restaurant>(o, "restaurant");
         m.username = rec::textForm(o, "username");
         m.outletCount = rec::wholeNumber(o, "outlet_count").value_or(0);
         m.brandUserId = rec::textForm(o, "brand_user_id");
-        m.userData = recordIfSet<UserData>(o, "user_data");
+        m.userData = rec::recordIfSet<UserData>(o, "user_data");
         m.waiters = rec::list<Waiter>(o, "waiters", Waiter::fromJson);
     } catch (const RecordTypeError &e) {
         qWarning().noquote() << "login reply:" << e.what();
@@ -269,10 +234,10 @@ DeviceCode DeviceCode::fromJson(const Json &o)
     typeTest(o, "check_foc");
     typeTest(o, "foc_amt");
     d.focOrderAmt = rec::textForm(o, "foc_order_amt");
-    d.cardNumber = textOr(o, "card_number", QString(""));
-    d.managerAccess = textOr(o, "manager_access", QStringLiteral("false"));
-    d.topicData = recordIfSet<TopicData>(o, "topic_data");
-    d.restaurant = recordIfSet<Restaurant>(o, "restaurant");
+    d.cardNumber = rec::textOr(o, "card_number", QString(""));
+    d.managerAccess = rec::textOr(o, "manager_access", QStringLiteral("false"));
+    d.topicData = rec::recordIfSet<TopicData>(o, "topic_data");
+    d.restaurant = rec::recordIfSet<Restaurant>(o, "restaurant");
     return d;
 }
 
@@ -292,9 +257,9 @@ WaiterLogin WaiterLogin::fromJson(const Json &o)
     w.checkFoc = rec::text(o, "check_foc");
     w.focAmt = rec::text(o, "foc_amt");
     w.focOrderAmt = rec::textForm(o, "foc_order_amt");
-    w.cardNumber = textOr(o, "card_number", QString(""));
-    w.managerAccess = textOr(o, "manager_access", QStringLiteral("false"));
-    w.topicData = recordIfSet<TopicData>(o, "topic_data");
+    w.cardNumber = rec::textOr(o, "card_number", QString(""));
+    w.managerAccess = rec::textOr(o, "manager_access", QStringLiteral("false"));
+    w.topicData = rec::recordIfSet<TopicData>(o, "topic_data");
     w.allowPayment = allowsPayment(o);
     return w;
 }
@@ -302,13 +267,13 @@ WaiterLogin WaiterLogin::fromJson(const Json &o)
 TerminalPojo TerminalPojo::fromJson(const Json &o)
 {
     TerminalPojo t;
-    t.id = textFormIfSet(o, "id");
-    t.outletId = textFormIfSet(o, "outlet_id");
-    t.name = textFormIfSet(o, "name");
-    t.code = textFormIfSet(o, "code");
-    t.invoicePrefix = textFormIfSet(o, "invoice_prefix");
-    t.deviceId = textFormIfSet(o, "device_id");
-    t.status = textFormIfSet(o, "status");
+    t.id = rec::textFormIfSet(o, "id");
+    t.outletId = rec::textFormIfSet(o, "outlet_id");
+    t.name = rec::textFormIfSet(o, "name");
+    t.code = rec::textFormIfSet(o, "code");
+    t.invoicePrefix = rec::textFormIfSet(o, "invoice_prefix");
+    t.deviceId = rec::textFormIfSet(o, "device_id");
+    t.status = rec::textFormIfSet(o, "status");
     return t;
 }
 

@@ -4,6 +4,7 @@
 
 #include "model/record_rules.h"
 #include "model/row.h"
+#include "model/stock_permissions.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@ struct UserData {
     bool operator==(const UserData &) const = default;
 };
 
-struct Restaurant {
+struct Restaurant : StockPermissions {
     std::optional<int64_t> id;
     OptText name;
     OptText address;
@@ -77,20 +78,6 @@ struct Restaurant {
     OptText walletName;
     OptText walletAccessibility;
     OptText poRequestTo;
-    OptText poStockApproval;
-    OptText addItemStockStatus;
-    OptText itemStockConsumptionStatus;
-    OptText itemStockRequestStatus;
-    OptText addRecipeStockStatus;
-    OptText itemWiseRecipeConsumptionStatus;
-    OptText recipeStockConsumptionStatus;
-    OptText rawMaterialStockRequestStatus;
-    OptText reconcileItemStockStatus;
-    OptText reconcileRecipeStockStatus;
-    OptText transferItemStockStatus;
-    OptText transferRecipeStockStatus;
-    OptText cancelPreviousDateOrdersStatus;
-    OptText showItemStockActivityReportStatus;
     OptText foodCourtId;
     OptText foodCourtUniqueid;
     OptText reportRestrictionPinStatus;

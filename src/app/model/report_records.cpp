@@ -1,14 +1,8 @@
 #include "model/report_records.h"
 
-namespace {
+#include "model/record_members.h"
 
-OptText textFormIfSet(const Json &o, const char *key)
-{
-    if (!o.is_object()) throw RecordTypeError("not an object");
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    return rec::textForm(*it);
-}
+namespace {
 
 // A list of texts, built when the key is present; the value must then be a list.
 std::optional<QStringList> textList(const Json &o, const char *key)
@@ -85,11 +79,11 @@ BalancePojo BalancePojo::fromJson(const Json &o)
     b.totalSaleReturns = rec::textFormIfPresent(o, "total_sale_returns");
     // The return figures come as a group; without the total none is read.
     if (o.contains("total_sale_returns")) {
-        b.cashRefundTotal = textFormIfSet(o, "cash_refund_total");
-        b.storeCreditTotal = textFormIfSet(o, "store_credit_total");
-        b.exchangeReturnAmount = textFormIfSet(o, "exchange_return_amount");
-        b.exchangeCount = textFormIfSet(o, "exchange_count");
-        b.netSales = textFormIfSet(o, "net_sales");
+        b.cashRefundTotal = rec::textFormIfSet(o, "cash_refund_total");
+        b.storeCreditTotal = rec::textFormIfSet(o, "store_credit_total");
+        b.exchangeReturnAmount = rec::textFormIfSet(o, "exchange_return_amount");
+        b.exchangeCount = rec::textFormIfSet(o, "exchange_count");
+        b.netSales = rec::textFormIfSet(o, "net_sales");
     }
     b.cancelledOrders = textList(o, "cancelled_orders");
     b.cancelledKots = textList(o, "cancelled_kots");

@@ -1,6 +1,7 @@
 #include "model/send_order_pojo.h"
 
 #include "model/order_records.h"
+#include "model/record_members.h"
 
 #include <QDate>
 #include <QStringList>
@@ -21,20 +22,8 @@ void putIfFilled(Json &o, const char *key, const OptText &v)
     if (filled(v)) o[key] = rec::j(v);
 }
 
-OptText textFormIfSet(const Json &o, const char *key)
-{
-    if (!o.is_object()) throw RecordTypeError("not an object");
-    auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return std::nullopt;
-    return rec::textForm(*it);
-}
-
 // Text, but "" when the member is missing (a present null stays empty).
-OptText textOrBlank(const Json &o, const char *key)
-{
-    if (!o.is_object()) throw RecordTypeError("not an object");
-    return o.contains(key) ? rec::text(o, key) : OptText(QString(""));
-}
+OptText textOrBlank(const Json &o, const char *key) { return rec::textOr(o, key, QString("")); }
 
 template <typename T>
 Json jsonArrayText(const std::vector<T> &items)
@@ -275,7 +264,7 @@ SendOrderPojo SendOrderPojo::fromJson(const Json &o)
     s.tableid = rec::textFormIfPresent(o, "tableid");
     s.channelOrderId = rec::textFormIfPresent(o, "channel_order_id");
     s.extraCharges = rec::textFormIfPresent(o, "extra_charges");
-    s.terminalId = textFormIfSet(o, "terminal_id");
+    s.terminalId = rec::textFormIfSet(o, "terminal_id");
 
     s.taxes = rec::list<Tax>(o, "taxes", Tax::fromJson);
     s.splitData = rec::list<SplitPojo>(o, "split_data", SplitPojo::fromJson);

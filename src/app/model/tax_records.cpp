@@ -101,22 +101,22 @@ Tax Tax::fromJson(const Json &obj)
     return t;
 }
 
-Json Tax::toJson() const
+namespace {
+
+// An order's tax line and a bill's tax summary row are written alike.
+template <typename T>
+Json taxLineJson(const T &t)
 {
     Json o = Json::object();
-    if (taxId) o["tax_id"] = rec::j(taxId);
-    o["tax_name"] = rec::j(taxName);
-    o["tax_per"] = rec::j(taxPer);
-    o["tax_value"] = rec::j(taxValue);
+    if (t.taxId) o["tax_id"] = rec::j(t.taxId);
+    o["tax_name"] = rec::j(t.taxName);
+    o["tax_per"] = rec::j(t.taxPer);
+    o["tax_value"] = rec::j(t.taxValue);
     return o;
 }
 
-Json TaxInvoicePojo::toJson() const
-{
-    Json o = Json::object();
-    if (taxId) o["tax_id"] = rec::j(taxId);
-    o["tax_name"] = rec::j(taxName);
-    o["tax_per"] = rec::j(taxPer);
-    o["tax_value"] = rec::j(taxValue);
-    return o;
-}
+} // namespace
+
+Json Tax::toJson() const { return taxLineJson(*this); }
+
+Json TaxInvoicePojo::toJson() const { return taxLineJson(*this); }

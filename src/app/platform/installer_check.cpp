@@ -20,18 +20,15 @@ class OsslsigncodeCheck final : public InstallerCheck {
 public:
     QCoro::Task<InstallerTrust> verify(QString installerPath) override
     {
-        const QString pinned = pinnedCertificatePath();
-        if (!QFileInfo::exists(pinned))
-            co_return InstallerTrust{false, QStringLiteral("no publisher certificate is installed (%1)").arg(pinned)};
-        const std::optional<QByteArray> leaf = leafSha256(pinned);
-        if (!leaf) co_return InstallerTrust{false, QStringLiteral("the publisher certificate cannot be read")};
+        const Pinned pin = pinned();
+        if (!pin.leafSha256) co_return pin.refusal;
         const QString program = QStandardPaths::findExecutable(QStringLiteral("osslsigncode"));
         if (program.isEmpty()) co_return InstallerTrust{false, QStringLiteral("osslsigncode is not installed")};
         QProcess proc;
         proc.setProcessChannelMode(QProcess::MergedChannels);
         proc.start(program, {QStringLiteral("verify"), QStringLiteral("-in"), installerPath, QStringLiteral("-CAfile"),
-                             pinned, QStringLiteral("-require-leaf-hash"),
-                             QStringLiteral("sha256:") + QString::fromLatin1(leaf->toHex())});
+                             pin.path, QStringLiteral("-require-leaf-hash"),
+                             QStringLiteral("sha256:") + QString::fromLatin1(pin.leafSha256->toHex())});
         const bool started = co_await qCoro(proc).waitForStarted(10000);
         if (!started) co_return InstallerTrust{false, QStringLiteral("osslsigncode cannot be started")};
         const bool finished = co_await qCoro(proc).waitForFinished(120000);
@@ -75,6 +72,19 @@ QString InstallerCheck::pinnedCertificatePath()
     if (!configured.isEmpty()) return configured;
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir(dir).filePath(QStringLiteral("velnapos-publisher.pem"));
+}
+
+InstallerCheck::Pinned InstallerCheck::pinned()
+{
+    Pinned pin;
+    pin.path = pinnedCertificatePath();
+    if (!QFileInfo::exists(pin.path)) {
+        pin.refusal = {false, QStringLiteral("no publisher certificate is installed (%1)").arg(pin.path)};
+        return pin;
+    }
+    pin.leafSha256 = leafSha256(pin.path);
+    if (!pin.leafSha256) pin.refusal = {false, QStringLiteral("the publisher certificate cannot be read")};
+    return pin;
 }
 
 std::optional<QByteArray> InstallerCheck::leafSha256(const QString &pemPath)

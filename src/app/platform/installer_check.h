@@ -34,4 +34,13 @@ public:
     // SHA-256 of the first certificate's DER bytes in a PEM file; none when
     // the file holds no readable certificate.
     static std::optional<QByteArray> leafSha256(const QString &pemPath);
+
+    // The pinned certificate file and its leaf hash; without a hash, the
+    // refusal that says why (no file, or no readable certificate in it).
+    struct Pinned {
+        QString path;
+        std::optional<QByteArray> leafSha256;
+        InstallerTrust refusal;
+    };
+    static Pinned pinned();
 };

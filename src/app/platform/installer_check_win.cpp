@@ -7,7 +7,6 @@
 #ifdef Q_OS_WIN
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -66,12 +65,9 @@ class WinTrustCheck final : public InstallerCheck {
 public:
     QCoro::Task<InstallerTrust> verify(QString installerPath) override
     {
-        const QString pinned = pinnedCertificatePath();
-        if (!QFileInfo::exists(pinned))
-            co_return InstallerTrust{false, QStringLiteral("no publisher certificate is installed (%1)").arg(pinned)};
-        const std::optional<QByteArray> leaf = leafSha256(pinned);
-        if (!leaf) co_return InstallerTrust{false, QStringLiteral("the publisher certificate cannot be read")};
-        const QByteArray pinnedLeaf = *leaf;
+        const Pinned pin = pinned();
+        if (!pin.leafSha256) co_return pin.refusal;
+        const QByteArray pinnedLeaf = *pin.leafSha256;
         auto work = [installerPath, pinnedLeaf] { return verifyBlocking(installerPath, pinnedLeaf); };
         QFuture<InstallerTrust> running = QtConcurrent::run(work);
         InstallerTrust result = co_await running;

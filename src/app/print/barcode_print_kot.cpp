@@ -1,7 +1,6 @@
 #include "print/barcode_print_kot.h"
 
 #include "apis/screen_feedback.h"
-#include "database/key_const.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 #include "print/serial_lane.h"
@@ -70,29 +69,9 @@ QCoro::Task<void> BarcodePrintKOT::init(QWidget *context)
 {
     m_context = context;
     m_manager.reset();
-    const QString text = KeyConst::retriveString(PrinterInfo::keyFor(QStringLiteral("barcode")));
-    if (text.isEmpty()) co_return;
-    USBPrinter stored;
-    try {
-        stored = PrinterInfo::fromText(text).installedPrinter();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Barcode printer record:" << e.what();
-        co_return;
-    }
-    std::vector<USBPrinter> list;
-    try {
-        list = co_await USBPrinterManager::discover();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << "Installed printers:" << e.what();
-        co_return;
-    }
-    // The spooler lists no ids, so the address decides.
-    for (const USBPrinter &p : list) {
-        if (p.address == stored.address && p.id == stored.id) {
-            m_manager = std::make_shared<USBPrinterManager>(p, int(PosPaperSize::mm80));
-            break;
-        }
-    }
+    const std::optional<USBPrinter> found = co_await PrinterInfo::findInstalled(
+        QStringLiteral("barcode"), QStringLiteral("Barcode printer record:"), QStringLiteral("Installed printers:"));
+    if (found) m_manager = std::make_shared<USBPrinterManager>(*found, int(PosPaperSize::mm80));
 }
 
 void BarcodePrintKOT::noPrinter()

@@ -1,5 +1,6 @@
 #include "print/digital_receipt_text.h"
 
+#include "apis/api_service.h"
 #include "billing/money.h"
 #include "database/key_const.h"
 #include "helper/app_const.h"
@@ -90,23 +91,7 @@ Settings Settings::load()
     return s;
 }
 
-QByteArray uriComponent(const QString &text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    static const QByteArray keep = QByteArrayLiteral("-_.!~*'()");
-    QByteArray out;
-    for (char c : text.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || keep.contains(c)) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 0x0F];
-        }
-    }
-    return out;
-}
+QByteArray uriComponent(const QString &text) { return api::percentEncode(text, "-_.!~*'()"); }
 
 QString linkPhone(const QString &phone)
 {

@@ -1,8 +1,6 @@
 #include "print/escpos_printer.h"
 
-#include "apis/api_response.h"
 #include "database/key_const.h"
-#include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "model/record_rules.h"
 
@@ -27,7 +25,7 @@ std::optional<Json> savedRecord()
 } // namespace
 
 EscposPrinter::EscposPrinter() = default;
-EscposPrinter::~EscposPrinter() { *m_alive = false; }
+EscposPrinter::~EscposPrinter() = default;
 
 QString EscposPrinter::savedPaperSize()
 {
@@ -39,7 +37,6 @@ QString EscposPrinter::savedPaperSize()
 QCoro::Task<void> EscposPrinter::init(QWidget *context)
 {
     m_context = context;
-    m_hadContext = context != nullptr;
     try {
         const QString text = KeyConst::retriveString(QStringLiteral("escpos_printer_info"));
         if (text.trimmed().isEmpty()) co_return;
@@ -65,12 +62,6 @@ QCoro::Task<void> EscposPrinter::init(QWidget *context)
     } catch (const std::exception &e) {
         qDebug().noquote() << "EscposPrinter.init error: " + QString::fromUtf8(e.what());
     }
-}
-
-void EscposPrinter::showNotConnected()
-{
-    if (m_hadContext && m_context)
-        ApiResponse().showMsg(m_context, AppLocalizations::of(m_context).translate(QStringLiteral("select_installed_printer")));
 }
 
 QCoro::Task<void> EscposPrinter::sendBytes(QByteArray bytes)
@@ -246,15 +237,8 @@ void EscposPrinter::savePrinterInfo(const QString &deviceText, const QString &pa
 
 QCoro::Task<void> EscposPrinter::setData(QVariantMap content, QString sizeKey)
 {
-    if (!m_manager) {
-        showNotConnected();
-        co_return;
-    }
-    std::shared_ptr<SerialLane> lane = m_jobs;
-    std::shared_ptr<bool> alive = m_alive;
-    auto waiter = lane->acquire();
-    SerialLane::Turn turn = co_await waiter;
-    if (!*alive) co_return;
+    const std::optional<JobTurn> turn = co_await jobTurn();
+    if (!turn) co_return;
     EscposLabelContent c;
     QString *fields[] = {&c.brandName, &c.outletName, &c.category, &c.item, &c.price,
                          &c.mrp,       &c.saving,     &c.barcode,  &c.extracomment};
@@ -268,22 +252,15 @@ QCoro::Task<void> EscposPrinter::setData(QVariantMap content, QString sizeKey)
     const QByteArray bytes = buildBytes(c, sizeKey);
     for (int i = 0; i < c.noCopy; ++i) {
         if (i > 0) co_await Clock::current().delay(std::chrono::milliseconds(300));
-        if (!*alive) co_return;
+        if (!*turn->alive) co_return;
         co_await sendBytes(bytes);
     }
 }
 
 QCoro::Task<void> EscposPrinter::demoData(QString sizeKey)
 {
-    if (!m_manager) {
-        showNotConnected();
-        co_return;
-    }
-    std::shared_ptr<SerialLane> lane = m_jobs;
-    std::shared_ptr<bool> alive = m_alive;
-    auto waiter = lane->acquire();
-    SerialLane::Turn turn = co_await waiter;
-    if (!*alive) co_return;
+    const std::optional<JobTurn> turn = co_await jobTurn();
+    if (!turn) co_return;
     EscposLabelContent c = EscposLabelContent::sample();
     c.extracomment = m_content.extracomment;
     m_content = c;

@@ -9,11 +9,9 @@
 // Jobs started on one object run one after the other, each with its own
 // content.
 
-#include "platform/printer_transport_spooler.h"
-#include "print/serial_lane.h"
+#include "print/queued_printer.h"
 
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -32,7 +30,7 @@ struct EscposLabelContent {
     static EscposLabelContent sample();
 };
 
-class EscposPrinter {
+class EscposPrinter : public QueuedPrinter {
 public:
     // The receipt sizes and the label sizes the screen offers, in order.
     static const QStringList &receiptSizes();
@@ -48,8 +46,6 @@ public:
 
     EscposPrinter();
     ~EscposPrinter();
-    EscposPrinter(const EscposPrinter &) = delete;
-    EscposPrinter &operator=(const EscposPrinter &) = delete;
 
     // Keeps the context for messages and finds the saved printer among the
     // installed ones (the first listed when it is gone). Errors go to the
@@ -76,19 +72,11 @@ public:
     void setExtraComment(const QString &text) { m_content.extracomment = text; }
     const EscposLabelContent &content() const { return m_content; }
 
-    bool isConnected() const { return m_manager != nullptr; }
     const USBPrinter &selected() const { return m_selected; }
 
 private:
-    void showNotConnected();
     QCoro::Task<void> sendBytes(QByteArray bytes);
 
-    QPointer<QWidget> m_context;
-    bool m_hadContext = false;
     USBPrinter m_selected;
-    std::shared_ptr<USBPrinterManager> m_manager;
     EscposLabelContent m_content = EscposLabelContent::sample();
-    // Jobs outlive an object that goes while they wait between copies.
-    std::shared_ptr<SerialLane> m_jobs = std::make_shared<SerialLane>();
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -32,18 +32,12 @@ SerialLane &batchLane()
     return lane;
 }
 
-template <typename T, typename F> QStringList names(const std::optional<std::vector<T>> &list, F name)
+// The names of a list held as an optional or a shared vector; none when it is not there.
+template <typename L, typename F> QStringList names(const L &list, F name)
 {
     QStringList out;
     if (list)
-        for (const T &e : *list) out << t(name(e));
-    return out;
-}
-template <typename T, typename F> QStringList names(const std::shared_ptr<std::vector<T>> &list, F name)
-{
-    QStringList out;
-    if (list)
-        for (const T &e : *list) out << t(name(e));
+        for (const auto &e : *list) out << t(name(e));
     return out;
 }
 
@@ -382,10 +376,13 @@ void LabelPrintReceipt::printKitchenReceipt(Job &job, int lineIndex, const QStri
 
 // --- rows --------------------------------------------------------------------
 
-template <typename F> void LabelPrintReceipt::guarded(Job &job, F &&f)
+// Logs the row and hands f the job's builder (without one nothing is sent);
+// a row that fails prints "..." instead.
+template <typename F> void LabelPrintReceipt::guarded(Job &job, const QString &logged, F &&f)
 {
     try {
-        f();
+        qDebug().noquote() << logged;
+        if (EscPosBuilder *b = job.esc()) f(*b);
     } catch (...) {
         printCatch(job);
     }
@@ -402,67 +399,56 @@ void LabelPrintReceipt::printCatch(Job &job)
 
 void LabelPrintReceipt::printOneRow(Job &job, const QString &text, bool isBig)
 {
-    guarded(job, [&] {
-        qDebug().noquote() << text;
-        EscPosBuilder *b = job.esc();
-        if (!b) return;
+    guarded(job, text, [&](EscPosBuilder &b) {
         PosStyles st;
         st.bold = true;
         st.align = PosAlign::center;
         if (isBig) st.height = 2;
         const QString row = (!isBig && job.centred) ? job.format->padLine4(text) : text;
-        if (job.net) job.send(b->row({PosColumn{QString(), 1, {}}, PosColumn{row, 10, st}, PosColumn{QString(), 1, {}}}));
-        else job.send(b->text(row, st));
+        if (job.net)
+            job.send(b.row({PosColumn{QString(), 1, {}}, PosColumn{row, 10, st}, PosColumn{QString(), 1, {}}}));
+        else job.send(b.text(row, st));
     });
 }
 
 void LabelPrintReceipt::printRow(Job &job, const QString &left, const QString &right)
 {
-    guarded(job, [&] {
-        qDebug().noquote() << left << right;
-        EscPosBuilder *b = job.esc();
-        if (!b) return;
+    guarded(job, left + QLatin1Char(' ') + right, [&](EscPosBuilder &b) {
         if (job.centred) {
             PosStyles st;
             st.bold = true;
             st.align = PosAlign::center;
-            job.send(b->text(job.format->padLine2(left, right), st));
+            job.send(b.text(job.format->padLine2(left, right), st));
             return;
         }
         PosStyles l, r;
         l.bold = r.bold = true;
         r.align = PosAlign::right;
-        job.send(b->row({PosColumn{left, 6, l}, PosColumn{right, 6, r}}));
+        job.send(b.row({PosColumn{left, 6, l}, PosColumn{right, 6, r}}));
     });
 }
 
 void LabelPrintReceipt::printLeftRow(Job &job, const QString &text)
 {
-    guarded(job, [&] {
-        qDebug().noquote() << text;
-        EscPosBuilder *b = job.esc();
-        if (!b) return;
+    guarded(job, text, [&](EscPosBuilder &b) {
         PosStyles st;
         st.bold = true;
         st.width = 2;
         if (job.net) {
             st.fontB = true;
         } else {
-            job.send(b->reset());
+            job.send(b.reset());
         }
-        job.send(b->text(text, st));
+        job.send(b.text(text, st));
     });
 }
 
 void LabelPrintReceipt::printLeftRow_var(Job &job, const QString &text)
 {
-    guarded(job, [&] {
-        qDebug().noquote() << text;
-        EscPosBuilder *b = job.esc();
-        if (!b) return;
+    guarded(job, text, [&](EscPosBuilder &b) {
         PosStyles st;
         st.bold = true;
-        if (!job.net) job.send(b->reset());
-        job.send(b->text(text, st));
+        if (!job.net) job.send(b.reset());
+        job.send(b.text(text, st));
     });
 }

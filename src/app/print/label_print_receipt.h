@@ -81,7 +81,7 @@ private:
     void printLeftRow(Job &job, const QString &text);
     void printLeftRow_var(Job &job, const QString &text);
     void printCatch(Job &job);
-    template <typename F> void guarded(Job &job, F &&f);
+    template <typename F> void guarded(Job &job, const QString &logged, F &&f);
 
     QPointer<QWidget> m_context;
     bool m_allowDisplayToken = false;

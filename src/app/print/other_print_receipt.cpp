@@ -6,6 +6,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "platform/printer_transport_spooler.h"
+#include "rules/print_format.h"
 
 #include <QDebug>
 
@@ -46,6 +47,26 @@ const char *const kLaterSwitches[] = {
 };
 
 } // namespace
+
+QString FormatPadder::padLine1(const QString &n, const QString &q, const QString &r, const QString &a)
+{
+    return m_f.padLine1(n, q, r, a);
+}
+QString FormatPadder::padLine2(const QString &l, const QString &r) { return m_f.padLine2(l, r); }
+QString FormatPadder::padLine3(const QString &l, const QString &v) { return m_f.padLine3(l, v); }
+QString FormatPadder::padLine4(const QString &t) { return m_f.padLine4(t); }
+
+ReceiptLayoutConfig PrintJob::layoutConfig() const
+{
+    ReceiptLayoutConfig cfg;
+    cfg.paperSize = paperSize;
+    cfg.dotsWidth = dotsWidth;
+    cfg.dividerBarWidth = dividerBarWidth;
+    cfg.imageMode = imageMode;
+    cfg.fixedWidthLines = fixedWidthLines;
+    cfg.network = networkPrinter != nullptr;
+    return cfg;
+}
 
 void PrintJob::send(const QByteArray &b)
 {

@@ -25,6 +25,20 @@
 
 struct SendOrderPojo;
 class OtherPrintReceipt;
+class PrintFormat;
+
+// The fixed-width lines of a PrintFormat set up for the job's paper.
+class FormatPadder final : public LinePadder {
+public:
+    explicit FormatPadder(PrintFormat &format) : m_f(format) {}
+    QString padLine1(const QString &name, const QString &qty, const QString &rate, const QString &amount) override;
+    QString padLine2(const QString &left, const QString &right) override;
+    QString padLine3(const QString &label, const QString &value) override;
+    QString padLine4(const QString &text) override;
+
+private:
+    PrintFormat &m_f;
+};
 
 // The state of one job.
 struct PrintJob {
@@ -53,6 +67,8 @@ struct PrintJob {
     bool sendFailed = false;
 
     bool hasSink() const { return networkPrinter || generator; }
+    // The layout's settings for this job's paper, rendering and sink.
+    ReceiptLayoutConfig layoutConfig() const;
     EscPosBuilder *builder() const { return networkPrinter ? netBuilder.get() : generator.get(); }
     void send(const QByteArray &b);
 };

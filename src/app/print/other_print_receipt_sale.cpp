@@ -25,21 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FormatPadder final : public LinePadder {
-public:
-    explicit FormatPadder(PrintFormat &f) : m_f(f) {}
-    QString padLine1(const QString &n, const QString &q, const QString &r, const QString &a) override
-    {
-        return m_f.padLine1(n, q, r, a);
-    }
-    QString padLine2(const QString &l, const QString &r) override { return m_f.padLine2(l, r); }
-    QString padLine3(const QString &l, const QString &v) override { return m_f.padLine3(l, v); }
-    QString padLine4(const QString &t) override { return m_f.padLine4(t); }
-
-private:
-    PrintFormat &m_f;
-};
-
 QString t(const OptText &v) { return v.value_or(QString()); }
 // Outside text (names, comments, addresses) never reaches the printer with
 // control characters in it.
@@ -147,13 +132,7 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
     PrintFormat format(m_context.data());
     format.setPaperSize(job.paperSize);
     FormatPadder padder(format);
-    ReceiptLayoutConfig cfg;
-    cfg.paperSize = job.paperSize;
-    cfg.dotsWidth = job.dotsWidth;
-    cfg.dividerBarWidth = job.dividerBarWidth;
-    cfg.imageMode = job.imageMode;
-    cfg.fixedWidthLines = job.fixedWidthLines;
-    cfg.network = job.networkPrinter != nullptr;
+    const ReceiptLayoutConfig cfg = job.layoutConfig();
     EscPosBuilder &b = *job.builder();
     ReceiptLayout L(b, [&job](const QByteArray &bytes) { job.send(bytes); }, padder, cfg);
     const bool network = cfg.network;

@@ -1,5 +1,11 @@
 #include "print/printer_info.h"
 
+#include "database/key_const.h"
+
+#include <QDebug>
+
+#include <exception>
+
 namespace {
 std::optional<int> optInt(const Json &o, const char *key)
 {
@@ -95,6 +101,29 @@ USBPrinter PrinterInfo::installedPrinter() const
     u.productId = optInt(d, "productId");
     u.deviceId = optInt(d, "deviceId");
     return u;
+}
+
+QCoro::Task<std::optional<USBPrinter>> PrinterInfo::findInstalled(QString roleTag, QString recordLog, QString listLog)
+{
+    const QString text = KeyConst::retriveString(keyFor(roleTag));
+    if (text.isEmpty()) co_return std::optional<USBPrinter>();
+    USBPrinter stored;
+    try {
+        stored = fromText(text).installedPrinter();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << recordLog << e.what();
+        co_return std::optional<USBPrinter>();
+    }
+    std::vector<USBPrinter> list;
+    try {
+        list = co_await USBPrinterManager::discover();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << listLog << e.what();
+        co_return std::optional<USBPrinter>();
+    }
+    for (const USBPrinter &p : list)
+        if (p.address == stored.address && p.id == stored.id) co_return std::optional<USBPrinter>(p);
+    co_return std::optional<USBPrinter>();
 }
 
 UsbDeviceRecord PrinterInfo::usbDevice() const

@@ -8,6 +8,7 @@
 #include "platform/printer_transport_spooler.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,11 @@ struct PrinterInfo {
     Json deviceObject() const;
     // Type "4": the installed printer the device object names.
     USBPrinter installedPrinter() const;
+    // The installed printer the role's stored record names (same address and
+    // id) among those installed now; nothing when the record is empty or
+    // unreadable, the list cannot be had or the printer is gone. A failure
+    // goes to the console after recordLog (the record) or listLog (the list).
+    static QCoro::Task<std::optional<USBPrinter>> findInstalled(QString roleTag, QString recordLog, QString listLog);
     // Type "3": the USB thermal-printer service's record.
     UsbDeviceRecord usbDevice() const;
     // Type "2": the Bluetooth address ("remoteId").

@@ -7,21 +7,6 @@
 
 namespace {
 
-class FramePadder final : public LinePadder {
-public:
-    explicit FramePadder(PrintFormat &f) : m_f(f) {}
-    QString padLine1(const QString &n, const QString &q, const QString &r, const QString &a) override
-    {
-        return m_f.padLine1(n, q, r, a);
-    }
-    QString padLine2(const QString &l, const QString &r) override { return m_f.padLine2(l, r); }
-    QString padLine3(const QString &l, const QString &v) override { return m_f.padLine3(l, v); }
-    QString padLine4(const QString &t) override { return m_f.padLine4(t); }
-
-private:
-    PrintFormat &m_f;
-};
-
 const Json &emptyList()
 {
     static const Json l = Json::array();
@@ -39,17 +24,10 @@ SlipFrame::SlipFrame(OtherPrintReceipt &request, PrintJob &job)
     : m_req(request), m_job(job), m_format(request.context())
 {
     m_format.setPaperSize(job.paperSize);
-    m_padder = std::make_unique<FramePadder>(m_format);
-    ReceiptLayoutConfig cfg;
-    cfg.paperSize = job.paperSize;
-    cfg.dotsWidth = job.dotsWidth;
-    cfg.dividerBarWidth = job.dividerBarWidth;
-    cfg.imageMode = job.imageMode;
-    cfg.fixedWidthLines = job.fixedWidthLines;
-    cfg.network = job.networkPrinter != nullptr;
+    m_padder = std::make_unique<FormatPadder>(m_format);
     PrintJob *j = &job;
     m_layout = std::make_unique<ReceiptLayout>(*job.builder(), [j](const QByteArray &b) { j->send(b); }, *m_padder,
-                                               cfg);
+                                               job.layoutConfig());
     m_printTime = Clock::current().now().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss"));
 }
 
@@ -97,6 +75,21 @@ void SlipFrame::closing(Table table)
     cut();
 }
 
+void SlipFrame::reportHeader()
+{
+    standardHeader();
+    userAndTime();
+    divider();
+}
+
+void SlipFrame::datedReportHeader(const Json &data)
+{
+    reportHeader();
+    if (slipdata::has(data, "start_date"))
+        twoColumn(sliplabel::en("txt_start_date"), slipdata::text(data, "start_date"));
+    if (slipdata::has(data, "end_date")) twoColumn(sliplabel::en("txt_end_date"), slipdata::text(data, "end_date"));
+}
+
 QString SlipFrame::label(Table table, const char *key)
 {
     const AppLocalizations &l = AppLocalizations::instance();
@@ -112,6 +105,8 @@ QString SlipFrame::label(Table table, const char *key)
 QString SlipFrame::clean(const QString &text) { return EscPosBuilder::cleanText(text); }
 
 QString SlipFrame::amount(const QString &text) const { return m_format.setFormat(text); }
+
+QString SlipFrame::amountAt(const Json &map, const char *key) const { return amount(slipdata::text(map, key)); }
 
 QString SlipFrame::quantity(const Json &value)
 {
@@ -177,4 +172,14 @@ const Json &entry(const Json &value, const char *what)
 
 const Json &entryOrEmpty(const Json &value) { return value.is_object() ? value : emptyMap(); }
 
+QString field(const OptText &value) { return value ? SlipFrame::clean(*value) : QStringLiteral("-"); }
+
 } // namespace slipdata
+
+namespace sliplabel {
+
+QString en(const char *key) { return SlipFrame::label(SlipFrame::Table::english, key); }
+QString pr(const char *key) { return SlipFrame::label(SlipFrame::Table::print, key); }
+QString ui(const char *key) { return SlipFrame::label(SlipFrame::Table::ui, key); }
+
+} // namespace sliplabel

@@ -57,6 +57,10 @@ public:
     void userAndTime();
     // The powered-by line from the given table, a feed and the cut.
     void closing(Table table);
+    // The opening of a report: standardHeader, userAndTime and a divider.
+    void reportHeader();
+    // reportHeader, then the data's start and end dates, each when it has one.
+    void datedReportHeader(const Json &data);
 
     // --- labels and numbers -----------------------------------------------
     // A key of one table; a key the table lacks gives "". Throws when the
@@ -66,6 +70,8 @@ public:
     static QString clean(const QString &text);
     // An amount in the outlet's format; a text that is no number stays as it is.
     QString amount(const QString &text) const;
+    // The amount under key of a data map (slipdata::text).
+    QString amountAt(const Json &map, const char *key) const;
     // Always two decimals; no number counts as 0.
     static QString quantity(const Json &value);
 
@@ -99,5 +105,16 @@ const Json &listOrEmpty(const Json &map, const char *key);
 const Json &entry(const Json &value, const char *what);
 // An entry of a list as a map; a value of another kind counts as an empty map.
 const Json &entryOrEmpty(const Json &value);
+// A record field the slip cannot do without; the dash stands in for it.
+QString field(const OptText &value);
 
 } // namespace slipdata
+
+// The slip builders' short names for a key of the English, print or UI table.
+namespace sliplabel {
+
+QString en(const char *key);
+QString pr(const char *key);
+QString ui(const char *key);
+
+} // namespace sliplabel

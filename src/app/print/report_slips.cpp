@@ -80,6 +80,12 @@ const Json *jsonData(const PrintJob &job)
     return std::get_if<Json>(&*job.data);
 }
 
+const Json *jsonMap(const PrintJob &job)
+{
+    const Json *data = jsonData(job);
+    return data && data->is_object() && job.hasSink() ? data : nullptr;
+}
+
 Json execFirstVal(const Json &map, std::initializer_list<const char *> keys)
 {
     for (const char *k : keys)
@@ -98,8 +104,8 @@ Json execFirstList(const Json &map)
 
 QCoro::Task<void> printExecutiveSummary(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
     auto amt = [&](const Json &m, const char *key) { return f.amount(textOr(m, key, QStringLiteral("0"))); };
@@ -249,8 +255,8 @@ QCoro::Task<void> printExecutiveSummary(OtherPrintReceipt &request, PrintJob &jo
 
 QCoro::Task<void> printItemSummary(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
     auto qty = [&](const Json &m, const char *key) {

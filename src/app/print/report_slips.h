@@ -52,5 +52,7 @@ Json execFirstList(const Json &map);
 
 // The slip data as JSON, or nullptr when the job holds none or another kind.
 const Json *jsonData(const PrintJob &job);
+// The slip data as a JSON map for a job with a sink; nullptr otherwise.
+const Json *jsonMap(const PrintJob &job);
 
 } // namespace reportslips

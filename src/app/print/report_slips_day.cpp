@@ -11,20 +11,10 @@ namespace reportslips {
 
 namespace {
 
-using slipdata::entry;
-using slipdata::has;
-using slipdata::list;
-using slipdata::name;
-using slipdata::text;
-using slipdata::textOr;
+using namespace slipdata;
+using namespace sliplabel;
 using Table = SlipFrame::Table;
 
-QString en(const char *key) { return SlipFrame::label(Table::english, key); }
-QString pr(const char *key) { return SlipFrame::label(Table::print, key); }
-QString ui(const char *key) { return SlipFrame::label(Table::ui, key); }
-
-// A record field the slip cannot do without; the dash stands in for it.
-QString field(const OptText &v) { return v ? SlipFrame::clean(*v) : QStringLiteral("-"); }
 QString joined(const std::optional<QStringList> &l)
 {
     QStringList out;
@@ -178,8 +168,8 @@ QCoro::Task<void> printData(OtherPrintReceipt &request, PrintJob &job)
 
 QCoro::Task<void> printWallet(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
 

@@ -8,43 +8,29 @@ namespace reportslips {
 
 namespace {
 
-using slipdata::entry;
-using slipdata::has;
-using slipdata::list;
-using slipdata::name;
-using slipdata::text;
+using namespace slipdata;
+using namespace sliplabel;
 using Table = SlipFrame::Table;
-
-QString en(const char *key) { return SlipFrame::label(Table::english, key); }
-QString ui(const char *key) { return SlipFrame::label(Table::ui, key); }
-
-// A record field the slip cannot do without; the dash stands in for it.
-QString field(const OptText &v) { return v ? SlipFrame::clean(*v) : QStringLiteral("-"); }
 
 } // namespace
 
 QCoro::Task<void> printSales(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
-    auto amt = [&](const char *key) { return f.amount(text(d, key)); };
 
-    f.standardHeader();
-    f.userAndTime();
-    f.divider();
-    if (has(d, "start_date")) f.twoColumn(en("txt_start_date"), text(d, "start_date"));
-    if (has(d, "end_date")) f.twoColumn(en("txt_end_date"), text(d, "end_date"));
+    f.datedReportHeader(d);
     f.twoColumn(en("txt_orders"), text(d, "total_orders"));
-    f.twoColumn(en("txt_sales_amount"), amt("total_sales_amount"));
+    f.twoColumn(en("txt_sales_amount"), f.amountAt(d, "total_sales_amount"));
     if (has(d, "pay_mode_sales"))
         for (const Json &e : list(d, "pay_mode_sales")) {
             const Json &m = entry(e, "pay_mode_sales");
             f.twoColumn(name(m, "type"), f.amount(text(m, "sales")));
         }
-    f.twoColumn(en("txt_cash_in"), amt("cash_in"));
-    f.twoColumn(en("txt_cash_out"), amt("cash_out"));
+    f.twoColumn(en("txt_cash_in"), f.amountAt(d, "cash_in"));
+    f.twoColumn(en("txt_cash_out"), f.amountAt(d, "cash_out"));
     f.divider();
     const Json &dishes = list(d, "dish_list");
     if (!dishes.empty()) {
@@ -60,26 +46,21 @@ QCoro::Task<void> printSales(OtherPrintReceipt &request, PrintJob &job)
 
 QCoro::Task<void> printSalesSummary(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
-    auto amt = [&](const char *key) { return f.amount(text(d, key)); };
 
-    f.standardHeader();
-    f.userAndTime();
-    f.divider();
-    if (has(d, "start_date")) f.twoColumn(en("txt_start_date"), text(d, "start_date"));
-    if (has(d, "end_date")) f.twoColumn(en("txt_end_date"), text(d, "end_date"));
+    f.datedReportHeader(d);
     f.twoColumn(en("total_sales"), text(d, "total_order"));
-    f.twoColumn(en("txt_gross_sales"), amt("total_sales_amount"));
-    f.twoColumn(en("total_tax"), amt("total_tax"));
-    f.twoColumn(en("txt_cash_in"), amt("total_cash_in_amt"));
-    f.twoColumn(en("txt_cash_out"), amt("total_cash_out_amt"));
-    f.twoColumn(en("purchase_item_stock_amount"), amt("total_purchase_item_stock_price"));
-    f.twoColumn(ui("purchase_recipe_stock_amount"), amt("total_purchase_stock_price"));
-    if (has(d, "total_pending_amount")) f.twoColumn(ui("total_pending_amount"), amt("total_pending_amount"));
-    if (has(d, "wallet_cash")) f.twoColumn(ui("wallet_cash"), amt("wallet_cash"));
+    f.twoColumn(en("txt_gross_sales"), f.amountAt(d, "total_sales_amount"));
+    f.twoColumn(en("total_tax"), f.amountAt(d, "total_tax"));
+    f.twoColumn(en("txt_cash_in"), f.amountAt(d, "total_cash_in_amt"));
+    f.twoColumn(en("txt_cash_out"), f.amountAt(d, "total_cash_out_amt"));
+    f.twoColumn(en("purchase_item_stock_amount"), f.amountAt(d, "total_purchase_item_stock_price"));
+    f.twoColumn(ui("purchase_recipe_stock_amount"), f.amountAt(d, "total_purchase_stock_price"));
+    if (has(d, "total_pending_amount")) f.twoColumn(ui("total_pending_amount"), f.amountAt(d, "total_pending_amount"));
+    if (has(d, "wallet_cash")) f.twoColumn(ui("wallet_cash"), f.amountAt(d, "wallet_cash"));
 
     f.divider();
     f.left(en("payment_type"));
@@ -104,9 +85,7 @@ QCoro::Task<void> printCashierSalesSummary(OtherPrintReceipt &request, PrintJob 
     SlipFrame f(request, job);
     auto amt = [&](const OptText &v) { return f.amount(field(v)); };
 
-    f.standardHeader();
-    f.userAndTime();
-    f.divider();
+    f.reportHeader();
     f.twoColumn(en("total_orders"), field(s->totalOrder));
     f.twoColumn(en("total_sales"), amt(s->totalSales));
     f.twoColumn(en("todays_total_sales"), amt(s->todaySales));
@@ -130,16 +109,12 @@ QCoro::Task<void> printCashierSalesSummary(OtherPrintReceipt &request, PrintJob 
 
 QCoro::Task<void> printCatItem(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
 
-    f.standardHeader();
-    f.userAndTime();
-    f.divider();
-    if (has(d, "start_date")) f.twoColumn(en("txt_start_date"), text(d, "start_date"));
-    if (has(d, "end_date")) f.twoColumn(en("txt_end_date"), text(d, "end_date"));
+    f.datedReportHeader(d);
     struct Section {
         const char *key, *heading, *nameKey, *amountKey;
     };
@@ -163,9 +138,7 @@ QCoro::Task<void> printCancelledItemSummary(OtherPrintReceipt &request, PrintJob
     if (!data || !data->is_array() || !job.hasSink()) co_return;
     SlipFrame f(request, job);
 
-    f.standardHeader();
-    f.userAndTime();
-    f.divider();
+    f.reportHeader();
     for (const Json &e : *data) {
         const Json &m = entry(e, "the cancelled items");
         f.left(text(m, "quantity") + " X " + text(m, "dish_name"));

@@ -12,15 +12,9 @@ namespace reportslips {
 
 namespace {
 
-using slipdata::entry;
-using slipdata::find;
-using slipdata::list;
-using slipdata::name;
-using slipdata::text;
+using namespace slipdata;
+using namespace sliplabel;
 using Table = SlipFrame::Table;
-
-QString en(const char *key) { return SlipFrame::label(Table::english, key); }
-QString pr(const char *key) { return SlipFrame::label(Table::print, key); }
 
 // A value the slip needs as a text; missing counts as empty.
 QString textValue(const Json &map, const char *key)
@@ -35,13 +29,11 @@ QString textValue(const Json &map, const char *key)
 
 QCoro::Task<void> printStock(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     SlipFrame f(request, job);
 
-    f.standardHeader();
-    f.userAndTime();
-    f.divider();
+    f.reportHeader();
     for (const Json &e : list(*data, "data")) {
         const Json &group = entry(e, "data");
         for (const Json &d : list(group, "dish_data")) {
@@ -55,8 +47,8 @@ QCoro::Task<void> printStock(OtherPrintReceipt &request, PrintJob &job)
 
 QCoro::Task<void> printTransferStock(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     SlipFrame f(request, job);
 
@@ -78,8 +70,8 @@ QCoro::Task<void> printTransferStock(OtherPrintReceipt &request, PrintJob &job)
 
 QCoro::Task<void> printQRReceipt(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     const Json &d = *data;
     // Every value is checked before the first row: the slip is all or nothing.
     const QString orderNo = textValue(d, "order_no"), token = textValue(d, "token"), total = textValue(d, "total");
@@ -117,8 +109,8 @@ QCoro::Task<void> printQRReceipt(OtherPrintReceipt &request, PrintJob &job)
 
 QCoro::Task<void> printBarcodeData(OtherPrintReceipt &request, PrintJob &job)
 {
-    const Json *data = jsonData(job);
-    if (!data || !data->is_object() || !job.hasSink()) co_return;
+    const Json *data = jsonMap(job);
+    if (!data) co_return;
     SlipFrame f(request, job);
     f.centred(text(*data, "data"));
     f.feed();

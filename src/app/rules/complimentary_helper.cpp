@@ -29,6 +29,29 @@ double rateSum(const std::vector<TaxData> &taxes)
     return sum;
 }
 
+// A new cart line of one piece of an offer's item, with the item's own fields.
+DishOrderPojo offerLine(const DishPojo &item)
+{
+    DishOrderPojo line;
+    line.dishid = item.dishid;
+    line.dishname = item.dishname;
+    line.secondDishName = item.secondDishName;
+    line.qty = QStringLiteral("1");
+    line.isnew = true;
+    line.status = QStringLiteral("0");
+    line.prefid = QStringLiteral("0");
+    line.cusineid = item.cusineid;
+    line.description = item.description;
+    line.dishimage = item.dishimage;
+    line.preflag = item.preflag;
+    line.hsnNo = item.hsnNo;
+    if (!blank(item.cusinenm)) line.cusinenm = item.cusinenm;
+    line.qtySlabs = item.qtySlabs;
+    line.packageFlag = item.packageFlag;
+    line.packageItem = makeList(item.packageItem);
+    return line;
+}
+
 } // namespace
 
 bool ComplimentaryHelper::discountPriceWithoutTax()
@@ -51,14 +74,7 @@ QCoro::Task<std::optional<DishOrderPojo>> ComplimentaryHelper::addComplementary(
     if (!found) co_return std::nullopt;
     const DishPojo &item = *found;
 
-    DishOrderPojo line;
-    line.dishid = item.dishid;
-    line.dishname = item.dishname;
-    line.secondDishName = item.secondDishName;
-    line.qty = QStringLiteral("1");
-    line.isnew = true;
-    line.status = QStringLiteral("0");
-    line.prefid = QStringLiteral("0");
+    DishOrderPojo line = offerLine(item);
     const QString zero = format.setFormat(QStringLiteral("0"));
     line.price = zero;
     line.priceperdish = zero;
@@ -67,19 +83,10 @@ QCoro::Task<std::optional<DishOrderPojo>> ComplimentaryHelper::addComplementary(
     line.discount = withoutTax ? item.priceWithoutTax : item.price;
     line.totDiscount = line.discount;
     line.offer = offer.id;
-    line.cusineid = item.cusineid;
-    line.description = item.description;
-    line.dishimage = item.dishimage;
-    line.preflag = item.preflag;
-    line.hsnNo = item.hsnNo;
-    if (!blank(item.cusinenm)) line.cusinenm = item.cusinenm;
     if (!blank(item.mrp)) line.mrp = item.mrp;
     if (!blank(item.savingAmt)) line.savingAmt = item.savingAmt;
     line.compositeItemTrackStock = item.compositeItemTrackStock;
     line.inStock = item.inStock;
-    line.qtySlabs = item.qtySlabs;
-    line.packageFlag = item.packageFlag;
-    line.packageItem = makeList(item.packageItem);
     line.addedAt = nowMs();
 
     bool ok = false;
@@ -94,14 +101,7 @@ QCoro::Task<DishOrderPojo> ComplimentaryHelper::addCouponOffer(DishPojo item, QW
     const PrintFormat format(context);
     const double rate = rateSum(item.taxData);
 
-    DishOrderPojo line;
-    line.dishid = item.dishid;
-    line.dishname = item.dishname;
-    line.secondDishName = item.secondDishName;
-    line.qty = QStringLiteral("1");
-    line.isnew = true;
-    line.status = QStringLiteral("0");
-    line.prefid = QStringLiteral("0");
+    DishOrderPojo line = offerLine(item);
     line.totTax = rec::numberText(rate);
     line.taxAmt = item.taxAmt;
     line.taxdata = makeList(item.taxData);
@@ -109,21 +109,12 @@ QCoro::Task<DishOrderPojo> ComplimentaryHelper::addCouponOffer(DishPojo item, QW
     line.priceperdish = item.price;
     line.pWt = item.priceWithoutTax;
     line.perWt = item.priceWithoutTax;
-    line.qtySlabs = item.qtySlabs;
     if (!blank(item.discountAmount)) {
         const double diff = item.discountAmount->toDouble();
         const double cap = (withoutTax ? item.priceWithoutTax : item.price).value_or(QString()).toDouble();
         line.totDiscount = format.setFormat(rec::numberText(std::min(diff, cap)));
     }
     line.offer = item.offers;
-    line.cusineid = item.cusineid;
-    line.description = item.description;
-    line.dishimage = item.dishimage;
-    line.preflag = item.preflag;
-    line.hsnNo = item.hsnNo;
-    line.packageFlag = item.packageFlag;
-    line.packageItem = makeList(item.packageItem);
-    if (!blank(item.cusinenm)) line.cusinenm = item.cusinenm;
     line.addedAt = nowMs();
     co_return line;
 }

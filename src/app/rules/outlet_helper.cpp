@@ -124,20 +124,7 @@ QCoro::Task<void> OutletHelper::downloadImg()
 
 QByteArray OutletHelper::encodeFullAddress(const QString &address)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    static const QByteArray keep = QByteArrayLiteral("-._~:/?#@!$&'()*+,;=");
-    QByteArray out;
-    for (char c : address.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || keep.contains(c)) {
-            out += c;
-        } else {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 0x0F];
-        }
-    }
-    return out;
+    return api::percentEncode(address, "-._~:/?#@!$&'()*+,;=");
 }
 
 QCoro::Task<std::optional<QByteArray>> OutletHelper::safeGet(QString address)

@@ -225,11 +225,7 @@ std::optional<QString> qtyError(const QString &text)
     return std::nullopt;
 }
 
-std::optional<QString> priceError(const QString &text)
-{
-    if (text.isEmpty() || decimaltext::isNumber(text)) return std::nullopt;
-    return QStringLiteral("invalid_price");
-}
+std::optional<QString> priceError(const QString &text) { return stockdlg::priceError(text); }
 
 std::optional<QString> commentError(Mode mode, const QString &text)
 {

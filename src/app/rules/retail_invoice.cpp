@@ -131,7 +131,8 @@ Json InvoiceAllocation::toJson() const
     return o;
 }
 
-QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId)
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
+                                                             bool store, bool withDisplay)
 {
     // Joining the queue is all the call does before its first suspension
     // (tasks start eagerly), so call order is allocation order.
@@ -145,24 +146,17 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &rec
     co_await turn;
     previous.reset();
 
-    InvoiceAllocation result = allocateNow(record, sendState, userId);
+    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay);
     opener.finish();
     co_return result;
 }
 
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId)
+{
+    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true);
+}
+
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record, bool withDisplay)
 {
-    std::shared_ptr<Gate> previous = s_tail;
-    std::shared_ptr<Gate> mine = std::make_shared<Gate>();
-    s_tail = mine;
-    ++s_pending;
-    GateOpener opener(mine, s_pending);
-
-    GateAwaiter turn = waitFor(previous);
-    co_await turn;
-    previous.reset();
-
-    InvoiceAllocation result = allocateNow(record, QString(), QString(), false, withDisplay);
-    opener.finish();
-    co_return result;
+    return allocateInTurn(record, QString(), QString(), false, withDisplay);
 }

@@ -51,6 +51,10 @@ public:
     struct Gate;
 
 private:
+    // Joins the queue now; allocates (and stores, with store on) in its turn.
+    static QCoro::Task<InvoiceAllocation> allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
+                                                         bool store, bool withDisplay);
+
     static std::shared_ptr<Gate> s_tail;
     static int s_pending;
 };
