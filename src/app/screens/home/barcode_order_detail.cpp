@@ -23,6 +23,7 @@
 #include "ui/order_items_ui.h"
 #include "ui/staff/pin_login_dialog.h"
 #include "ui/common/plain_label.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,10 +60,7 @@ QLabel *line(const QString &t, int px, QWidget *parent, const char *name)
 BarcodeOrderDetail::BarcodeOrderDetail(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BarcodeOrderDetail"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     m_search = new TextController(QString(), this);
     build();
     (void)checkUserSoon(this);

@@ -12,6 +12,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -230,10 +231,7 @@ NoticeDetailDialog::NoticeDetailDialog(const NoticeboardPojo &notice, QWidget *p
 NoticeboardScreen::NoticeboardScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NoticeboardScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     m_refresh = new QToolButton;

@@ -202,10 +202,7 @@ OnboardingWizard::OnboardingWizard(std::function<void()> onDone, QWidget *parent
     : QWidget(parent), m_onDone(std::move(onDone))
 {
     setObjectName(QStringLiteral("OnboardingWizard"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     for (TextController **c : {&m_customCtrl, &m_nameCtrl, &m_priceCtrl, &m_stockCtrl, &m_barcodeCtrl})
         *c = new TextController(QString(), this);
 

@@ -6,6 +6,7 @@
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,10 +76,7 @@ UpdateAppScreen::UpdateAppScreen(QString version, QWidget *parent)
 UpdateAppScreen::UpdateAppScreen(QString version, AppUpdater::Config config, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("UpdateAppScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     // A child: closing the screen disposes it, which aborts a running transfer.
     m_updater = new AppUpdater(version, std::move(config), this);
     connect(m_updater, &AppUpdater::changed, this, [this] { redraw(); });

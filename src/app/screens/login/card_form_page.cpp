@@ -4,6 +4,7 @@
 #include "helper/dimen_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -12,10 +13,7 @@
 CardFormPage::CardFormPage(const QString &objectName, const QString &prefix, QWidget *parent) : QWidget(parent)
 {
     setObjectName(objectName);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

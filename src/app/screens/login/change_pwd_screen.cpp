@@ -15,6 +15,8 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
+#include "ui/common/clear_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,10 +57,7 @@ QWidget *switchRow(const QString &title, const QString &subtitle, TrevkoSwitch *
 ChangePwdScreen::ChangePwdScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChangePwdScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     getInfo();
@@ -76,11 +75,7 @@ void ChangePwdScreen::build()
 {
     // Typed texts survive a redraw of the switches.
     if (m_form) trevkoForm::save(m_form);
-    if (m_page) {
-        m_page->hide();
-        m_page->setParent(nullptr);
-        m_page->deleteLater();
-    }
+    trevko::discardWidget(m_page);
     m_page = new QWidget(this);
     auto *col = new QVBoxLayout(m_page);
     col->setContentsMargins(0, 0, 0, 0);

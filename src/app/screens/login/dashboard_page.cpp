@@ -1,6 +1,8 @@
 #include "screens/login/dashboard_page.h"
 
 #include "helper/color_helper.h"
+#include "ui/common/dialog_surface.h"
+#include "ui/common/clear_layout.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -8,10 +10,7 @@
 DashboardPage::DashboardPage(const QString &objectName, QWidget *parent) : QWidget(parent)
 {
     setObjectName(objectName);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
 }
@@ -20,11 +19,7 @@ QVBoxLayout *DashboardPage::newPage()
 {
     const QSize win = window() ? window()->size() : size();
     m_portrait = win.width() <= win.height();
-    if (m_page) {
-        m_page->hide();
-        m_page->setParent(nullptr);
-        m_page->deleteLater();
-    }
+    trevko::discardWidget(m_page);
     m_page = new QWidget(this);
     auto *col = new QVBoxLayout(m_page);
     col->setContentsMargins(0, 0, 0, 0);

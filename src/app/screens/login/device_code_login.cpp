@@ -13,6 +13,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,10 +35,7 @@ const bool g_registered = (DeviceCodeLogin::registerRoute(), true);
 DeviceCodeLogin::DeviceCodeLogin(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeviceCodeLogin"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

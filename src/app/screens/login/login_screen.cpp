@@ -15,6 +15,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -175,22 +176,11 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LoginScreen"));
     clearSignedIn();
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    outer->addWidget(scroll);
-    m_body = new QWidget;
-    m_body->setObjectName(QStringLiteral("loginBody"));
-    m_body->setStyleSheet(QStringLiteral("#loginBody { background: transparent; }"));
-    scroll->setWidget(m_body);
+    m_body = signIn::scrolledBody(this, outer, QStringLiteral("loginBody"));
     auto *centre = new QVBoxLayout(m_body);
     centre->setContentsMargins(10, 20, 10, 20);
     centre->addStretch(1);

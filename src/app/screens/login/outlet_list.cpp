@@ -9,6 +9,8 @@
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
+#include "ui/common/tap_frame.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,12 +30,11 @@ namespace {
 const bool g_registered = (OutletList::registerRoute(), true);
 
 // One outlet: name, user name and address, tappable.
-class OutletRow : public QFrame {
+class OutletRow : public TapFrame {
 public:
-    OutletRow(const RestaurantPojo &r, std::function<void()> tap, QWidget *parent) : QFrame(parent), m_tap(std::move(tap))
+    OutletRow(const RestaurantPojo &r, std::function<void()> tap, QWidget *parent) : TapFrame(std::move(tap), parent)
     {
         setObjectName(QStringLiteral("outletRow"));
-        setCursor(Qt::PointingHandCursor);
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(16, 10, 16, 10);
         const QString fg = trevko::css(trevko::theme().onSurface);
@@ -51,15 +52,6 @@ public:
         col->addWidget(user);
         col->addWidget(addr);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_tap) m_tap();
-    }
-
-private:
-    std::function<void()> m_tap;
 };
 
 } // namespace
@@ -67,10 +59,7 @@ private:
 OutletList::OutletList(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OutletList"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

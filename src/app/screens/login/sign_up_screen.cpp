@@ -21,6 +21,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/settings/country_picker_dialog.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -191,10 +192,7 @@ void PlacesSearchDialog::pick(int row)
 SignUpScreen::SignUpScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SignUpScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     m_typeCtrl = new TextController(QString(), this);
     m_cityCtrl = new TextController(QString(), this);
     m_placesKey = KeyConst::retriveString(QStringLiteral("places_api_key"));

@@ -76,18 +76,10 @@ SignUpSuccess::SignUpSuccess(QString email, QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    outer->addWidget(scroll);
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("successPage"));
-    page->setStyleSheet(QStringLiteral("#successPage { background: transparent; }"));
+    QWidget *page = signIn::scrolledBody(this, outer, QStringLiteral("successPage"));
     auto *pageCol = new QVBoxLayout(page);
     pageCol->setContentsMargins(10, 24, 10, 24);
     pageCol->addStretch(1);
-    scroll->setWidget(page);
 
     m_card = new QFrame(page);
     m_card->setObjectName(QStringLiteral("successCard"));

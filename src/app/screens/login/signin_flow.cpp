@@ -10,6 +10,8 @@
 #include "ui/common/trevko_theme.h"
 
 #include <QHash>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -99,6 +101,20 @@ QCoro::Task<DialogResult> openSyncDialog(QWidget *context)
     auto *dialog = new SyncDialog(false, false, QStringLiteral("all"));
     DialogResult r = co_await trevkoAlert::openAlertDialog(context, dialog, false);
     co_return r;
+}
+
+QWidget *scrolledBody(QWidget *page, QVBoxLayout *outer, const QString &bodyName)
+{
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    outer->addWidget(scroll);
+    auto *body = new QWidget;
+    body->setObjectName(bodyName);
+    body->setStyleSheet(QStringLiteral("#%1 { background: transparent; }").arg(bodyName));
+    scroll->setWidget(body);
+    return body;
 }
 
 } // namespace signIn

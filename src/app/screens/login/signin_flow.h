@@ -14,6 +14,8 @@
 #include <any>
 #include <functional>
 
+class QVBoxLayout;
+
 namespace signIn {
 
 // The translated text of a key.
@@ -34,6 +36,10 @@ QString today();
 // The app-bar colour of the sign-in pages: the brand blue, or a dark
 // surface in the dark theme (style-sheet text).
 QString appBarColour();
+
+// The page's scrolled body: a transparent scroll area added to `outer` and
+// the transparent widget `bodyName` it shows.
+QWidget *scrolledBody(QWidget *page, QVBoxLayout *outer, const QString &bodyName);
 
 // A toast in the message area of `messenger`.
 void toast(QWidget *messenger, const QString &text);

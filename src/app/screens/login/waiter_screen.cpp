@@ -11,6 +11,8 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
+#include "ui/common/tap_frame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -42,13 +44,12 @@ T member(const RouteMap &m, const char *key)
     return T();
 }
 
-class UserCard : public QFrame {
+class UserCard : public TapFrame {
 public:
     UserCard(const QString &name, bool dark, std::function<void()> tap, QWidget *parent)
-        : QFrame(parent), m_tap(std::move(tap))
+        : TapFrame(std::move(tap), parent)
     {
         setObjectName(QStringLiteral("userCard"));
-        setCursor(Qt::PointingHandCursor);
         setStyleSheet(QStringLiteral("#userCard { background: %1; border-radius: 10px; %2 }")
                           .arg(dark ? QStringLiteral("#1E1E20") : QStringLiteral("white"),
                                dark ? QString() : QStringLiteral("border: 1px solid #E3E8EE;")));
@@ -70,15 +71,6 @@ public:
         chevron->setPixmap(trevko::iconPixmap(QStringLiteral("chevron_right"), 24, trevko::theme().hint));
         row->addWidget(chevron);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_tap) m_tap();
-    }
-
-private:
-    std::function<void()> m_tap;
 };
 
 } // namespace
@@ -96,10 +88,7 @@ WaiterScreen::WaiterScreen(const RouteMap &args, QWidget *parent)
     setObjectName(QStringLiteral("WaiterScreen"));
     m_cashierPin = KeyConst::retriveVal(QStringLiteral("cashierPin"));
     m_rfid = KeyConst::retriveVal(QStringLiteral("rfid_authentication"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(trevkoAppBar::trevkoAP2(m_title, this));

@@ -1,7 +1,9 @@
 #include "ui/common/dialog_surface.h"
 
+#include "helper/color_helper.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QPalette>
 #include <QWidget>
 
 namespace trevko {
@@ -10,6 +12,14 @@ void dialogSurface(QWidget *dialog, const QString &name)
 {
     dialog->setObjectName(name);
     dialog->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(name, css(theme().surface)));
+}
+
+void pageBackground(QWidget *page)
+{
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ColorHelper::bgClr(page));
+    page->setPalette(pal);
 }
 
 } // namespace trevko

@@ -3,6 +3,7 @@
 #include "helper/color_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/elided_label.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -106,10 +107,7 @@ void InventoryTappable::mouseReleaseEvent(QMouseEvent *e)
 InventoryScreenShell::InventoryScreenShell(QWidget *child, int inset, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("inventoryShell"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorHelper::bgClr(this));
-    setPalette(pal);
+    trevko::pageBackground(this);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(inset, inset, inset, inset);
     if (child) col->addWidget(child);
