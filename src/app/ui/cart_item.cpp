@@ -207,7 +207,7 @@ void CartItem::getStock()
     m_stockText.clear();
     std::optional<RowMap> row;
     try {
-        row = DBDishes::getItemById(m_model.dishid.value_or(QString()));
+        row = DBDishes::getItemStockById(m_model.dishid.value_or(QString()));
     } catch (const std::exception &e) {
         qWarning().noquote() << "CartItem: stock read failed:" << e.what();
         return;
@@ -296,8 +296,10 @@ void CartItem::redraw()
         if (!m_qty->isAncestorOf(lab)) lab->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_body->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     // Shown before it is measured: a body made while the row is on screen
-    // starts hidden, and a hidden body would measure nothing.
-    m_body->show();
+    // starts hidden, and a hidden body would measure nothing. A body made
+    // before the row is shown shows with it, and laying it out now, before
+    // the row has its width, would be work thrown away.
+    if (m_body->isHidden()) m_body->show();
     setMinimumHeight(layout()->sizeHint().height());
 }
 
