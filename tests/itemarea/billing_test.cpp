@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <QTest>
@@ -327,4 +329,64 @@ TEST_F(BillingTest, AScanRedrawsOnlyTheRowsThatChanged)
     EXPECT_EQ(tile(2), third.data());
     EXPECT_EQ(label("totalQty")->text(), trevko::tr(QStringLiteral("total_qty")) + QStringLiteral(":4"));
     EXPECT_TRUE(total->text().endsWith(QString::number(st().grandTotal, 'f', 2))) << total->text().toStdString();
+}
+
+namespace {
+
+// Counts the moves, resizes and paints a widget gets.
+class GeometryWatch : public QObject {
+public:
+    explicit GeometryWatch(QWidget *w) { w->installEventFilter(this); }
+    int moves = 0, resizes = 0, paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Move) ++moves;
+        if (e->type() == QEvent::Resize) ++resizes;
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A new row joins a list longer than the screen: the rows on screen neither
+// move (not even for a moment, as in a pass at the list's old height) nor
+// get painted again, and the new row takes its place below the last one.
+TEST_F(BillingTest, ANewRowLeavesTheRowsOnScreenAlone)
+{
+    category(QStringLiteral("1"), QStringLiteral("Drinks"));
+    items(16, "1", 1);
+    open();
+    const auto tile = [&](int i) { return screen->findChild<CartItem *>(QStringLiteral("cartTile%1").arg(i)); };
+    const auto scan = [&](int id) { testenv::run(st().onBarcode(QString::number(500000 + id))); };
+    for (int id = 1; id <= 14; ++id) scan(id);
+    ASSERT_TRUE(testenv::waitUntil([&] { return tile(13) && tile(13)->isVisible(); }));
+    auto *list = screen->findChild<QScrollArea *>(QStringLiteral("cartList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->widget()->height() > list->viewport()->height(); }));
+    ASSERT_EQ(list->verticalScrollBar()->value(), 0);
+    settle();
+    const QRect firstAt = tile(0)->geometry(), secondAt = tile(1)->geometry();
+    GeometryWatch first(tile(0)), second(tile(1));
+    QLabel *count = screen->findChild<QLabel *>(QStringLiteral("totalItems"));
+    ASSERT_NE(count, nullptr);
+    GeometryWatch figure(count);
+
+    scan(15);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return tile(14) && tile(14)->isVisible() && tile(14)->y() > tile(13)->geometry().bottom() && figure.paints > 0;
+    }));
+    settle();
+    EXPECT_EQ(count->text(), trevko::tr(QStringLiteral("total_items")) + QStringLiteral(":15"));
+    EXPECT_EQ(tile(0)->geometry(), firstAt);
+    EXPECT_EQ(tile(1)->geometry(), secondAt);
+    for (const GeometryWatch *w : {&first, &second}) {
+        EXPECT_EQ(w->moves, 0);
+        EXPECT_EQ(w->resizes, 0);
+        EXPECT_EQ(w->paints, 0);
+    }
+    EXPECT_EQ(tile(14)->width(), tile(13)->width());
+    EXPECT_GE(list->widget()->height(), tile(14)->geometry().bottom());
 }

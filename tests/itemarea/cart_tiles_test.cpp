@@ -5,6 +5,7 @@
 #include "itemarea_fixture.h"
 
 #include "database/db_unit.h"
+#include "helper/color_helper.h"
 #include "flows/punch_dialogs.h"
 #include "support/fake_outlet_server.h"
 #include "ui/cart_item.h"
@@ -376,4 +377,76 @@ TEST_F(ItemAreaTest, NoteDialogAnswersTheTextOrNothing)
     QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("noteSubmit")), Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
     EXPECT_EQ(got, QString());
+}
+
+// The texts of a tile are drawn in their own colours: the role each label
+// paints with (a label on a tile takes the button's ground) holds it.
+TEST_F(ItemAreaTest, TileTextsKeepTheirColours)
+{
+    DBDishes::addDishes(Json::array({item(4, QStringLiteral("Soap"), Json{{"composite_item_track_stock", "true"}, {"in_stock", "12"}})}));
+    loadProvider();
+    DishOrderPojo l = line("4", "2", "50");
+    l.prenm = QStringLiteral("Extra cheese");
+    l.totDiscount = QStringLiteral("5");
+    auto *tile = new CartItem(l, 0, {});
+    show(tile, QSize(500, 200));
+    DishOrderPojo free = line("5", "1", "0");
+    free.preflag = QStringLiteral("true");
+    free.totDiscount = QStringLiteral("3");
+    auto *offer = new CartOfferItem(free, 18, {}, host.get());
+    offer->show();
+    settle();
+    struct Case {
+        QWidget *tile;
+        const char *label;
+        QColor colour;
+    } cases[] = {
+        {tile, "lineTotal", trevko::baseColor()},
+        {tile, "lineModifiers", ColorHelper::SECONDARYTEXT()},
+        {tile, "stockNote", trevko::darkRed()},
+        {tile, "savingNote", trevko::darkRed()},
+        {tile, "quantity", trevko::theme().onSurface},
+        {offer, "offerCustomise", QColor(0x1E, 0x88, 0xE5)},
+        {offer, "savingNote", trevko::darkRed()},
+    };
+    for (const Case &c : cases) {
+        auto *lab = c.tile->findChild<QLabel *>(QString::fromLatin1(c.label));
+        ASSERT_NE(lab, nullptr) << c.label;
+        EXPECT_EQ(lab->palette().color(QPalette::Active, lab->foregroundRole()), c.colour) << c.label;
+    }
+}
+
+// A row redrawn while on screen (after a quick discount) measures its new
+// body as shown: it keeps the height a row made afresh would have.
+TEST_F(ItemAreaTest, ARowRedrawnOnScreenKeepsItsHeight)
+{
+    loadProvider();
+    DishOrderPojo saving = line("1", "2", "50");
+    saving.totDiscount = QStringLiteral("5");
+    struct Case {
+        DishOrderPojo l;
+        bool quickBefore, quickAfter;
+    } cases[] = {
+        {line("1", "2", "50"), false, false},
+        {saving, false, false},
+        {saving, false, true}, // the saving note goes
+        {saving, true, false}, // and comes back
+    };
+    for (const Case &c : cases) {
+        PlaceOrderGlobals::billQuickDiscount = c.quickAfter;
+        auto *fresh = new CartItem(c.l, 0, {});
+        show(fresh, QSize(450, 300));
+        const int want = fresh->height(), wantLeast = fresh->minimumHeight();
+        host.reset();
+        PlaceOrderGlobals::billQuickDiscount = c.quickBefore;
+        auto *tile = new CartItem(c.l, 0, {});
+        show(tile, QSize(450, 300));
+        PlaceOrderGlobals::billQuickDiscount = c.quickAfter;
+        tile->redraw();
+        ASSERT_TRUE(testenv::waitUntil([&] { return tile->height() == want; }))
+            << c.quickBefore << c.quickAfter << " height " << tile->height() << " want " << want;
+        EXPECT_EQ(tile->minimumHeight(), wantLeast);
+        host.reset();
+    }
+    PlaceOrderGlobals::billQuickDiscount = false;
 }

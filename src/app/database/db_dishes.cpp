@@ -935,6 +935,17 @@ std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
     return row;
 }
 
+std::optional<RowMap> DBDishes::getItemStockById(const QString &itemId)
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
+    std::optional<RowMap> row = sqldb::queryFirst(
+        db, QStringLiteral("SELECT trackstock, currrentstock, purchase_unit_id, used_unit_id FROM tblDishItemNew WHERE dishid = ?"),
+        {itemId});
+    tx.commit();
+    return row;
+}
+
 bool DBDishes::hasBarcode(const QString &code)
 {
     SQLite::Database &db = LocalDatabase::db().database();

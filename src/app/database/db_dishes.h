@@ -87,6 +87,9 @@ public:
     static DishPojo dishDescription(const QWidget *context, const RowMap &row, bool allowOffer,
                                     const std::optional<QString> &orderType);
     static std::optional<RowMap> getItemById(const QString &itemId);
+    // The stock columns of an item's row (trackstock, currrentstock,
+    // purchase_unit_id, used_unit_id), or nothing; what a cart row shows.
+    static std::optional<RowMap> getItemStockById(const QString &itemId);
     // Whether a stored item has the code as its barcode or product number.
     static bool hasBarcode(const QString &code);
     static QString getDisheName(const QString &itemId);

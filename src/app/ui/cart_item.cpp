@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -95,6 +96,21 @@ QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent)
     return pic;
 }
 
+void setTextColor(QWidget *w, const QColor &color)
+{
+    // Every role a text can be drawn in: a label on a tile takes the
+    // button's ground and so draws in ButtonText.
+    QPalette p;
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, color);
+    w->setPalette(p);
+}
+
+void paintFootRule(QWidget *w, const QColor &color)
+{
+    QPainter p(w);
+    p.fillRect(QRect(0, w->height() - 1, w->width(), 1), color);
+}
+
 WrapLabel::WrapLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setWordWrap(true);
@@ -130,7 +146,7 @@ QLabel *makeLabel(const QString &t, QWidget *parent, const QString &name, int px
     l->setFont(trevko::font(px, bold ? QFont::Bold : QFont::Normal));
     l->setWordWrap(true);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(color)));
+    if (color.isValid()) carttile::setTextColor(l, color);
     return l;
 }
 
@@ -173,8 +189,7 @@ CartItem::CartItem(DishOrderPojo item, int index, std::function<void()> onTap, Q
     setObjectName(QStringLiteral("cartTile%1").arg(index));
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("CartItem { text-align: left; border: none; border-bottom: 1px solid %1; }")
-                      .arg(trevko::css(trevko::theme().divider)));
+    m_rule = trevko::theme().divider;
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     QPointer<CartItem> self(this);
@@ -185,12 +200,14 @@ CartItem::CartItem(DishOrderPojo item, int index, std::function<void()> onTap, Q
     redraw();
 }
 
+void CartItem::paintEvent(QPaintEvent *) { carttile::paintFootRule(this, m_rule); }
+
 void CartItem::getStock()
 {
     m_stockText.clear();
     std::optional<RowMap> row;
     try {
-        row = DBDishes::getItemById(m_model.dishid.value_or(QString()));
+        row = DBDishes::getItemStockById(m_model.dishid.value_or(QString()));
     } catch (const std::exception &e) {
         qWarning().noquote() << "CartItem: stock read failed:" << e.what();
         return;
@@ -278,8 +295,12 @@ void CartItem::redraw()
     for (QLabel *lab : m_body->findChildren<QLabel *>())
         if (!m_qty->isAncestorOf(lab)) lab->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_body->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // Shown before it is measured: a body made while the row is on screen
+    // starts hidden, and a hidden body would measure nothing. A body made
+    // before the row is shown shows with it, and laying it out now, before
+    // the row has its width, would be work thrown away.
+    if (m_body->isHidden()) m_body->show();
     setMinimumHeight(layout()->sizeHint().height());
-    m_body->show();
 }
 
 QCoro::Task<void> CartItem::decrease()

@@ -33,6 +33,13 @@ QString lineTotal(const QString &unitPriceText, const OptText &qty);
 // A 50 × 50 picture from the line's image address on a grey ground, or
 // null when the line has none or pictures are off.
 QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent);
+// The text colour of a tile's label, set through its palette: a style
+// sheet of its own would give every tile a style sheet engine to polish and
+// measure its children with.
+void setTextColor(QWidget *w, const QColor &color);
+// A tile's face: nothing but the one-pixel rule along its foot, pressed,
+// focused or not.
+void paintFootRule(QWidget *w, const QColor &color);
 
 // A word-wrapped tile text that keeps its height for the last widths asked:
 // the cart list asks every row again whenever one row comes or goes, at the
@@ -71,6 +78,9 @@ public:
 
     TrevkoQty *stepper() const { return m_qty; }
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     DishOrderPojo m_model;
     int m_index;
@@ -78,4 +88,5 @@ private:
     QString m_stockText;
     QWidget *m_body = nullptr;
     TrevkoQty *m_qty = nullptr;
+    QColor m_rule;
 };

@@ -10,14 +10,14 @@
 
 namespace {
 QLabel *makeLabel(const QString &t, QWidget *parent, const QString &name, int px, bool bold = false,
-             const QString &color = {})
+             const QColor &color = {})
 {
     auto *l = new carttile::WrapLabel(t, parent);
     l->setObjectName(name);
     l->setFont(trevko::font(px, bold ? QFont::Bold : QFont::Normal));
     l->setWordWrap(true);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!color.isEmpty()) l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    if (color.isValid()) carttile::setTextColor(l, color);
     return l;
 }
 } // namespace
@@ -27,8 +27,7 @@ CartOfferItem::CartOfferItem(DishOrderPojo item, int fontSize, std::function<voi
 {
     setObjectName(index >= 0 ? QStringLiteral("offerTile%1").arg(index) : QStringLiteral("CartOfferItem"));
     setFlat(true);
-    setStyleSheet(QStringLiteral("CartOfferItem { border: none; border-bottom: 1px solid %1; }")
-                      .arg(trevko::css(trevko::theme().divider)));
+    m_rule = trevko::theme().divider;
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });
@@ -48,7 +47,7 @@ CartOfferItem::CartOfferItem(DishOrderPojo item, int fontSize, std::function<voi
         col->addWidget(makeLabel(*l.prenm, this, QStringLiteral("offerModifiers"), 12));
     else if (l.preflag.value_or(QString()) == QLatin1String("true"))
         col->addWidget(makeLabel(trevko::tr(QStringLiteral("customise")).toUpper(), this, QStringLiteral("offerCustomise"), 12,
-                            true, QStringLiteral("#1E88E5")));
+                            true, QColor(0x1E, 0x88, 0xE5)));
     if (!l.packageName.value_or(QString()).isEmpty())
         col->addWidget(makeLabel(*l.packageName, this, QStringLiteral("offerPackage"), 12));
     const QString cur = carttile::currencyPrefix();
@@ -56,7 +55,7 @@ CartOfferItem::CartOfferItem(DishOrderPojo item, int fontSize, std::function<voi
     const QString saving = carttile::savingText(l, this);
     if (!saving.isEmpty()) {
         QLabel *s = makeLabel(trevko::tr(QStringLiteral("txt_save")) + QStringLiteral(": ") + cur + saving, this,
-                         QStringLiteral("savingNote"), 12, false, trevko::css(trevko::darkRed()));
+                         QStringLiteral("savingNote"), 12, false, trevko::darkRed());
         s->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         col->addWidget(s);
     }
@@ -65,3 +64,5 @@ CartOfferItem::CartOfferItem(DishOrderPojo item, int fontSize, std::function<voi
     outer->addWidget(qty, 0, Qt::AlignVCenter);
     setMinimumHeight(layout()->sizeHint().height());
 }
+
+void CartOfferItem::paintEvent(QPaintEvent *) { carttile::paintFootRule(this, m_rule); }

@@ -5,6 +5,7 @@
 
 #include "model/dish_order_pojo.h"
 
+#include <QColor>
 #include <QPushButton>
 
 #include <functional>
@@ -17,6 +18,10 @@ public:
                   int index = -1);
     const DishOrderPojo &item() const { return m_item; }
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     DishOrderPojo m_item;
+    QColor m_rule;
 };

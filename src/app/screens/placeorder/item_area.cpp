@@ -112,18 +112,19 @@ void install(PlaceOrder *screen)
     s.onBackToMenu = [a] {
         if (a) a->backToMenu();
     };
-    screen->setCartTileFactory([](const DishOrderPojo &line, int index, bool offer, PlaceOrder *scr) -> QWidget * {
-        QPointer<QWidget> ctx(scr);
-        if (offer) {
-            std::function<void()> tap;
-            if (line.preflag.value_or(QString()) == QLatin1String("true"))
-                tap = [line, index, ctx] { BillingPunch::current().updateCartItem(line, index, ctx, true); };
-            return new CartOfferItem(line, 18, tap, nullptr, index);
-        }
-        return new CartItem(line, index, [line, index, ctx] {
-            BillingPunch::current().updateCartItem(line, index, ctx, false);
+    screen->setCartTileFactory(
+        [](const DishOrderPojo &line, int index, bool offer, PlaceOrder *scr, QWidget *parent) -> QWidget * {
+            QPointer<QWidget> ctx(scr);
+            if (offer) {
+                std::function<void()> tap;
+                if (line.preflag.value_or(QString()) == QLatin1String("true"))
+                    tap = [line, index, ctx] { BillingPunch::current().updateCartItem(line, index, ctx, true); };
+                return new CartOfferItem(line, 18, tap, parent, index);
+            }
+            return new CartItem(line, index, [line, index, ctx] {
+                BillingPunch::current().updateCartItem(line, index, ctx, false);
+            }, parent);
         });
-    });
     screen->setItemArea(area);
 }
 

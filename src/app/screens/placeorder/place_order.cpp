@@ -34,6 +34,8 @@
 
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 QString upper(const QString &key) { return trevko::tr(key).toUpper(); }
@@ -734,33 +736,66 @@ void PlaceOrder::syncCart()
         m_cartTiles.clear();
         m_tileLook = look;
     }
+    // A tile is made in the column it goes into, so it is styled once.
     auto make = [&](const Want &w) {
-        QWidget *t = m_tiles ? m_tiles(*w.line, w.index, w.offer, this) : plainTile(*w.line, w.index, w.offer, inner, this);
-        t->setParent(inner);
+        QWidget *t = m_tiles ? m_tiles(*w.line, w.index, w.offer, this, inner)
+                             : plainTile(*w.line, w.index, w.offer, inner, this);
+        if (t->parentWidget() != inner) t->setParent(inner);
         return Tile{t, *w.line, w.index, w.offer};
     };
+    // A new tile is shown where the column will put it, before it joins the
+    // column: shown anywhere else first, it would have the rows it covers
+    // painted again for nothing, and shown inside the column it would have
+    // the column laid out at once in the list's old height.
+    const bool shown = inner->isVisible();
+    const int spacing = std::max(0, m_cartColumn->spacing());
+    std::vector<std::pair<size_t, Tile>> fresh;
+    const QWidget *above = nullptr;
     for (size_t i = 0; i < want.size(); ++i) {
         const Want &w = want[i];
-        if (i < m_cartTiles.size()) {
-            Tile &have = m_cartTiles[i];
-            if (have.widget && have.offer == w.offer && have.index == w.index && have.line == *w.line) continue;
-            Tile fresh = make(w);
-            m_cartColumn->insertWidget(int(i), fresh.widget);
-            if (have.widget) {
-                m_cartColumn->removeWidget(have.widget);
-                delete have.widget.data();
-            }
-            have = std::move(fresh);
-        } else {
-            Tile fresh = make(w);
-            m_cartColumn->insertWidget(int(i), fresh.widget);
-            m_cartTiles.push_back(std::move(fresh));
+        const QWidget *have = i < m_cartTiles.size() ? m_cartTiles[i].widget.data() : nullptr;
+        if (have && m_cartTiles[i].offer == w.offer && m_cartTiles[i].index == w.index && m_cartTiles[i].line == *w.line) {
+            above = have;
+            continue;
         }
-        if (inner->isVisible()) m_cartTiles[i].widget->show();
+        Tile t = make(w);
+        if (shown) {
+            QRect slot = have ? have->geometry() : QRect();
+            if (!have) {
+                const QRect area = m_cartColumn->contentsRect();
+                slot = QRect(area.left(), above ? above->geometry().bottom() + 1 + spacing : area.top(), area.width(), 0);
+            }
+            // The tile's least height is close enough: the column sets the last pixel.
+            slot.setHeight(t.widget->minimumHeight() > 0 ? t.widget->minimumHeight() : t.widget->sizeHint().height());
+            t.widget->setGeometry(slot);
+            t.widget->show();
+        }
+        above = t.widget;
+        fresh.emplace_back(i, std::move(t));
+    }
+    const bool added = !fresh.empty();
+    for (auto &[i, t] : fresh) {
+        m_cartColumn->insertWidget(int(i), t.widget);
+        if (i < m_cartTiles.size()) {
+            if (QWidget *old = m_cartTiles[i].widget) {
+                m_cartColumn->removeWidget(old);
+                delete old;
+            }
+            m_cartTiles[i] = std::move(t);
+        } else {
+            m_cartTiles.push_back(std::move(t));
+        }
     }
     while (m_cartTiles.size() > want.size()) {
         delete m_cartTiles.back().widget.data();
         m_cartTiles.pop_back();
+    }
+    // The list sizes its column before the column lays out its rows: else
+    // the rows are first squeezed into the old height and then moved back,
+    // and every row on screen is painted twice for it.
+    if (added && inner->isVisible()) {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_cartScroll, &request);
     }
 }
 

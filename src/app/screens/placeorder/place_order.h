@@ -32,8 +32,10 @@ public:
     // The category menu / item grid / search list (owned from now on).
     void setItemArea(QWidget *area);
     QWidget *itemArea() const { return m_itemArea; }
-    // One tile per cart line (offer: an offer line or the extra line).
-    using TileFactory = std::function<QWidget *(const DishOrderPojo &line, int index, bool offer, PlaceOrder *screen)>;
+    // One tile per cart line (offer: an offer line or the extra line), made
+    // as a child of parent, the cart list's column.
+    using TileFactory =
+        std::function<QWidget *(const DishOrderPojo &line, int index, bool offer, PlaceOrder *screen, QWidget *parent)>;
     void setCartTileFactory(TileFactory factory);
     // The scan bar (owned); `field` is its text field, whose focus tells the
     // hidden listener to leave a code to the bar.

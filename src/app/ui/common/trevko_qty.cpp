@@ -4,9 +4,29 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace {
+
+// A step button is its icon alone, hovered or pressed: drawn as such rather
+// than through a style sheet of its own, which every quantity row on the
+// billing screen would have to polish and measure with.
+class StepButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        p.drawControl(QStyle::CE_ToolButtonLabel, opt);
+    }
+};
+
 QWidget *stepButton(const QString &icon, const QString &name, std::function<void()> fn, QToolButton **out,
                     QWidget *parent)
 {
@@ -16,14 +36,13 @@ QWidget *stepButton(const QString &icon, const QString &name, std::function<void
         space->setFixedSize(40, 40);
         return space;
     }
-    auto *b = new QToolButton(parent);
+    auto *b = new StepButton(parent);
     b->setObjectName(name);
     b->setIcon(trevko::icon(icon, 40, trevko::baseColor()));
     b->setIconSize(QSize(40, 40));
     b->setFixedSize(40, 40);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     QObject::connect(b, &QToolButton::clicked, b, [fn] { fn(); });
     *out = b;
     return b;
@@ -44,7 +63,15 @@ TrevkoQty::TrevkoQty(const QString &qty, std::function<void()> increase, std::fu
     m_qty->setObjectName(QStringLiteral("quantity"));
     m_qty->setMinimumWidth(28);
     m_qty->setAlignment(Qt::AlignCenter);
-    m_qty->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(trevko::css(trevko::theme().onSurface)));
+    // Colour and size without a style sheet (see StepButton); the rest of
+    // the font follows the row's.
+    QPalette pal;
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, trevko::theme().onSurface);
+    m_qty->setPalette(pal);
+    QFont size;
+    size.setPixelSize(22);
+    m_qty->setFont(size);
     row->addWidget(m_qty);
     row->addWidget(stepButton(QStringLiteral("add_circle_outline"), QStringLiteral("increase"), std::move(increase),
                               &m_inc, this));

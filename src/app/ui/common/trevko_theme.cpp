@@ -4,6 +4,7 @@
 #include "helper/color_helper.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
@@ -90,9 +91,9 @@ QFont font(double pixelSize, int weight, bool italic)
     return f;
 }
 
-QPixmap iconPixmap(const QString &name, int px, const QColor &color)
+namespace {
+QPixmap drawIcon(const QString &name, int px, const QColor &color, qreal dpr)
 {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pm(QSize(px, px) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -107,9 +108,48 @@ QPixmap iconPixmap(const QString &name, int px, const QColor &color)
     return pm;
 }
 
-QIcon icon(const QString &name, int px, const QColor &color)
+// Every cart row and dialog draws the same few glyphs again: each is drawn
+// once per size, colour and pixel ratio. The names come from the code, so
+// the set stays small; the cap only guards against a runaway caller.
+struct IconEntry {
+    QPixmap pixmap;
+    QIcon icon;
+};
+
+QHash<QString, IconEntry> &iconCache()
 {
-    return QIcon(iconPixmap(name, px, color));
+    // Emptied while the application still runs its destructor: the pixmaps
+    // go before the platform they were made on.
+    static auto *cache = new QHash<QString, IconEntry>;
+    static bool routine = false;
+    if (!routine && qApp) {
+        routine = true;
+        qAddPostRoutine([] {
+            iconCache().clear();
+            routine = false;
+        });
+    }
+    return *cache;
 }
+
+IconEntry &cachedIcon(const QString &name, int px, const QColor &color)
+{
+    QHash<QString, IconEntry> &cache = iconCache();
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString key = name + QLatin1Char('|') + QString::number(px) + QLatin1Char('|') +
+                        QString::number(color.rgba64(), 16) + QLatin1Char('|') + QString::number(dpr);
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it;
+    if (cache.size() >= 1024) cache.clear();
+    IconEntry e;
+    e.pixmap = drawIcon(name, px, color, dpr);
+    e.icon = QIcon(e.pixmap);
+    return *cache.insert(key, std::move(e));
+}
+} // namespace
+
+QPixmap iconPixmap(const QString &name, int px, const QColor &color) { return cachedIcon(name, px, color).pixmap; }
+
+QIcon icon(const QString &name, int px, const QColor &color) { return cachedIcon(name, px, color).icon; }
 
 } // namespace trevko
