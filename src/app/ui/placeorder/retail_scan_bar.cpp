@@ -86,6 +86,20 @@ private:
     std::function<void()> m_tap;
 };
 
+// A row's name: one line in a row of fixed height, so its size never depends
+// on the text. A new list then only sets the texts; laying the rows out
+// measures none of them (each is elided when drawn).
+class RowName : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return QSize(0, fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
+    }
+};
+
 } // namespace
 
 // --- punch service ---------------------------------------------------------------
@@ -209,7 +223,7 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         marker->setObjectName(QStringLiteral("marker"));
         marker->setFixedWidth(3);
         line->addWidget(marker);
-        r.name = new ElidedLabel(name, row);
+        r.name = new RowName(name, row);
         r.name->setObjectName(QStringLiteral("name"));
         line->addWidget(r.name, 1);
         r.price = new QLabel(price, row);
