@@ -46,7 +46,8 @@ protected:
 };
 
 // Thousands of items with long texts fill several of the copy's blocks, and
-// one name longer than a block gets a block of its own; matches at the start,
+// one name longer than a block gets a block of its own; names sharing long
+// starts are ordered past them; matches at the start,
 // the end and the middle of the copy, and names equal but for their case
 // (ordered by their bytes, then by id), come out as the statement has them.
 TEST_F(SearchCopyTest, AgreesWithTheStatementAcrossManyBlocks)
@@ -59,6 +60,8 @@ TEST_F(SearchCopyTest, AgreesWithTheStatementAcrossManyBlocks)
         const int len = 1 + int(rng() % 5);
         for (int k = 0; k < len; ++k) name += letters[rng() % letters.size()];
         if (i % 97 == 0) name = (i % 2) ? "Same Name" : "same name"; // ties of the folded text
+        // Long shared starts, told apart only past their first 16 bytes.
+        if (i % 13 == 0) name = std::string(i % 2 ? "Family Pack Rice " : "family pack rice ") + std::to_string(i % 50);
         Json extra{{"platform", (i % 4 == 0) ? "2,4" : "1"},
                    {"batch_no", "batch-" + std::to_string(i) + std::string(40, char('c' + i % 3))},
                    {"barcode_no", "890" + std::to_string(1000000 + i)}};
@@ -70,7 +73,7 @@ TEST_F(SearchCopyTest, AgreesWithTheStatementAcrossManyBlocks)
     DBDishes::addDishes(items);
 
     qsizetype matched = 0;
-    for (const QString text : {"a", "Ab", "k 1", "same name", "Same Name", "batch-1", "batch-5999", "8901005",
+    for (const QString text : {"a", "Ab", "k 1", "same name", "Same Name", "batch-1", "batch-5999", "8901005", "pack rice 1", "Family Pack Rice 12", "family pack rice 3",
                                "890", "qtail", "qqqq", "zzlast", "cccc", "ddd", "after", "nothing here"}) {
         for (const std::optional<QString> &type : {std::optional<QString>(), std::optional<QString>("4")}) {
             const QStringList expected = statementIds(text, type);

@@ -32,16 +32,17 @@ std::string folded(const QString &text)
     return s;
 }
 
-// The first 8 bytes, big-endian, zero-padded: where two keys differ they
-// order the texts as their bytes do, so most comparisons of the name sort
-// end here.
-uint64_t prefixKey(std::string_view s)
+// Bit i set: byte i is an ASCII capital (its folded byte is the only change).
+void caseBits(std::string_view text, unsigned char *out)
 {
-    unsigned char b[8] = {};
-    std::memcpy(b, s.data(), std::min<size_t>(8, s.size()));
-    uint64_t k = 0;
-    for (const unsigned char c : b) k = (k << 8) | c;
-    return k;
+    std::memset(out, 0, (text.size() + 7) / 8);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] >= 'A' && text[i] <= 'Z') out[i >> 3] |= (unsigned char)(1u << (i & 7));
+}
+
+bool hasCapital(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 // Where `needle` first starts in hay[pos, size), or npos. Candidates are
@@ -197,7 +198,7 @@ void ItemSearchIndex::read(SQLite::Database &db)
         char *data = b.data.get();
         std::memmove(data + b.used, data + b.capacity - b.namesUsed, b.namesUsed);
         for (size_t i = firstEntry; i < m_entries.size(); ++i)
-            if (m_entries[i].nameLen != kNull) m_entries[i].rawStart -= gap;
+            if (m_entries[i].caseStart != kNull) m_entries[i].caseStart -= gap;
         b.capacity = b.used + b.namesUsed;
         if (char *smaller = static_cast<char *>(std::realloc(data, std::max<size_t>(1, b.capacity)))) {
             (void)b.data.release();
@@ -215,7 +216,8 @@ void ItemSearchIndex::read(SQLite::Database &db)
             need += (text[i] ? text[i]->size() : 0) + 1;
         }
         const size_t record = need;
-        if (text[0]) need += text[0]->size();
+        const bool capitals = text[0] && hasCapital(*text[0]);
+        if (capitals) need += (text[0]->size() + 7) / 8;
         if (need > UINT32_MAX / 4) throw std::length_error("item texts too long for the search list");
         if (m_blocks.empty()
             || m_blocks.back().capacity - m_blocks.back().used - m_blocks.back().namesUsed < need) {
@@ -245,9 +247,12 @@ void ItemSearchIndex::read(SQLite::Database &db)
         b.used += uint32_t(record);
         if (text[0]) {
             e.nameLen = uint32_t(text[0]->size());
-            b.namesUsed += e.nameLen;
-            e.rawStart = b.capacity - b.namesUsed;
-            if (e.nameLen) std::memcpy(data + e.rawStart, text[0]->data(), e.nameLen);
+            // The name as stored is its folded text and these bits.
+            if (capitals) {
+                b.namesUsed += (e.nameLen + 7) / 8;
+                e.caseStart = b.capacity - b.namesUsed;
+                caseBits(*text[0], reinterpret_cast<unsigned char *>(data + e.caseStart));
+            }
         }
         if (const std::optional<std::string_view> pl = textOf(s, 5)) {
             auto [it, added] = platformIds.try_emplace(std::string(*pl), uint32_t(m_platforms.size()));
@@ -261,39 +266,77 @@ void ItemSearchIndex::read(SQLite::Database &db)
     sortNames();
 }
 
-std::string_view ItemSearchIndex::rawName(const Entry &e) const
+uint64_t ItemSearchIndex::storedKey(const Entry &e, size_t offset) const
 {
-    return std::string_view(m_blocks[e.block].data.get() + e.rawStart, e.nameLen);
+    const char *base = m_blocks[e.block].data.get();
+    const char *name = base + e.start;
+    const auto *bits = e.caseStart == kNull ? nullptr : reinterpret_cast<const unsigned char *>(base + e.caseStart);
+    uint64_t k = 0;
+    for (size_t i = offset; i < offset + 8; ++i) {
+        unsigned c = 0;
+        if (i < e.nameLen) {
+            c = static_cast<unsigned char>(name[i]);
+            if (bits && (bits[i >> 3] >> (i & 7) & 1u)) c -= 'a' - 'A';
+        }
+        k = (k << 8) | c;
+    }
+    return k;
+}
+
+bool ItemSearchIndex::sameStoredName(const Entry &a, const Entry &b) const
+{
+    if ((a.nameLen == kNull) != (b.nameLen == kNull)) return false;
+    if (a.nameLen == kNull) return true;
+    if (a.nameLen != b.nameLen) return false;
+    const char *x = m_blocks[a.block].data.get(), *y = m_blocks[b.block].data.get();
+    if (std::memcmp(x + a.start, y + b.start, a.nameLen) != 0) return false;
+    if ((a.caseStart == kNull) != (b.caseStart == kNull)) return false;
+    return a.caseStart == kNull || std::memcmp(x + a.caseStart, y + b.caseStart, (a.nameLen + 7) / 8) == 0;
 }
 
 void ItemSearchIndex::sortNames()
 {
-    // No name first, then byte order (as ORDER BY dishnmae); the names'
-    // first bytes as a number settle most comparisons.
+    // No name first, then the names as stored in byte order (as ORDER BY
+    // dishnmae): eight bytes at a time as a number, each run of equal
+    // bytes sorted again on its next eight (many names share long starts).
     struct Key {
-        uint64_t prefix;
-        uint32_t named;
+        uint64_t bytes;
+        uint32_t left; // bytes of the name from here on, 9 for more than eight
         uint32_t index;
     };
-    std::vector<Key> keys(m_entries.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const Entry &e = m_entries[i];
-        const bool named = e.nameLen != kNull;
-        keys[i] = Key{named ? prefixKey(rawName(e)) : 0, named ? 1u : 0u, uint32_t(i)};
+    std::vector<Key> keys;
+    keys.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].nameLen == kNull) keys.push_back(Key{0, 0, uint32_t(i)});
+    const size_t named = keys.size();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].nameLen != kNull) keys.push_back(Key{0, 0, uint32_t(i)});
+    struct Run {
+        size_t begin, end, offset;
+    };
+    std::vector<Run> runs;
+    if (keys.size() - named > 1) runs.push_back(Run{named, keys.size(), 0});
+    while (!runs.empty()) {
+        const Run r = runs.back();
+        runs.pop_back();
+        for (size_t i = r.begin; i < r.end; ++i) {
+            const Entry &e = m_entries[keys[i].index];
+            keys[i].bytes = storedKey(e, r.offset);
+            keys[i].left = uint32_t(std::min<size_t>(e.nameLen - r.offset, 9));
+        }
+        std::sort(keys.begin() + qsizetype(r.begin), keys.begin() + qsizetype(r.end), [](const Key &a, const Key &b) {
+            return a.bytes != b.bytes ? a.bytes < b.bytes : a.left < b.left;
+        });
+        for (size_t i = r.begin; i < r.end;) {
+            size_t j = i + 1;
+            while (j < r.end && keys[j].bytes == keys[i].bytes && keys[j].left == keys[i].left) ++j;
+            if (j - i > 1 && keys[i].left > 8) runs.push_back(Run{i, j, r.offset + 8});
+            i = j;
+        }
     }
-    std::sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
-        if (a.named != b.named) return a.named < b.named;
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        return a.named && rawName(m_entries[a.index]) < rawName(m_entries[b.index]);
-    });
     uint32_t order = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0) {
-            const Key &p = keys[i - 1], &k = keys[i];
-            const bool same = p.named == k.named && p.prefix == k.prefix
-                              && (!k.named || rawName(m_entries[p.index]) == rawName(m_entries[k.index]));
-            if (!same) ++order;
-        }
+        if (i > 0 && !sameStoredName(m_entries[keys[i - 1].index], m_entries[keys[i].index])) ++order;
         m_entries[keys[i].index].nameOrder = order;
     }
 }
@@ -307,6 +350,10 @@ std::vector<int64_t> ItemSearchIndex::search(const QString &text, const std::opt
     std::string needle = raw;
     fold(needle.data(), needle.size());
     const size_t n = needle.size();
+    // The text's own case bits, for the exact (case-sensitive) test.
+    const bool textCapitals = hasCapital(raw);
+    std::vector<unsigned char> textBits((n + 7) / 8);
+    caseBits(raw, textBits.data());
     const std::optional<std::string> code = platform ? std::optional<std::string>(folded(*platform)) : std::nullopt;
     // Which stored platform texts let an item through: "1", or one holding the code.
     std::vector<char> platformOk(m_platforms.size(), 1);
@@ -349,7 +396,10 @@ std::vector<int64_t> ItemSearchIndex::search(const QString &text, const std::opt
             if (e.nameLen != kNull && e.nameLen >= n) {
                 const char *name = base + e.start;
                 const size_t len = e.nameLen;
-                if (len == n && std::memcmp(base + e.rawStart, raw.data(), n) == 0) rank = 0;
+                if (len == n && std::memcmp(name, needle.data(), n) == 0
+                    && (e.caseStart == kNull ? !textCapitals
+                                             : textCapitals && std::memcmp(base + e.caseStart, textBits.data(), textBits.size()) == 0))
+                    rank = 0;
                 else if (n == 0 || (name[0] == first && std::memcmp(name, needle.data(), n) == 0)) rank = 1;
                 else if (name[len - n] == first && std::memcmp(name + len - n, needle.data(), n) == 0) rank = 2;
             }

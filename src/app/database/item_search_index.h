@@ -56,11 +56,11 @@ private:
         uint32_t block = 0;
         uint32_t start = 0;        // the record (four folded texts, each closed by '\0') in the block
         uint32_t nameLen = kNull;  // the folded name at `start`; kNull: no name
-        uint32_t rawStart = 0;     // the name as stored (UTF-8), for the exact test
+        uint32_t caseStart = kNull; // the name's case bits (bit i: byte i was A-Z); kNull: none upper
         uint32_t nameOrder = 0;    // position of the name in byte order, no name first
         uint32_t platform = kNull; // index into m_platforms; kNull: no platform text
     };
-    // Records from the front, names as stored from the back. Fixed blocks
+    // Records from the front, case bits from the back. Fixed blocks
     // instead of one growing buffer: reading never copies what it has read
     // into a buffer twice as large.
     struct Block {
@@ -70,13 +70,15 @@ private:
         std::unique_ptr<char, Free> data;
         uint32_t capacity = 0;
         uint32_t used = 0;      // records
-        uint32_t namesUsed = 0; // names, at the block's end
+        uint32_t namesUsed = 0; // case bits, at the block's end
         uint32_t first = 0;     // its first entry
     };
 
     void read(SQLite::Database &db);
     void sortNames();
-    std::string_view rawName(const Entry &e) const;
+    // Eight bytes of the name as stored from `offset` on, big-endian, zero-padded.
+    uint64_t storedKey(const Entry &e, size_t offset) const;
+    bool sameStoredName(const Entry &a, const Entry &b) const;
     static bool hasRows(sqlite3 *h);
 
     static void onUpdate(void *self, int op, const char *database, const char *table, long long rowid);
