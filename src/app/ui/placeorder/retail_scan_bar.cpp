@@ -138,6 +138,9 @@ ScanBarResults::ScanBarResults(QWidget *parent) : QFrame(parent)
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("#scanBarResults { background: %1; border: 1px solid %2; }")
                       .arg(trevko::css(trevko::theme().surface), trevko::css(trevko::dividerColor())));
+    // Its background covers it whole, so a new list does not draw the item
+    // grid under it again first.
+    setAttribute(Qt::WA_OpaquePaintEvent, trevko::theme().surface.alpha() == 255);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
