@@ -232,8 +232,9 @@ void ItemSearchIndex::read(SQLite::Database &db)
         Block &b = m_blocks.back();
         char *data = b.data.get();
         Entry e;
-        e.id = sqlite3_column_int64(s, 0);
-        e.block = uint32_t(m_blocks.size() - 1);
+        const auto id = uint64_t(sqlite3_column_int64(s, 0));
+        e.idLow = uint32_t(id);
+        e.idHigh = uint32_t(id >> 32);
         e.start = b.used;
         char *out = data + b.used;
         for (const std::optional<std::string_view> &t : text) {
@@ -266,9 +267,17 @@ void ItemSearchIndex::read(SQLite::Database &db)
     sortNames();
 }
 
-uint64_t ItemSearchIndex::storedKey(const Entry &e, size_t offset) const
+const ItemSearchIndex::Block &ItemSearchIndex::blockOf(uint32_t entry) const
 {
-    const char *base = m_blocks[e.block].data.get();
+    const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), entry,
+                                        [](uint32_t i, const Block &b) { return i < b.first; });
+    return *(after - 1);
+}
+
+uint64_t ItemSearchIndex::storedKey(uint32_t entry, size_t offset) const
+{
+    const Entry &e = m_entries[entry];
+    const char *base = blockOf(entry).data.get();
     const char *name = base + e.start;
     const auto *bits = e.caseStart == kNull ? nullptr : reinterpret_cast<const unsigned char *>(base + e.caseStart);
     uint64_t k = 0;
@@ -283,12 +292,13 @@ uint64_t ItemSearchIndex::storedKey(const Entry &e, size_t offset) const
     return k;
 }
 
-bool ItemSearchIndex::sameStoredName(const Entry &a, const Entry &b) const
+bool ItemSearchIndex::sameStoredName(uint32_t first, uint32_t second) const
 {
+    const Entry &a = m_entries[first], &b = m_entries[second];
     if ((a.nameLen == kNull) != (b.nameLen == kNull)) return false;
     if (a.nameLen == kNull) return true;
     if (a.nameLen != b.nameLen) return false;
-    const char *x = m_blocks[a.block].data.get(), *y = m_blocks[b.block].data.get();
+    const char *x = blockOf(first).data.get(), *y = blockOf(second).data.get();
     if (std::memcmp(x + a.start, y + b.start, a.nameLen) != 0) return false;
     if ((a.caseStart == kNull) != (b.caseStart == kNull)) return false;
     return a.caseStart == kNull || std::memcmp(x + a.caseStart, y + b.caseStart, (a.nameLen + 7) / 8) == 0;
@@ -321,7 +331,7 @@ void ItemSearchIndex::sortNames()
         runs.pop_back();
         for (size_t i = r.begin; i < r.end; ++i) {
             const Entry &e = m_entries[keys[i].index];
-            keys[i].bytes = storedKey(e, r.offset);
+            keys[i].bytes = storedKey(keys[i].index, r.offset);
             keys[i].left = uint32_t(std::min<size_t>(e.nameLen - r.offset, 9));
         }
         std::sort(keys.begin() + qsizetype(r.begin), keys.begin() + qsizetype(r.end), [](const Key &a, const Key &b) {
@@ -336,7 +346,7 @@ void ItemSearchIndex::sortNames()
     }
     uint32_t order = 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0 && !sameStoredName(m_entries[keys[i - 1].index], m_entries[keys[i].index])) ++order;
+        if (i > 0 && !sameStoredName(keys[i - 1].index, keys[i].index)) ++order;
         m_entries[keys[i].index].nameOrder = order;
     }
 }
@@ -416,6 +426,6 @@ std::vector<int64_t> ItemSearchIndex::search(const QString &text, const std::opt
     }
     std::sort_heap(best.begin(), best.end(), before);
     ids.reserve(best.size());
-    for (const Hit &h : best) ids.push_back(m_entries[h.index].id);
+    for (const Hit &h : best) ids.push_back(m_entries[h.index].id());
     return ids;
 }

@@ -52,14 +52,15 @@ private:
 
     // One item: offsets into its block, no strings of its own.
     struct Entry {
-        int64_t id = 0;
-        uint32_t block = 0;
+        uint32_t idLow = 0, idHigh = 0; // the row id, in two halves: 28 bytes an item, not 32
         uint32_t start = 0;        // the record (four folded texts, each closed by '\0') in the block
         uint32_t nameLen = kNull;  // the folded name at `start`; kNull: no name
         uint32_t caseStart = kNull; // the name's case bits (bit i: byte i was A-Z); kNull: none upper
         uint32_t nameOrder = 0;    // position of the name in byte order, no name first
         uint32_t platform = kNull; // index into m_platforms; kNull: no platform text
+        int64_t id() const { return int64_t((uint64_t(idHigh) << 32) | idLow); }
     };
+    static_assert(sizeof(Entry) == 28);
     // Records from the front, case bits from the back. Fixed blocks
     // instead of one growing buffer: reading never copies what it has read
     // into a buffer twice as large.
@@ -77,8 +78,10 @@ private:
     void read(SQLite::Database &db);
     void sortNames();
     // Eight bytes of the name as stored from `offset` on, big-endian, zero-padded.
-    uint64_t storedKey(const Entry &e, size_t offset) const;
-    bool sameStoredName(const Entry &a, const Entry &b) const;
+    uint64_t storedKey(uint32_t entry, size_t offset) const;
+    bool sameStoredName(uint32_t a, uint32_t b) const;
+    // The block holding an entry's record.
+    const Block &blockOf(uint32_t entry) const;
     static bool hasRows(sqlite3 *h);
 
     static void onUpdate(void *self, int op, const char *database, const char *table, long long rowid);
