@@ -10,7 +10,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#ifdef __SSE2__
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -46,14 +48,77 @@ bool hasCapital(std::string_view text)
 }
 
 // Where `needle` first starts in hay[pos, size), or npos. Candidates are
-// the places where both its first and its last byte match, sixteen places at
-// a time; only those are compared in full.
+// the places where both its first and its last byte match, many places at
+// a time; only those are compared in full. A frequent first byte (a digit
+// of every barcode, a common letter) then costs no more than a rare one.
+size_t findTail(const char *hay, size_t pos, size_t last, std::string_view needle)
+{
+    const size_t n = needle.size();
+    const char *s = needle.data();
+    for (; pos <= last; ++pos)
+        if (hay[pos] == s[0] && hay[pos + n - 1] == s[n - 1] && std::memcmp(hay + pos, s, n) == 0) return pos;
+    return std::string_view::npos;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The places in hay[at, at + 32) where the first and the last byte match.
+__attribute__((target("avx2"), always_inline)) inline __m256i candidatesAt(const char *hay, size_t at, size_t n,
+                                                                           __m256i first, __m256i final)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + at + n - 1));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, final));
+}
+
+// The places in hay[at, at + 32) holding the first byte.
+__attribute__((target("avx2"), always_inline)) inline __m256i firstAt(const char *hay, size_t at, __m256i first)
+{
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(hay + at)), first);
+}
+
+__attribute__((target("avx2"))) size_t findAvx2(const char *hay, size_t pos, size_t last, std::string_view needle)
+{
+    const size_t n = needle.size();
+    const char *s = needle.data();
+    const __m256i first = _mm256_set1_epi8(s[0]);
+    const __m256i final = _mm256_set1_epi8(s[n - 1]);
+    // 128 places at a time on the first byte alone (most hold none of it),
+    // then both bytes where it was seen.
+    for (; pos + 127 <= last; pos += 128) {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(firstAt(hay, pos, first), firstAt(hay, pos + 32, first)),
+                                            _mm256_or_si256(firstAt(hay, pos + 64, first), firstAt(hay, pos + 96, first)));
+        if (_mm256_testz_si256(any, any)) continue;
+        for (size_t k = 0; k < 128; k += 32) {
+            unsigned mask = unsigned(_mm256_movemask_epi8(candidatesAt(hay, pos + k, n, first, final)));
+            while (mask) {
+                const size_t found = pos + k + size_t(__builtin_ctz(mask));
+                if (n <= 2 || std::memcmp(hay + found + 1, s + 1, n - 2) == 0) return found;
+                mask &= mask - 1;
+            }
+        }
+    }
+    for (; pos + 31 <= last; pos += 32) {
+        unsigned mask = unsigned(_mm256_movemask_epi8(candidatesAt(hay, pos, n, first, final)));
+        while (mask) {
+            const size_t found = pos + size_t(__builtin_ctz(mask));
+            if (n <= 2 || std::memcmp(hay + found + 1, s + 1, n - 2) == 0) return found;
+            mask &= mask - 1;
+        }
+    }
+    return findTail(hay, pos, last, needle);
+}
+#endif
+
 size_t findFrom(const char *hay, size_t size, size_t pos, std::string_view needle)
 {
     const size_t n = needle.size();
     if (n == 0) return pos <= size ? pos : std::string_view::npos;
     if (size < n) return std::string_view::npos;
     const size_t last = size - n; // the last place it can start
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return findAvx2(hay, pos, last, needle);
+#endif
     const char *s = needle.data();
 #ifdef __SSE2__
     const __m128i first = _mm_set1_epi8(s[0]);
@@ -69,9 +134,7 @@ size_t findFrom(const char *hay, size_t size, size_t pos, std::string_view needl
         }
     }
 #endif
-    for (; pos <= last; ++pos)
-        if (hay[pos] == s[0] && hay[pos + n - 1] == s[n - 1] && std::memcmp(hay + pos, s, n) == 0) return pos;
-    return std::string_view::npos;
+    return findTail(hay, pos, last, needle);
 }
 
 struct StatementFree {
