@@ -8,6 +8,7 @@
 #include "database/db_modifier.h"
 #include "database/db_preference.h"
 #include "database/db_time_group.h"
+#include "database/item_search_index.h"
 #include "helper/app_const.h"
 #include "model/item_rows.h"
 #include "database/key_const.h"
@@ -388,184 +389,6 @@ void clearCatalogue(SQLite::Database &db)
     sqldb::exec(db, QStringLiteral("DELETE FROM tblpreference"));
 }
 
-// The search list's match runs on every keystroke over the whole table. A
-// LIKE '%text%' cannot use an index, and four of them per row over 100,000
-// items take tens of milliseconds, so the four searched columns are kept
-// here, ASCII-folded as LIKE compares them, and searched with memmem. The
-// copy is checked against the database on every call (same handle and file,
-// no change on this connection, none committed by another one) and read
-// again when anything changed; the rows themselves always come from the table.
-class SearchIndex {
-public:
-    // One item: offsets into the two texts the index keeps, no strings of
-    // its own (100,000 items take a few MB).
-    struct Entry {
-        int64_t id = 0;
-        uint32_t start = 0;     // record in hay
-        uint32_t nameLen = 0;   // folded name at start
-        uint32_t rawStart = 0;  // name as stored (UTF-8), for the exact test and the order
-        uint32_t nameOrder = 0; // position of the name in byte order, NULL first (as ORDER BY dishnmae)
-        uint32_t platform = 0;  // index into m_platforms
-        bool nameNull = true;
-        bool platformNull = true;
-    };
-
-    static std::string folded(const QString &text)
-    {
-        std::string s = text.toStdString();
-        for (char &c : s)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        return s;
-    }
-
-    void refresh(SQLite::Database &db)
-    {
-        const int64_t changes = sqlite3_total_changes64(db.getHandle());
-        const int64_t version = db.execAndGet("PRAGMA data_version").getInt64();
-        const QString path = LocalDatabase::databasePath();
-        if (m_built && m_handle == db.getHandle() && m_path == path && m_changes == changes && m_version == version)
-            return;
-        m_entries.clear();
-        m_hay.clear();
-        m_names.clear();
-        m_platforms.clear();
-        std::vector<Entry>().swap(m_entries);
-        m_entries.reserve(size_t(db.execAndGet("SELECT COUNT(*) FROM tblDishItemNew").getInt64()));
-        std::unordered_map<std::string, uint32_t> platformIds;
-        SQLite::Statement st(db, "SELECT id, dishnmae, batch_no, barcode_no, prodct_no, platform FROM tblDishItemNew "
-                                 "ORDER BY id");
-        while (st.executeStep()) {
-            Entry e;
-            e.id = st.getColumn(0).getInt64();
-            e.start = uint32_t(m_hay.size());
-            for (int col = 1; col <= 4; ++col) {
-                const SQLite::Column c = st.getColumn(col);
-                if (!c.isNull()) {
-                    const char *v = c.getText();
-                    const size_t n = size_t(c.getBytes());
-                    if (col == 1) {
-                        e.rawStart = uint32_t(m_names.size());
-                        m_names.append(v, n);
-                        e.nameNull = false;
-                        e.nameLen = uint32_t(n);
-                    }
-                    const size_t at = m_hay.size();
-                    m_hay.append(v, n);
-                    for (size_t i = at; i < m_hay.size(); ++i)
-                        if (m_hay[i] >= 'A' && m_hay[i] <= 'Z') m_hay[i] = char(m_hay[i] - 'A' + 'a');
-                }
-                m_hay += '\0';
-            }
-            const SQLite::Column pl = st.getColumn(5);
-            if (!pl.isNull()) {
-                std::string code = folded(QString::fromUtf8(pl.getText(), pl.getBytes()));
-                auto [it, added] = platformIds.try_emplace(std::move(code), uint32_t(m_platforms.size()));
-                if (added) m_platforms.push_back(it->first);
-                e.platform = it->second;
-                e.platformNull = false;
-            }
-            m_entries.push_back(e);
-        }
-        m_hay.shrink_to_fit();
-        m_names.shrink_to_fit();
-        std::vector<uint32_t> byName(m_entries.size());
-        for (size_t i = 0; i < byName.size(); ++i) byName[i] = uint32_t(i);
-        std::sort(byName.begin(), byName.end(), [this](uint32_t a, uint32_t b) {
-            const Entry &x = m_entries[a], &y = m_entries[b];
-            if (x.nameNull != y.nameNull) return x.nameNull;
-            return rawName(x) < rawName(y);
-        });
-        uint32_t order = 0;
-        for (size_t i = 0; i < byName.size(); ++i) {
-            const Entry &e = m_entries[byName[i]];
-            if (i > 0) {
-                const Entry &p = m_entries[byName[i - 1]];
-                if (e.nameNull != p.nameNull || rawName(e) != rawName(p)) ++order;
-            }
-            m_entries[byName[i]].nameOrder = order;
-        }
-        m_handle = db.getHandle();
-        m_path = path;
-        // Reading changes nothing, so these still describe the copy.
-        m_changes = sqlite3_total_changes64(db.getHandle());
-        m_version = version;
-        m_built = true;
-    }
-
-    // Ids of the best `limit` matches in the search list's order.
-    std::vector<int64_t> search(const QString &text, const std::optional<QString> &platform, size_t limit) const
-    {
-        const std::string raw = text.toStdString();
-        const std::string needle = folded(text);
-        const std::optional<std::string> code = platform ? std::optional<std::string>(folded(*platform)) : std::nullopt;
-        // Which stored platform texts let an item through: "1", or one holding the code.
-        std::vector<bool> platformOk(m_platforms.size(), true);
-        if (code)
-            for (size_t i = 0; i < m_platforms.size(); ++i)
-                platformOk[i] = m_platforms[i] == "1" || m_platforms[i].find(*code) != std::string::npos;
-        struct Hit {
-            int rank;
-            const Entry *e;
-        };
-        std::vector<Hit> hits;
-        const char *base = m_hay.data();
-        const size_t size = m_hay.size();
-        const std::string_view hay(m_hay);
-        size_t pos = 0;
-        size_t next = 0; // first record that starts after the last hit
-        while (pos < size) {
-            const size_t found = hay.find(needle, pos);
-            if (found == std::string_view::npos) break;
-            const uint32_t at = uint32_t(found);
-            // Hits come in rising order: walk the records forward to the hit's one.
-            while (next < m_entries.size() && m_entries[next].start <= at) ++next;
-            const Entry &e = m_entries[next - 1];
-            pos = next == m_entries.size() ? size : m_entries[next].start;
-            if (code && (e.platformNull || !platformOk[e.platform])) continue;
-            int rank = 3;
-            if (!e.nameNull) {
-                const char *name = base + e.start;
-                if (rawName(e) == raw) rank = 0;
-                else if (e.nameLen >= needle.size() && memcmp(name, needle.data(), needle.size()) == 0) rank = 1;
-                else if (e.nameLen >= needle.size()
-                         && memcmp(name + e.nameLen - needle.size(), needle.data(), needle.size()) == 0)
-                    rank = 2;
-            }
-            hits.push_back({rank, &e});
-        }
-        const auto before = [](const Hit &a, const Hit &b) {
-            if (a.rank != b.rank) return a.rank < b.rank;
-            if (a.e->nameOrder != b.e->nameOrder) return a.e->nameOrder < b.e->nameOrder;
-            return a.e->id < b.e->id;
-        };
-        const size_t n = std::min(limit, hits.size());
-        std::partial_sort(hits.begin(), hits.begin() + qsizetype(n), hits.end(), before);
-        std::vector<int64_t> ids;
-        ids.reserve(n);
-        for (size_t i = 0; i < n; ++i) ids.push_back(hits[i].e->id);
-        return ids;
-    }
-
-private:
-    std::string_view rawName(const Entry &e) const { return std::string_view(m_names).substr(e.rawStart, e.nameLen); }
-
-    bool m_built = false;
-    sqlite3 *m_handle = nullptr;
-    QString m_path;
-    int64_t m_changes = -1;
-    int64_t m_version = -1;
-    std::vector<Entry> m_entries;
-    std::string m_hay;
-    std::string m_names;                  // the names as stored, one after another
-    std::vector<std::string> m_platforms; // each folded platform text once
-};
-
-SearchIndex &searchIndex()
-{
-    static SearchIndex index;
-    return index;
-}
-
 // Handle (and its file) on which the extra indexes were made.
 sqlite3 *g_indexedHandle = nullptr;
 QString g_indexedPath;
@@ -709,14 +532,15 @@ std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QStrin
     args.emplace_back(QLatin1Char('%') + escaped);
 
     SQLite::Database &db = handle();
+    const bool ownTransaction = sqlite3_get_autocommit(db.getHandle()) != 0;
     sqldb::Transaction tx(db);
     Conversion conv(db, context, allowOffer);
     std::vector<RowMap> rows;
     if (text.isEmpty() || text.contains(QChar(0))) {
         rows = conv.st.rows(sql, args);
     } else {
-        SearchIndex &index = searchIndex();
-        index.refresh(db);
+        ItemSearchIndex &index = ItemSearchIndex::instance();
+        index.refresh(db, ownTransaction);
         for (int64_t id : index.search(text, orderType, 50))
             if (auto row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew WHERE id = ?"), {id}))
                 rows.push_back(std::move(*row));

@@ -86,6 +86,20 @@ private:
     std::function<void()> m_tap;
 };
 
+// A row's name: one line in a row of fixed height, so its size never depends
+// on the text. A new list then only sets the texts; laying the rows out
+// measures none of them (each is elided when drawn).
+class RowName : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return QSize(0, fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
+    }
+};
+
 } // namespace
 
 // --- punch service ---------------------------------------------------------------
@@ -122,8 +136,14 @@ ScanBarResults::ScanBarResults(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("scanBarResults"));
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("#scanBarResults { background: %1; border: 1px solid %2; }")
+    // The rows' dividers take their colour from here, not from a style
+    // sheet each (every sheet of its own is parsed and cached per widget).
+    setStyleSheet(QStringLiteral("#scanBarResults { background: %1; border: 1px solid %2; } "
+                                 "#scanBarResults QFrame#scanBarDivider { background: %2; }")
                       .arg(trevko::css(trevko::theme().surface), trevko::css(trevko::dividerColor())));
+    // Its background covers it whole, so a new list does not draw the item
+    // grid under it again first.
+    setAttribute(Qt::WA_OpaquePaintEvent, trevko::theme().surface.alpha() == 255);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -172,6 +192,7 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         if (r.divider) r.divider->hide();
     }
     const QColor base = trevko::baseColor();
+    QPixmap addIcon;
     for (int i = 0; i < n; ++i) {
         const DishPojo &item = items[size_t(i)];
         const QString name = item.dishname.value_or(QString());
@@ -192,8 +213,8 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         const int at = std::max(0, m_column->count() - 1);
         if (i > 0) {
             r.divider = new QFrame(m_body);
+            r.divider->setObjectName(QStringLiteral("scanBarDivider"));
             r.divider->setFixedHeight(1);
-            r.divider->setStyleSheet(QStringLiteral("background: %1;").arg(trevko::css(trevko::dividerColor())));
             m_column->insertWidget(at, r.divider);
         }
         QPointer<ScanBarResults> self(this);
@@ -209,7 +230,7 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         marker->setObjectName(QStringLiteral("marker"));
         marker->setFixedWidth(3);
         line->addWidget(marker);
-        r.name = new ElidedLabel(name, row);
+        r.name = new RowName(name, row);
         r.name->setObjectName(QStringLiteral("name"));
         line->addWidget(r.name, 1);
         r.price = new QLabel(price, row);
@@ -222,7 +243,8 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         r.price->setFont(pf);
         line->addWidget(r.price);
         auto *add = new QLabel(row);
-        add->setPixmap(trevko::iconPixmap(QStringLiteral("add_circle_outline"), 20, base));
+        if (addIcon.isNull()) addIcon = trevko::iconPixmap(QStringLiteral("add_circle_outline"), 20, base);
+        add->setPixmap(addIcon); // one pixmap shared by the rows
         line->addWidget(add);
         r.row = row;
         m_column->insertWidget(m_column->count() - 1, row);
