@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -57,11 +58,28 @@ public:
         for (size_t at = hash(key) & 255;; at = (at + 1) & 255) {
             const uint8_t k = m_slots[at];
             if (k == 0xFF) return kKeyCount;
-            if (key == kKeyNames[k]) return k;
+            if (same(key, kKeyNames[k])) return k;
         }
     }
 
 private:
+    // Inline, eight bytes at a time: names are short, a call to memcmp
+    // would cost more than the compare.
+    static bool same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size()) return false;
+        const char *p = a.data(), *q = b.data();
+        size_t n = a.size();
+        for (; n >= 8; n -= 8, p += 8, q += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, p, 8);
+            std::memcpy(&y, q, 8);
+            if (x != y) return false;
+        }
+        for (; n; --n)
+            if (*p++ != *q++) return false;
+        return true;
+    }
     // The length and three letters tell the names apart well enough for
     // a probe or two; the compare after it decides.
     static uint32_t hash(std::string_view s)
@@ -234,6 +252,14 @@ void appendText(std::string &out, const Json &v) { appendString(out, v.get_ref<c
 
 // --- the reading rules over the members found ---------------------------------
 
+// Every item row's buffer starts with these bytes, so the texts a missing
+// member defaults to cost no bytes of their own.
+constexpr std::string_view kDefaults = "nullfalse0";
+constexpr Span kNullText{0, 4, true};
+constexpr Span kFalseText{4, 5, true};
+constexpr Span kZeroText{9, 1, true};
+constexpr Span kEmptyText{0, 0, true};
+
 template <typename V>
 class Reader {
 public:
@@ -246,23 +272,26 @@ public:
         const V *v = m_at[k];
         if (!v || isNull(*v)) return {};
         if (!isString(*v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
+        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v->get_string().value_unsafe()));
         const uint32_t at = m_row.start();
         appendText(m_row.buffer(), *v);
         return m_row.finish(at);
     }
     Span form(const V &v)
     {
+        if constexpr (std::is_same_v<V, Element>)
+            if (isString(v)) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
         const uint32_t at = m_row.start();
         appendForm(m_row.buffer(), v);
         return m_row.finish(at);
     }
-    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : m_row.put("null"); }
+    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : kNullText; }
     Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
-    Span textFormOr(Key k, std::string_view orElse) { return m_at[k] ? form(*m_at[k]) : m_row.put(orElse); }
-    Span textFormOrWhenNull(Key k, std::string_view orElse)
+    Span textFormOr(Key k, Span orElse) { return m_at[k] ? form(*m_at[k]) : orElse; }
+    Span textFormOrWhenNull(Key k, Span orElse)
     {
         const V *v = m_at[k];
-        return v && !isNull(*v) ? form(*v) : m_row.put(orElse);
+        return v && !isNull(*v) ? form(*v) : orElse;
     }
     bool is(Span s, std::string_view text) const { return s.present && m_row.view(s) == text; }
     static bool blank(Span s) { return !s.present || s.size == 0; }
@@ -272,18 +301,56 @@ private:
     BoundRow &m_row;
 };
 
+// The item row's cells gathered on the stack and set at once: one
+// allocation of the row's own size.
+class ItemCells {
+public:
+    // An absent span is NULL, as an empty field is.
+    void text(const char *name, Span s)
+    {
+        BoundRow::Cell &c = m_cells[m_count++];
+        c.name = name;
+        if (!s.present) {
+            c.kind = BoundRow::Kind::Null;
+            c.integer = 0;
+        } else {
+            c.kind = BoundRow::Kind::Text;
+            c.bytes = {s.at, s.size};
+        }
+    }
+    void into(BoundRow &row) const { row.setCells(m_cells, m_count); }
+
+private:
+    BoundRow::Cell m_cells[48];
+    size_t m_count = 0;
+};
+
 // --- lists ------------------------------------------------------------------------
 
 // Tax entries as TaxData::listText writes them, appended to out; false for
 // no entries (nothing appended). Throws as rec::list does.
 void appendTaxField(std::string &out, const char *name, const Element *v)
 {
-    thread_local std::string form;
-    form.clear();
-    if (v) appendForm(form, *v);
-    else form = "null";
     out += name;
-    appendQuoted(out, form);
+    if (!v) return void(out += "\"null\"");
+    using T = simdjson::dom::element_type;
+    switch (v->type()) {
+    case T::STRING: appendQuoted(out, asQtKeepsIt(v->get_string().value_unsafe())); return;
+    case T::ARRAY:
+    case T::OBJECT: {
+        // Only a list's or an object's form has quotes to escape.
+        thread_local std::string form;
+        form.clear();
+        appendForm(form, *v);
+        appendQuoted(out, form);
+        return;
+    }
+    default:
+        // A number's, a boolean's or null's form needs no escapes.
+        out += '"';
+        appendForm(out, *v);
+        out += '"';
+    }
 }
 
 void appendTaxField(std::string &out, const char *name, const Json &obj, const char *key)
@@ -395,11 +462,14 @@ void sideRows(const SideRecords &s, const OptText &owner, bool preflag, bool com
 // The item's members in DishPojo's reading order (so the first bad one
 // throws as it did), then its row in toMap's column order.
 template <typename V, typename ReadSide>
-CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
+CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide, const char *base = nullptr,
+                           const std::shared_ptr<const void> *keep = nullptr)
 {
     CatalogueItemRows out;
     BoundRow &row = out.item;
-    row.reserve(48, 512);
+    if (base) row.bindTo(base, *keep);
+    row.reserve(0, 512);
+    row.buffer().append(kDefaults);
     Reader<V> r(at, row);
     const Span dishid = r.textForm(kDishid);
     const Span cusineid = r.textForm(kCusineid);
@@ -418,8 +488,8 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
     const Span mrp = r.textFormIfPresent(kMrp);
     const Span savingAmt = r.textFormIfPresent(kSavingAmt);
     r.textForm(kTimePeriod);
-    const Span serviceDuration = r.textFormOr(kServiceDuration, "0");
-    const Span bufferDuration = r.textFormOr(kBufferDuration, "0");
+    const Span serviceDuration = r.textFormOr(kServiceDuration, kZeroText);
+    const Span bufferDuration = r.textFormOr(kBufferDuration, kZeroText);
     const Span description = r.text(kDescription);
     const Span trackStock = r.textForm(kTrackStock);
     const Span allowOpenPrice = r.textForm(kAllowOpenPrice);
@@ -431,16 +501,16 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
     const Span defaultSaleValue = r.textForm(kDefaultSaleValue);
     const Span price = r.textForm(kPrice);
     const Span priceWithoutTax = r.textForm(kPriceWithoutTax);
-    const Span taxAmt = r.textFormOr(kTaxAmt, "0");
+    const Span taxAmt = r.textFormOr(kTaxAmt, kZeroText);
     const Span minimumSaleAmt = r.textFormIfPresent(kMinimumSaleAmt);
     const Span inStock = r.textForm(kInStock);
     r.textForm(kLowStock);
     const Span batchWiseDiscount = r.text(kBatchWiseDiscount);
-    const Span preflag = r.textFormOr(kPreflag, "false");
-    const Span comboFlag = r.textFormOr(kComboFlag, "false");
-    const Span packageFlag = r.textFormOr(kPackageFlag, "false");
-    const Span offers = r.textFormOr(kOffers, "");
-    const Span discountAmount = r.textFormOr(kDiscountAmount, "");
+    const Span preflag = r.textFormOr(kPreflag, kFalseText);
+    const Span comboFlag = r.textFormOr(kComboFlag, kFalseText);
+    const Span packageFlag = r.textFormOr(kPackageFlag, kFalseText);
+    const Span offers = r.textFormOr(kOffers, kEmptyText);
+    const Span discountAmount = r.textFormOr(kDiscountAmount, kEmptyText);
     const Span discountableItem = r.text(kDiscountableItem);
     const Span allowOpenDishName = r.textFormIfPresent(kAllowOpenDishName);
     const Span secondDishName = r.text(kSecondDishName);
@@ -448,11 +518,11 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
     const Span otherPrice = r.text(kOtherPrice);
     const Span otherPriceWithoutTax = r.text(kOtherPriceWithoutTax);
     const Span otherTaxAmt = r.text(kOtherTaxAmt);
-    const Span parentId = r.textFormOr(kParentId, "0");
-    const Span attrSize = r.textFormOr(kAttrSize, "");
-    const Span attrColor = r.textFormOr(kAttrColor, "");
-    const Span brand = r.textFormOr(kBrand, "");
-    const Span qtySlabs = r.textFormOrWhenNull(kQtySlabs, "");
+    const Span parentId = r.textFormOr(kParentId, kZeroText);
+    const Span attrSize = r.textFormOr(kAttrSize, kEmptyText);
+    const Span attrColor = r.textFormOr(kAttrColor, kEmptyText);
+    const Span brand = r.textFormOr(kBrand, kEmptyText);
+    const Span qtySlabs = r.textFormOrWhenNull(kQtySlabs, kEmptyText);
     uint32_t from = row.start();
     const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
     const Span taxData = row.finish(from);
@@ -464,53 +534,56 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
 
     using B = Reader<V>;
     const bool openPrice = r.is(allowOpenPrice, "true");
-    row.text(col::dishid, dishid);
-    row.text(col::cusineid, cusineid);
-    row.text(col::dishnmae, dishname);
-    row.text(col::discription, description);
-    row.text(col::price, price);
-    row.text(col::pricewithouttax, isDravo ? price : priceWithoutTax);
-    if (!B::blank(dishimageUrl)) row.text(col::dishimage, dishimageUrl);
-    row.text(col::currrentstock, inStock);
-    row.text(col::trackstock, trackStock);
-    row.text(col::batch_no, batchNo);
-    row.text(col::barcode_no, barcodeNo);
-    row.text(col::parent_id, parentId);
-    row.text(col::attr_size, attrSize);
-    row.text(col::attr_color, attrColor);
-    row.text(col::brand, brand);
-    row.text(col::prodct_no, prodctNo);
-    row.text(col::sold_by, soldBy);
-    row.text(col::purchase_unit, purchasedUnitName);
-    row.text(col::used_unit, usedUnitName);
-    row.text(col::purchase_unit_id, purchasedUnitId);
-    row.text(col::used_unit_id, usedUnitId);
-    row.text(col::default_sale_WEIGHT, defaultSaleValue);
-    if (anyTax) row.text(col::tax_data, taxData);
-    row.text(col::tax_amt, isDravo ? row.put("0") : taxAmt);
+    ItemCells cells;
+    cells.text(col::dishid, dishid);
+    cells.text(col::cusineid, cusineid);
+    cells.text(col::dishnmae, dishname);
+    cells.text(col::discription, description);
+    cells.text(col::price, price);
+    cells.text(col::pricewithouttax, isDravo ? price : priceWithoutTax);
+    if (!B::blank(dishimageUrl)) cells.text(col::dishimage, dishimageUrl);
+    cells.text(col::currrentstock, inStock);
+    cells.text(col::trackstock, trackStock);
+    cells.text(col::batch_no, batchNo);
+    cells.text(col::barcode_no, barcodeNo);
+    cells.text(col::parent_id, parentId);
+    cells.text(col::attr_size, attrSize);
+    cells.text(col::attr_color, attrColor);
+    cells.text(col::brand, brand);
+    cells.text(col::prodct_no, prodctNo);
+    cells.text(col::sold_by, soldBy);
+    cells.text(col::purchase_unit, purchasedUnitName);
+    cells.text(col::used_unit, usedUnitName);
+    cells.text(col::purchase_unit_id, purchasedUnitId);
+    cells.text(col::used_unit_id, usedUnitId);
+    cells.text(col::default_sale_WEIGHT, defaultSaleValue);
+    if (anyTax) cells.text(col::tax_data, taxData);
+    cells.text(col::tax_amt, isDravo ? kZeroText : taxAmt);
     // An open-price item is priced at the counter, so no stored offer applies.
-    row.text(col::offer, openPrice ? row.put("") : offers);
-    row.text(col::discount, openPrice ? row.put("") : discountAmount);
-    if (hsnNo.present) row.text(col::hsnno, hsnNo);
-    row.text(col::extra1, B::blank(allowOpenPrice) ? row.put("false") : allowOpenPrice);
-    if (itemType.present) row.text(col::extra2, itemType);
-    if (serviceDuration.present) row.text(col::price_dis, serviceDuration);
-    if (bufferDuration.present) row.text(col::price_wt_dis, bufferDuration);
-    if (bestSelling.present) row.text(col::best_selling, bestSelling);
-    if (colorCode.present && colorCode.size && row.view(colorCode)[0] == '#') row.text(col::clr_code, colorCode);
-    if (!B::blank(allowOpenDishName)) row.text(col::open_dish_name, allowOpenDishName);
-    if (!B::blank(mrp)) row.text(col::mrp, mrp);
-    if (!B::blank(savingAmt)) row.text(col::saving_amt, savingAmt);
-    if (!B::blank(secondDishName)) row.text(col::second_dish_name, secondDishName);
-    if (platform.present) row.text(col::platform, platform);
-    row.text(col::other_price, B::blank(otherPrice) ? row.put("0") : otherPrice);
-    row.text(col::other_pricewithouttax, B::blank(otherPriceWithoutTax) ? row.put("0") : otherPriceWithoutTax);
-    row.text(col::other_tax_amt, otherTaxAmt.present ? otherTaxAmt : row.put("0"));
-    if (anyOtherTax) row.text(col::other_tax_data, otherTaxData);
-    if (!B::blank(minimumSaleAmt)) row.text(col::minimum_sale_amt, minimumSaleAmt);
-    if (!B::blank(discountableItem)) row.text(col::discountable_item, discountableItem);
-    if (!B::blank(batchWiseDiscount)) row.text(col::batch_wise_discount, batchWiseDiscount);
-    if (!B::blank(qtySlabs)) row.text(col::qty_slabs, qtySlabs);
+    cells.text(col::offer, openPrice ? kEmptyText : offers);
+    cells.text(col::discount, openPrice ? kEmptyText : discountAmount);
+    if (hsnNo.present) cells.text(col::hsnno, hsnNo);
+    cells.text(col::extra1, B::blank(allowOpenPrice) ? kFalseText : allowOpenPrice);
+    if (itemType.present) cells.text(col::extra2, itemType);
+    if (serviceDuration.present) cells.text(col::price_dis, serviceDuration);
+    if (bufferDuration.present) cells.text(col::price_wt_dis, bufferDuration);
+    if (bestSelling.present) cells.text(col::best_selling, bestSelling);
+    if (colorCode.present && colorCode.size && row.view(colorCode)[0] == '#') cells.text(col::clr_code, colorCode);
+    if (!B::blank(allowOpenDishName)) cells.text(col::open_dish_name, allowOpenDishName);
+    if (!B::blank(mrp)) cells.text(col::mrp, mrp);
+    if (!B::blank(savingAmt)) cells.text(col::saving_amt, savingAmt);
+    if (!B::blank(secondDishName)) cells.text(col::second_dish_name, secondDishName);
+    if (platform.present) cells.text(col::platform, platform);
+    cells.text(col::other_price, B::blank(otherPrice) ? kZeroText : otherPrice);
+    cells.text(col::other_pricewithouttax, B::blank(otherPriceWithoutTax) ? kZeroText : otherPriceWithoutTax);
+    cells.text(col::other_tax_amt, otherTaxAmt.present ? otherTaxAmt : kZeroText);
+    if (anyOtherTax) cells.text(col::other_tax_data, otherTaxData);
+    if (!B::blank(minimumSaleAmt)) cells.text(col::minimum_sale_amt, minimumSaleAmt);
+    if (!B::blank(discountableItem)) cells.text(col::discountable_item, discountableItem);
+    if (!B::blank(batchWiseDiscount)) cells.text(col::batch_wise_discount, batchWiseDiscount);
+    if (!B::blank(qtySlabs)) cells.text(col::qty_slabs, qtySlabs);
+
+    cells.into(row);
 
     const bool pre = r.is(preflag, "true"), combo = r.is(comboFlag, "true"), package = r.is(packageFlag, "true");
     if ((pre && !side.pre.empty()) || (combo && !side.comboItem.empty()) || (package && !side.packageItem.empty())) {
@@ -549,6 +622,13 @@ bool FastItem::deleted() const
     return v && v->is_bool() && v->get_bool().value_unsafe();
 }
 
+FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep)
+    : FastItem(obj)
+{
+    m_strings = strings;
+    m_keep = &keep;
+}
+
 CatalogueItemRows FastItem::rows() const
 {
     return readRows<Element>(m_at, false, [this](SideRecords &s) {
@@ -560,7 +640,7 @@ CatalogueItemRows FastItem::rows() const
         s.packageItem = records<ComboItem>(obj, "package_item");
         s.pre = records<Pre>(obj, "pre");
         s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
-    });
+    }, m_strings, m_keep);
 }
 
 CatalogueItemRows rows(const Json &obj, bool isDravo)

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // A modifier category row is inserted only when the item has none of that
@@ -35,6 +36,9 @@ namespace itemrows {
 class FastItem {
 public:
     explicit FastItem(simdjson::dom::object obj);
+    // The same, its rows' texts left in the document's strings (strings:
+    // their buffer, kept alive by keep, which must outlive this reader).
+    FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep);
     // "dishid" by textFormOrWhenNull ("" when absent or null).
     QString id() const;
     // "deleted" is the boolean true.
@@ -47,6 +51,8 @@ public:
 
 private:
     simdjson::dom::object m_obj;
+    const char *m_strings = nullptr;
+    const std::shared_ptr<const void> *m_keep = nullptr;
     const simdjson::dom::element *m_at[64];
     simdjson::dom::element m_values[64];
 };
