@@ -55,6 +55,24 @@ bool isOne(const simdjson::dom::element &v)
     }
 }
 
+// The bytes with the padding simdjson reads past the end: in place when the
+// reply's buffer has room after them, else a copy in a buffer of the
+// thread's own (simdjson's own copy would allocate a fresh one per page).
+const char *padded(const QByteArray &raw)
+{
+    const size_t size = size_t(raw.size());
+    if (size_t(raw.capacity()) >= size + simdjson::SIMDJSON_PADDING) return raw.constData();
+    thread_local std::unique_ptr<char[]> copy;
+    thread_local size_t room = 0;
+    if (room < size + simdjson::SIMDJSON_PADDING) {
+        room = (size + simdjson::SIMDJSON_PADDING) * 5 / 4;
+        copy.reset(new char[room]);
+    }
+    std::memcpy(copy.get(), raw.constData(), size);
+    std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
+    return copy.get();
+}
+
 // Parsed pages' documents, used again: the rows of a page keep its
 // document (their texts stay in its strings) until they are stored, on
 // another thread; then it comes back here for a later page.
@@ -134,7 +152,7 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
     // A document of the page's own: its rows refer to its strings.
     const std::shared_ptr<simdjson::dom::document> parsed = DocumentPool::take();
     simdjson::dom::element doc;
-    if (parser.parse_into_document(*parsed, raw.constData(), size_t(raw.size()), true).get(doc)) return false;
+    if (parser.parse_into_document(*parsed, padded(raw), size_t(raw.size()), false).get(doc)) return false;
     const std::shared_ptr<const void> keep = parsed;
     const char *strings = reinterpret_cast<const char *>(parsed->string_buf.get());
     ItemPage page;
