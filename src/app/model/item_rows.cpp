@@ -421,11 +421,22 @@ std::vector<T> records(const Json &obj, const char *key)
     return l ? std::move(*l) : std::vector<T>();
 }
 
+// The same over the member found already (rec::list's reading and texts,
+// without a look-up object for the whole item).
 template <typename T>
-std::vector<T> records(const rec::FastObject &obj, const char *key)
+std::vector<T> records(const Element *m, const char *key)
 {
-    auto l = rec::list<T>(obj, key, [](const rec::FastObject &o) { return T::fromFast(o); });
-    return l ? std::move(*l) : std::vector<T>();
+    if (!m || m->is_null()) return {};
+    simdjson::dom::array arr;
+    if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
+    std::vector<T> out;
+    out.reserve(arr.size());
+    for (const Element e : arr) {
+        simdjson::dom::object o;
+        if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
+        out.push_back(T::fromFast(rec::FastObject(o)));
+    }
+    return out;
 }
 
 struct SideRecords {
@@ -634,12 +645,11 @@ CatalogueItemRows FastItem::rows() const
     return readRows<Element>(m_at, false, [this](SideRecords &s) {
         if (!m_at[kInventoryItem] && !m_at[kComboItem] && !m_at[kPackageItem] && !m_at[kPre] && !m_at[kModifierCat])
             return;
-        const rec::FastObject obj(m_obj);
-        records<InventoryItem>(obj, "inventory_item");
-        s.comboItem = records<ComboItem>(obj, "combo_item");
-        s.packageItem = records<ComboItem>(obj, "package_item");
-        s.pre = records<Pre>(obj, "pre");
-        s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
+        records<InventoryItem>(m_at[kInventoryItem], "inventory_item");
+        s.comboItem = records<ComboItem>(m_at[kComboItem], "combo_item");
+        s.packageItem = records<ComboItem>(m_at[kPackageItem], "package_item");
+        s.pre = records<Pre>(m_at[kPre], "pre");
+        s.modifierCat = records<ModifierCat>(m_at[kModifierCat], "modifier_cat");
     }, m_strings, m_keep);
 }
 
