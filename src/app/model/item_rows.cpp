@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -50,6 +51,19 @@ public:
             size_t at = hash(kKeyNames[k]) & 255;
             while (m_slots[at] != 0xFF) at = (at + 1) & 255;
             m_slots[at] = k;
+            std::memcpy(m_padded[k], kKeyNames[k].data(), kKeyNames[k].size());
+        }
+    }
+    // The same for a key with at least eight readable bytes after it (a
+    // parsed document's strings are padded): compared in whole words, the
+    // bytes past its end masked off, without a branch per byte.
+    uint8_t findPadded(std::string_view key) const
+    {
+        if (key.size() > kPaddedMax) return find(key);
+        for (size_t at = hash(key) & 255;; at = (at + 1) & 255) {
+            const uint8_t k = m_slots[at];
+            if (k == 0xFF) return kKeyCount;
+            if (kKeyNames[k].size() == key.size() && samePadded(key, m_padded[k])) return k;
         }
     }
     // The key's number, or kKeyCount for a member the rows do not read.
@@ -63,6 +77,22 @@ public:
     }
 
 private:
+    static constexpr size_t kPaddedMax = 32;
+    static bool samePadded(std::string_view key, const char *name)
+    {
+        uint64_t diff = 0;
+        size_t n = key.size();
+        for (size_t i = 0; i < kPaddedMax; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, key.data() + i, 8);
+            std::memcpy(&y, name + i, 8);
+            const uint64_t mask = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+            diff |= (x ^ y) & mask;
+            n = n >= 8 ? n - 8 : 0;
+            if (n == 0) break;
+        }
+        return diff == 0;
+    }
     // Inline, eight bytes at a time: names are short, a call to memcmp
     // would cost more than the compare.
     static bool same(std::string_view a, std::string_view b)
@@ -90,6 +120,7 @@ private:
         return h ^ (h >> 15);
     }
     std::array<uint8_t, 256> m_slots{};
+    char m_padded[kKeyCount][kPaddedMax] = {};
 };
 
 const KeyTable &keys()
@@ -613,11 +644,10 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
     std::memset(m_at, 0, sizeof m_at);
     const KeyTable &table = keys();
     for (const simdjson::dom::key_value_pair kv : obj) {
-        const uint8_t k = table.find(kv.key);
+        const uint8_t k = table.findPadded(kv.key);
         if (k == kKeyCount) continue;
         // Of equal keys the last one counts.
-        m_values[k] = kv.value;
-        m_at[k] = &m_values[k];
+        m_at[k] = new (&m_values.at[k]) Element(kv.value);
     }
 }
 

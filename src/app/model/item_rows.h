@@ -54,7 +54,11 @@ private:
     const char *m_strings = nullptr;
     const std::shared_ptr<const void> *m_keep = nullptr;
     const simdjson::dom::element *m_at[64];
-    simdjson::dom::element m_values[64];
+    // Set only where m_at points: left unconstructed otherwise.
+    union Values {
+        Values() {}
+        simdjson::dom::element at[64];
+    } m_values;
 };
 
 // The rows of an item object of an ordered document; throws RecordTypeError.
