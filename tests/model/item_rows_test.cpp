@@ -108,6 +108,34 @@ TEST(ItemRowsTest, RowsAreTheRecordsRows)
     }
 }
 
+// Tax lists read one after the other, each like the one before but for one
+// thing (an entry more or less, one field, a field missing or not a text,
+// a byte-order mark): every row has its own list's text.
+TEST(ItemRowsTest, TaxListsReadOneAfterTheOtherAreEachTheirOwn)
+{
+    const std::vector<std::string> lists = {
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"1","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"2","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18"}])",
+        R"([{"id":"1","text":"GST","value":18,"tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"﻿GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1","text":"SGST"}])",
+        R"([])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"1","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"1","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+    };
+    for (const std::string &list : lists) {
+        const std::string text = R"({"dishid":"1","tax_data":)" + list + R"(,"other_price_tax_data":)" + list + "}";
+        const Json obj = Json::parse(text);
+        expectSameRows(fastRows(text), itemrows::rowsOf(DishPojo::fromJson(obj)), text);
+    }
+}
+
 // A text of an ordered document that is not UTF-8 is stored as QString
 // holds it (the bad bytes replaced).
 TEST(ItemRowsTest, ATextThatIsNotUtf8IsReplacedAsTheRecordDoes)

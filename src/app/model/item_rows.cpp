@@ -395,34 +395,87 @@ void appendTaxField(std::string &out, const char *name, const Json &obj, const c
     appendQuoted(out, form);
 }
 
+// The last tax list written on this thread: a catalogue's items mostly
+// carry the same entries, whose text is then copied instead of written.
+// Kept for lists whose read fields are all texts.
+struct TaxListMemo {
+    struct Entry {
+        std::string field[4];
+        uint8_t has = 0;
+        size_t end = 0; // of its text in text
+    };
+    std::vector<Entry> entries;
+    std::string text; // "[{...},{...}" without the closing bracket
+    bool matches(size_t i, const Element (&found)[4], uint8_t has) const
+    {
+        if (i >= entries.size() || entries[i].has != has) return false;
+        for (int k = 0; k < 4; ++k)
+            if ((has >> k & 1) && entries[i].field[k] != found[k].get_string().value_unsafe()) return false;
+        return true;
+    }
+};
+
 bool appendTaxList(std::string &out, const Element *m, const char *key)
 {
     if (!m || m->is_null()) return false;
     simdjson::dom::array arr;
     if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
-    bool any = false;
+    thread_local TaxListMemo memo;
+    TaxListMemo fresh;
+    const size_t from = out.size();
+    bool matching = true; // every entry so far is the memo's
+    bool remember = true; // every entry so far has texts only
+    size_t count = 0;
     for (const Element e : arr) {
         simdjson::dom::object o;
         if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
         // Of equal keys the last one counts.
         Element found[4];
-        bool has[4] = {};
+        uint8_t has = 0;
         for (const simdjson::dom::key_value_pair kv : o) {
             const int k = kv.key == "id" ? 0 : kv.key == "text" ? 1 : kv.key == "value" ? 2 : kv.key == "tax_amount" ? 3 : -1;
             if (k < 0) continue;
             found[k] = kv.value;
-            has[k] = true;
+            has |= uint8_t(1u << k);
         }
-        out += any ? ",{" : "[{";
-        appendTaxField(out, "\"id\":", has[0] ? &found[0] : nullptr);
-        appendTaxField(out, ",\"text\":", has[1] ? &found[1] : nullptr);
-        appendTaxField(out, ",\"value\":", has[2] ? &found[2] : nullptr);
-        appendTaxField(out, ",\"tax_amount\":", has[3] ? &found[3] : nullptr);
+        bool texts = true;
+        for (int k = 0; k < 4; ++k)
+            if ((has >> k & 1) && !isString(found[k])) texts = false;
+        if (matching && texts && memo.matches(count, found, has)) {
+            ++count;
+            continue;
+        }
+        if (matching) {
+            // The entries before are the memo's: their text as it wrote them.
+            out.append(memo.text, 0, count ? memo.entries[count - 1].end : 0);
+            matching = false;
+            remember = true;
+            for (size_t i = 0; i < count; ++i) fresh.entries.push_back(memo.entries[i]);
+        }
+        out += count ? ",{" : "[{";
+        appendTaxField(out, "\"id\":", has & 1 ? &found[0] : nullptr);
+        appendTaxField(out, ",\"text\":", has & 2 ? &found[1] : nullptr);
+        appendTaxField(out, ",\"value\":", has & 4 ? &found[2] : nullptr);
+        appendTaxField(out, ",\"tax_amount\":", has & 8 ? &found[3] : nullptr);
         out += '}';
-        any = true;
+        ++count;
+        remember = remember && texts;
+        if (remember) {
+            TaxListMemo::Entry &entry = fresh.entries.emplace_back();
+            entry.has = has;
+            for (int k = 0; k < 4; ++k)
+                if (has >> k & 1) entry.field[k] = found[k].get_string().value_unsafe();
+            entry.end = out.size() - from;
+        }
     }
-    if (any) out += ']';
-    return any;
+    if (matching) {
+        if (count) out.append(memo.text, 0, memo.entries[count - 1].end);
+    } else if (remember) {
+        fresh.text.assign(out, from, std::string::npos);
+        memo = std::move(fresh);
+    }
+    if (count) out += ']';
+    return count > 0;
 }
 
 bool appendTaxList(std::string &out, const Json *m, const char *key)
