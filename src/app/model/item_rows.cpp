@@ -395,6 +395,20 @@ void appendTaxField(std::string &out, const char *name, const Json &obj, const c
     appendQuoted(out, form);
 }
 
+// The tax entry field a key names (id, text, value, tax_amount), or -1;
+// by length first, then compared in place.
+int taxField(std::string_view key)
+{
+    const char *p = key.data();
+    switch (key.size()) {
+    case 2: return std::memcmp(p, "id", 2) == 0 ? 0 : -1;
+    case 4: return std::memcmp(p, "text", 4) == 0 ? 1 : -1;
+    case 5: return std::memcmp(p, "value", 5) == 0 ? 2 : -1;
+    case 10: return std::memcmp(p, "tax_amount", 10) == 0 ? 3 : -1;
+    default: return -1;
+    }
+}
+
 // The last tax list written on this thread: a catalogue's items mostly
 // carry the same entries, whose text is then copied instead of written.
 // Kept for lists whose read fields are all texts.
@@ -410,7 +424,11 @@ struct TaxListMemo {
     {
         if (i >= entries.size() || entries[i].has != has) return false;
         for (int k = 0; k < 4; ++k)
-            if ((has >> k & 1) && entries[i].field[k] != found[k].get_string().value_unsafe()) return false;
+            if (has >> k & 1) {
+                const std::string_view got = found[k].get_string().value_unsafe();
+                const std::string &kept = entries[i].field[k];
+                if (kept.size() != got.size() || std::memcmp(kept.data(), got.data(), got.size()) != 0) return false;
+            }
         return true;
     }
 };
@@ -433,7 +451,7 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
         Element found[4];
         uint8_t has = 0;
         for (const simdjson::dom::key_value_pair kv : o) {
-            const int k = kv.key == "id" ? 0 : kv.key == "text" ? 1 : kv.key == "value" ? 2 : kv.key == "tax_amount" ? 3 : -1;
+            const int k = taxField(kv.key);
             if (k < 0) continue;
             found[k] = kv.value;
             has |= uint8_t(1u << k);
