@@ -575,10 +575,9 @@ void sideRows(const SideRecords &s, const OptText &owner, bool preflag, bool com
 // The item's members in DishPojo's reading order (so the first bad one
 // throws as it did), then its row in toMap's column order.
 template <typename V, typename ReadSide>
-CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide, const char *base = nullptr,
-                           const std::shared_ptr<const void> *keep = nullptr)
+void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide readSide, const char *base = nullptr,
+              const std::shared_ptr<const void> *keep = nullptr)
 {
-    CatalogueItemRows out;
     BoundRow &row = out.item;
     if (base) row.bindTo(base, *keep);
     row.reserve(0, 512);
@@ -703,7 +702,6 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide, 
         const std::string_view id = row.view(dishid);
         sideRows(side, QString::fromUtf8(id.data(), qsizetype(id.size())), pre, combo, package, out);
     }
-    return out;
 }
 
 } // namespace
@@ -743,7 +741,14 @@ FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::sh
 
 CatalogueItemRows FastItem::rows() const
 {
-    return readRows<Element>(m_at, false, [this](SideRecords &s) {
+    CatalogueItemRows out;
+    rowsInto(out);
+    return out;
+}
+
+void FastItem::rowsInto(CatalogueItemRows &out) const
+{
+    readRows<Element>(out, m_at, false, [this](SideRecords &s) {
         if (!m_at[kInventoryItem] && !m_at[kComboItem] && !m_at[kPackageItem] && !m_at[kPre] && !m_at[kModifierCat])
             return;
         records<InventoryItem>(m_at[kInventoryItem], "inventory_item");
@@ -762,7 +767,8 @@ CatalogueItemRows rows(const Json &obj, bool isDravo)
         const uint8_t k = table.find(it.key());
         if (k != kKeyCount) at[k] = &*it;
     }
-    return readRows<Json>(at, isDravo, [&obj, &at](SideRecords &s) {
+    CatalogueItemRows out;
+    readRows<Json>(out, at, isDravo, [&obj, &at](SideRecords &s) {
         if (!at[kInventoryItem] && !at[kComboItem] && !at[kPackageItem] && !at[kPre] && !at[kModifierCat]) return;
         records<InventoryItem>(obj, "inventory_item");
         s.comboItem = records<ComboItem>(obj, "combo_item");
@@ -770,6 +776,7 @@ CatalogueItemRows rows(const Json &obj, bool isDravo)
         s.pre = records<Pre>(obj, "pre");
         s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
     });
+    return out;
 }
 
 CatalogueItemRows rowsOf(const DishPojo &d, bool isDravo)

@@ -46,6 +46,8 @@ public:
     // The item's rows; throws RecordTypeError, or FastReadUnsure where the
     // fast reader cannot tell a value apart.
     CatalogueItemRows rows() const;
+    // The same into a fresh (default) set of rows, such as a list's new last one.
+    void rowsInto(CatalogueItemRows &out) const;
 
     struct Impl;
 

@@ -184,7 +184,7 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
                 const QString id = item.id();
                 if (id.isEmpty()) continue;
                 page.rows.deleteIds << id;
-                if (!item.deleted()) page.rows.writes.push_back(item.rows());
+                if (!item.deleted()) item.rowsInto(page.rows.writes.emplace_back());
                 ++page.count;
             }
         } catch (const FastReadUnsure &) {
