@@ -55,13 +55,12 @@ bool isOne(const simdjson::dom::element &v)
     }
 }
 
-// The bytes with the padding simdjson reads past the end: in place when the
-// reply's buffer has room after them, else a copy in a buffer of the
-// thread's own (simdjson's own copy would allocate a fresh one per page).
+// The bytes with the padding simdjson reads past the end, copied into a
+// buffer of the thread's own (simdjson's own copy would allocate a fresh
+// one per page; a reply's buffer tells no room after its bytes).
 const char *padded(const QByteArray &raw)
 {
     const size_t size = size_t(raw.size());
-    if (size_t(raw.capacity()) >= size + simdjson::SIMDJSON_PADDING) return raw.constData();
     thread_local std::unique_ptr<char[]> copy;
     thread_local size_t room = 0;
     if (room < size + simdjson::SIMDJSON_PADDING) {
