@@ -409,91 +409,135 @@ int taxField(std::string_view key)
     }
 }
 
-// The last tax list written on this thread: a catalogue's items mostly
-// carry the same entries, whose text is then copied instead of written.
-// Kept for lists whose read fields are all texts.
-struct TaxListMemo {
+// The tax lists written last on this thread: a catalogue's items mostly
+// carry one of a few lists, whose text is then copied instead of written.
+// Kept for lists of a few entries whose read fields are all texts.
+class TaxListMemo {
+public:
+    static constexpr size_t kMaxEntries = 8;
     struct Entry {
-        std::string field[4];
+        Element found[4];
         uint8_t has = 0;
-        size_t end = 0; // of its text in text
     };
-    std::vector<Entry> entries;
-    std::string text; // "[{...},{...}" without the closing bracket
-    bool matches(size_t i, const Element (&found)[4], uint8_t has) const
+    // The text of a list with these entries, or null.
+    const std::string *find(const Entry *entries, size_t count) const
     {
-        if (i >= entries.size() || entries[i].has != has) return false;
-        for (int k = 0; k < 4; ++k)
-            if (has >> k & 1) {
-                const std::string_view got = found[k].get_string().value_unsafe();
-                const std::string &kept = entries[i].field[k];
-                if (kept.size() != got.size() || std::memcmp(kept.data(), got.data(), got.size()) != 0) return false;
-            }
-        return true;
+        for (const Kept &k : m_kept)
+            if (k.same(entries, count)) return &k.text;
+        return nullptr;
     }
+    void keep(const Entry *entries, size_t count, std::string_view text)
+    {
+        Kept &k = m_kept[m_next];
+        m_next = (m_next + 1) % m_kept.size();
+        k.fields.clear();
+        k.has.clear();
+        for (size_t i = 0; i < count; ++i) {
+            k.has.push_back(entries[i].has);
+            for (int f = 0; f < 4; ++f)
+                k.fields.emplace_back(entries[i].has >> f & 1 ? entries[i].found[f].get_string().value_unsafe()
+                                                              : std::string_view());
+        }
+        k.text.assign(text);
+        k.used = true;
+    }
+
+private:
+    struct Kept {
+        bool used = false;
+        std::vector<uint8_t> has;
+        std::vector<std::string> fields; // four per entry
+        std::string text;
+        bool same(const Entry *entries, size_t count) const
+        {
+            if (!used || has.size() != count) return false;
+            for (size_t i = 0; i < count; ++i) {
+                if (has[i] != entries[i].has) return false;
+                for (int f = 0; f < 4; ++f) {
+                    if (!(has[i] >> f & 1)) continue;
+                    const std::string_view got = entries[i].found[f].get_string().value_unsafe();
+                    const std::string &kept = fields[i * 4 + size_t(f)];
+                    if (kept.size() != got.size() || std::memcmp(kept.data(), got.data(), got.size()) != 0) return false;
+                }
+            }
+            return true;
+        }
+    };
+    std::array<Kept, 8> m_kept;
+    size_t m_next = 0;
 };
+
+void appendTaxEntries(std::string &out, const TaxListMemo::Entry *entries, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const TaxListMemo::Entry &e = entries[i];
+        out += i ? ",{" : "[{";
+        appendTaxField(out, "\"id\":", e.has & 1 ? &e.found[0] : nullptr);
+        appendTaxField(out, ",\"text\":", e.has & 2 ? &e.found[1] : nullptr);
+        appendTaxField(out, ",\"value\":", e.has & 4 ? &e.found[2] : nullptr);
+        appendTaxField(out, ",\"tax_amount\":", e.has & 8 ? &e.found[3] : nullptr);
+        out += '}';
+    }
+}
 
 bool appendTaxList(std::string &out, const Element *m, const char *key)
 {
     if (!m || m->is_null()) return false;
     simdjson::dom::array arr;
     if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
-    thread_local TaxListMemo memo;
-    TaxListMemo fresh;
-    const size_t from = out.size();
-    bool matching = true; // every entry so far is the memo's
-    bool remember = true; // every entry so far has texts only
+    TaxListMemo::Entry entries[TaxListMemo::kMaxEntries];
     size_t count = 0;
+    bool texts = true;
     for (const Element e : arr) {
         simdjson::dom::object o;
-        if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
+        if (e.get_object().get(o)) {
+            // The entries before are written first, as their fields fail first
+            // (those of a long list are written already).
+            if (count <= TaxListMemo::kMaxEntries) appendTaxEntries(out, entries, count);
+            throw RecordTypeError(std::string("element of ") + key + " is not an object");
+        }
+        if (count == TaxListMemo::kMaxEntries) {
+            // A long list: written as it is read.
+            appendTaxEntries(out, entries, count);
+            texts = false;
+        }
+        TaxListMemo::Entry &entry = entries[count % TaxListMemo::kMaxEntries];
+        entry.has = 0;
         // Of equal keys the last one counts.
-        Element found[4];
-        uint8_t has = 0;
         for (const simdjson::dom::key_value_pair kv : o) {
             const int k = taxField(kv.key);
             if (k < 0) continue;
-            found[k] = kv.value;
-            has |= uint8_t(1u << k);
+            entry.found[k] = kv.value;
+            entry.has |= uint8_t(1u << k);
         }
-        bool texts = true;
         for (int k = 0; k < 4; ++k)
-            if ((has >> k & 1) && !isString(found[k])) texts = false;
-        if (matching && texts && memo.matches(count, found, has)) {
-            ++count;
-            continue;
+            if ((entry.has >> k & 1) && !isString(entry.found[k])) texts = false;
+        if (count >= TaxListMemo::kMaxEntries) {
+            out += ",{";
+            appendTaxField(out, "\"id\":", entry.has & 1 ? &entry.found[0] : nullptr);
+            appendTaxField(out, ",\"text\":", entry.has & 2 ? &entry.found[1] : nullptr);
+            appendTaxField(out, ",\"value\":", entry.has & 4 ? &entry.found[2] : nullptr);
+            appendTaxField(out, ",\"tax_amount\":", entry.has & 8 ? &entry.found[3] : nullptr);
+            out += '}';
         }
-        if (matching) {
-            // The entries before are the memo's: their text as it wrote them.
-            out.append(memo.text, 0, count ? memo.entries[count - 1].end : 0);
-            matching = false;
-            remember = true;
-            for (size_t i = 0; i < count; ++i) fresh.entries.push_back(memo.entries[i]);
-        }
-        out += count ? ",{" : "[{";
-        appendTaxField(out, "\"id\":", has & 1 ? &found[0] : nullptr);
-        appendTaxField(out, ",\"text\":", has & 2 ? &found[1] : nullptr);
-        appendTaxField(out, ",\"value\":", has & 4 ? &found[2] : nullptr);
-        appendTaxField(out, ",\"tax_amount\":", has & 8 ? &found[3] : nullptr);
-        out += '}';
         ++count;
-        remember = remember && texts;
-        if (remember) {
-            TaxListMemo::Entry &entry = fresh.entries.emplace_back();
-            entry.has = has;
-            for (int k = 0; k < 4; ++k)
-                if (has >> k & 1) entry.field[k] = found[k].get_string().value_unsafe();
-            entry.end = out.size() - from;
+    }
+    if (count == 0) return false;
+    if (count <= TaxListMemo::kMaxEntries) {
+        thread_local TaxListMemo memo;
+        if (texts) {
+            if (const std::string *text = memo.find(entries, count)) {
+                out += *text;
+                out += ']';
+                return true;
+            }
         }
+        const size_t from = out.size();
+        appendTaxEntries(out, entries, count);
+        if (texts) memo.keep(entries, count, std::string_view(out).substr(from));
     }
-    if (matching) {
-        if (count) out.append(memo.text, 0, memo.entries[count - 1].end);
-    } else if (remember) {
-        fresh.text.assign(out, from, std::string::npos);
-        memo = std::move(fresh);
-    }
-    if (count) out += ']';
-    return count > 0;
+    out += ']';
+    return true;
 }
 
 bool appendTaxList(std::string &out, const Json *m, const char *key)
