@@ -468,6 +468,38 @@ TEST_F(ApiServiceTest, LargeRepliesComeBackWholeAndAreTracedByTheirSize)
     }
 }
 
+// Right at the limit of 64 Ki UTF-16 units, with characters of every
+// width (one outside the BMP counting twice) across the text: one unit
+// more and the reply is traced by its size.
+TEST_F(ApiServiceTest, TheLimitOfATracedReplyCountsUtf16Units)
+{
+    const QByteArray prefix = R"({"pin":"9999","name":")";
+    const QByteArray suffix = R"("})";
+    // a, é, €, 😀: five units in ten bytes.
+    const QByteArray mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const auto withUnits = [&](qsizetype units) {
+        const qsizetype fill = units - prefix.size() - suffix.size();
+        return prefix + mixed.repeated(fill / 5) + QByteArray(fill % 5, 'a') + suffix;
+    };
+    struct Case {
+        qsizetype units;
+        bool tracedWhole;
+    };
+    for (const Case c : {Case{65535, true}, Case{65536, true}, Case{65537, false}, Case{65541, false}}) {
+        SCOPED_TRACE(c.units);
+        const QByteArray raw = withUnits(c.units);
+        ASSERT_EQ(QString::fromUtf8(raw).size(), c.units);
+        console.clear();
+        server.setReply("get_items_delta", Reply::raw(raw, 200, "application/json"));
+        const Json got = testenv::run(ApiService::apiPostHeaderService("get_items_delta", {{"page", "1"}}));
+        EXPECT_EQ(got, Json::parse(raw.toStdString()));
+        ASSERT_EQ(console.size(), 6u);
+        QByteArray masked = raw;
+        masked.replace("9999", "******");
+        EXPECT_EQ(console[5], c.tracedWhole ? QString::fromUtf8(masked) : QStringLiteral("(%1 bytes)").arg(raw.size()));
+    }
+}
+
 TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
 {
     server.setReply("waiter_login", Reply::raw(R"({"success":1,"pin":"9876")"));

@@ -108,6 +108,43 @@ TEST(ItemRowsTest, RowsAreTheRecordsRows)
     }
 }
 
+// Tax lists read one after the other, each like the one before but for one
+// thing (an entry more or less, one field, a field missing or not a text,
+// a byte-order mark): every row has its own list's text.
+TEST(ItemRowsTest, TaxListsReadOneAfterTheOtherAreEachTheirOwn)
+{
+    const std::vector<std::string> lists = {
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"1","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"2","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18"}])",
+        R"([{"id":"1","text":"GST","value":18,"tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"﻿GST","value":"18","tax_amount":"1"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1","text":"SGST"}])",
+        R"([])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"1","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"},{"id":"2","text":"CESS","value":"1","tax_amount":"0"}])",
+        R"([{"id":"1","text":"GST","value":"18","tax_amount":"1"}])",
+        // Two lists in turn, then a long one written as it is read.
+        R"([{"id":"3","text":"CGST","value":"2.5","tax_amount":"0"},{"id":"4","text":"SGST","value":"2.5","tax_amount":"0"}])",
+        R"([{"id":"5","text":"CGST","value":"9","tax_amount":"1"},{"id":"6","text":"SGST","value":"9","tax_amount":"1"}])",
+        R"([{"id":"3","text":"CGST","value":"2.5","tax_amount":"0"},{"id":"4","text":"SGST","value":"2.5","tax_amount":"0"}])",
+        R"([{"id":"5","text":"CGST","value":"9","tax_amount":"1"},{"id":"6","text":"SGST","value":"9","tax_amount":"1"}])",
+        R"([{"id":"3","text":"CGST","value":"2.5","tax_amount":"0"},{"id":"4","text":"SGST","value":"2.5"}])",
+        R"([{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"},{"id":"g"},{"id":"h"},{"id":"i"},{"value":1}])",
+        R"([{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"},{"id":"g"},{"id":"h"}])",
+        R"([{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"},{"id":"g"},{"id":"h"}])",
+    };
+    for (const std::string &list : lists) {
+        const std::string text = R"({"dishid":"1","tax_data":)" + list + R"(,"other_price_tax_data":)" + list + "}";
+        const Json obj = Json::parse(text);
+        expectSameRows(fastRows(text), itemrows::rowsOf(DishPojo::fromJson(obj)), text);
+    }
+}
+
 // A text of an ordered document that is not UTF-8 is stored as QString
 // holds it (the bad bytes replaced).
 TEST(ItemRowsTest, ATextThatIsNotUtf8IsReplacedAsTheRecordDoes)
@@ -154,6 +191,37 @@ TEST(ItemRowsTest, AMalformedItemFailsWithTheRecordsText)
 
 // A minus zero is a whole number to the ordered parser and a fraction to
 // simdjson: the fast reader says it cannot tell, wherever it is.
+// A list whose entry is not an object fails as the records do, at any
+// place in a short or a long list; a minus zero before it is still left
+// to the ordered reading.
+TEST(ItemRowsTest, ABadTaxEntryFailsWhereverItIs)
+{
+    const std::vector<std::string> bad = {
+        R"({"dishid":"1","tax_data":[{"id":"1"},2]})",
+        R"({"dishid":"1","tax_data":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"},{"id":"8"},"x"]})",
+        R"({"dishid":"1","tax_data":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"},{"id":"8"},{"id":"9"},{"id":"10"},null]})",
+    };
+    for (const std::string &text : bad) {
+        std::string want;
+        try {
+            DishPojo::fromJson(Json::parse(text));
+        } catch (const RecordTypeError &e) {
+            want = e.what();
+        }
+        ASSERT_FALSE(want.empty()) << text;
+        std::string got;
+        try {
+            fastRows(text);
+        } catch (const RecordTypeError &e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, want) << text;
+    }
+    for (const char *text : {R"({"dishid":"1","tax_data":[{"value":-0.0},5]})",
+                             R"({"dishid":"1","tax_data":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"},{"id":"8"},{"value":-0.0},5]})"})
+        EXPECT_THROW(fastRows(text), FastReadUnsure) << text;
+}
+
 TEST(ItemRowsTest, AMinusZeroIsLeftToTheOrderedReading)
 {
     for (const char *text : {R"({"dishid":"1","price":-0.0})", R"({"dishid":"1","offers":{"a":[-0.0]}})",

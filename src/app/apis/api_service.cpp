@@ -314,17 +314,44 @@ QString decodeBody(const QByteArray &raw, const QByteArray &contentType)
     return QString::fromUtf8(raw);
 }
 
-// UTF-16 code units of a UTF-8 text (what QString::size() of it would be):
-// every byte that starts a character counts one, a 4-byte one two.
-qsizetype utf16Length(const QByteArray &utf8)
+// Whether the text's UTF-16 length (a unit per byte that does not
+// continue a sequence, two for a four-byte one) is above limit. Eight bytes
+// at a time, and it stops once the limit is passed: a catalogue page is
+// far above it.
+// The sum of the eight byte lanes of x (each at most 255).
+qsizetype laneSum(uint64_t x)
 {
+    const uint64_t pairs = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return qsizetype((pairs * 0x0001000100010001ull) >> 48);
+}
+
+bool utf16LongerThan(const QByteArray &utf8, qsizetype limit)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const char *p = utf8.constData();
+    const char *const end = p + utf8.size();
     qsizetype n = 0;
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
+    while (end - p >= 8) {
+        // Per byte a count in its lane: continuations (10xxxxxx) and
+        // four-byte leads (1111xxxx), summed every 255 words at most.
+        const char *const stop = p + std::min<qsizetype>((end - p) / 8, 255) * 8;
+        uint64_t cont = 0, four = 0;
+        const qsizetype bytes = stop - p;
+        for (; p < stop; p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            cont += (w & ~(w << 1) & kHigh) >> 7;
+            four += (w & (w << 1) & (w << 2) & (w << 3) & kHigh) >> 7;
+        }
+        n += bytes - laneSum(cont) + laneSum(four);
+        if (n > limit) return true;
+    }
+    for (; p < end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
         if ((u & 0xC0) != 0x80) ++n;
         if (u >= 0xF0) ++n;
     }
-    return n;
+    return n > limit;
 }
 
 // A large UTF-8 reply (a catalogue page) read straight from its bytes: the
@@ -339,7 +366,7 @@ bool isLargeUtf8(const QByteArray &raw, const QByteArray &contentType)
     const QByteArray charset = charsetOf(contentType).toLower();
     if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") return false;
     if (raw.startsWith("\xEF\xBB\xBF")) return false; // a byte-order mark: leave it to the decoder
-    return utf16Length(raw) > kTracedBodyMax;              // else traced in full: needs the text
+    return utf16LongerThan(raw, kTracedBodyMax); // else traced in full: needs the text
 }
 
 std::optional<Json> parseLargeUtf8(const QByteArray &raw, const QByteArray &contentType)

@@ -2,20 +2,51 @@
 
 #include "model/item_columns.h"
 
-#include <QHash>
-
+#include <array>
 #include <stdexcept>
 
 namespace {
 
+// Column names by an open-addressing table on the length and three
+// letters, each candidate checked against the name: a record's map names
+// every column of every side row.
+class KnownNames {
+public:
+    KnownNames()
+    {
+        m_slots.fill(nullptr);
+        for (const char *n : col::kAll) {
+            const QLatin1StringView name(n);
+            size_t at = hash(name.size(), name.front().unicode(), name.at(name.size() / 2).unicode(),
+                             name.back().unicode());
+            while (m_slots[at]) at = (at + 1) & kMask;
+            m_slots[at] = n;
+        }
+    }
+    const char *find(const QString &name) const
+    {
+        if (name.isEmpty()) return nullptr;
+        for (size_t at = hash(name.size(), name.front().unicode(), name.at(name.size() / 2).unicode(),
+                              name.back().unicode());
+             m_slots[at]; at = (at + 1) & kMask)
+            if (name == QLatin1StringView(m_slots[at])) return m_slots[at];
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kMask = 255;
+    static size_t hash(qsizetype size, char16_t first, char16_t middle, char16_t last)
+    {
+        const uint32_t h = uint32_t(size) * 2654435761u ^ first * 40503u ^ middle * 2246822519u ^ last * 3266489917u;
+        return (h ^ (h >> 15)) & kMask;
+    }
+    std::array<const char *, kMask + 1> m_slots;
+};
+
 const char *knownName(const QString &name)
 {
-    static const QHash<QString, const char *> known = [] {
-        QHash<QString, const char *> h;
-        for (const char *n : col::kAll) h.insert(QString::fromLatin1(n), n);
-        return h;
-    }();
-    if (const char *n = known.value(name)) return n;
+    static const KnownNames known;
+    if (const char *n = known.find(name)) return n;
     throw std::logic_error("not a column of the item tables: " + name.toStdString());
 }
 

@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
@@ -49,6 +51,19 @@ public:
             size_t at = hash(kKeyNames[k]) & 255;
             while (m_slots[at] != 0xFF) at = (at + 1) & 255;
             m_slots[at] = k;
+            std::memcpy(m_padded[k], kKeyNames[k].data(), kKeyNames[k].size());
+        }
+    }
+    // The same for a key with at least eight readable bytes after it (a
+    // parsed document's strings are padded): compared in whole words, the
+    // bytes past its end masked off, without a branch per byte.
+    uint8_t findPadded(std::string_view key) const
+    {
+        if (key.size() > kPaddedMax) return find(key);
+        for (size_t at = hash(key) & 255;; at = (at + 1) & 255) {
+            const uint8_t k = m_slots[at];
+            if (k == 0xFF) return kKeyCount;
+            if (kKeyNames[k].size() == key.size() && samePadded(key, m_padded[k])) return k;
         }
     }
     // The key's number, or kKeyCount for a member the rows do not read.
@@ -57,11 +72,44 @@ public:
         for (size_t at = hash(key) & 255;; at = (at + 1) & 255) {
             const uint8_t k = m_slots[at];
             if (k == 0xFF) return kKeyCount;
-            if (key == kKeyNames[k]) return k;
+            if (same(key, kKeyNames[k])) return k;
         }
     }
 
 private:
+    static constexpr size_t kPaddedMax = 32;
+    static bool samePadded(std::string_view key, const char *name)
+    {
+        uint64_t diff = 0;
+        size_t n = key.size();
+        for (size_t i = 0; i < kPaddedMax; i += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, key.data() + i, 8);
+            std::memcpy(&y, name + i, 8);
+            const uint64_t mask = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+            diff |= (x ^ y) & mask;
+            n = n >= 8 ? n - 8 : 0;
+            if (n == 0) break;
+        }
+        return diff == 0;
+    }
+    // Inline, eight bytes at a time: names are short, a call to memcmp
+    // would cost more than the compare.
+    static bool same(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size()) return false;
+        const char *p = a.data(), *q = b.data();
+        size_t n = a.size();
+        for (; n >= 8; n -= 8, p += 8, q += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, p, 8);
+            std::memcpy(&y, q, 8);
+            if (x != y) return false;
+        }
+        for (; n; --n)
+            if (*p++ != *q++) return false;
+        return true;
+    }
     // The length and three letters tell the names apart well enough for
     // a probe or two; the compare after it decides.
     static uint32_t hash(std::string_view s)
@@ -72,6 +120,7 @@ private:
         return h ^ (h >> 15);
     }
     std::array<uint8_t, 256> m_slots{};
+    char m_padded[kKeyCount][kPaddedMax] = {};
 };
 
 const KeyTable &keys()
@@ -234,6 +283,14 @@ void appendText(std::string &out, const Json &v) { appendString(out, v.get_ref<c
 
 // --- the reading rules over the members found ---------------------------------
 
+// Every item row's buffer starts with these bytes, so the texts a missing
+// member defaults to cost no bytes of their own.
+constexpr std::string_view kDefaults = "nullfalse0";
+constexpr Span kNullText{0, 4, true};
+constexpr Span kFalseText{4, 5, true};
+constexpr Span kZeroText{9, 1, true};
+constexpr Span kEmptyText{0, 0, true};
+
 template <typename V>
 class Reader {
 public:
@@ -246,23 +303,26 @@ public:
         const V *v = m_at[k];
         if (!v || isNull(*v)) return {};
         if (!isString(*v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
+        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v->get_string().value_unsafe()));
         const uint32_t at = m_row.start();
         appendText(m_row.buffer(), *v);
         return m_row.finish(at);
     }
     Span form(const V &v)
     {
+        if constexpr (std::is_same_v<V, Element>)
+            if (isString(v)) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
         const uint32_t at = m_row.start();
         appendForm(m_row.buffer(), v);
         return m_row.finish(at);
     }
-    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : m_row.put("null"); }
+    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : kNullText; }
     Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
-    Span textFormOr(Key k, std::string_view orElse) { return m_at[k] ? form(*m_at[k]) : m_row.put(orElse); }
-    Span textFormOrWhenNull(Key k, std::string_view orElse)
+    Span textFormOr(Key k, Span orElse) { return m_at[k] ? form(*m_at[k]) : orElse; }
+    Span textFormOrWhenNull(Key k, Span orElse)
     {
         const V *v = m_at[k];
-        return v && !isNull(*v) ? form(*v) : m_row.put(orElse);
+        return v && !isNull(*v) ? form(*v) : orElse;
     }
     bool is(Span s, std::string_view text) const { return s.present && m_row.view(s) == text; }
     static bool blank(Span s) { return !s.present || s.size == 0; }
@@ -272,18 +332,56 @@ private:
     BoundRow &m_row;
 };
 
+// The item row's cells gathered on the stack and set at once: one
+// allocation of the row's own size.
+class ItemCells {
+public:
+    // An absent span is NULL, as an empty field is.
+    void text(const char *name, Span s)
+    {
+        BoundRow::Cell &c = m_cells[m_count++];
+        c.name = name;
+        if (!s.present) {
+            c.kind = BoundRow::Kind::Null;
+            c.integer = 0;
+        } else {
+            c.kind = BoundRow::Kind::Text;
+            c.bytes = {s.at, s.size};
+        }
+    }
+    void into(BoundRow &row) const { row.setCells(m_cells, m_count); }
+
+private:
+    BoundRow::Cell m_cells[48];
+    size_t m_count = 0;
+};
+
 // --- lists ------------------------------------------------------------------------
 
 // Tax entries as TaxData::listText writes them, appended to out; false for
 // no entries (nothing appended). Throws as rec::list does.
 void appendTaxField(std::string &out, const char *name, const Element *v)
 {
-    thread_local std::string form;
-    form.clear();
-    if (v) appendForm(form, *v);
-    else form = "null";
     out += name;
-    appendQuoted(out, form);
+    if (!v) return void(out += "\"null\"");
+    using T = simdjson::dom::element_type;
+    switch (v->type()) {
+    case T::STRING: appendQuoted(out, asQtKeepsIt(v->get_string().value_unsafe())); return;
+    case T::ARRAY:
+    case T::OBJECT: {
+        // Only a list's or an object's form has quotes to escape.
+        thread_local std::string form;
+        form.clear();
+        appendForm(form, *v);
+        appendQuoted(out, form);
+        return;
+    }
+    default:
+        // A number's, a boolean's or null's form needs no escapes.
+        out += '"';
+        appendForm(out, *v);
+        out += '"';
+    }
 }
 
 void appendTaxField(std::string &out, const char *name, const Json &obj, const char *key)
@@ -297,34 +395,149 @@ void appendTaxField(std::string &out, const char *name, const Json &obj, const c
     appendQuoted(out, form);
 }
 
+// The tax entry field a key names (id, text, value, tax_amount), or -1;
+// by length first, then compared in place.
+int taxField(std::string_view key)
+{
+    const char *p = key.data();
+    switch (key.size()) {
+    case 2: return std::memcmp(p, "id", 2) == 0 ? 0 : -1;
+    case 4: return std::memcmp(p, "text", 4) == 0 ? 1 : -1;
+    case 5: return std::memcmp(p, "value", 5) == 0 ? 2 : -1;
+    case 10: return std::memcmp(p, "tax_amount", 10) == 0 ? 3 : -1;
+    default: return -1;
+    }
+}
+
+// The tax lists written last on this thread: a catalogue's items mostly
+// carry one of a few lists, whose text is then copied instead of written.
+// Kept for lists of a few entries whose read fields are all texts.
+class TaxListMemo {
+public:
+    static constexpr size_t kMaxEntries = 8;
+    struct Entry {
+        Element found[4];
+        uint8_t has = 0;
+    };
+    // The text of a list with these entries, or null.
+    const std::string *find(const Entry *entries, size_t count) const
+    {
+        for (const Kept &k : m_kept)
+            if (k.same(entries, count)) return &k.text;
+        return nullptr;
+    }
+    void keep(const Entry *entries, size_t count, std::string_view text)
+    {
+        Kept &k = m_kept[m_next];
+        m_next = (m_next + 1) % m_kept.size();
+        k.fields.clear();
+        k.has.clear();
+        for (size_t i = 0; i < count; ++i) {
+            k.has.push_back(entries[i].has);
+            for (int f = 0; f < 4; ++f)
+                k.fields.emplace_back(entries[i].has >> f & 1 ? entries[i].found[f].get_string().value_unsafe()
+                                                              : std::string_view());
+        }
+        k.text.assign(text);
+        k.used = true;
+    }
+
+private:
+    struct Kept {
+        bool used = false;
+        std::vector<uint8_t> has;
+        std::vector<std::string> fields; // four per entry
+        std::string text;
+        bool same(const Entry *entries, size_t count) const
+        {
+            if (!used || has.size() != count) return false;
+            for (size_t i = 0; i < count; ++i) {
+                if (has[i] != entries[i].has) return false;
+                for (int f = 0; f < 4; ++f) {
+                    if (!(has[i] >> f & 1)) continue;
+                    const std::string_view got = entries[i].found[f].get_string().value_unsafe();
+                    const std::string &kept = fields[i * 4 + size_t(f)];
+                    if (kept.size() != got.size() || std::memcmp(kept.data(), got.data(), got.size()) != 0) return false;
+                }
+            }
+            return true;
+        }
+    };
+    std::array<Kept, 8> m_kept;
+    size_t m_next = 0;
+};
+
+void appendTaxEntries(std::string &out, const TaxListMemo::Entry *entries, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const TaxListMemo::Entry &e = entries[i];
+        out += i ? ",{" : "[{";
+        appendTaxField(out, "\"id\":", e.has & 1 ? &e.found[0] : nullptr);
+        appendTaxField(out, ",\"text\":", e.has & 2 ? &e.found[1] : nullptr);
+        appendTaxField(out, ",\"value\":", e.has & 4 ? &e.found[2] : nullptr);
+        appendTaxField(out, ",\"tax_amount\":", e.has & 8 ? &e.found[3] : nullptr);
+        out += '}';
+    }
+}
+
 bool appendTaxList(std::string &out, const Element *m, const char *key)
 {
     if (!m || m->is_null()) return false;
     simdjson::dom::array arr;
     if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
-    bool any = false;
+    TaxListMemo::Entry entries[TaxListMemo::kMaxEntries];
+    size_t count = 0;
+    bool texts = true;
     for (const Element e : arr) {
         simdjson::dom::object o;
-        if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
-        // Of equal keys the last one counts.
-        Element found[4];
-        bool has[4] = {};
-        for (const simdjson::dom::key_value_pair kv : o) {
-            const int k = kv.key == "id" ? 0 : kv.key == "text" ? 1 : kv.key == "value" ? 2 : kv.key == "tax_amount" ? 3 : -1;
-            if (k < 0) continue;
-            found[k] = kv.value;
-            has[k] = true;
+        if (e.get_object().get(o)) {
+            // The entries before are written first, as their fields fail first
+            // (those of a long list are written already).
+            if (count <= TaxListMemo::kMaxEntries) appendTaxEntries(out, entries, count);
+            throw RecordTypeError(std::string("element of ") + key + " is not an object");
         }
-        out += any ? ",{" : "[{";
-        appendTaxField(out, "\"id\":", has[0] ? &found[0] : nullptr);
-        appendTaxField(out, ",\"text\":", has[1] ? &found[1] : nullptr);
-        appendTaxField(out, ",\"value\":", has[2] ? &found[2] : nullptr);
-        appendTaxField(out, ",\"tax_amount\":", has[3] ? &found[3] : nullptr);
-        out += '}';
-        any = true;
+        if (count == TaxListMemo::kMaxEntries) {
+            // A long list: written as it is read.
+            appendTaxEntries(out, entries, count);
+            texts = false;
+        }
+        TaxListMemo::Entry &entry = entries[count % TaxListMemo::kMaxEntries];
+        entry.has = 0;
+        // Of equal keys the last one counts.
+        for (const simdjson::dom::key_value_pair kv : o) {
+            const int k = taxField(kv.key);
+            if (k < 0) continue;
+            entry.found[k] = kv.value;
+            entry.has |= uint8_t(1u << k);
+        }
+        for (int k = 0; k < 4; ++k)
+            if ((entry.has >> k & 1) && !isString(entry.found[k])) texts = false;
+        if (count >= TaxListMemo::kMaxEntries) {
+            out += ",{";
+            appendTaxField(out, "\"id\":", entry.has & 1 ? &entry.found[0] : nullptr);
+            appendTaxField(out, ",\"text\":", entry.has & 2 ? &entry.found[1] : nullptr);
+            appendTaxField(out, ",\"value\":", entry.has & 4 ? &entry.found[2] : nullptr);
+            appendTaxField(out, ",\"tax_amount\":", entry.has & 8 ? &entry.found[3] : nullptr);
+            out += '}';
+        }
+        ++count;
     }
-    if (any) out += ']';
-    return any;
+    if (count == 0) return false;
+    if (count <= TaxListMemo::kMaxEntries) {
+        thread_local TaxListMemo memo;
+        if (texts) {
+            if (const std::string *text = memo.find(entries, count)) {
+                out += *text;
+                out += ']';
+                return true;
+            }
+        }
+        const size_t from = out.size();
+        appendTaxEntries(out, entries, count);
+        if (texts) memo.keep(entries, count, std::string_view(out).substr(from));
+    }
+    out += ']';
+    return true;
 }
 
 bool appendTaxList(std::string &out, const Json *m, const char *key)
@@ -354,11 +567,22 @@ std::vector<T> records(const Json &obj, const char *key)
     return l ? std::move(*l) : std::vector<T>();
 }
 
+// The same over the member found already (rec::list's reading and texts,
+// without a look-up object for the whole item).
 template <typename T>
-std::vector<T> records(const rec::FastObject &obj, const char *key)
+std::vector<T> records(const Element *m, const char *key)
 {
-    auto l = rec::list<T>(obj, key, [](const rec::FastObject &o) { return T::fromFast(o); });
-    return l ? std::move(*l) : std::vector<T>();
+    if (!m || m->is_null()) return {};
+    simdjson::dom::array arr;
+    if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
+    std::vector<T> out;
+    out.reserve(arr.size());
+    for (const Element e : arr) {
+        simdjson::dom::object o;
+        if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
+        out.push_back(T::fromFast(rec::FastObject(o)));
+    }
+    return out;
 }
 
 struct SideRecords {
@@ -395,11 +619,13 @@ void sideRows(const SideRecords &s, const OptText &owner, bool preflag, bool com
 // The item's members in DishPojo's reading order (so the first bad one
 // throws as it did), then its row in toMap's column order.
 template <typename V, typename ReadSide>
-CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
+void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide readSide, const char *base = nullptr,
+              const std::shared_ptr<const void> *keep = nullptr)
 {
-    CatalogueItemRows out;
     BoundRow &row = out.item;
-    row.reserve(48, 512);
+    if (base) row.bindTo(base, *keep);
+    row.reserve(0, 512);
+    row.buffer().append(kDefaults);
     Reader<V> r(at, row);
     const Span dishid = r.textForm(kDishid);
     const Span cusineid = r.textForm(kCusineid);
@@ -418,8 +644,8 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
     const Span mrp = r.textFormIfPresent(kMrp);
     const Span savingAmt = r.textFormIfPresent(kSavingAmt);
     r.textForm(kTimePeriod);
-    const Span serviceDuration = r.textFormOr(kServiceDuration, "0");
-    const Span bufferDuration = r.textFormOr(kBufferDuration, "0");
+    const Span serviceDuration = r.textFormOr(kServiceDuration, kZeroText);
+    const Span bufferDuration = r.textFormOr(kBufferDuration, kZeroText);
     const Span description = r.text(kDescription);
     const Span trackStock = r.textForm(kTrackStock);
     const Span allowOpenPrice = r.textForm(kAllowOpenPrice);
@@ -431,16 +657,16 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
     const Span defaultSaleValue = r.textForm(kDefaultSaleValue);
     const Span price = r.textForm(kPrice);
     const Span priceWithoutTax = r.textForm(kPriceWithoutTax);
-    const Span taxAmt = r.textFormOr(kTaxAmt, "0");
+    const Span taxAmt = r.textFormOr(kTaxAmt, kZeroText);
     const Span minimumSaleAmt = r.textFormIfPresent(kMinimumSaleAmt);
     const Span inStock = r.textForm(kInStock);
     r.textForm(kLowStock);
     const Span batchWiseDiscount = r.text(kBatchWiseDiscount);
-    const Span preflag = r.textFormOr(kPreflag, "false");
-    const Span comboFlag = r.textFormOr(kComboFlag, "false");
-    const Span packageFlag = r.textFormOr(kPackageFlag, "false");
-    const Span offers = r.textFormOr(kOffers, "");
-    const Span discountAmount = r.textFormOr(kDiscountAmount, "");
+    const Span preflag = r.textFormOr(kPreflag, kFalseText);
+    const Span comboFlag = r.textFormOr(kComboFlag, kFalseText);
+    const Span packageFlag = r.textFormOr(kPackageFlag, kFalseText);
+    const Span offers = r.textFormOr(kOffers, kEmptyText);
+    const Span discountAmount = r.textFormOr(kDiscountAmount, kEmptyText);
     const Span discountableItem = r.text(kDiscountableItem);
     const Span allowOpenDishName = r.textFormIfPresent(kAllowOpenDishName);
     const Span secondDishName = r.text(kSecondDishName);
@@ -448,11 +674,11 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
     const Span otherPrice = r.text(kOtherPrice);
     const Span otherPriceWithoutTax = r.text(kOtherPriceWithoutTax);
     const Span otherTaxAmt = r.text(kOtherTaxAmt);
-    const Span parentId = r.textFormOr(kParentId, "0");
-    const Span attrSize = r.textFormOr(kAttrSize, "");
-    const Span attrColor = r.textFormOr(kAttrColor, "");
-    const Span brand = r.textFormOr(kBrand, "");
-    const Span qtySlabs = r.textFormOrWhenNull(kQtySlabs, "");
+    const Span parentId = r.textFormOr(kParentId, kZeroText);
+    const Span attrSize = r.textFormOr(kAttrSize, kEmptyText);
+    const Span attrColor = r.textFormOr(kAttrColor, kEmptyText);
+    const Span brand = r.textFormOr(kBrand, kEmptyText);
+    const Span qtySlabs = r.textFormOrWhenNull(kQtySlabs, kEmptyText);
     uint32_t from = row.start();
     const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
     const Span taxData = row.finish(from);
@@ -464,60 +690,62 @@ CatalogueItemRows readRows(const V *const *at, bool isDravo, ReadSide readSide)
 
     using B = Reader<V>;
     const bool openPrice = r.is(allowOpenPrice, "true");
-    row.text(col::dishid, dishid);
-    row.text(col::cusineid, cusineid);
-    row.text(col::dishnmae, dishname);
-    row.text(col::discription, description);
-    row.text(col::price, price);
-    row.text(col::pricewithouttax, isDravo ? price : priceWithoutTax);
-    if (!B::blank(dishimageUrl)) row.text(col::dishimage, dishimageUrl);
-    row.text(col::currrentstock, inStock);
-    row.text(col::trackstock, trackStock);
-    row.text(col::batch_no, batchNo);
-    row.text(col::barcode_no, barcodeNo);
-    row.text(col::parent_id, parentId);
-    row.text(col::attr_size, attrSize);
-    row.text(col::attr_color, attrColor);
-    row.text(col::brand, brand);
-    row.text(col::prodct_no, prodctNo);
-    row.text(col::sold_by, soldBy);
-    row.text(col::purchase_unit, purchasedUnitName);
-    row.text(col::used_unit, usedUnitName);
-    row.text(col::purchase_unit_id, purchasedUnitId);
-    row.text(col::used_unit_id, usedUnitId);
-    row.text(col::default_sale_WEIGHT, defaultSaleValue);
-    if (anyTax) row.text(col::tax_data, taxData);
-    row.text(col::tax_amt, isDravo ? row.put("0") : taxAmt);
+    ItemCells cells;
+    cells.text(col::dishid, dishid);
+    cells.text(col::cusineid, cusineid);
+    cells.text(col::dishnmae, dishname);
+    cells.text(col::discription, description);
+    cells.text(col::price, price);
+    cells.text(col::pricewithouttax, isDravo ? price : priceWithoutTax);
+    if (!B::blank(dishimageUrl)) cells.text(col::dishimage, dishimageUrl);
+    cells.text(col::currrentstock, inStock);
+    cells.text(col::trackstock, trackStock);
+    cells.text(col::batch_no, batchNo);
+    cells.text(col::barcode_no, barcodeNo);
+    cells.text(col::parent_id, parentId);
+    cells.text(col::attr_size, attrSize);
+    cells.text(col::attr_color, attrColor);
+    cells.text(col::brand, brand);
+    cells.text(col::prodct_no, prodctNo);
+    cells.text(col::sold_by, soldBy);
+    cells.text(col::purchase_unit, purchasedUnitName);
+    cells.text(col::used_unit, usedUnitName);
+    cells.text(col::purchase_unit_id, purchasedUnitId);
+    cells.text(col::used_unit_id, usedUnitId);
+    cells.text(col::default_sale_WEIGHT, defaultSaleValue);
+    if (anyTax) cells.text(col::tax_data, taxData);
+    cells.text(col::tax_amt, isDravo ? kZeroText : taxAmt);
     // An open-price item is priced at the counter, so no stored offer applies.
-    row.text(col::offer, openPrice ? row.put("") : offers);
-    row.text(col::discount, openPrice ? row.put("") : discountAmount);
-    if (hsnNo.present) row.text(col::hsnno, hsnNo);
-    row.text(col::extra1, B::blank(allowOpenPrice) ? row.put("false") : allowOpenPrice);
-    if (itemType.present) row.text(col::extra2, itemType);
-    if (serviceDuration.present) row.text(col::price_dis, serviceDuration);
-    if (bufferDuration.present) row.text(col::price_wt_dis, bufferDuration);
-    if (bestSelling.present) row.text(col::best_selling, bestSelling);
-    if (colorCode.present && colorCode.size && row.view(colorCode)[0] == '#') row.text(col::clr_code, colorCode);
-    if (!B::blank(allowOpenDishName)) row.text(col::open_dish_name, allowOpenDishName);
-    if (!B::blank(mrp)) row.text(col::mrp, mrp);
-    if (!B::blank(savingAmt)) row.text(col::saving_amt, savingAmt);
-    if (!B::blank(secondDishName)) row.text(col::second_dish_name, secondDishName);
-    if (platform.present) row.text(col::platform, platform);
-    row.text(col::other_price, B::blank(otherPrice) ? row.put("0") : otherPrice);
-    row.text(col::other_pricewithouttax, B::blank(otherPriceWithoutTax) ? row.put("0") : otherPriceWithoutTax);
-    row.text(col::other_tax_amt, otherTaxAmt.present ? otherTaxAmt : row.put("0"));
-    if (anyOtherTax) row.text(col::other_tax_data, otherTaxData);
-    if (!B::blank(minimumSaleAmt)) row.text(col::minimum_sale_amt, minimumSaleAmt);
-    if (!B::blank(discountableItem)) row.text(col::discountable_item, discountableItem);
-    if (!B::blank(batchWiseDiscount)) row.text(col::batch_wise_discount, batchWiseDiscount);
-    if (!B::blank(qtySlabs)) row.text(col::qty_slabs, qtySlabs);
+    cells.text(col::offer, openPrice ? kEmptyText : offers);
+    cells.text(col::discount, openPrice ? kEmptyText : discountAmount);
+    if (hsnNo.present) cells.text(col::hsnno, hsnNo);
+    cells.text(col::extra1, B::blank(allowOpenPrice) ? kFalseText : allowOpenPrice);
+    if (itemType.present) cells.text(col::extra2, itemType);
+    if (serviceDuration.present) cells.text(col::price_dis, serviceDuration);
+    if (bufferDuration.present) cells.text(col::price_wt_dis, bufferDuration);
+    if (bestSelling.present) cells.text(col::best_selling, bestSelling);
+    if (colorCode.present && colorCode.size && row.view(colorCode)[0] == '#') cells.text(col::clr_code, colorCode);
+    if (!B::blank(allowOpenDishName)) cells.text(col::open_dish_name, allowOpenDishName);
+    if (!B::blank(mrp)) cells.text(col::mrp, mrp);
+    if (!B::blank(savingAmt)) cells.text(col::saving_amt, savingAmt);
+    if (!B::blank(secondDishName)) cells.text(col::second_dish_name, secondDishName);
+    if (platform.present) cells.text(col::platform, platform);
+    cells.text(col::other_price, B::blank(otherPrice) ? kZeroText : otherPrice);
+    cells.text(col::other_pricewithouttax, B::blank(otherPriceWithoutTax) ? kZeroText : otherPriceWithoutTax);
+    cells.text(col::other_tax_amt, otherTaxAmt.present ? otherTaxAmt : kZeroText);
+    if (anyOtherTax) cells.text(col::other_tax_data, otherTaxData);
+    if (!B::blank(minimumSaleAmt)) cells.text(col::minimum_sale_amt, minimumSaleAmt);
+    if (!B::blank(discountableItem)) cells.text(col::discountable_item, discountableItem);
+    if (!B::blank(batchWiseDiscount)) cells.text(col::batch_wise_discount, batchWiseDiscount);
+    if (!B::blank(qtySlabs)) cells.text(col::qty_slabs, qtySlabs);
+
+    cells.into(row);
 
     const bool pre = r.is(preflag, "true"), combo = r.is(comboFlag, "true"), package = r.is(packageFlag, "true");
     if ((pre && !side.pre.empty()) || (combo && !side.comboItem.empty()) || (package && !side.packageItem.empty())) {
         const std::string_view id = row.view(dishid);
         sideRows(side, QString::fromUtf8(id.data(), qsizetype(id.size())), pre, combo, package, out);
     }
-    return out;
 }
 
 } // namespace
@@ -529,11 +757,10 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
     std::memset(m_at, 0, sizeof m_at);
     const KeyTable &table = keys();
     for (const simdjson::dom::key_value_pair kv : obj) {
-        const uint8_t k = table.find(kv.key);
+        const uint8_t k = table.findPadded(kv.key);
         if (k == kKeyCount) continue;
         // Of equal keys the last one counts.
-        m_values[k] = kv.value;
-        m_at[k] = &m_values[k];
+        m_at[k] = new (&m_values.at[k]) Element(kv.value);
     }
 }
 
@@ -549,18 +776,31 @@ bool FastItem::deleted() const
     return v && v->is_bool() && v->get_bool().value_unsafe();
 }
 
+FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep)
+    : FastItem(obj)
+{
+    m_strings = strings;
+    m_keep = &keep;
+}
+
 CatalogueItemRows FastItem::rows() const
 {
-    return readRows<Element>(m_at, false, [this](SideRecords &s) {
+    CatalogueItemRows out;
+    rowsInto(out);
+    return out;
+}
+
+void FastItem::rowsInto(CatalogueItemRows &out) const
+{
+    readRows<Element>(out, m_at, false, [this](SideRecords &s) {
         if (!m_at[kInventoryItem] && !m_at[kComboItem] && !m_at[kPackageItem] && !m_at[kPre] && !m_at[kModifierCat])
             return;
-        const rec::FastObject obj(m_obj);
-        records<InventoryItem>(obj, "inventory_item");
-        s.comboItem = records<ComboItem>(obj, "combo_item");
-        s.packageItem = records<ComboItem>(obj, "package_item");
-        s.pre = records<Pre>(obj, "pre");
-        s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
-    });
+        records<InventoryItem>(m_at[kInventoryItem], "inventory_item");
+        s.comboItem = records<ComboItem>(m_at[kComboItem], "combo_item");
+        s.packageItem = records<ComboItem>(m_at[kPackageItem], "package_item");
+        s.pre = records<Pre>(m_at[kPre], "pre");
+        s.modifierCat = records<ModifierCat>(m_at[kModifierCat], "modifier_cat");
+    }, m_strings, m_keep);
 }
 
 CatalogueItemRows rows(const Json &obj, bool isDravo)
@@ -571,7 +811,8 @@ CatalogueItemRows rows(const Json &obj, bool isDravo)
         const uint8_t k = table.find(it.key());
         if (k != kKeyCount) at[k] = &*it;
     }
-    return readRows<Json>(at, isDravo, [&obj, &at](SideRecords &s) {
+    CatalogueItemRows out;
+    readRows<Json>(out, at, isDravo, [&obj, &at](SideRecords &s) {
         if (!at[kInventoryItem] && !at[kComboItem] && !at[kPackageItem] && !at[kPre] && !at[kModifierCat]) return;
         records<InventoryItem>(obj, "inventory_item");
         s.comboItem = records<ComboItem>(obj, "combo_item");
@@ -579,6 +820,7 @@ CatalogueItemRows rows(const Json &obj, bool isDravo)
         s.pre = records<Pre>(obj, "pre");
         s.modifierCat = records<ModifierCat>(obj, "modifier_cat");
     });
+    return out;
 }
 
 CatalogueItemRows rowsOf(const DishPojo &d, bool isDravo)

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // A modifier category row is inserted only when the item has none of that
@@ -35,6 +36,9 @@ namespace itemrows {
 class FastItem {
 public:
     explicit FastItem(simdjson::dom::object obj);
+    // The same, its rows' texts left in the document's strings (strings:
+    // their buffer, kept alive by keep, which must outlive this reader).
+    FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep);
     // "dishid" by textFormOrWhenNull ("" when absent or null).
     QString id() const;
     // "deleted" is the boolean true.
@@ -42,13 +46,21 @@ public:
     // The item's rows; throws RecordTypeError, or FastReadUnsure where the
     // fast reader cannot tell a value apart.
     CatalogueItemRows rows() const;
+    // The same into a fresh (default) set of rows, such as a list's new last one.
+    void rowsInto(CatalogueItemRows &out) const;
 
     struct Impl;
 
 private:
     simdjson::dom::object m_obj;
+    const char *m_strings = nullptr;
+    const std::shared_ptr<const void> *m_keep = nullptr;
     const simdjson::dom::element *m_at[64];
-    simdjson::dom::element m_values[64];
+    // Set only where m_at points: left unconstructed otherwise.
+    union Values {
+        Values() {}
+        simdjson::dom::element at[64];
+    } m_values;
 };
 
 // The rows of an item object of an ordered document; throws RecordTypeError.

@@ -4,45 +4,48 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace rec {
 
 namespace {
 
 // A value of a few decimals (a price, a rate) written as its digits
-// without the general shortest-digits search: the decimal m / 10^j, tried
-// for the fewest decimals first, is exact when the division gives v back;
-// then no shorter text does. Below 1e11 with at most four decimals the
-// nearest m is the right one. False where the general form is needed.
+// without the general shortest-digits search. Below 1e11 four decimals are
+// further apart than two neighbouring doubles, so at most one decimal of
+// four places reads back as v: the nearest to v * 10^4, which is exact when
+// the division gives v back. Its trailing zeros dropped, it is the text of
+// the fewest decimals. False where the general form is needed.
 bool appendFewDecimals(std::string &out, double v)
 {
-    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
     const double a = std::fabs(v);
     if (!(a >= 1e-4 && a < 1e11)) return false;
-    for (int j = 0; j < 5; ++j) {
-        const double m = std::nearbyint(a * kScale[j]);
-        if (m / kScale[j] != a) continue;
-        const auto whole = static_cast<uint64_t>(m);
-        const uint64_t scale = static_cast<uint64_t>(kScale[j]);
-        char buf[32];
-        char *p = buf;
-        if (v < 0) *p++ = '-';
-        p = std::to_chars(p, buf + sizeof buf, whole / scale).ptr;
-        *p++ = '.';
-        if (j == 0) {
-            *p++ = '0';
-        } else {
-            uint64_t frac = whole % scale;
-            for (int d = j - 1; d >= 0; --d) {
-                p[d] = char('0' + frac % 10);
-                frac /= 10;
-            }
-            p += j;
+    // a * 10^4 < 2^53: adding a half and truncating rounds it (a tie or an
+    // error of one is caught by the check).
+    const auto m = static_cast<uint64_t>(a * 1e4 + 0.5);
+    if (static_cast<double>(m) / 1e4 != a) return false;
+    char buf[32];
+    char *p = buf;
+    if (v < 0) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, m / 10000).ptr;
+    *p++ = '.';
+    unsigned frac = unsigned(m % 10000);
+    if (frac == 0) {
+        *p++ = '0';
+    } else {
+        int places = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --places;
         }
-        out.append(buf, size_t(p - buf));
-        return true;
+        for (int d = places - 1; d >= 0; --d) {
+            p[d] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += places;
     }
-    return false;
+    out.append(buf, size_t(p - buf));
+    return true;
 }
 
 } // namespace
@@ -54,44 +57,52 @@ void appendNumberText(std::string &out, double v)
     if (std::isinf(v)) return void(out += v > 0 ? "Infinity" : "-Infinity");
     if (v == 0) return void(out += std::signbit(v) ? "-0.0" : "0.0");
 
-    // Shortest round-trip digits and exponent, from the scientific form.
+    // Shortest round-trip digits and exponent, from the scientific form,
+    // written into one buffer and appended once.
     char buf[64];
     const char *end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+    char text[64];
+    char *o = text;
     const char *p = buf;
-    if (*p == '-') {
-        out += '-';
-        ++p;
-    }
+    if (*p == '-') *o++ = *p++;
     char digits[32];
     size_t n = 0;
     for (; p < end && *p != 'e'; ++p)
         if (*p != '.') digits[n++] = *p;
     int exp10 = 0;
     std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
+    const auto put = [&o](const char *from, size_t count) {
+        std::memcpy(o, from, count);
+        o += count;
+    };
     if (exp10 >= 21 || exp10 <= -7) {
-        out += digits[0];
+        *o++ = digits[0];
         if (n > 1) {
-            out += '.';
-            out.append(digits + 1, n - 1);
+            *o++ = '.';
+            put(digits + 1, n - 1);
         }
-        out += exp10 >= 0 ? "e+" : "e-";
-        out += std::to_string(std::abs(exp10));
+        *o++ = 'e';
+        *o++ = exp10 >= 0 ? '+' : '-';
+        o = std::to_chars(o, text + sizeof text, std::abs(exp10)).ptr;
     } else if (exp10 < 0) {
-        out += "0.";
-        out.append(size_t(-exp10 - 1), '0');
-        out.append(digits, n);
+        *o++ = '0';
+        *o++ = '.';
+        for (int z = 1; z < -exp10; ++z) *o++ = '0';
+        put(digits, n);
     } else {
         const size_t intLen = size_t(exp10) + 1;
         if (n <= intLen) {
-            out.append(digits, n);
-            out.append(intLen - n, '0');
-            out += ".0";
+            put(digits, n);
+            for (size_t z = n; z < intLen; ++z) *o++ = '0';
+            *o++ = '.';
+            *o++ = '0';
         } else {
-            out.append(digits, intLen);
-            out += '.';
-            out.append(digits + intLen, n - intLen);
+            put(digits, intLen);
+            *o++ = '.';
+            put(digits + intLen, n - intLen);
         }
     }
+    out.append(text, size_t(o - text));
 }
 
 QString numberText(double v)

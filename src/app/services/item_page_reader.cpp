@@ -4,6 +4,9 @@
 #include "model/fast_record_rules.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,61 @@ bool isOne(const simdjson::dom::element &v)
     }
 }
 
+// The bytes with the padding simdjson reads past the end, copied into a
+// buffer of the thread's own (simdjson's own copy would allocate a fresh
+// one per page; a reply's buffer tells no room after its bytes).
+const char *padded(const QByteArray &raw)
+{
+    const size_t size = size_t(raw.size());
+    thread_local std::unique_ptr<char[]> copy;
+    thread_local size_t room = 0;
+    if (room < size + simdjson::SIMDJSON_PADDING) {
+        room = (size + simdjson::SIMDJSON_PADDING) * 5 / 4;
+        copy.reset(new char[room]);
+    }
+    std::memcpy(copy.get(), raw.constData(), size);
+    std::memset(copy.get() + size, 0, simdjson::SIMDJSON_PADDING);
+    return copy.get();
+}
+
+// Parsed pages' documents, used again: the rows of a page keep its
+// document (their texts stay in its strings) until they are stored, on
+// another thread; then it comes back here for a later page.
+class DocumentPool {
+public:
+    static std::shared_ptr<simdjson::dom::document> take()
+    {
+        // Never destroyed: a page's rows may outlive every static.
+        static DocumentPool *const pool = new DocumentPool;
+        std::unique_ptr<simdjson::dom::document> doc;
+        {
+            const std::lock_guard<std::mutex> lock(pool->m_mutex);
+            if (!pool->m_free.empty()) {
+                doc = std::move(pool->m_free.back());
+                pool->m_free.pop_back();
+            }
+        }
+        if (!doc) doc = std::make_unique<simdjson::dom::document>();
+        return {doc.release(), [](simdjson::dom::document *d) { pool->giveBack(d); }};
+    }
+
+private:
+    void giveBack(simdjson::dom::document *d)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            // A few in hand: the page read, the one stored, the one after.
+            if (m_free.size() < 4) {
+                m_free.emplace_back(d);
+                return;
+            }
+        }
+        delete d;
+    }
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<simdjson::dom::document>> m_free;
+};
+
 } // namespace
 
 ItemPage readItemPage(const Json &reply)
@@ -89,8 +147,13 @@ bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, sim
 bool readItemPageFast(const QByteArray &raw, ItemPage &out)
 {
     thread_local simdjson::dom::parser parser;
+    if (hasSurrogateEscape(raw)) return false;
+    // A document of the page's own: its rows refer to its strings.
+    const std::shared_ptr<simdjson::dom::document> parsed = DocumentPool::take();
     simdjson::dom::element doc;
-    if (!parseItemPageFast(raw, parser, doc)) return false;
+    if (parser.parse_into_document(*parsed, padded(raw), size_t(raw.size()), false).get(doc)) return false;
+    const std::shared_ptr<const void> keep = parsed;
+    const char *strings = reinterpret_cast<const char *>(parsed->string_buf.get());
     ItemPage page;
     simdjson::dom::object top;
     if (doc.get_object().get(top)) {
@@ -116,11 +179,11 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
             for (const simdjson::dom::element entry : list) {
                 simdjson::dom::object entryObject;
                 if (entry.get_object().get(entryObject)) continue;
-                const itemrows::FastItem item(entryObject);
+                const itemrows::FastItem item(entryObject, strings, keep);
                 const QString id = item.id();
                 if (id.isEmpty()) continue;
                 page.rows.deleteIds << id;
-                if (!item.deleted()) page.rows.writes.push_back(item.rows());
+                if (!item.deleted()) item.rowsInto(page.rows.writes.emplace_back());
                 ++page.count;
             }
         } catch (const FastReadUnsure &) {
