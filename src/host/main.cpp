@@ -8,6 +8,7 @@
 #include "main.h"
 #include "platform/method_channels.h"
 #include "platform/plugin_registry.h"
+#include "helper/startup_mark.h"
 
 #include <dulvo_weight_scale_plugin/dulvo_weight_scale_plugin_c_api.h>
 
@@ -60,16 +61,19 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 #endif
     const bool subWindow = args.value(0) == QLatin1String("multi_window");
+    startupMark::step("main");
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/icon.png")));
+    startupMark::step("qapp");
 
     // A further window of a running program (the customer display) is not a
     // second instance.
     SingleInstance instance;
     if (!subWindow && !instance.claim()) return 1;
+    startupMark::step("claimed");
 
     if (subWindow) {
         PluginRegistry::registerForSubWindow();
@@ -80,6 +84,7 @@ int main(int argc, char **argv)
     }
 
     HostWindow window(QString::fromLatin1(MyApp::kTitle));
+    startupMark::step("plugins+window");
     UiEngine::install(&window);
 
     // A start-up that fails before the window has content would leave a
@@ -98,6 +103,7 @@ int main(int argc, char **argv)
     start();
     if (failed) return 1;
     looping = true;
+    startupMark::step("appMain returned");
     const int code = app.exec();
     UiEngine::install(nullptr);
     return code;

@@ -6,6 +6,7 @@
 #include "database/db_waiter.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
+#include "helper/startup_mark.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "ui/settings/retail_lan_helper.h"
@@ -185,6 +186,7 @@ HomeScreen *HomeScreen::current() { return g_current.data(); }
 HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
+    startupMark::step("home ctor");
     g_current = this;
     setFocusPolicy(Qt::StrongFocus);
     m_root = new QVBoxLayout(this);
@@ -197,6 +199,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     if (!provider && AppScope::current()) provider = &AppScope::current()->placeOrderProvider();
     if (provider) connect(provider, &PlaceOrderProvider::changed, this, &HomeScreen::redraw);
     redraw();
+    startupMark::step("home ctor done");
     QPointer<HomeScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) (void)self->opening();
@@ -231,6 +234,7 @@ QCoro::Task<void> HomeScreen::opening()
 {
     QPointer<HomeScreen> self(this);
     const QString stored = s("app_version");
+    startupMark::step("opening");
     AppConst::printLog(QStringLiteral("save version:") + stored + QStringLiteral("  current version:")
                        + QString::fromLatin1(kAppVersion));
     if (stored != QLatin1String(kAppVersion)) {
@@ -262,9 +266,14 @@ void HomeScreen::openNormally()
     }(self);
     (void)statusRefresh();
     (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
-        co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        {
+            const startupMark::Wait wait("home_services", kServiceDelayMs);
+            co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        }
+        startupMark::step("service wait over");
         if (home) co_await home->startServices();
     }(self);
+    startupMark::step("opened normally");
     installCloseInterception();
 }
 
@@ -321,10 +330,14 @@ QCoro::Task<void> HomeScreen::startServices()
             lan->initState(true);
         }
     }
+    startupMark::step("services made");
     redraw();
+    startupMark::step("billing built");
     (void)storeSetupOffer();
     if (!self) co_return;
+    startupMark::step("setup offer");
     co_await TerminalHelper::ensurePaired(this);
+    startupMark::step("paired");
 }
 
 QCoro::Task<void> HomeScreen::storeSetupOffer()
