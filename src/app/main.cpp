@@ -2,7 +2,6 @@
 
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
-#include "helper/startup_mark.h"
 #include "platform/multi_window.h"
 #include "provider/pelmar_app_model.h"
 #include "provider/place_order_provider.h"
@@ -45,7 +44,6 @@ QCoro::Task<void> appMain(QStringList args)
     // Desktop notifications have no layer in this version; nothing to set up.
 
     AppLocalizations::init();
-    startupMark::step("translations");
 
     UiEngine *engine = UiEngine::current();
     if (!engine) throw std::logic_error("no window to show the application in");
@@ -63,7 +61,6 @@ QCoro::Task<void> appMain(QStringList args)
     QPointer<QWidget> window = engine->window();
     auto *scope = new AppScope(qApp);
     engine->runApp(std::make_unique<MyApp>(scope));
-    startupMark::step("myapp built");
     QTimer::singleShot(0, window, [window] {
         if (!window) return;
         window->setWindowTitle(QString::fromLatin1(MyApp::kTitle));
@@ -100,7 +97,6 @@ void MyApp::rebuild()
 {
     if (!m_scope) return;
     PelmarAppModel &model = m_scope->pelmarAppModel();
-    startupMark::step("rebuild");
     if (model.loading()) {
         m_locale = QLocale(QLocale::English, QLocale::UnitedStates);
         m_stack->setCurrentWidget(m_bare);
@@ -125,7 +121,6 @@ void MyApp::rebuild()
         Navigator::setRoot(m_navigator);
         m_stack->addWidget(m_navigator);
         m_navigator->pushReplacementNamed(QStringLiteral("SplashScreen"));
-        startupMark::step("splash pushed");
     }
     m_stack->setCurrentWidget(m_navigator);
 }

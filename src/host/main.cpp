@@ -67,13 +67,11 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/icon.png")));
-    startupMark::step("qapp");
 
     // A further window of a running program (the customer display) is not a
     // second instance.
     SingleInstance instance;
     if (!subWindow && !instance.claim()) return 1;
-    startupMark::step("claimed");
 
     if (subWindow) {
         PluginRegistry::registerForSubWindow();
@@ -84,7 +82,6 @@ int main(int argc, char **argv)
     }
 
     HostWindow window(QString::fromLatin1(MyApp::kTitle));
-    startupMark::step("plugins+window");
     UiEngine::install(&window);
 
     // A start-up that fails before the window has content would leave a
@@ -103,7 +100,7 @@ int main(int argc, char **argv)
     start();
     if (failed) return 1;
     looping = true;
-    startupMark::step("appMain returned");
+    startupMark::step("application started");
     const int code = app.exec();
     UiEngine::install(nullptr);
     return code;

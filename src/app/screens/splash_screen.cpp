@@ -12,6 +12,7 @@
 #include "helper/themed_assets.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/routegenerator.h"
+#include "ui/common/trevko_theme.h"
 #include "apis/api_response.h"
 
 #include <QDebug>
@@ -120,9 +121,7 @@ QCoro::Task<void> mainDecision(QPointer<SplashScreen> self)
             co_return;
         }
         if (DBCuisine::getCuisineCount() > 0 && DBDishes::getDishCount() == 0) co_await downloadItems(self);
-        startupMark::step("counted");
         open(QStringLiteral("HomeScreen"));
-        startupMark::step("home opened");
         co_return;
     }
     if (!waiterId.isEmpty() && nonEmpty("device_code"))
@@ -143,10 +142,9 @@ QCoro::Task<void> start(QPointer<SplashScreen> self, std::shared_ptr<SplashScree
 {
     co_await std::move(second->timer);
     second.reset();
-    startupMark::step("splash wait over");
+    startupMark::step("routing");
     if (!stillShown(self)) co_return;
     SplashScreen::importPreferences();
-    startupMark::step("prefs");
 
     const bool brand = nonEmpty("brand_id");
     const bool rest = nonEmpty("rest_id");
@@ -160,14 +158,12 @@ QCoro::Task<void> start(QPointer<SplashScreen> self, std::shared_ptr<SplashScree
             const startupMark::Wait wait("status_request", 0);
             status = co_await authenticationAPI::checkMembership();
         }
-        startupMark::step("status reply");
         if (!stillShown(self)) co_return;
         const QString code = fieldOr(status.success);
         if (code != QLatin1String("101") && code != QLatin1String("102")) {
             SplashScreen::applyStatus(status);
             if (PlaceOrderProvider *p = PlaceOrderProvider::current()) p->getBrandConfig();
         }
-        startupMark::step("status applied");
         co_await mainDecision(self);
     } else if (!brand || device) {
         open(QStringLiteral("Login"));
@@ -375,10 +371,19 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     });
     m_enter->start();
 
+    // While the card shows, the font faces of the screens after it are
+    // loaded, a face per turn of the event loop once the card is drawn.
+    auto *warm = new QTimer(this);
+    warm->setInterval(0);
+    connect(warm, &QTimer::timeout, warm, [warm] {
+        if (!trevko::warmNextFont()) warm->stop();
+    });
+    QTimer::singleShot(120, warm, qOverload<>(&QTimer::start));
+
     // Start once the page is in place: routing replaces the whole stack,
     // this page included, so it must not run inside its own construction.
     QTimer::singleShot(0, this, [this, second] { start(QPointer<SplashScreen>(this), second); });
-    startupMark::step("splash built");
+    startupMark::step("splash made");
 }
 
 SplashScreen::~SplashScreen() = default;

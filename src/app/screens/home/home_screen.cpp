@@ -186,7 +186,6 @@ HomeScreen *HomeScreen::current() { return g_current.data(); }
 HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
-    startupMark::step("home ctor");
     g_current = this;
     setFocusPolicy(Qt::StrongFocus);
     m_root = new QVBoxLayout(this);
@@ -199,7 +198,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     if (!provider && AppScope::current()) provider = &AppScope::current()->placeOrderProvider();
     if (provider) connect(provider, &PlaceOrderProvider::changed, this, &HomeScreen::redraw);
     redraw();
-    startupMark::step("home ctor done");
+    startupMark::step("home screen made");
     QPointer<HomeScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) (void)self->opening();
@@ -234,7 +233,6 @@ QCoro::Task<void> HomeScreen::opening()
 {
     QPointer<HomeScreen> self(this);
     const QString stored = s("app_version");
-    startupMark::step("opening");
     AppConst::printLog(QStringLiteral("save version:") + stored + QStringLiteral("  current version:")
                        + QString::fromLatin1(kAppVersion));
     if (stored != QLatin1String(kAppVersion)) {
@@ -270,10 +268,8 @@ void HomeScreen::openNormally()
             const startupMark::Wait wait("home_services", kServiceDelayMs);
             co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
         }
-        startupMark::step("service wait over");
         if (home) co_await home->startServices();
     }(self);
-    startupMark::step("opened normally");
     installCloseInterception();
 }
 
@@ -330,14 +326,11 @@ QCoro::Task<void> HomeScreen::startServices()
             lan->initState(true);
         }
     }
-    startupMark::step("services made");
     redraw();
-    startupMark::step("billing built");
+    startupMark::step("billing screen made");
     (void)storeSetupOffer();
     if (!self) co_return;
-    startupMark::step("setup offer");
     co_await TerminalHelper::ensurePaired(this);
-    startupMark::step("paired");
 }
 
 QCoro::Task<void> HomeScreen::storeSetupOffer()

@@ -4,10 +4,15 @@
 #include "helper/color_helper.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <iterator>
 
 namespace trevko {
 
@@ -93,6 +98,10 @@ QFont font(double pixelSize, int weight, bool italic)
 QPixmap iconPixmap(const QString &name, int px, const QColor &color)
 {
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    // Screens draw the same icons again on every redraw.
+    const QString key = QStringLiteral("trevko-icon:%1:%2:%3:%4").arg(name).arg(px).arg(color.rgba()).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
     QPixmap pm(QSize(px, px) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -104,7 +113,36 @@ QPixmap iconPixmap(const QString &name, int px, const QColor &color)
     p.setFont(f);
     p.setPen(color);
     p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, name);
+    p.end();
+    QPixmapCache::insert(key, pm);
     return pm;
+}
+
+bool warmNextFont()
+{
+    static int next = 0;
+    static const int sizes[] = {11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24};
+    static const QFont::Weight weights[] = {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
+    constexpr int textFaces = int(std::size(sizes) * std::size(weights));
+    static const int iconSizes[] = {12, 14, 16, 18, 20, 22, 24};
+    constexpr int all = textFaces + int(std::size(iconSizes));
+    if (next >= all) return false;
+    const int i = next++;
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    if (i < textFaces) {
+        const QFont f = font(sizes[i % std::size(sizes)], weights[i / std::size(sizes)]);
+        p.setFont(f);
+        (void)QFontMetrics(f).horizontalAdvance(QStringLiteral("Ag0"));
+        p.drawText(0, 6, QStringLiteral("Ag0 "));
+    } else {
+        QFont f(QStringLiteral("Material Icons"));
+        f.setPixelSize(iconSizes[i - textFaces]);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 8, 8), Qt::AlignCenter, QStringLiteral("search"));
+    }
+    return next < all;
 }
 
 QIcon icon(const QString &name, int px, const QColor &color)
