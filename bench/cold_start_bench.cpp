@@ -1,7 +1,16 @@
 // Cold start of the real program: the built velnaposretail binary, signed in
 // to the demo outlet serving 100,000 items, started on the offscreen
-// platform until its billing screen has drawn its item grid (target < 1.5 s),
-// and the program's peak memory at that moment (VmHWM, target < 300 MB).
+// platform until its billing screen has drawn its item grid, and the
+// program's peak memory at that moment (VmHWM, target < 300 MB).
+//
+// Most of the start is waiting that the start-up must keep: the splash's
+// one second, the start-up status request to the outlet, the home screen's
+// 500 ms before it builds the billing screen and the grid's 20 ms before its
+// first page. The program logs each of them (VELNAPOS_START_TRACE, set
+// here), and what is left is its own work (target < 60 ms): the figure
+// from just before the start to the line read, less each timer at its
+// prescribed length (a timer that fires late because the program was busy
+// counts as the program's) and less each server call as long as it took.
 //
 // Once per run the signed-in data folder is made here, with the program's own
 // sign-in: the device-code page signs in with the demo code and runs the
@@ -11,10 +20,14 @@
 // once its billing screen's grid is on screen ("billing screen drawn: N ms
 // after process start").
 //
-// Counters: start_to_drawn_ms (here, from just before the start to the line
-// read), program_ms (the program's own figure, from the kernel's start
-// time), peak_rss_mb (VmHWM), load1 (the machine's load average then).
-// Run: build/bench/bench_cold_start_bench [--items=N]   (five starts)
+// Counters: own_ms (the program's own work, as above) beside limit_own_ms,
+// waits_ms (what was taken off), start_to_drawn_ms (here, from just before
+// the start to the line read), program_ms (the program's own figure, from
+// the kernel's start time), cpu_ms (the program's processor time then, all
+// threads, the splash's drawing during its wait included), peak_rss_mb
+// (VmHWM), load1 (the machine's load average then).
+// Run: build/bench/bench_cold_start_bench [--items=N] [--steps]   (five
+// starts; --steps prints the program's start-up steps of each start)
 // The program runs once per user (its instance claim is an abstract socket):
 // each start waits until no other velnaposretail of this user runs. On a
 // shared machine run it in a network namespace of its own, where neither
@@ -43,8 +56,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #ifndef VELNA_HOST_BINARY
 #error "the program's path comes from the build (VELNA_HOST_BINARY)"
@@ -53,6 +73,9 @@
 namespace {
 
 int g_items = 100000;
+bool g_steps = false;
+// The program's own work at start-up stays under this.
+constexpr double kOwnLimitMs = 60;
 QString g_base;
 QString g_programData;
 QProcess *g_outlet = nullptr;
@@ -143,6 +166,55 @@ double vmHwmMb(qint64 pid)
     return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : -1;
 }
 
+// The processor time of the process so far (user and system, all threads).
+double cpuMs(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return -1;
+    // From the third field (state) on: utime is the 12th, stime the 13th.
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The prescribed waits the program logged before its drawn line, as they
+// are taken off its start: a timer at its prescribed length (or less, when
+// it fired early), a server call as long as it took; waits that overlap
+// count once. Nothing when a line does not read.
+struct Waits {
+    double totalMs = 0;
+    QStringList names;
+};
+std::optional<Waits> waitsOf(const QString &output)
+{
+    static const QRegularExpression line(
+        QStringLiteral("^start-up wait: (\\S+) from ([0-9.]+) to ([0-9.]+) ms, prescribed (\\d+) ms$"),
+        QRegularExpression::MultilineOption);
+    const qsizetype drawnAt = output.indexOf(QLatin1String("billing screen drawn:"));
+    Waits w;
+    std::vector<std::pair<double, double>> spans;
+    auto it = line.globalMatch(output.left(drawnAt));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const double from = m.captured(2).toDouble(), to = m.captured(3).toDouble();
+        const int prescribed = m.captured(4).toInt();
+        if (to < from) return std::nullopt;
+        spans.emplace_back(from, prescribed > 0 ? std::min<double>(from + prescribed, to) : to);
+        w.names << m.captured(1);
+    }
+    std::sort(spans.begin(), spans.end());
+    double reached = -1;
+    for (const auto &[from, to] : spans) {
+        const double start = std::max(from, reached);
+        if (to > start) w.totalMs += to - start;
+        reached = std::max(reached, to);
+    }
+    return w;
+}
+
 double load1()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -159,6 +231,7 @@ struct Start {
     double wallMs = 0;    // from just before the start to the line read
     double programMs = 0; // the program's own figure
     double peakMb = -1;   // VmHWM when the line was read
+    double cpuMs = -1;    // the program's processor time then
     QString output;
 };
 
@@ -173,6 +246,7 @@ Start startOnce()
     env.insert(QStringLiteral("XDG_DATA_HOME"), g_programData);
     env.insert(QStringLiteral("VELNAPOS_API_BASE"), g_base);
     env.insert(QStringLiteral("VELNAPOS_SOCKET_URL"), g_base); // the demo serves none: not the cloud one
+    env.insert(QStringLiteral("VELNAPOS_START_TRACE"), QStringLiteral("1"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&program, &QProcess::readyRead, [&] { r.output += QString::fromUtf8(program.readAll()); });
@@ -189,7 +263,10 @@ Start startOnce()
     r.drawn = m.hasMatch();
     r.programMs = m.captured(1).toDouble();
     r.ended = program.state() == QProcess::NotRunning;
-    if (!r.ended) r.peakMb = vmHwmMb(program.processId());
+    if (!r.ended) {
+        r.peakMb = vmHwmMb(program.processId());
+        r.cpuMs = cpuMs(program.processId());
+    }
     stop(program);
     r.exitCode = program.exitCode();
     // Another instance that came up meanwhile holds the claim: the program
@@ -217,9 +294,25 @@ void BM_ColdStartToDrawnBilling(benchmark::State &state)
                          : QStringLiteral("the billing screen never showed its item grid"));
         }
         if (r.peakMb < 0) fail(QStringLiteral("the program's peak memory could not be read"));
+        const std::optional<Waits> waits = waitsOf(r.output);
+        if (!waits) fail(QStringLiteral("a wait line of the program does not read"));
+        // The road to billing passes the splash, the home screen's delay and the grid's.
+        for (const char *name : {"splash", "home_services", "grid_first_page"})
+            if (!waits->names.contains(QLatin1String(name)))
+                fail(QStringLiteral("the program logged no \"%1\" wait (logged: %2)").arg(QLatin1String(name), waits->names.join(QStringLiteral(", "))));
+        if (g_steps) {
+            std::printf("--- start:\n");
+            for (const QString &l : r.output.split(QLatin1Char('\n')))
+                if (l.startsWith(QLatin1String("start-up ")) || l.startsWith(QLatin1String("billing screen drawn")))
+                    std::printf("%s\n", qPrintable(l));
+        }
 
         state.SetIterationTime(r.wallMs / 1000.0);
+        state.counters["own_ms"] = r.wallMs - waits->totalMs;
+        state.counters["limit_own_ms"] = kOwnLimitMs;
+        state.counters["waits_ms"] = waits->totalMs;
         state.counters["start_to_drawn_ms"] = r.wallMs;
+        state.counters["cpu_ms"] = r.cpuMs;
         state.counters["program_ms"] = r.programMs;
         state.counters["peak_rss_mb"] = r.peakMb;
         state.counters["load1"] = load;
@@ -236,6 +329,8 @@ BENCHMARK(BM_ColdStartToDrawnBilling)
 int main(int argc, char **argv)
 {
     g_items = itemsArg(argc, argv, g_items);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--steps") == 0) g_steps = true;
     // The program's data folder: made here, then used by every start.
     QTemporaryDir home;
     g_programData = home.path();

@@ -8,6 +8,7 @@
 #include "main.h"
 #include "platform/method_channels.h"
 #include "platform/plugin_registry.h"
+#include "helper/startup_mark.h"
 
 #include <dulvo_weight_scale_plugin/dulvo_weight_scale_plugin_c_api.h>
 
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
 #endif
     const bool subWindow = args.value(0) == QLatin1String("multi_window");
+    startupMark::step("main");
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
@@ -98,6 +100,7 @@ int main(int argc, char **argv)
     start();
     if (failed) return 1;
     looping = true;
+    startupMark::step("application started");
     const int code = app.exec();
     UiEngine::install(nullptr);
     return code;

@@ -6,6 +6,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
+#include "database/local_database.h"
 #include "model/master_records.h"
 #include "ui/common/routegenerator.h"
 #include "screens/splash_screen.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -245,6 +247,44 @@ TEST_F(SplashFixture, WaitsOneSecondBeforeRouting)
     clock.advance(std::chrono::milliseconds(1000));
     QCoreApplication::processEvents();
     EXPECT_EQ(opened(), "OutletList");
+}
+
+TEST_F(SplashFixture, TheSecondRunsFromThePageBeingMade)
+{
+    // Made and not yet drawn: the second is already running, so building
+    // and first drawing the card fall inside it.
+    clock.setAutoAdvance(false);
+    {
+        SplashScreen splash;
+        EXPECT_EQ(clock.pendingDelays(), 1u);
+        ASSERT_FALSE(clock.requested().empty());
+        EXPECT_EQ(clock.requested().back(), std::chrono::milliseconds(1000));
+    }
+    // A second that has passed by the time the page is in place still
+    // routes from the event loop, never inside the page's own making.
+    clock.setAutoAdvance(true);
+    nav.pushReplacementNamed(QStringLiteral("SplashScreen"));
+    EXPECT_NE(qobject_cast<SplashScreen *>(nav.topPage()), nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return opened() == "Login"; }));
+}
+
+TEST_F(SplashFixture, StatusSwitchesLandInOneCommit)
+{
+    // Each commit waits for the disk: the switches of one reply are one.
+    SQLite::Database &db = LocalDatabase::db().database();
+    int commits = 0;
+    sqlite3_commit_hook(db.getHandle(), [](void *n) { return ++*static_cast<int *>(n), 0; }, &commits);
+    MembershipPojo status;
+    status.success = QStringLiteral("1");
+    status.decimalValue = QStringLiteral("3");
+    status.urbanpiperStatus = QStringLiteral("on");
+    status.customerCarePhoneNo = QStringLiteral("999");
+    SplashScreen::applyStatus(status);
+    sqlite3_commit_hook(db.getHandle(), nullptr, nullptr);
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(KeyConst::retriveString("dval"), "3");
+    EXPECT_TRUE(KeyConst::retriveVal("online_order"));
+    EXPECT_EQ(KeyConst::retriveString("cust_care"), "999");
 }
 
 TEST_F(SplashFixture, PreferenceStoreIsCopiedOnceInItsTextForms)

@@ -24,10 +24,28 @@ AppLocalizations::SettingReader &printLanguageReader()
 
 QHash<QString, QString> readTable(const QString &name)
 {
+    // The tables are built into the program and never change: each is read
+    // once, however often a language is loaded (the start loads English
+    // for the interface, the fallback and the print language, twice over).
+    static QHash<QString, QHash<QString, QString>> read;
+    if (auto it = read.constFind(name); it != read.constEnd()) return *it;
     const QString path = QStringLiteral(":/i18n/") + name + QStringLiteral(".json");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing string table " + path.toStdString());
-    return AppLocalizations::parseTable(file.readAll());
+    QHash<QString, QString> table = AppLocalizations::parseTable(file.readAll());
+    read.insert(name, table);
+    return table;
+}
+
+// The reading rules' own parse (its error texts for a table that is no JSON).
+QHash<QString, QString> parseOrdered(const QByteArray &json)
+{
+    const Json doc = rec::parse(QString::fromUtf8(json));
+    if (!doc.is_object()) throw std::runtime_error("a string table must be a JSON object");
+    QHash<QString, QString> out;
+    out.reserve(static_cast<qsizetype>(doc.size()));
+    for (auto it = doc.begin(); it != doc.end(); ++it) out.insert(qs(it.key()), rec::textForm(it.value()));
+    return out;
 }
 
 } // namespace
@@ -43,11 +61,18 @@ QString AppLocalizations::languageCode(const QLocale &l)
 
 QHash<QString, QString> AppLocalizations::parseTable(const QByteArray &json)
 {
-    const Json doc = rec::parse(QString::fromUtf8(json));
+    // Read without keeping the key order (a table is looked up, never
+    // listed): an ordered object searches its keys on every insert.
+    const nlohmann::json doc = nlohmann::json::parse(json.constData(), json.constData() + json.size(), nullptr, false);
+    if (doc.is_discarded()) return parseOrdered(json);
     if (!doc.is_object()) throw std::runtime_error("a string table must be a JSON object");
     QHash<QString, QString> out;
     out.reserve(static_cast<qsizetype>(doc.size()));
-    for (auto it = doc.begin(); it != doc.end(); ++it) out.insert(qs(it.key()), rec::textForm(it.value()));
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it->is_string()) out.insert(key, QString::fromStdString(it->get_ref<const std::string &>()));
+        else out.insert(key, rec::textForm(Json::parse(it->dump())));
+    }
     return out;
 }
 

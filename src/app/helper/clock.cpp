@@ -18,6 +18,9 @@ QCoro::Task<void> SystemClock::delay(std::chrono::milliseconds ms)
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may end a short wait up to 5 % early or late (50 ms
+    // of a second); long waits keep the cheaper coarse wake-ups.
+    timer.setTimerType(ms < std::chrono::seconds(2) ? Qt::PreciseTimer : Qt::CoarseTimer);
     timer.start(ms);
     co_await timer;
 }

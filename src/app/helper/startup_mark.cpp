@@ -21,6 +21,14 @@ const QElapsedTimer g_loaded = [] {
 
 bool g_logged = false;
 
+// Milliseconds since the process started, with the in-process clock's
+// precision (the kernel's start time is only known to the clock tick).
+double preciseSinceStart()
+{
+    static const qint64 offsetNs = startupMark::sinceProcessStart() * 1000000 - g_loaded.nsecsElapsed();
+    return double(offsetNs + g_loaded.nsecsElapsed()) / 1e6;
+}
+
 #ifdef Q_OS_LINUX
 // The process's start time in clock ticks since boot (field 22 of
 // /proc/self/stat), or -1.
@@ -76,5 +84,37 @@ bool billingDrawn()
 bool logged() { return g_logged; }
 
 void rearm() { g_logged = false; }
+
+bool tracing()
+{
+    static const bool on = qEnvironmentVariableIsSet("VELNAPOS_START_TRACE");
+    return on;
+}
+
+void step(const char *name)
+{
+    if (!tracing() || g_logged) return;
+    AppConst::printLog(QStringLiteral("start-up step: %1 at %2 ms").arg(QLatin1String(name)).arg(preciseSinceStart(), 0, 'f', 1));
+}
+
+QString waitLine(const char *name, double fromMs, double toMs, int prescribedMs)
+{
+    return QStringLiteral("start-up wait: %1 from %2 to %3 ms, prescribed %4 ms")
+        .arg(QLatin1String(name))
+        .arg(fromMs, 0, 'f', 1)
+        .arg(toMs, 0, 'f', 1)
+        .arg(prescribedMs);
+}
+
+Wait::Wait(const char *name, int prescribedMs)
+    : m_name(name), m_prescribedMs(prescribedMs), m_from(tracing() ? preciseSinceStart() : 0)
+{
+}
+
+Wait::~Wait()
+{
+    if (!tracing() || g_logged) return;
+    AppConst::printLog(waitLine(m_name, m_from, preciseSinceStart(), m_prescribedMs));
+}
 
 } // namespace startupMark

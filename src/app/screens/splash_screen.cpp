@@ -5,10 +5,14 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "helper/clock.h"
+#include "helper/startup_mark.h"
 #include "database/key_const.h"
+#include "database/local_database.h"
+#include "database/sql_statements.h"
 #include "helper/themed_assets.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/routegenerator.h"
+#include "ui/common/trevko_theme.h"
 #include "apis/api_response.h"
 
 #include <QDebug>
@@ -87,7 +91,11 @@ QWidget *pill(const QString &glyph, const QString &label, const QColor &colour, 
 
 QCoro::Task<void> downloadItems(QPointer<SplashScreen> self)
 {
-    const Json reply = co_await cuisineDishAPI::getDishes();
+    Json reply;
+    {
+        const startupMark::Wait wait("item_download", 0);
+        reply = co_await cuisineDishAPI::getDishes();
+    }
     if (reply.is_object()) {
         // Failed: the old tables stay; tell the cashier when it was the network.
         auto it = reply.find("success");
@@ -130,9 +138,11 @@ bool stillShown(const QPointer<SplashScreen> &self)
     return !nav || nav->topPage() == self.data();
 }
 
-QCoro::Task<void> start(QPointer<SplashScreen> self)
+QCoro::Task<void> start(QPointer<SplashScreen> self, std::shared_ptr<SplashScreen::FirstSecond> second)
 {
-    co_await Clock::current().delay(std::chrono::milliseconds(1000));
+    co_await std::move(second->timer);
+    second.reset();
+    startupMark::step("routing");
     if (!stillShown(self)) co_return;
     SplashScreen::importPreferences();
 
@@ -143,7 +153,11 @@ QCoro::Task<void> start(QPointer<SplashScreen> self)
     if (device && !selview) {
         open(QStringLiteral("Login"));
     } else if (brand && rest) {
-        const MembershipPojo status = co_await authenticationAPI::checkMembership();
+        MembershipPojo status;
+        {
+            const startupMark::Wait wait("status_request", 0);
+            status = co_await authenticationAPI::checkMembership();
+        }
         if (!stillShown(self)) co_return;
         const QString code = fieldOr(status.success);
         if (code != QLatin1String("101") && code != QLatin1String("102")) {
@@ -214,6 +228,10 @@ void SplashScreen::importPreferences()
 
 void SplashScreen::applyStatus(const MembershipPojo &s)
 {
+    // One commit for the whole set: each write on its own would wait for
+    // the disk, some thirty times between the splash and the home screen.
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
     KeyConst::saveString(QStringLiteral("dval"), fieldOr(s.decimalValue, QStringLiteral("null")));
     KeyConst::saveVal(QStringLiteral("no_decimal"), false);
     if (fieldOr(s.noDecimal) == QLatin1String("true")) KeyConst::saveVal(QStringLiteral("no_decimal"), true);
@@ -248,6 +266,7 @@ void SplashScreen::applyStatus(const MembershipPojo &s)
     if (s.customerCarePhoneNo) KeyConst::saveString(QStringLiteral("cust_care"), *s.customerCarePhoneNo);
     KeyConst::saveVal(QStringLiteral("item_stock_history_status"),
                       fieldOr(s.showItemStockActivityReportStatus) == QLatin1String("enable"));
+    tx.commit();
 }
 
 void SplashScreen::registerRoute()
@@ -264,6 +283,10 @@ const bool g_registered = (SplashScreen::registerRoute(), true);
 SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
 {
     Q_UNUSED(g_registered);
+    // The second runs from the moment the page exists: building and drawing
+    // the card fall inside it.
+    auto second = std::make_shared<FirstSecond>();
+    second->timer = Clock::current().delay(std::chrono::milliseconds(1000));
     setObjectName(QStringLiteral("SplashScreen"));
     const bool compact = parent && parent->width() > 0 && parent->width() < 560;
 
@@ -348,9 +371,19 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     });
     m_enter->start();
 
+    // While the card shows, the font faces of the screens after it are
+    // loaded, a face per turn of the event loop once the card is drawn.
+    auto *warm = new QTimer(this);
+    warm->setInterval(0);
+    connect(warm, &QTimer::timeout, warm, [warm] {
+        if (!trevko::warmNextFont()) warm->stop();
+    });
+    QTimer::singleShot(120, warm, qOverload<>(&QTimer::start));
+
     // Start once the page is in place: routing replaces the whole stack,
     // this page included, so it must not run inside its own construction.
-    QTimer::singleShot(0, this, [this] { start(QPointer<SplashScreen>(this)); });
+    QTimer::singleShot(0, this, [this, second] { start(QPointer<SplashScreen>(this), second); });
+    startupMark::step("splash made");
 }
 
 SplashScreen::~SplashScreen() = default;

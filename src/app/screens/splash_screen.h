@@ -3,11 +3,14 @@
 // brings in the platform preference store once, then opens the page the
 // stored sign-in state calls for (every earlier page removed).
 
+#include "helper/startup_mark.h"
 #include "model/config_records.h"
 
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 class QVariantAnimation;
 
@@ -32,6 +35,12 @@ public:
     static void applyStatus(const MembershipPojo &status);
 
     static void registerRoute();
+
+    // The one second the card shows, started when the page is made.
+    struct FirstSecond {
+        startupMark::Wait mark{"splash", 1000};
+        QCoro::Task<void> timer;
+    };
 
 protected:
     void paintEvent(QPaintEvent *event) override;

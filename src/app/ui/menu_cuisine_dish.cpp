@@ -112,7 +112,10 @@ QCoro::Task<void> MenuCuisineDish::refresh()
 QCoro::Task<void> MenuCuisineDish::start()
 {
     QPointer<MenuCuisineDish> self(this);
-    co_await Clock::current().delay(20ms);
+    {
+        const startupMark::Wait wait("grid_first_page", 20);
+        co_await Clock::current().delay(20ms);
+    }
     if (!self) co_return;
     co_await self->fetchDishData();
 }
@@ -167,6 +170,7 @@ QCoro::Task<void> MenuCuisineDish::fetchDishData()
     std::vector<DishPojo> items = request(m_page);
     m_dishes = items;
     m_model->setDishes(std::move(items), this);
+    startupMark::step("grid first page read");
     m_lastPriceTag = livePriceTag();
     showState();
     co_return;

@@ -6,6 +6,7 @@
 #include "database/db_waiter.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
+#include "helper/startup_mark.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "ui/settings/retail_lan_helper.h"
@@ -198,6 +199,7 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
     if (!provider && AppScope::current()) provider = &AppScope::current()->placeOrderProvider();
     if (provider) connect(provider, &PlaceOrderProvider::changed, this, &HomeScreen::redraw);
     redraw();
+    startupMark::step("home screen made");
     QPointer<HomeScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) (void)self->opening();
@@ -263,7 +265,10 @@ void HomeScreen::openNormally()
     }(self);
     (void)statusRefresh();
     (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
-        co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        {
+            const startupMark::Wait wait("home_services", kServiceDelayMs);
+            co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        }
         if (home) co_await home->startServices();
     }(self);
     installCloseInterception();
@@ -323,6 +328,7 @@ QCoro::Task<void> HomeScreen::startServices()
         }
     }
     redraw();
+    startupMark::step("billing screen made");
     (void)storeSetupOffer();
     if (!self) co_return;
     co_await TerminalHelper::ensurePaired(this);

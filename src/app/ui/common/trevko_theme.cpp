@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+#include <iterator>
 
 namespace trevko {
 
@@ -105,6 +109,8 @@ QPixmap drawIcon(const QString &name, int px, const QColor &color, qreal dpr)
     p.setFont(f);
     p.setPen(color);
     p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, name);
+    p.end();
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
@@ -147,6 +153,33 @@ IconEntry &cachedIcon(const QString &name, int px, const QColor &color)
     return *cache.insert(key, std::move(e));
 }
 } // namespace
+
+bool warmNextFont()
+{
+    static int next = 0;
+    static const int sizes[] = {11, 12, 13, 14, 15, 16, 17, 18, 20, 22, 24};
+    static const QFont::Weight weights[] = {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold};
+    constexpr int textFaces = int(std::size(sizes) * std::size(weights));
+    static const int iconSizes[] = {12, 14, 16, 18, 20, 22, 24};
+    constexpr int all = textFaces + int(std::size(iconSizes));
+    if (next >= all) return false;
+    const int i = next++;
+    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    if (i < textFaces) {
+        const QFont f = font(sizes[i % std::size(sizes)], weights[i / std::size(sizes)]);
+        p.setFont(f);
+        (void)QFontMetrics(f).horizontalAdvance(QStringLiteral("Ag0"));
+        p.drawText(0, 6, QStringLiteral("Ag0 "));
+    } else {
+        QFont f(QStringLiteral("Material Icons"));
+        f.setPixelSize(iconSizes[i - textFaces]);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 8, 8), Qt::AlignCenter, QStringLiteral("search"));
+    }
+    return next < all;
+}
 
 QPixmap iconPixmap(const QString &name, int px, const QColor &color) { return cachedIcon(name, px, color).pixmap; }
 

@@ -67,4 +67,10 @@ QFont font(double pixelSize, int weight = QFont::Normal, bool italic = false);
 QPixmap iconPixmap(const QString &name, int px, const QColor &color);
 QIcon icon(const QString &name, int px, const QColor &color);
 
+// Loads the faces the screens draw with (the application font's weights at
+// the usual sizes, the icon font) into this thread's font caches, one face a
+// call; false once there is none left. The first screen after a wait that
+// ran these does not open font files.
+bool warmNextFont();
+
 } // namespace trevko
