@@ -27,6 +27,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,10 +141,26 @@ private:
         if (c.style != style() || c.font != font()) return {QLabel::sizeHint(), QLabel::minimumSizeHint()};
         const QString t = text();
         if (const auto it = c.sizes.constFind(t); it != c.sizes.constEnd()) return *it;
-        const std::pair<QSize, QSize> s{QLabel::sizeHint(), QLabel::minimumSizeHint()};
+        const std::pair<QSize, QSize> s = measure(t);
         if (c.sizes.size() >= 4096) c.sizes.clear(); // bounded: the prices of a large catalogue
         c.sizes.insert(t, s);
         return s;
+    }
+    // One line of plain text is as wide at any width: QLabel's hint and
+    // minimum are then the same one text measure (QLabel takes it three
+    // times). Anything else is left to QLabel.
+    std::pair<QSize, QSize> measure(const QString &t) const
+    {
+        if (wordWrap() || indent() >= 0 || margin() != 0 || frameWidth() != 0 || textFormat() == Qt::RichText
+            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(t)) || t.contains(QLatin1Char('\n')))
+            return {QLabel::sizeHint(), QLabel::minimumSizeHint()};
+        const QMargins m = contentsMargins();
+        const Qt::LayoutDirection dir = t.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = (int(QStyle::visualAlignment(dir, alignment())) | Qt::TextExpandTabs)
+                          & ~int(Qt::AlignVCenter | Qt::AlignHCenter);
+        const QRect br = fontMetrics().boundingRect(0, 0, 2000 - m.left() - m.right(), 2000, flags, t);
+        const QSize size = (br.size() + QSize(m.left() + m.right(), m.top() + m.bottom())).expandedTo(minimumSize());
+        return {size, size};
     }
     std::shared_ptr<PriceSizeCache> m_cache;
 };
