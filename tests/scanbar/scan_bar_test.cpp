@@ -557,3 +557,46 @@ TEST_F(ScanBarTest, AStoredBarcodeBecomesACartLine)
     EXPECT_TRUE(testenv::waitUntil([&] { return bar->field()->text().isEmpty(); }));
     EXPECT_EQ(added, 1);
 }
+
+// The rows' price labels reuse the sizes measured for a price shown before;
+// every label must still report what a plain label measures for its own
+// text, whichever price the reused row showed before and whichever row was
+// marked, so the names are cut where they always were.
+TEST_F(ScanBarTest, PriceLabelsMeasureAsAPlainLabelAcrossLists)
+{
+    DBDishes::addDishes(Json::array({item("11", "Soap small", "", "5"), item("12", "Soap large", "", "12345.75"),
+                                     item("13", "Soup wide", "", "888888.88"), item("14", "Soup thin", "", "1")}));
+    auto *list = static_cast<ScanBarResults *>(nullptr);
+    const auto check = [&](const QString &query, const QStringList &names) {
+        bar->field()->clear();
+        type(query);
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            list = qobject_cast<ScanBarResults *>(bar->resultsList());
+            return bar->listShown() && list && list->rowCount() == names.size();
+        }));
+        for (int i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE((query + QStringLiteral(" row %1").arg(i)).toStdString());
+            QWidget *row = list->findChild<QWidget *>(QStringLiteral("row%1").arg(i));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->findChild<ElidedLabel *>("name")->fullText(), names[i]);
+            QLabel *price = row->findChild<QLabel *>("price");
+            QLabel plain(price->text());
+            plain.setFont(price->font());
+            EXPECT_EQ(price->sizeHint(), plain.sizeHint()) << price->text().toStdString();
+            EXPECT_EQ(price->minimumSizeHint(), plain.minimumSizeHint()) << price->text().toStdString();
+        }
+        press(Qt::Key_Down); // the next list starts from a marked row
+        ASSERT_EQ(bar->selectedIndex(), 0);
+    };
+    // The same rows show prices of other widths, then the first ones again.
+    const struct {
+        const char *query;
+        QStringList names;
+    } lists[] = {
+        {"soa", {"Soap large", "Soap small"}},
+        {"sou", {"Soup thin", "Soup wide"}},
+        {"so", {"Soap large", "Soap small", "Soup thin", "Soup wide"}},
+        {"soa", {"Soap large", "Soap small"}},
+    };
+    for (const auto &l : lists) check(QString::fromLatin1(l.query), l.names);
+}

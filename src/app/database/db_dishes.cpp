@@ -508,6 +508,34 @@ std::vector<DishPojo> DBDishes::getDishes(const QWidget *context, const QString 
     return out;
 }
 
+namespace {
+// The item rows of the given ids, in their order (a missing id is skipped).
+// One statement for them all, and the column names made into texts once:
+// the rows of one table's SELECT * have unique names, so each value is
+// appended without looking for its name first.
+std::vector<RowMap> rowsById(SQLite::Database &db, const std::vector<int64_t> &ids)
+{
+    SQLite::Statement st(db, "SELECT * FROM tblDishItemNew WHERE id = ?");
+    const int n = st.getColumnCount();
+    std::vector<QString> names;
+    names.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) names.push_back(QString::fromUtf8(st.getColumnName(i)));
+    std::vector<RowMap> rows;
+    rows.reserve(ids.size());
+    for (int64_t id : ids) {
+        st.bind(1, static_cast<int64_t>(id));
+        if (st.executeStep()) {
+            RowMap row;
+            row.reserve(size_t(n));
+            for (int i = 0; i < n; ++i) row.add(names[size_t(i)], sqldb::columnValue(st.getColumn(i)));
+            rows.push_back(std::move(row));
+        }
+        st.reset();
+    }
+    return rows;
+}
+} // namespace
+
 std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QString &text,
                                             const std::optional<QString> &orderType)
 {
@@ -541,9 +569,8 @@ std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QStrin
     } else {
         ItemSearchIndex &index = ItemSearchIndex::instance();
         index.refresh(db, ownTransaction);
-        for (int64_t id : index.search(text, orderType, 50))
-            if (auto row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew WHERE id = ?"), {id}))
-                rows.push_back(std::move(*row));
+        const std::vector<int64_t> ids = index.search(text, orderType, 50);
+        if (!ids.empty()) rows = rowsById(db, ids);
     }
     std::vector<DishPojo> out = convertAll(conv, rows, tag);
     tx.commit();

@@ -25,6 +25,18 @@ const DbValue &RowMap::get(const QString &key) const
     return v ? *v : null;
 }
 
+namespace {
+// A column by a Latin-1 name, with no QString made for the name.
+const DbValue &getLatin1(const RowMap &row, const char *key)
+{
+    static const DbValue null;
+    const QLatin1StringView k(key);
+    for (const auto &c : row.columns())
+        if (c.first == k) return c.second;
+    return null;
+}
+} // namespace
+
 namespace rec {
 
 QString valueTextForm(const DbValue &v)
@@ -38,7 +50,7 @@ QString valueTextForm(const DbValue &v)
 
 OptText colText(const RowMap &row, const char *key)
 {
-    const DbValue &v = row.get(QString::fromLatin1(key));
+    const DbValue &v = getLatin1(row, key);
     if (isNull(v)) return std::nullopt;
     if (auto s = std::get_if<QString>(&v)) return *s;
     throw RecordTypeError(std::string("column ") + key + " is not text");
@@ -46,7 +58,7 @@ OptText colText(const RowMap &row, const char *key)
 
 QString colTextForm(const RowMap &row, const char *key)
 {
-    return valueTextForm(row.get(QString::fromLatin1(key)));
+    return valueTextForm(getLatin1(row, key));
 }
 
 OptText colTextFormIfPresent(const RowMap &row, const char *key)

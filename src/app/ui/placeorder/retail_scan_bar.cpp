@@ -15,6 +15,7 @@
 #include "ui/placeorder/quick_add_item_dialog.h"
 
 #include <QAction>
+#include <QHash>
 #include <QDebug>
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -26,11 +27,19 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
+
+struct PriceSizeCache {
+    const QStyle *style = nullptr; // with font: what the sizes were measured in
+    QFont font;
+    QHash<QString, std::pair<QSize, QSize>> sizes; // sizeHint and minimumSizeHint by text
+};
 
 namespace {
 
@@ -98,6 +107,62 @@ public:
         const QMargins m = contentsMargins();
         return QSize(0, fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
     }
+};
+
+// A row's price: its sizes are those QLabel measures for its text, taken
+// from what the list's price labels already measured for that text in the
+// same font and style, so a new list measures only prices it has not shown
+// before. A label of another font or style (the marked row's) measures
+// itself; a font or style change of any of them empties the sizes.
+class PriceLabel : public QLabel {
+public:
+    PriceLabel(std::shared_ptr<PriceSizeCache> cache, QWidget *parent) : QLabel(parent), m_cache(std::move(cache)) {}
+    QSize sizeHint() const override { return sizes().first; }
+    QSize minimumSizeHint() const override { return sizes().second; }
+
+protected:
+    void changeEvent(QEvent *e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+            m_cache->sizes.clear();
+            m_cache->style = nullptr;
+        }
+        QLabel::changeEvent(e);
+    }
+
+private:
+    std::pair<QSize, QSize> sizes() const
+    {
+        PriceSizeCache &c = *m_cache;
+        if (!c.style) {
+            c.style = style();
+            c.font = font();
+        }
+        if (c.style != style() || c.font != font()) return {QLabel::sizeHint(), QLabel::minimumSizeHint()};
+        const QString t = text();
+        if (const auto it = c.sizes.constFind(t); it != c.sizes.constEnd()) return *it;
+        const std::pair<QSize, QSize> s = measure(t);
+        if (c.sizes.size() >= 4096) c.sizes.clear(); // bounded: the prices of a large catalogue
+        c.sizes.insert(t, s);
+        return s;
+    }
+    // One line of plain text is as wide at any width: QLabel's hint and
+    // minimum are then the same one text measure (QLabel takes it three
+    // times). Anything else is left to QLabel.
+    std::pair<QSize, QSize> measure(const QString &t) const
+    {
+        if (wordWrap() || indent() >= 0 || margin() != 0 || frameWidth() != 0 || textFormat() == Qt::RichText
+            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(t)) || t.contains(QLatin1Char('\n')))
+            return {QLabel::sizeHint(), QLabel::minimumSizeHint()};
+        const QMargins m = contentsMargins();
+        const Qt::LayoutDirection dir = t.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = (int(QStyle::visualAlignment(dir, alignment())) | Qt::TextExpandTabs)
+                          & ~int(Qt::AlignVCenter | Qt::AlignHCenter);
+        const QRect br = fontMetrics().boundingRect(0, 0, 2000 - m.left() - m.right(), 2000, flags, t);
+        const QSize size = (br.size() + QSize(m.left() + m.right(), m.top() + m.bottom())).expandedTo(minimumSize());
+        return {size, size};
+    }
+    std::shared_ptr<PriceSizeCache> m_cache;
 };
 
 } // namespace
@@ -233,7 +298,8 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         r.name = new RowName(name, row);
         r.name->setObjectName(QStringLiteral("name"));
         line->addWidget(r.name, 1);
-        r.price = new QLabel(price, row);
+        if (!m_priceSizes) m_priceSizes = std::make_shared<PriceSizeCache>();
+        r.price = new PriceLabel(m_priceSizes, row);
         r.price->setObjectName(QStringLiteral("price"));
         QFont pf = r.price->font();
         pf.setBold(true);
@@ -241,6 +307,7 @@ void ScanBarResults::build(const std::vector<DishPojo> &items, const QString &cu
         pf.setFamilies(QStringList() << QStringLiteral("Roboto Mono") << QStringLiteral("Noto Sans Mono")
                                      << QStringLiteral("monospace"));
         r.price->setFont(pf);
+        r.price->setText(price);
         line->addWidget(r.price);
         auto *add = new QLabel(row);
         if (addIcon.isNull()) addIcon = trevko::iconPixmap(QStringLiteral("add_circle_outline"), 20, base);

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ScanBarResults;
+struct PriceSizeCache;
 
 // How the bar puts items into the cart: the item punch service.
 struct ScanBarPunch {
@@ -176,4 +178,6 @@ private:
     std::vector<Row> m_rowWidgets;
     QString m_rowPrefix;
     std::function<void(int)> m_onTap;
+    // The price labels' measured sizes by text, shared by the rows.
+    std::shared_ptr<PriceSizeCache> m_priceSizes;
 };
