@@ -974,12 +974,13 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
     // The members of a page's items mostly come in one order: the key at
     // each place in the item read before is compared first, the table
     // looked up only when it differs.
+    // Zero at the start and in the library's static thread storage (the
+    // library is loaded with the program), so no look-up call per use.
     struct Order {
         uint8_t keys[64];
-        size_t count = 0;
+        size_t count;
     };
-    thread_local Order order;
-    // The thread's copy looked up once, not at every member.
+    constinit static thread_local Order order __attribute__((tls_model("initial-exec"))) = {};
     Order &before = order;
     size_t place = 0;
     for (const simdjson::dom::key_value_pair kv : obj) {
