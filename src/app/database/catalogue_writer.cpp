@@ -8,7 +8,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 CatalogueWriter::CatalogueWriter(bool bulkLoad)
 {
@@ -92,9 +91,6 @@ QFuture<std::exception_ptr> CatalogueWriter::store(Page page, bool wipeFirst)
     CatalogueBulkLoad *bulk = m_bulk ? &*m_bulk : nullptr;
     SinceWipe *since = &m_sinceWipe;
     auto work = [db, pages, bulk, since, wipeFirst, page = std::move(page)]() -> std::exception_ptr {
-        // Pages are asked for ahead of the result of the one before; none
-        // goes in after one that failed.
-        if (since->failed) return std::make_exception_ptr(std::runtime_error("a page before was not stored"));
         try {
             sqldb::Transaction tx(*db);
             if (wipeFirst) {
@@ -121,7 +117,6 @@ QFuture<std::exception_ptr> CatalogueWriter::store(Page page, bool wipeFirst)
                 for (const QString &id : page.deleteIds) since->ids.insert(SeenIds::hash(id));
             return nullptr;
         } catch (...) {
-            since->failed = true;
             return std::current_exception();
         }
     };

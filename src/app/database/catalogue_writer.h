@@ -41,8 +41,7 @@ public:
         std::vector<CatalogueItemRows> writes;
     };
     // One page in one transaction; wipeFirst: the old catalogue is deleted
-    // in it. The future holds the failure, or null. After a failed page the
-    // pages asked for later are not written (their futures say so).
+    // in it. The future holds the failure, or null.
     QFuture<std::exception_ptr> store(Page page, bool wipeFirst);
     // One dropped index built again; the future holds false when none is
     // left (or the build failed: the destructor tries again).
@@ -65,7 +64,6 @@ private:
     };
     struct SinceWipe {
         bool wiped = false;
-        bool failed = false; // a page was not stored: later ones are not either
         SeenIds ids;
     };
 

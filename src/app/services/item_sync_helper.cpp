@@ -50,14 +50,14 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
     if (resetCursor) KeyConst::saveString(key, QString(""));
     const QString startCursor = KeyConst::retriveString(key);
     QString newest = startCursor;
-    bool queuedAny = false;
+    bool wiped = false;
     int count = 0;
     bool finished = false;
     DBDishes::ensureRetailSchema();
     // A full sync refills an empty table: its indexes are built once at the
     // end instead of item by item (and again on every path out).
     CatalogueWriter writer(replaceAll);
-    // The page before, being written while this one is fetched and queued.
+    // The page before, being written while this one is fetched.
     std::optional<QFuture<std::exception_ptr>> storing;
     // The request of the page after, sent before this page is stored.
     std::optional<QCoro::Task<ItemPage>> ahead;
@@ -70,34 +70,23 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
         } else {
             page = co_await fetchPage(pageNo, cursor);
         }
-        const bool more = page.success && page.hasMore && pageNo < kMaxPages;
-        // The server and the transfer of the next page work while the page
-        // before and this one are written; it is asked for only once this
-        // one said there is more.
-        if (more) ahead.emplace(fetchPage(pageNo + 1, cursor));
-        // Queued behind the page before, so the writer goes on to it as soon
-        // as that one is written (after a failed page it writes nothing).
-        std::optional<QFuture<std::exception_ptr>> queued;
-        if (page.success && !page.failure) {
-            queued = writer.store(std::move(page.rows), replaceAll && !queuedAny);
-            queuedAny = true;
-        }
         if (storing) {
             const std::exception_ptr failed = co_await *storing;
             storing.reset();
-            if (failed) {
-                // No request or write left running after the sync has ended.
-                if (queued) co_await *queued;
-                if (ahead) co_await *ahead;
-                std::rethrow_exception(failed);
-            }
+            if (failed) std::rethrow_exception(failed);
+            wiped = true;
         }
         if (!page.success) break;
+        const bool more = page.hasMore && pageNo < kMaxPages;
+        // The server and the transfer of the next page work while this one
+        // is written; it is asked for only once this one said there is more.
+        if (more) ahead.emplace(fetchPage(pageNo + 1, cursor));
         if (page.failure) {
+            // No request left running after the sync has ended.
             if (ahead) co_await *ahead;
             std::rethrow_exception(page.failure);
         }
-        storing = std::move(queued);
+        storing = writer.store(std::move(page.rows), replaceAll && !wiped);
         count += page.count;
         // Plain character-code order; the cursor never moves back.
         if (!page.next.isEmpty() && QString::compare(page.next, newest, Qt::CaseSensitive) > 0) newest = page.next;
