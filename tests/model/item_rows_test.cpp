@@ -229,4 +229,85 @@ TEST(ItemRowsTest, AMinusZeroIsLeftToTheOrderedReading)
         EXPECT_THROW(fastRows(text), FastReadUnsure) << text;
 }
 
+// Side lists of the plain shapes an outlet sends (texts, whole numbers,
+// null, no add-ons), each next to a shape that differs by one thing the
+// records' rules decide (a kind of value, a blank, an equal key, a flag).
+TEST(ItemRowsTest, PlainSideListsAreTheRecordsRows)
+{
+    const std::vector<std::string> items = {
+        // As the demo outlet sends them.
+        R"({"dishid":"21","preflag":"true","modifier_cat":[{"cat_id":"1","cat_name":"Cup","type":"Single",)"
+        R"("modifier_selection":1,"min_selection":1},{"cat_id":"2","cat_name":"Sugar","type":"Multi",)"
+        R"("modifier_selection":1,"min_selection":0},{"cat_id":"3","cat_name":"Add-ons","type":"Single",)"
+        R"("modifier_selection":2,"min_selection":0}],"pre":[{"preid":"1","pretype":"1","prenm":"Regular cup",)"
+        R"("preprice":"12.50","type":"Single"},{"preid":"3","pretype":"2","prenm":"Less sugar","preprice":"0",)"
+        R"("type":"Multi"}],"combo_item":[],"package_item":[],"inventory_item":[]})",
+        R"({"dishid":"22","combo_flag":"true","combo_item":[{"item_id":"7","item_name":"Bread","qty":"1"},)"
+        R"({"item_id":8,"item_name":"Jam","qty":2}],"pre":[],"modifier_cat":[],"package_item":[]})",
+        // Blanks, nulls, absent and equal members.
+        R"({"dishid":23,"preflag":"true","pre":[{"preid":null,"prenm":null,"type":"","other_pref_price":null,)"
+        R"("variation_wise_addons":"","add_ons_data":[]},{"pretype":7,"type":null,"other_pref_price":"4",)"
+        R"("variation_wise_addons":"yes","add_ons_data":null,"prenm":"A","prenm":"B"}],)"
+        R"("modifier_cat":[{"cat_id":null,"cat_name":null,"modifier_selection":"07"},)"
+        R"({"cat_id":"x","type":"Single","modifier_selection":"-3","min_selection":18446744073709551615}]})",
+        R"({"dishid":"24","combo_flag":"true","package_flag":"true","combo_item":[{"qty":null},{"item_name":null}],)"
+        R"("package_item":[{"item_id":"p","item_name":"Pack","qty":"1","item_id":"q"}]})",
+        // Flags that keep the lists out; a list without the flag's list.
+        R"({"dishid":"25","preflag":"true","pre":[],"modifier_cat":[{"cat_id":"1","modifier_selection":1}],)"
+        R"("combo_flag":"false","combo_item":[{"item_id":"1"}],"package_flag":"true","package_item":null})",
+        R"({"dishid":"26","preflag":"TRUE","pre":[{"preid":"1"}],"modifier_cat":[{"cat_id":"1","modifier_selection":1}]})",
+        // Shapes the records' rules read: a fraction, a boolean, a number of
+        // a text's place, add-ons, spaces or a sign in the selection.
+        R"({"dishid":"27","combo_flag":"true","combo_item":[{"item_id":"1","qty":0.5},{"item_id":true,"qty":"1"}]})",
+        R"({"dishid":"28","preflag":"true","pre":[{"preid":"1","add_ons_data":[{"preid":"a","pretype":"9"}]}]})",
+        R"({"dishid":"29","preflag":"true","pre":[{"preid":"1"}],"modifier_cat":[{"cat_id":"1","modifier_selection":" 3"},)"
+        R"({"cat_id":"2","modifier_selection":"+3"},{"cat_id":"3","modifier_selection":"4 "}]})",
+        R"({"dishid":"30","preflag":"true","pre":[{"preid":"\ufeffp","prenm":"\ufeffName"}],)"
+        R"("combo_flag":"true","combo_item":[{"item_id":"1","item_name":"\ufeffBOM"}]})",
+        R"({"dishid":"\ufeff31","combo_flag":"true","combo_item":[{"item_id":"1"}]})",
+    };
+    for (const std::string &text : items) {
+        const Json obj = Json::parse(text);
+        const CatalogueItemRows want = itemrows::rowsOf(DishPojo::fromJson(obj));
+        expectSameRows(itemrows::rows(obj), want, "ordered: " + text);
+        expectSameRows(fastRows(text), want, "fast: " + text);
+    }
+}
+
+// A side list that breaks the records' rules fails with their text, also
+// where every list before it is of the plain shapes.
+TEST(ItemRowsTest, AMalformedSideListFailsWithTheRecordsText)
+{
+    const std::vector<std::string> bad = {
+        R"({"dishid":"1","combo_item":[{"item_id":"1","item_name":5}]})",
+        R"({"dishid":"1","combo_item":[{"item_id":"1"}],"package_item":{"item_id":"2"}})",
+        R"({"dishid":"1","combo_item":[],"pre":[{"preid":"1","prenm":["x"]}]})",
+        R"({"dishid":"1","pre":[{"preid":"1"}],"modifier_cat":[{"cat_id":"1","modifier_selection":null}]})",
+        R"({"dishid":"1","pre":[{"preid":"1"}],"modifier_cat":[{"cat_id":"1","modifier_selection":"x"}]})",
+        R"({"dishid":"1","modifier_cat":[{"cat_id":"1","modifier_selection":"-"}]})",
+        R"({"dishid":"1","modifier_cat":[{"cat_id":"1","modifier_selection":1,"min_selection":null}]})",
+        R"({"dishid":"1","modifier_cat":[{"cat_id":"1","modifier_selection":1,"min_selection":"0"}]})",
+        R"({"dishid":"1","modifier_cat":[{"cat_id":"1","type":1,"modifier_selection":1}]})",
+        R"({"dishid":"1","modifier_cat":[{"cat_id":"1","modifier_selection":1},3]})",
+        R"({"dishid":"1","pre":[{"preid":"1","add_ons_data":"x"}],"combo_item":[{"item_name":1}]})",
+        R"({"dishid":"1","combo_item":[{"item_id":"1"}],"inventory_item":"x"})",
+    };
+    for (const std::string &text : bad) {
+        std::string want;
+        try {
+            DishPojo::fromJson(Json::parse(text));
+        } catch (const RecordTypeError &e) {
+            want = e.what();
+        }
+        ASSERT_FALSE(want.empty()) << text;
+        std::string got;
+        try {
+            fastRows(text);
+        } catch (const RecordTypeError &e) {
+            got = e.what();
+        }
+        EXPECT_EQ(got, want) << text;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/item_columns.h"
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -65,6 +66,12 @@ public:
             if (k == 0xFF) return kKeyCount;
             if (kKeyNames[k].size() == key.size() && samePadded(key, m_padded[k])) return k;
         }
+    }
+    // Whether a key (padded as above) is the one numbered k (kKeyCount: never).
+    bool isPadded(std::string_view key, uint8_t k) const
+    {
+        return k < kKeyCount && kKeyNames[k].size() == key.size() && key.size() <= kPaddedMax &&
+               samePadded(key, m_padded[k]);
     }
     // The key's number, or kKeyCount for a member the rows do not read.
     uint8_t find(std::string_view key) const
@@ -589,6 +596,204 @@ struct SideRecords {
     std::vector<ComboItem> comboItem, packageItem;
     std::vector<Pre> pre;
     std::vector<ModifierCat> modifierCat;
+    // Read straight into rows instead (see DirectSide).
+    bool direct = false;
+    std::vector<BoundRow> preferences, combos, packages;
+    std::vector<CatalogueItemRows::Modifier> modifiers;
+};
+
+// The side rows of the plain shapes an outlet sends (texts, whole numbers,
+// null; add-on lists empty) read straight from the members into rows, the
+// same rows the records' reading and maps give. Anything else (another
+// kind of value, add-ons, a text starting with a byte-order mark) gives
+// false, and the records' rules read them, and throw where they do.
+class DirectSide {
+public:
+    DirectSide(std::string_view owner, SideRecords &out) : m_owner(owner), m_out(out) {}
+
+    bool read(const Element *comboItem, const Element *packageItem, const Element *pre, const Element *modifierCat)
+    {
+        if (hasMark(m_owner)) return false;
+        return list(comboItem, [this](const Element *const *f) { return combo(f, m_out.combos); }, kComboNames) &&
+               list(packageItem, [this](const Element *const *f) { return combo(f, m_out.packages); }, kComboNames) &&
+               list(pre, [this](const Element *const *f) { return preference(f); }, kPreNames) &&
+               modifierCats(modifierCat);
+    }
+
+private:
+    static constexpr size_t kMaxFields = 8;
+    using Names = std::array<std::string_view, kMaxFields>;
+    static constexpr Names kComboNames = {"item_id", "item_name", "qty"};
+    static constexpr Names kPreNames = {"preid", "pretype", "prenm", "preprice", "type", "other_pref_price",
+                                        "variation_wise_addons", "add_ons_data"};
+    static constexpr Names kCatNames = {"cat_id", "cat_name", "type", "modifier_selection", "min_selection"};
+
+    static bool hasMark(std::string_view s) { return s.size() >= 3 && s.substr(0, 3) == "\xEF\xBB\xBF"; }
+    static bool plain(const Element &v)
+    {
+        using T = simdjson::dom::element_type;
+        const T t = v.type();
+        return t == T::STRING ? !hasMark(v.get_string().value_unsafe()) : t == T::INT64 || t == T::UINT64 || t == T::NULL_VALUE;
+    }
+    // Each list element's fields by the names (the last of equal keys); false
+    // for a list or an element not of the plain shapes.
+    template <typename Each>
+    bool list(const Element *m, Each each, const Names &names)
+    {
+        if (!m || m->is_null()) return true;
+        simdjson::dom::array arr;
+        if (m->get_array().get(arr)) return false;
+        for (const Element e : arr) {
+            simdjson::dom::object o;
+            if (e.get_object().get(o)) return false;
+            Element found[kMaxFields];
+            const Element *at[kMaxFields] = {};
+            for (const simdjson::dom::key_value_pair kv : o)
+                for (size_t i = 0; i < kMaxFields && !names[i].empty(); ++i)
+                    if (names[i] == kv.key) {
+                        found[i] = kv.value;
+                        at[i] = &found[i];
+                        break;
+                    }
+            for (size_t i = 0; i < kMaxFields && !names[i].empty(); ++i)
+                if (at[i] && !plain(*at[i]) && !(&names == &kPreNames && i == 7)) return false;
+            if (!each(at)) return false;
+        }
+        return true;
+    }
+    // rec::textForm of a plain value or of none.
+    static Span form(BoundRow &row, const Element *v)
+    {
+        using T = simdjson::dom::element_type;
+        if (!v) return row.put("null");
+        switch (v->type()) {
+        case T::STRING: return row.put(v->get_string().value_unsafe());
+        case T::INT64: {
+            const uint32_t at = row.start();
+            appendDigits(row.buffer(), v->get_int64().value_unsafe());
+            return row.finish(at);
+        }
+        case T::UINT64: {
+            const uint32_t at = row.start();
+            appendDigits(row.buffer(), v->get_uint64().value_unsafe());
+            return row.finish(at);
+        }
+        default: return row.put("null");
+        }
+    }
+    // rec::text of a plain value: none for null; false for another kind than a text.
+    static bool text(BoundRow &row, const Element *v, Span &out)
+    {
+        out = {};
+        if (!v || v->is_null()) return true;
+        if (!isString(*v)) return false;
+        out = row.put(v->get_string().value_unsafe());
+        return true;
+    }
+    bool combo(const Element *const *f, std::vector<BoundRow> &into)
+    {
+        BoundRow row;
+        row.reserve(4, 64);
+        const Span id = form(row, f[0]);
+        Span name;
+        if (!text(row, f[1], name)) return false;
+        const Span qty = form(row, f[2]);
+        row.text(col::combo_id, id);
+        row.text(col::combo_name, name);
+        row.text(col::combo_qty, qty);
+        row.text(col::dish_id, m_owner);
+        into.push_back(std::move(row));
+        return true;
+    }
+    bool preference(const Element *const *f)
+    {
+        // Add-ons: only an empty list or none.
+        if (const Element *addOns = f[7]; addOns && !addOns->is_null()) {
+            simdjson::dom::array arr;
+            if (addOns->get_array().get(arr) || arr.size() != 0) return false;
+        }
+        BoundRow row;
+        row.reserve(8, 96);
+        const Span id = form(row, f[0]);
+        const Span type = form(row, f[1]);
+        Span name;
+        if (!text(row, f[2], name)) return false;
+        const Span price = form(row, f[3]);
+        const Span kind = f[4] ? form(row, f[4]) : Span{};
+        const Span otherPrice = f[5] ? form(row, f[5]) : Span{};
+        const Span variationWise = f[6] ? form(row, f[6]) : Span{};
+        row.text(col::pre_id, id);
+        row.text(col::pre_name, name);
+        row.text(col::pre_price, price);
+        row.text(col::pre_type, type);
+        row.text(col::dish_id, m_owner);
+        row.text(col::type, kind.present && kind.size ? kind : row.put("Multi"));
+        if (otherPrice.present) row.text(col::other_pre_price, otherPrice);
+        if (variationWise.present && variationWise.size) row.text(col::var_wise_Addons, variationWise);
+        m_out.preferences.push_back(std::move(row));
+        return true;
+    }
+    // ModifierCat's reading (modifier_selection a whole number, or a text
+    // of plain digits) and its map; "Single" categories first.
+    bool modifierCats(const Element *m)
+    {
+        std::vector<CatalogueItemRows::Modifier> single, other;
+        const bool ok = list(m, [&](const Element *const *f) {
+            BoundRow row;
+            row.reserve(5, 48);
+            const Span id = form(row, f[0]);
+            Span name, type;
+            if (!text(row, f[1], name) || !text(row, f[2], type)) return false;
+            int64_t selection = 0;
+            if (!f[3] || !wholeOrDigits(*f[3], selection)) return false;
+            int64_t minimum = 0;
+            if (f[4]) {
+                if (f[4]->type() == simdjson::dom::element_type::INT64) minimum = f[4]->get_int64().value_unsafe();
+                else if (f[4]->type() == simdjson::dom::element_type::UINT64) minimum = int64_t(f[4]->get_uint64().value_unsafe());
+                else return false;
+            }
+            row.text(col::cat_id, id);
+            row.text(col::cat_name, name);
+            row.integer(col::modifier_selection, selection);
+            row.integer(col::min_selection, minimum);
+            row.text(col::dish_id, m_owner);
+            const std::string_view catId = row.view(id);
+            if (m_ownerText.isNull()) m_ownerText = QString::fromUtf8(m_owner.data(), qsizetype(m_owner.size()));
+            CatalogueItemRows::Modifier mod{std::move(row), DbValue(m_ownerText),
+                                            DbValue(QString::fromUtf8(catId.data(), qsizetype(catId.size())))};
+            (type.present && mod.row.view(type) == "Single" ? single : other).push_back(std::move(mod));
+            return true;
+        }, kCatNames);
+        if (!ok) return false;
+        m_out.modifiers = std::move(single);
+        for (CatalogueItemRows::Modifier &mod : other) m_out.modifiers.push_back(std::move(mod));
+        return true;
+    }
+    // The text form read as QString::toLongLong reads it, for whole numbers
+    // and texts of at most 18 digits after an optional minus.
+    static bool wholeOrDigits(const Element &v, int64_t &out)
+    {
+        using T = simdjson::dom::element_type;
+        if (v.type() == T::INT64) {
+            out = v.get_int64().value_unsafe();
+            return true;
+        }
+        if (v.type() != T::STRING) return false;
+        const std::string_view s = v.get_string().value_unsafe();
+        const size_t from = !s.empty() && s[0] == '-';
+        if (s.size() == from || s.size() - from > 18) return false;
+        int64_t n = 0;
+        for (size_t i = from; i < s.size(); ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            n = n * 10 + (s[i] - '0');
+        }
+        out = from ? -n : n;
+        return true;
+    }
+
+    std::string_view m_owner;
+    QString m_ownerText;
+    SideRecords &m_out;
 };
 
 // The side rows as DBDishes stored them: preferences and add-ons, "Single"
@@ -683,7 +888,7 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
     const Span taxData = row.finish(from);
     SideRecords side;
-    readSide(side);
+    readSide(side, row.view(dishid));
     from = row.start();
     const bool anyOtherTax = appendTaxList(row.buffer(), at[kOtherPriceTaxData], "other_price_tax_data");
     const Span otherTaxData = row.finish(from);
@@ -742,6 +947,16 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     cells.into(row);
 
     const bool pre = r.is(preflag, "true"), combo = r.is(comboFlag, "true"), package = r.is(packageFlag, "true");
+    if (side.direct) {
+        if (pre && !side.preferences.empty()) {
+            out.preferences = std::move(side.preferences);
+            out.modifiers = std::move(side.modifiers);
+        }
+        if (combo) out.combos = std::move(side.combos);
+        if (package)
+            for (BoundRow &c : side.packages) out.combos.push_back(std::move(c));
+        return;
+    }
     if ((pre && !side.pre.empty()) || (combo && !side.comboItem.empty()) || (package && !side.packageItem.empty())) {
         const std::string_view id = row.view(dishid);
         sideRows(side, QString::fromUtf8(id.data(), qsizetype(id.size())), pre, combo, package, out);
@@ -756,8 +971,30 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
 {
     std::memset(m_at, 0, sizeof m_at);
     const KeyTable &table = keys();
+    // The members of a page's items mostly come in one order: the key at
+    // each place in the item read before is compared first, the table
+    // looked up only when it differs.
+    // Zero at the start and in the library's static thread storage (the
+    // library is loaded with the program), so no look-up call per use.
+    struct Order {
+        uint8_t keys[64];
+        size_t count;
+    };
+    constinit static thread_local Order order __attribute__((tls_model("initial-exec"))) = {};
+    Order &before = order;
+    size_t place = 0;
     for (const simdjson::dom::key_value_pair kv : obj) {
-        const uint8_t k = table.findPadded(kv.key);
+        uint8_t k;
+        if (place < before.count && table.isPadded(kv.key, before.keys[place])) {
+            k = before.keys[place];
+        } else {
+            k = table.findPadded(kv.key);
+            if (place < 64) {
+                before.keys[place] = k;
+                before.count = std::max(before.count, place + 1);
+            }
+        }
+        ++place;
         if (k == kKeyCount) continue;
         // Of equal keys the last one counts.
         m_at[k] = new (&m_values.at[k]) Element(kv.value);
@@ -792,10 +1029,15 @@ CatalogueItemRows FastItem::rows() const
 
 void FastItem::rowsInto(CatalogueItemRows &out) const
 {
-    readRows<Element>(out, m_at, false, [this](SideRecords &s) {
+    readRows<Element>(out, m_at, false, [this](SideRecords &s, std::string_view owner) {
         if (!m_at[kInventoryItem] && !m_at[kComboItem] && !m_at[kPackageItem] && !m_at[kPre] && !m_at[kModifierCat])
             return;
         records<InventoryItem>(m_at[kInventoryItem], "inventory_item");
+        if (DirectSide(owner, s).read(m_at[kComboItem], m_at[kPackageItem], m_at[kPre], m_at[kModifierCat])) {
+            s.direct = true;
+            return;
+        }
+        s = SideRecords();
         s.comboItem = records<ComboItem>(m_at[kComboItem], "combo_item");
         s.packageItem = records<ComboItem>(m_at[kPackageItem], "package_item");
         s.pre = records<Pre>(m_at[kPre], "pre");
@@ -812,7 +1054,7 @@ CatalogueItemRows rows(const Json &obj, bool isDravo)
         if (k != kKeyCount) at[k] = &*it;
     }
     CatalogueItemRows out;
-    readRows<Json>(out, at, isDravo, [&obj, &at](SideRecords &s) {
+    readRows<Json>(out, at, isDravo, [&obj, &at](SideRecords &s, std::string_view) {
         if (!at[kInventoryItem] && !at[kComboItem] && !at[kPackageItem] && !at[kPre] && !at[kModifierCat]) return;
         records<InventoryItem>(obj, "inventory_item");
         s.comboItem = records<ComboItem>(obj, "combo_item");

@@ -48,6 +48,65 @@ bool appendFewDecimals(std::string &out, double v)
     return true;
 }
 
+// Shortest round-trip digits, from the scientific form ("d.ddde+XX"), laid
+// out in its own buffer (room before it for "-0.00000"): the plain form
+// from 1e-6 below 1e21, the exponent form without leading zeros otherwise.
+void appendGeneral(std::string &out, double v)
+{
+    char buf[64];
+    char *end = std::to_chars(buf + 24, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+    char *p = buf + 24;
+    const bool negative = *p == '-';
+    p += negative;
+    // The exponent: 'e', its sign and two or three digits.
+    char *e = end - 4;
+    if (*e != 'e') --e;
+    const bool expNegative = e[1] == '-';
+    int exp10 = 0;
+    for (const char *d = e + 2; d < end; ++d) exp10 = exp10 * 10 + (*d - '0');
+    if (expNegative) exp10 = -exp10;
+    // The digits: p[0], then p[2..e) when there is a point.
+    const size_t frac = e > p + 1 ? size_t(e - p - 2) : 0;
+    const size_t n = frac + 1;
+    char *o;
+    char *from;
+    if (exp10 >= 21 || exp10 <= -7) {
+        from = p - negative;
+        o = e;
+        *o++ = 'e';
+        *o++ = expNegative ? '-' : '+';
+        o = std::to_chars(o, buf + sizeof buf, expNegative ? -exp10 : exp10).ptr;
+    } else if (exp10 < 0) {
+        // "0.000" before the digits: written into the room before them.
+        const size_t zeros = size_t(-exp10) - 1;
+        if (frac) std::memmove(p + 1, p + 2, frac);
+        from = p - 2 - zeros;
+        from[0] = '0';
+        from[1] = '.';
+        std::memset(from + 2, '0', zeros);
+        o = p + n;
+        if (negative) *--from = '-';
+    } else {
+        const size_t intLen = size_t(exp10) + 1;
+        from = p - negative;
+        if (n <= intLen) {
+            // Digits, the zeros up to the point, ".0".
+            if (frac) std::memmove(p + 1, p + 2, frac);
+            o = p + n;
+            std::memset(o, '0', intLen - n);
+            o += intLen - n;
+            *o++ = '.';
+            *o++ = '0';
+        } else {
+            // The point moved right by exp10 places.
+            std::memmove(p + 1, p + 2, size_t(exp10));
+            p[intLen] = '.';
+            o = e;
+        }
+    }
+    out.append(from, size_t(o - from));
+}
+
 } // namespace
 
 void appendNumberText(std::string &out, double v)
@@ -57,52 +116,7 @@ void appendNumberText(std::string &out, double v)
     if (std::isinf(v)) return void(out += v > 0 ? "Infinity" : "-Infinity");
     if (v == 0) return void(out += std::signbit(v) ? "-0.0" : "0.0");
 
-    // Shortest round-trip digits and exponent, from the scientific form,
-    // written into one buffer and appended once.
-    char buf[64];
-    const char *end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
-    char text[64];
-    char *o = text;
-    const char *p = buf;
-    if (*p == '-') *o++ = *p++;
-    char digits[32];
-    size_t n = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') digits[n++] = *p;
-    int exp10 = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exp10);
-    const auto put = [&o](const char *from, size_t count) {
-        std::memcpy(o, from, count);
-        o += count;
-    };
-    if (exp10 >= 21 || exp10 <= -7) {
-        *o++ = digits[0];
-        if (n > 1) {
-            *o++ = '.';
-            put(digits + 1, n - 1);
-        }
-        *o++ = 'e';
-        *o++ = exp10 >= 0 ? '+' : '-';
-        o = std::to_chars(o, text + sizeof text, std::abs(exp10)).ptr;
-    } else if (exp10 < 0) {
-        *o++ = '0';
-        *o++ = '.';
-        for (int z = 1; z < -exp10; ++z) *o++ = '0';
-        put(digits, n);
-    } else {
-        const size_t intLen = size_t(exp10) + 1;
-        if (n <= intLen) {
-            put(digits, n);
-            for (size_t z = n; z < intLen; ++z) *o++ = '0';
-            *o++ = '.';
-            *o++ = '0';
-        } else {
-            put(digits, intLen);
-            *o++ = '.';
-            put(digits + intLen, n - intLen);
-        }
-    }
-    out.append(text, size_t(o - text));
+    appendGeneral(out, v);
 }
 
 QString numberText(double v)
