@@ -110,7 +110,6 @@ QPixmap drawIcon(const QString &name, int px, const QColor &color, qreal dpr)
     p.setPen(color);
     p.drawText(QRect(0, 0, px, px), Qt::AlignCenter, name);
     p.end();
-    QPixmapCache::insert(key, pm);
     return pm;
 }
 
