@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,6 +33,57 @@ TEST_F(PlaceOrderTest, ProgressMarkUntilTheCatalogueIsCounted)
     EXPECT_EQ(find(&unshown, "landUI"), nullptr);
     EXPECT_EQ(find(&unshown, "portUI"), nullptr);
     EXPECT_EQ(find(&unshown, "cartList"), nullptr);
+}
+
+// The drop-in parts set while the screen still counts its catalogue: none
+// may show before the counted body holds it (an item area shown early would
+// pick its mode from a catalogue not yet counted).
+TEST_F(PlaceOrderTest, SlotsSetWhileCountingShowOnlyInTheCountedBody)
+{
+    struct ShowLog : QObject {
+        const PlaceOrderState *state = nullptr;
+        std::vector<int> counts; // the category count at each show
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show) counts.push_back(state->categoryCount);
+            return false;
+        }
+    };
+    struct Case {
+        const char *name;
+        QSize size;
+    };
+    const std::vector<Case> cases = {{"landscape", QSize(1280, 800)}, {"portrait", QSize(600, 900)}};
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Tea")}));
+    loadProvider();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
+        screen->resize(c.size);
+        auto *area = new QWidget;
+        auto *bar = new QWidget;
+        auto *field = new QLineEdit(bar);
+        ShowLog areaLog, barLog;
+        areaLog.state = barLog.state = &st();
+        area->installEventFilter(&areaLog);
+        bar->installEventFilter(&barLog);
+        screen->setItemArea(area);
+        screen->setScanBar(bar, field);
+        screen->show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return area->isVisible() && bar->isVisible(); }));
+        QWidget *body = find(screen.get(), "body");
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->isAncestorOf(area));
+        EXPECT_TRUE(body->isAncestorOf(bar));
+        for (const std::vector<int> *counts : {&areaLog.counts, &barLog.counts}) {
+            ASSERT_FALSE(counts->empty());
+            for (int n : *counts) EXPECT_EQ(n, 1);
+        }
+        area->removeEventFilter(&areaLog);
+        bar->removeEventFilter(&barLog);
+        screen.reset();
+    }
 }
 
 TEST_F(PlaceOrderTest, ArrangementFollowsTheWindowShape)

@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -83,6 +84,16 @@ QWidget *plainTile(const DishOrderPojo &line, int index, bool offer, QWidget *pa
 
 } // namespace
 
+
+// Sets the parent the body's parts are made in, for one scope.
+struct PlaceOrder::PartParent {
+    PartParent(QWidget *&slot, QWidget *parent) : m_slot(slot), m_was(slot) { slot = parent; }
+    ~PartParent() { m_slot = m_was; }
+    PartParent(const PartParent &) = delete;
+    PartParent &operator=(const PartParent &) = delete;
+    QWidget *&m_slot;
+    QWidget *m_was;
+};
 
 // The inputs of the body's make-up: a change in any of them builds the body
 // again. The cart lines, the figures and the cart's loading state are not
@@ -215,15 +226,13 @@ void PlaceOrder::setItemArea(QWidget *area)
     if (m_itemArea) m_itemArea->deleteLater();
     m_itemArea = area;
     area->setParent(this);
-    m_shape.reset();
-    redrawNow();
+    slotChanged();
 }
 
 void PlaceOrder::setCartTileFactory(TileFactory factory)
 {
     m_tiles = std::move(factory);
-    m_shape.reset();
-    redrawNow();
+    slotChanged();
 }
 
 void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
@@ -233,6 +242,17 @@ void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
     m_scanField = field;
     if (field) field->installEventFilter(this);
     bar->setParent(this);
+    slotChanged();
+}
+
+void PlaceOrder::slotChanged()
+{
+    // The busy mark shown while the catalogue is counted holds no slot: the
+    // slots wait hidden for the body made after the count.
+    if (m_body && m_shape && m_shape->phase == -1 && m_state->categoryCount == -1) {
+        keepSlots();
+        return;
+    }
     m_shape.reset();
     redrawNow();
 }
@@ -363,6 +383,9 @@ QWidget *PlaceOrder::buildBody()
     PlaceOrderState &s = *m_state;
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("body"));
+    // Each part is made in the widget it ends up in: moving a made part to
+    // another parent polishes its whole tree again.
+    const PartParent inBody(m_partParent, body);
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -391,7 +414,7 @@ QWidget *PlaceOrder::buildBody()
 QWidget *PlaceOrder::emptyCataloguePanel()
 {
     PlaceOrderState &s = *m_state;
-    auto *w = new QWidget(this);
+    auto *w = new QWidget(partParent());
     w->setObjectName(QStringLiteral("emptyCatalogue"));
     auto *v = new QVBoxLayout(w);
     v->addStretch(1);
@@ -484,7 +507,7 @@ QWidget *PlaceOrder::actionUI()
 QWidget *PlaceOrder::landUI()
 {
     PlaceOrderState &s = *m_state;
-    auto *w = new QWidget(this);
+    auto *w = new QWidget(partParent());
     w->setObjectName(QStringLiteral("landUI"));
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
@@ -495,6 +518,7 @@ QWidget *PlaceOrder::landUI()
 
     auto *itemSide = new QWidget(w);
     itemSide->setObjectName(QStringLiteral("itemSide"));
+    std::optional<PartParent> in(std::in_place, m_partParent, itemSide);
     auto *iv = new QVBoxLayout(itemSide);
     iv->setContentsMargins(0, 0, 0, 0);
     if (QWidget *p = multiPriceUI()) iv->addWidget(p);
@@ -509,6 +533,7 @@ QWidget *PlaceOrder::landUI()
 
     auto *cart = new QWidget(w);
     cart->setObjectName(QStringLiteral("cartPanel"));
+    in.emplace(m_partParent, cart);
     cart->setAutoFillBackground(true);
     QPalette pal = cart->palette();
     pal.setColor(QPalette::Window, trevko::theme().surface);
@@ -533,7 +558,7 @@ QWidget *PlaceOrder::landUI()
 QWidget *PlaceOrder::portUI()
 {
     PlaceOrderState &s = *m_state;
-    auto *w = new QWidget(this);
+    auto *w = new QWidget(partParent());
     w->setObjectName(QStringLiteral("portUI"));
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
@@ -564,7 +589,7 @@ QWidget *PlaceOrder::multiPriceUI()
     PlaceOrderState &s = *m_state;
     const auto chips = s.priceChips();
     if (chips.empty()) return nullptr;
-    auto *w = row(this, QStringLiteral("priceSelector"));
+    auto *w = row(partParent(), QStringLiteral("priceSelector"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
     h->addWidget(label(prov() ? prov()->currency.trimmed() : QString(), w, QStringLiteral("priceCurrency"), 20, true));
     QPointer<PlaceOrder> self(this);
@@ -586,7 +611,7 @@ QWidget *PlaceOrder::groupUI()
     if (s.largeCatalogue || !s.categoryGroups || s.categoryGroups->empty() ||
         (prov() && prov()->menuUi == QLatin1String("barcode")))
         return nullptr;
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(partParent());
     scroll->setObjectName(QStringLiteral("groupStrip"));
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -648,7 +673,7 @@ QWidget *PlaceOrder::lastQuickStrip()
 QWidget *PlaceOrder::multiOrderUI()
 {
     PlaceOrderState &s = *m_state;
-    auto *w = row(this, QStringLiteral("saleTabs"));
+    auto *w = row(partParent(), QStringLiteral("saleTabs"));
     QPointer<PlaceOrder> self(this);
     for (int n = 1; n <= 3; ++n) {
         const bool current = s.currentSale == n;
@@ -672,7 +697,7 @@ QWidget *PlaceOrder::cartItemsUI()
 {
     // The list and the loading text in one place; syncCart shows one of
     // them and keeps the rows of the lines that did not change.
-    auto *box = new QWidget(this);
+    auto *box = new QWidget(partParent());
     box->setObjectName(QStringLiteral("cartBox"));
     m_cartStack = new QStackedLayout(box);
     m_cartStack->setContentsMargins(0, 0, 0, 0);
@@ -818,7 +843,7 @@ void PlaceOrder::syncFigures()
 QWidget *PlaceOrder::payModeUI()
 {
     PlaceOrderState &s = *m_state;
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new QScrollArea(partParent());
     scroll->setObjectName(QStringLiteral("payModeChips"));
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -868,7 +893,7 @@ QWidget *PlaceOrder::couponUI()
     PlaceOrderState &s = *m_state;
     QPointer<PlaceOrder> self(this);
     if (s.extraLine) {
-        auto *w = row(this, QStringLiteral("couponRow"));
+        auto *w = row(partParent(), QStringLiteral("couponRow"));
         auto *close = new QPushButton(w);
         close->setObjectName(QStringLiteral("couponClose"));
         close->setIcon(trevko::icon(QStringLiteral("close"), 18, QColor(Qt::red)));
@@ -884,7 +909,7 @@ QWidget *PlaceOrder::couponUI()
         static_cast<QHBoxLayout *>(w->layout())->addStretch(1);
         return w;
     }
-    auto *w = row(this, QStringLiteral("couponForm"));
+    auto *w = row(partParent(), QStringLiteral("couponForm"));
     auto *field = new QLineEdit(w);
     field->setObjectName(QStringLiteral("couponField"));
     field->setPlaceholderText(trevko::tr(QStringLiteral("enter_coupon")));
@@ -920,7 +945,7 @@ QWidget *PlaceOrder::couponUI()
 
 QWidget *PlaceOrder::totalsRow()
 {
-    auto *w = row(this, QStringLiteral("totalsRow"));
+    auto *w = row(partParent(), QStringLiteral("totalsRow"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
     auto items = [this] {
         return trevko::tr(QStringLiteral("total_items")) + QStringLiteral(":") + QString::number(m_state->itemCount);
@@ -938,7 +963,7 @@ QWidget *PlaceOrder::retailDiscountRow()
     bool ok = false;
     const double d = s.itemDisc.toDouble(&ok);
     if (!ok || d <= 0) return nullptr;
-    auto *w = row(this, QStringLiteral("discountRow"));
+    auto *w = row(partParent(), QStringLiteral("discountRow"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
     auto *l = label(trevko::tr(QStringLiteral("txt_discount")), w, QStringLiteral("discountLabel"));
     auto amount = [this] { return QStringLiteral("- ") + amountText(m_state->itemDisc); };
@@ -953,7 +978,7 @@ QWidget *PlaceOrder::retailDiscountRow()
 
 QWidget *PlaceOrder::grandTotalRow()
 {
-    auto *w = row(this, QStringLiteral("grandTotalRow"));
+    auto *w = row(partParent(), QStringLiteral("grandTotalRow"));
     auto *h = static_cast<QHBoxLayout *>(w->layout());
     h->addWidget(label(trevko::tr(QStringLiteral("txt_grand_total")), w, {}, 16, true));
     h->addStretch(1);
@@ -966,7 +991,7 @@ QWidget *PlaceOrder::btnUI()
 {
     PlaceOrderState &s = *m_state;
     const QString &type = s.PlaceOrderFields::orderType;
-    auto *w = new QWidget(this);
+    auto *w = new QWidget(partParent());
     w->setObjectName(QStringLiteral("btnBlock"));
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(6, 4, 6, 6);
@@ -1073,7 +1098,7 @@ QWidget *PlaceOrder::confirmBar()
 {
     PlaceOrderState &s = *m_state;
     const bool hasLines = s.cartHasLines();
-    auto *bar = new QPushButton(this);
+    auto *bar = new QPushButton(partParent());
     bar->setObjectName(QStringLiteral("confirmBar"));
     bar->setMinimumHeight(50);
     bar->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; }")

@@ -90,6 +90,13 @@ private:
     QString amountText(const QString &v) const;
     bool couponShown() const;
     void keepSlots();
+    // A slot or the tile maker was set: the body is made again if it shows them.
+    void slotChanged();
+
+    // The widget the body's parts are made in while it is built (else the screen).
+    struct PartParent;
+    QWidget *m_partParent = nullptr;
+    QWidget *partParent() { return m_partParent ? m_partParent : this; }
 
     std::unique_ptr<PlaceOrderState> m_state;
     QPointer<QWidget> m_body;
