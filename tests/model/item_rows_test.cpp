@@ -194,6 +194,26 @@ TEST(ItemRowsTest, AMalformedItemFailsWithTheRecordsText)
 // A list whose entry is not an object fails as the records do, at any
 // place in a short or a long list; a minus zero before it is still left
 // to the ordered reading.
+
+// The fast reader refuses `text` with the very error the records give.
+void expectTheRecordsFailure(const std::string &text)
+{
+    std::string want;
+    try {
+        DishPojo::fromJson(Json::parse(text));
+    } catch (const RecordTypeError &e) {
+        want = e.what();
+    }
+    ASSERT_FALSE(want.empty()) << text;
+    std::string got;
+    try {
+        fastRows(text);
+    } catch (const RecordTypeError &e) {
+        got = e.what();
+    }
+    EXPECT_EQ(got, want) << text;
+}
+
 TEST(ItemRowsTest, ABadTaxEntryFailsWhereverItIs)
 {
     const std::vector<std::string> bad = {
@@ -201,22 +221,7 @@ TEST(ItemRowsTest, ABadTaxEntryFailsWhereverItIs)
         R"({"dishid":"1","tax_data":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"},{"id":"8"},"x"]})",
         R"({"dishid":"1","tax_data":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"},{"id":"8"},{"id":"9"},{"id":"10"},null]})",
     };
-    for (const std::string &text : bad) {
-        std::string want;
-        try {
-            DishPojo::fromJson(Json::parse(text));
-        } catch (const RecordTypeError &e) {
-            want = e.what();
-        }
-        ASSERT_FALSE(want.empty()) << text;
-        std::string got;
-        try {
-            fastRows(text);
-        } catch (const RecordTypeError &e) {
-            got = e.what();
-        }
-        EXPECT_EQ(got, want) << text;
-    }
+    for (const std::string &text : bad) expectTheRecordsFailure(text);
     for (const char *text : {R"({"dishid":"1","tax_data":[{"value":-0.0},5]})",
                              R"({"dishid":"1","tax_data":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"},{"id":"8"},{"value":-0.0},5]})"})
         EXPECT_THROW(fastRows(text), FastReadUnsure) << text;
@@ -292,22 +297,7 @@ TEST(ItemRowsTest, AMalformedSideListFailsWithTheRecordsText)
         R"({"dishid":"1","pre":[{"preid":"1","add_ons_data":"x"}],"combo_item":[{"item_name":1}]})",
         R"({"dishid":"1","combo_item":[{"item_id":"1"}],"inventory_item":"x"})",
     };
-    for (const std::string &text : bad) {
-        std::string want;
-        try {
-            DishPojo::fromJson(Json::parse(text));
-        } catch (const RecordTypeError &e) {
-            want = e.what();
-        }
-        ASSERT_FALSE(want.empty()) << text;
-        std::string got;
-        try {
-            fastRows(text);
-        } catch (const RecordTypeError &e) {
-            got = e.what();
-        }
-        EXPECT_EQ(got, want) << text;
-    }
+    for (const std::string &text : bad) expectTheRecordsFailure(text);
 }
 
 } // namespace
