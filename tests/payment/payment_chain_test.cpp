@@ -28,6 +28,19 @@ namespace {
 
 class Chain : public ::testing::Test {
 protected:
+    // Bingage loyalty on, its offer stored, and the outlet server taking the
+    // redemption record.
+    void bingageOn()
+    {
+        KeyConst::saveVal("bingage_loyalty", true);
+        DiscountPojo offer;
+        offer.id = QStringLiteral("b1");
+        offer.name = QStringLiteral("Bingage");
+        offer.discountType = QStringLiteral("amount");
+        offer.type = QStringLiteral("bingage_offer");
+        DBDiscount::replaceAll({offer});
+        server.setReply("bingage_transaction_billing", FakeOutletServer::Reply::json(Json{{"code", 200}}));
+    }
     void SetUp() override
     {
         Clock::install(&clock);
@@ -590,14 +603,7 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
 
 TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
 {
-    KeyConst::saveVal("bingage_loyalty", true);
-    DiscountPojo offer;
-    offer.id = QStringLiteral("b1");
-    offer.name = QStringLiteral("Bingage");
-    offer.discountType = QStringLiteral("amount");
-    offer.type = QStringLiteral("bingage_offer");
-    DBDiscount::replaceAll({offer});
-    server.setReply("bingage_transaction_billing", FakeOutletServer::Reply::json(Json{{"code", 200}}));
+    bingageOn();
     std::optional<Json> answer;
     std::vector<QString> payables;
     paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString payable)
@@ -630,14 +636,7 @@ TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
 // would add to it) counts as none.
 TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
 {
-    KeyConst::saveVal("bingage_loyalty", true);
-    DiscountPojo offer;
-    offer.id = QStringLiteral("b1");
-    offer.name = QStringLiteral("Bingage");
-    offer.discountType = QStringLiteral("amount");
-    offer.type = QStringLiteral("bingage_offer");
-    DBDiscount::replaceAll({offer});
-    server.setReply("bingage_transaction_billing", FakeOutletServer::Reply::json(Json{{"code", 200}}));
+    bingageOn();
     Json answer;
     paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
         -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };

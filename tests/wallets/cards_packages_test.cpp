@@ -16,7 +16,6 @@
 
 #include <QCameraDevice>
 #include <QKeyEvent>
-#include <QMediaDevices>
 
 using namespace walletfix;
 
@@ -210,7 +209,10 @@ TEST_F(AddCard, AScannedCodeBecomesTheCardNumber)
 // page with nothing.
 TEST_F(AddCard, WithoutACameraTheScanSaysSoAndChangesNothing)
 {
-    if (!QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "this machine has a camera";
+    CameraScanner::setNoCamera(true);
+    struct CameraBack {
+        ~CameraBack() { CameraScanner::setNoCamera(false); }
+    } cameraBack;
     AddCardMembership *s = open();
     ASSERT_NE(s, nullptr);
     typeInto(s, "cardNumber", QStringLiteral("DM5"));

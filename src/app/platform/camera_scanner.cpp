@@ -24,6 +24,7 @@
 namespace {
 
 CameraScanner *g_installed = nullptr;
+bool g_noCamera = false;
 
 // Where the viewfinder leaves its answer. It lives in the waiting
 // coroutine's frame, so the answer arrives even when the viewfinder goes
@@ -120,7 +121,7 @@ protected:
 private:
     void startCamera()
     {
-        const QCameraDevice device = QMediaDevices::defaultVideoInput();
+        const QCameraDevice device = g_noCamera ? QCameraDevice() : QMediaDevices::defaultVideoInput();
         if (device.isNull()) {
             m_message->setText(QStringLiteral("No camera found"));
             return;
@@ -204,5 +205,7 @@ CameraScanner &CameraScanner::current()
 }
 
 void CameraScanner::install(CameraScanner *scanner) { g_installed = scanner; }
+
+void CameraScanner::setNoCamera(bool on) { g_noCamera = on; }
 
 #include "camera_scanner.moc"

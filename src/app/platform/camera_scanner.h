@@ -21,4 +21,7 @@ public:
     static CameraScanner &current();
     // Installs a scanner (not owned); nullptr restores the system's.
     static void install(CameraScanner *scanner);
+    // The system's scanner acts as on a machine without a camera (for the
+    // tests of that path on machines that have one).
+    static void setNoCamera(bool on);
 };
