@@ -19,6 +19,11 @@
 #include <functional>
 #include <random>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 // Before the application object: offscreen, no debug lines, and the
 // program's data under dataHome.
 inline void benchEnvironment(const QByteArray &dataHome)
@@ -97,6 +102,11 @@ inline QString startDemoOutlet(QProcess &outlet, const QString &dataDir, int ite
     QObject::connect(&outlet, &QProcess::readyReadStandardOutput,
                      [&outlet, out] { *out += QString::fromUtf8(outlet.readAllStandardOutput()); });
     outlet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // The outlet goes with its bench however the bench ends (killed, timed
+    // out, crashed), so no stray outlet holds the machine afterwards.
+    outlet.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     runningOutlet() = &outlet;
     outlet.start(QStringLiteral(VELNA_DEMO_OUTLET_BINARY),
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
