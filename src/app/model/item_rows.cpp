@@ -996,12 +996,15 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
     constinit static thread_local Order order __attribute__((tls_model("initial-exec"))) = {};
     Order &before = order;
     size_t place = 0;
-    for (const simdjson::dom::key_value_pair kv : obj) {
+    // The iterator's key and value taken apart: a key-value pair made on
+    // the stack and copied costs a stalled load per member.
+    for (auto it = obj.begin(), end = obj.end(); it != end; ++it) {
+        const std::string_view key = it.key();
         uint8_t k;
-        if (place < before.count && table.isPadded(kv.key, before.keys[place])) {
+        if (place < before.count && table.isPadded(key, before.keys[place])) {
             k = before.keys[place];
         } else {
-            k = table.findPadded(kv.key);
+            k = table.findPadded(key);
             if (place < 64) {
                 before.keys[place] = k;
                 before.count = std::max(before.count, place + 1);
@@ -1010,7 +1013,7 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
         ++place;
         if (k == kKeyCount) continue;
         // Of equal keys the last one counts.
-        m_at[k] = new (&m_values.at[k]) Element(kv.value);
+        m_at[k] = new (&m_values.at[k]) Element(it.value());
     }
 }
 
