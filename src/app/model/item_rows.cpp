@@ -306,17 +306,22 @@ public:
 
     const V *member(Key k) const { return m_at[k]; }
     // rec::text: absent or null is none; another kind than a text throws.
-    Span text(Key k)
+    // The look-up is inline (most members are absent), the reading not.
+    [[gnu::always_inline]] Span text(Key k)
     {
         const V *v = m_at[k];
-        if (!v || isNull(*v)) return {};
-        if (!isString(*v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
-        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v->get_string().value_unsafe()));
+        return v ? textOf(k, *v) : Span{};
+    }
+    [[gnu::noinline]] Span textOf(Key k, const V &v)
+    {
+        if (isNull(v)) return {};
+        if (!isString(v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
+        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
         const uint32_t at = m_row.start();
-        appendText(m_row.buffer(), *v);
+        appendText(m_row.buffer(), v);
         return m_row.finish(at);
     }
-    Span form(const V &v)
+    [[gnu::noinline]] Span form(const V &v)
     {
         if constexpr (std::is_same_v<V, Element>)
             if (isString(v)) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
@@ -324,10 +329,10 @@ public:
         appendForm(m_row.buffer(), v);
         return m_row.finish(at);
     }
-    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : kNullText; }
-    Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
-    Span textFormOr(Key k, Span orElse) { return m_at[k] ? form(*m_at[k]) : orElse; }
-    Span textFormOrWhenNull(Key k, Span orElse)
+    [[gnu::always_inline]] Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : kNullText; }
+    [[gnu::always_inline]] Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
+    [[gnu::always_inline]] Span textFormOr(Key k, Span orElse) { return m_at[k] ? form(*m_at[k]) : orElse; }
+    [[gnu::always_inline]] Span textFormOrWhenNull(Key k, Span orElse)
     {
         const V *v = m_at[k];
         return v && !isNull(*v) ? form(*v) : orElse;
