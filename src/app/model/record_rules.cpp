@@ -130,6 +130,16 @@ void writeDigits(char *end, uint64_t q)
     static constexpr char kPairs[] = "0001020304050607080910111213141516171819202122232425262728293031323334353637383940"
                                      "414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
+    // The low eight digits by 32-bit steps of their own, beside the rest.
+    if (q >= 100000000) {
+        uint32_t low = uint32_t(q % 100000000);
+        q /= 100000000;
+        for (int i = 0; i < 4; ++i) {
+            end -= 2;
+            std::memcpy(end, kPairs + 2 * (low % 100), 2);
+            low /= 100;
+        }
+    }
     while (q >= 100) {
         const uint64_t pair = q % 100;
         q /= 100;
@@ -266,10 +276,10 @@ void appendGeneral(std::string &out, double v)
 void appendNumberText(std::string &out, double v)
 {
     if (appendFewDecimals(out, v)) return;
+    if (appendShortestPlain(out, v)) return;
     if (std::isnan(v)) return void(out += "NaN");
     if (std::isinf(v)) return void(out += v > 0 ? "Infinity" : "-Infinity");
     if (v == 0) return void(out += std::signbit(v) ? "-0.0" : "0.0");
-    if (appendShortestPlain(out, v)) return;
 
     appendGeneral(out, v);
 }
