@@ -520,10 +520,10 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
         TaxListMemo::Entry &entry = entries[count % TaxListMemo::kMaxEntries];
         entry.has = 0;
         // Of equal keys the last one counts.
-        for (const simdjson::dom::key_value_pair kv : o) {
-            const int k = taxField(kv.key);
+        for (auto it = o.begin(), end = o.end(); it != end; ++it) {
+            const int k = taxField(it.key());
             if (k < 0) continue;
-            entry.found[k] = kv.value;
+            entry.found[k] = it.value();
             entry.has |= uint8_t(1u << k);
         }
         for (int k = 0; k < 4; ++k)
