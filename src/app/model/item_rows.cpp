@@ -540,7 +540,9 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
     }
     if (count == 0) return false;
     if (count <= TaxListMemo::kMaxEntries) {
-        thread_local TaxListMemo memo;
+        // In the library's static thread storage (see FastItem's order):
+        // no look-up call per item.
+        thread_local TaxListMemo memo __attribute__((tls_model("initial-exec")));
         if (texts) {
             if (const std::string *text = memo.find(entries, count)) {
                 out += *text;
