@@ -1,9 +1,14 @@
+#include "model/number_text.h"
 #include "model/record_rules.h"
 #include "model/row.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <optional>
+#include <random>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -71,6 +76,104 @@ TEST(NumberText, EveryValueIsItsShortestDigits)
         const int exp10 = std::atoi(shortest.c_str() + shortest.find('e') + 1);
         EXPECT_EQ(text.find('e') != std::string::npos, exp10 >= 21 || exp10 <= -7) << text;
     }
+}
+
+// The shortest scientific digits worked out without std::to_chars: the
+// same text as to_chars for every value in its range, nothing outside it;
+// and the number texts written from them.
+TEST(NumberText, ShortestScientificIsToCharsText)
+{
+    const auto toChars = [](double v) {
+        char buf[64];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+    };
+    const auto fast = [](double v) -> std::optional<std::string> {
+        char buf[64];
+        const char *end = rec::shortestScientific(buf, v);
+        if (!end) return std::nullopt;
+        return std::string(static_cast<const char *>(buf), end);
+    };
+    struct Case {
+        double value;
+        const char *text; // nullptr: left to to_chars
+    };
+    const Case table[] = {
+        {104.61864406779661, "1.0461864406779661e+02"},
+        {0.1 + 0.2, "3.0000000000000004e-01"},
+        {123.45, "1.2345e+02"},
+        {-84.74, "-8.474e+01"},
+        {1.0 / 3, "3.333333333333333e-01"},
+        {999999999999999.9, "9.999999999999999e+14"},
+        {99999.99999999999, "9.999999999999999e+04"},
+        {1.5e-5, "1.5e-05"},
+        {1e-5 * 1.5, "1.5000000000000002e-05"},
+        {7.0, "7e+00"},
+        {1e14, "1e+14"},
+        {0.001, "1e-03"},
+        {4.35, "4.35e+00"},
+        {9007199254740.993, "9.007199254740992e+12"},
+        {1e15, nullptr},     // past the range
+        {9.99e-6, nullptr},  // below it
+        {0.0, nullptr},
+        {64.0, nullptr},     // a power of two: its gap below is half the one above
+        {0.125, nullptr},
+        {std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const Case &c : table) {
+        const std::optional<std::string> got = fast(c.value);
+        if (!c.text) {
+            EXPECT_FALSE(got) << toChars(c.value);
+            continue;
+        }
+        ASSERT_TRUE(got) << c.text;
+        EXPECT_EQ(*got, c.text);
+        EXPECT_EQ(*got, toChars(c.value));
+    }
+
+    // Random values across the range: random bits, prices and their shares
+    // of tax, neighbours of powers of ten and of numbers with few digits.
+    std::mt19937_64 rng(20261216);
+    std::vector<double> values;
+    for (int i = 0; i < 300000; ++i) {
+        const uint64_t bits = (uint64_t(1006 + rng() % 44) << 52) | (rng() & ((uint64_t(1) << 52) - 1));
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+        const double price = double(rng() % 10000000) / 100.0;
+        values.push_back(price / 1.18);
+        values.push_back(price - price / 1.18);
+        values.push_back(price * 0.05);
+        values.push_back(-price / 3);
+    }
+    for (int e = -5; e < 15; ++e) {
+        const double p = std::pow(10.0, e);
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(std::nextafter(p, 1e300));
+        for (int k = 1; k < 1000; k += 37) {
+            const double few = k * p / 1000;
+            values.push_back(std::nextafter(few, 0.0));
+            values.push_back(std::nextafter(few, 1e300));
+        }
+    }
+    // The number text of a value in the range is its plain form: to_chars'
+    // shortest fixed text, ".0" after a whole number.
+    const auto plain = [](double v) {
+        char buf[64];
+        std::string t(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+        if (t.find('.') == std::string::npos) t += ".0";
+        return t;
+    };
+    size_t taken = 0;
+    for (const double v : values) {
+        const std::optional<std::string> got = fast(v);
+        if (!got) continue;
+        ++taken;
+        ASSERT_EQ(*got, toChars(v)) << "bits " << std::hex << std::bit_cast<uint64_t>(v);
+        ASSERT_EQ(rec::numberText(v).toStdString(), plain(v)) << *got;
+    }
+    // Nearly all of them are in range: the comparison covers the fast path.
+    EXPECT_GT(taken, values.size() * 9 / 10);
 }
 
 TEST(NumberText, JsonValuesKeepTheirKind)

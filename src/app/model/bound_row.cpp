@@ -74,15 +74,16 @@ BoundRow::Span BoundRow::put(const QString &text)
 {
     const uint32_t at = start();
     const QByteArray utf8 = text.toUtf8();
-    m_bytes.append(utf8.constData(), size_t(utf8.size()));
+    buffer().append(utf8.constData(), size_t(utf8.size()));
     return finish(at);
 }
 
 bool BoundRow::operator==(const BoundRow &o) const
 {
-    if (m_cells.size() != o.m_cells.size()) return false;
-    for (size_t i = 0; i < m_cells.size(); ++i) {
-        const Cell &a = m_cells[i], &b = o.m_cells[i];
+    const std::span<const Cell> mine = cells(), theirs = o.cells();
+    if (mine.size() != theirs.size()) return false;
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const Cell &a = mine[i], &b = theirs[i];
         if (std::strcmp(a.name, b.name) != 0 || a.kind != b.kind) return false;
         switch (a.kind) {
         case Kind::Null: break;

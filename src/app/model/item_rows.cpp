@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -305,17 +306,22 @@ public:
 
     const V *member(Key k) const { return m_at[k]; }
     // rec::text: absent or null is none; another kind than a text throws.
-    Span text(Key k)
+    // The look-up is inline (most members are absent), the reading not.
+    [[gnu::always_inline]] Span text(Key k)
     {
         const V *v = m_at[k];
-        if (!v || isNull(*v)) return {};
-        if (!isString(*v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
-        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v->get_string().value_unsafe()));
+        return v ? textOf(k, *v) : Span{};
+    }
+    [[gnu::noinline]] Span textOf(Key k, const V &v)
+    {
+        if (isNull(v)) return {};
+        if (!isString(v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
+        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
         const uint32_t at = m_row.start();
-        appendText(m_row.buffer(), *v);
+        appendText(m_row.buffer(), v);
         return m_row.finish(at);
     }
-    Span form(const V &v)
+    [[gnu::noinline]] Span form(const V &v)
     {
         if constexpr (std::is_same_v<V, Element>)
             if (isString(v)) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
@@ -323,10 +329,10 @@ public:
         appendForm(m_row.buffer(), v);
         return m_row.finish(at);
     }
-    Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : kNullText; }
-    Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
-    Span textFormOr(Key k, Span orElse) { return m_at[k] ? form(*m_at[k]) : orElse; }
-    Span textFormOrWhenNull(Key k, Span orElse)
+    [[gnu::always_inline]] Span textForm(Key k) { return m_at[k] ? form(*m_at[k]) : kNullText; }
+    [[gnu::always_inline]] Span textFormIfPresent(Key k) { return m_at[k] ? form(*m_at[k]) : Span{}; }
+    [[gnu::always_inline]] Span textFormOr(Key k, Span orElse) { return m_at[k] ? form(*m_at[k]) : orElse; }
+    [[gnu::always_inline]] Span textFormOrWhenNull(Key k, Span orElse)
     {
         const V *v = m_at[k];
         return v && !isNull(*v) ? form(*v) : orElse;
@@ -339,10 +345,12 @@ private:
     BoundRow &m_row;
 };
 
-// The item row's cells gathered on the stack and set at once: one
-// allocation of the row's own size.
+// The item row's cells written in place (in the row's arena, or its own
+// cells made large enough at once).
 class ItemCells {
 public:
+    static constexpr size_t kMost = 48;
+    explicit ItemCells(BoundRow &row) : m_row(row), m_cells(row.cellRoom(kMost)) {}
     // An absent span is NULL, as an empty field is.
     void text(const char *name, Span s)
     {
@@ -356,10 +364,11 @@ public:
             c.bytes = {s.at, s.size};
         }
     }
-    void into(BoundRow &row) const { row.setCells(m_cells, m_count); }
+    void done() const { m_row.takeCells(m_count); }
 
 private:
-    BoundRow::Cell m_cells[48];
+    BoundRow &m_row;
+    BoundRow::Cell *m_cells;
     size_t m_count = 0;
 };
 
@@ -511,10 +520,10 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
         TaxListMemo::Entry &entry = entries[count % TaxListMemo::kMaxEntries];
         entry.has = 0;
         // Of equal keys the last one counts.
-        for (const simdjson::dom::key_value_pair kv : o) {
-            const int k = taxField(kv.key);
+        for (auto it = o.begin(), end = o.end(); it != end; ++it) {
+            const int k = taxField(it.key());
             if (k < 0) continue;
-            entry.found[k] = kv.value;
+            entry.found[k] = it.value();
             entry.has |= uint8_t(1u << k);
         }
         for (int k = 0; k < 4; ++k)
@@ -531,7 +540,9 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
     }
     if (count == 0) return false;
     if (count <= TaxListMemo::kMaxEntries) {
-        thread_local TaxListMemo memo;
+        // In the library's static thread storage (see FastItem's order):
+        // no look-up call per item.
+        thread_local TaxListMemo memo __attribute__((tls_model("initial-exec")));
         if (texts) {
             if (const std::string *text = memo.find(entries, count)) {
                 out += *text;
@@ -825,12 +836,18 @@ void sideRows(const SideRecords &s, const OptText &owner, bool preflag, bool com
 // throws as it did), then its row in toMap's column order.
 template <typename V, typename ReadSide>
 void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide readSide, const char *base = nullptr,
-              const std::shared_ptr<const void> *keep = nullptr)
+              const std::shared_ptr<const void> *keep = nullptr, RowArena *arena = nullptr)
 {
     BoundRow &row = out.item;
     if (base) row.bindTo(base, *keep);
-    row.reserve(0, 512);
-    row.buffer().append(kDefaults);
+    if (arena) {
+        // The arena's first bytes are the defaults of all its rows.
+        if (arena->bytes.empty()) arena->bytes.append(kDefaults);
+        row.useArena(arena);
+    } else {
+        row.reserve(0, 512);
+        row.buffer().append(kDefaults);
+    }
     Reader<V> r(at, row);
     const Span dishid = r.textForm(kDishid);
     const Span cusineid = r.textForm(kCusineid);
@@ -887,15 +904,17 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     uint32_t from = row.start();
     const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
     const Span taxData = row.finish(from);
-    SideRecords side;
-    readSide(side, row.view(dishid));
+    // Most items have no side lists: no side records to make for them.
+    std::optional<SideRecords> side;
+    if (at[kInventoryItem] || at[kComboItem] || at[kPackageItem] || at[kPre] || at[kModifierCat])
+        readSide(side.emplace(), row.view(dishid));
     from = row.start();
     const bool anyOtherTax = appendTaxList(row.buffer(), at[kOtherPriceTaxData], "other_price_tax_data");
     const Span otherTaxData = row.finish(from);
 
     using B = Reader<V>;
     const bool openPrice = r.is(allowOpenPrice, "true");
-    ItemCells cells;
+    ItemCells cells(row);
     cells.text(col::dishid, dishid);
     cells.text(col::cusineid, cusineid);
     cells.text(col::dishnmae, dishname);
@@ -944,22 +963,23 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     if (!B::blank(batchWiseDiscount)) cells.text(col::batch_wise_discount, batchWiseDiscount);
     if (!B::blank(qtySlabs)) cells.text(col::qty_slabs, qtySlabs);
 
-    cells.into(row);
+    cells.done();
 
+    if (!side) return;
     const bool pre = r.is(preflag, "true"), combo = r.is(comboFlag, "true"), package = r.is(packageFlag, "true");
-    if (side.direct) {
-        if (pre && !side.preferences.empty()) {
-            out.preferences = std::move(side.preferences);
-            out.modifiers = std::move(side.modifiers);
+    if (side->direct) {
+        if (pre && !side->preferences.empty()) {
+            out.preferences = std::move(side->preferences);
+            out.modifiers = std::move(side->modifiers);
         }
-        if (combo) out.combos = std::move(side.combos);
+        if (combo) out.combos = std::move(side->combos);
         if (package)
-            for (BoundRow &c : side.packages) out.combos.push_back(std::move(c));
+            for (BoundRow &c : side->packages) out.combos.push_back(std::move(c));
         return;
     }
-    if ((pre && !side.pre.empty()) || (combo && !side.comboItem.empty()) || (package && !side.packageItem.empty())) {
+    if ((pre && !side->pre.empty()) || (combo && !side->comboItem.empty()) || (package && !side->packageItem.empty())) {
         const std::string_view id = row.view(dishid);
-        sideRows(side, QString::fromUtf8(id.data(), qsizetype(id.size())), pre, combo, package, out);
+        sideRows(*side, QString::fromUtf8(id.data(), qsizetype(id.size())), pre, combo, package, out);
     }
 }
 
@@ -983,12 +1003,15 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
     constinit static thread_local Order order __attribute__((tls_model("initial-exec"))) = {};
     Order &before = order;
     size_t place = 0;
-    for (const simdjson::dom::key_value_pair kv : obj) {
+    // The iterator's key and value taken apart: a key-value pair made on
+    // the stack and copied costs a stalled load per member.
+    for (auto it = obj.begin(), end = obj.end(); it != end; ++it) {
+        const std::string_view key = it.key();
         uint8_t k;
-        if (place < before.count && table.isPadded(kv.key, before.keys[place])) {
+        if (place < before.count && table.isPadded(key, before.keys[place])) {
             k = before.keys[place];
         } else {
-            k = table.findPadded(kv.key);
+            k = table.findPadded(key);
             if (place < 64) {
                 before.keys[place] = k;
                 before.count = std::max(before.count, place + 1);
@@ -997,7 +1020,7 @@ FastItem::FastItem(simdjson::dom::object obj) : m_obj(obj)
         ++place;
         if (k == kKeyCount) continue;
         // Of equal keys the last one counts.
-        m_at[k] = new (&m_values.at[k]) Element(kv.value);
+        m_at[k] = new (&m_values.at[k]) Element(it.value());
     }
 }
 
@@ -1007,17 +1030,52 @@ QString FastItem::id() const
     return v && !v->is_null() ? rec::textForm(*v) : QString();
 }
 
+void FastItem::appendId(std::u16string &out) const
+{
+    const Element *v = m_at[kDishid];
+    if (!v || v->is_null()) return;
+    using T = simdjson::dom::element_type;
+    char digits[24];
+    std::string_view ascii;
+    switch (v->type()) {
+    case T::INT64:
+        ascii = {digits, size_t(std::to_chars(digits, digits + sizeof digits, v->get_int64().value_unsafe()).ptr - digits)};
+        break;
+    case T::UINT64:
+        ascii = {digits, size_t(std::to_chars(digits, digits + sizeof digits, v->get_uint64().value_unsafe()).ptr - digits)};
+        break;
+    case T::STRING: {
+        ascii = v->get_string().value_unsafe();
+        bool plain = true;
+        for (const char c : ascii) plain &= uint8_t(c) < 0x80;
+        if (plain) break;
+        [[fallthrough]];
+    }
+    default: {
+        const QString text = id();
+        out.append(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+        return;
+    }
+    }
+    // Plain ASCII (digits, most ids) widens as it is.
+    const size_t at = out.size();
+    out.resize(at + ascii.size());
+    for (size_t i = 0; i < ascii.size(); ++i) out[at + i] = char16_t(uint8_t(ascii[i]));
+}
+
 bool FastItem::deleted() const
 {
     const Element *v = m_at[kDeleted];
     return v && v->is_bool() && v->get_bool().value_unsafe();
 }
 
-FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep)
+FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep,
+                   RowArena *arena)
     : FastItem(obj)
 {
     m_strings = strings;
     m_keep = &keep;
+    m_arena = arena;
 }
 
 CatalogueItemRows FastItem::rows() const
@@ -1030,8 +1088,6 @@ CatalogueItemRows FastItem::rows() const
 void FastItem::rowsInto(CatalogueItemRows &out) const
 {
     readRows<Element>(out, m_at, false, [this](SideRecords &s, std::string_view owner) {
-        if (!m_at[kInventoryItem] && !m_at[kComboItem] && !m_at[kPackageItem] && !m_at[kPre] && !m_at[kModifierCat])
-            return;
         records<InventoryItem>(m_at[kInventoryItem], "inventory_item");
         if (DirectSide(owner, s).read(m_at[kComboItem], m_at[kPackageItem], m_at[kPre], m_at[kModifierCat])) {
             s.direct = true;
@@ -1042,7 +1098,7 @@ void FastItem::rowsInto(CatalogueItemRows &out) const
         s.packageItem = records<ComboItem>(m_at[kPackageItem], "package_item");
         s.pre = records<Pre>(m_at[kPre], "pre");
         s.modifierCat = records<ModifierCat>(m_at[kModifierCat], "modifier_cat");
-    }, m_strings, m_keep);
+    }, m_strings, m_keep, m_arena);
 }
 
 CatalogueItemRows rows(const Json &obj, bool isDravo)
@@ -1054,8 +1110,7 @@ CatalogueItemRows rows(const Json &obj, bool isDravo)
         if (k != kKeyCount) at[k] = &*it;
     }
     CatalogueItemRows out;
-    readRows<Json>(out, at, isDravo, [&obj, &at](SideRecords &s, std::string_view) {
-        if (!at[kInventoryItem] && !at[kComboItem] && !at[kPackageItem] && !at[kPre] && !at[kModifierCat]) return;
+    readRows<Json>(out, at, isDravo, [&obj](SideRecords &s, std::string_view) {
         records<InventoryItem>(obj, "inventory_item");
         s.comboItem = records<ComboItem>(obj, "combo_item");
         s.packageItem = records<ComboItem>(obj, "package_item");

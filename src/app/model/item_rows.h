@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // A modifier category row is inserted only when the item has none of that
@@ -38,9 +39,13 @@ public:
     explicit FastItem(simdjson::dom::object obj);
     // The same, its rows' texts left in the document's strings (strings:
     // their buffer, kept alive by keep, which must outlive this reader).
-    FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep);
+    // The rows' own bytes and cells go into arena when given (keep keeps it alive too).
+    FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep,
+             RowArena *arena = nullptr);
     // "dishid" by textFormOrWhenNull ("" when absent or null).
     QString id() const;
+    // The same appended as UTF-16.
+    void appendId(std::u16string &out) const;
     // "deleted" is the boolean true.
     bool deleted() const;
     // The item's rows; throws RecordTypeError, or FastReadUnsure where the
@@ -55,6 +60,7 @@ private:
     simdjson::dom::object m_obj;
     const char *m_strings = nullptr;
     const std::shared_ptr<const void> *m_keep = nullptr;
+    RowArena *m_arena = nullptr;
     const simdjson::dom::element *m_at[64];
     // Set only where m_at points: left unconstructed otherwise.
     union Values {

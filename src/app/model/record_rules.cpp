@@ -5,10 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace rec {
 
 namespace {
+
+constexpr uint64_t kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                               100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+                               10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                               100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
 
 // A value of a few decimals (a price, a rate) written as its digits
 // without the general shortest-digits search. Below 1e11 four decimals are
@@ -47,6 +53,164 @@ bool appendFewDecimals(std::string &out, double v)
     out.append(buf, size_t(p - buf));
     return true;
 }
+
+// The shortest round-trip digits of a (q, without trailing zeros, n of
+// them) and the decimal exponent of the first, for magnitudes from 1e-5 below 1e15, as
+// std::to_chars' shortest search gives them but without its general
+// search; false for other values.
+bool shortestDigits(double a, uint64_t &q, int &exp, int &n)
+{
+    if (!(a >= 1e-5 && a < 1e15)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    // A power of two has a narrower gap below it than above.
+    if (fraction == 0) return false;
+    const uint64_t m = fraction | uint64_t(1) << 52;
+    using U = unsigned __int128;
+    // a = m / 2^s, 3 <= s <= 70 in this range.
+    const int s = 1075 - int(bits >> 52);
+    const auto pow10 = [](int n) -> U { return n < 20 ? U(kPow10[n]) : U(kPow10[19]) * kPow10[n - 19]; };
+    // a * 10^k with 17 digits before the point: t and r / 2^s. The decimal
+    // exponent is floor(log10(2^b)) or one more.
+    int e10 = ((int(bits >> 52) - 1023) * 78913) >> 18;
+    int k = 16 - e10; // 1 <= k <= 22: m * 10^k < 2^127
+    U x = U(m) * pow10(k);
+    uint64_t t = uint64_t(x >> s);
+    if (t >= kPow10[17]) {
+        ++e10;
+        --k;
+        x = U(m) * pow10(k);
+        t = uint64_t(x >> s);
+    }
+    const U r = x - (U(t) << s);
+    const U half = U(1) << (s - 1);
+    // A decimal reads back as a when nearer than half a unit of a's last
+    // place: in these units, 2 * |decimal - a * 10^k| * 2^s < 10^k (at
+    // exactly half, a's even significand wins the tie).
+    const U bound = pow10(k);
+    // The nearest decimal of 15, 16 and then 17 digits (ties to even, as
+    // the shortest search breaks them): the first that reads back as a is
+    // the shortest (at most one of 15 or fewer digits reads back as a).
+    const auto nearest = [&](auto unitConstant) {
+        constexpr uint64_t unit = decltype(unitConstant)::value;
+        q = t / unit;
+        const uint64_t rem = t % unit;
+        bool up;
+        if constexpr (unit == 1) up = r > half || (r == half && (q & 1));
+        else up = 2 * rem > unit || (2 * rem == unit && (r != 0 || (q & 1)));
+        q += up;
+        const int64_t delta = int64_t(q * unit) - int64_t(t);
+        const U diff = delta > 0 ? (U(uint64_t(delta)) << s) - r : r + (U(uint64_t(-delta)) << s);
+        if (!(2 * diff < bound || (2 * diff == bound && (m & 1) == 0))) return false;
+        // Rounded up to the next power of ten: one digit, one place up.
+        constexpr int digits = 17 - (unit == 100 ? 2 : unit == 10 ? 1 : 0);
+        exp = e10;
+        n = digits;
+        if (q == kPow10[digits]) {
+            q = 1;
+            n = 1;
+            ++exp;
+        }
+        return true;
+    };
+    if (!nearest(std::integral_constant<uint64_t, 100>()) && !nearest(std::integral_constant<uint64_t, 10>()) &&
+        !nearest(std::integral_constant<uint64_t, 1>()))
+        return false;
+    while (q % 10 == 0) {
+        q /= 10;
+        --n;
+    }
+    return true;
+}
+
+// The digits of q into the bytes before end.
+void writeDigits(char *end, uint64_t q)
+{
+    static constexpr char kPairs[] = "0001020304050607080910111213141516171819202122232425262728293031323334353637383940"
+                                     "414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    // The low eight digits by 32-bit steps of their own, beside the rest.
+    if (q >= 100000000) {
+        uint32_t low = uint32_t(q % 100000000);
+        q /= 100000000;
+        for (int i = 0; i < 4; ++i) {
+            end -= 2;
+            std::memcpy(end, kPairs + 2 * (low % 100), 2);
+            low /= 100;
+        }
+    }
+    while (q >= 100) {
+        const uint64_t pair = q % 100;
+        q /= 100;
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * pair, 2);
+    }
+    if (q >= 10) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * q, 2);
+    } else {
+        *--end = char('0' + q);
+    }
+}
+
+// The plain form (see appendGeneral) of a value shortestDigits takes.
+bool appendShortestPlain(std::string &out, double v)
+{
+    uint64_t q;
+    int exp, n;
+    if (!shortestDigits(std::fabs(v), q, exp, n)) return false;
+    char buf[48];
+    char *o = buf;
+    if (v < 0) *o++ = '-';
+    if (exp < 0) {
+        // "0.000" before the digits.
+        *o++ = '0';
+        *o++ = '.';
+        for (int z = -exp - 1; z > 0; --z) *o++ = '0';
+        writeDigits(o + n, q);
+        o += n;
+    } else if (n <= exp + 1) {
+        // Digits, the zeros up to the point, ".0".
+        writeDigits(o + n, q);
+        o += n;
+        for (int z = exp + 1 - n; z > 0; --z) *o++ = '0';
+        *o++ = '.';
+        *o++ = '0';
+    } else {
+        // The point after exp + 1 digits.
+        writeDigits(o + n + 1, q);
+        std::memmove(o, o + 1, size_t(exp + 1));
+        o[exp + 1] = '.';
+        o += n + 1;
+    }
+    out.append(buf, size_t(o - buf));
+    return true;
+}
+
+} // namespace
+
+char *shortestScientific(char *out, double v)
+{
+    uint64_t q;
+    int exp, n;
+    if (!shortestDigits(std::fabs(v), q, exp, n)) return nullptr;
+    char *o = out;
+    if (v < 0) *o++ = '-';
+    // "d.ddd": the digits one place further, the first moved before the point.
+    writeDigits(o + n + 1, q);
+    o[0] = o[1];
+    if (n > 1) o[1] = '.';
+    o += n > 1 ? n + 1 : 1;
+    *o++ = 'e';
+    *o++ = exp < 0 ? '-' : '+';
+    const int ae = exp < 0 ? -exp : exp;
+    *o++ = char('0' + ae / 10);
+    *o++ = char('0' + ae % 10);
+    return o;
+}
+
+namespace {
 
 // Shortest round-trip digits, from the scientific form ("d.ddde+XX"), laid
 // out in its own buffer (room before it for "-0.00000"): the plain form
@@ -112,6 +276,7 @@ void appendGeneral(std::string &out, double v)
 void appendNumberText(std::string &out, double v)
 {
     if (appendFewDecimals(out, v)) return;
+    if (appendShortestPlain(out, v)) return;
     if (std::isnan(v)) return void(out += "NaN");
     if (std::isinf(v)) return void(out += v > 0 ? "Infinity" : "-Infinity");
     if (v == 0) return void(out += std::signbit(v) ? "-0.0" : "0.0");

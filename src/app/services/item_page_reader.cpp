@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,16 +73,23 @@ const char *padded(const QByteArray &raw)
     return copy.get();
 }
 
+// A parsed page and the arena its rows' own bytes and cells are in.
+struct PageDocument {
+    simdjson::dom::document doc;
+    RowArena rows;
+};
+
 // Parsed pages' documents, used again: the rows of a page keep its
 // document (their texts stay in its strings) until they are stored, on
-// another thread; then it comes back here for a later page.
+// another thread; then it comes back here for a later page, its buffers
+// still as large as they grew.
 class DocumentPool {
 public:
-    static std::shared_ptr<simdjson::dom::document> take()
+    static std::shared_ptr<PageDocument> take()
     {
         // Never destroyed: a page's rows may outlive every static.
         static DocumentPool *const pool = new DocumentPool;
-        std::unique_ptr<simdjson::dom::document> doc;
+        std::unique_ptr<PageDocument> doc;
         {
             const std::lock_guard<std::mutex> lock(pool->m_mutex);
             if (!pool->m_free.empty()) {
@@ -89,12 +97,13 @@ public:
                 pool->m_free.pop_back();
             }
         }
-        if (!doc) doc = std::make_unique<simdjson::dom::document>();
-        return {doc.release(), [](simdjson::dom::document *d) { pool->giveBack(d); }};
+        if (!doc) doc = std::make_unique<PageDocument>();
+        doc->rows.clear();
+        return {doc.release(), [](PageDocument *d) { pool->giveBack(d); }};
     }
 
 private:
-    void giveBack(simdjson::dom::document *d)
+    void giveBack(PageDocument *d)
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -107,8 +116,28 @@ private:
         delete d;
     }
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<simdjson::dom::document>> m_free;
+    std::vector<std::unique_ptr<PageDocument>> m_free;
 };
+
+// Texts (each ended by a zero, ends: where) as strings sharing one block
+// instead of one allocation each: a page's ids live as long as the page.
+QStringList sharedTexts(const std::u16string &texts, const std::vector<size_t> &ends)
+{
+    QStringList out;
+    if (ends.empty()) return out;
+    out.reserve(qsizetype(ends.size()));
+    QString all(qsizetype(texts.size()), Qt::Uninitialized);
+    std::memcpy(all.data(), texts.data(), texts.size() * sizeof(char16_t));
+    QStringPrivate &block = all.data_ptr();
+    size_t from = 0;
+    for (const size_t end : ends) {
+        // Each string holds a reference to the block, as a copy would.
+        block.d_ptr()->ref();
+        out.emplace_back(QStringPrivate(block.d_ptr(), block.data() + from, qsizetype(end - from)));
+        from = end + 1;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -149,11 +178,11 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
     thread_local simdjson::dom::parser parser;
     if (hasSurrogateEscape(raw)) return false;
     // A document of the page's own: its rows refer to its strings.
-    const std::shared_ptr<simdjson::dom::document> parsed = DocumentPool::take();
+    const std::shared_ptr<PageDocument> parsed = DocumentPool::take();
     simdjson::dom::element doc;
-    if (parser.parse_into_document(*parsed, padded(raw), size_t(raw.size()), false).get(doc)) return false;
+    if (parser.parse_into_document(parsed->doc, padded(raw), size_t(raw.size()), false).get(doc)) return false;
     const std::shared_ptr<const void> keep = parsed;
-    const char *strings = reinterpret_cast<const char *>(parsed->string_buf.get());
+    const char *strings = reinterpret_cast<const char *>(parsed->doc.string_buf.get());
     ItemPage page;
     simdjson::dom::object top;
     if (doc.get_object().get(top)) {
@@ -174,18 +203,25 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
     simdjson::dom::array list;
     if (items && !items->get_array().get(list)) {
         try {
-            page.rows.deleteIds.reserve(qsizetype(list.size()));
             page.rows.writes.reserve(list.size());
+            // The ids' texts one after the other, each ended by a zero.
+            thread_local std::u16string ids;
+            thread_local std::vector<size_t> idEnds;
+            ids.clear();
+            idEnds.clear();
             for (const simdjson::dom::element entry : list) {
                 simdjson::dom::object entryObject;
                 if (entry.get_object().get(entryObject)) continue;
-                const itemrows::FastItem item(entryObject, strings, keep);
-                const QString id = item.id();
-                if (id.isEmpty()) continue;
-                page.rows.deleteIds << id;
+                const itemrows::FastItem item(entryObject, strings, keep, &parsed->rows);
+                const size_t from = ids.size();
+                item.appendId(ids);
+                if (ids.size() == from) continue;
+                ids += u'\0';
+                idEnds.push_back(ids.size() - 1);
                 if (!item.deleted()) item.rowsInto(page.rows.writes.emplace_back());
                 ++page.count;
             }
+            page.rows.deleteIds = sharedTexts(ids, idEnds);
         } catch (const FastReadUnsure &) {
             throw;
         } catch (...) {
