@@ -1,6 +1,6 @@
 # The libraries the application code links and the feature macros they turn
 # on; shared by the program's library and the fuzz build's one. CUPS, libusb,
-# QtMultimedia, ZXing and QtBluetooth are not among them: the optional
+# QtMultimedia, ZXing, QtBluetooth and zint are not among them: the optional
 # modules of src/modules link those.
 function(velna_app_link_deps target)
   target_link_libraries(${target} PUBLIC
@@ -14,11 +14,6 @@ function(velna_app_link_deps target)
   if(WIN32)
     target_link_libraries(${target} PRIVATE winspool)
   endif()
-
-  # QR images (payment links, text and VAT summaries) through zint, which ships
-  # no CMake config.
-  find_library(ZINT_LIB zint REQUIRED)
-  target_link_libraries(${target} PRIVATE ${ZINT_LIB})
 
   # The weighing scale on a serial port.
   pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
