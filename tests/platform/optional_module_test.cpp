@@ -8,6 +8,7 @@
 #include "platform/printer_transport.h"
 #include "platform/printer_transport_spooler.h"
 #include "platform/sound_player.h"
+#include "labels/barcode_geometry.h"
 #include "rules/print_format.h"
 #include "support/test_env.h"
 
@@ -26,7 +27,7 @@
 
 namespace {
 
-const char *const kModules[] = {"cups", "media", "bluetooth", "usb"};
+const char *const kModules[] = {"cups", "media", "bluetooth", "usb", "zint"};
 
 QStringList g_warnings;
 void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
@@ -59,8 +60,10 @@ TEST(OptionalModules, EachLoadsFromLibappsFolder)
 struct ModulesMissing : ::testing::Test {
     QTemporaryDir folder;
     QtMessageHandler previous = nullptr;
+    QImage qr; // made while the modules are there
     void SetUp() override
     {
+        qr = qrPicture("MOD-2002");
         QFile broken(folder.filePath("libvelna_media.so"));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write("not a library");
@@ -111,8 +114,12 @@ TEST_F(ModulesMissing, FeaturesActAsWithoutTheirDeviceAndEachFailureIsLoggedOnce
     EXPECT_THROW(player.play("bell.mp3"), std::runtime_error);
     EXPECT_NO_THROW(player.play("neworder.mp3"));
 
+    // Barcodes and QR codes: none drawn.
+    EXPECT_FALSE(makeBarcodeGeometry(BarcodeKind::code128, "LBL-42", true));
+    EXPECT_THROW(PrintFormat::writeQrPng("MOD-2003", testenv::dataDir() + "/none.png", false), std::runtime_error);
+
     // Camera codes: none read; the viewfinder finds no camera.
-    EXPECT_FALSE(decodeBarcode(qrPicture("MOD-2002")));
+    EXPECT_FALSE(decodeBarcode(qr));
     QWidget window;
     window.resize(480, 320);
     window.show();
@@ -126,9 +133,10 @@ TEST_F(ModulesMissing, FeaturesActAsWithoutTheirDeviceAndEachFailureIsLoggedOnce
     for (const char *name : kModules) EXPECT_EQ(warningsNaming(name), 1) << name << ": " << g_warnings.join('\n').toStdString();
     EXPECT_TRUE(g_warnings.filter("libvelna_media.so").size() == 1) << "the broken file is named";
 
-    // Back in libapp's folder, what the module installed is used again.
+    // Back in libapp's folder, what the modules installed is used again.
     OptionalModule::setFolderForTests({});
-    EXPECT_EQ(decodeBarcode(qrPicture("MOD-3003")).value_or("none"), "MOD-3003");
+    EXPECT_EQ(decodeBarcode(qr).value_or("none"), "MOD-2002");
+    EXPECT_TRUE(makeBarcodeGeometry(BarcodeKind::code128, "LBL-42", true));
 }
 
 } // namespace
