@@ -1,34 +1,19 @@
 # The libraries the application code links and the feature macros they turn
-# on; shared by the program's library and the fuzz build's one.
+# on; shared by the program's library and the fuzz build's one. CUPS, libusb,
+# QtMultimedia, ZXing, QtBluetooth and zint are not among them: the optional
+# modules of src/modules link those.
 function(velna_app_link_deps target)
   target_link_libraries(${target} PUBLIC
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent Qt6::PrintSupport
-    Qt6::WebSockets Qt6::HttpServer Qt6::Svg Qt6::Multimedia Qt6::Bluetooth Qt6::DBus
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent
+    Qt6::WebSockets Qt6::HttpServer Qt6::Svg Qt6::DBus
     QCoro6::Core QCoro6::Network QCoro6::WebSockets
     SQLiteCpp nlohmann_json::nlohmann_json simdjson::simdjson)
 
-  # Printer transports: USB printers through libusb, installed printers through
-  # CUPS on Linux and the spooler on Windows.
-  pkg_check_modules(LIBUSB libusb-1.0)
-  if(LIBUSB_FOUND)
-    target_include_directories(${target} PRIVATE ${LIBUSB_INCLUDE_DIRS})
-    target_link_libraries(${target} PRIVATE ${LIBUSB_LINK_LIBRARIES})
-    target_compile_definitions(${target} PRIVATE VELNA_HAVE_LIBUSB)
-  endif()
+  # Installed printers through the spooler on Windows (CUPS on Linux is the
+  # cups module).
   if(WIN32)
     target_link_libraries(${target} PRIVATE winspool)
-  else()
-    find_library(CUPS_LIB cups)
-    if(CUPS_LIB)
-      target_link_libraries(${target} PRIVATE ${CUPS_LIB})
-      target_compile_definitions(${target} PRIVATE VELNA_HAVE_CUPS)
-    endif()
   endif()
-
-  # QR images (payment links, text and VAT summaries) through zint, which ships
-  # no CMake config.
-  find_library(ZINT_LIB zint REQUIRED)
-  target_link_libraries(${target} PRIVATE ${ZINT_LIB})
 
   # The weighing scale on a serial port.
   pkg_check_modules(SERIALPORT REQUIRED IMPORTED_TARGET libserialport)
@@ -42,10 +27,6 @@ function(velna_app_link_deps target)
       target_compile_definitions(${target} PRIVATE VELNA_HAVE_XCB)
     endif()
   endif()
-
-  # Barcodes and QR codes read from camera frames.
-  find_package(ZXing REQUIRED)
-  target_link_libraries(${target} PRIVATE ZXing::ZXing)
 
   # The update's signature check: WinVerifyTrust on Windows (osslsigncode, a
   # program, on Linux).

@@ -1,6 +1,6 @@
 #include "labels/barcode_geometry.h"
 
-#include <zint.h>
+#include "platform/zint_calls.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,7 +27,9 @@ bool allDigits(const QString &t)
 std::optional<BarcodeGeometry> makeBarcodeGeometry(BarcodeKind kind, const QString &text, bool showText)
 {
     if (text.isEmpty()) return std::nullopt;
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> sym(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintCalls *zint = ZintCalls::get();
+    if (!zint) return std::nullopt;
+    ZintSymbol sym(zint->create(), zint->destroy);
     if (!sym) return std::nullopt;
     QByteArray data = text.toUtf8();
     switch (kind) {
@@ -59,9 +61,9 @@ std::optional<BarcodeGeometry> makeBarcodeGeometry(BarcodeKind kind, const QStri
         break;
     }
     sym->show_hrt = showText ? 1 : 0;
-    const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
+    const int rc = zint->encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
     if (rc >= ZINT_ERROR) return std::nullopt;
-    if (ZBarcode_Buffer_Vector(sym.get(), 0) >= ZINT_ERROR || !sym->vector) return std::nullopt;
+    if (zint->bufferVector(sym.get(), 0) >= ZINT_ERROR || !sym->vector) return std::nullopt;
 
     BarcodeGeometry g;
     g.width = sym->vector->width;

@@ -1,19 +1,19 @@
 #include "platform/camera_decode.h"
 
-// Texts as UTF-8 (the library's coming default).
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "platform/optional_module.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<std::optional<QString> (*)(const QImage &)> g_decoder{nullptr};
+}
 
 std::optional<QString> decodeBarcode(const QImage &image)
 {
     if (image.isNull()) return std::nullopt;
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setTryHarder(true);
-    hints.setTryRotate(true);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid()) return std::nullopt;
-    return QString::fromStdString(result.text());
+    if (!OptionalModule::load("media")) return std::nullopt;
+    const auto decoder = g_decoder.load();
+    return decoder ? decoder(image) : std::nullopt;
 }
+
+void provideBarcodeDecoder(std::optional<QString> (*decoder)(const QImage &)) { g_decoder = decoder; }

@@ -1,30 +1,29 @@
 #include "platform/camera_scanner.h"
 
 #include "platform/camera_decode.h"
+#include "platform/camera_feed.h"
+#include "platform/optional_module.h"
 
-#include <QCamera>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorosignal.h>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 CameraScanner *g_installed = nullptr;
 bool g_noCamera = false;
+std::atomic<std::unique_ptr<CameraFeed> (*)()> g_feedOpener{nullptr};
 
 // Where the viewfinder leaves its answer. It lives in the waiting
 // coroutine's frame, so the answer arrives even when the viewfinder goes
@@ -121,25 +120,22 @@ protected:
 private:
     void startCamera()
     {
-        const QCameraDevice device = g_noCamera ? QCameraDevice() : QMediaDevices::defaultVideoInput();
-        if (device.isNull()) {
+        if (!g_noCamera) m_camera = CameraFeed::openDefault();
+        if (!m_camera) {
             m_message->setText(QStringLiteral("No camera found"));
             return;
         }
-        m_camera = std::make_unique<QCamera>(device);
-        m_session.setCamera(m_camera.get());
-        m_session.setVideoSink(&m_sink);
-        connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
+        connect(m_camera.get(), &CameraFeed::failed, this, [this](const QString &text) {
             m_message->setText(text.isEmpty() ? QStringLiteral("The camera cannot be opened") : text);
         });
-        connect(&m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) { onFrame(frame); });
+        connect(m_camera.get(), &CameraFeed::frame, this, [this](const QImage &picture) { onFrame(picture); });
         m_camera->start();
     }
 
-    void onFrame(const QVideoFrame &frame)
+    void onFrame(const QImage &picture)
     {
         if (m_done) return;
-        m_frame = frame.toImage();
+        m_frame = picture;
         update();
         if (m_decoding || m_frame.isNull()) return;
         m_decoding = true;
@@ -168,9 +164,7 @@ private:
     QLabel *m_message;
     QTimer m_sweep;
     int m_phase = 0;
-    std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    QVideoSink m_sink;
+    std::unique_ptr<CameraFeed> m_camera;
     QImage m_frame;
     bool m_decoding = false;
     bool m_done = false;
@@ -197,6 +191,15 @@ public:
 };
 
 } // namespace
+
+std::unique_ptr<CameraFeed> CameraFeed::openDefault()
+{
+    if (!OptionalModule::load("media")) return nullptr;
+    const auto opener = g_feedOpener.load();
+    return opener ? opener() : nullptr;
+}
+
+void CameraFeed::provideOpener(std::unique_ptr<CameraFeed> (*opener)()) { g_feedOpener = opener; }
 
 CameraScanner &CameraScanner::current()
 {

@@ -3,7 +3,10 @@
 // (printer_transport_spooler.h): a TCP connection to a network printer, a
 // Bluetooth RFCOMM link and a USB bulk endpoint. Bluetooth and USB are
 // platform services with current()/install() so tests can put a recording
-// double in their place; every operation reports whether it worked.
+// double in their place; every operation reports whether it worked. Their
+// system side lives in optional modules (libvelna_bluetooth, libvelna_usb),
+// loaded on first use; without one the transport acts as on a machine
+// without that kind of device.
 
 #include <QByteArray>
 #include <QObject>
@@ -61,6 +64,8 @@ public:
     static BluetoothPrinterPort &current();
     static void install(BluetoothPrinterPort *port); // not owned; nullptr restores the real one
     static std::unique_ptr<BluetoothPrinterPort> makeReal();
+    // The Bluetooth module installs its maker here when it loads.
+    static void provideSystemPort(std::unique_ptr<BluetoothPrinterPort> (*maker)());
 };
 
 // The USB thermal-printer service's device record.
@@ -83,4 +88,12 @@ public:
 
     static UsbPrinterPort &current();
     static void install(UsbPrinterPort *port);
+
+    // The USB module's blocking calls, installed when it loads: the
+    // printers found, and one job sent to a vendor and product id.
+    struct LibUsbCalls {
+        std::vector<UsbDeviceRecord> (*list)() = nullptr;
+        bool (*send)(int vendorId, int productId, const QByteArray &bytes) = nullptr;
+    };
+    static void provideLibUsb(LibUsbCalls calls);
 };

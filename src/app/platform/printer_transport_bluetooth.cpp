@@ -1,124 +1,65 @@
+// Bluetooth printers: the Bluetooth module's port (libvelna_bluetooth,
+// loaded on the first connect or paired-device list).
 #include "platform/printer_transport.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcoroiodevice.h>
-#include <qcoro/qcorosignal.h>
+#include "platform/optional_module.h"
 
-using BluezInterfaces = QMap<QString, QVariantMap>;
-using BluezObjects = QMap<QDBusObjectPath, BluezInterfaces>;
-Q_DECLARE_METATYPE(BluezInterfaces)
-Q_DECLARE_METATYPE(BluezObjects)
+#include <atomic>
 
 namespace {
 
-// BlueZ's devices with Paired set, from its object manager on the system bus.
-std::vector<BluetoothDeviceRecord> bluezPaired()
-{
-    std::vector<BluetoothDeviceRecord> out;
-    qDBusRegisterMetaType<BluezInterfaces>();
-    qDBusRegisterMetaType<BluezObjects>();
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return out;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
-                                                       QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-                                                       QStringLiteral("GetManagedObjects"));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return out;
-    const auto arg = reply.arguments().constFirst().value<QDBusArgument>();
-    BluezObjects objects;
-    arg >> objects;
-    for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
-        const auto dev = it.value().constFind(QStringLiteral("org.bluez.Device1"));
-        if (dev == it.value().cend()) continue;
-        if (!dev->value(QStringLiteral("Paired")).toBool()) continue;
-        BluetoothDeviceRecord r;
-        r.address = dev->value(QStringLiteral("Address")).toString();
-        r.name = dev->value(QStringLiteral("Name"), dev->value(QStringLiteral("Alias"))).toString();
-        if (!r.address.isEmpty()) out.push_back(r);
-    }
-    return out;
-}
+std::atomic<std::unique_ptr<BluetoothPrinterPort> (*)()> g_maker{nullptr};
+BluetoothPrinterPort *g_bt = nullptr;
 
-class RfcommPrinterPort final : public BluetoothPrinterPort {
+QCoro::Task<bool> refused() { co_return false; }
+
+// Without the module: a machine with no Bluetooth adapter (nothing paired,
+// no connection).
+class ModuleBluetoothPort final : public BluetoothPrinterPort {
 public:
-    QCoro::Task<bool> connect(QString address) override
-    {
-        disconnect();
-        QBluetoothAddress addr(address);
-        if (addr.isNull()) co_return false;
-        m_socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
-        QBluetoothSocket *s = m_socket.get();
-        QObject waiter;
-        bool done = false, ok = false;
-        QTimer limit;
-        limit.setSingleShot(true);
-        auto finish = [&](bool result) {
-            if (done) return;
-            done = true;
-            ok = result;
-            limit.start(0); // wakes the wait below at once
-        };
-        QObject::connect(s, &QBluetoothSocket::connected, &waiter, [&] { finish(true); });
-        QObject::connect(s, &QBluetoothSocket::errorOccurred, &waiter, [&] { finish(false); });
-        s->connectToService(addr, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
-        if (s->state() == QBluetoothSocket::SocketState::UnconnectedState
-            && s->error() != QBluetoothSocket::SocketError::NoSocketError)
-            co_return false;
-        limit.start(10000);
-        if (!done) co_await qCoro(&limit, &QTimer::timeout);
-        co_return ok && s->state() == QBluetoothSocket::SocketState::ConnectedState;
-    }
-
-    QCoro::Task<bool> write(QByteArray bytes) override
-    {
-        QBluetoothSocket *s = m_socket.get();
-        if (!s || s->state() != QBluetoothSocket::SocketState::ConnectedState) co_return false;
-        if (s->write(bytes) != bytes.size()) co_return false;
-        while (s->bytesToWrite() > 0) {
-            if (!co_await qCoro(s).waitForBytesWritten(5000)) co_return false;
-        }
-        co_return true;
-    }
-
     QCoro::Task<std::vector<BluetoothDeviceRecord>> paired() override
     {
-        QFuture<std::vector<BluetoothDeviceRecord>> f = QtConcurrent::run(bluezPaired);
-        co_await f;
-        co_return f.result();
+        if (BluetoothPrinterPort *p = port()) return p->paired();
+        return BluetoothPrinterPort::paired();
     }
-
+    QCoro::Task<bool> connect(QString address) override
+    {
+        if (BluetoothPrinterPort *p = port()) return p->connect(std::move(address));
+        return refused();
+    }
+    QCoro::Task<bool> write(QByteArray bytes) override
+    {
+        if (BluetoothPrinterPort *p = port()) return p->write(std::move(bytes));
+        return refused();
+    }
     void disconnect() override
     {
-        if (m_socket) m_socket->abort();
-        m_socket.reset();
+        if (m_port) m_port->disconnect();
     }
 
 private:
-    std::unique_ptr<QBluetoothSocket> m_socket;
+    BluetoothPrinterPort *port()
+    {
+        if (!m_port && OptionalModule::load("bluetooth")) {
+            if (const auto maker = g_maker.load()) m_port = maker();
+        }
+        return m_port.get();
+    }
+    std::unique_ptr<BluetoothPrinterPort> m_port;
 };
-
-BluetoothPrinterPort *g_bt = nullptr;
 
 } // namespace
 
 QCoro::Task<std::vector<BluetoothDeviceRecord>> BluetoothPrinterPort::paired() { co_return {}; }
 
-std::unique_ptr<BluetoothPrinterPort> BluetoothPrinterPort::makeReal() { return std::make_unique<RfcommPrinterPort>(); }
+std::unique_ptr<BluetoothPrinterPort> BluetoothPrinterPort::makeReal() { return std::make_unique<ModuleBluetoothPort>(); }
 
 BluetoothPrinterPort &BluetoothPrinterPort::current()
 {
-    static RfcommPrinterPort real;
+    static ModuleBluetoothPort real;
     return g_bt ? *g_bt : real;
 }
 
 void BluetoothPrinterPort::install(BluetoothPrinterPort *port) { g_bt = port; }
+
+void BluetoothPrinterPort::provideSystemPort(std::unique_ptr<BluetoothPrinterPort> (*maker)()) { g_maker = maker; }

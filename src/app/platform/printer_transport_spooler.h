@@ -1,8 +1,8 @@
 #pragma once
 // Raw printing to an installed printer: ready-made command bytes go unchanged
 // to the system's print queue as one RAW document per call. The queue is
-// reached through a RawPrinterPort: CUPS on Linux, the Windows spooler on
-// Windows, a recording double in tests.
+// reached through a RawPrinterPort: CUPS on Linux (the cups module, loaded on
+// first use), the Windows spooler on Windows, a recording double in tests.
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +55,8 @@ public:
     // The port in force: the platform's unless a test installed another.
     static RawPrinterPort &current();
     static void install(RawPrinterPort *port); // not owned; nullptr restores the platform's
+    // The CUPS module installs its port here when it loads (not owned).
+    static void provideSystemQueue(RawPrinterPort *port);
 };
 
 namespace IntParsing {

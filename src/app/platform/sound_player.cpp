@@ -1,13 +1,15 @@
 #include "platform/sound_player.h"
 
-#include <QFileInfo>
-#include <QSoundEffect>
-#include <QUrl>
+#include "platform/optional_module.h"
 
+#include <QFileInfo>
+
+#include <atomic>
 #include <stdexcept>
 
 namespace {
 SoundPlayer *g_installed = nullptr;
+std::atomic<std::unique_ptr<SoundOutput> (*)()> g_outputMaker{nullptr};
 }
 
 QString SoundPlayer::resolve(const QString &assetName)
@@ -30,15 +32,16 @@ SoundPlayer &SoundPlayer::current()
 
 void SoundPlayer::install(SoundPlayer *player) { g_installed = player; }
 
-SystemSoundPlayer::~SystemSoundPlayer() { delete m_effect; }
+SystemSoundPlayer::~SystemSoundPlayer() = default;
+
+void SystemSoundPlayer::provideOutput(std::unique_ptr<SoundOutput> (*maker)()) { g_outputMaker = maker; }
 
 void SystemSoundPlayer::play(const QString &assetName)
 {
     const QString path = resolve(assetName);
     if (path.isEmpty()) throw std::runtime_error("no sound named " + assetName.toStdString());
-    if (!m_effect) m_effect = new QSoundEffect();
-    m_effect->stop();
-    m_effect->setSource(QUrl(QStringLiteral("qrc") + path));
-    m_effect->setLoopCount(1);
-    m_effect->play();
+    if (!m_output && OptionalModule::load("media")) {
+        if (const auto maker = g_outputMaker.load()) m_output = maker();
+    }
+    if (m_output) m_output->play(QUrl(QStringLiteral("qrc") + path));
 }

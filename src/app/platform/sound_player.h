@@ -5,6 +5,9 @@
 // (tests/support/recording_sound_player.h).
 
 #include <QString>
+#include <QUrl>
+
+#include <memory>
 
 class SoundPlayer {
 public:
@@ -21,12 +24,25 @@ public:
     static void install(SoundPlayer *player);
 };
 
-// QtMultimedia playback; one sound at a time (a new one replaces it).
+// What plays a sound file: QtMultimedia's, from the media module.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    // Plays the source once, in place of what this output played before.
+    virtual void play(const QUrl &source) = 0;
+};
+
+// QtMultimedia playback through the media module (loaded on the first
+// sound); one sound at a time (a new one replaces it). Without the module
+// it plays nothing, as on a machine with no audio output.
 class SystemSoundPlayer final : public SoundPlayer {
 public:
     ~SystemSoundPlayer() override;
     void play(const QString &assetName) override;
 
+    // The media module installs its maker here when it loads.
+    static void provideOutput(std::unique_ptr<SoundOutput> (*maker)());
+
 private:
-    class QSoundEffect *m_effect = nullptr;
+    std::unique_ptr<SoundOutput> m_output;
 };

@@ -3,6 +3,7 @@
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
+#include "platform/zint_calls.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -16,8 +17,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
-
-#include <zint.h>
 
 #include <charconv>
 #include <cmath>
@@ -387,13 +386,15 @@ QCoro::Task<QString> PrintFormat::qrTxt(const QString &note, const QString &amou
 
 void PrintFormat::writeQrPng(const QString &text, const QString &path, bool gapped)
 {
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> sym(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintCalls *zint = ZintCalls::get();
+    if (!zint) throw std::runtime_error("QR encoder unavailable");
+    ZintSymbol sym(zint->create(), zint->destroy);
     if (!sym) throw std::runtime_error("QR encoder unavailable");
     sym->symbology = BARCODE_QRCODE;
     sym->option_1 = 1; // error correction L
     sym->input_mode = UNICODE_MODE;
     const QByteArray data = text.toUtf8();
-    const int rc = ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
+    const int rc = zint->encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
     if (rc >= ZINT_ERROR) throw std::runtime_error(std::string("QR encoding failed: ") + sym->errtxt);
 
     const int n = sym->width;

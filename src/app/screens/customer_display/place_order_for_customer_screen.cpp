@@ -4,6 +4,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "platform/multi_window.h"
+#include "platform/zint_calls.h"
 #include "screens/customer_display/ad_download.h"
 #include "ui/cart_offer_item.h"
 
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <zint.h>
 
 #include <algorithm>
 #include <memory>
@@ -400,12 +400,14 @@ QWidget *PlaceOrderForCustomerScreen::orderCompletePanel()
 
 QImage PlaceOrderForCustomerScreen::qrImage(const QString &text, int size)
 {
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> sym(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintCalls *zint = ZintCalls::get();
+    if (!zint) return {};
+    ZintSymbol sym(zint->create(), zint->destroy);
     if (!sym) return {};
     sym->symbology = BARCODE_QRCODE;
     sym->input_mode = UNICODE_MODE;
     const QByteArray data = text.toUtf8();
-    if (ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) >= ZINT_ERROR)
+    if (zint->encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) >= ZINT_ERROR)
         return {};
     const int n = sym->width;
     // Four modules of quiet zone, so scanners find the edges.

@@ -5,6 +5,7 @@
 #include "helper/dimen_helper.h"
 #include "rules/outlet_helper.h"
 #include "platform/url_launcher.h"
+#include "platform/zint_calls.h"
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <zint.h>
 
 #include <memory>
 
@@ -139,11 +139,13 @@ QImage MerchantAppDialog::qrImage(const QString &store)
     QImage img(asset);
     if (!img.isNull()) return img;
     // No picture shipped: draw the store link's QR code.
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> sym(ZBarcode_Create(), ZBarcode_Delete);
+    const ZintCalls *zint = ZintCalls::get();
+    if (!zint) return {};
+    ZintSymbol sym(zint->create(), zint->destroy);
     if (!sym) return {};
     sym->symbology = BARCODE_QRCODE;
     const QByteArray data = linkOf(store).toUtf8();
-    if (ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) >= ZINT_ERROR)
+    if (zint->encode(sym.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) >= ZINT_ERROR)
         return {};
     const int n = sym->width;
     const int px = std::max(1, 200 / (n + 4));
