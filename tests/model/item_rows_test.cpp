@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,50 @@ TEST(ItemRowsTest, RowsAreTheRecordsRows)
         // The canteen's till stores the price with tax as both prices.
         expectSameRows(itemrows::rows(obj, true), itemrows::rowsOf(DishPojo::fromJson(obj), true), "dravo: " + text);
     }
+}
+
+// The rows of a whole page read into one arena (their own bytes and cells
+// side by side, the arena growing as it goes) are each item's rows read on
+// their own, also once the rows are copied and moved elsewhere; a row
+// moved from holds no cells.
+TEST(ItemRowsTest, RowsInOneArenaAreEachItemsRows)
+{
+    std::string page = "[";
+    for (int round = 0; round < 40; ++round)
+        for (const std::string &text : kItems) page += (page.size() > 1 ? "," : "") + text;
+    page += "]";
+    struct Parsed {
+        simdjson::dom::parser parser;
+        RowArena arena;
+    };
+    auto parsed = std::make_shared<Parsed>();
+    simdjson::dom::element doc;
+    ASSERT_FALSE(parsed->parser.parse(page).get(doc));
+    const std::shared_ptr<const void> keep = parsed;
+    const char *strings = reinterpret_cast<const char *>(parsed->parser.doc.string_buf.get());
+    simdjson::dom::array list;
+    ASSERT_FALSE(doc.get_array().get(list));
+    std::vector<CatalogueItemRows> rows;
+    for (const simdjson::dom::element item : list) {
+        simdjson::dom::object obj;
+        ASSERT_FALSE(item.get_object().get(obj));
+        const itemrows::FastItem fast(obj, strings, keep, &parsed->arena);
+        fast.rowsInto(rows.emplace_back());
+    }
+    ASSERT_EQ(rows.size(), 40 * kItems.size());
+    const std::vector<CatalogueItemRows> copied = rows;
+    std::vector<CatalogueItemRows> moved = std::move(rows);
+    for (size_t i = 0; i < moved.size(); ++i) {
+        const std::string &text = kItems[i % kItems.size()];
+        const CatalogueItemRows want = fastRows(text);
+        expectSameRows(moved[i], want, "moved: " + text);
+        expectSameRows(copied[i], want, "copied: " + text);
+    }
+    BoundRow from = moved.front().item;
+    const BoundRow to = std::move(from);
+    EXPECT_TRUE(to == moved.front().item);
+    EXPECT_EQ(from.size(), 0u);
+    EXPECT_TRUE(from.cells().empty());
 }
 
 // Tax lists read one after the other, each like the one before but for one

@@ -347,3 +347,35 @@ TEST_F(ItemPageTest, ALargeCatalogueIsStoredOffTheUiThread)
     std::printf("longest event-loop wait during the download: %lld ms\n", static_cast<long long>(longest));
     EXPECT_EQ(KeyConst::retriveString("item_sync_cursor"), QStringLiteral("2026-12-01 10:00:00"));
 }
+
+// The ids of a page read by simdjson (one shared block of text for the
+// page) against those of the ordered reading: every kind of id, the
+// entries without one, deleted items; each id a text of its own once the
+// page is gone, and changed without touching the others.
+TEST(ItemPageIds, EveryKindOfIdIsTheOrderedReadingsId)
+{
+    const std::string page = R"({"success":1,"has_more":false,"items":[)"
+                             R"({"dishid":17},{"dishid":"a-1"},{"dishid":18446744073709551615},{"dishid":-5},)"
+                             R"({"dishid":"Café चाय"},{"dishid":"\ufeff"},{"dishid":"\ufeffB"},{"dishid":""},)"
+                             R"({"dishid":null},{"name":"no id"},7,{"dishid":2.5},{"dishid":true},)"
+                             R"({"dishid":{"x":[1,"2"]}},{"dishid":"9","deleted":true},{"dishid":"q\"\\u0041"}]})";
+    const ItemPage ordered = readItemPage(Json::parse(page));
+    QStringList ids;
+    {
+        ItemPage fast;
+        ASSERT_TRUE(readItemPageFast(QByteArray::fromStdString(page), fast));
+        EXPECT_EQ(fast.count, ordered.count);
+        EXPECT_EQ(fast.rows.writes.size(), ordered.rows.writes.size());
+        ids = fast.rows.deleteIds;
+    }
+    const QStringList want = {"17", "a-1", "18446744073709551615", "-5", QStringLiteral("Café चाय"), "B", "2.5",
+                              "true", R"({"x":[1,"2"]})", "9", R"(q"\u0041)"};
+    EXPECT_EQ(ordered.rows.deleteIds, want);
+    ASSERT_EQ(ids, ordered.rows.deleteIds);
+    ids[0] += QStringLiteral("x");
+    ids[1].replace(0, 1, QStringLiteral("b"));
+    EXPECT_EQ(ids[0], "17x");
+    EXPECT_EQ(ids[1], "b-1");
+    EXPECT_EQ(ids[2], "18446744073709551615");
+    for (const QString &id : ids) EXPECT_EQ(id.utf16()[id.size()], 0) << id.toStdString();
+}

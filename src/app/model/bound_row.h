@@ -42,6 +42,30 @@ public:
     };
 
     BoundRow() = default;
+    BoundRow(const BoundRow &) = default;
+    BoundRow &operator=(const BoundRow &) = default;
+    // A row moved from holds nothing, its arena cells included (they stay
+    // alive only through the keep it gave away).
+    BoundRow(BoundRow &&o) noexcept
+        : m_cells(std::move(o.m_cells)), m_bytes(std::move(o.m_bytes)), m_base(o.m_base), m_keep(std::move(o.m_keep)),
+          m_arena(o.m_arena), m_cellAt(o.m_cellAt), m_cellCount(o.m_cellCount), m_cellsInArena(o.m_cellsInArena)
+    {
+        o.forget();
+    }
+    BoundRow &operator=(BoundRow &&o) noexcept
+    {
+        if (this == &o) return *this;
+        m_cells = std::move(o.m_cells);
+        m_bytes = std::move(o.m_bytes);
+        m_base = o.m_base;
+        m_keep = std::move(o.m_keep);
+        m_arena = o.m_arena;
+        m_cellAt = o.m_cellAt;
+        m_cellCount = o.m_cellCount;
+        m_cellsInArena = o.m_cellsInArena;
+        o.forget();
+        return *this;
+    }
     // The row of a record's map; the names must be known column names.
     static BoundRow fromMap(const RowMap &row);
 
@@ -119,6 +143,15 @@ private:
         return at & kBound ? m_base + (at & ~kBound) : ownBytes().data() + at;
     }
     inline void cellsOutOfArena();
+    void forget()
+    {
+        m_cells.clear();
+        m_bytes.clear();
+        m_base = nullptr;
+        m_arena = nullptr;
+        m_cellAt = m_cellCount = 0;
+        m_cellsInArena = false;
+    }
     Cell &push(const char *name, Kind kind)
     {
         if (m_cellsInArena) cellsOutOfArena();

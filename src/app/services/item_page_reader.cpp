@@ -127,7 +127,7 @@ QStringList sharedTexts(const std::u16string &texts, const std::vector<size_t> &
     if (ends.empty()) return out;
     out.reserve(qsizetype(ends.size()));
     QString all(qsizetype(texts.size()), Qt::Uninitialized);
-    std::memcpy(all.data(), texts.data(), texts.size() * sizeof(char16_t));
+    std::memcpy(all.data_ptr().data(), texts.data(), texts.size() * sizeof(char16_t));
     QStringPrivate &block = all.data_ptr();
     size_t from = 0;
     for (const size_t end : ends) {
