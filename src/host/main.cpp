@@ -74,9 +74,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
     // The first image read loads every image-format plug-in: done on a
-    // worker while the window is made; the icon is set before the event
-    // loop starts.
-    std::future<QImage> icon = std::async(std::launch::async, [] { return QImage(QStringLiteral(":/icon/icon.png")); });
+    // worker while the window and its content are made.
+    std::shared_future<QImage> icon =
+        std::async(std::launch::async, [] { return QImage(QStringLiteral(":/icon/icon.png")); }).share();
 
     // A further window of a running program (the customer display) is not a
     // second instance.
@@ -92,6 +92,7 @@ int main(int argc, char **argv)
     }
 
     HostWindow window(QString::fromLatin1(MyApp::kTitle));
+    window.setIconAtShow([icon] { return QIcon(QPixmap::fromImage(icon.get())); });
     UiEngine::install(&window);
 
     // A start-up that fails before the window has content would leave a
@@ -110,7 +111,6 @@ int main(int argc, char **argv)
     start();
     if (failed) return 1;
     looping = true;
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon.get())));
     startupMark::step("application started");
     const int code = app.exec();
     UiEngine::install(nullptr);
