@@ -1,11 +1,12 @@
 #include "host_window.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 #ifdef VELNA_HOST_XCB
 #include <xcb/xcb.h>
@@ -53,6 +54,7 @@ void HostWindow::runApp(std::unique_ptr<QWidget> root)
     // laid out, so the window never appears empty.
     QTimer::singleShot(0, this, [this] {
         if (isVisible()) return;
+        if (m_iconAtShow) QApplication::setWindowIcon(std::exchange(m_iconAtShow, {})());
         winId();
         placeNatively();
         show();

@@ -5,8 +5,11 @@
 
 #include "main.h"
 
+#include <QIcon>
 #include <QRect>
 #include <QWidget>
+
+#include <functional>
 
 class HostWindow final : public QWidget, public UiEngine {
     Q_OBJECT
@@ -23,6 +26,10 @@ public:
 
     bool hasContent() const { return m_root != nullptr; }
 
+    // The application's icon, given to it just before the window first
+    // shows: its decoding may still be under way while the content is made.
+    void setIconAtShow(std::function<QIcon()> icon) { m_iconAtShow = std::move(icon); }
+
     // The window's place in device pixels at a scale factor.
     static QRect nativeGeometry(qreal scale);
 
@@ -30,4 +37,5 @@ private:
     void placeNatively();
 
     QWidget *m_root = nullptr;
+    std::function<QIcon()> m_iconAtShow;
 };

@@ -12,12 +12,17 @@
 
 #include <dulvo_weight_scale_plugin/dulvo_weight_scale_plugin_c_api.h>
 
+#include "helper/app_localizations.h"
+
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QDebug>
 
 #include <cstdio>
 #include <exception>
+#include <future>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -62,11 +67,16 @@ int main(int argc, char **argv)
 #endif
     const bool subWindow = args.value(0) == QLatin1String("multi_window");
     startupMark::step("main");
+    // Read while the application object and the window are made.
+    AppLocalizations::prefetch();
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VelnaPOS"));
     QCoreApplication::setApplicationName(QStringLiteral("velnaposretail"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/icon.png")));
+    // The first image read loads every image-format plug-in: done on a
+    // worker while the window and its content are made.
+    std::shared_future<QImage> icon =
+        std::async(std::launch::async, [] { return QImage(QStringLiteral(":/icon/icon.png")); }).share();
 
     // A further window of a running program (the customer display) is not a
     // second instance.
@@ -82,6 +92,7 @@ int main(int argc, char **argv)
     }
 
     HostWindow window(QString::fromLatin1(MyApp::kTitle));
+    window.setIconAtShow([icon] { return QIcon(QPixmap::fromImage(icon.get())); });
     UiEngine::install(&window);
 
     // A start-up that fails before the window has content would leave a

@@ -121,6 +121,18 @@ TEST_F(GridTest, VariantChildrenSortSizesAsText)
               (std::vector<QString>{"Tee L", "Tee M", "Tee S", "Tee XL"}));
 }
 
+// The splash asks whether the catalogue is empty without counting it.
+TEST_F(GridTest, HasDishesFollowsTheTable)
+{
+    EXPECT_FALSE(DBDishes::hasDishes());
+    DBDishes::addDishes(Json::array({item(7, "only")}));
+    EXPECT_TRUE(DBDishes::hasDishes());
+    DBDishes::addDishes(Json::array({item(8, "second"), item(9, "third")}));
+    EXPECT_TRUE(DBDishes::hasDishes());
+    DBDishes::deleteAll();
+    EXPECT_FALSE(DBDishes::hasDishes());
+}
+
 TEST_F(GridTest, BrandsAndCounts)
 {
     EXPECT_EQ(DBDishes::getDishCount(), 0);

@@ -4,6 +4,7 @@
 #include "database/key_const.h"
 #include "support/test_env.h"
 
+#include <QFile>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,30 @@ TEST_F(Translations, InitLoadsEnglishAndPrintFallsBackToEnglish)
     KeyConst::saveString("print_language_code", QString(""));
     t.load();
     EXPECT_EQ(t.translatePrint("txt_token"), "Token");
+}
+
+// The start reads the tables on a worker before init(): init() must end up
+// with the very tables it reads itself, each time the start is made.
+TEST_F(Translations, PrefetchedTablesAreTheBuiltInOnes)
+{
+    auto table = [](const char *name) {
+        QFile f(QStringLiteral(":/i18n/%1.json").arg(QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return AppLocalizations::parseTable(f.readAll());
+    };
+    const QHash<QString, QString> en = table("en"), enMain = table("enMain");
+    ASSERT_FALSE(en.isEmpty());
+    KeyConst::saveString("print_language_code", QString(""));
+    for (int start = 0; start < 2; ++start) {
+        AppLocalizations::resetForTests();
+        AppLocalizations::prefetch();
+        AppLocalizations::init();
+        const AppLocalizations &t = AppLocalizations::instance();
+        EXPECT_EQ(t.uiStrings, en) << start;
+        EXPECT_EQ(t.enStrings, enMain) << start;
+        EXPECT_EQ(t.printStrings, en) << start;
+        EXPECT_EQ(t.translate("sunday"), "Sunday") << start;
+    }
 }
 
 TEST_F(Translations, MissingKeyIsEmptyInEveryTableAndLanguage)

@@ -622,6 +622,12 @@ QStringList DBDishes::getBrands()
     return out;
 }
 
+bool DBDishes::hasDishes()
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    return sqldb::queryFirst(db, QStringLiteral("SELECT 1 AS one FROM tblDishItemNew LIMIT 1")).has_value();
+}
+
 int64_t DBDishes::getDishCount()
 {
     SQLite::Database &db = LocalDatabase::db().database();

@@ -66,6 +66,9 @@ public:
     static std::vector<RowMap> getItemsByBrand(const QString &brand);
     static QStringList getBrands();
     static int64_t getDishCount();
+    // Whether the table holds any item: one row read, where the count reads
+    // every page of a large catalogue.
+    static bool hasDishes();
 
     // --- look-ups ---------------------------------------------------------------
     // Exact barcode or product number; once more with a leading "0".

@@ -3,8 +3,11 @@
 #include "model/record_rules.h"
 
 #include <QFile>
+#include <QResource>
 #include <QWidget>
 
+#include <future>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -22,14 +25,35 @@ AppLocalizations::SettingReader &printLanguageReader()
     return reader;
 }
 
+// The tables init() needs, being read on a worker since prefetch(). Only the
+// main thread touches the map; the worker hands back through the futures.
+using PendingTable = std::future<std::optional<QHash<QString, QString>>>;
+std::map<QString, PendingTable> &pendingTables()
+{
+    static std::map<QString, PendingTable> pending;
+    return pending;
+}
+
+QString tablePath(const QString &name) { return QStringLiteral(":/i18n/") + name + QStringLiteral(".json"); }
+
 QHash<QString, QString> readTable(const QString &name)
 {
     // The tables are built into the program and never change: each is read
     // once, however often a language is loaded (the start loads English
     // for the interface, the fallback and the print language, twice over).
     static QHash<QString, QHash<QString, QString>> read;
+    auto &pending = pendingTables();
+    if (auto it = pending.find(name); it != pending.end()) {
+        std::optional<QHash<QString, QString>> fetched = it->second.get();
+        pending.erase(it);
+        // A table the worker could not read is read here, which reports why.
+        if (fetched) {
+            read.insert(name, *fetched);
+            return *fetched;
+        }
+    }
     if (auto it = read.constFind(name); it != read.constEnd()) return *it;
-    const QString path = QStringLiteral(":/i18n/") + name + QStringLiteral(".json");
+    const QString path = tablePath(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing string table " + path.toStdString());
     QHash<QString, QString> table = AppLocalizations::parseTable(file.readAll());
@@ -91,6 +115,43 @@ bool AppLocalizations::load()
 }
 
 void AppLocalizations::setPrintLanguageReader(SettingReader reader) { printLanguageReader() = std::move(reader); }
+
+void AppLocalizations::prefetch()
+{
+    auto &pending = pendingTables();
+    if (!pending.empty()) return;
+    using Table = std::optional<QHash<QString, QString>>;
+    // One worker reads both in the order init() asks for them. It makes no
+    // QObject: Qt takes the first thread that makes one for the main thread,
+    // and this may run before the application object.
+    auto ui = std::make_shared<std::promise<Table>>();
+    auto en = std::make_shared<std::promise<Table>>();
+    const QString uiName = languageCode(QLocale(QLocale::English));
+    pending.emplace(uiName, ui->get_future());
+    pending.emplace(QStringLiteral("enMain"), en->get_future());
+    // Kept so that a program ending early waits for it at exit instead of
+    // leaving it reading while the statics go.
+    static std::future<void> worker;
+    worker = std::async(std::launch::async, [ui, en, uiName] {
+        auto text = [](const QString &name) {
+            const QResource resource(tablePath(name));
+            return resource.isValid() ? std::optional<QByteArray>(resource.uncompressedData()) : std::nullopt;
+        };
+        auto parse = [](const std::optional<QByteArray> &json) -> Table {
+            if (!json) return std::nullopt;
+            try {
+                return AppLocalizations::parseTable(*json);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        };
+        const std::optional<QByteArray> uiText = text(uiName), enText = text(QStringLiteral("enMain"));
+        const Table uiTable = parse(uiText);
+        ui->set_value(uiTable);
+        // The fallback table ships the same as the English one: parsed once.
+        en->set_value(uiText && enText && *uiText == *enText ? uiTable : parse(enText));
+    });
+}
 
 void AppLocalizations::init()
 {

@@ -26,6 +26,10 @@ public:
     // Creates an English object, loads it and only then makes it the
     // process-wide one. Throws (and sets nothing) when the load fails.
     static void init();
+    // Starts reading the tables init() loads on a worker thread, for init()
+    // to take when it runs. Call on the main thread, as early as it likes
+    // (no application object is needed).
+    static void prefetch();
     // The process-wide object; throws std::logic_error
     // "AppLocalizations not initialized. Call AppLocalizations.init() first."
     // before init() has succeeded.

@@ -1,6 +1,7 @@
 #include "platform/connectivity.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 
@@ -42,8 +43,17 @@ Connectivity &Connectivity::current()
 
 void Connectivity::install(Connectivity *service) { g_installed = service; }
 
-SystemConnectivity::SystemConnectivity(QObject *parent) : Connectivity(parent)
+SystemConnectivity::SystemConnectivity(QObject *parent) : Connectivity(parent) {}
+
+void SystemConnectivity::connectNotify(const QMetaMethod &signal)
 {
+    if (signal == QMetaMethod::fromSignal(&Connectivity::changed)) attach();
+}
+
+void SystemConnectivity::attach()
+{
+    if (m_attached) return;
+    m_attached = true;
     if (QNetworkInformation::loadDefaultBackend() || QNetworkInformation::instance()) {
         auto *info = QNetworkInformation::instance();
         m_backend = info && info->supports(QNetworkInformation::Feature::TransportMedium)
@@ -63,6 +73,7 @@ SystemConnectivity::SystemConnectivity(QObject *parent) : Connectivity(parent)
 
 QList<Connectivity::Link> SystemConnectivity::links() const
 {
+    const_cast<SystemConnectivity *>(this)->attach();
     if (m_backend) {
         auto *info = QNetworkInformation::instance();
         if (info->reachability() == QNetworkInformation::Reachability::Disconnected) return {};

@@ -10,6 +10,7 @@
 #include "database/local_database.h"
 #include "database/sql_statements.h"
 #include "helper/themed_assets.h"
+#include "platform/connectivity.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_theme.h"
@@ -120,7 +121,7 @@ QCoro::Task<void> mainDecision(QPointer<SplashScreen> self)
             open(QStringLiteral("BarcodeOrderDetail"));
             co_return;
         }
-        if (DBCuisine::getCuisineCount() > 0 && DBDishes::getDishCount() == 0) co_await downloadItems(self);
+        if (DBCuisine::getCuisineCount() > 0 && !DBDishes::hasDishes()) co_await downloadItems(self);
         open(QStringLiteral("HomeScreen"));
         co_return;
     }
@@ -128,6 +129,17 @@ QCoro::Task<void> mainDecision(QPointer<SplashScreen> self)
         open(QStringLiteral("Login"));
     else
         open(QStringLiteral("OutletDashboard"));
+}
+
+// Reads the item table through once, for its pages to be in the caches when
+// the screens after the splash count the items. Only a warm-up: a failing
+// read is left for those screens to meet.
+void warmItemPages()
+{
+    try {
+        DBDishes::getDishCount();
+    } catch (const std::exception &) {
+    }
 }
 
 // False once the splash was closed or covered (a replaced page is deleted later).
@@ -371,12 +383,23 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
     });
     m_enter->start();
 
-    // While the card shows, the font faces of the screens after it are
-    // loaded, a face per turn of the event loop once the card is drawn.
+    // While the card shows, what the first server call and the screens
+    // after it need is made ready once the card is drawn, a piece per turn
+    // of the event loop: the network backend, the item table's pages (the
+    // screens after it count the items), then the font faces.
     auto *warm = new QTimer(this);
     warm->setInterval(0);
-    connect(warm, &QTimer::timeout, warm, [warm] {
-        if (!trevko::warmNextFont()) warm->stop();
+    connect(warm, &QTimer::timeout, warm, [warm, piece = 0]() mutable {
+        switch (piece++) {
+        case 0:
+            Connectivity::current().prepare();
+            return;
+        case 1:
+            warmItemPages();
+            return;
+        default:
+            if (!trevko::warmNextFont()) warm->stop();
+        }
     });
     QTimer::singleShot(120, warm, qOverload<>(&QTimer::start));
 
