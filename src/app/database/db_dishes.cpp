@@ -622,6 +622,15 @@ QStringList DBDishes::getBrands()
     return out;
 }
 
+bool DBDishes::hasDishes()
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
+    const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT 1 AS one FROM tblDishItemNew LIMIT 1"));
+    tx.commit();
+    return row.has_value();
+}
+
 int64_t DBDishes::getDishCount()
 {
     SQLite::Database &db = LocalDatabase::db().database();

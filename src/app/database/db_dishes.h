@@ -66,6 +66,8 @@ public:
     static std::vector<RowMap> getItemsByBrand(const QString &brand);
     static QStringList getBrands();
     static int64_t getDishCount();
+    // Whether the item table holds a row (without counting them all).
+    static bool hasDishes();
 
     // --- look-ups ---------------------------------------------------------------
     // Exact barcode or product number; once more with a leading "0".

@@ -121,7 +121,7 @@ QCoro::Task<void> mainDecision(QPointer<SplashScreen> self)
             open(QStringLiteral("BarcodeOrderDetail"));
             co_return;
         }
-        if (DBCuisine::getCuisineCount() > 0 && DBDishes::getDishCount() == 0) co_await downloadItems(self);
+        if (DBCuisine::getCuisineCount() > 0 && !DBDishes::hasDishes()) co_await downloadItems(self);
         open(QStringLiteral("HomeScreen"));
         co_return;
     }
