@@ -5,7 +5,8 @@
 // outlet and the signed-in user, and 500 ms later starts the background
 // services it owns for its lifetime (order uploader always, online-order
 // poll when wanted, the LAN server when auto_captain is on), the store
-// set-up offer and the terminal pairing. It also asks before the main
+// set-up offer and the terminal pairing; the billing screen is built hidden
+// during that delay and handed the services then. It also asks before the main
 // window closes ("Quit App?"); quitting stops every service and closes the
 // database first. A till whose catalogue of this outlet was never downloaded
 // (the first download failed) gets a page that says so, with Retry and
