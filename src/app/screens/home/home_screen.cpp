@@ -256,6 +256,15 @@ QCoro::Task<void> HomeScreen::opening()
 void HomeScreen::openNormally()
 {
     QPointer<HomeScreen> self(this);
+    // The services' half second runs from the opening: the outlet's info,
+    // images and status are asked for within it.
+    (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
+        {
+            const startupMark::Wait wait("home_services", kServiceDelayMs);
+            co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        }
+        if (home) co_await home->startServices();
+    }(self);
     (void)loadOutletInfo();
     (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
         OutletHelper images;
@@ -264,13 +273,6 @@ void HomeScreen::openNormally()
         Q_UNUSED(home);
     }(self);
     (void)statusRefresh();
-    (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
-        {
-            const startupMark::Wait wait("home_services", kServiceDelayMs);
-            co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
-        }
-        if (home) co_await home->startServices();
-    }(self);
     installCloseInterception();
 }
 
