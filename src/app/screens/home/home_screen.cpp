@@ -37,6 +37,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "ui/item_grid_model.h"
 #include "screens/placeorder/item_area.h"
 
 #include <QApplication>
@@ -1051,6 +1052,8 @@ void HomeScreen::parkBilling()
     itemarea::install(billing);
     billing->setGeometry(m_progress->geometry());
     billing->prepare();
+    // The grid's fonts, which its first tiles would load.
+    MenuDishDelegate::warmUp();
     m_parked = billing;
     startupMark::step("billing screen prepared");
 }
