@@ -11,6 +11,9 @@
 // from just before the start to the line read, less each timer at its
 // prescribed length (a timer that fires late because the program was busy
 // counts as the program's) and less each server call as long as it took.
+// Waits that overlap (the program may run one wait while it keeps another)
+// are taken off once: what is subtracted is the union of their spans, so
+// work moved into a wait never makes the figure smaller than the work is.
 //
 // Once per run the signed-in data folder is made here, with the program's own
 // sign-in: the device-code page signs in with the demo code and runs the

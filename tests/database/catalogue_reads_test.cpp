@@ -136,9 +136,11 @@ TEST_F(GridTest, HasDishesFollowsTheTable)
 TEST_F(GridTest, BrandsAndCounts)
 {
     EXPECT_EQ(DBDishes::getDishCount(), 0);
+    EXPECT_FALSE(DBDishes::hasDishes());
     DBDishes::addDishes(Json::array({item(1, "b", {{"brand", "zeta"}}), item(2, "a", {{"brand", "Alpha"}}),
                                      item(3, "c", {{"brand", "zeta"}}), item(4, "d")}));
     EXPECT_EQ(DBDishes::getDishCount(), 4);
+    EXPECT_TRUE(DBDishes::hasDishes());
     EXPECT_EQ(DBDishes::getBrands(), (QStringList{"Alpha", "zeta"}));
     const auto rows = DBDishes::getItemsByBrand("zeta");
     ASSERT_EQ(rows.size(), 2u);

@@ -16,6 +16,7 @@
 #include "ui/common/routegenerator.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/queue_screen.h"
+#include "screens/placeorder/place_order.h"
 #include "support/fake_billing_screen.h"
 #include "services/pending_count_service.h"
 #include "services/upload_order_service.h"
@@ -609,6 +610,51 @@ TEST_F(HomeScreenTest, ScreenshotWithTheRealBillingScreenAndACart)
     EXPECT_EQ(home->findChild<QLabel *>("homeTitle")->text(), "Leaf Store");
     EXPECT_GT(link->lineCount + link->totalQty, 0);
     host->grab().save(testenv::outputDir() + "/home_screen_cart.png");
+}
+
+// The real billing screen is made while the services' delay runs, once the
+// progress mark is drawn, but stays hidden and out of the program's reach
+// (no link, no keyboard-wedge listener) until the services exist; its start
+// then reads the settings as they are by then.
+TEST_F(HomeScreenTest, TheBillingScreenMadeDuringTheDelayIsReachedOnlyOnceTheServicesExist)
+{
+    HomeScreen::setBillingFactory({});
+    DBDishes::addDishes(Json::array({item(1, "Green Tea 250g"), item(2, "Oat Biscuits")}));
+    CuisinePojo tea;
+    tea.cuisineId = QStringLiteral("1");
+    tea.cuisineName = QStringLiteral("Tea");
+    DBCuisine::addCuisine(tea);
+    KeyConst::saveVal("auto_captain", false);
+    KeyConst::saveVal("packages", false);
+    openHome(QSize(1280, 800));
+    ASSERT_TRUE(testenv::waitUntil([&] { return home->findChild<PlaceOrder *>() != nullptr; }));
+    QPointer<PlaceOrder> made = home->findChild<PlaceOrder *>();
+    EXPECT_EQ(home->billingWidget(), nullptr);
+    EXPECT_EQ(home->uploader(), nullptr);
+    EXPECT_EQ(PlaceOrderLink::placeOrderGlobalKey(), nullptr);
+    EXPECT_FALSE(made->isVisibleTo(home.get()));
+    EXPECT_EQ(made->findChild<QWidget *>("barcodeListener"), nullptr);
+    EXPECT_EQ(made->findChild<QWidget *>("packagesBtn"), nullptr);
+    QWidget *progress = home->findChild<QWidget *>("homeProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+
+    // A setting the start reads changes before the services exist.
+    KeyConst::saveVal("packages", true);
+    clock.advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(testenv::waitUntil([&] { return home->billingWidget() != nullptr; }));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(home->billingWidget(), made.data());
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->screenWidget(), made.data());
+    EXPECT_TRUE(made->isVisible());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_NE(made->findChild<QWidget *>("barcodeListener"), nullptr);
+    EXPECT_TRUE(testenv::waitUntil([&] {
+        QWidget *b = made ? made->findChild<QWidget *>("packagesBtn") : nullptr;
+        return b && b->isVisible();
+    }));
 }
 
 } // namespace

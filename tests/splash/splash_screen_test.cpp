@@ -3,6 +3,7 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
+#include "database/db_save_pref.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
@@ -285,6 +286,40 @@ TEST_F(SplashFixture, StatusSwitchesLandInOneCommit)
     EXPECT_EQ(KeyConst::retriveString("dval"), "3");
     EXPECT_TRUE(KeyConst::retriveVal("online_order"));
     EXPECT_EQ(KeyConst::retriveString("cust_care"), "999");
+}
+
+// A reply like the stored switches changes no row (nothing for the commit
+// to wait for); one that drops a switch resets it as a full write would.
+TEST_F(SplashFixture, StatusSwitchesWriteOnlyWhatChanged)
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    MembershipPojo full;
+    full.success = QStringLiteral("1");
+    full.decimalValue = QStringLiteral("2");
+    full.noDecimal = QStringLiteral("true");
+    full.werafoodsStatus = QStringLiteral("on");
+    full.werafoodMerchantId = QStringLiteral("M1");
+    full.whatsappCarePhoneNo = QStringLiteral("555");
+    full.customerCarePhoneNo = QStringLiteral("999");
+    full.showItemStockActivityReportStatus = QStringLiteral("enable");
+    SplashScreen::applyStatus(full);
+
+    const qint64 changesBefore = sqlite3_total_changes64(db.getHandle());
+    SplashScreen::applyStatus(full);
+    EXPECT_EQ(sqlite3_total_changes64(db.getHandle()), changesBefore);
+    EXPECT_EQ(KeyConst::retriveString("wera_food_merchantid"), "M1");
+    EXPECT_TRUE(KeyConst::retriveVal("no_decimal"));
+
+    MembershipPojo bare;
+    bare.success = QStringLiteral("1");
+    SplashScreen::applyStatus(bare);
+    EXPECT_EQ(DBSavePref::getValue("dval"), "null");
+    EXPECT_FALSE(KeyConst::retriveVal("no_decimal"));
+    EXPECT_FALSE(KeyConst::retriveVal("wera_food_order"));
+    EXPECT_EQ(DBSavePref::getValue("wera_food_merchantid"), "");
+    EXPECT_EQ(DBSavePref::getValue("wa_care"), "");
+    EXPECT_EQ(DBSavePref::getValue("cust_care"), "");
+    EXPECT_FALSE(KeyConst::retriveVal("item_stock_history_status"));
 }
 
 TEST_F(SplashFixture, PreferenceStoreIsCopiedOnceInItsTextForms)

@@ -8,6 +8,7 @@
 #include "helper/startup_mark.h"
 #include "database/key_const.h"
 #include "database/local_database.h"
+#include "database/db_save_pref.h"
 #include "database/sql_statements.h"
 #include "helper/themed_assets.h"
 #include "platform/connectivity.h"
@@ -242,21 +243,23 @@ void SplashScreen::applyStatus(const MembershipPojo &s)
 {
     // One commit for the whole set: each write on its own would wait for
     // the disk, some thirty times between the splash and the home screen.
+    // Only the values that differ are written: a start whose reply matches
+    // the stored switches (the usual one) has nothing to wait for.
     SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
-    KeyConst::saveString(QStringLiteral("dval"), fieldOr(s.decimalValue, QStringLiteral("null")));
-    KeyConst::saveVal(QStringLiteral("no_decimal"), false);
-    if (fieldOr(s.noDecimal) == QLatin1String("true")) KeyConst::saveVal(QStringLiteral("no_decimal"), true);
-    KeyConst::saveVal(QStringLiteral("online_order"), fieldOr(s.urbanpiperStatus) == QLatin1String("on"));
-    KeyConst::saveString(QStringLiteral("wera_food_merchantid"), QString());
-    if (fieldOr(s.werafoodsStatus) == QLatin1String("on")) {
-        KeyConst::saveVal(QStringLiteral("wera_food_order"), true);
-        if (!fieldOr(s.werafoodMerchantId).isEmpty())
-            KeyConst::saveString(QStringLiteral("wera_food_merchantid"), *s.werafoodMerchantId);
-    } else {
-        KeyConst::saveVal(QStringLiteral("wera_food_order"), false);
-    }
-    if (s.poStockApproval) KeyConst::saveString(QStringLiteral("po_stock_approval"), *s.poStockApproval);
+    const auto put = [](const QString &key, const QString &text) {
+        if (DBSavePref::getValue(key) != text) KeyConst::saveString(key, text);
+    };
+    const auto putVal = [&put](const QString &key, bool on) {
+        put(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+    };
+    put(QStringLiteral("dval"), fieldOr(s.decimalValue, QStringLiteral("null")));
+    putVal(QStringLiteral("no_decimal"), fieldOr(s.noDecimal) == QLatin1String("true"));
+    putVal(QStringLiteral("online_order"), fieldOr(s.urbanpiperStatus) == QLatin1String("on"));
+    const bool wera = fieldOr(s.werafoodsStatus) == QLatin1String("on");
+    put(QStringLiteral("wera_food_merchantid"), wera ? fieldOr(s.werafoodMerchantId) : QString());
+    putVal(QStringLiteral("wera_food_order"), wera);
+    if (s.poStockApproval) put(QStringLiteral("po_stock_approval"), *s.poStockApproval);
     const std::pair<const char *, const OptText *> stock[] = {
         {"add_item_stock_status", &s.addItemStockStatus},
         {"item_stock_consumption_status", &s.itemStockConsumptionStatus},
@@ -271,13 +274,11 @@ void SplashScreen::applyStatus(const MembershipPojo &s)
         {"transfer_recipe_stock_status", &s.transferRecipeStockStatus},
         {"cancel_previous_date_orders_status", &s.cancelPreviousDateOrdersStatus},
     };
-    for (const auto &[key, value] : stock) KeyConst::saveString(QString::fromLatin1(key), fieldOr(*value));
-    KeyConst::saveString(QStringLiteral("wa_care"), QString());
-    KeyConst::saveString(QStringLiteral("cust_care"), QString());
-    if (s.whatsappCarePhoneNo) KeyConst::saveString(QStringLiteral("wa_care"), *s.whatsappCarePhoneNo);
-    if (s.customerCarePhoneNo) KeyConst::saveString(QStringLiteral("cust_care"), *s.customerCarePhoneNo);
-    KeyConst::saveVal(QStringLiteral("item_stock_history_status"),
-                      fieldOr(s.showItemStockActivityReportStatus) == QLatin1String("enable"));
+    for (const auto &[key, value] : stock) put(QString::fromLatin1(key), fieldOr(*value));
+    put(QStringLiteral("wa_care"), fieldOr(s.whatsappCarePhoneNo));
+    put(QStringLiteral("cust_care"), fieldOr(s.customerCarePhoneNo));
+    putVal(QStringLiteral("item_stock_history_status"),
+           fieldOr(s.showItemStockActivityReportStatus) == QLatin1String("enable"));
     tx.commit();
 }
 

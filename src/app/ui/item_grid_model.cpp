@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -255,6 +256,26 @@ MenuDishDelegate::MenuDishDelegate(QString layout, QObject *parent)
 }
 
 QSize MenuDishDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return m_cell; }
+
+void MenuDishDelegate::warmUp()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QString glyphs = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,-()&/%");
+    // The sizes the tile layouts use (names shrink from 21 to 12 px).
+    for (int px = 12; px <= 21; ++px) {
+        for (const bool bold : {false, true}) {
+            const QFont f = tileFont(px, bold);
+            p.setFont(f);
+            (void)QFontMetrics(f).boundingRect(QRect(0, 0, 60, 10000), Qt::TextWordWrap, glyphs);
+            p.drawText(0, 40, glyphs);
+        }
+    }
+}
 
 int MenuDishDelegate::fittingSize(const QString &text, const QSize &box, int maxPx, int minPx, int lines, bool bold)
 {

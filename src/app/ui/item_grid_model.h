@@ -128,6 +128,9 @@ public:
     // The largest font, from `maxPx` down to `minPx`, at which text fits in
     // `box` on at most `lines` lines (the smallest when none fits).
     static int fittingSize(const QString &text, const QSize &box, int maxPx, int minPx, int lines, bool bold);
+    // Loads the tile fonts and draws their common glyphs once off screen, so
+    // that the first tiles drawn later find them ready.
+    static void warmUp();
 
 private:
     void paintTile(QPainter *p, const QRect &r, const DishTile &t) const;

@@ -37,6 +37,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "ui/item_grid_model.h"
 #include "screens/placeorder/item_area.h"
 
 #include <QApplication>
@@ -256,6 +257,15 @@ QCoro::Task<void> HomeScreen::opening()
 void HomeScreen::openNormally()
 {
     QPointer<HomeScreen> self(this);
+    // The services' half second runs from the opening: the outlet's info,
+    // images and status are asked for within it.
+    (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
+        {
+            const startupMark::Wait wait("home_services", kServiceDelayMs);
+            co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
+        }
+        if (home) co_await home->startServices();
+    }(self);
     (void)loadOutletInfo();
     (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
         OutletHelper images;
@@ -264,13 +274,6 @@ void HomeScreen::openNormally()
         Q_UNUSED(home);
     }(self);
     (void)statusRefresh();
-    (void)[](QPointer<HomeScreen> home) -> QCoro::Task<void> {
-        {
-            const startupMark::Wait wait("home_services", kServiceDelayMs);
-            co_await Clock::current().delay(std::chrono::milliseconds(kServiceDelayMs));
-        }
-        if (home) co_await home->startServices();
-    }(self);
     installCloseInterception();
 }
 
@@ -895,6 +898,19 @@ QWidget *HomeScreen::actionTile(const QString &name, const QString &icon, const 
     return b;
 }
 
+int HomeScreen::titleRoom() const { return std::max(120, width() - 420); }
+
+QString HomeScreen::appBarKey() const
+{
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    const QChar sep(0x1f);
+    return QStringList{trevko::baseColor().name(), m_title, QString::number(titleRoom()), s("username"),
+                       QString::number(m_loaded), QString::number(p && p->estimateOrder), QString::number(m_portrait),
+                       trevko::tr(QStringLiteral("txt_menu")), trevko::tr(QStringLiteral("item_queue")),
+                       trevko::tr(QStringLiteral("txt_hold"))}
+        .join(sep);
+}
+
 QWidget *HomeScreen::buildAppBar()
 {
     const QString dark = trevko::baseColor().name();
@@ -922,7 +938,7 @@ QWidget *HomeScreen::buildAppBar()
     title->setObjectName(QStringLiteral("homeTitle"));
     // One line, shrinking from 18 to 12 pt to fit.
     QFont f = title->font();
-    const int room = std::max(120, width() - 420);
+    const int room = titleRoom();
     int pt = 18;
     for (; pt > 12; --pt) {
         f.setPointSize(pt);
@@ -983,34 +999,75 @@ QWidget *HomeScreen::buildAppBar()
     return bar;
 }
 
+PlaceOrderCallbacks HomeScreen::billingCallbacks()
+{
+    QPointer<HomeScreen> self(this);
+    PlaceOrderCallbacks cb;
+    cb.onTitle = [self](const QString &t) {
+        if (self) self->setTitleText(t);
+    };
+    cb.onLogout = [self] {
+        if (self) (void)self->logout();
+    };
+    cb.waiterService = m_lan;
+    cb.onRefresh = [self] {
+        if (self) self->redraw();
+    };
+    cb.uploadService = m_uploader;
+    cb.onSync = [self](bool onlysettings) {
+        if (self) (void)self->syncData(onlysettings);
+    };
+    return cb;
+}
+
 void HomeScreen::ensureBilling()
 {
     if (m_billing) return;
     if (billingFactory()) {
         m_billing = billingFactory()(this);
+    } else if (m_parked) {
+        // Made during the delay: from now on it is the billing screen.
+        PlaceOrder *billing = m_parked;
+        m_parked = nullptr;
+        billing->unpark(m_uploader, m_lan);
+        m_billing = billing;
+        return;
     } else {
-        QPointer<HomeScreen> self(this);
-        PlaceOrderCallbacks cb;
-        cb.onTitle = [self](const QString &t) {
-            if (self) self->setTitleText(t);
-        };
-        cb.onLogout = [self] {
-            if (self) (void)self->logout();
-        };
-        cb.waiterService = m_lan;
-        cb.onRefresh = [self] {
-            if (self) self->redraw();
-        };
-        cb.uploadService = m_uploader;
-        cb.onSync = [self](bool onlysettings) {
-            if (self) (void)self->syncData(onlysettings);
-        };
-        auto *billing = new PlaceOrder(std::move(cb));
+        auto *billing = new PlaceOrder(billingCallbacks());
         // The category menu, item grid, search list and cart line tiles.
         itemarea::install(billing);
         m_billing = billing;
     }
     if (m_billing) m_billing->setParent(this);
+}
+
+void HomeScreen::parkBilling()
+{
+    if (m_billing || m_parked || m_uploader || m_menuUi.isEmpty() || m_noCatalogue || billingFactory() || !m_progress ||
+        !m_progress->isVisible())
+        return;
+    // Its links, listener and start wait for the hand-over; what is built
+    // now is what the billing screen would build then.
+    auto *billing = new PlaceOrder(billingCallbacks(), this, PlaceOrder::Parked{});
+    itemarea::install(billing);
+    billing->setGeometry(m_progress->geometry());
+    billing->prepare();
+    // The grid's fonts, which its first tiles would load.
+    MenuDishDelegate::warmUp();
+    m_parked = billing;
+    startupMark::step("billing screen prepared");
+}
+
+bool HomeScreen::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_progress.data() && e->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QPointer<HomeScreen> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->parkBilling();
+        });
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 void HomeScreen::redraw()
@@ -1031,14 +1088,18 @@ void HomeScreen::redraw()
         }
     }
 
-    if (m_appBar) {
-        // Out of the tree at once; deleted once the tap that redrew is over.
-        m_root->removeWidget(m_appBar);
-        m_appBar->hide();
-        m_appBar->setParent(nullptr);
-        m_appBar->deleteLater();
+    const QString barKey = appBarKey();
+    if (!m_appBar || barKey != m_appBarKey) {
+        if (m_appBar) {
+            // Out of the tree at once; deleted once the tap that redrew is over.
+            m_root->removeWidget(m_appBar);
+            m_appBar->hide();
+            m_appBar->setParent(nullptr);
+            m_appBar->deleteLater();
+        }
+        m_root->insertWidget(0, buildAppBar());
+        m_appBarKey = barKey;
     }
-    m_root->insertWidget(0, buildAppBar());
     if (m_notice) {
         m_root->removeWidget(m_notice);
         m_notice->setParent(nullptr);
@@ -1064,6 +1125,10 @@ void HomeScreen::redraw()
             m_area->addWidget(m_progress, 1);
         }
         m_progress->show();
+        if (!m_parkArmed && !billingFactory()) {
+            m_parkArmed = true;
+            m_progress->installEventFilter(this);
+        }
     } else {
         if (m_progress) m_progress->hide();
         if (!m_billing) {

@@ -5,7 +5,8 @@
 // outlet and the signed-in user, and 500 ms later starts the background
 // services it owns for its lifetime (order uploader always, online-order
 // poll when wanted, the LAN server when auto_captain is on), the store
-// set-up offer and the terminal pairing. It also asks before the main
+// set-up offer and the terminal pairing; the billing screen is built hidden
+// during that delay and handed the services then. It also asks before the main
 // window closes ("Quit App?"); quitting stops every service and closes the
 // database first. A till whose catalogue of this outlet was never downloaded
 // (the first download failed) gets a page that says so, with Retry and
@@ -29,6 +30,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class PendingCountService;
+class PlaceOrder;
+struct PlaceOrderCallbacks;
 class UploadOrderService;
 class WaiterService;
 
@@ -125,6 +128,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     enum class DownloadEnd { Done, Failed, Other };
@@ -135,9 +139,17 @@ private:
     void showNoCatalogue(std::optional<int> failCode);
     void drawNoCatalogue();
     QWidget *buildAppBar();
+    // Everything the app bar shows; the bar is built again only when it changed.
+    QString appBarKey() const;
+    // The width the title may take.
+    int titleRoom() const;
     QWidget *actionTile(const QString &name, const QString &icon, const QString &label, const QString &bg);
     void installCloseInterception();
     void ensureBilling();
+    PlaceOrderCallbacks billingCallbacks();
+    // Makes the billing screen hidden while the services' delay runs, once
+    // the progress mark has been drawn; ensureBilling hands it over.
+    void parkBilling();
     QCoro::Task<void> openCashDrawer();
     QCoro::Task<void> reloadConfig();
 
@@ -153,6 +165,9 @@ private:
     QPointer<QWidget> m_billing;
     QPointer<QWidget> m_progress;
     QPointer<QFrame> m_appBar;
+    QString m_appBarKey;
+    QPointer<PlaceOrder> m_parked;
+    bool m_parkArmed = false;
     QPointer<QWidget> m_notice;
     QVBoxLayout *m_root = nullptr;
     QVBoxLayout *m_area = nullptr;

@@ -19,6 +19,8 @@
 #include "ui/placeorder/last_quick_mode_ui.h"
 #include "ui/placeorder/order_action_ui.h"
 #include "ui/placeorder/retail_scan_bar.h"
+#include "services/upload_order_service.h"
+#include "services/waiter_service.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -181,10 +183,22 @@ PlaceOrder::Shape PlaceOrder::shape() const
     return k;
 }
 
-PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget(parent)
+PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : PlaceOrder(std::move(callbacks), parent, false)
+{
+}
+
+PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent, Parked)
+    : PlaceOrder(std::move(callbacks), parent, true)
+{
+}
+
+PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent, bool parked) : QWidget(parent), m_parked(parked)
 {
     setObjectName(QStringLiteral("PlaceOrder"));
-    m_state = std::make_unique<PlaceOrderState>(std::move(callbacks), this);
+    // Hidden until it is handed over (a child not hidden explicitly would
+    // show with its parent).
+    if (m_parked) hide();
+    m_state = std::make_unique<PlaceOrderState>(std::move(callbacks), this, nullptr, !m_parked);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
@@ -201,7 +215,7 @@ PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget
 
     // The action bar is kept across draws, so its hidden listener keeps
     // its half-read code and its visibility reports.
-    m_actionBar = actionUI();
+    m_actionBar = actionUI(!m_parked);
 
     PlaceOrderState &s = *m_state;
     s.onRedraw = [this] { redrawNow(); };
@@ -212,7 +226,43 @@ PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent) : QWidget
     s.onCartScrollEnd = [this] {
         if (m_cartScroll) m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum());
     };
+    if (m_parked) {
+        // A prepared body may draw the provider's earlier settings where its
+        // make-up does not tell.
+        if (PlaceOrderProvider *p = prov())
+            connect(p, &PlaceOrderProvider::changed, this, [this] {
+                if (m_parked) m_parkedStale = true;
+            });
+        return;
+    }
     redrawNow();
+}
+
+void PlaceOrder::prepare()
+{
+    if (!m_parked || m_body) return;
+    // As the first draw leaves it for the start's reads.
+    m_state->isPortrait = width() <= height();
+    if (!m_state->preview()) return;
+    m_parkedStale = false;
+    redrawNow();
+    // Styled and laid out now, so that showing it later only draws it.
+    ensurePolished();
+    m_root->activate();
+}
+
+void PlaceOrder::unpark(UploadOrderService *uploader, WaiterService *lan)
+{
+    if (!m_parked) return;
+    m_parked = false;
+    PlaceOrderState &s = *m_state;
+    s.callbacks.uploadService = uploader;
+    s.callbacks.waiterService = lan;
+    s.installLinks();
+    listen();
+    if (m_parkedStale) m_shape.reset();
+    // As a screen made now: the busy mark until its start has counted the catalogue.
+    if (!m_body) redrawNow();
 }
 
 PlaceOrder::~PlaceOrder()
@@ -247,6 +297,8 @@ void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
 
 void PlaceOrder::slotChanged()
 {
+    // A parked screen has no body before prepare() builds it.
+    if (m_parked && !m_body) return;
     // The busy mark shown while the catalogue is counted holds no slot: the
     // slots wait hidden for the body made after the count.
     if (m_body && m_shape && m_shape->phase == -1 && m_state->categoryCount == -1) {
@@ -466,7 +518,7 @@ QWidget *PlaceOrder::emptyCataloguePanel()
     return w;
 }
 
-QWidget *PlaceOrder::actionUI()
+QWidget *PlaceOrder::actionUI(bool withListener)
 {
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("actionBar"));
@@ -480,6 +532,26 @@ QWidget *PlaceOrder::actionUI()
     strip->setText(QStringLiteral("SCAN BARCODE"));
     strip->installEventFilter(this);
     m_strip = strip;
+    if (withListener) {
+        makeListener(bar, v);
+    } else {
+        v->addWidget(strip);
+    }
+    // The search and quick tabs; their actions are set at every draw.
+    auto *tabs = new OrderActionUI(QStringLiteral("takeaway"), {}, {}, bar);
+    tabs->setObjectName(QStringLiteral("orderActionTabs"));
+    v->addWidget(tabs);
+    return bar;
+}
+
+void PlaceOrder::listen()
+{
+    if (!m_actionBar || !m_strip || m_actionBar->findChild<QWidget *>(QStringLiteral("barcodeListener"))) return;
+    makeListener(m_actionBar, static_cast<QVBoxLayout *>(m_actionBar->layout()));
+}
+
+void PlaceOrder::makeListener(QWidget *bar, QVBoxLayout *v)
+{
     QPointer<PlaceOrder> self(this);
     auto onScan = [self](QString code) {
         if (!self) return;
@@ -493,15 +565,10 @@ QWidget *PlaceOrder::actionUI()
         run(self, code);
     };
     // The keyboard-wedge listener over the strip (100 ms between characters).
-    auto *holder = new BarcodeKeyboardListener(strip, [onScan](const QString &code) { onScan(code); },
+    auto *holder = new BarcodeKeyboardListener(m_strip, [onScan](const QString &code) { onScan(code); },
                                                std::chrono::milliseconds(100), bar);
     holder->setObjectName(QStringLiteral("barcodeListener"));
-    v->addWidget(holder);
-    // The search and quick tabs; their actions are set at every draw.
-    auto *tabs = new OrderActionUI(QStringLiteral("takeaway"), {}, {}, bar);
-    tabs->setObjectName(QStringLiteral("orderActionTabs"));
-    v->addWidget(tabs);
-    return bar;
+    v->insertWidget(0, holder);
 }
 
 QWidget *PlaceOrder::landUI()

@@ -26,6 +26,18 @@ public:
     explicit PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent = nullptr);
     ~PlaceOrder() override;
 
+    // A screen made ahead of its use, kept hidden: nothing of it is reached
+    // from the rest of the program (no links, no keyboard-wedge listener,
+    // no start) until unpark(). prepare() builds its body as the start will
+    // most likely draw it, at its present size; the start draws it again
+    // where that guess is wrong.
+    struct Parked {};
+    PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent, Parked);
+    bool parked() const { return m_parked; }
+    void prepare();
+    // Becomes the billing screen, with these services; shown later, it starts.
+    void unpark(UploadOrderService *uploader, WaiterService *lan);
+
     PlaceOrderState &state() { return *m_state; }
 
     // --- slots for the parts that drop in ------------------------------------------
@@ -61,7 +73,11 @@ private:
     QWidget *landUI();
     QWidget *portUI();
     QWidget *emptyCataloguePanel();
-    QWidget *actionUI();
+    QWidget *actionUI(bool withListener = true);
+    // The keyboard-wedge listener over the hidden strip.
+    void listen();
+    void makeListener(QWidget *bar, QVBoxLayout *v);
+    PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent, bool parked);
     QWidget *multiPriceUI();
     QWidget *groupUI();
     QWidget *packagesButton();
@@ -109,6 +125,8 @@ private:
     QVBoxLayout *m_root = nullptr;
     TileFactory m_tiles;
     bool m_started = false;
+    bool m_parked = false;
+    bool m_parkedStale = false; // the provider changed since the body was prepared
     bool m_lastPortrait = true;
 
     std::unique_ptr<Shape> m_shape; // of the body drawn; none: build it

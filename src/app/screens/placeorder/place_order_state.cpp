@@ -67,11 +67,17 @@ public:
     PlaceOrderState *s;
 };
 
-PlaceOrderState::PlaceOrderState(PlaceOrderCallbacks cb, QWidget *screen, QObject *parent)
+PlaceOrderState::PlaceOrderState(PlaceOrderCallbacks cb, QWidget *screen, QObject *parent, bool linked)
     : QObject(parent), callbacks(std::move(cb)), m_links(std::make_unique<Links>(this)), m_screen(screen)
 {
     restId = outletHelper.restId;
     restUniqId = outletHelper.restUniqId;
+    if (linked) installLinks();
+}
+
+void PlaceOrderState::installLinks()
+{
+    m_linked = true;
     PlaceOrderLink::setPlaceOrderGlobalKey(this);
     BillingCart::install(m_links.get());
     BillingScreenLink::install(m_links.get());
@@ -86,8 +92,9 @@ PlaceOrderState::~PlaceOrderState()
     if (BillingCart::current() == m_links.get()) BillingCart::install(nullptr);
     if (BillingScreenLink::current() == m_links.get()) BillingScreenLink::install(nullptr);
     if (PriceTagProvider::current() == this) PriceTagProvider::install(nullptr);
-    // Its cart goes with it: a converted estimate is no longer being sold.
-    estimateConversion::forgetConversion();
+    // Its cart goes with it: a converted estimate is no longer being sold
+    // (a screen never linked sold nothing).
+    if (m_linked) estimateConversion::forgetConversion();
     if (PendingOrderScreens::current() == m_links.get()) PendingOrderScreens::install(nullptr);
 }
 
@@ -136,9 +143,34 @@ QString providerMenuUi() { return provider() ? provider()->menuUi : QString(); }
 bool providerEstimate() { return provider() && provider()->estimateOrder; }
 } // namespace
 
-QCoro::Task<void> PlaceOrderState::initScreen()
+bool PlaceOrderState::preview()
 {
-    QPointer<PlaceOrderState> self(this);
+    if (KeyConst::retriveVal(QStringLiteral("second_display")) || KeyConst::retriveVal(QStringLiteral("multiple_order")) ||
+        KeyConst::retriveVal(QStringLiteral("multiple_price")))
+        return false;
+    if (!m_beforePreview)
+        m_beforePreview = BeforePreview{mrpLabel, categoryGroups, selectedGroup, selectedTab, payModes, selectedPayMode};
+    readSettings();
+    readCatalogue();
+    if (providerQuickMode()) readPayModes();
+    readGroups();
+    return true;
+}
+
+void PlaceOrderState::dropPreview()
+{
+    if (!m_beforePreview) return;
+    mrpLabel = m_beforePreview->mrpLabel;
+    categoryGroups = m_beforePreview->categoryGroups;
+    selectedGroup = m_beforePreview->selectedGroup;
+    selectedTab = m_beforePreview->selectedTab;
+    payModes = m_beforePreview->payModes;
+    selectedPayMode = m_beforePreview->selectedPayMode;
+    m_beforePreview.reset();
+}
+
+void PlaceOrderState::readSettings()
+{
     secondDisplay = KeyConst::retriveVal(QStringLiteral("second_display"));
     brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
     brandName = KeyConst::retriveString(QStringLiteral("brandname"));
@@ -170,46 +202,17 @@ QCoro::Task<void> PlaceOrderState::initScreen()
     }
     multipleOrder = KeyConst::retriveVal(QStringLiteral("multiple_order"));
     packagesOn = KeyConst::retriveVal(QStringLiteral("packages"));
+}
 
-    DBQueue::deleteQueue();
-
+void PlaceOrderState::readCatalogue()
+{
     categoryCount = int(DBCuisine::getCuisineCount());
     dishCount = int(DBDishes::getDishCount());
     largeCatalogue = dishCount > 3000;
+}
 
-    if (providerQuickMode()) {
-        payModes.clear();
-        const QString defMode = KeyConst::retriveString(QStringLiteral("default_payment_mode"));
-        if (canteen) {
-            PaymentMode wallet;
-            wallet.id = QStringLiteral("-6");
-            wallet.type = KeyConst::retriveString(QStringLiteral("wallet_name"));
-            payModes.push_back(wallet);
-        }
-        for (const PaymentMode &m : DBPaymentType::getPaymenttype()) payModes.push_back(m);
-        const bool othersAllowed = KeyConst::retriveString(QStringLiteral("outlet_type")) != QLatin1String("5")
-                                       ? true
-                                       : KeyConst::retriveVal(QStringLiteral("allow_other_payment_mode"));
-        if (othersAllowed && KeyConst::retriveVal(QStringLiteral("split_status")) &&
-            PlaceOrderFields::orderType != QLatin1String("delivery")) {
-            PaymentMode split;
-            split.id = QStringLiteral("0");
-            split.type = t(QStringLiteral("txt_split"));
-            payModes.push_back(split);
-        }
-        selectedPayMode.reset();
-        if (!defMode.isEmpty()) {
-            for (const PaymentMode &m : payModes)
-                if (m.id.value_or(QString()) == defMode) {
-                    selectedPayMode = m;
-                    break;
-                }
-        }
-        if (!selectedPayMode && !payModes.empty()) selectedPayMode = payModes.front();
-        co_await loadPayShortcuts();
-        if (!self) co_return;
-    }
-
+void PlaceOrderState::readGroups()
+{
     if (providerMenuUi() != QLatin1String("barcode") && KeyConst::retriveVal(QStringLiteral("category_tag"))) {
         categoryGroups = DBCuisineGroup::getCuiGroups(m_screen);
         if (!categoryGroups->empty()) {
@@ -217,6 +220,56 @@ QCoro::Task<void> PlaceOrderState::initScreen()
             selectedTab = 0;
         }
     }
+}
+
+void PlaceOrderState::readPayModes()
+{
+    payModes.clear();
+    const QString defMode = KeyConst::retriveString(QStringLiteral("default_payment_mode"));
+    if (canteen) {
+        PaymentMode wallet;
+        wallet.id = QStringLiteral("-6");
+        wallet.type = KeyConst::retriveString(QStringLiteral("wallet_name"));
+        payModes.push_back(wallet);
+    }
+    for (const PaymentMode &m : DBPaymentType::getPaymenttype()) payModes.push_back(m);
+    const bool othersAllowed = KeyConst::retriveString(QStringLiteral("outlet_type")) != QLatin1String("5")
+                                   ? true
+                                   : KeyConst::retriveVal(QStringLiteral("allow_other_payment_mode"));
+    if (othersAllowed && KeyConst::retriveVal(QStringLiteral("split_status")) &&
+        PlaceOrderFields::orderType != QLatin1String("delivery")) {
+        PaymentMode split;
+        split.id = QStringLiteral("0");
+        split.type = t(QStringLiteral("txt_split"));
+        payModes.push_back(split);
+    }
+    selectedPayMode.reset();
+    if (!defMode.isEmpty()) {
+        for (const PaymentMode &m : payModes)
+            if (m.id.value_or(QString()) == defMode) {
+                selectedPayMode = m;
+                break;
+            }
+    }
+    if (!selectedPayMode && !payModes.empty()) selectedPayMode = payModes.front();
+}
+
+QCoro::Task<void> PlaceOrderState::initScreen()
+{
+    QPointer<PlaceOrderState> self(this);
+    // Read afresh, from what the screen held before any preview.
+    dropPreview();
+    readSettings();
+    DBQueue::deleteQueue();
+    readCatalogue();
+
+    if (providerQuickMode()) {
+        readPayModes();
+        co_await loadPayShortcuts();
+        if (!self) co_return;
+    }
+
+    readGroups();
 
     if (multipleOrder) {
         const std::vector<RowMap> rows = DBQueue::getOrdersBySale(QString::number(currentSale));

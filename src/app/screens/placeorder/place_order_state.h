@@ -42,10 +42,21 @@ struct PlaceOrderCallbacks {
 class PlaceOrderState : public QObject, public PlaceOrderLink, public PriceTagProvider {
     Q_OBJECT
 public:
-    // Installs itself behind the three links; `screen` is the widget dialogs
+    // Installs itself behind the three links (unless `linked` is false:
+    // then installLinks() does it later); `screen` is the widget dialogs
     // cover (may be null in tests that drive the state alone).
-    explicit PlaceOrderState(PlaceOrderCallbacks callbacks, QWidget *screen = nullptr, QObject *parent = nullptr);
+    explicit PlaceOrderState(PlaceOrderCallbacks callbacks, QWidget *screen = nullptr, QObject *parent = nullptr,
+                             bool linked = true);
     ~PlaceOrderState() override;
+
+    // Makes this the billing screen the rest of the program reaches.
+    void installLinks();
+    // What initScreen reads for the body's make-up, read without its
+    // effects (no queue cleared, no window opened, nothing redrawn), for a
+    // screen built ahead of its start. False, with nothing read, where the
+    // start would change what the body shows (quick mode, parked sales,
+    // price columns, a customer display).
+    bool preview();
 
     PlaceOrderCallbacks callbacks;
     OutletHelper outletHelper;
@@ -174,6 +185,23 @@ private:
     void applyCal(quint64 gen, bool membership);
     void installKeyHandler();
     void removeKeyHandler();
+    // initScreen's reads, in its order.
+    void readSettings();
+    void readCatalogue();
+    void readPayModes();
+    void readGroups();
+    // What preview() replaced that initScreen may leave as it was.
+    struct BeforePreview {
+        QString mrpLabel;
+        std::optional<std::vector<CuisineGroupPojo>> categoryGroups;
+        std::optional<CuisineGroupPojo> selectedGroup;
+        int selectedTab = 0;
+        std::vector<PaymentMode> payModes;
+        std::optional<PaymentMode> selectedPayMode;
+    };
+    std::optional<BeforePreview> m_beforePreview;
+    // Puts back what preview() replaced (initScreen keeps some earlier values).
+    void dropPreview();
     QCoro::Task<void> paymentModeStep(PaymentModeArgs a);
 
     class Links;
@@ -182,4 +210,5 @@ private:
     QPointer<QObject> m_keyFilter;
     quint64 m_calGen = 0;
     bool m_redrawPending = false;
+    bool m_linked = false;
 };
