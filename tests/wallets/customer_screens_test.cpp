@@ -462,10 +462,13 @@ TEST_F(CustomerDetail, BalanceColourAndButtonsFollowTheCardAndSettings)
                         Reply::json(Json::array({customerJson("31", "Ravi Kumar", "9000000010", c.balance)})));
         CustomerDetailScreen *s = open();
         ASSERT_TRUE(s && s->fetched());
-        // The ledger is asked after the customer's reply: wait for it to reach the server.
-        if (c.ledger)
+        // The ledger is asked after the customer's reply: wait for it to reach
+        // the server, then for its answer, which draws the body again (a body
+        // drawn again while the checks below look would hide what they look for).
+        if (c.ledger) {
             EXPECT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("get_ledger_by_customer").empty(); }));
-        else
+            EXPECT_TRUE(testenv::waitUntil([&] { return s->ledgerReply().has_value(); }));
+        } else
             QCoreApplication::processEvents();
         EXPECT_EQ(server.requestsTo("get_ledger_by_customer").empty(), !c.ledger);
         EXPECT_EQ(shown(s, "ledgerPanel") != nullptr, c.ledger);
