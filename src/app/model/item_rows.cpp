@@ -979,10 +979,13 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     uint32_t from = row.start();
     const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
     const Span taxData = row.finish(from);
-    // Most items have no side lists: no side records to make for them.
-    std::optional<SideRecords> side;
-    if (at[kInventoryItem] || at[kComboItem] || at[kPackageItem] || at[kPre] || at[kModifierCat])
-        readSide(side.emplace(), row.view(dishid));
+    // Most items have no side lists: no side records to make (nor to
+    // clear) for them.
+    std::unique_ptr<SideRecords> side;
+    if (at[kInventoryItem] || at[kComboItem] || at[kPackageItem] || at[kPre] || at[kModifierCat]) {
+        side = std::make_unique<SideRecords>();
+        readSide(*side, row.view(dishid));
+    }
     from = row.start();
     const bool anyOtherTax = appendTaxList(row.buffer(), at[kOtherPriceTaxData], "other_price_tax_data");
     const Span otherTaxData = row.finish(from);
