@@ -182,6 +182,17 @@ TEST(ItemRowsTest, TaxListsReadOneAfterTheOtherAreEachTheirOwn)
         R"([{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"},{"id":"g"},{"id":"h"},{"id":"i"},{"value":1}])",
         R"([{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"},{"id":"g"},{"id":"h"}])",
         R"([{"id":"a"},{"id":"b"},{"id":"c"},{"id":"d"},{"id":"e"},{"id":"f"},{"id":"g"},{"id":"h"}])",
+        // The same texts in other fields, or split otherwise between them.
+        R"([{"id":"GST"}])",
+        R"([{"text":"GST"}])",
+        R"([{"id":"GST"},{"text":"GST"}])",
+        R"([{"text":"GST"},{"id":"GST"}])",
+        R"([{"id":"12","text":"3"}])",
+        R"([{"id":"1","text":"23"}])",
+        R"([{"id":"1","x":"a"},{"text":"b"}])",
+        R"([{"id":"1"},{"x":"a","text":"b"}])",
+        R"([{"id":"1","x":{"text":"b"}}])",
+        R"([{"id":"1","x":{"text":"c"}}])",
     };
     for (const std::string &list : lists) {
         const std::string text = R"({"dishid":"1","tax_data":)" + list + R"(,"other_price_tax_data":)" + list + "}";

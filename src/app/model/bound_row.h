@@ -27,7 +27,9 @@ public:
     struct Span {
         uint32_t at = 0;
         uint32_t size = 0;
-        bool present = false;
+        // As wide as the offsets: a span copied whole is read back as it
+        // was written (a byte flag then read in a wider load stalls).
+        uint32_t present = 0;
     };
     struct Cell {
         const char *name;

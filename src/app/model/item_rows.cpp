@@ -19,6 +19,28 @@ namespace {
 using Span = BoundRow::Span;
 using Element = simdjson::dom::element;
 
+// simdjson's getters inlined here: called out of line, their results come
+// back through memory and are read back wider than written (a stalled load).
+template <typename T>
+[[gnu::flatten]] inline T valueOf(simdjson::simdjson_result<T> r)
+{
+    return r.value_unsafe();
+}
+[[gnu::flatten]] inline std::string_view stringOf(const Element &v) { return valueOf(v.get_string()); }
+[[gnu::flatten]] inline int64_t int64Of(const Element &v) { return valueOf(v.get_int64()); }
+[[gnu::flatten]] inline uint64_t uint64Of(const Element &v) { return valueOf(v.get_uint64()); }
+[[gnu::flatten]] inline double doubleOf(const Element &v) { return valueOf(v.get_double()); }
+[[gnu::flatten]] inline bool boolOf(const Element &v) { return valueOf(v.get_bool()); }
+// False where v is not of the kind.
+[[gnu::flatten]] inline bool arrayOf(const Element &v, simdjson::dom::array &out)
+{
+    return !v.get_array().get(out);
+}
+[[gnu::flatten]] inline bool objectOf(const Element &v, simdjson::dom::object &out)
+{
+    return !v.get_object().get(out);
+}
+
 // The item members the rows are read from, by number.
 enum Key : uint8_t {
     kDishid, kCusineid, kCusinenm, kDishname, kDishimage, kDishimageUrl, kColorCode, kSoldBy, kBarcodeNo, kBatchNo,
@@ -194,14 +216,14 @@ bool appendCompact(std::string &out, const Element &v)
     using T = simdjson::dom::element_type;
     switch (v.type()) {
     case T::NULL_VALUE: out += "null"; return true;
-    case T::BOOL: out += v.get_bool().value_unsafe() ? "true" : "false"; return true;
-    case T::INT64: appendDigits(out, v.get_int64().value_unsafe()); return true;
-    case T::UINT64: appendDigits(out, v.get_uint64().value_unsafe()); return true;
-    case T::STRING: appendQuoted(out, v.get_string().value_unsafe()); return true;
+    case T::BOOL: out += boolOf(v) ? "true" : "false"; return true;
+    case T::INT64: appendDigits(out, int64Of(v)); return true;
+    case T::UINT64: appendDigits(out, uint64Of(v)); return true;
+    case T::STRING: appendQuoted(out, stringOf(v)); return true;
     case T::DOUBLE: return false;
     case T::ARRAY: {
         simdjson::dom::array arr;
-        if (v.get_array().get(arr)) return false;
+        if (!arrayOf(v, arr)) return false;
         out += '[';
         bool first = true;
         for (const Element e : arr) {
@@ -214,7 +236,7 @@ bool appendCompact(std::string &out, const Element &v)
     }
     case T::OBJECT: {
         simdjson::dom::object obj;
-        if (v.get_object().get(obj)) return false;
+        if (!objectOf(v, obj)) return false;
         std::string_view seen[16];
         size_t n = 0;
         for (const simdjson::dom::key_value_pair kv : obj) {
@@ -251,11 +273,11 @@ void appendForm(std::string &out, const Element &v)
     using T = simdjson::dom::element_type;
     switch (v.type()) {
     case T::NULL_VALUE: out += "null"; return;
-    case T::STRING: out += asQtKeepsIt(v.get_string().value_unsafe()); return;
-    case T::BOOL: out += v.get_bool().value_unsafe() ? "true" : "false"; return;
-    case T::INT64: appendDigits(out, v.get_int64().value_unsafe()); return;
-    case T::UINT64: appendDigits(out, v.get_uint64().value_unsafe()); return;
-    case T::DOUBLE: rec::appendNumberText(out, sureDouble(v.get_double().value_unsafe())); return;
+    case T::STRING: out += asQtKeepsIt(stringOf(v)); return;
+    case T::BOOL: out += boolOf(v) ? "true" : "false"; return;
+    case T::INT64: appendDigits(out, int64Of(v)); return;
+    case T::UINT64: appendDigits(out, uint64Of(v)); return;
+    case T::DOUBLE: rec::appendNumberText(out, sureDouble(doubleOf(v))); return;
     default: {
         const size_t at = out.size();
         if (appendCompact(out, v)) return;
@@ -286,7 +308,7 @@ void appendForm(std::string &out, const Json &v)
     }
 }
 
-void appendText(std::string &out, const Element &v) { out += asQtKeepsIt(v.get_string().value_unsafe()); }
+void appendText(std::string &out, const Element &v) { out += asQtKeepsIt(stringOf(v)); }
 void appendText(std::string &out, const Json &v) { appendString(out, v.get_ref<const std::string &>()); }
 
 // --- the reading rules over the members found ---------------------------------
@@ -316,7 +338,7 @@ public:
     {
         if (isNull(v)) return {};
         if (!isString(v)) throw RecordTypeError("member " + std::string(kKeyNames[k]) + " is not a text");
-        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
+        if constexpr (std::is_same_v<V, Element>) return m_row.refer(asQtKeepsIt(stringOf(v)));
         const uint32_t at = m_row.start();
         appendText(m_row.buffer(), v);
         return m_row.finish(at);
@@ -324,7 +346,7 @@ public:
     [[gnu::noinline]] Span form(const V &v)
     {
         if constexpr (std::is_same_v<V, Element>)
-            if (isString(v)) return m_row.refer(asQtKeepsIt(v.get_string().value_unsafe()));
+            if (isString(v)) return m_row.refer(asQtKeepsIt(stringOf(v)));
         const uint32_t at = m_row.start();
         appendForm(m_row.buffer(), v);
         return m_row.finish(at);
@@ -382,7 +404,7 @@ void appendTaxField(std::string &out, const char *name, const Element *v)
     if (!v) return void(out += "\"null\"");
     using T = simdjson::dom::element_type;
     switch (v->type()) {
-    case T::STRING: appendQuoted(out, asQtKeepsIt(v->get_string().value_unsafe())); return;
+    case T::STRING: appendQuoted(out, asQtKeepsIt(stringOf(*v))); return;
     case T::ARRAY:
     case T::OBJECT: {
         // Only a list's or an object's form has quotes to escape.
@@ -431,56 +453,101 @@ int taxField(std::string_view key)
 class TaxListMemo {
 public:
     static constexpr size_t kMaxEntries = 8;
+    // Left unset until read (set only as far as has tells): the entries of
+    // a list are made per item.
     struct Entry {
-        Element found[4];
-        uint8_t has = 0;
+        uint8_t has;
+        const Element *field(int k) const { return std::launder(reinterpret_cast<const Element *>(found[k])); }
+        void set(int k, Element v) { new (found[k]) Element(v); }
+        // Of the fields found, all texts: where and how long.
+        const char *textAt[4];
+        uint32_t textSize[4];
+
+    private:
+        alignas(Element) unsigned char found[4][sizeof(Element)];
     };
+    static_assert(std::is_trivially_destructible_v<Element>);
     // The text of a list with these entries, or null.
-    const std::string *find(const Entry *entries, size_t count) const
+    const std::string *find(const Entry *entries, size_t count)
     {
-        for (const Kept &k : m_kept)
-            if (k.same(entries, count)) return &k.text;
+        Shape shape;
+        if (!shape.of(entries, count)) return nullptr;
+        // The list found last first: most items carry the same one.
+        for (size_t i = 0; i < m_kept.size(); ++i) {
+            const size_t at = (m_hit + i) % m_kept.size();
+            if (m_kept[at].same(shape)) {
+                m_hit = at;
+                return &m_kept[at].text;
+            }
+        }
         return nullptr;
     }
     void keep(const Entry *entries, size_t count, std::string_view text)
     {
         Kept &k = m_kept[m_next];
+        if (!k.shape.of(entries, count)) return;
         m_next = (m_next + 1) % m_kept.size();
-        k.fields.clear();
-        k.has.clear();
-        for (size_t i = 0; i < count; ++i) {
-            k.has.push_back(entries[i].has);
-            for (int f = 0; f < 4; ++f)
-                k.fields.emplace_back(entries[i].has >> f & 1 ? entries[i].found[f].get_string().value_unsafe()
-                                                              : std::string_view());
-        }
+        k.bytes.assign(k.shape.from, k.shape.span);
         k.text.assign(text);
         k.used = true;
     }
 
 private:
-    struct Kept {
-        bool used = false;
-        std::vector<uint8_t> has;
-        std::vector<std::string> fields; // four per entry
-        std::string text;
-        bool same(const Entry *entries, size_t count) const
+    // Where a list's field texts lie in the document's strings: all within
+    // one short run of it (from), each at its offset and of its length. Two
+    // lists of the same count, fields found, places and run bytes have the
+    // same field texts.
+    struct Shape {
+        static constexpr size_t kMostSpan = 1024;
+        const char *from = nullptr;
+        uint32_t span = 0;
+        uint32_t count = 0;
+        uint8_t has[kMaxEntries];
+        uint32_t at[kMaxEntries * 4], size[kMaxEntries * 4];
+        bool of(const Entry *entries, size_t n)
         {
-            if (!used || has.size() != count) return false;
-            for (size_t i = 0; i < count; ++i) {
-                if (has[i] != entries[i].has) return false;
+            const char *lo = nullptr, *hi = nullptr;
+            for (size_t i = 0; i < n; ++i)
                 for (int f = 0; f < 4; ++f) {
-                    if (!(has[i] >> f & 1)) continue;
-                    const std::string_view got = entries[i].found[f].get_string().value_unsafe();
-                    const std::string &kept = fields[i * 4 + size_t(f)];
-                    if (kept.size() != got.size() || std::memcmp(kept.data(), got.data(), got.size()) != 0) return false;
+                    if (!(entries[i].has >> f & 1)) continue;
+                    const char *t = entries[i].textAt[f];
+                    if (!lo || t < lo) lo = t;
+                    if (!hi || t + entries[i].textSize[f] > hi) hi = t + entries[i].textSize[f];
+                }
+            if (!lo) lo = hi = "";
+            if (size_t(hi - lo) > kMostSpan) return false;
+            from = lo;
+            span = uint32_t(hi - lo);
+            count = uint32_t(n);
+            for (size_t i = 0; i < n; ++i) {
+                has[i] = entries[i].has;
+                for (int f = 0; f < 4; ++f) {
+                    const bool found = entries[i].has >> f & 1;
+                    at[i * 4 + size_t(f)] = found ? uint32_t(entries[i].textAt[f] - lo) : 0;
+                    size[i * 4 + size_t(f)] = found ? entries[i].textSize[f] : 0;
                 }
             }
             return true;
         }
     };
+    struct Kept {
+        bool used = false;
+        Shape shape;
+        std::string bytes; // the run's bytes
+        std::string text;
+        bool same(const Shape &s) const
+        {
+            if (!used || shape.count != s.count || shape.span != s.span) return false;
+            for (size_t i = 0; i < s.count; ++i)
+                if (shape.has[i] != s.has[i]) return false;
+            for (size_t i = 0; i < s.count * 4; ++i)
+                if (shape.at[i] != s.at[i] || shape.size[i] != s.size[i]) return false;
+            return std::memcmp(bytes.data(), s.from, s.span) == 0;
+        }
+    };
     std::array<Kept, 8> m_kept;
     size_t m_next = 0;
+    size_t m_hit = 0;
 };
 
 void appendTaxEntries(std::string &out, const TaxListMemo::Entry *entries, size_t count)
@@ -488,10 +555,10 @@ void appendTaxEntries(std::string &out, const TaxListMemo::Entry *entries, size_
     for (size_t i = 0; i < count; ++i) {
         const TaxListMemo::Entry &e = entries[i];
         out += i ? ",{" : "[{";
-        appendTaxField(out, "\"id\":", e.has & 1 ? &e.found[0] : nullptr);
-        appendTaxField(out, ",\"text\":", e.has & 2 ? &e.found[1] : nullptr);
-        appendTaxField(out, ",\"value\":", e.has & 4 ? &e.found[2] : nullptr);
-        appendTaxField(out, ",\"tax_amount\":", e.has & 8 ? &e.found[3] : nullptr);
+        appendTaxField(out, "\"id\":", e.has & 1 ? e.field(0) : nullptr);
+        appendTaxField(out, ",\"text\":", e.has & 2 ? e.field(1) : nullptr);
+        appendTaxField(out, ",\"value\":", e.has & 4 ? e.field(2) : nullptr);
+        appendTaxField(out, ",\"tax_amount\":", e.has & 8 ? e.field(3) : nullptr);
         out += '}';
     }
 }
@@ -500,13 +567,13 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
 {
     if (!m || m->is_null()) return false;
     simdjson::dom::array arr;
-    if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
+    if (!arrayOf(*m, arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
     TaxListMemo::Entry entries[TaxListMemo::kMaxEntries];
     size_t count = 0;
     bool texts = true;
     for (const Element e : arr) {
         simdjson::dom::object o;
-        if (e.get_object().get(o)) {
+        if (!objectOf(e, o)) {
             // The entries before are written first, as their fields fail first
             // (those of a long list are written already).
             if (count <= TaxListMemo::kMaxEntries) appendTaxEntries(out, entries, count);
@@ -523,17 +590,25 @@ bool appendTaxList(std::string &out, const Element *m, const char *key)
         for (auto it = o.begin(), end = o.end(); it != end; ++it) {
             const int k = taxField(it.key());
             if (k < 0) continue;
-            entry.found[k] = it.value();
+            entry.set(k, it.value());
             entry.has |= uint8_t(1u << k);
         }
-        for (int k = 0; k < 4; ++k)
-            if ((entry.has >> k & 1) && !isString(entry.found[k])) texts = false;
+        for (int k = 0; k < 4; ++k) {
+            if (!(entry.has >> k & 1)) continue;
+            if (isString(*entry.field(k))) {
+                const std::string_view t = stringOf(*entry.field(k));
+                entry.textAt[k] = t.data();
+                entry.textSize[k] = uint32_t(t.size());
+            } else {
+                texts = false;
+            }
+        }
         if (count >= TaxListMemo::kMaxEntries) {
             out += ",{";
-            appendTaxField(out, "\"id\":", entry.has & 1 ? &entry.found[0] : nullptr);
-            appendTaxField(out, ",\"text\":", entry.has & 2 ? &entry.found[1] : nullptr);
-            appendTaxField(out, ",\"value\":", entry.has & 4 ? &entry.found[2] : nullptr);
-            appendTaxField(out, ",\"tax_amount\":", entry.has & 8 ? &entry.found[3] : nullptr);
+            appendTaxField(out, "\"id\":", entry.has & 1 ? entry.field(0) : nullptr);
+            appendTaxField(out, ",\"text\":", entry.has & 2 ? entry.field(1) : nullptr);
+            appendTaxField(out, ",\"value\":", entry.has & 4 ? entry.field(2) : nullptr);
+            appendTaxField(out, ",\"tax_amount\":", entry.has & 8 ? entry.field(3) : nullptr);
             out += '}';
         }
         ++count;
@@ -592,12 +667,12 @@ std::vector<T> records(const Element *m, const char *key)
 {
     if (!m || m->is_null()) return {};
     simdjson::dom::array arr;
-    if (m->get_array().get(arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
+    if (!arrayOf(*m, arr)) throw RecordTypeError(std::string("member ") + key + " is not a list");
     std::vector<T> out;
     out.reserve(arr.size());
     for (const Element e : arr) {
         simdjson::dom::object o;
-        if (e.get_object().get(o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
+        if (!objectOf(e, o)) throw RecordTypeError(std::string("element of ") + key + " is not an object");
         out.push_back(T::fromFast(rec::FastObject(o)));
     }
     return out;
@@ -644,7 +719,7 @@ private:
     {
         using T = simdjson::dom::element_type;
         const T t = v.type();
-        return t == T::STRING ? !hasMark(v.get_string().value_unsafe()) : t == T::INT64 || t == T::UINT64 || t == T::NULL_VALUE;
+        return t == T::STRING ? !hasMark(stringOf(v)) : t == T::INT64 || t == T::UINT64 || t == T::NULL_VALUE;
     }
     // Each list element's fields by the names (the last of equal keys); false
     // for a list or an element not of the plain shapes.
@@ -653,10 +728,10 @@ private:
     {
         if (!m || m->is_null()) return true;
         simdjson::dom::array arr;
-        if (m->get_array().get(arr)) return false;
+        if (!arrayOf(*m, arr)) return false;
         for (const Element e : arr) {
             simdjson::dom::object o;
-            if (e.get_object().get(o)) return false;
+            if (!objectOf(e, o)) return false;
             Element found[kMaxFields];
             const Element *at[kMaxFields] = {};
             for (const simdjson::dom::key_value_pair kv : o)
@@ -678,15 +753,15 @@ private:
         using T = simdjson::dom::element_type;
         if (!v) return row.put("null");
         switch (v->type()) {
-        case T::STRING: return row.put(v->get_string().value_unsafe());
+        case T::STRING: return row.put(stringOf(*v));
         case T::INT64: {
             const uint32_t at = row.start();
-            appendDigits(row.buffer(), v->get_int64().value_unsafe());
+            appendDigits(row.buffer(), int64Of(*v));
             return row.finish(at);
         }
         case T::UINT64: {
             const uint32_t at = row.start();
-            appendDigits(row.buffer(), v->get_uint64().value_unsafe());
+            appendDigits(row.buffer(), uint64Of(*v));
             return row.finish(at);
         }
         default: return row.put("null");
@@ -698,7 +773,7 @@ private:
         out = {};
         if (!v || v->is_null()) return true;
         if (!isString(*v)) return false;
-        out = row.put(v->get_string().value_unsafe());
+        out = row.put(stringOf(*v));
         return true;
     }
     bool combo(const Element *const *f, std::vector<BoundRow> &into)
@@ -721,7 +796,7 @@ private:
         // Add-ons: only an empty list or none.
         if (const Element *addOns = f[7]; addOns && !addOns->is_null()) {
             simdjson::dom::array arr;
-            if (addOns->get_array().get(arr) || arr.size() != 0) return false;
+            if (!arrayOf(*addOns, arr) || arr.size() != 0) return false;
         }
         BoundRow row;
         row.reserve(8, 96);
@@ -759,8 +834,8 @@ private:
             if (!f[3] || !wholeOrDigits(*f[3], selection)) return false;
             int64_t minimum = 0;
             if (f[4]) {
-                if (f[4]->type() == simdjson::dom::element_type::INT64) minimum = f[4]->get_int64().value_unsafe();
-                else if (f[4]->type() == simdjson::dom::element_type::UINT64) minimum = int64_t(f[4]->get_uint64().value_unsafe());
+                if (f[4]->type() == simdjson::dom::element_type::INT64) minimum = int64Of(*f[4]);
+                else if (f[4]->type() == simdjson::dom::element_type::UINT64) minimum = int64_t(uint64Of(*f[4]));
                 else return false;
             }
             row.text(col::cat_id, id);
@@ -786,11 +861,11 @@ private:
     {
         using T = simdjson::dom::element_type;
         if (v.type() == T::INT64) {
-            out = v.get_int64().value_unsafe();
+            out = int64Of(v);
             return true;
         }
         if (v.type() != T::STRING) return false;
-        const std::string_view s = v.get_string().value_unsafe();
+        const std::string_view s = stringOf(v);
         const size_t from = !s.empty() && s[0] == '-';
         if (s.size() == from || s.size() - from > 18) return false;
         int64_t n = 0;
@@ -904,10 +979,13 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     uint32_t from = row.start();
     const bool anyTax = appendTaxList(row.buffer(), at[kTaxData], "tax_data");
     const Span taxData = row.finish(from);
-    // Most items have no side lists: no side records to make for them.
-    std::optional<SideRecords> side;
-    if (at[kInventoryItem] || at[kComboItem] || at[kPackageItem] || at[kPre] || at[kModifierCat])
-        readSide(side.emplace(), row.view(dishid));
+    // Most items have no side lists: no side records to make (nor to
+    // clear) for them.
+    std::unique_ptr<SideRecords> side;
+    if (at[kInventoryItem] || at[kComboItem] || at[kPackageItem] || at[kPre] || at[kModifierCat]) {
+        side = std::make_unique<SideRecords>();
+        readSide(*side, row.view(dishid));
+    }
     from = row.start();
     const bool anyOtherTax = appendTaxList(row.buffer(), at[kOtherPriceTaxData], "other_price_tax_data");
     const Span otherTaxData = row.finish(from);
@@ -1039,13 +1117,13 @@ void FastItem::appendId(std::u16string &out) const
     std::string_view ascii;
     switch (v->type()) {
     case T::INT64:
-        ascii = {digits, size_t(std::to_chars(digits, digits + sizeof digits, v->get_int64().value_unsafe()).ptr - digits)};
+        ascii = {digits, size_t(std::to_chars(digits, digits + sizeof digits, int64Of(*v)).ptr - digits)};
         break;
     case T::UINT64:
-        ascii = {digits, size_t(std::to_chars(digits, digits + sizeof digits, v->get_uint64().value_unsafe()).ptr - digits)};
+        ascii = {digits, size_t(std::to_chars(digits, digits + sizeof digits, uint64Of(*v)).ptr - digits)};
         break;
     case T::STRING: {
-        ascii = v->get_string().value_unsafe();
+        ascii = stringOf(*v);
         bool plain = true;
         for (const char c : ascii) plain &= uint8_t(c) < 0x80;
         if (plain) break;
@@ -1066,7 +1144,7 @@ void FastItem::appendId(std::u16string &out) const
 bool FastItem::deleted() const
 {
     const Element *v = m_at[kDeleted];
-    return v && v->is_bool() && v->get_bool().value_unsafe();
+    return v && v->is_bool() && boolOf(*v);
 }
 
 FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::shared_ptr<const void> &keep,

@@ -1,6 +1,7 @@
 #include "model/record_rules.h"
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -89,6 +90,10 @@ bool shortestDigits(double a, uint64_t &q, int &exp, int &n)
     // place: in these units, 2 * |decimal - a * 10^k| * 2^s < 10^k (at
     // exactly half, a's even significand wins the tie).
     const U bound = pow10(k);
+    // Half a unit of a's last place in units of t, rounded down: a decimal
+    // of fewer digits whose multiple lies further than one more from t
+    // cannot read back as a (t is a * 10^k less below one unit).
+    const uint64_t halfUnit = uint64_t(bound >> (s + 1));
     // The nearest decimal of 15, 16 and then 17 digits (ties to even, as
     // the shortest search breaks them): the first that reads back as a is
     // the shortest (at most one of 15 or fewer digits reads back as a).
@@ -96,6 +101,8 @@ bool shortestDigits(double a, uint64_t &q, int &exp, int &n)
         constexpr uint64_t unit = decltype(unitConstant)::value;
         q = t / unit;
         const uint64_t rem = t % unit;
+        if constexpr (unit != 1)
+            if (std::min(rem, unit - rem) > halfUnit + 1) return false;
         bool up;
         if constexpr (unit == 1) up = r > half || (r == half && (q & 1));
         else up = 2 * rem > unit || (2 * rem == unit && (r != 0 || (q & 1)));
@@ -130,15 +137,17 @@ void writeDigits(char *end, uint64_t q)
     static constexpr char kPairs[] = "0001020304050607080910111213141516171819202122232425262728293031323334353637383940"
                                      "414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                      "8081828384858687888990919293949596979899";
-    // The low eight digits by 32-bit steps of their own, beside the rest.
-    if (q >= 100000000) {
-        uint32_t low = uint32_t(q % 100000000);
+    // Eight digits at a time by 32-bit steps, their four pairs apart (no
+    // step waits on the one before).
+    while (q >= 100000000) {
+        const uint32_t low = uint32_t(q % 100000000);
         q /= 100000000;
-        for (int i = 0; i < 4; ++i) {
-            end -= 2;
-            std::memcpy(end, kPairs + 2 * (low % 100), 2);
-            low /= 100;
-        }
+        const uint32_t hi4 = low / 10000, lo4 = low % 10000;
+        end -= 8;
+        std::memcpy(end, kPairs + 2 * (hi4 / 100), 2);
+        std::memcpy(end + 2, kPairs + 2 * (hi4 % 100), 2);
+        std::memcpy(end + 4, kPairs + 2 * (lo4 / 100), 2);
+        std::memcpy(end + 6, kPairs + 2 * (lo4 % 100), 2);
     }
     while (q >= 100) {
         const uint64_t pair = q % 100;
@@ -180,7 +189,8 @@ bool appendShortestPlain(std::string &out, double v)
     } else {
         // The point after exp + 1 digits.
         writeDigits(o + n + 1, q);
-        std::memmove(o, o + 1, size_t(exp + 1));
+        // Fewer than 16 bytes: no call for the move.
+        for (int i = 0; i <= exp; ++i) o[i] = o[i + 1];
         o[exp + 1] = '.';
         o += n + 1;
     }

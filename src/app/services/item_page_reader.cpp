@@ -205,8 +205,9 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
         try {
             page.rows.writes.reserve(list.size());
             // The ids' texts one after the other, each ended by a zero.
-            thread_local std::u16string ids;
-            thread_local std::vector<size_t> idEnds;
+            // In the library's static thread storage: no look-up call per use.
+            thread_local std::u16string ids __attribute__((tls_model("initial-exec")));
+            thread_local std::vector<size_t> idEnds __attribute__((tls_model("initial-exec")));
             ids.clear();
             idEnds.clear();
             for (const simdjson::dom::element entry : list) {
