@@ -33,11 +33,12 @@
 // starts; --steps prints the program's start-up steps of each start)
 // The program runs once per user (its instance claim is an abstract socket):
 // each start waits until no other velnaposretail of this user runs. On a
-// shared machine run it in a network namespace of its own, where neither
-// side sees the other's claim (with a veth pair up, as the program signs in
-// only when it sees a network besides loopback):
-//   unshare -n sh -c 'ip link set lo up && ip link add v0 type veth peer name v1 &&
-//     ip link set v0 up && ip link set v1 up && build/bench/bench_cold_start_bench'
+// shared machine run it in network and process namespaces of its own, where
+// neither side sees the other's claim or processes (with a veth pair up, as
+// the program signs in only when it sees a network besides loopback):
+//   unshare -n -p -f --mount-proc sh -c 'ip link set lo up &&
+//     ip link add v0 type veth peer name v1 && ip link set v0 up &&
+//     ip link set v1 up && build/bench/bench_cold_start_bench'
 #include "bench_support.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"

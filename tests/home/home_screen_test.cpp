@@ -576,14 +576,20 @@ TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)
 
 namespace {
 
-TEST_F(HomeScreenTest, ScreenshotWithTheRealBillingScreenAndACart)
+// Two items in one category, for the real billing screen to show.
+void storeTeaShelf()
 {
-    HomeScreen::setBillingFactory({});
     DBDishes::addDishes(Json::array({item(1, "Green Tea 250g"), item(2, "Oat Biscuits")}));
     CuisinePojo tea;
     tea.cuisineId = QStringLiteral("1");
     tea.cuisineName = QStringLiteral("Tea");
     DBCuisine::addCuisine(tea);
+}
+
+TEST_F(HomeScreenTest, ScreenshotWithTheRealBillingScreenAndACart)
+{
+    HomeScreen::setBillingFactory({});
+    storeTeaShelf();
     KeyConst::saveVal("auto_captain", false);
     openHome(QSize(1280, 800));
     clock.advance(std::chrono::milliseconds(500));
@@ -619,11 +625,7 @@ TEST_F(HomeScreenTest, ScreenshotWithTheRealBillingScreenAndACart)
 TEST_F(HomeScreenTest, TheBillingScreenMadeDuringTheDelayIsReachedOnlyOnceTheServicesExist)
 {
     HomeScreen::setBillingFactory({});
-    DBDishes::addDishes(Json::array({item(1, "Green Tea 250g"), item(2, "Oat Biscuits")}));
-    CuisinePojo tea;
-    tea.cuisineId = QStringLiteral("1");
-    tea.cuisineName = QStringLiteral("Tea");
-    DBCuisine::addCuisine(tea);
+    storeTeaShelf();
     KeyConst::saveVal("auto_captain", false);
     KeyConst::saveVal("packages", false);
     openHome(QSize(1280, 800));
