@@ -2,6 +2,7 @@
 #include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
+#include "support/survives.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
@@ -12,7 +13,10 @@
 #include <QTcpSocket>
 #include <gtest/gtest-spi.h>
 
+#include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -510,6 +514,43 @@ TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
     for (const QString &l : console) { EXPECT_FALSE(l.contains("9876")) << ss(l); }
     EXPECT_EQ(api::maskedBody(R"({"otp": "12\"3", "name":"x", "api_key":77)"),
               R"({"otp": "******", "name":"x", "api_key":"******")");
+}
+
+// A reply nested past the cap is a failed request: the trace masker and the
+// callers' copies would recurse once per level. 32,000 levels (a reply
+// traced in full) overflowed a 1 MB stack, the main thread's on Windows;
+// 200,000 levels (a reply traced by its size) overflow Linux's 8 MB too.
+TEST_F(ApiServiceTest, ADeeplyNestedReplyFailsWithoutOverflowingTheStack)
+{
+    struct Case {
+        const char *name;
+        int depth;
+        rlim_t stack; // 0: as the test runs
+    };
+    const Case cases[] = {{"32,000 deep on a 1 MB stack", 32000, 1024 * 1024}, {"200,000 deep", 200000, 0}};
+    for (const Case &c : cases) {
+        const QByteArray deep = "{\"success\":1,\"otp\":" + QByteArray(c.depth, '[') + QByteArray(c.depth, ']') + "}";
+        server.setReply("deep_reply", Reply::raw(deep));
+        server.setReply("other", Reply::json({{"success", 1}}));
+        rlimit was{};
+        ASSERT_EQ(getrlimit(RLIMIT_STACK, &was), 0);
+        if (c.stack) {
+            // The copy of this test that tries the reply starts with it.
+            rlimit small = was;
+            small.rlim_cur = c.stack;
+            ASSERT_EQ(setrlimit(RLIMIT_STACK, &small), 0);
+        }
+        EXPECT_SURVIVES([&] {
+            const Json r = testenv::run(ApiService::apiPostHeaderService("deep_reply", {{"username", "a"}}));
+            const bool refused = r == api::failed() && !console.empty() && console.back().contains("nested");
+            if (!refused) std::fprintf(stderr, "%s: not refused\n", c.name);
+            // The next reply is read as ever.
+            const Json next = testenv::run(ApiService::apiPostHeaderService("other", {{"username", "a"}}));
+            if (next != Json::parse(R"({"success":1})")) std::fprintf(stderr, "next: %s\n", next.dump().c_str());
+            return refused && next == Json::parse(R"({"success":1})");
+        });
+        ASSERT_EQ(setrlimit(RLIMIT_STACK, &was), 0);
+    }
 }
 
 TEST_F(ApiServiceTest, JsonBodiesGoToTheLogAndAnOrderUploadOnlyByItsNumber)

@@ -15,6 +15,7 @@
 #include "support/recording_feedback.h"
 #include "support/recording_notifications.h"
 #include "support/recording_sound_player.h"
+#include "support/survives.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 
@@ -25,6 +26,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace std::chrono_literals;
 using Shown = std::vector<std::pair<QString, QString>>;
@@ -521,6 +524,32 @@ TEST_F(WebSocketServiceTest, PushedOrderPromptsOnTheBillingScreen)
     EXPECT_EQ(feedback.toasts().size(), 1u);
     DialogScript::clear();
     lists.billing = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// A pushed text holding JSON nested 200,000 deep: the event is dropped as
+// it is read and the next one is shown.
+TEST_F(WebSocketServiceTest, ADeeplyNestedPushIsDroppedAndTheNextIsShown)
+{
+    const QString deep = QStringLiteral("{\"channel_name\":") + QString(200000, QLatin1Char('[')) +
+                         QString(200000, QLatin1Char(']')) + QStringLiteral(",\"message\":\"deep\"}");
+    EXPECT_SURVIVES([&] {
+        openJoined();
+        peer.emitText("notice_board", deep, kRoom);
+        peer.emitText("notice_board", QString::fromStdString(Json{{"title", "after"}, {"message", "x"}}.dump()), kRoom);
+        const bool next = testenv::waitUntil([&] {
+            for (const auto &n : notifications.shown)
+                if (n.first == QLatin1String("after")) return true;
+            return false;
+        });
+        bool deepShown = false;
+        for (const auto &n : notifications.shown) deepShown = deepShown || n.second == QLatin1String("deep");
+        if (!next || deepShown) std::fprintf(stderr, "next shown %d, deep shown %d\n", int(next), int(deepShown));
+        return next && !deepShown;
+    });
 }
 
 } // namespace

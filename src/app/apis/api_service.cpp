@@ -1,6 +1,7 @@
 #include "apis/api_service.h"
 
 #include "database/key_const.h"
+#include "model/bounded_json.h"
 #include "model/record_rules.h"
 #include "platform/connectivity.h"
 
@@ -168,7 +169,7 @@ QString maskedBody(const QString &body, const Json *parsed)
             if (parsed->is_object() || parsed->is_array()) return qs(masked(*parsed).dump());
             return body;
         }
-        const Json v = Json::parse(body.toStdString());
+        const Json v = rec::parseBounded(body.toStdString());
         if (v.is_object() || v.is_array()) return qs(masked(v).dump());
         return body;
     } catch (const std::exception &) {
@@ -373,7 +374,9 @@ std::optional<Json> parseLargeUtf8(const QByteArray &raw, const QByteArray &cont
 {
     if (!isLargeUtf8(raw, contentType)) return std::nullopt;
     try {
-        return Json::parse(raw.constData(), raw.constData() + raw.size());
+        return rec::parseBounded(std::string_view(raw.constData(), size_t(raw.size())));
+    } catch (const rec::JsonTooDeep &) {
+        return std::nullopt;
     } catch (const Json::parse_error &) {
         return std::nullopt;
     }
@@ -592,8 +595,13 @@ QCoro::Task<Json> perform(Outgoing o)
         const QString body = o.kind == Kind::ImagePostHeader ? QString::fromUtf8(raw) : decodeBody(raw, contentType);
         Json parsed;
         try {
-            parsed = Json::parse(body.toStdString());
+            // The masker, the callers' copies and dumps recurse once per
+            // level: a reply nested past the cap is a failed request.
+            parsed = rec::parseBounded(body.toStdString());
         } catch (const Json::parse_error &) {
+            traceAfter(o, url, body, nullptr);
+            throw;
+        } catch (const rec::JsonTooDeep &) {
             traceAfter(o, url, body, nullptr);
             throw;
         }

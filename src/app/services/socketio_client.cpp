@@ -2,6 +2,7 @@
 
 #include "apis/api_service.h"
 #include "helper/clock.h"
+#include "model/bounded_json.h"
 
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -128,7 +129,7 @@ void SocketIoClient::onText(const QString &frame)
     if (type == QLatin1Char('0')) {
         // Open: the server's handshake; then join the default namespace.
         try {
-            const Json open = rec::parse(frame.mid(1));
+            const Json open = rec::parseBounded(frame.mid(1).toStdString());
             if (open.is_object()) {
                 // The two go into one 32-bit timer: a value that is not
                 // positive or longer than an hour keeps the default (a
@@ -179,7 +180,7 @@ void SocketIoClient::onSocketIoPacket(const QString &packet)
 
     if (type == QLatin1Char('0')) {
         try {
-            const Json j = rec::parse(data);
+            const Json j = rec::parseBounded(data.toStdString());
             if (j.is_object()) m_sid = rec::textFormOr(j, "sid", QString());
         } catch (const std::exception &) {
         }
@@ -195,16 +196,21 @@ void SocketIoClient::onSocketIoPacket(const QString &packet)
         m_serverLeft = true;
         if (m_ws) m_ws->close();
     } else if (type == QLatin1Char('2')) {
+        // Copying, dumping or walking a value recurses once per level: an
+        // event nested past the cap is dropped as it is read.
         Json arr;
         try {
-            arr = rec::parse(data);
+            arr = rec::parseBounded(data.toStdString());
+        } catch (const rec::JsonTooDeep &e) {
+            api::consoleLine(QStringLiteral("socket.io: event dropped, ") + QString::fromUtf8(e.what()));
+            return;
         } catch (const std::exception &) {
             return;
         }
         if (!arr.is_array() || arr.empty() || !arr.front().is_string()) return;
         const QString name = qs(arr.front().get<std::string>());
         Json args = Json::array();
-        for (size_t k = 1; k < arr.size(); ++k) args.push_back(arr[k]);
+        for (size_t k = 1; k < arr.size(); ++k) args.push_back(std::move(arr[k]));
         if (!ackId.isEmpty()) sendFrame(QStringLiteral("43") + ackId + QStringLiteral("[]"));
         dispatch(name, args);
     } else if (type == QLatin1Char('4')) {

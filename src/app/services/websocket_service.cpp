@@ -5,6 +5,7 @@
 #include "database/db_customer_request.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
+#include "model/bounded_json.h"
 #include "platform/desktop_notifications.h"
 #include "platform/sound_player.h"
 #include "provider/place_order_provider.h"
@@ -57,11 +58,9 @@ std::optional<Json> payloadObject(const Json &args, QString *text)
 {
     if (!args.is_array() || args.empty() || !args.front().is_string()) return std::nullopt;
     *text = qs(args.front().get<std::string>());
-    try {
-        Json obj = rec::parse(*text);
-        if (obj.is_object()) return obj;
-    } catch (const std::exception &) {
-    }
+    // The text comes off the socket too: the same nesting cap.
+    Json obj = rec::parseBoundedOrDiscarded(text->toStdString());
+    if (obj.is_object()) return obj;
     return std::nullopt;
 }
 
