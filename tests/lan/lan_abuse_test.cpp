@@ -152,7 +152,24 @@ TEST_F(LanAbuse, OversizedBodiesAndFramesAreRefused)
     QByteArray huge = QByteArray::fromStdString(R"({"key":"check_connection","ip":"big","pad":")");
     huge += QByteArray(5 * 1024 * 1024, 'x');
     huge += "\"}";
-    EXPECT_EQ(http("POST", base, huge).status, 413);
+    // The answer comes as soon as the head has announced the length (Qt's
+    // own client only reads it once its whole upload went out, which the
+    // server no longer takes in): the request is written by hand, with the
+    // first part of its body.
+    {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(testenv::waitUntil([&] { return s.state() == QAbstractSocket::ConnectedState; }));
+        s.write("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(huge.size()) + "\r\n\r\n" + huge.left(64 * 1024));
+        QByteArray got;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            got += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState;
+        }));
+        got += s.readAll();
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 413 ")) << got.left(80).toStdString();
+    }
     EXPECT_FALSE(staff->find("checkConnectionResult", "big").has_value());
 
     // A WebSocket message over the limit closes that socket.
@@ -188,6 +205,10 @@ TEST_F(LanAbuse, MalformedMessagesLeaveEverythingAsItWas)
     bad.ws.sendBinaryMessage(QByteArray("\x00\xff{\"key\":\"retailSale\"}", 22));
     // The registered device itself sending garbage keeps its registration.
     for (const QString &f : frames) staff->ws.sendTextMessage(f);
+    // A registration without the outlet's identity leaves its sender
+    // registered (it gets the broadcasts) until it closes.
+    bad.ws.close();
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->clients().size() == 1; }));
     expectStillServingAndNothingCreated("after-malformed");
 }
 

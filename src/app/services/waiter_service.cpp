@@ -7,15 +7,16 @@
 #include "rules/retail_invoice.h"
 #include "model/send_order_pojo.h"
 
-#include <QAbstractHttpServer>
+#include "model/bounded_json.h"
+
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <QtDebug>
 
 #include <qcoro/qcorotimer.h>
@@ -29,6 +30,15 @@ namespace {
 // The largest request body or WebSocket message taken; a sale of many
 // hundred lines is far below it.
 constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
+// The request line and headers of one HTTP request.
+constexpr qint64 kMaxHeadBytes = 16 * 1024;
+
+// Wrong kitchen display PINs one address may send in a row before its
+// registrations are refused for a while.
+constexpr int kPinTries = 5;
+constexpr auto kPinLock = std::chrono::minutes(5);
+
+const QString kDisplayModel = QStringLiteral("Browser");
 
 // A member as text: strings as they are, numbers in their JSON form, "" when
 // absent or null.
@@ -42,10 +52,12 @@ QString textOf(const Json &o, const char *key)
 
 bool isText(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_string(); }
 
+// An object read with the nesting cap; null for anything else.
 Json parseObject(const QString &text)
 {
-    Json j = Json::parse(text.toStdString(), nullptr, false);
-    return j.is_object() ? j : Json();
+    Json j = rec::parseBoundedOrDiscarded(text.toStdString());
+    if (!j.is_object()) return Json();
+    return j;
 }
 
 std::string s(const QString &t) { return t.toStdString(); }
@@ -72,63 +84,213 @@ Invhelper &stockHelper()
 
 } // namespace
 
-// Answers every request itself; a WebSocket upgrade is left to Qt, which
-// hands the socket out through newWebSocketConnection.
-class LanHttpServer final : public QAbstractHttpServer {
+// The server's own HTTP front on a plain QTcpServer. Qt's HTTP server reads
+// a whole request body into memory before its handler can look at the
+// length, so the head is read here first: a body announced over the limit
+// is refused before one byte of it is read, and no more is ever taken from
+// the socket than the head and an allowed body. Every answer closes the
+// connection. A WebSocket upgrade goes, still unread, to Qt's WebSocket
+// server for the handshake.
+class LanHttpServer final : public QObject {
 public:
-    explicit LanHttpServer(WaiterService *svc) : m_svc(svc) {}
+    ~LanHttpServer() override;
+    explicit LanHttpServer(WaiterService *svc) : m_svc(svc)
+    {
+        connect(&m_tcp, &QTcpServer::newConnection, this, &LanHttpServer::takeConnections);
+        connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
+            while (m_sockets.hasPendingConnections()) {
+                QWebSocket *ws = m_sockets.nextPendingConnection();
+                if (ws) m_svc->acceptWebSocket(ws);
+            }
+        });
+    }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
-        QHttpServerResponder responder = makeResponder(request, socket);
-        try {
-            switch (request.method()) {
-            case QHttpServerRequest::Method::Post: {
-                if (request.body().size() > kMaxMessageBytes) {
-                    responder.write(QHttpServerResponder::StatusCode::PayloadTooLarge);
-                    break;
-                }
-                // Over HTTP only the connection check does anything; it runs
-                // to its end before the task first waits.
-                auto task = m_svc->receiveRequest(QString::fromUtf8(request.body()), nullptr);
-                Q_UNUSED(task);
-                responder.write(QByteArrayLiteral("{\"success\":true}"), QByteArrayLiteral("application/json"));
-                break;
-            }
-            case QHttpServerRequest::Method::Get: {
-                QByteArray page;
-                try {
-                    page = WaiterService::kdsPage();
-                } catch (const std::exception &e) {
-                    responder.write(QByteArray("KDS load error: ") + e.what(), QByteArrayLiteral("text/plain"),
-                                    QHttpServerResponder::StatusCode::InternalServerError);
-                    break;
-                }
-                // Same-origin only: no CORS header, so a page of another
-                // site in a browser on the LAN cannot read it.
-                responder.write(page,
-                                {{"content-type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}});
-                break;
-            }
-            default:
-                responder.write(QHttpServerResponder::StatusCode::NotFound);
-            }
-        } catch (const std::exception &e) {
-            responder.write(QByteArray("Error: ") + e.what(), QByteArrayLiteral("text/plain"),
-                            QHttpServerResponder::StatusCode::InternalServerError);
-        }
-        return true;
-    }
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
-    }
+    bool listen(const QHostAddress &address, quint16 port) { return m_tcp.listen(address, port); }
+    quint16 port() const { return m_tcp.isListening() ? m_tcp.serverPort() : 0; }
+    void close() { m_tcp.close(); }
 
 private:
+    struct Pending {
+        qint64 bodyLength = -1; // -1 while the head is still coming
+        QByteArray body;
+        bool answered = false;
+    };
+
+    void takeConnections()
+    {
+        // The sockets stay the listening server's children, also once a
+        // WebSocket has taken one over.
+        while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
+            // Qt stops taking bytes from the system once this much waits
+            // unread: the head can never grow past it.
+            s->setReadBufferSize(kMaxHeadBytes);
+            m_pending.insert(s, Pending{});
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadable(s); });
+            connect(s, &QTcpSocket::disconnected, this, [this, s] { drop(s); });
+            if (s->bytesAvailable() > 0) onReadable(s);
+        }
+    }
+
+    void drop(QTcpSocket *s)
+    {
+        if (m_pending.remove(s)) s->deleteLater();
+    }
+
+    void onReadable(QTcpSocket *s)
+    {
+        auto it = m_pending.find(s);
+        if (it == m_pending.end() || it->answered) return;
+        if (it->bodyLength < 0) {
+            readHead(s, *it);
+            return;
+        }
+        readBody(s, *it);
+    }
+
+    void readHead(QTcpSocket *s, Pending &p)
+    {
+        const QByteArray buffered = s->peek(kMaxHeadBytes);
+        const qsizetype end = buffered.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (buffered.size() >= kMaxHeadBytes) answer(s, 431, "Request Header Fields Too Large");
+            return;
+        }
+        const QByteArray head = buffered.left(end);
+        const QList<QByteArray> lines = head.split('\n');
+        const QList<QByteArray> start = lines.first().trimmed().split(' ');
+        if (start.size() != 3 || !start[2].startsWith("HTTP/1.")) {
+            answer(s, 400, "Bad Request");
+            return;
+        }
+        QByteArray upgrade, length, transfer;
+        int lengths = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                answer(s, 400, "Bad Request");
+                return;
+            }
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "upgrade") upgrade = value;
+            else if (name == "transfer-encoding") transfer = value;
+            else if (name == "content-length") {
+                if (lengths++ && value != length) {
+                    answer(s, 400, "Bad Request");
+                    return;
+                }
+                length = value;
+            }
+        }
+        if (upgrade.compare("websocket", Qt::CaseInsensitive) == 0) {
+            // Handed over unread: the handshake is Qt's.
+            m_pending.remove(s);
+            s->disconnect(this);
+            s->setReadBufferSize(0);
+            m_sockets.handleConnection(s);
+            return;
+        }
+        const QByteArray method = start[0];
+        if (method != "POST") {
+            s->read(end + 4);
+            if (method == "GET") answerPage(s);
+            else answer(s, 404, "Not Found");
+            return;
+        }
+        // The length must be announced: a chunked body could not be refused
+        // before it is read.
+        if (!transfer.isEmpty()) {
+            answer(s, 411, "Length Required");
+            return;
+        }
+        bool ok = true;
+        qint64 n = 0;
+        if (!length.isEmpty()) {
+            for (char c : length)
+                if (c < '0' || c > '9') ok = false;
+            n = ok && length.size() <= 18 ? length.toLongLong(&ok) : -1;
+        }
+        if (!ok || n < 0) {
+            // Digits past what any number holds are a length over the limit.
+            if (ok) answer(s, 413, "Payload Too Large");
+            else answer(s, 400, "Bad Request");
+            return;
+        }
+        if (n > kMaxMessageBytes) {
+            answer(s, 413, "Payload Too Large");
+            return;
+        }
+        s->read(end + 4);
+        p.bodyLength = n;
+        p.body.reserve(qsizetype(n));
+        s->setReadBufferSize(std::max<qint64>(n, 1));
+        readBody(s, p);
+    }
+
+    void readBody(QTcpSocket *s, Pending &p)
+    {
+        const qint64 missing = p.bodyLength - p.body.size();
+        if (missing > 0) p.body += s->read(missing);
+        if (p.body.size() < p.bodyLength) return;
+        const QByteArray body = std::exchange(p.body, {});
+        try {
+            // Over HTTP only the connection check does anything; it runs to
+            // its end before the task first waits.
+            auto task = m_svc->receiveRequest(QString::fromUtf8(body), nullptr);
+            Q_UNUSED(task);
+            answer(s, 200, "OK", "application/json", QByteArrayLiteral("{\"success\":true}"));
+        } catch (const std::exception &e) {
+            answer(s, 500, "Internal Server Error", "text/plain", QByteArray("Error: ") + e.what());
+        }
+    }
+
+    void answerPage(QTcpSocket *s)
+    {
+        QByteArray page;
+        try {
+            page = WaiterService::kdsPage();
+        } catch (const std::exception &e) {
+            answer(s, 500, "Internal Server Error", "text/plain", QByteArray("KDS load error: ") + e.what());
+            return;
+        }
+        // Same-origin only: no CORS header, so a page of another site in a
+        // browser on the LAN cannot read it.
+        answer(s, 200, "OK", "text/html; charset=utf-8", page, "Cache-Control: no-store\r\n");
+    }
+
+    // Writes the answer and closes once it is out; whatever else the peer
+    // sends is never read.
+    void answer(QTcpSocket *s, int status, const char *reason, const char *type = nullptr, const QByteArray &body = {},
+                const char *extra = "")
+    {
+        auto it = m_pending.find(s);
+        if (it == m_pending.end() || it->answered) return;
+        it->answered = true;
+        it->body.clear();
+        s->setReadBufferSize(1);
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
+        if (type) out += QByteArray("Content-Type: ") + type + "\r\n";
+        out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        out += extra;
+        out += "Connection: close\r\n\r\n";
+        out += body;
+        s->write(out);
+        s->disconnectFromHost();
+    }
+
     WaiterService *m_svc;
+    QTcpServer m_tcp;
+    QWebSocketServer m_sockets{QStringLiteral("VelnaPOS LAN"), QWebSocketServer::NonSecureMode};
+    QHash<QTcpSocket *, Pending> m_pending;
 };
+
+LanHttpServer::~LanHttpServer()
+{
+    // The sockets die with this object, after its members.
+    const auto sockets = m_tcp.findChildren<QTcpSocket *>();
+    for (QTcpSocket *s : sockets) s->disconnect(this);
+}
 
 WaiterService::WaiterService(QObject *parent) : QObject(parent) {}
 
@@ -210,8 +372,7 @@ void WaiterService::initState(bool start)
 quint16 WaiterService::boundPort() const
 {
     if (!m_server) return 0;
-    const auto ports = m_server->serverPorts();
-    return ports.isEmpty() ? 0 : ports.first();
+    return m_server->port();
 }
 
 void WaiterService::startServer()
@@ -224,23 +385,7 @@ void WaiterService::startServer()
         return;
     }
     auto server = std::make_unique<LanHttpServer>(this);
-    connect(server.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
-        while (m_server && m_server->hasPendingWebSocketConnections()) {
-            std::unique_ptr<QWebSocket> ws = m_server->nextPendingWebSocketConnection();
-            QWebSocket *raw = ws.release();
-            raw->setParent(m_server.get());
-            raw->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
-            raw->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
-            if (!sameOrigin(raw)) {
-                qWarning().noquote() << "LAN server: WebSocket from a foreign origin refused:" << raw->origin();
-                raw->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Origin not allowed"));
-                raw->deleteLater();
-                continue;
-            }
-            handleWS(raw);
-        }
-    });
-    if (server->listen(QHostAddress::AnyIPv4, quint16(p)) == 0) {
+    if (!server->listen(QHostAddress::AnyIPv4, quint16(p))) {
         qWarning().noquote() << "LAN server: cannot listen on port" << port;
         return;
     }
@@ -249,6 +394,20 @@ void WaiterService::startServer()
     startHeartbeatMonitor();
     running = true;
     emit changed();
+}
+
+void WaiterService::acceptWebSocket(QWebSocket *ws)
+{
+    ws->setParent(m_server.get());
+    ws->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
+    ws->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    if (!sameOrigin(ws)) {
+        qWarning().noquote() << "LAN server: WebSocket from a foreign origin refused:" << ws->origin();
+        ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Origin not allowed"));
+        ws->deleteLater();
+        return;
+    }
+    handleWS(ws);
 }
 
 void WaiterService::startHeartbeatMonitor()
@@ -357,7 +516,7 @@ void WaiterService::stopServer()
         // The sockets belong to the server object; let the close frames go
         // out before it is deleted.
         LanHttpServer *old = m_server.release();
-        for (QTcpServer *tcp : old->servers()) tcp->close();
+        old->close();
         old->deleteLater();
     }
     running = false;
@@ -399,50 +558,81 @@ void WaiterService::onFrame(QWebSocket *ws, const QString &text)
     }
 }
 
+void WaiterService::refuseAlone(QWebSocket *ws, const char *why)
+{
+    Json r = Json::object();
+    r["key"] = "connection";
+    r["success"] = "0";
+    r["msg"] = why;
+    ws->sendTextMessage(QString::fromStdString(r.dump()));
+    removeWS(ws);
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QString::fromLatin1(why));
+}
+
+bool WaiterService::pinAdmits(QWebSocket *ws, const QString &pin)
+{
+    const QString from = ws->peerAddress().toString();
+    const QDateTime now = clockNow();
+    PinTries &tries = m_pinTries[from];
+    if (tries.lockedUntil.isValid() && now < tries.lockedUntil) {
+        refuseAlone(ws, "Too many wrong PINs, try again later");
+        return false;
+    }
+    if (!KeyConst::checkPin(QStringLiteral("web_kds_pin"), pin)) {
+        if (++tries.wrong >= kPinTries) {
+            tries.wrong = 0;
+            tries.lockedUntil = now.addSecs(std::chrono::duration_cast<std::chrono::seconds>(kPinLock).count());
+            qWarning().noquote() << QStringLiteral("LAN server: %1 wrong kitchen display PINs from %2, refused until %3")
+                                        .arg(kPinTries)
+                                        .arg(from, tries.lockedUntil.toString(Qt::ISODate));
+        }
+        refuseAlone(ws, "Invalid PIN");
+        // Addresses that have served their time are forgotten.
+        if (m_pinTries.size() > 256) {
+            for (auto it = m_pinTries.begin(); it != m_pinTries.end();) {
+                if (it->wrong == 0 && (!it->lockedUntil.isValid() || it->lockedUntil <= now)) it = m_pinTries.erase(it);
+                else ++it;
+            }
+        }
+        return false;
+    }
+    m_pinTries.remove(from);
+    return true;
+}
+
 void WaiterService::registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg)
 {
-    QString text = rawText;
-    const QString model = textOf(msg, "device_model");
-    if (model == QLatin1String("Browser")) {
-        if (!KeyConst::checkPin(QStringLiteral("web_kds_pin"), textOf(msg, "pin"))) {
-            Json r = Json::object();
-            r["key"] = "connection";
-            r["success"] = "0";
-            r["msg"] = "Invalid PIN";
-            ws->sendTextMessage(QString::fromStdString(r.dump()));
-            removeWS(ws);
-            ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid PIN"));
-            return;
-        }
+    if (textOf(msg, "device_model") == kDisplayModel) {
+        // A kitchen display (re)registering reads only, whatever it was.
+        m_outletOk.remove(ws);
+        if (!pinAdmits(ws, textOf(msg, "pin"))) return;
         // The page does not know the outlet; the checked PIN admits it to
         // this one.
         Json admitted = msg;
         admitted["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
         admitted["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
-        text = QString::fromStdString(admitted.dump());
-    }
-    const QString deviceId = textOf(msg, "device_id");
-    if (!deviceId.isEmpty()) {
-        QWebSocket *old = m_socketsByDevice.value(deviceId);
-        if (old && old != ws) {
-            removeWS(old);
-            old->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced"));
-        }
-        m_socketsByDevice.insert(deviceId, ws);
         if (!m_clients.contains(ws)) m_clients.append(ws);
-        qInfo().noquote() << "✅ Registered device: " + deviceId + "  clients: " + QString::number(m_clients.size());
-    } else if (!m_clients.contains(ws)) {
-        m_clients.append(ws);
+        admit(admitted, QString::fromStdString(admitted.dump()), ws);
+        return;
     }
-    connectDevice(text, ws);
+    if (!m_clients.contains(ws)) m_clients.append(ws);
+    admit(msg, rawText, ws);
 }
 
 void WaiterService::connectDevice(const QString &text, QWebSocket *from)
 {
     const Json msg = parseObject(text);
-    if (msg.is_null() || !isText(msg, "rest_id") || !isText(msg, "rest_uniq_id")) return;
+    if (msg.is_null()) return;
+    admit(msg, text, from);
+}
+
+void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from)
+{
+    if (!isText(msg, "rest_id") || !isText(msg, "rest_uniq_id")) return;
     const QString rid = textOf(msg, "rest_id");
     const QString ruid = textOf(msg, "rest_uniq_id");
+    // Checked before anything changes: a refused registration leaves every
+    // other connection as it was, also the one of the device it names.
     if (rid != KeyConst::retriveString(QStringLiteral("rest_id"))
         || ruid != KeyConst::retriveString(QStringLiteral("rest_uniq_id"))) {
         Json r = Json::object();
@@ -458,12 +648,30 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
         }
         return;
     }
-    if (from) m_outletOk.insert(from);
+    const bool display = textOf(msg, "device_model") == kDisplayModel;
+    const QString deviceId = textOf(msg, "device_id");
+    if (from && !deviceId.isEmpty()) {
+        QWebSocket *old = m_socketsByDevice.value(deviceId);
+        if (old && old != from) {
+            // A kitchen display cannot take a counter's place.
+            if (display && m_outletOk.contains(old)) {
+                refuseAlone(from, "Not allow to connect");
+                return;
+            }
+            removeWS(old);
+            old->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced"));
+        }
+        m_socketsByDevice.insert(deviceId, from);
+        if (!m_clients.contains(from)) m_clients.append(from);
+        qInfo().noquote() << "✅ Registered device: " + deviceId + "  clients: " + QString::number(m_clients.size());
+    }
+    // Sales and removals come only from devices that named the outlet
+    // themselves; a kitchen display admitted by its PIN only reads.
+    if (from && !display) m_outletOk.insert(from);
     // A retail counter registers without a model: accepted for broadcasts
     // and sales, no reply and no list entry.
     if (!isText(msg, "device_model") || !isText(msg, "device_id")) return;
     const QString model = textOf(msg, "device_model");
-    const QString deviceId = textOf(msg, "device_id");
     const bool staff = msg.contains("user_id");
 
     Json r = Json::object();
@@ -577,7 +785,7 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
             if (m_inFlight.contains(uid)) co_return;
             m_inFlight.insert(uid);
         }
-        const Json saleJson = obj.at("sale");
+        const Json &saleJson = obj.at("sale");
         if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
         // Checked before it takes a number: a refused sale uses none.
         bool decOk = false;

@@ -7,6 +7,7 @@
 #include "model/login_records.h"
 #include "model/record_rules.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -95,7 +96,15 @@ private:
     void handleWS(QWebSocket *ws);
     void removeWS(QWebSocket *ws);
     void onFrame(QWebSocket *ws, const QString &text);
+    void acceptWebSocket(QWebSocket *ws);
     void registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg);
+    // Outlet check, device mapping, trust, reply and list entry.
+    void admit(const Json &msg, const QString &text, QWebSocket *from);
+    // Counts a kitchen display's PIN per peer address; refuses and closes
+    // the connection on a wrong PIN or while the address is locked out.
+    bool pinAdmits(QWebSocket *ws, const QString &pin);
+    // A refusal to this connection alone, then closed.
+    void refuseAlone(QWebSocket *ws, const char *why);
     void disconnectDevice(const Json &msg);
     QCoro::Task<void> handleRetailSale(Json message, QString msg);
     void startHeartbeatMonitor();
@@ -103,7 +112,12 @@ private:
 
     std::unique_ptr<LanHttpServer> m_server;
     QList<QWebSocket *> m_clients;
-    QSet<QWebSocket *> m_outletOk; // registered for this outlet
+    QSet<QWebSocket *> m_outletOk; // counters and staff devices of this outlet: may sell and remove
+    struct PinTries {
+        int wrong = 0;
+        QDateTime lockedUntil;
+    };
+    QHash<QString, PinTries> m_pinTries; // by peer address
     QHash<QString, QWebSocket *> m_socketsByDevice;
     QList<Waiter> m_waiters;
     QStringList m_waiterIds;

@@ -1,0 +1,326 @@
+// The LAN server on 127.0.0.1 against single hostile messages from anyone on
+// the shop's network: JSON nested to crash the process, a request body
+// announced far over the limit, a registration that names another device,
+// a guessed kitchen display PIN and what a kitchen display may do.
+
+#include "database/db_order.h"
+#include "database/key_const.h"
+#include "helper/clock.h"
+#include "services/waiter_service.h"
+#include "support/survives.h"
+#include "support/test_env.h"
+#include "lan_support.h"
+
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace lantest;
+using namespace std::chrono_literals;
+
+const std::string kPin = "2468";
+
+Json saleMessage(const std::string &uid)
+{
+    Json line = Json::object();
+    line["dishid"] = "11";
+    line["price"] = "10.00";
+    line["quantity"] = "1";
+    Json sale = Json::object();
+    sale["order"] = Json::array({line});
+    sale["grand_total"] = "10.00";
+    sale["total_amt"] = "10.00";
+    sale["order_time"] = "2026-12-14 12:00:00";
+    sale["order_timestamp"] = uid;
+    Json inner = Json::object();
+    inner["rest_id"] = "204";
+    inner["rest_uniq_id"] = "ABC123";
+    inner["client_uid"] = uid;
+    inner["sale"] = sale;
+    Json msg = Json::object();
+    msg["key"] = "retailSale";
+    msg["user_ip"] = "ip-" + uid;
+    msg["device_id"] = uid;
+    msg["msg"] = inner.dump();
+    return msg;
+}
+
+Json probe(const std::string &ip) { return Json{{"key", "check_connection"}, {"ip", ip}}; }
+
+// A kitchen display's registration as the page sends it: no outlet identity.
+Json display(const std::string &deviceId, const std::string &pin)
+{
+    Json j = registration(deviceId);
+    j.erase("rest_id");
+    j.erase("rest_uniq_id");
+    j["device_model"] = "Browser";
+    j["pin"] = pin;
+    return j;
+}
+
+// 200,000 levels: some 400 KB, a tenth of the message limit.
+std::string deepArray() { return std::string(200000, '[') + std::string(200000, ']'); }
+
+class LanHostile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KeyConst::saveString("rest_id", QStringLiteral("204"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+        KeyConst::saveString("brand_id", QStringLiteral("5"));
+        KeyConst::saveString("captain_port", QStringLiteral("0"));
+        KeyConst::saveString("web_kds_pin", QString::fromStdString(kPin));
+        KeyConst::saveString("waiterid", QStringLiteral("101"));
+        svc = std::make_unique<WaiterService>();
+        svc->initState(true);
+        ASSERT_TRUE(svc->running);
+        port = svc->boundPort();
+        base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        origin = base;
+        staff = std::make_unique<Peer>(port);
+        staff->send(registration("staff"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return staff->find("connection").has_value(); }));
+    }
+    void TearDown() override
+    {
+        staff.reset();
+        svc.reset();
+        Clock::install(nullptr);
+    }
+
+    // The registered device sees the check with this address: whatever was
+    // sent before it on the same connection has been handled.
+    bool staffSees(const std::string &ip) const
+    {
+        return testenv::waitUntil([&] { return staff->find("checkConnectionResult", ip).has_value(); });
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0))};
+    std::unique_ptr<WaiterService> svc;
+    std::unique_ptr<Peer> staff;
+    quint16 port = 0;
+    QString base;
+    QString origin;
+};
+
+// Each way in: the message is refused unread past the cap, the server goes
+// on answering and nothing is stored.
+TEST_F(LanHostile, DeeplyNestedJsonIsRefusedWithoutCrashingTheServer)
+{
+    enum class Via { Stranger, Registered, Post };
+    struct Case {
+        const char *name;
+        Via via;
+        std::string text;
+    };
+    const std::string deep = deepArray();
+    Json deepSale = saleMessage("deep-sale");
+    deepSale["msg"] = "{\"rest_id\":\"204\",\"rest_uniq_id\":\"ABC123\",\"sale\":" + deep + "}";
+    const Case cases[] = {
+        {"frame of a device that never registered", Via::Stranger, "{\"key\":\"check_connection\",\"x\":" + deep + "}"},
+        {"frame of the registered device", Via::Registered, "{\"key\":\"Disconnect\",\"device_id\":" + deep + "}"},
+        {"registration", Via::Stranger, "{\"key\":\"connection\",\"device_id\":\"d\",\"x\":" + deep + "}"},
+        {"POST body", Via::Post, "{\"key\":\"check_connection\",\"ip\":" + deep + "}"},
+        {"sale text of a registered counter", Via::Registered, deepSale.dump()},
+    };
+    const int64_t before = DBOrder::getCount();
+    EXPECT_SURVIVES([&] {
+        Peer stranger(port);
+        int n = 0;
+        for (const Case &c : cases) {
+            const std::string ip = "after-" + std::to_string(++n);
+            const QString text = QString::fromStdString(c.text);
+            bool answered = false;
+            if (c.via == Via::Post) {
+                answered = http("POST", base, text.toUtf8()).status == 200
+                           && http("POST", base, QByteArray::fromStdString(probe(ip).dump())).status == 200;
+            } else {
+                Peer &from = c.via == Via::Stranger ? stranger : *staff;
+                from.ws.sendTextMessage(text);
+                from.send(probe(ip));
+                answered = true;
+            }
+            if (!answered || !staffSees(ip)) {
+                std::fprintf(stderr, "no answer after the %s\n", c.name);
+                return false;
+            }
+        }
+        const bool served = staff->ws.state() == QAbstractSocket::ConnectedState && svc->waiterIds() == QStringList{"staff"};
+        const bool stored = DBOrder::getCount() != before;
+        if (!served || stored) std::fprintf(stderr, "served %d, stored %d\n", int(served), int(stored));
+        return served && !stored;
+    });
+}
+
+// Refused by the length the head announces, before one byte of the body is
+// sent; a body at the limit is still read and handled.
+TEST_F(LanHostile, ARequestIsRefusedByItsAnnouncedLengthBeforeItsBody)
+{
+    struct Case {
+        const char *name;
+        QByteArray request;
+        QByteArray status;
+    };
+    const Case cases[] = {
+        {"600 MB announced", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 629145600\r\n\r\n", "413"},
+        {"one byte over 4 MB", "POST / HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n", "413"},
+        {"more digits than a number holds", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "413"},
+        {"no length, chunks", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "411"},
+        {"a head that never ends", "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(20000, 'a'), "431"},
+    };
+    for (const Case &c : cases) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(testenv::waitUntil([&] { return s.state() == QAbstractSocket::ConnectedState; })) << c.name;
+        s.write(c.request);
+        QByteArray got;
+        // The answer comes and the server closes, while the body it was
+        // promised is still to come.
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            got += s.readAll();
+            return s.state() == QAbstractSocket::UnconnectedState;
+        })) << c.name;
+        got += s.readAll();
+        EXPECT_TRUE(got.startsWith("HTTP/1.1 " + c.status + ' ')) << c.name << ": " << got.left(80).toStdString();
+    }
+
+    // Exactly at the limit: read whole and handled.
+    QByteArray body = "{\"key\":\"check_connection\",\"ip\":\"at-limit\",\"pad\":\"";
+    const QByteArray tail = "\"}";
+    body += QByteArray(4 * 1024 * 1024 - body.size() - tail.size(), 'x');
+    body += tail;
+    ASSERT_EQ(body.size(), 4 * 1024 * 1024);
+    EXPECT_EQ(http("POST", base, body).status, 200);
+    EXPECT_TRUE(staffSees("at-limit"));
+}
+
+// A registration refused by the outlet check (or without the outlet's
+// identity) that names a registered device leaves that device connected,
+// mapped and listed.
+TEST_F(LanHostile, ARefusedRegistrationChangesNothingForTheDeviceItNames)
+{
+    Peer till(port);
+    till.send(registration("till-7"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->socketsByDevice().contains("till-7"); }));
+    const auto listed = svc->waiterIds();
+
+    struct Case {
+        const char *name;
+        std::function<void(Json &)> spoil;
+        bool closed; // the refusal closes the impostor's connection
+    };
+    const Case cases[] = {
+        {"other outlet id", [](Json &j) { j["rest_id"] = "999"; }, true},
+        {"other unique id", [](Json &j) { j["rest_uniq_id"] = "OTHER"; }, true},
+        {"no outlet identity", [](Json &j) {
+             j.erase("rest_id");
+             j.erase("rest_uniq_id");
+         }, false},
+        {"identity as numbers", [](Json &j) { j["rest_id"] = 204; }, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string ip = "after-impostor-" + std::to_string(++n);
+        Peer impostor(port);
+        Json reg = registration("till-7");
+        reg["user_ip"] = "impostor";
+        c.spoil(reg);
+        impostor.send(reg);
+        // Handled once refused and closed, or once its next frame is.
+        if (c.closed) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return impostor.closed; })) << c.name;
+        } else {
+            impostor.send(probe(ip));
+            ASSERT_TRUE(testenv::waitUntil([&] { return till.find("checkConnectionResult", ip).has_value(); }))
+                << c.name;
+        }
+        EXPECT_EQ(http("POST", base, QByteArray::fromStdString(probe(ip + "-post").dump())).status, 200);
+        ASSERT_TRUE(testenv::waitUntil([&] { return till.find("checkConnectionResult", ip + "-post").has_value(); }))
+            << c.name;
+        EXPECT_FALSE(till.closed) << c.name;
+        EXPECT_EQ(till.ws.state(), QAbstractSocket::ConnectedState) << c.name;
+        EXPECT_TRUE(svc->socketsByDevice().contains("till-7")) << c.name;
+        EXPECT_EQ(svc->waiterIds(), listed) << c.name;
+    }
+    // Still the till's own connection: its sale is taken.
+    const int64_t before = DBOrder::getCount();
+    till.send(saleMessage("till-sale"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->retailResults().count("till-sale") == 1; }));
+    EXPECT_EQ(DBOrder::getCount(), before + 1);
+}
+
+// Wrong PINs from one address lock it out for five minutes, the right PIN
+// included; after that the right PIN is taken again.
+TEST_F(LanHostile, GuessingTheKitchenDisplayPinLocksTheAddressOut)
+{
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    auto attempt = [&](const std::string &pin) {
+        Peer p(port, origin);
+        p.send(display("kds", pin));
+        std::string reply;
+        EXPECT_TRUE(testenv::waitUntil([&] { return p.find("connection").has_value(); })) << pin;
+        if (auto r = p.find("connection")) {
+            reply = (*r)["success"].get<std::string>() + " " + (*r)["msg"].get<std::string>();
+            if ((*r)["success"] == "0") {
+                EXPECT_TRUE(testenv::waitUntil([&] { return p.closed; })) << pin;
+            }
+        }
+        return reply;
+    };
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(attempt("000" + std::to_string(i)), "0 Invalid PIN") << i;
+    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later");
+    clock.advance(4min + 59s);
+    EXPECT_EQ(attempt(kPin), "0 Too many wrong PINs, try again later");
+    clock.advance(1s);
+    EXPECT_EQ(attempt(kPin), "1 Join : Browser");
+    // The right PIN started the count again.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(attempt("111" + std::to_string(i)), "0 Invalid PIN") << i;
+    EXPECT_EQ(attempt(kPin), "1 Join : Browser");
+}
+
+// A kitchen display gets the broadcasts, but its sales and removals are
+// dropped and it cannot take a counter's device id.
+TEST_F(LanHostile, AKitchenDisplayOnlyReads)
+{
+    Peer kds(port, origin);
+    kds.send(display("kds", kPin));
+    ASSERT_TRUE(testenv::waitUntil([&] { return kds.find("connection").has_value(); }));
+    ASSERT_EQ((*kds.find("connection"))["success"], "1");
+    const int64_t before = DBOrder::getCount();
+
+    kds.send(saleMessage("kds-sale"));
+    kds.send(Json{{"key", "Disconnect"}, {"device_id", "staff"}});
+    kds.send(probe("after-kds"));
+    ASSERT_TRUE(staffSees("after-kds"));
+    // Numbered in call order: the counter's sale done, the display's would be.
+    staff->send(saleMessage("staff-sale"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->retailResults().count("staff-sale") == 1; }));
+    EXPECT_EQ(svc->retailResults().count("kds-sale"), 0u);
+    EXPECT_EQ(DBOrder::getCount(), before + 1);
+    EXPECT_EQ(staff->ws.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(svc->waiterIds().contains("staff"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return kds.find("retailSaleResult").has_value(); }));
+    EXPECT_EQ((*kds.find("retailSaleResult"))["client_uid"], "staff-sale");
+
+    // A display naming the counter's device id is refused alone.
+    Peer taker(port, origin);
+    taker.send(display("staff", kPin));
+    ASSERT_TRUE(testenv::waitUntil([&] { return taker.closed; }));
+    ASSERT_TRUE(taker.find("connection").has_value());
+    EXPECT_EQ((*taker.find("connection"))["success"], "0");
+    staff->send(probe("after-taker"));
+    ASSERT_TRUE(staffSees("after-taker"));
+    EXPECT_FALSE(staff->closed);
+    EXPECT_EQ(svc->socketsByDevice().size(), 2);
+}
+
+} // namespace
