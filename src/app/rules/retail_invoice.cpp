@@ -96,17 +96,21 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
                               : QString::number(clockNow().toMSecsSinceEpoch());
 
     InvoiceAllocation out;
-    if (!store) {
-        KeyConst::saveString(QStringLiteral("order_token"), *record.orderNo);
-        if (allowDt) {
-            KeyConst::saveString(QStringLiteral("display_token"), record.displayToken.value_or(QString()));
-            KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
+    if (store) {
+        if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
+            out.orderId = *existing;
+        } else {
+            out.orderId = DBOrder::addOrder(
+                LocalOrderPojo(sendState, rec::dump(record.toJson(true)), record.orderTime, userId));
         }
-    } else if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
-        out.orderId = *existing;
-    } else {
-        out.orderId = DBOrder::addOrder(
-            LocalOrderPojo(sendState, rec::dump(record.toJson(true)), record.orderTime, userId));
+    }
+    // The numbers given out are recorded before the next allocation reads
+    // them, whoever asked: a sale a LAN client sent here counts as much as
+    // one of this counter's checkout, which writes the same values after.
+    KeyConst::saveString(QStringLiteral("order_token"), *record.orderNo);
+    if (allowDt) {
+        KeyConst::saveString(QStringLiteral("display_token"), record.displayToken.value_or(QString()));
+        KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);
     }
     out.orderNo = *record.orderNo;
     out.token = *record.token;

@@ -33,7 +33,11 @@ public:
     // display_token) and stores it in tblorder with the given send state
     // ("no" or "yes") and user id. When a row with the same order number and
     // order timestamp is already stored, that row's id is returned and
-    // nothing is inserted. Failures (unreadable newest row, refused insert)
+    // nothing is inserted. Either way the settings order_token and, with
+    // allow_dt on, display_token and dt_date take the sale's numbers before
+    // the next allocation reads them. The user id should be the one whose
+    // sequence numbered the sale (the setting waiterid), or the next number
+    // does not see this row. Failures (unreadable newest row, refused insert)
     // are thrown to the caller after the queue has moved on; nothing is
     // stored then. The record must stay alive until the task completes.
     static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId);

@@ -809,10 +809,14 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         order.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
         order.restaurantId = restId;
         order.restUniqueId = restUniqId;
-        const QString userId = order.userId.value_or(QString());
+        // The master numbers the sale in its own user's sequence, so the row
+        // is kept under that user: the next number, of this counter or of a
+        // LAN sale, reads it as that user's newest sale. The sale itself
+        // keeps the user of the counter that took it.
+        const QString numberingUser = KeyConst::retriveString(QStringLiteral("waiterid"));
         const QString state = QStringLiteral("no");
         QPointer<WaiterService> self(this);
-        InvoiceAllocation alloc = co_await RetailInvoice::allocateAndSave(order, state, userId);
+        InvoiceAllocation alloc = co_await RetailInvoice::allocateAndSave(order, state, numberingUser);
         if (!self) co_return;
         {
             auto stock = stockHelper().addOrder(order);
