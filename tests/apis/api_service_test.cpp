@@ -518,8 +518,9 @@ TEST_F(ApiServiceTest, ABrokenJsonReplyIsNotQuotedInTheErrorLine)
 
 // A reply nested past the cap is a failed request: the trace masker and the
 // callers' copies would recurse once per level. 32,000 levels (a reply
-// traced in full) overflowed a 1 MB stack, the main thread's on Windows;
-// 200,000 levels (a reply traced by its size) overflow Linux's 8 MB too.
+// traced in full) overflowed a 1 MB stack, the main thread's on Windows, in
+// the masker; 200,000 levels (a large reply, traced by its size) went on to
+// the caller.
 TEST_F(ApiServiceTest, ADeeplyNestedReplyFailsWithoutOverflowingTheStack)
 {
     struct Case {
@@ -529,7 +530,7 @@ TEST_F(ApiServiceTest, ADeeplyNestedReplyFailsWithoutOverflowingTheStack)
     };
     const Case cases[] = {{"32,000 deep on a 1 MB stack", 32000, 1024 * 1024}, {"200,000 deep", 200000, 0}};
     for (const Case &c : cases) {
-        const QByteArray deep = "{\"success\":1,\"otp\":" + QByteArray(c.depth, '[') + QByteArray(c.depth, ']') + "}";
+        const QByteArray deep = "{\"success\":1,\"items\":" + QByteArray(c.depth, '[') + QByteArray(c.depth, ']') + "}";
         server.setReply("deep_reply", Reply::raw(deep));
         server.setReply("other", Reply::json({{"success", 1}}));
         rlimit was{};
