@@ -395,11 +395,6 @@ QCoro::Task<void> SaleReturnScreen::_submit()
     Json reply;
     try {
         reply = co_await cuisineDishAPI::createSaleReturn(doc);
-        if (!self) co_return;
-        const bool credited = reply.is_object() && reply.contains("wallet_credited") && reply["wallet_credited"].is_boolean()
-                              && reply["wallet_credited"].get<bool>();
-        if (m_mode == QLatin1String("store_credit") && !m_custId.isEmpty() && total > 0 && !credited)
-            (void)co_await walletAPI::addBalance(m_custId, QString(), amount, today, QStringLiteral("store_credit"), nullptr);
     } catch (const std::exception &e) {
         if (self) {
             TrevkoProgress::hideProgress(this);
@@ -408,9 +403,21 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         co_return;
     }
     if (!self) co_return;
-    TrevkoProgress::hideProgress(this);
     const bool ok = reply.is_object() && reply.contains("success") && !reply["success"].is_null()
                     && rec::textForm(reply["success"]) == QLatin1String("1");
+    // The credit belongs to a recorded return only: a refused attempt
+    // credits nothing, and the recorded one is never sent again.
+    const bool credited = reply.is_object() && reply.contains("wallet_credited") && reply["wallet_credited"].is_boolean()
+                          && reply["wallet_credited"].get<bool>();
+    if (ok && m_mode == QLatin1String("store_credit") && !m_custId.isEmpty() && total > 0 && !credited) {
+        try {
+            (void)co_await walletAPI::addBalance(m_custId, QString(), amount, today, QStringLiteral("store_credit"), nullptr);
+        } catch (const std::exception &) {
+            // Not reported: the return is recorded either way.
+        }
+        if (!self) co_return;
+    }
+    TrevkoProgress::hideProgress(this);
     if (!ok) {
         toast(this, QStringLiteral("Return failed, please retry"));
         co_return;
