@@ -341,6 +341,17 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         if (self && printed) trevkoNav::closeDialog(this, QVariant(*m_recorded));
         co_return;
     }
+    // Quantities picked before the earlier returns were known may be above
+    // what is left of a line: only what is left goes back.
+    bool capped = false;
+    for (int i = 0; i < int(m_qty.size()); ++i) {
+        const int left = _remaining(i);
+        if (m_qty[size_t(i)] > left) {
+            m_qty[size_t(i)] = left;
+            capped = true;
+        }
+    }
+    if (capped) redraw();
     if (_selectedCount() == 0) {
         toast(this, QStringLiteral("Select at least one item to return"));
         co_return;
