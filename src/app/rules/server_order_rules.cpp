@@ -316,11 +316,34 @@ std::optional<QString> completedPartList(const Order_DetailPojo &o, const Paymen
 std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &o)
 {
     std::vector<std::map<QString, QString>> out;
-    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
+        // A cancelled line went back with the update that cancelled it.
+        if (is(l.status, "3")) continue;
+        // A unit goes back at what it was sold for: the line's amount less
+        // its discount, over the units the return counts for the line (a
+        // quantity that is no whole number counts as one unit).
+        bool whole = false;
+        const int counted = plain(l.quantity).trimmed().toInt(&whole);
+        const int units = whole && counted > 0 ? counted : 1;
+        const std::optional<double> amount = number(plain(l.price));
+        const std::optional<double> unit = number(plain(l.priceperdish));
+        int64_t paid = 0;
+        if (amount) paid = micro().units(*amount);
+        else if (unit) paid = micro().units(*unit * units);
+        else {
+            out.push_back({{QStringLiteral("dish_id"), plain(l.dishid)},
+                           {QStringLiteral("dish_name"), plain(l.dishname)},
+                           {QStringLiteral("price"), QString()},
+                           {QStringLiteral("max_qty"), plain(l.quantity)}});
+            continue;
+        }
+        const double discount = number(plain(l.discount)).value_or(0);
+        if (discount > 0) paid = std::max<int64_t>(0, paid - micro().units(discount));
         out.push_back({{QStringLiteral("dish_id"), plain(l.dishid)},
                        {QStringLiteral("dish_name"), plain(l.dishname)},
-                       {QStringLiteral("price"), l.priceperdish ? *l.priceperdish : plain(l.price)},
+                       {QStringLiteral("price"), rec::numberText(micro().fromUnits(paid / units))},
                        {QStringLiteral("max_qty"), plain(l.quantity)}});
+    }
     return out;
 }
 

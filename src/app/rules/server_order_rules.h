@@ -137,7 +137,8 @@ void dropCancelledLines(SendOrderPojo &record);
 std::optional<QString> completedPartList(const Order_DetailPojo &order, const PaymentMode &mode,
                                          const QString &amount, const QString &paidAt);
 
-// The lines handed to the sale return.
+// The lines handed to the sale return: those not cancelled (status "3"),
+// each priced per unit at what it was sold for after its discount.
 std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &order);
 
 // --- reorder -------------------------------------------------------------------------
