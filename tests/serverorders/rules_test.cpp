@@ -128,8 +128,16 @@ TEST(ServerOrderActions, SheetGroupsFollowTheOrder)
         {R"({"status":"1","payment_mode":"Zomato","pay_mode":"5","is_split":"no","order_type":"zomato","b2b_invoice_available":"no"})",
          {"reOrder", "updateCustomer", "retailReturn"}},
         // Part-paid, FOC in any case, split absent, e-invoice, appointment.
+        // A balance open (or nothing paid): no refund of what was not paid.
         {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","part_payment_flag":"yes","is_split":"no"})",
-         {"reOrder", "partial", "cancelOrder", "updateOrder", "retailReturn"}},
+         {"reOrder", "partial", "cancelOrder", "updateOrder"}},
+        {R"({"status":"3","payment_mode":"","pay_mode":"-1","is_split":"no"})",
+         {"reOrder", "changePaymentType", "cancelOrder", "updateOrder"}},
+        {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","is_split":"no","grand_total":"300",
+            "part_payment_amt":"[{\"amount\":\"200\"}]"})", {"reOrder", "cancelOrder", "updateOrder"}},
+        {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","part_payment_flag":"no","is_split":"no","grand_total":"300",
+            "part_payment_amt":"[{\"amount\":\"200\"},{\"amount\":\"100\"}]"})",
+         {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
         {R"({"status":"3","payment_mode":"FoC","pay_mode":"1","is_split":"no","b2b_invoice_available":"yes"})",
          {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
         // The record reads a missing is_split as "no".

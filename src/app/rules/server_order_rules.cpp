@@ -190,6 +190,15 @@ double paidPartsTotal(const Order_DetailPojo &o)
 
 bool showsPrint(const DetailSettings &s) { return s.cashPrinter && !s.tarvellon && !s.reprintBillRestrict; }
 
+bool paidInFull(const Order_DetailPojo &o)
+{
+    if (is(o.payMode, "-1")) return false; // nothing paid yet
+    if (!is(o.payMode, "-2")) return true;
+    if (is(o.partPaymentFlag, "yes")) return false;
+    // Parts that do not reach the total leave a balance open, flag or not.
+    return micro().units(paidPartsTotal(o)) >= micro().units(number(plain(o.grandTotal)).value_or(0));
+}
+
 bool showsCompletePayment(const Order_DetailPojo &o)
 {
     return !is(o.status, "4") && is(o.payMode, "-2") && is(o.partPaymentFlag, "yes");
@@ -221,7 +230,7 @@ ActionSheet actionSheet(const Order_DetailPojo &o, const QStringList &platformTy
     // outlet's switch allow_update_order.
     if (open && !platform && s.allowUpdateOrder)
         sheet.first.push_back({QStringLiteral("updateOrder"), QStringLiteral("update_order")});
-    if (open) sheet.first.push_back({QStringLiteral("retailReturn"), QStringLiteral("Return / Refund"), true});
+    if (open && paidInFull(o)) sheet.first.push_back({QStringLiteral("retailReturn"), QStringLiteral("Return / Refund"), true});
 
     if (showsPrint(s)) sheet.print.push_back({QStringLiteral("printBill"), QStringLiteral("btn_print")});
     if ((s.kitchenPrinter || s.pcatKitchen) && s.businessType != QLatin1String("2") && s.businessType != QLatin1String("4")

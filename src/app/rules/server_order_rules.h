@@ -98,6 +98,10 @@ struct ActionSheet {
     std::vector<ActionButton> share;
 };
 bool showsPrint(const DetailSettings &s);
+// Paid in full: not unpaid (pay mode "-1") and, when paid in parts, with no
+// balance open (the flag "yes", or parts short of the grand total). Only
+// such a bill offers Return / Refund, so no refund exceeds what was paid.
+bool paidInFull(const Order_DetailPojo &order);
 bool showsCompletePayment(const Order_DetailPojo &order);
 // The action bar's buttons before the more-options button.
 std::vector<ActionButton> barButtons(const Order_DetailPojo &order, const DetailSettings &s);
