@@ -128,8 +128,16 @@ TEST(ServerOrderActions, SheetGroupsFollowTheOrder)
         {R"({"status":"1","payment_mode":"Zomato","pay_mode":"5","is_split":"no","order_type":"zomato","b2b_invoice_available":"no"})",
          {"reOrder", "updateCustomer", "retailReturn"}},
         // Part-paid, FOC in any case, split absent, e-invoice, appointment.
+        // A balance open (or nothing paid): no refund of what was not paid.
         {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","part_payment_flag":"yes","is_split":"no"})",
-         {"reOrder", "partial", "cancelOrder", "updateOrder", "retailReturn"}},
+         {"reOrder", "partial", "cancelOrder", "updateOrder"}},
+        {R"({"status":"3","payment_mode":"","pay_mode":"-1","is_split":"no"})",
+         {"reOrder", "changePaymentType", "cancelOrder", "updateOrder"}},
+        {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","is_split":"no","grand_total":"300",
+            "part_payment_amt":"[{\"amount\":\"200\"}]"})", {"reOrder", "cancelOrder", "updateOrder"}},
+        {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","part_payment_flag":"no","is_split":"no","grand_total":"300",
+            "part_payment_amt":"[{\"amount\":\"200\"},{\"amount\":\"100\"}]"})",
+         {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
         {R"({"status":"3","payment_mode":"FoC","pay_mode":"1","is_split":"no","b2b_invoice_available":"yes"})",
          {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
         // The record reads a missing is_split as "no".
@@ -243,12 +251,40 @@ TEST(ServerOrderActions, CompletedPartListAppendsTheLastPart)
 
 TEST(ServerOrderActions, ReturnableLines)
 {
-    const auto lines = serverorder::returnableLines(O(R"({"order_details":[{"dishid":"1","dishname":"Rice","priceperdish":"49.5","price":"99","quantity":"2"},
-        {"dishid":"2","dishname":"Tea","price":"30","quantity":"1"}]})"));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].at("price"), "49.5");
-    EXPECT_EQ(lines[1].at("price"), "30"); // no per-unit price: the line's
-    EXPECT_EQ(lines[0].at("max_qty"), "2");
+    struct Case {
+        const char *line;
+        double unitPrice; // what one unit goes back at
+    };
+    const Case cases[] = {
+        {R"({"priceperdish":"49.5","price":"99","quantity":"2"})", 49.5},
+        {R"({"price":"30","quantity":"1"})", 30}, // no per-unit price: the line's
+        {R"({"priceperdish":"100","quantity":"2"})", 100}, // no line amount: the unit's
+        // The line's discount comes off: 2 x 100 with 40 off is 80 a unit.
+        {R"({"priceperdish":"100","price":"200","discount":"40","quantity":"2"})", 80},
+        {R"({"priceperdish":"100","price":"300","discount":"100","quantity":"3"})", 200.0 / 3},
+        {R"({"priceperdish":"100","price":"100","discount":"150","quantity":"1"})", 0},
+        // Modifiers are in the line's amount, and go back with it.
+        {R"({"priceperdish":"100","price":"120","quantity":"1"})", 120},
+        // A quantity that is no whole number is one unit: the whole line.
+        {R"({"priceperdish":"80","price":"120","discount":"20","quantity":"1.5"})", 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Json line = J(c.line);
+        line["dishid"] = "1";
+        line["dishname"] = "Rice";
+        const auto lines = serverorder::returnableLines(O(Json{{"order_details", Json::array({line})}}.dump().c_str()));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0].at("price").toDouble(), c.unitPrice, 1e-6);
+        EXPECT_EQ(lines[0].at("max_qty"), qs(line["quantity"].get<std::string>()));
+        EXPECT_EQ(lines[0].at("dish_id"), "1");
+    }
+    // A cancelled line went back when it was cancelled: not offered again.
+    const auto open = serverorder::returnableLines(O(R"({"order_details":[
+        {"dishid":"1","dishname":"Rice","price":"99","quantity":"2","status":"2"},
+        {"dishid":"2","dishname":"Tea","price":"30","quantity":"1","status":"3"}]})"));
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].at("dish_id"), "1");
 }
 
 // --- reorder ---------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 #include "rules/order_repricing.h"
 
+#include "billing/money.h"
 #include "rules/round_helper.h"
+#include "rules/server_order_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -34,6 +37,49 @@ double partPaidSum(const Order_DetailPojo &order)
 
 bool partPaid(const Order_DetailPojo &order) { return order.partPaymentFlag == QStringLiteral("yes"); }
 
+namespace {
+
+Json decoded(const OptText &text)
+{
+    if (!text || text->trimmed().isEmpty()) return Json();
+    return Json::parse(ss(*text), nullptr, false);
+}
+
+double memberNum(const Json &obj, const char *key)
+{
+    if (!obj.is_object() || !obj.contains(key) || obj[key].is_null()) return 0;
+    return num(rec::textForm(obj[key]));
+}
+
+} // namespace
+
+double otherCharges(const Order_DetailPojo &order)
+{
+    double sum = num(order.packagingCharge) + num(order.serviceCharge) + num(order.deliveryCharge);
+    sum += memberNum(decoded(order.tip), "tip_amount");
+    const Json extra = decoded(order.extraCharges);
+    if (extra.is_array())
+        for (const Json &c : extra) sum += memberNum(c, "charges_value");
+    return sum;
+}
+
+double cashRounding(const Order_DetailPojo &order) { return memberNum(decoded(order.roundingJson), "cash_rounding"); }
+
+double goodsShare(const Order_DetailPojo &order)
+{
+    if (!order.orderDetails || !order.grandTotal) return 1;
+    bool ok = false;
+    const double total = order.grandTotal->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(total)) return 1;
+    std::vector<OrderDetailPojo> open;
+    for (const OrderDetailPojo &l : *order.orderDetails)
+        if (l.status != QStringLiteral("3")) open.push_back(l);
+    const double lines = updateorder::cal(open, {}).grand;
+    if (lines <= 0) return 1;
+    const double goods = total - otherCharges(order) - cashRounding(order);
+    return std::clamp(goods / lines, 0.0, 1.0);
+}
+
 } // namespace ordertext
 
 using ordertext::num;
@@ -46,6 +92,12 @@ OrderRepricing::OrderRepricing(RepricingInput input, bool roundOn, RoundRule rul
     m_taxesAfter = m_in.taxes;
     m_grandTotal = num(m_in.grand);
     m_subtotal = num(m_in.sub);
+    // The lines that stay at what the order charged for them after its own
+    // discounts (a bill discount not spread over the lines, redeemed points).
+    static const Money micro(6);
+    const double share = ordertext::goodsShare(m_in.order);
+    m_goods = micro.r(num(m_in.grand) * share);
+    m_goodsText = micro.units(m_goods) == micro.units(num(m_in.grand)) ? m_in.grand : rec::numberText(m_goods);
 }
 
 void OrderRepricing::setOffers(std::vector<DiscountPojo> offers, bool perClientSwitch)
@@ -65,7 +117,7 @@ void OrderRepricing::setCustomChipLabel(const QString &label)
     m_chips.back() = label;
 }
 
-double OrderRepricing::g() const { return num(m_in.grand); }
+double OrderRepricing::g() const { return m_goods; }
 
 bool OrderRepricing::percentListens() const
 {
@@ -156,7 +208,7 @@ void OrderRepricing::setAmountText(const QString &text)
     double n = (text.isEmpty() || text == QLatin1String(".")) ? 0 : num(text);
     const double grand = g();
     if (n > grand) {
-        m_amountText = m_in.grand;
+        m_amountText = m_goodsText;
         n = grand;
     }
     if (n != 0) {
@@ -170,9 +222,9 @@ void OrderRepricing::setAmountText(const QString &text)
 
 void OrderRepricing::setDiscount()
 {
-    const double packaging = num(m_in.order.packagingCharge);
-    const double service = num(m_in.order.serviceCharge);
-    double grand = g() + packaging - m_billDiscount + service;
+    // Every charge of the order stays on it (packaging, service, delivery,
+    // tip, payment charges); only the lines taken out go back.
+    double grand = std::max(0.0, g() - m_billDiscount) + ordertext::otherCharges(m_in.order);
     m_roundOff = 0;
     if (m_roundOn) {
         // Rounded as the payment dialogs show it: by the rule, then to the
@@ -206,7 +258,7 @@ QString OrderRepricing::grandTotalText() const { return rec::numberText(m_grandT
 
 QString OrderRepricing::fmt(double amount) const { return ordertext::fmt(m_format, amount); }
 
-double OrderRepricing::refundAmount() const { return num(m_in.order.grandTotal) - m_grandTotal; }
+double OrderRepricing::refundAmount() const { return std::max(0.0, num(m_in.order.grandTotal) - m_grandTotal); }
 
 Json OrderRepricing::payload() const
 {

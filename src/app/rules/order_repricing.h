@@ -88,7 +88,8 @@ public:
     // The totals again from the inputs and the current discount.
     void setDiscount();
 
-    // The amount that goes back: the order's grand total minus the new one.
+    // The amount that goes back: the order's grand total minus the new one,
+    // never below 0.
     double refundAmount() const;
     // The "update_order" payload (the confirmation adds its own members).
     Json payload() const;
@@ -112,6 +113,9 @@ private:
     QString m_chip;
     QString m_perText, m_amountText;
 
+    // The remaining lines after the order's own discounts, and its text.
+    double m_goods = 0;
+    QString m_goodsText;
     double m_grandTotal = 0;
     double m_subtotal = 0;
     double m_billDiscount = 0;
@@ -132,4 +136,14 @@ QString fmt(const PrintFormat &format, double amount);
 double partPaidSum(const Order_DetailPojo &order);
 // Whether the order still has a balance open.
 bool partPaid(const Order_DetailPojo &order);
+// The order's charges that are not for its goods: packaging, service,
+// delivery, tip and the payment modes' extra charges.
+double otherCharges(const Order_DetailPojo &order);
+// The "cash_rounding" of the order's rounding record (0 without one).
+double cashRounding(const Order_DetailPojo &order);
+// What the order charged for its goods per unit of their price after line
+// discounts: its grand total less its other charges and rounding, over its
+// lines that are not cancelled (status "3"). Between 0 and 1; 1 when the
+// order holds no lines, no readable grand total or lines worth nothing.
+double goodsShare(const Order_DetailPojo &order);
 } // namespace ordertext

@@ -190,6 +190,15 @@ double paidPartsTotal(const Order_DetailPojo &o)
 
 bool showsPrint(const DetailSettings &s) { return s.cashPrinter && !s.tarvellon && !s.reprintBillRestrict; }
 
+bool paidInFull(const Order_DetailPojo &o)
+{
+    if (is(o.payMode, "-1")) return false; // nothing paid yet
+    if (!is(o.payMode, "-2")) return true;
+    if (is(o.partPaymentFlag, "yes")) return false;
+    // Parts that do not reach the total leave a balance open, flag or not.
+    return micro().units(paidPartsTotal(o)) >= micro().units(number(plain(o.grandTotal)).value_or(0));
+}
+
 bool showsCompletePayment(const Order_DetailPojo &o)
 {
     return !is(o.status, "4") && is(o.payMode, "-2") && is(o.partPaymentFlag, "yes");
@@ -221,7 +230,7 @@ ActionSheet actionSheet(const Order_DetailPojo &o, const QStringList &platformTy
     // outlet's switch allow_update_order.
     if (open && !platform && s.allowUpdateOrder)
         sheet.first.push_back({QStringLiteral("updateOrder"), QStringLiteral("update_order")});
-    if (open) sheet.first.push_back({QStringLiteral("retailReturn"), QStringLiteral("Return / Refund"), true});
+    if (open && paidInFull(o)) sheet.first.push_back({QStringLiteral("retailReturn"), QStringLiteral("Return / Refund"), true});
 
     if (showsPrint(s)) sheet.print.push_back({QStringLiteral("printBill"), QStringLiteral("btn_print")});
     if ((s.kitchenPrinter || s.pcatKitchen) && s.businessType != QLatin1String("2") && s.businessType != QLatin1String("4")
@@ -316,11 +325,34 @@ std::optional<QString> completedPartList(const Order_DetailPojo &o, const Paymen
 std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &o)
 {
     std::vector<std::map<QString, QString>> out;
-    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
+        // A cancelled line went back with the update that cancelled it.
+        if (is(l.status, "3")) continue;
+        // A unit goes back at what it was sold for: the line's amount less
+        // its discount, over the units the return counts for the line (a
+        // quantity that is no whole number counts as one unit).
+        bool whole = false;
+        const int counted = plain(l.quantity).trimmed().toInt(&whole);
+        const int units = whole && counted > 0 ? counted : 1;
+        const std::optional<double> amount = number(plain(l.price));
+        const std::optional<double> unit = number(plain(l.priceperdish));
+        int64_t paid = 0;
+        if (amount) paid = micro().units(*amount);
+        else if (unit) paid = micro().units(*unit * units);
+        else {
+            out.push_back({{QStringLiteral("dish_id"), plain(l.dishid)},
+                           {QStringLiteral("dish_name"), plain(l.dishname)},
+                           {QStringLiteral("price"), QString()},
+                           {QStringLiteral("max_qty"), plain(l.quantity)}});
+            continue;
+        }
+        const double discount = number(plain(l.discount)).value_or(0);
+        if (discount > 0) paid = std::max<int64_t>(0, paid - micro().units(discount));
         out.push_back({{QStringLiteral("dish_id"), plain(l.dishid)},
                        {QStringLiteral("dish_name"), plain(l.dishname)},
-                       {QStringLiteral("price"), l.priceperdish ? *l.priceperdish : plain(l.price)},
+                       {QStringLiteral("price"), rec::numberText(micro().fromUnits(paid / units))},
                        {QStringLiteral("max_qty"), plain(l.quantity)}});
+    }
     return out;
 }
 

@@ -98,6 +98,10 @@ struct ActionSheet {
     std::vector<ActionButton> share;
 };
 bool showsPrint(const DetailSettings &s);
+// Paid in full: not unpaid (pay mode "-1") and, when paid in parts, with no
+// balance open (the flag "yes", or parts short of the grand total). Only
+// such a bill offers Return / Refund, so no refund exceeds what was paid.
+bool paidInFull(const Order_DetailPojo &order);
 bool showsCompletePayment(const Order_DetailPojo &order);
 // The action bar's buttons before the more-options button.
 std::vector<ActionButton> barButtons(const Order_DetailPojo &order, const DetailSettings &s);
@@ -137,7 +141,8 @@ void dropCancelledLines(SendOrderPojo &record);
 std::optional<QString> completedPartList(const Order_DetailPojo &order, const PaymentMode &mode,
                                          const QString &amount, const QString &paidAt);
 
-// The lines handed to the sale return.
+// The lines handed to the sale return: those not cancelled (status "3"),
+// each priced per unit at what it was sold for after its discount.
 std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &order);
 
 // --- reorder -------------------------------------------------------------------------

@@ -113,6 +113,7 @@ void paintFootRule(QWidget *w, const QColor &color)
 
 WrapLabel::WrapLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
     m_heights.fill({-1, 0});
 }

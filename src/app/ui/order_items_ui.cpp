@@ -19,6 +19,7 @@ QString opt(const OptText &t) { return t.value_or(QString()); }
 QLabel *label(const QString &text, const QString &css, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(css);
     return l;
 }

@@ -46,6 +46,7 @@ QLabel *cell(const QString &text, const QString &name, QWidget *parent, Qt::Alig
              bool bold = false)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setAlignment(align | Qt::AlignVCenter);
     l->setWordWrap(true);

@@ -71,6 +71,7 @@ QFrame *panelFrame(const QString &name, QWidget *parent)
 QLabel *cell(const QString &text, const QString &name, QWidget *parent, bool bold = false)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setWordWrap(true);
     if (bold) l->setStyleSheet(QStringLiteral("font-weight:700;"));

@@ -40,6 +40,7 @@ QString orEmpty(const OptText &v) { return v.value_or(QString()); }
 QLabel *cell(const QString &text, bool bold, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("font-size: 18px;%1").arg(bold ? QStringLiteral(" font-weight: 700;") : QString()));

@@ -31,6 +31,7 @@ namespace {
 QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 14px;").arg(trevko::css(trevko::baseColor())));
     l->setContentsMargins(0, 0, 0, 4);
     return l;

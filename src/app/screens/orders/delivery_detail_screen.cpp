@@ -359,6 +359,7 @@ QWidget *DeliveryDetailScreen::_metaCell(const QString &caption, const QString &
                          .arg(head.toHtmlEscaped(), tail.toHtmlEscaped()));
         val->setAccessibleName(head + QLatin1Char('|') + tail);
     } else {
+        val->setTextFormat(Qt::PlainText);
         val->setText(value);
         val->setAccessibleName(value);
     }

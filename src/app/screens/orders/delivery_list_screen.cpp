@@ -63,6 +63,7 @@ QPushButton *barText(const QString &objectName, const QString &text, bool portra
 QLabel *textLabel(const QString &text, int px, int weight = QFont::Normal, const QColor &color = QColor())
 {
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(trevko::font(px, weight));
     if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
     return l;

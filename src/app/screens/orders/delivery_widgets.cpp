@@ -48,6 +48,7 @@ QWidget *placeholderRows(int count, QWidget *parent)
 QLabel *centredText(const QString &text, const QString &objectName, int px, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(objectName);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -58,6 +59,7 @@ QLabel *centredText(const QString &text, const QString &objectName, int px, QWid
 QLabel *chip(const QString &text, const QColor &color, const QString &objectName, QWidget *parent)
 {
     auto *l = new QLabel(text.toUpper(), parent);
+    l->setTextFormat(Qt::PlainText);
     if (!objectName.isEmpty()) l->setObjectName(objectName);
     l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;padding:2px 6px;font-weight:bold;font-size:11px;")
                          .arg(trevko::css(color), trevko::css(trevko::withOpacity(color, 0.14))));

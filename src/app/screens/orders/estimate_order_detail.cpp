@@ -96,6 +96,7 @@ void EstimateOrderDetail::getDetail()
 QWidget *EstimateOrderDetail::headingWidget(QWidget *body)
 {
     auto *head = new QLabel(heading(), body);
+    head->setTextFormat(Qt::PlainText);
     head->setObjectName(QStringLiteral("estimateHeading"));
     head->setStyleSheet(QStringLiteral("font-weight:700; font-size:16px; padding:0 12px;"));
     return head;

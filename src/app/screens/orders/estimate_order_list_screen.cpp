@@ -104,6 +104,7 @@ void EstimateOrderListScreen::fillRow(size_t index, QWidget *tile, QVBoxLayout *
     const QString dt = e.displayToken.value_or(QString());
     if (m_allowDt && !dt.isEmpty()) number += QLatin1Char('(') + dt + QLatin1Char(')');
     auto *num = new QLabel(number, tile);
+    num->setTextFormat(Qt::PlainText);
     num->setObjectName(QStringLiteral("rowNumber"));
     num->setStyleSheet(QStringLiteral("font-weight:700; font-size:15px;"));
     first->addWidget(num);
@@ -111,6 +112,7 @@ void EstimateOrderListScreen::fillRow(size_t index, QWidget *tile, QVBoxLayout *
     if (s == QLatin1String("5")) first->addWidget(orderWidgets::statusChip(QStringLiteral("CONVERTED"), color, tile));
     first->addStretch(1);
     auto *time = new QLabel(e.orderTime.value_or(QString()), tile);
+    time->setTextFormat(Qt::PlainText);
     time->setObjectName(QStringLiteral("rowTime"));
     time->setStyleSheet(QStringLiteral("color:%1; font-size:12px;").arg(trevko::css(trevko::theme().hint)));
     first->addWidget(time);
@@ -120,9 +122,11 @@ void EstimateOrderListScreen::fillRow(size_t index, QWidget *tile, QVBoxLayout *
     QString cust = localOrders::customerText(e.custName, e.custPhone);
     if (cust.isEmpty()) cust = QStringLiteral("Walk-in");
     auto *who = new QLabel(cust, tile);
+    who->setTextFormat(Qt::PlainText);
     who->setObjectName(QStringLiteral("rowCustomer"));
     second->addWidget(who, 1);
     auto *total = new QLabel(e.grandTotal.value_or(QString()), tile);
+    total->setTextFormat(Qt::PlainText);
     total->setObjectName(QStringLiteral("rowTotal"));
     total->setStyleSheet(QStringLiteral("color:%1; font-weight:700;").arg(trevko::css(color)));
     second->addWidget(total);

@@ -36,6 +36,7 @@ QColor stateColor(localOrders::UploadState s)
 QLabel *chip(const QString &text, const QColor &color, const QString &name, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color:%1; border:1px solid %2; border-radius:10px; padding:1px 8px; font-size:12px;")
                          .arg(trevko::css(color), trevko::css(trevko::withOpacity(color, 0.5))));
@@ -56,6 +57,7 @@ QWidget *personChip(const QString &text, QWidget *parent)
     icon->setPixmap(trevko::iconPixmap(QStringLiteral("person"), 14, trevko::theme().hint));
     h->addWidget(icon);
     auto *l = new QLabel(text, w);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("customerText"));
     l->setStyleSheet(QStringLiteral("font-size:12px;"));
     h->addWidget(l);
@@ -181,17 +183,20 @@ void LocalOrderScreen::fillRow(size_t i, QWidget *tile, QVBoxLayout *c)
     const QColor color = stateColor(state);
     auto *first = new QHBoxLayout;
     auto *number = new QLabel(localOrders::numberText(o, m_allowDt), tile);
+    number->setTextFormat(Qt::PlainText);
     number->setObjectName(QStringLiteral("rowNumber"));
     number->setStyleSheet(QStringLiteral("font-weight:700; font-size:15px;"));
     first->addWidget(number);
     first->addWidget(orderWidgets::statusChip(localOrders::stateLabel(state), color, tile));
     first->addStretch(1);
     auto *time = new QLabel(o.orderTime.value_or(QString()), tile);
+    time->setTextFormat(Qt::PlainText);
     time->setObjectName(QStringLiteral("rowTime"));
     time->setStyleSheet(QStringLiteral("color:%1; font-size:12px;").arg(trevko::css(trevko::theme().hint)));
     first->addWidget(time);
     c->addLayout(first);
     auto *total = new QLabel(o.grandTotal.value_or(QString()), tile);
+    total->setTextFormat(Qt::PlainText);
     total->setObjectName(QStringLiteral("rowTotal"));
     total->setStyleSheet(QStringLiteral("font-weight:600;"));
     c->addWidget(total);

@@ -628,7 +628,8 @@ QCoro::Task<void> OrderDetailScreen::updateCustomer()
 QCoro::Task<void> OrderDetailScreen::openReturnScreen()
 {
     QPointer<OrderDetailScreen> self(this);
-    if (!m_order->orderDetails) co_return;
+    // Offered only on a bill paid in full; nothing to refund otherwise.
+    if (!m_order->orderDetails || !serverorder::paidInFull(*m_order)) co_return;
     bool ok = false;
     const qint64 id = m_orderId.toLongLong(&ok);
     auto *screen = new SaleReturnScreen(plain(m_order->orderNo), ok ? id : 0, plain(m_order->custName),

@@ -23,6 +23,7 @@ namespace orderWidgets {
 QLabel *label(const QString &text, int px, int weight, const QColor &color)
 {
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(trevko::font(px, weight));
     if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
     return l;
@@ -55,6 +56,7 @@ QWidget *appBar(QWidget *owner, const QString &title, const QList<QWidget *> &ac
     h->setContentsMargins(4, 0, 8, 0);
     h->addWidget(trevkoParts::backArrow(owner, bar));
     auto *t = new QLabel(title, bar);
+    t->setTextFormat(Qt::PlainText);
     t->setObjectName(QStringLiteral("title"));
     t->setStyleSheet(QStringLiteral("color:white; font-size:18px; font-weight:600;"));
     h->addWidget(t, 1);
@@ -91,6 +93,7 @@ QWidget *summaryUI(const std::vector<localOrders::SummaryRow> &rows, QWidget *pa
 QLabel *statusChip(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("statusChip"));
     l->setStyleSheet(QStringLiteral("color:%1; background:%2; border-radius:4px; padding:1px 6px;"
                                     " font-size:11px; font-weight:700;")
@@ -111,6 +114,7 @@ QWidget *emptyState(const QString &glyph, const QString &text, QWidget *parent)
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     auto *l = new QLabel(text, w);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("emptyText"));
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);

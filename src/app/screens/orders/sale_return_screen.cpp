@@ -341,6 +341,17 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         if (self && printed) trevkoNav::closeDialog(this, QVariant(*m_recorded));
         co_return;
     }
+    // Quantities picked before the earlier returns were known may be above
+    // what is left of a line: only what is left goes back.
+    bool capped = false;
+    for (int i = 0; i < int(m_qty.size()); ++i) {
+        const int left = _remaining(i);
+        if (m_qty[size_t(i)] > left) {
+            m_qty[size_t(i)] = left;
+            capped = true;
+        }
+    }
+    if (capped) redraw();
     if (_selectedCount() == 0) {
         toast(this, QStringLiteral("Select at least one item to return"));
         co_return;
@@ -395,11 +406,6 @@ QCoro::Task<void> SaleReturnScreen::_submit()
     Json reply;
     try {
         reply = co_await cuisineDishAPI::createSaleReturn(doc);
-        if (!self) co_return;
-        const bool credited = reply.is_object() && reply.contains("wallet_credited") && reply["wallet_credited"].is_boolean()
-                              && reply["wallet_credited"].get<bool>();
-        if (m_mode == QLatin1String("store_credit") && !m_custId.isEmpty() && total > 0 && !credited)
-            (void)co_await walletAPI::addBalance(m_custId, QString(), amount, today, QStringLiteral("store_credit"), nullptr);
     } catch (const std::exception &e) {
         if (self) {
             TrevkoProgress::hideProgress(this);
@@ -408,9 +414,21 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         co_return;
     }
     if (!self) co_return;
-    TrevkoProgress::hideProgress(this);
     const bool ok = reply.is_object() && reply.contains("success") && !reply["success"].is_null()
                     && rec::textForm(reply["success"]) == QLatin1String("1");
+    // The credit belongs to a recorded return only: a refused attempt
+    // credits nothing, and the recorded one is never sent again.
+    const bool credited = reply.is_object() && reply.contains("wallet_credited") && reply["wallet_credited"].is_boolean()
+                          && reply["wallet_credited"].get<bool>();
+    if (ok && m_mode == QLatin1String("store_credit") && !m_custId.isEmpty() && total > 0 && !credited) {
+        try {
+            (void)co_await walletAPI::addBalance(m_custId, QString(), amount, today, QStringLiteral("store_credit"), nullptr);
+        } catch (const std::exception &) {
+            // Not reported: the return is recorded either way.
+        }
+        if (!self) co_return;
+    }
+    TrevkoProgress::hideProgress(this);
     if (!ok) {
         toast(this, QStringLiteral("Return failed, please retry"));
         co_return;

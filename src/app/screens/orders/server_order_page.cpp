@@ -25,6 +25,7 @@ QString code(const std::optional<Json> &reply)
 QLabel *label(const QString &text, int px, int weight)
 {
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(trevko::font(px, weight));
     return l;
 }

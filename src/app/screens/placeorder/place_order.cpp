@@ -46,6 +46,7 @@ QString upper(const QString &key) { return trevko::tr(key).toUpper(); }
 QLabel *label(const QString &text, QWidget *parent, const QString &name = {}, int px = 14, bool bold = false)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     if (!name.isEmpty()) l->setObjectName(name);
     l->setFont(trevko::font(px, bold ? QFont::Bold : QFont::Normal));
     return l;

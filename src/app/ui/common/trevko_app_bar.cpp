@@ -15,6 +15,7 @@ namespace {
 QLabel *titleLabel(const QString &title, bool centred, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(title, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QStringLiteral("title"));
     l->setWordWrap(true);
     l->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);

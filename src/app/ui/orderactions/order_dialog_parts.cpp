@@ -102,6 +102,7 @@ QWidget *offerChips(const std::vector<DiscountPojo> &offers, const std::optional
 QLabel *heading(const QString &text, const QString &objectName)
 {
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     if (!objectName.isEmpty()) l->setObjectName(objectName);
     l->setFont(trevko::font(14, QFont::Bold));
     l->setWordWrap(true);

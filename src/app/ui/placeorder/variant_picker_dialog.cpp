@@ -42,6 +42,7 @@ QStringList sortedDistinct(const std::vector<DishPojo> &children, OptText DishPo
 QLabel *label(const QString &text, QFont font, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(trevko::css(color)));
     return l;

@@ -41,6 +41,7 @@ QWidget *miniInfoBox(const QString &label, const QString &value, const QString &
 QLabel *txtRow(const QString &text, const QString &objectName, std::optional<QColor> color)
 {
     auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(objectName);
     l->setWordWrap(true);
     l->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(trevko::css(color.value_or(trevko::theme().onSurface))));

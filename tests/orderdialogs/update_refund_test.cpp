@@ -1,0 +1,120 @@
+// The update of a placed order, all the way from the update screen through
+// the re-pricing and the confirmation to "update_order" on the fake server:
+// what goes back is what the lines taken out cost after the order's
+// discounts, and the order's other charges stay on it.
+
+#include "dialogs_fixture.h"
+#include "screens/orders/update_order_screen.h"
+#include "ui/common/routegenerator.h"
+#include "ui/orderactions/cancel_order_dialog.h"
+#include "ui/orderactions/update_pm_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace dlgfix;
+
+namespace {
+
+class UpdateRefund : public OrderDialogs {
+protected:
+    void SetUp() override
+    {
+        OrderDialogs::SetUp();
+        storeModes({mode("1", "Cash"), mode("2", "Card")});
+        server.setReply("update_order", Reply::json(J(R"({"success":1})")));
+        Navigator::setRoot(&nav);
+        nav.resize(800, 1000);
+        nav.show();
+        nav.pushReplacementNamed(QStringLiteral("QueueOrderList"));
+    }
+    void TearDown() override
+    {
+        while (nav.depth() > 0) nav.pop();
+        Navigator::setRoot(nullptr);
+        OrderDialogs::TearDown();
+    }
+    Navigator nav;
+};
+
+// Two lines of 100 (L1, L2), an earlier cancelled one (L3); the members of
+// `extra` are merged into the order.
+Order_DetailPojo order(const char *extra, const char *lineDiscount = "0")
+{
+    Json o = J(R"({"order_id":"77","order_no":"DM-77","status":"3","pay_mode":"1","order_comment":"",
+      "order_details":[
+        {"orderdetailid":"L1","dishname":"Rice","quantity":"1","priceperdish":"100","price":"100","price_without_tax":"100","status":"2"},
+        {"orderdetailid":"L2","dishname":"Dal","quantity":"1","priceperdish":"100","price":"100","price_without_tax":"100","status":"2"},
+        {"orderdetailid":"L3","dishname":"Old","quantity":"1","priceperdish":"50","price":"50","price_without_tax":"50","status":"3"}]})");
+    for (Json &l : o["order_details"])
+        if (l["status"] != "3") l["discount"] = lineDiscount;
+    o.update(J(extra));
+    return Order_DetailPojo::fromJson(o);
+}
+
+} // namespace
+
+TEST_F(UpdateRefund, TheRemovedLineGoesBackAfterTheOrdersDiscountsAndTheChargesStay)
+{
+    struct Case {
+        const char *name;
+        Order_DetailPojo order;
+        const char *refund;
+        const char *grand;
+    };
+    const std::vector<Case> cases = {
+        {"no charges", order(R"({"grand_total":"200.00"})"), "100.00", "100.00"},
+        {"delivery charge 30", order(R"({"grand_total":"230.00","delivery_charge":"30"})"), "100.00", "130.00"},
+        {"tip 20", order(R"({"grand_total":"220.00","tip":"{\"tip_amount\":\"20\"}"})"), "100.00", "120.00"},
+        {"packaging 10 and service 5",
+         order(R"({"grand_total":"215.00","packaging_charge":"10","service_charge":"5"})"), "100.00", "115.00"},
+        {"payment charge 4", order(R"({"grand_total":"204.00",
+            "extra_charges":"[{\"payment_mode_name\":\"Card\",\"charges_per\":\"2\",\"charges_value\":\"4\"}]"})"),
+         "100.00", "104.00"},
+        {"60 % bill discount on the order",
+         order(R"({"grand_total":"80.00","discount":"{\"discount_amount\":\"120\",\"discount_per\":\"60\"}"})"), "40.00",
+         "40.00"},
+        {"60 % bill discount spread over the lines",
+         order(R"({"grand_total":"80.00","discount":"{\"discount_amount\":\"120\",\"discount_per\":\"60\"}"})", "60"),
+         "40.00", "40.00"},
+        {"bill discount and delivery",
+         order(R"({"grand_total":"130.00","delivery_charge":"30","discount":"{\"discount_amount\":\"100\",\"discount_per\":\"50\"}"})"),
+         "50.00", "80.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto closed = std::make_shared<std::optional<std::any>>();
+        RouteMap args;
+        args[QStringLiteral("detail")] = std::any(c.order);
+        args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
+        [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+            *out = co_await n->pushNamed(QStringLiteral("UpdateOrder"), a);
+        }(&nav, std::any(args), closed);
+        auto *s = qobject_cast<UpdateOrderScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->shown().size(), 2u);
+        tap(find<QWidget>(s, "row_L2"));
+        ASSERT_EQ(s->ticked(), QStringList{"L2"});
+        press(s, "btn_continue");
+
+        auto *repricing = waitFor<UpdatePaymentMode>();
+        ASSERT_NE(repricing, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !repricing->loading(); }));
+        EXPECT_EQ(find<QLabel>(repricing, "grandTotal")->text(), QStringLiteral("Rs ") + c.grand);
+        press(repricing, "continue");
+        auto *confirm = waitFor<CancelOrderDialog>();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->refundShown(), c.refund);
+        tap(find<QPushButton>(confirm, "mode0"));
+        press(confirm, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed->has_value(); }));
+        const auto reqs = server.requestsTo("update_order");
+        ASSERT_EQ(reqs.size(), 1u);
+        const Json body = reqs[0].json();
+        EXPECT_EQ(body["refund_amount"], c.refund);
+        EXPECT_EQ(body["grand_total"], c.grand);
+        EXPECT_EQ(body["order_detail_ids"], "L2");
+        EXPECT_EQ(body["refund_amt_pay_mode"], "1");
+    }
+}

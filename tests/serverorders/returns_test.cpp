@@ -1,0 +1,318 @@
+// The sale return from the server order detail against the fake outlet
+// server: store credit only for a recorded return, quantities held to what
+// is left, the lines and unit prices handed over, which bills offer a
+// refund, and outside text drawn as plain text on the order screens.
+
+#include "deliveryorders/delivery_fixture.h"
+
+#include "database/key_const.h"
+#include "helper/app_const.h"
+#include "screens/orders/delivery_widgets.h"
+#include "screens/orders/online_order_list_screen.h"
+#include "screens/orders/order_detail_screen.h"
+#include "screens/orders/order_widgets.h"
+#include "screens/orders/sale_return_screen.h"
+#include "screens/orders/server_order_page.h"
+#include "rules/server_order_rules.h"
+#include "ui/common/routegenerator.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace dofix;
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// What a customer of an online order may type as a name or a note.
+const QString kMarkup = QStringLiteral("<b>PAID ONLINE</b><img width=3000 src=\"/etc/velna/logo.png\">");
+
+class ReturnsTest : public DeliveryTest {
+protected:
+    void SetUp() override
+    {
+        DeliveryTest::SetUp();
+        KeyConst::saveString("type", QStringLiteral("1"));
+        KeyConst::saveString("user_id", QStringLiteral("31"));
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+        Navigator::setRoot(&nav);
+        nav.resize(800, 1100);
+        nav.show();
+        nav.pushReplacementNamed(QStringLiteral("QueueOrderList"));
+    }
+    void TearDown() override
+    {
+        while (nav.depth() > 0) nav.pop();
+        Navigator::setRoot(nullptr);
+        detail.reset();
+        DeliveryTest::TearDown();
+    }
+
+    OrderDetailScreen *openDetail(const Json &reply)
+    {
+        server.setReply("get_order_details", Reply::json(reply));
+        detail = std::make_unique<OrderDetailScreen>(QStringLiteral("9005"), [] {});
+        detail->setParent(&window);
+        detail->resize(800, 1100);
+        detail->show();
+        EXPECT_TRUE(testenv::waitUntil([&] { return find<QWidget>(detail.get(), "detailUI") != nullptr; }));
+        return detail.get();
+    }
+    static SaleReturnScreen *openReturn()
+    {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *s = qobject_cast<SaleReturnScreen *>(h->content())) return s;
+        return nullptr;
+    }
+    QString field(const Fields &f, const char *key) const
+    {
+        for (const auto &[k, v] : f)
+            if (k == QLatin1String(key)) return v;
+        return QStringLiteral("<none>");
+    }
+    int toastCount() const { return int(feedback.toasts().size()); }
+
+    Navigator nav;
+    std::unique_ptr<OrderDetailScreen> detail;
+};
+
+Json paidOrder(const char *lines)
+{
+    Json o = J(R"({"success":1,"order_id":"9005","order_no":"DM-9005","order_type":"Take Away","status":"3",
+      "pay_mode":"1","payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:15:00","cust_name":"Anita Rao",
+      "grand_total":"160","discount":"0"})");
+    o["order_details"] = J(lines);
+    return o;
+}
+
+} // namespace
+
+// A refused return credits nothing, however often it is tried; the one the
+// server records is credited once, unless the server credited it itself.
+TEST_F(ReturnsTest, StoreCreditOnlyForTheRecordedReturnAndOnce)
+{
+    struct Case {
+        const char *name;
+        std::vector<const char *> replies; // create_sale_return, in order
+        int credits;
+    };
+    const std::vector<Case> cases = {
+        {"two refusals, then recorded", {R"({"success":0,"message":"busy"})", R"({"success":0})", R"({"success":1})"}, 1},
+        {"recorded and credited by the server", {R"({"success":1,"wallet_credited":true})"}, 0},
+        {"recorded at once", {R"({"success":1})"}, 1},
+    };
+    server.setReply("add_customer", Reply::json(J(R"({"success":1,"customer_details":{"id":"55","name":"Ravi"}})")));
+    server.setReply("add_wallet_balance", Reply::json(J(R"({"success":1})")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        for (const char *r : c.replies) server.queueReply("create_sale_return", Reply::json(J(r)));
+        SaleReturnScreen s(QStringLiteral("DM-1"), 0, QString(), {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
+        s.setParent(&window);
+        s.show();
+        s.setMode(QStringLiteral("store_credit"));
+        s.setQty(0, 2);
+        QVariantMap customer;
+        customer.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
+        customer.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
+        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+        for (size_t attempt = 0; attempt + 1 < c.replies.size(); ++attempt) {
+            const int before = toastCount();
+            testenv::run(s._submit());
+            ASSERT_EQ(toastCount(), before + 1);
+            EXPECT_EQ(feedback.toasts().back(), "Return failed, please retry");
+            EXPECT_FALSE(s.recorded().has_value());
+            EXPECT_EQ(count("add_wallet_balance"), 0) << "after refusal " << attempt + 1;
+        }
+        testenv::run(s._submit());
+        ASSERT_TRUE(s.recorded().has_value());
+        EXPECT_EQ(count("create_sale_return"), int(c.replies.size()));
+        EXPECT_EQ(count("add_customer"), 1); // the customer made once stays
+        ASSERT_EQ(count("add_wallet_balance"), c.credits);
+        if (c.credits == 1) {
+            const Fields f = lastForm("add_wallet_balance");
+            EXPECT_EQ(field(f, "customer_id"), "55");
+            EXPECT_EQ(field(f, "amount"), "80.00");
+            EXPECT_EQ(field(f, "payment_mode"), "store_credit");
+        }
+        // Pressed again after the return is recorded: nothing more is sent.
+        testenv::run(s._submit());
+        EXPECT_EQ(count("create_sale_return"), int(c.replies.size()));
+        EXPECT_EQ(count("add_wallet_balance"), c.credits);
+    }
+}
+
+// Quantities picked while the earlier returns are still being asked for go
+// back only as far as the line has units left.
+TEST_F(ReturnsTest, PickedBeforeTheEarlierReturnsAnswerIsHeldToWhatIsLeft)
+{
+    struct Case {
+        const char *name;
+        const char *returned; // get_order_returns "returned"
+        int picked;
+        int sent;             // 0: nothing is sent
+        const char *amount;
+    };
+    const Case cases[] = {
+        {"sold 3, 2 returned, 3 picked", R"({"1":"2"})", 3, 1, "40.00"},
+        {"sold 3, none returned, 3 picked", R"({})", 3, 3, "120.00"},
+        {"sold 3, all returned, 2 picked", R"({"1":3})", 2, 0, ""},
+    };
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("get_order_returns", Reply::stalled());
+        auto *s = new SaleReturnScreen(QStringLiteral("DM-9005"), 9005, QString(),
+                                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "3"}}});
+        s->setParent(&window);
+        s->show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") == 1; }));
+        for (int i = 0; i < c.picked; ++i) click(find<QWidget>(s, "line_0"), "plus");
+        ASSERT_EQ(s->quantities().front(), c.picked);
+        int index = -1;
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].endpoint == QLatin1String("get_order_returns")) index = int(i);
+        ASSERT_TRUE(server.release(index, Reply::json(Json{{"success", 1}, {"returned", J(c.returned)}})));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !s->returned().empty() || std::string(c.returned) == "{}"; }));
+        testenv::waitUntil([] { return false; }, 50); // the reply is drawn
+        const int before = toastCount();
+        testenv::run(s->_submit());
+        if (c.sent == 0) {
+            EXPECT_EQ(count("create_sale_return"), 0);
+            ASSERT_EQ(toastCount(), before + 1);
+            EXPECT_EQ(feedback.toasts().back(), "Select at least one item to return");
+        } else {
+            ASSERT_EQ(count("create_sale_return"), 1);
+            const Fields f = lastForm("create_sale_return");
+            EXPECT_EQ(field(f, "refund_amount"), c.amount);
+            const Json items = Json::parse(field(f, "items_json").toStdString());
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0]["qty"], c.sent);
+        }
+        EXPECT_EQ(s->quantities().front(), c.sent);
+        delete s;
+    }
+}
+
+// The detail hands the return the lines not cancelled, each unit at what
+// it was sold for after the line's discount.
+TEST_F(ReturnsTest, TheDetailHandsOverOpenLinesAtTheirSoldPrice)
+{
+    OrderDetailScreen *d = openDetail(paidOrder(R"([
+        {"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"100","price":"200","discount":"40","status":"2"},
+        {"orderdetailid":"L2","dishid":"2","dishname":"Bread","quantity":"1","priceperdish":"40","price":"40","status":"3"},
+        {"orderdetailid":"L3","dishid":"3","dishname":"Tea","quantity":"1","priceperdish":"30","price":"30","status":"2"}])"));
+    (void)d->btnClick(QStringLiteral("retailReturn"));
+    SaleReturnScreen *s = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") == 1; }));
+    ASSERT_EQ(s->quantities().size(), 2u); // the cancelled bread is not offered
+    EXPECT_EQ(find<QLabel>(find<QWidget>(s, "line_0"), "title")->text(), "Rice");
+    EXPECT_EQ(find<QLabel>(find<QWidget>(s, "line_1"), "title")->text(), "Tea");
+    EXPECT_EQ(find<QLabel>(find<QWidget>(s, "line_0"), "subtitle")->text(), "Price 80.00  \u2022  Sold 2");
+    s->setQty(0, 2);
+    s->setQty(1, 1);
+    EXPECT_EQ(find<QPushButton>(s, "refundButton")->text(), "Refund 190.00  (cash)");
+}
+
+// Return / Refund only on a bill paid in full: never on an unpaid one, nor
+// on one paid in parts with a balance open, offered or called directly.
+TEST_F(ReturnsTest, OnlyABillPaidInFullOpensTheReturn)
+{
+    struct Case {
+        const char *name;
+        const char *payment; // members merged into the order
+        bool opens;
+    };
+    const Case cases[] = {
+        {"paid in cash", R"({"pay_mode":"1"})", true},
+        {"unpaid", R"({"pay_mode":"-1","payment_mode":""})", false},
+        {"part-paid, balance open", R"({"pay_mode":"-2","part_payment_flag":"yes",
+            "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60\"}]"})", false},
+        {"parts short of the total, no flag", R"({"pay_mode":"-2",
+            "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60\"}]"})", false},
+        {"part-paid and completed", R"({"pay_mode":"-2","part_payment_flag":"no",
+            "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60\"},{\"payment_mode\":\"2\",\"amount\":\"100\"}]"})", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o = paidOrder(R"([{"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"80","price":"160","status":"2"}])");
+        o.update(J(c.payment));
+        OrderDetailScreen *d = openDetail(o);
+        const bool offered = [&] {
+            const auto sheet = serverorder::actionSheet(*d->order(), {}, serverorder::DetailSettings());
+            for (const serverorder::ActionButton &b : sheet.first)
+                if (b.action == QLatin1String("retailReturn")) return true;
+            return false;
+        }();
+        EXPECT_EQ(offered, c.opens);
+        // Called directly, too: the page is built before btnClick first waits.
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        if (c.opens)
+            EXPECT_TRUE(testenv::waitUntil([] { return openReturn() != nullptr; }));
+        else
+            EXPECT_EQ(openReturn(), nullptr); // refused before anything is built
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
+    }
+}
+
+// Names, notes and item names of outside orders are drawn as the text they
+// are: no bold banner, no 3000 px picture, no file read.
+TEST_F(ReturnsTest, OutsideTextIsDrawnAsPlainText)
+{
+    auto literal = [](QWidget *root, const char *name) -> QLabel * {
+        auto *l = find<QLabel>(root, QString::fromLatin1(name));
+        if (!l) return nullptr;
+        EXPECT_EQ(l->text(), kMarkup) << name;
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << name;
+        EXPECT_LT(l->sizeHint().width(), 2000) << name;
+        return l;
+    };
+
+    // The online order card: the customer line and the note.
+    Json online = J(R"({"order_id":"301","order_no":"3001","order_type":"customer_app","status":"1","grand_total":"90",
+        "cust_phone":"","order_details":[{"quantity":"1","dishname":"Tea"}]})");
+    online["cust_name"] = kMarkup.toStdString();
+    online["note"] = kMarkup.toStdString();
+    server.setReply("get_orders_list_new", Reply::json(Json::array({online})));
+    auto pushed = [](Navigator *n) -> QCoro::Task<void> { (void)co_await n->pushNamed(QStringLiteral("OnlineOrderList")); }(&nav);
+    auto *list = qobject_cast<OnlineOrderListScreen *>(nav.topPage());
+    ASSERT_NE(list, nullptr);
+    QWidget *card = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (card = find<QWidget>(list, "card_301")) != nullptr; }));
+    EXPECT_NE(literal(card, "customerLine"), nullptr);
+    EXPECT_NE(literal(card, "noteLine"), nullptr);
+    nav.pop();
+
+    // The order detail's customer row.
+    Json o = paidOrder(R"([{"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"1","price":"160","status":"2"}])");
+    o["cust_name"] = kMarkup.toStdString();
+    EXPECT_NE(literal(openDetail(o), "info_customer"), nullptr);
+
+    // The shared helpers every order screen builds its rows from.
+    struct Helper {
+        const char *name;
+        std::function<QLabel *()> make;
+    };
+    const std::vector<Helper> helpers = {
+        {"orderWidgets::label", [] { return orderWidgets::label(kMarkup, 14); }},
+        {"orderWidgets::statusChip", [] { return orderWidgets::statusChip(kMarkup, Qt::red); }},
+        {"serverOrderParts::label", [] { return serverOrderParts::label(kMarkup, 14); }},
+        {"deliveryui::centredText", [] { return deliveryui::centredText(kMarkup, QStringLiteral("t")); }},
+    };
+    for (const Helper &h : helpers) {
+        SCOPED_TRACE(h.name);
+        std::unique_ptr<QLabel> l(h.make());
+        EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        EXPECT_EQ(l->text(), kMarkup);
+        EXPECT_LT(l->sizeHint().width(), 2000);
+    }
+    // The chip shows its text in capitals, still as plain text.
+    std::unique_ptr<QLabel> chip(deliveryui::chip(kMarkup, Qt::red));
+    EXPECT_EQ(chip->textFormat(), Qt::PlainText);
+    EXPECT_LT(chip->sizeHint().width(), 2000);
+}
