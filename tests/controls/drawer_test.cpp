@@ -3,10 +3,13 @@
 
 #include "controls_fixture.h"
 
+#include "apis/api_service.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
 
 #include <QLabel>
 
@@ -277,6 +280,58 @@ TEST_F(DrawerTest, CashEntriesGoThroughTheOpeningBalanceWhenTheDrawerIsOn)
         EXPECT_EQ(got, c.expectedRoutes);
         EXPECT_EQ(KeyConst::retriveString("daily_balance_id"), c.storedBalanceId);
     }
+}
+
+// As the program wires the drawer, its balance check asks the outlet: an
+// answer with the day's balance opens each screen, a refusal is said.
+TEST_F(DrawerTest, TheProgramsBalanceCheckAsksTheOutletThenOpensOrSaysWhyNot)
+{
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    api::setConsoleSink([](const QString &) {});
+    HomeDrawer::services().dailyBalanceInfo = saved.dailyBalanceInfo; // the program's own
+    KeyConst::saveString("rest_id", QString("101"));
+    KeyConst::saveString("rest_uniq_id", QString("demo-101"));
+    KeyConst::saveString("terminal_id", QString("1"));
+    KeyConst::saveString("cash_drawer", QString("on"));
+    struct Case {
+        const char *entry;
+        Json reply;
+        std::pair<QString, QString> route; // none: ""
+        QString toast;
+    };
+    const Json open{{"success", 1}, {"daily_balance_addded", "true"}, {"balance_id", "461"}};
+    const Case cases[] = {
+        {"item_end_day", open, {"EndDay", ""}, ""},
+        {"item_cash_in", open, {"CashFlow", "cashin"}, ""},
+        {"item_cash_out", open, {"CashFlow", "cashout"}, ""},
+        {"item_bank_transfer", open, {"BankDeposite", ""}, ""},
+        {"item_end_day", {{"success", 0}, {"message", "This till is not paired."}}, {}, "This till is not paired."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " " + c.reply.dump());
+        routes.clear();
+        toasts.clear();
+        server.clearRequests();
+        server.setReply("check_daily_bal_add", FakeOutletServer::Reply::json(c.reply));
+        openDrawer()->tapEntry(c.entry);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !routes.empty() || !toasts.isEmpty(); }));
+        const auto asked = server.requestsTo("check_daily_bal_add");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].field("terminal_id"), "1");
+        if (c.route.first.isEmpty()) {
+            EXPECT_TRUE(routes.empty());
+        } else {
+            ASSERT_EQ(routes.size(), 1u);
+            EXPECT_EQ(routes[0].name, c.route.first);
+            EXPECT_EQ(routes[0].argument.toString(), c.route.second);
+            EXPECT_EQ(KeyConst::retriveString("daily_balance_id"), "461");
+        }
+        EXPECT_EQ(toasts, c.toast.isEmpty() ? QStringList() : QStringList{c.toast});
+    }
+    api::setConsoleSink({});
 }
 
 TEST_F(DrawerTest, BankTransferWithTheDrawerOffOnlyToasts)

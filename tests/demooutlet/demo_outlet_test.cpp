@@ -651,6 +651,51 @@ TEST_F(DemoOutletTest, SettingsPageCallsPicturesAndKioskPage)
     EXPECT_TRUE(page.body.contains("Basmati Rice 1kg"));
 }
 
+// What the settings page sends is what every later sign-in and settings
+// download hands over, also after the outlet was started again on its data.
+TEST_F(DemoOutletTest, TheCashDrawerSettingIsKeptForEverySignInAndARestart)
+{
+    const QString data = testenv::dataDir() + QStringLiteral("/outlet");
+    auto records = [](DemoOutletProcess &shop) {
+        std::vector<std::pair<std::string, Json>> out;
+        out.push_back({"device code sign-in", shop.post("device_code_login", {{"device_code", "DEMO01"}}).json()["restaurant"]});
+        out.push_back({"owner sign-in",
+                       shop.post("admin_app_login", {{"username", "owner"}, {"password", "demo"}}).json()["restaurant"]});
+        out.push_back({"outlet sign-in",
+                       shop.post("restaurant_login", {{"username", "asha"}, {"password", "demo"}}).json()["restaurant"]});
+        out.push_back({"settings download", shop.post("sync_data", {}).json()});
+        return out;
+    };
+    auto expectEverywhere = [&](DemoOutletProcess &shop, const char *drawer, const char *emails) {
+        for (const auto &[road, record] : records(shop)) {
+            SCOPED_TRACE(road);
+            ASSERT_TRUE(record.is_object()) << record.dump();
+            EXPECT_EQ(record.value("cash_drawer", std::string()), drawer);
+            EXPECT_EQ(record.value("reporting_emails", std::string()), emails);
+        }
+    };
+    {
+        auto shop = outlet({}, data);
+        shop->installAsApiBase();
+        outletIdentity();
+        expectEverywhere(*shop, "off", ""); // the demo starts without a drawer
+        waiterAPI::SettingUpdate on;
+        on.cashDrawer = QStringLiteral("on");
+        on.emails = QStringLiteral("owner@demomart.test");
+        ASSERT_TRUE(possettings::accepted(testenv::run(waiterAPI::update_setting(nullptr, on))));
+        expectEverywhere(*shop, "on", "owner@demomart.test");
+        // A refused change keeps everything as it was.
+        waiterAPI::SettingUpdate bad;
+        bad.cashDrawer = QStringLiteral("off");
+        bad.emails = QStringLiteral("not-an-address");
+        EXPECT_FALSE(possettings::accepted(testenv::run(waiterAPI::update_setting(nullptr, bad))));
+        expectEverywhere(*shop, "on", "owner@demomart.test");
+        shop->stop();
+    }
+    auto again = outlet({}, data);
+    expectEverywhere(*again, "on", "owner@demomart.test");
+}
+
 TEST_F(DemoOutletTest, LoyaltyProgrammesAnswerAsTheDialogsRead)
 {
     auto shop = outlet();

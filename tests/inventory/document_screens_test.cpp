@@ -10,6 +10,7 @@
 #include "ui/inventory/add_inv_confirmation_dialog.h"
 #include "ui/inventory/supplier_dialog.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -109,6 +110,40 @@ TEST_F(DocumentScreens, ListLoadsAndTheSearchFiltersCategoriesAndItems)
     EXPECT_EQ(sends("get_supplier_list"), 1u);
     EXPECT_FALSE(dialogOpen<SupplierDialog>());
     shot(s, QStringLiteral("stock_in_list"));
+}
+
+// The text a button shows for its label: "&x" marks x as the shortcut and
+// shows only x, "&&" shows one "&".
+QString shownOnButton(const QString &label)
+{
+    QString out;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&') && i + 1 < label.size()) ++i;
+        out += label[i];
+    }
+    return out;
+}
+
+TEST_F(DocumentScreens, CategoryHeadingsShowTheCategoriesNames)
+{
+    server.setReply("get_inventory_item_category_wise", Reply::json(Json::parse(R"([
+        {"cuisine_name":"Fruits & Vegetables","inventory_item_data":[
+          {"stock_item_id":"2","stock_item_name":"Tomato","prodct_no":"00002","sold_by":"weight"}]},
+        {"cuisine_name":"Tea && Coffee","inventory_item_data":null},
+        {"cuisine_name":"Snacks","inventory_item_data":null}])")));
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    const QList<ItemRow *> rows = s->shownCategories();
+    ASSERT_EQ(rows.size(), 3);
+    for (ItemRow *r : rows) {
+        const QString name = r->category().cuisineName.value_or(QString());
+        SCOPED_TRACE(name.toStdString());
+        auto *heading = child<QToolButton>(r, QStringLiteral("categoryHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(shownOnButton(heading->text()), name);
+        // No letter of the name becomes an Alt shortcut.
+        EXPECT_TRUE(QKeySequence::mnemonic(heading->text()).isEmpty());
+    }
 }
 
 TEST_F(DocumentScreens, NoNetworkPanelRetriesAndAFailedRequestShowsTheErrorText)

@@ -57,9 +57,17 @@ TEST_F(Delivery, DispatchChoices)
         EXPECT_EQ(find<TrevkoRadio>(d, "self") != nullptr, r.selfRadio);
         EXPECT_EQ(find<TrevkoRadio>(d, "viaDriver") != nullptr, r.viaRadio);
         if (*r.tapDriver) tap(find<TapFrame>(d, r.tapDriver));
+        auto *hint = find<QLabel>(d, "driverHint");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_FALSE(hint->isVisible());
         press(d, "done");
         if (r.toast) {
             EXPECT_EQ(toasts().back(), *r.toast);
+            // The dialog itself says it, for as long as nobody is chosen.
+            EXPECT_TRUE(hint->isVisible());
+            EXPECT_EQ(hint->text(), *r.toast);
+            tap(find<TapFrame>(d, "driver0"));
+            EXPECT_FALSE(find<QLabel>(d, "driverHint")->isVisible());
             EXPECT_FALSE(p->done);
             DialogHost::of(d)->tapBarrier();
         }

@@ -3,6 +3,8 @@
 
 #include "placeorder_fixture.h"
 
+#include "support/text_contrast.h"
+
 #include "database/db_cuisine_group.h"
 #include "helper/color_helper.h"
 #include "ui/common/trevko_button.h"
@@ -233,6 +235,43 @@ TEST_F(PlaceOrderTest, Screenshots)
                 EXPECT_TRUE(screen->grab().save(QDir(testenv::outputDir()).filePath(file))) << file.toStdString();
                 screen.reset();
             }
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+}
+
+// In the dark theme every text of the screen, empty and with a cart (its
+// tabs, line names, quantities and totals, the buttons), stands out from what
+// lies behind it by WCAG's 4.5:1, in both arrangements.
+TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Masala Tea"), item(12, "Butter Bun"), item(13, "Soap")}));
+    DBPaymentType::addType(mode("1", "Cash"));
+    DBPaymentType::addType(mode("2", "Card"));
+    flag("quick_mode", true);
+    ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
+    for (const QSize size : {QSize(1280, 800), QSize(720, 1280)}) {
+        for (const bool withCart : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                             .arg(withCart ? "cart" : "empty").toStdString());
+            resetCart();
+            loadProvider();
+            open(size);
+            if (withCart) {
+                addLine(line("11", "2", "25"));
+                DishOrderPojo s = line("13", "3", "30");
+                s.discountPer = QStringLiteral("10");
+                addLine(s);
+                testenv::run(st().cal());
+            }
+            screen->redrawNow();
+            testenv::waitUntil([] { return false; }, 30);
+            const std::vector<textcontrast::Reading> all = textcontrast::readTexts(screen.get());
+            EXPECT_GT(all.size(), 5u);
+            const std::vector<textcontrast::Reading> low = textcontrast::below(screen.get(), 4.5);
+            EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+            screen.reset();
         }
     }
     ColorHelper::applyTheme(ColorHelper::buildLightTheme());

@@ -503,7 +503,7 @@ TEST_F(PrinterScreenTest, NetworkTestPrintSendsTheDemoReceiptToTheTypedPrinter)
     const QByteArray bytes = printer.bytesOf(0);
     EXPECT_TRUE(bytes.startsWith(fromHex("1b 40"))) << hexBytes(bytes.left(8));
     for (const char *piece : {"Velna Cafe\n", "Velna Cafe Main St\n", "12 Main St\n", "555-0100\n", "GST-77\n",
-                              "Order By:Asha", "03/04/2026 9:5:7", "ORDER # 1025555555555", "TOKEN # 203",
+                              "Order By:Asha", "03/04/2026", "09:05:07", "ORDER # 1025555555555", "TOKEN # 203",
                               "ONION RINGS", "CRUNCHY STICKS", "SubTotal", "10.97", "TOTAL   10.97", "Thank you!"})
         EXPECT_TRUE(bytes.contains(piece)) << piece;
     EXPECT_TRUE(bytes.endsWith(fromHex("1d 56 00"))) << hexBytes(bytes.right(8));
@@ -569,7 +569,7 @@ TEST_F(PrinterScreenTest, InstalledTestPrintGoesToTheChosenQueueAndDropsThePictu
     ASSERT_EQ(queue.jobs.size(), 1u);
     EXPECT_EQ(queue.opened, std::vector<QString>{"Office"});
     const QByteArray job = queue.jobs[0];
-    for (const char *piece : {"Order - 101", "Velna Cafe Main St", "Order By:", "03/04/2026 9:5:7", "Name: ",
+    for (const char *piece : {"Order - 101", "Velna Cafe Main St", "Order By:", "03/04/2026", "09:05:07", "Name: ",
                               "Dinein", "ONION RINGS", " -  Spicy, with ketchup"})
         EXPECT_TRUE(job.contains(piece)) << piece;
     EXPECT_TRUE(job.endsWith(fromHex("1d 56 00")));

@@ -4,6 +4,9 @@
 
 #include "reports_fixture.h"
 
+#include "helper/color_helper.h"
+#include "support/text_contrast.h"
+
 #include "database/db_waiter.h"
 #include "print/printer_info.h"
 #include "screens/reports/cancel_item_report.h"
@@ -308,6 +311,32 @@ TEST_F(ReportScreens, SalesSummaryBodyAndTheEndOfDayForm)
     EXPECT_EQ(labelText(end, "summaryDate"), "Sales Summary Date:16/12/2026 21:05");
     EXPECT_EQ(formOf("summary_report")["start_date"], "2026-12-16");
     shot(end, "sales_summary_endday");
+}
+
+// The two date fields of the Sales Summary sit on the navy band: their dates
+// read against what is behind them in both themes.
+TEST_F(ReportScreens, TheDateBarIsReadableInBothThemes)
+{
+    server.setReply("summary_report", Reply::json(Json{{"total_sales_amount", "10"}}));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        for (const QSize size : {kPortrait, kLandscape}) {
+            auto *r = open<MasterSaleReport>(size);
+            ASSERT_NE(r->findChild<QWidget *>("reportBand"), nullptr);
+            std::vector<textcontrast::Reading> dates;
+            for (const textcontrast::Reading &t : textcontrast::readTexts(r->window()))
+                if (t.where.contains("startDate") || t.where.contains("endDate")) dates.push_back(t);
+            ASSERT_EQ(dates.size(), 2u) << textcontrast::describe(textcontrast::readTexts(r->window())).toStdString();
+            for (const textcontrast::Reading &t : dates) {
+                EXPECT_EQ(t.text, "16 December 2026");
+                EXPECT_GE(t.ratio, 4.5) << textcontrast::describe({t}).toStdString();
+            }
+            shot(r, dark ? "sales_summary_dates_dark" : "sales_summary_dates_light");
+            pages.clear();
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
 }
 
 TEST_F(ReportScreens, CashierWiseEntries)

@@ -113,6 +113,9 @@ TEST_F(PosSectionTest, FreshRestaurantInstall)
     EXPECT_EQ(labelText("value_B-3-a"), tr("multi_clr"));
     EXPECT_EQ(labelText("value_B-3"), tr("menu_type2"));
     EXPECT_EQ(labelText("value_B-5"), tr("txt_captain_server_not_create"));
+    // The customer display says what it needs before it is switched on.
+    EXPECT_EQ(labelText("subtitle_B-44"), "Needs a second screen: the display opens there. With one screen it stays "
+                                           "behind the till's window.");
     EXPECT_EQ(labelText("quickOrderInfo"), tr("quick_order_info"));
     auto *confirm = page->findChild<TrevkoCheckBox *>("check_quickorder_alert");
     ASSERT_NE(confirm, nullptr);

@@ -14,6 +14,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -31,10 +32,10 @@ struct WindowInfo {
 // The suite's X server (":<n>"), empty until started.
 QString g_display;
 
-QString run(const QString &program, QStringList args)
+QString run(const QString &program, QStringList args, const QString &display = g_display)
 {
     QProcess p;
-    if (program != QLatin1String("Xvfb")) args = QStringList{QStringLiteral("-display"), g_display} + args;
+    if (program != QLatin1String("Xvfb")) args = QStringList{QStringLiteral("-display"), display} + args;
     p.start(program, args);
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -47,9 +48,9 @@ int field(const QString &out, const QString &name)
 }
 
 // The top-level window with exactly this title, as xwininfo reports it.
-std::optional<WindowInfo> findWindow(const QString &title)
+std::optional<WindowInfo> findWindow(const QString &title, const QString &display = g_display)
 {
-    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title}, display);
     const auto m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(out);
     if (!m.hasMatch()) return std::nullopt;
     WindowInfo w;
@@ -62,12 +63,12 @@ std::optional<WindowInfo> findWindow(const QString &title)
     return w;
 }
 
-std::optional<WindowInfo> waitForWindow(const QString &title)
+std::optional<WindowInfo> waitForWindow(const QString &title, const QString &display = g_display)
 {
     std::optional<WindowInfo> w;
     testenv::waitUntil(
         [&] {
-            w = findWindow(title);
+            w = findWindow(title, display);
             return w && w->viewable;
         },
         30000);
@@ -101,26 +102,50 @@ void closeWindow(quint32 window)
     xcb_disconnect(c);
 }
 
+// Starts an X server with these screens ("1920x1200x24", ...); its display
+// (":<n>"), empty when it did not come up.
+QString startXvfb(QProcess &server, const QStringList &screens)
+{
+    QStringList args{QStringLiteral("-displayfd"), QStringLiteral("1")};
+    for (int i = 0; i < screens.size(); ++i) args << QStringLiteral("-screen") << QString::number(i) << screens[i];
+    // stay up between clients instead of resetting
+    args << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
+    server.start(QStringLiteral("Xvfb"), args);
+    // The server writes its display number once it accepts clients.
+    QByteArray out;
+    testenv::waitUntil(
+        [&] {
+            out += server.readAllStandardOutput();
+            return out.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        20000);
+    return out.contains('\n') ? QStringLiteral(":") + QString::fromLatin1(out.trimmed()) : QString();
+}
+
+// The top-level windows of the display's first screen, bottom of the stack first.
+std::vector<quint32> stackOrder(const QString &display)
+{
+    std::vector<quint32> out;
+    xcb_connection_t *c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        if (auto *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+            const xcb_window_t *kids = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) out.push_back(kids[i]);
+            free(tree);
+        }
+    }
+    xcb_disconnect(c);
+    return out;
+}
+
 class HostOnX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         if (hostBinary().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) return;
         s_server = new QProcess;
-        s_server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), QStringLiteral("1920x1200x24"),
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                 // stay up between clients instead of resetting
-                                                 QStringLiteral("-noreset")});
-        // The server writes its display number once it accepts clients.
-        QByteArray out;
-        testenv::waitUntil(
-            [&] {
-                out += s_server->readAllStandardOutput();
-                return out.contains('\n') || s_server->state() == QProcess::NotRunning;
-            },
-            20000);
-        if (out.contains('\n')) g_display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        g_display = startXvfb(*s_server, {QStringLiteral("1920x1200x24")});
     }
     static void TearDownTestSuite()
     {
@@ -260,4 +285,62 @@ TEST_F(HostOnX11, GeometryFollowsTheScaleFactor)
         ASSERT_TRUE(main->waitForFinished(20000)) << c.factor;
         EXPECT_EQ(main->exitCode(), 0) << c.factor;
     }
+}
+
+// A kiosk till has one screen and no window manager: the customer display
+// opens beneath the till's window, which stays on top and in reach.
+TEST_F(HostOnX11, WithOneScreenTheDisplayOpensBeneathTheTill)
+{
+    QProcess *main = start();
+    const auto w = waitForWindow(kMain);
+    ASSERT_TRUE(w.has_value()) << "no main window";
+    start({"multi_window", "2", kDisplayJson});
+    const auto d = waitForWindow(kDisplay);
+    ASSERT_TRUE(d.has_value()) << "no display window";
+    auto above = [&] {
+        const std::vector<quint32> order = stackOrder(g_display);
+        const auto till = std::find(order.begin(), order.end(), w->id);
+        const auto display = std::find(order.begin(), order.end(), d->id);
+        return till != order.end() && display != order.end() && till > display;
+    };
+    // Settled, not only for a moment after the display came up.
+    EXPECT_TRUE(testenv::waitUntil(above, 10000));
+    testenv::waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(above());
+    closeWindow(w->id);
+    ASSERT_TRUE(main->waitForFinished(20000));
+}
+
+// With a second screen the display fills that screen and leaves the till's alone.
+TEST_F(HostOnX11, WithASecondScreenTheDisplayOpensThere)
+{
+    QProcess server;
+    const QString two = startXvfb(server, {QStringLiteral("1600x1000x24"), QStringLiteral("1280x800x24")});
+    ASSERT_FALSE(two.isEmpty()) << "no second X server";
+    env.insert(QStringLiteral("DISPLAY"), two);
+    QProcess *main = start();
+    const auto w = waitForWindow(kMain, two + QStringLiteral(".0"));
+    ASSERT_TRUE(w.has_value()) << "no main window";
+    start({"multi_window", "2", kDisplayJson});
+    const QString second = two + QStringLiteral(".1");
+    std::optional<WindowInfo> d;
+    EXPECT_TRUE(testenv::waitUntil(
+        [&] {
+            d = findWindow(kDisplay, second);
+            return d && d->viewable && d->width == 1280 && d->height == 800;
+        },
+        30000))
+        << "the display is not on the second screen";
+    EXPECT_FALSE(findWindow(kDisplay, two + QStringLiteral(".0")).has_value());
+    const auto still = findWindow(kMain, two + QStringLiteral(".0"));
+    ASSERT_TRUE(still.has_value());
+    EXPECT_EQ(QRect(still->x, still->y, still->width, still->height), QRect(10, 10, 1280, 720));
+    for (auto &p : started)
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    (void)main;
+    server.terminate();
+    server.waitForFinished(5000);
 }

@@ -10,6 +10,7 @@
 #include "ui/common/dialog_helper.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +93,37 @@ TEST_F(SyncChoiceDialogTest, CardIsNarrowAndShowsTheFixedTexts)
     EXPECT_TRUE(texts.contains("What to sync?"));
     EXPECT_TRUE(texts.contains("Skipping items saves time on large catalogs."));
     EXPECT_TRUE(texts.contains("Settings, permissions, profile, payment modes, taxes, offers. No items."));
+}
+
+// Opened over the item grid, the card paints its own background: drawn over
+// red and over blue, no pixel of it differs but the rounded corners'.
+TEST_F(SyncChoiceDialogTest, CardLetsNothingBeneathShowThrough)
+{
+    int through = -1;
+    QPoint first;
+    askAndDo([&](SyncChoiceDialog *d) {
+        testenv::waitUntil([d] { return d->isVisible() && d->width() > 0; });
+        auto seenOver = [d](const QColor &beneath) {
+            QImage img(d->size(), QImage::Format_ARGB32);
+            img.fill(beneath);
+            d->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+            return img;
+        };
+        const QImage red = seenOver(Qt::red), blue = seenOver(Qt::blue);
+        const int corner = 8;
+        auto inCorner = [&](int x, int y) {
+            return (x < corner || x >= red.width() - corner) && (y < corner || y >= red.height() - corner);
+        };
+        through = 0;
+        for (int y = 0; y < red.height(); ++y)
+            for (int x = 0; x < red.width(); ++x)
+                if (!inCorner(x, y) && red.pixel(x, y) != blue.pixel(x, y)) {
+                    if (through == 0) first = QPoint(x, y);
+                    ++through;
+                }
+        QTest::mouseClick(d->findChild<QPushButton *>("cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(through, 0) << "first at " << first.x() << "," << first.y();
 }
 
 class ManualDownloadTest : public SyncChoiceDialogTest {

@@ -19,37 +19,30 @@ using Json = nlohmann::ordered_json;
 using Reply = FakeOutletServer::Reply;
 using Request = FakeOutletServer::Request;
 
-struct OutletSettings {
-    std::string cashDrawer = "off";
-    std::string emails;
-};
-OutletSettings &settings()
+Json updateSettings(DemoShop &shop, const Request &req)
 {
-    static OutletSettings s;
-    return s;
-}
-
-Json updateSettings(const Request &req)
-{
+    DemoShop::OutletSettings next = shop.outletSettings();
     bool any = false;
     for (const auto &f : req.form) {
         if (f.first == QLatin1String("cash_drawer")) {
             if (f.second != QLatin1String("on") && f.second != QLatin1String("off"))
                 return Json{{"success", 0}, {"message", "The cash drawer is either on or off."}};
-            settings().cashDrawer = f.second.toStdString();
+            next.cashDrawer = f.second.toStdString();
             any = true;
         } else if (f.first == QLatin1String("reporting_emails")) {
             const QStringList list = f.second.split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (const QString &e : list)
                 if (!e.contains(QLatin1Char('@')) || e.trimmed() != e)
                     return Json{{"success", 0}, {"message", "\"" + e.toStdString() + "\" is not an e-mail address."}};
-            settings().emails = f.second.toStdString();
+            next.emails = f.second.toStdString();
             any = true;
         }
     }
     if (!any) return Json{{"success", 0}, {"message", "Nothing to update."}};
-    std::fprintf(stderr, "demo outlet: settings: cash drawer %s, reporting e-mails \"%s\"\n",
-                 settings().cashDrawer.c_str(), settings().emails.c_str());
+    if (!shop.setOutletSettings(next))
+        return Json{{"success", 0}, {"message", "The settings could not be stored."}};
+    std::fprintf(stderr, "demo outlet: settings: cash drawer %s, reporting e-mails \"%s\"\n", next.cashDrawer.c_str(),
+                 next.emails.c_str());
     return Json{{"success", 1}, {"message", "Settings updated"}};
 }
 
@@ -133,7 +126,7 @@ QByteArray kioskPage(DemoShop &shop)
 std::optional<Reply> answerSettings(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
-    if (e == QLatin1String("menu_settings")) return Reply::json(updateSettings(req));
+    if (e == QLatin1String("menu_settings")) return Reply::json(updateSettings(shop, req));
     const QString pictures = QStringLiteral("demo/item_images/");
     if (e.startsWith(pictures)) {
         const QString name = e.mid(pictures.size());

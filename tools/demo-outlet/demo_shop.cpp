@@ -5,6 +5,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -189,8 +192,10 @@ QString DemoShop::barcodeOf(int id)
     return digits + QString::number((10 - sum % 10) % 10);
 }
 
-DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore) : m_newStore(newStore), m_orders(std::move(dataDir))
+DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore)
+    : m_newStore(newStore), m_orders(dataDir), m_dataDir(std::move(dataDir))
 {
+    loadSettings();
     // A new store has its payment modes and taxes, but no category and no item yet.
     for (const Category &c : newStore ? std::span<const Category>() : std::span<const Category>(kCategories)) {
         // A category's taxes are its GST halves of its pricing kind: ids 1-6
@@ -220,6 +225,38 @@ DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore) : m_newStore(n
     m_itemsBody = QByteArray::fromStdString(m_items.dump());
     m_itemTexts.reserve(m_items.size());
     for (const Json &i : m_items) m_itemTexts.push_back(i.dump());
+}
+
+QString DemoShop::settingsPath() const { return QDir(m_dataDir).filePath(QStringLiteral("settings.json")); }
+
+void DemoShop::loadSettings()
+{
+    if (m_dataDir.isEmpty()) return;
+    QFile f(settingsPath());
+    if (!f.exists()) return;
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + settingsPath().toStdString());
+    const Json v = Json::parse(f.readAll().toStdString(), nullptr, false);
+    const auto text = [&v](const char *key) {
+        const auto it = v.is_object() ? v.find(key) : v.end();
+        return it != v.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
+    };
+    const std::optional<std::string> drawer = text("cash_drawer"), emails = text("reporting_emails");
+    if (!drawer || (*drawer != "on" && *drawer != "off") || !emails)
+        throw std::runtime_error(settingsPath().toStdString() + " is not the outlet's settings");
+    m_settings.cashDrawer = *drawer;
+    m_settings.emails = *emails;
+}
+
+bool DemoShop::setOutletSettings(OutletSettings s)
+{
+    m_settings = std::move(s);
+    if (m_dataDir.isEmpty()) return true;
+    QDir().mkpath(m_dataDir);
+    QSaveFile f(settingsPath());
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const Json v{{"cash_drawer", m_settings.cashDrawer}, {"reporting_emails", m_settings.emails}};
+    f.write(QByteArray::fromStdString(v.dump(2)));
+    return f.commit();
 }
 
 void DemoShop::redumpItems()
@@ -442,11 +479,11 @@ Json DemoShop::restaurant() const
                 {"logo", ""},
                 {"gst_no", "29ABCDE1234F1Z5"},
                 {"currency", "INR"},
-                {"reporting_emails", ""},
+                {"reporting_emails", m_settings.emails},
                 {"pack_charge_type", ""},
-                // Off until switched on in the settings: the demo's sale road then
-                // asks for no opening balance.
-                {"cash_drawer", "off"},
+                // Off until switched on in the settings (the demo's sale road then
+                // asks for no opening balance); kept as the settings last sent it.
+                {"cash_drawer", m_settings.cashDrawer},
                 {"recipe_inventory", "no"},
                 {"start_stock_deduct", "order"},
                 {"barcode_receipt_payment", "disable"},

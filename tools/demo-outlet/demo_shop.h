@@ -70,6 +70,18 @@ public:
     const Json *findItem(const std::string &id) const;
     OrderBook &orders() { return m_orders; }
 
+    // What the settings page last sent ("on"/"off" for the cash drawer with
+    // its opening and closing balance, the reporting e-mails). The outlet
+    // record carries it, and it is kept in the data folder (settings.json),
+    // so the owner's sign-in and a restart of the demo find it again.
+    struct OutletSettings {
+        std::string cashDrawer = "off";
+        std::string emails;
+    };
+    const OutletSettings &outletSettings() const { return m_settings; }
+    // Stores the settings; false when the file could not be written.
+    bool setOutletSettings(OutletSettings s);
+
     // Well-known items of the sample catalogue, by id.
     static constexpr int kBarcodeItem = 1;   // "Basmati Rice 1kg", sold each, EAN-13 barcode
     static constexpr int kWeighedItem = 2;   // "Tomato", sold by weight, product number 00002
@@ -90,6 +102,8 @@ private:
     static Json terminal(const std::string &deviceId);
 
     void redumpItems();
+    QString settingsPath() const;
+    void loadSettings();
     void applyFields(Json &item, const Json &fields) const;
     // The entries of the outlet's tax list with these ids ("7,8").
     Json taxesOf(const std::string &ids) const;
@@ -111,6 +125,8 @@ private:
     };
     std::vector<Removed> m_removed;
     OrderBook m_orders;
+    QString m_dataDir;
+    OutletSettings m_settings;
     QString m_base;
     // The day's opening balance, once a till recorded it.
     QString m_openingDay;

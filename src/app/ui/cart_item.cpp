@@ -11,6 +11,7 @@
 #include "provider/place_order_provider.h"
 #include "provider/place_order_link.h"
 #include "ui/common/trevko_qty.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "flows/quick_discount_helper.h"
@@ -267,7 +268,7 @@ void CartItem::redraw()
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(makeLabel(cur + unit, m_body, QStringLiteral("unitPrice"), 14));
     priceRow->addWidget(makeLabel(QStringLiteral("= ") + cur + carttile::lineTotal(unit, l.qty), m_body,
-                             QStringLiteral("lineTotal"), 14, true, trevko::baseColor()));
+                             QStringLiteral("lineTotal"), 14, true, trevko::baseText()));
     priceRow->addStretch(1);
     col->addLayout(priceRow);
 
@@ -275,7 +276,7 @@ void CartItem::redraw()
     m_qty = new TrevkoQty(l.qty.value_or(QString()), [self] { if (self) self->increase(); },
                           [self] { if (self) self->decrease(); }, m_body);
     outer->addWidget(m_qty, 0, Qt::AlignVCenter);
-    QToolButton *tag = iconButton(QStringLiteral("local_offer"), QStringLiteral("lineDiscount"), trevko::baseColor(), m_body);
+    QToolButton *tag = iconButton(QStringLiteral("local_offer"), QStringLiteral("lineDiscount"), trevko::baseText(), m_body);
     connect(tag, &QToolButton::clicked, this, [self] { if (self) self->discount(); });
     outer->addWidget(tag, 0, Qt::AlignVCenter);
     QToolButton *cross = iconButton(QStringLiteral("close"), QStringLiteral("lineRemove"), trevko::redColor(), m_body);

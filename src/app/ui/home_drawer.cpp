@@ -1,6 +1,8 @@
 #include "ui/home_drawer.h"
 
+#include "apis/endpoint.h"
 #include "apis/screen_feedback.h"
+#include "apis/waiter_api_cash.h"
 #include "helper/app_const.h"
 #include "rules/outlet_helper.h"
 #include "provider/place_order_provider.h"
@@ -203,6 +205,9 @@ HomeDrawer::Services &HomeDrawer::services()
         d.openRoute = [](QWidget *context, QString name, QVariant argument) {
             return trevkoNav::openRoute(context, name, argument);
         };
+        // Without it the balance check ends before it asks anything, and the
+        // cash, bank and day-close entries open nothing.
+        d.dailyBalanceInfo = [](QWidget *context) { return waiterAPI::dailybalanceInfo(context); };
         d.showMsg = [](QWidget *context, QString text) { ScreenFeedback::current().showToast(context, text); };
         d.isBrand = [] { return OutletHelper().isBrand(); };
         d.customerCare = [](QString n) {
@@ -606,7 +611,15 @@ QCoro::Task<void> HomeDrawer::checkOpeningBal(QPointer<QWidget> home, QString ki
     auto &s = services();
     if (!s.dailyBalanceInfo) co_return;
     const Json reply = co_await s.dailyBalanceInfo(home);
-    if (!reply.is_object() || !reply.contains("daily_balance_addded")) co_return;
+    if (!reply.is_object() || !reply.contains("daily_balance_addded")) {
+        // The request showed no network and failed calls itself; a refusal
+        // of the server's own would otherwise end the tap unexplained.
+        if (!api::isClientCode(reply) && s.showMsg && home) {
+            const QString message = reply.is_object() ? rec::textForm(reply, "message") : QString();
+            s.showMsg(home, message.isEmpty() ? api::apiCatchErrorMsg(home) : message);
+        }
+        co_return;
+    }
     const Json &added = reply["daily_balance_addded"];
     if (added.is_string() && added.get<std::string>() == "false") {
         QWidget *content = s.openingBalanceDialog ? s.openingBalanceDialog() : nullptr;

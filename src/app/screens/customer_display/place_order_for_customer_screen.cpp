@@ -8,14 +8,17 @@
 #include "screens/customer_display/ad_download.h"
 #include "ui/cart_offer_item.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -183,6 +186,45 @@ PlaceOrderForCustomerScreen::PlaceOrderForCustomerScreen(int windowId, Json argu
 }
 
 PlaceOrderForCustomerScreen::~PlaceOrderForCustomerScreen() = default;
+
+void PlaceOrderForCustomerScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_placed) return;
+    m_placed = true;
+    // Once before the window is mapped, and once after, for a window manager
+    // that places new windows itself.
+    placeWindow();
+    QTimer::singleShot(0, this, [this] { placeWindow(); });
+}
+
+void PlaceOrderForCustomerScreen::placeWindow()
+{
+    QWidget *w = window();
+    if (!w || w == this || !w->windowHandle()) return;
+    // The till's window opens on the primary screen.
+    QScreen *till = QGuiApplication::primaryScreen();
+    QScreen *other = nullptr;
+    for (QScreen *s : QGuiApplication::screens())
+        if (s != till) {
+            other = s;
+            break;
+        }
+    if (other) {
+        if (w->windowHandle()->screen() != other) w->windowHandle()->setScreen(other);
+        const QRect g = other->geometry();
+        w->setGeometry(g);
+        AppConst::printLog(QStringLiteral("customer display: on screen %1 at %2,%3 %4x%5")
+                               .arg(other->name())
+                               .arg(g.x())
+                               .arg(g.y())
+                               .arg(g.width())
+                               .arg(g.height()));
+        return;
+    }
+    w->lower();
+    AppConst::printLog(QStringLiteral("customer display: one screen, kept beneath the till's window"));
+}
 
 void PlaceOrderForCustomerScreen::startUp()
 {

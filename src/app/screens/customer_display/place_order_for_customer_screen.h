@@ -71,7 +71,14 @@ public:
 signals:
     void redrawn();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
+    // Where the display's window goes: filling a screen the till's window is
+    // not on, or, with one screen, beneath the till's window so the till
+    // stays in reach (a kiosk till has no window manager to bring it back).
+    void placeWindow();
     void startUp();
     void redraw();
     QWidget *welcomePanel();
@@ -92,4 +99,5 @@ private:
     bool m_started = false;
     bool m_adsDone = false;
     bool m_scrollPending = false;
+    bool m_placed = false;
 };

@@ -56,7 +56,8 @@ QString roleTitleKey(const QString &tag)
     return QStringLiteral("cash_counter_printer");
 }
 
-QString demoDateTime() { return Clock::current().now().toString(QStringLiteral("MM/dd/yyyy H:m:s")); }
+// Two digits each: "H:m:s" printed 11:32:00 as "11:32:0", which reads as a cut-off time.
+QString demoDateTime() { return Clock::current().now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")); }
 
 PosStyles centred(int size = 1, bool bold = false)
 {

@@ -615,7 +615,10 @@ const std::vector<SettingRow> &posRows()
         sw("B-40", translated("token_counter"), "token_counter"),
         sw("B-42", translated("voice_bill_amount"), "voice_bill_amount"),
         sw("B-43", translated("allow_open_cash_drawer"), "allow_open_cashdrawer"),
-        sw("B-44", translated("second_display"), "second_display"),
+        {.code = QStringLiteral("B-44"), .title = translated("second_display"),
+         .subtitle = fixed("Needs a second screen: the display opens there. With one screen it stays behind the "
+                           "till's window."),
+         .end = End::Switch, .key = QStringLiteral("second_display")},
         sw("B-45", translated("download_ad_images"), "download_ads"),
         {.code = QStringLiteral("B-46"), .title = fixed("Manual IGST"), .end = End::Switch,
          .key = QStringLiteral("manual_igst"),

@@ -11,6 +11,8 @@ namespace trevko {
 void dialogSurface(QWidget *dialog, const QString &name)
 {
     dialog->setObjectName(name);
+    // A widget class of our own paints a style sheet's background only when asked to.
+    dialog->setAttribute(Qt::WA_StyledBackground, true);
     dialog->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(name, css(theme().surface)));
 }
 

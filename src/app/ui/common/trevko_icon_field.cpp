@@ -14,8 +14,10 @@ TrevkoIconField::TrevkoIconField(const QString &hint, const QString &icon, std::
     setObjectName(QStringLiteral("TrevkoIconField"));
     setAttribute(Qt::WA_StyledBackground);
     const auto &t = trevko::theme();
-    // Filled, pill-shaped, no border lines.
-    setStyleSheet(QStringLiteral("#TrevkoIconField { background: %1; border-radius: 22px; }"
+    // Filled, pill-shaped, no border lines. Selected by class: the screens
+    // rename their fields ("startDate"), which left a name selector matching
+    // nothing and the field's text straight on the colour beneath.
+    setStyleSheet(QStringLiteral("TrevkoIconField { background: %1; border-radius: 22px; }"
                                  "QLineEdit { border: none; background: transparent; color: %2; font-size: 15px; }")
                       .arg(trevko::css(t.dark ? t.surface : QColor(0xEC, 0xEE, 0xF2)), trevko::css(t.onSurface)));
     setFixedHeight(44);

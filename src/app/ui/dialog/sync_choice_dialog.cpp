@@ -1,6 +1,7 @@
 #include "ui/dialog/sync_choice_dialog.h"
 
 #include "database/key_const.h"
+#include "ui/common/dialog_surface.h"
 #include "ui/dialog/sync_dialog.h"
 
 #include <QFrame>
@@ -55,7 +56,8 @@ private:
 
 SyncChoiceDialog::SyncChoiceDialog(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("SyncChoiceDialog"));
+    // A card of its own over the item grid, not a see-through layer.
+    trevko::dialogSurface(this, QStringLiteral("SyncChoiceDialog"));
     int maxWidth = 360;
     if (const QScreen *s = screen()) maxWidth = std::min(maxWidth, s->availableGeometry().width() - 32);
     setMaximumWidth(maxWidth);

@@ -35,6 +35,15 @@ DispatchDialog::DispatchDialog(std::vector<Waiter> drivers, Order_DetailPojo ord
     m_body = new QVBoxLayout(body);
     m_body->setContentsMargins(0, 0, 0, 0);
     column()->addWidget(body, 1);
+    // Stays in the dialog until a driver is chosen: a toast alone is gone
+    // before the cashier looks up from the list.
+    m_hint = new QLabel(orderui::tr(QStringLiteral("driver_not_select")), this);
+    m_hint->setObjectName(QStringLiteral("driverHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(trevko::css(trevko::darkRed())));
+    m_hint->hide();
+    column()->addWidget(m_hint);
     auto *doneBtn = new TrevkoButton(orderui::tr(QStringLiteral("done")).toUpper(), [this] { done(); });
     doneBtn->setObjectName(QStringLiteral("done"));
     column()->addWidget(doneBtn);
@@ -97,6 +106,7 @@ void DispatchDialog::rowsUI()
 void DispatchDialog::tapSelf()
 {
     m_self = true;
+    m_hint->hide();
     redraw();
 }
 
@@ -114,6 +124,7 @@ void DispatchDialog::tapDriver(int index)
 {
     if (index < 0 || index >= int(m_drivers.size())) return;
     m_driver = m_drivers[size_t(index)];
+    m_hint->hide();
     redraw();
 }
 
@@ -123,6 +134,7 @@ void DispatchDialog::done()
     if (m_self) {
         a.self = true;
     } else if (!m_driver) {
+        m_hint->show();
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("driver_not_select")));
         return;
     } else {

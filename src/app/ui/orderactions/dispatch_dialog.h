@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 class DispatchDialog : public AlertFrame {
@@ -39,6 +40,7 @@ private:
     bool m_selfOffered = true;
     std::optional<Waiter> m_driver;
     QVBoxLayout *m_body = nullptr;
+    QLabel *m_hint = nullptr; // "choose a driver", after Done with none chosen
 };
 
 // The rider's health check on collecting a delivery: mask and temperature,

@@ -1,6 +1,7 @@
 #include "ui/placeorder/order_action_ui.h"
 
 #include "provider/place_order_provider.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/elided_label.h"
 
@@ -39,7 +40,7 @@ OrderActionTab::OrderActionTab(const QString &key, const QString &icon, QWidget 
     m_indicator->setObjectName(QStringLiteral("indicator"));
     m_indicator->setFixedHeight(3);
     m_indicator->setFixedWidth(0);
-    m_indicator->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(trevko::css(trevko::baseColor())));
+    m_indicator->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(trevko::css(trevko::baseText())));
     col->addWidget(m_indicator, 0, Qt::AlignHCenter);
 }
 
@@ -58,7 +59,7 @@ void OrderActionTab::setTab(const QString &label, bool selected, std::function<v
 
 void OrderActionTab::paintState(bool animate)
 {
-    const QColor colour = m_selected ? trevko::baseColor() : trevko::withOpacity(trevko::theme().onSurface, 0.75);
+    const QColor colour = m_selected ? trevko::baseText() : trevko::withOpacity(trevko::theme().onSurface, 0.75);
     m_symbol->setPixmap(trevko::iconPixmap(m_icon, 20, colour));
     QFont f = m_label->font();
     f.setWeight(m_selected ? QFont::ExtraBold : QFont::Bold);

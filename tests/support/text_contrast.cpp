@@ -1,0 +1,135 @@
+#include "support/text_contrast.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace textcontrast {
+
+double luminance(QColor c)
+{
+    auto lin = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+double ratio(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+// The text a widget shows, empty for none.
+QString shownText(const QWidget *w)
+{
+    if (const auto *l = qobject_cast<const QLabel *>(w)) {
+        if (!l->pixmap().isNull()) return {};
+        if (Qt::mightBeRichText(l->text()) && l->textFormat() != Qt::PlainText) {
+            QTextDocument doc;
+            doc.setHtml(l->text());
+            return doc.toPlainText().trimmed();
+        }
+        return l->text().trimmed();
+    }
+    if (const auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().trimmed();
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return (e->text().isEmpty() ? e->placeholderText() : e->text()).trimmed();
+    return {};
+}
+
+QString path(const QWidget *w, const QWidget *window)
+{
+    QStringList names;
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget())
+        if (!p->objectName().isEmpty()) names.prepend(p->objectName());
+    if (names.isEmpty()) names << QString::fromLatin1(w->metaObject()->className());
+    return names.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+std::vector<Reading> readTexts(QWidget *window)
+{
+    std::vector<Reading> out;
+    if (!window || window->size().isEmpty()) return out;
+    QImage img(window->size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta); // shows where nothing was painted
+    window->render(&img);
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        const QString text = shownText(w);
+        if (text.isEmpty()) continue;
+        const QRegion seen = w->visibleRegion();
+        if (seen.isEmpty()) continue;
+        const QRect box = seen.boundingRect().translated(w->mapTo(window, QPoint())).intersected(img.rect());
+        if (box.width() < 2 || box.height() < 2) continue;
+        QHash<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) ++counts[img.pixel(x, y)];
+        QRgb behind = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > most) {
+                most = it.value();
+                behind = it.key();
+            }
+        // The text's own colour: among the pixels that differ from the
+        // background, one near the far end (the cores of the strokes), not
+        // the single farthest (a stray pixel of a border).
+        std::vector<double> ratios;
+        std::vector<QRgb> colours;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double r = ratio(QColor(it.key()), QColor(behind));
+            if (r < 1.05) continue;
+            for (int i = 0; i < it.value(); ++i) {
+                ratios.push_back(r);
+                colours.push_back(it.key());
+            }
+        }
+        Reading reading;
+        reading.where = path(w, window);
+        reading.text = text;
+        reading.behind = QColor(behind);
+        if (ratios.empty()) {
+            reading.textColour = reading.behind;
+            reading.ratio = 1;
+        } else {
+            std::vector<size_t> order(ratios.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ratios[a] > ratios[b]; });
+            const size_t pick = order[std::min(order.size() - 1, order.size() / 20)];
+            reading.ratio = ratios[pick];
+            reading.textColour = QColor(colours[pick]);
+        }
+        out.push_back(reading);
+    }
+    return out;
+}
+
+std::vector<Reading> below(QWidget *window, double minimum)
+{
+    std::vector<Reading> out;
+    for (const Reading &r : readTexts(window))
+        if (r.ratio < minimum) out.push_back(r);
+    return out;
+}
+
+QString describe(const std::vector<Reading> &readings)
+{
+    QStringList lines;
+    for (const Reading &r : readings)
+        lines << QStringLiteral("%1 \"%2\": %3 on %4, %5:1")
+                     .arg(r.where, r.text.left(40), r.textColour.name(), r.behind.name())
+                     .arg(r.ratio, 0, 'f', 2);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace textcontrast

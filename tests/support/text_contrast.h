@@ -1,0 +1,37 @@
+#pragma once
+// Text contrast as a person sees it on the screen. Each shown text of a
+// window (labels, buttons, line edits) is read from one render of the whole
+// window: the colour most of the text's box has is what lies behind it, the
+// pixel of the box that stands out most from that colour is its text, and
+// the two are compared by WCAG's contrast ratio (1 to 21; 4.5 is the bar
+// for body text).
+
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace textcontrast {
+
+// WCAG's relative luminance of an opaque colour (0 black to 1 white).
+double luminance(QColor c);
+// (lighter + 0.05) / (darker + 0.05).
+double ratio(QColor a, QColor b);
+
+struct Reading {
+    QString where; // object names from the window down to the widget
+    QString text;
+    QColor textColour, behind;
+    double ratio = 0;
+};
+
+// Every enabled, shown text inside `window` (itself a shown top-level).
+std::vector<Reading> readTexts(QWidget *window);
+// Those below `minimum`.
+std::vector<Reading> below(QWidget *window, double minimum);
+// One line per reading, for a failure message.
+QString describe(const std::vector<Reading> &readings);
+
+} // namespace textcontrast
