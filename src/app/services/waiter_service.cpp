@@ -222,8 +222,8 @@ private:
             return;
         }
         s->read(end + 4);
+        // Grows with what arrives: an announced length alone takes nothing.
         p.bodyLength = n;
-        p.body.reserve(qsizetype(n));
         s->setReadBufferSize(std::max<qint64>(n, 1));
         readBody(s, p);
     }
