@@ -2,7 +2,10 @@
 
 #include "controls_fixture.h"
 
+#include "apis/order_api_invoice.h"
 #include "helper/clock.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
 #include "ui/alertDialog/add_cust_alert.h"
 #include "ui/alertDialog/confirmation_alert.h"
 #include "ui/alertDialog/delete_alert.h"
@@ -10,6 +13,7 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_progress.h"
+#include "ui/common/widget_screen_feedback.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -266,6 +270,33 @@ TEST_F(ProgressTest, HideClosesOnlyAProgressDialogNeverAnotherDialog)
     EXPECT_TRUE(testenv::waitUntil([&] { return prog->done; }));
     EXPECT_FALSE(alert->done);
     EXPECT_NE(openDialog("DeleteAlert"), nullptr);
+}
+
+TEST_F(ProgressTest, TwoServerCallsInARowLeaveNoDialog)
+{
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_rest_pref", FakeOutletServer::Reply::json(FakeOutletServer::Json::array()));
+    std::vector<int> openAtRequest;
+    server.setHandler([&](const FakeOutletServer::Request &) -> std::optional<FakeOutletServer::Reply> {
+        openAtRequest.push_back(openProgress());
+        return std::nullopt;
+    });
+    ScreenFeedback::install(&WidgetScreenFeedback::shared());
+
+    // The second call starts as soon as the first one's reply is in, as a
+    // screen that loads two lists does.
+    auto both = startVoid([](QWidget *ctx) -> QCoro::Task<void> {
+        co_await orderAPI::getAllPrefernces(ctx);
+        co_await orderAPI::getAllPrefernces(ctx);
+    }(window.get()));
+    EXPECT_TRUE(testenv::waitUntil([&] { return both->done; }));
+    EXPECT_EQ(openAtRequest, (std::vector<int>{1, 1})) << "each call shows its progress dialog";
+    EXPECT_TRUE(testenv::waitUntil([&] { return openProgress() == 0; }, 3000)) << "a progress dialog stayed open";
+    EXPECT_FALSE(TrevkoProgress::isShowing());
+    ScreenFeedback::install(nullptr);
 }
 
 TEST_F(ProgressTest, InlineMarkerSetsNoFlag)
