@@ -296,7 +296,7 @@ TEST_F(ProgressTest, TwoServerCallsInARowLeaveNoDialog)
     }(window.get()));
     EXPECT_TRUE(testenv::waitUntil([&] { return both->done; }));
     EXPECT_EQ(openAtRequest, (std::vector<int>{1, 1})) << "each call shows its progress dialog";
-    EXPECT_TRUE(testenv::waitUntil([&] { return openProgress() == 0; }, 3000)) << "a progress dialog stayed open";
+    EXPECT_TRUE(testenv::waitUntil([&] { return openProgress() == 0; })) << "a progress dialog stayed open";
     EXPECT_FALSE(TrevkoProgress::isShowing());
     ScreenFeedback::install(nullptr);
 }
@@ -373,7 +373,7 @@ TEST_F(LongTextTest, AlertMessagesScrollAndTheirButtonsStayInTheWindow)
             ASSERT_NE(h, nullptr);
             QWidget *button = child(h->content(), k.button);
             QWidget *target = nullptr;
-            EXPECT_TRUE(testenv::waitUntil([&] { return (target = tapTarget(h, button)) != nullptr; }, 3000))
+            EXPECT_TRUE(testenv::waitUntil([&] { return (target = tapTarget(h, button)) != nullptr; }))
                 << "the button lies at " << (button ? button->mapTo(h, QPoint(0, 0)).y() : -1) << " in a dialog "
                 << h->height() << " px high";
             EXPECT_LE(h->height(), window->height());
@@ -384,10 +384,10 @@ TEST_F(LongTextTest, AlertMessagesScrollAndTheirButtonsStayInTheWindow)
             ASSERT_NE(message, nullptr);
             QScrollBar *bar = scroll->verticalScrollBar();
             if (n > 2) {
-                EXPECT_TRUE(testenv::waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }, 3000))
+                EXPECT_TRUE(testenv::waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }))
                     << "the message scrolls";
             } else {
-                EXPECT_TRUE(testenv::waitUntil([&] { return !bar->isVisible(); }, 3000)) << "nothing to scroll";
+                EXPECT_TRUE(testenv::waitUntil([&] { return !bar->isVisible(); })) << "nothing to scroll";
                 EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the message shows whole";
             }
             // Answered with a tap on the button.
