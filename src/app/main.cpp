@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QTimer>
 
@@ -20,6 +21,16 @@
 
 namespace {
 QPointer<MyApp> g_myApp;
+
+// The window at its current size, centred in the free area of the screen it is on.
+void centreOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(free.x() + (free.width() - size.width()) / 2, free.y() + (free.height() - size.height()) / 2);
+}
 } // namespace
 
 std::optional<DisplayArguments> displayArguments(const QStringList &args)
@@ -57,13 +68,14 @@ QCoro::Task<void> appMain(QStringList args)
     // drawn by the shared controls; without it every call runs unseen.
     ScreenFeedback::install(&WidgetScreenFeedback::shared());
 
-    // The window is shown once its content is in place; title first.
+    // The window is shown once its content is in place: title, centre, show.
     QPointer<QWidget> window = engine->window();
     auto *scope = new AppScope(qApp);
     engine->runApp(std::make_unique<MyApp>(scope));
     QTimer::singleShot(0, window, [window] {
         if (!window) return;
         window->setWindowTitle(QString::fromLatin1(MyApp::kTitle));
+        centreOnScreen(window);
         window->show();
         window->activateWindow();
     });

@@ -2,7 +2,10 @@
 
 #include "controls_fixture.h"
 
+#include "apis/order_api_invoice.h"
 #include "helper/clock.h"
+#include "support/fake_connectivity.h"
+#include "support/fake_outlet_server.h"
 #include "ui/alertDialog/add_cust_alert.h"
 #include "ui/alertDialog/confirmation_alert.h"
 #include "ui/alertDialog/delete_alert.h"
@@ -10,8 +13,11 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_progress.h"
+#include "ui/common/widget_screen_feedback.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
@@ -268,10 +274,149 @@ TEST_F(ProgressTest, HideClosesOnlyAProgressDialogNeverAnotherDialog)
     EXPECT_NE(openDialog("DeleteAlert"), nullptr);
 }
 
+TEST_F(ProgressTest, TwoServerCallsInARowLeaveNoDialog)
+{
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_rest_pref", FakeOutletServer::Reply::json(FakeOutletServer::Json::array()));
+    std::vector<int> openAtRequest;
+    server.setHandler([&](const FakeOutletServer::Request &) -> std::optional<FakeOutletServer::Reply> {
+        openAtRequest.push_back(openProgress());
+        return std::nullopt;
+    });
+    ScreenFeedback::install(&WidgetScreenFeedback::shared());
+
+    // The second call starts as soon as the first one's reply is in, as a
+    // screen that loads two lists does.
+    auto both = startVoid([](QWidget *ctx) -> QCoro::Task<void> {
+        co_await orderAPI::getAllPrefernces(ctx);
+        co_await orderAPI::getAllPrefernces(ctx);
+    }(window.get()));
+    EXPECT_TRUE(testenv::waitUntil([&] { return both->done; }));
+    EXPECT_EQ(openAtRequest, (std::vector<int>{1, 1})) << "each call shows its progress dialog";
+    EXPECT_TRUE(testenv::waitUntil([&] { return openProgress() == 0; })) << "a progress dialog stayed open";
+    EXPECT_FALSE(TrevkoProgress::isShowing());
+    ScreenFeedback::install(nullptr);
+}
+
 TEST_F(ProgressTest, InlineMarkerSetsNoFlag)
 {
     std::unique_ptr<QWidget> marker(TrevkoProgress::CustProgress(window.get()));
     EXPECT_NE(marker->findChild<QWidget *>("TrevkoBusyIndicator"), nullptr);
     EXPECT_FALSE(TrevkoProgress::isShowing());
     EXPECT_EQ(openProgress(), 0);
+}
+
+// --- long texts -----------------------------------------------------------------
+
+// A window of a till's height (720 px) and texts far longer than it holds.
+class LongTextTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        window->resize(1280, 720);
+        ASSERT_TRUE(testenv::waitUntil([&] { return window->height() == 720; }));
+    }
+    static QString lines(int n)
+    {
+        QStringList l;
+        for (int i = 1; i <= n; ++i) l << QString("Line %1 of the message").arg(i);
+        return l.join('\n');
+    }
+    // The button's centre, where a tap lands, when it lies on the dialog and
+    // nothing covers it; null otherwise.
+    static QWidget *tapTarget(DialogHost *h, QWidget *button)
+    {
+        if (!h || !button || !button->isVisible()) return nullptr;
+        const QPoint p = button->mapTo(h, button->rect().center());
+        if (!h->rect().contains(p) || !QRect(QPoint(0, 0), h->window()->size()).contains(p)) return nullptr;
+        QWidget *hit = h->childAt(p);
+        return hit && (hit == button || button->isAncestorOf(hit)) ? hit : nullptr;
+    }
+};
+
+TEST_F(LongTextTest, AlertMessagesScrollAndTheirButtonsStayInTheWindow)
+{
+    struct Kind {
+        const char *key;
+        std::function<std::shared_ptr<Pending<bool>>(QWidget *, QString)> open;
+        const char *button; // the button that answers it
+    };
+    const auto closeTop = [] {
+        if (DialogHost *h = DialogHost::topmost(nullptr)) h->closeWith(QVariant(QString("yes")));
+    };
+    const std::vector<Kind> kinds = {
+        {"ConfirmationAlert",
+         [](QWidget *w, QString text) {
+             // Not closed by a tap beside it: only its buttons answer it.
+             return startVoid([](QCoro::Task<DialogResult> t) -> QCoro::Task<void> { co_await std::move(t); }(
+                 trevkoAlert::openAlertDialog(w, new ConfirmationAlert("Upload the orders?", text), false)));
+         },
+         "yes"},
+        {"TrevkoSimpleAlert",
+         [](QWidget *w, QString text) { return startVoid(TrevkoAlert::customAlert("Low Stock", text, w)); }, "ok"},
+        {"TrevkoQuestionDialog",
+         [closeTop](QWidget *w, QString text) {
+             return startVoid([](QCoro::Task<DialogResult> t) -> QCoro::Task<void> { co_await std::move(t); }(
+                 TrevkoAlert::customAlertDialog("Remove?", text, closeTop, closeTop, w)));
+         },
+         "yes"},
+    };
+    for (const Kind &k : kinds) {
+        for (const int n : {120, 2}) {
+            SCOPED_TRACE(std::string(k.key) + ", " + std::to_string(n) + " lines");
+            auto p = k.open(window.get(), lines(n));
+            DialogHost *h = waitDialog(k.key);
+            ASSERT_NE(h, nullptr);
+            QWidget *button = child(h->content(), k.button);
+            QWidget *target = nullptr;
+            EXPECT_TRUE(testenv::waitUntil([&] { return (target = tapTarget(h, button)) != nullptr; }))
+                << "the button lies at " << (button ? button->mapTo(h, QPoint(0, 0)).y() : -1) << " in a dialog "
+                << h->height() << " px high";
+            EXPECT_LE(h->height(), window->height());
+            EXPECT_TRUE(h->rect().contains(h->content()->geometry()));
+            auto *scroll = h->content()->findChild<QScrollArea *>("messageScroll");
+            auto *message = h->content()->findChild<QLabel *>("message");
+            ASSERT_NE(scroll, nullptr);
+            ASSERT_NE(message, nullptr);
+            QScrollBar *bar = scroll->verticalScrollBar();
+            if (n > 2) {
+                EXPECT_TRUE(testenv::waitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }))
+                    << "the message scrolls";
+            } else {
+                EXPECT_TRUE(testenv::waitUntil([&] { return !bar->isVisible(); })) << "nothing to scroll";
+                EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "the message shows whole";
+            }
+            // Answered with a tap on the button.
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(h, button->mapTo(h, button->rect().center())));
+            EXPECT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        }
+    }
+}
+
+TEST_F(LongTextTest, ToastsStayInsideTheWindow)
+{
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    for (const int words : {3, 800}) { // 800 words: 4,000 characters
+        SCOPED_TRACE(words);
+        const QString text = QString("word ").repeated(words).trimmed();
+        trevko::showMessageBar(window.get(), TrevkoAlert::showToast(text));
+        TrevkoToast *bar = trevko::currentMessageBar(window.get());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(window->rect().contains(bar->geometry()))
+            << "the bar spans y " << bar->geometry().top() << " to " << bar->geometry().bottom();
+        if (words == 3) {
+            // A short one sits 16 px above the window's bottom, its text whole.
+            EXPECT_EQ(bar->geometry().bottom(), window->height() - 16 - 1);
+            auto *label = bar->findChild<QLabel *>("toastText");
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+    }
+    Clock::install(nullptr);
 }

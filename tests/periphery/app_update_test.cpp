@@ -324,11 +324,14 @@ TEST_F(AppUpdate, AnInstallerThatIsNotThePublishersIsRemovedAndNotStarted)
     struct Case {
         const char *name;
         QByteArray body;
+        const char *why; // after "the installer's signature is not the publisher's: "
     };
-    for (const Case &c : std::vector<Case>{{"tampered after signing", tampered},
-                                           {"unsigned", installer},
-                                           {"signed by another key", sign(dir, "stranger", installer)},
-                                           {"not an executable", QByteArray("<html>captive portal</html>")}}) {
+    for (const Case &c : std::vector<Case>{{"tampered after signing", tampered, "it was changed after it was signed"},
+                                           {"unsigned", installer, "it is not signed"},
+                                           {"signed by another key", sign(dir, "stranger", installer),
+                                            "it is signed with another certificate"},
+                                           {"not an executable", QByteArray("<html>captive portal</html>"),
+                                            "it is not a Windows program"}}) {
         server.setReply("velnapos_setup.exe", Reply::raw(c.body, 200, "application/octet-stream"));
         open("0.0.2");
         QTest::mouseClick(button("download"), Qt::LeftButton);
@@ -336,10 +339,16 @@ TEST_F(AppUpdate, AnInstallerThatIsNotThePublishersIsRemovedAndNotStarted)
         AppUpdater &u = screen->updater();
         EXPECT_EQ(u.stage(), UpdateStage::Error) << c.name;
         EXPECT_TRUE(u.errorText().value_or("").contains("not signed by the VelnaPOS publisher")) << c.name;
+        // The reason says what was wrong, never the checking tool's count of signatures.
+        EXPECT_TRUE(u.errorText().value_or("").contains(QString("(the installer's signature is not the publisher's: ") +
+                                                        c.why + ")"))
+            << c.name << ": " << u.errorText().value_or("").toStdString();
+        EXPECT_FALSE(u.errorText().value_or("").contains("verified signatures")) << c.name;
         EXPECT_FALSE(QFile::exists(u.installerPath())) << c.name << ": the file is removed";
         EXPECT_TRUE(launcher.started.isEmpty()) << c.name;
         ASSERT_TRUE(testenv::waitUntil([&] { return button("download") != nullptr; }));
         EXPECT_EQ(shownText(button("download")), "RETRY");
+        EXPECT_EQ(label("errorText"), u.errorText().value_or("")) << c.name;
     }
     shoot(&window, "update_refused");
 }

@@ -16,6 +16,7 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace {
@@ -125,14 +126,24 @@ TEST(AppMain, MainWindowGetsTheRootAppUnderItsState)
 {
     for (const QStringList &args : {QStringList{}, QStringList{"x", "multi_window"}}) {
         EngineScope s;
+        // Where the host makes its window.
+        s.engine.top.setGeometry(10, 10, 400, 300);
         testenv::run(appMain(args));
         ASSERT_EQ(s.engine.handed, 1);
         auto *app = dynamic_cast<MyApp *>(s.engine.root.get());
         ASSERT_NE(app, nullptr);
         ASSERT_NE(AppScope::current(), nullptr);
-        // Title and show come on the next turn of the loop.
+        // Title, centre and show come on the next turn of the loop.
         EXPECT_TRUE(testenv::waitUntil([&] { return s.engine.top.isVisible(); }));
         EXPECT_EQ(s.engine.top.windowTitle(), "VelnaPOS Retail");
+        // Centred on its screen (to the frame's few pixels, unknown before
+        // the window first shows).
+        ASSERT_NE(s.engine.top.screen(), nullptr);
+        const QRect free = s.engine.top.screen()->availableGeometry();
+        EXPECT_EQ(s.engine.top.size(), QSize(400, 300));
+        EXPECT_LE((s.engine.top.frameGeometry().center() - free.center()).manhattanLength(), 4)
+            << "at " << s.engine.top.x() << "," << s.engine.top.y() << " on a screen of " << free.width() << " x "
+            << free.height();
         EXPECT_TRUE(AppLocalizations::isInitialized());
         delete AppScope::current();
     }

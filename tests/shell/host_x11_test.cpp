@@ -75,6 +75,28 @@ std::optional<WindowInfo> waitForWindow(const QString &title, const QString &dis
     return w && w->viewable ? w : std::nullopt;
 }
 
+// The suite's screen is 1920 x 1200. A window is centred on it when the
+// space left of it equals the space right of it, and above it below it (to
+// the pixels that an odd remainder and the scale's rounding leave).
+bool centred(const WindowInfo &w)
+{
+    return std::abs(w.x - (1920 - w.x - w.width)) <= 2 && std::abs(w.y - (1200 - w.y - w.height)) <= 2;
+}
+
+// The window once the program has centred it (it opens at the host's place
+// first); what was last seen when it never is.
+std::optional<WindowInfo> waitUntilCentred(const QString &title)
+{
+    std::optional<WindowInfo> w;
+    testenv::waitUntil(
+        [&] {
+            w = findWindow(title);
+            return w && w->viewable && centred(*w);
+        },
+        20000);
+    return w;
+}
+
 // What a window manager sends when the user closes a window.
 void closeWindow(quint32 window)
 {
@@ -207,10 +229,10 @@ TEST_F(HostOnX11, OneMainWindowPerSessionBesideItsDisplayWindows)
     QProcess *main = start();
     const auto w = waitForWindow(kMain);
     ASSERT_TRUE(w.has_value()) << "no main window";
-    EXPECT_EQ(w->x, 10);
-    EXPECT_EQ(w->y, 10);
-    EXPECT_EQ(w->width, 1280);
-    EXPECT_EQ(w->height, 720);
+    // Centred on its screen.
+    const auto placed = waitUntilCentred(kMain);
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(QRect(placed->x, placed->y, placed->width, placed->height), QRect(320, 240, 1280, 720));
     const QString props = run("xprop", {"-id", QString::number(w->id), "_NET_WM_NAME", "WM_NAME"});
     EXPECT_TRUE(props.contains("_NET_WM_NAME(UTF8_STRING) = \"VelnaPOS Retail\"")) << props.toStdString();
 
@@ -268,19 +290,20 @@ TEST_F(HostOnX11, OneMainWindowPerSessionBesideItsDisplayWindows)
 
 TEST_F(HostOnX11, GeometryFollowsTheScaleFactor)
 {
-    // (10, 10) and 1280 x 720 logical pixels, each times the factor and
-    // truncated toward zero.
+    // 1280 x 720 logical pixels times the factor, truncated toward zero,
+    // centred on the screen.
     struct Case {
         const char *factor;
-        QRect expected;
+        QSize expected;
     };
-    for (const Case &c : {Case{"1.25", QRect(12, 12, 1600, 900)}, Case{"1.125", QRect(11, 11, 1440, 810)},
-                          Case{"1.5", QRect(15, 15, 1920, 1080)}}) {
+    for (const Case &c : {Case{"1.25", QSize(1600, 900)}, Case{"1.125", QSize(1440, 810)},
+                          Case{"1.5", QSize(1920, 1080)}}) {
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.factor));
         QProcess *main = start();
-        const auto w = waitForWindow(kMain);
+        const auto w = waitUntilCentred(kMain);
         ASSERT_TRUE(w.has_value()) << c.factor;
-        EXPECT_EQ(QRect(w->x, w->y, w->width, w->height), c.expected) << c.factor;
+        EXPECT_EQ(QSize(w->width, w->height), c.expected) << c.factor;
+        EXPECT_TRUE(centred(*w)) << c.factor << ": at " << w->x << "," << w->y;
         closeWindow(w->id);
         ASSERT_TRUE(main->waitForFinished(20000)) << c.factor;
         EXPECT_EQ(main->exitCode(), 0) << c.factor;

@@ -39,10 +39,29 @@ public:
         }
         const QString out = QString::fromLocal8Bit(proc.readAll());
         if (proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0) co_return InstallerTrust{true, {}};
-        // The tool's own last line says why ("Signature verification: failed", ...).
-        QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        lines.removeIf([](const QString &l) { return l.trimmed().isEmpty() || l.trimmed() == QLatin1String("Failed"); });
-        co_return InstallerTrust{false, lines.isEmpty() ? QStringLiteral("the signature is not valid") : lines.last().trimmed()};
+        co_return InstallerTrust{false, refusalReason(out)};
+    }
+
+private:
+    // The tool's last line is a count of signatures ("Number of verified
+    // signatures: 1") that reads like a success; the reason is said here,
+    // with what the tool found where it is one we know.
+    static QString refusalReason(const QString &out)
+    {
+        struct Finding {
+            const char *marker;
+            const char *why;
+        };
+        static const Finding findings[] = {
+            {"No signature found", "it is not signed"},
+            {"MISMATCH", "it was changed after it was signed"},
+            {"Leaf hash match: failed", "it is signed with another certificate"},
+            {"unsupported input file type", "it is not a Windows program"},
+        };
+        const QString refused = QStringLiteral("the installer's signature is not the publisher's");
+        for (const Finding &f : findings)
+            if (out.contains(QLatin1String(f.marker))) return refused + QStringLiteral(": ") + QLatin1String(f.why);
+        return refused;
     }
 };
 #endif

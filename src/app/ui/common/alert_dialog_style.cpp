@@ -3,10 +3,80 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+// Holds an alert's message: as tall as its text, but the part of the alert
+// that gives way when the alert would not fit in its window. The message then
+// scrolls and the buttons below it stay on screen.
+class MessageScroll final : public QScrollArea {
+public:
+    MessageScroll(QLabel *label, QWidget *parent) : QScrollArea(parent), m_label(label)
+    {
+        setObjectName(QStringLiteral("messageScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        // Scrolled by the wheel or a drag; the keys stay with the buttons.
+        setFocusPolicy(Qt::NoFocus);
+        setWidget(label);
+        // The alert's surface shows through.
+        viewport()->setAutoFillBackground(false);
+        label->setAutoFillBackground(false);
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+            // Once it scrolls, room for the bar beside the text; kept, so the
+            // width never flips back and forth.
+            if (max > 0 && !m_roomForBar) {
+                m_roomForBar = true;
+                updateGeometry();
+            }
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const int w = textWidth(m_label->sizeHint().width());
+        // The text's height at the width it is laid out at (once known).
+        const int laidOut = m_laidOutWidth > 0 ? m_laidOutWidth - barRoom() : w;
+        return {w + barRoom(), qMax(0, m_label->heightForWidth(laidOut))};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int lines = 3 * m_label->fontMetrics().lineSpacing();
+        return {textWidth(0) + barRoom(), qMin(lines, sizeHint().height())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QScrollArea::resizeEvent(e);
+        if (width() != m_laidOutWidth) {
+            m_laidOutWidth = width();
+            updateGeometry();
+        }
+    }
+    bool viewportEvent(QEvent *e) override
+    {
+        // The label's own size rules changed (a minimum width set later).
+        if (e->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::viewportEvent(e);
+    }
+
+private:
+    int textWidth(int hint) const { return qMax(hint, m_label->minimumWidth()); }
+    int barRoom() const { return m_roomForBar ? verticalScrollBar()->sizeHint().width() : 0; }
+
+    QLabel *m_label;
+    int m_laidOutWidth = 0;
+    bool m_roomForBar = false;
+};
+} // namespace
 
 QString AlertDialogStyle::messageStyle(const QWidget *)
 {
@@ -87,7 +157,7 @@ QLabel *AlertFrame::addMessage(const QString &text, Qt::Alignment align)
     msg->setWordWrap(true);
     msg->setAlignment(align == Qt::AlignLeading ? trevko::startAlign() : align);
     msg->setStyleSheet(AlertDialogStyle::messageStyle());
-    m_column->addWidget(msg);
+    m_column->addWidget(new MessageScroll(msg, this));
     return msg;
 }
 

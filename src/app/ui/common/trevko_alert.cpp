@@ -28,6 +28,8 @@ TrevkoToast::TrevkoToast(const QString &text, std::chrono::milliseconds displayT
     auto *label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("toastText"));
     label->setWordWrap(true);
+    // Cut at the bottom when the bar is held lower than its text.
+    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     lay->addWidget(label);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -66,8 +68,10 @@ void showMessageBar(QWidget *messenger, TrevkoToast *bar)
     const int margin = 16;
     const int w = qMin(area->width() - 2 * margin, 640);
     bar->setFixedWidth(qMax(w, 120));
+    // A long text is cut at the window's height: the bar never runs off its top.
+    bar->setMaximumHeight(qMax(area->height() - 2 * margin, 0));
     bar->adjustSize();
-    bar->move((area->width() - bar->width()) / 2, area->height() - bar->height() - margin);
+    bar->move((area->width() - bar->width()) / 2, qMax(area->height() - bar->height() - margin, 0));
     bar->show();
     bar->raise();
     expire(QPointer<TrevkoToast>(bar));

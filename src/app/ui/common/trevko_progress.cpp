@@ -10,6 +10,10 @@
 
 namespace {
 bool g_progressOpen = false;
+// Counts the progress dialogs opened: a dialog's closing clears the flag only
+// while no later one has set it again (its resume is queued, and the caller
+// may already have opened the next call's dialog).
+quint64 g_progressOpened = 0;
 } // namespace
 
 TrevkoBusyIndicator::TrevkoBusyIndicator(const QColor &color, int diameter, QWidget *parent)
@@ -61,10 +65,11 @@ static void notWhileRunning(DialogHost *h)
 QCoro::Task<void> TrevkoProgress::showProgress(QWidget *context)
 {
     g_progressOpen = true;
+    const quint64 mine = ++g_progressOpened;
     QWidget *content = new ProgressContent;
     std::function<void(DialogHost *)> setup = notWhileRunning;
     co_await trevkoAlert::openHosted(context, content, DialogHost::Kind::Progress, true, setup);
-    g_progressOpen = false;
+    if (mine == g_progressOpened) g_progressOpen = false;
 }
 
 void TrevkoProgress::hideProgress(QWidget *context)

@@ -4,8 +4,9 @@
 // One process-wide flag is set while a progress dialog is believed open.
 // showProgress opens a new dialog even when the flag is set; hideProgress
 // closes the topmost progress dialog only when the flag is set, and always
-// clears it. While the flag is set a progress dialog cannot be tapped away
-// (its call is still running); once cleared, a leftover one can.
+// clears it. A dialog's closing clears it too, unless a later showProgress
+// has set it again. While the flag is set a progress dialog cannot be tapped
+// away (its call is still running); once cleared, a leftover one can.
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
