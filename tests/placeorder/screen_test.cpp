@@ -97,7 +97,7 @@ TEST_F(PlaceOrderTest, ArrangementFollowsTheWindowShape)
     // Portrait menu view: the confirm bar; grey and deaf while the cart is empty.
     auto *bar = find<QPushButton>(screen.get(), "confirmBar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("#979797")));
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("#707070")));
     st().extraLine = line("11", "1", "5");
     QTest::mouseClick(bar, Qt::LeftButton);
     EXPECT_TRUE(st().menuShown);
