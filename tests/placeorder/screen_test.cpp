@@ -3,6 +3,7 @@
 
 #include "placeorder_fixture.h"
 
+#include "screens/placeorder/item_area.h"
 #include "support/text_contrast.h"
 
 #include "database/db_cuisine_group.h"
@@ -250,6 +251,7 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
     DBPaymentType::addType(mode("1", "Cash"));
     DBPaymentType::addType(mode("2", "Card"));
     flag("quick_mode", true);
+    setting("menu_ui", QStringLiteral("vertical")); // categories beside the grid, as the demo till is set up
     ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
     for (const QSize size : {QSize(1280, 800), QSize(720, 1280)}) {
         for (const bool withCart : {false, true}) {
@@ -258,6 +260,8 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
             resetCart();
             loadProvider();
             open(size);
+            // The item grid and the cart line tiles, as the home screen sets them.
+            itemarea::install(screen.get());
             if (withCart) {
                 addLine(line("11", "2", "25"));
                 DishOrderPojo s = line("13", "3", "30");
