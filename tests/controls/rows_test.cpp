@@ -1,6 +1,7 @@
 // Order lines, summary rows, item tiles, buttons, chips and app bars.
 
 #include "controls_fixture.h"
+#include "support/text_contrast.h"
 
 #include "database/key_const.h"
 #include "ui/common/trevko_app_bar.h"
@@ -121,7 +122,9 @@ TEST_F(ControlsTest, ButtonsWithoutARoutineAreInert)
     TrevkoButton blue("Save", [&] { ++taps; });
     TrevkoButtonRed red("Skip", {});
     TrevkoGRAYButton gray("No", [&] { ++taps; }, 10);
-    EXPECT_EQ(grey.fill(), trevko::mediumGrey());
+    // Grey, and its white text still reads on it.
+    EXPECT_EQ(grey.fill().saturation(), 0);
+    EXPECT_GE(textcontrast::ratio(grey.fill(), Qt::white), 4.5);
     EXPECT_EQ(grey.cornerRadius(), 5);
     EXPECT_EQ(blue.fill(), trevko::btnBgColor());
     EXPECT_EQ(blue.cornerRadius(), 0);

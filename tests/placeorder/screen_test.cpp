@@ -3,6 +3,7 @@
 
 #include "placeorder_fixture.h"
 
+#include "screens/placeorder/item_area.h"
 #include "support/text_contrast.h"
 
 #include "database/db_cuisine_group.h"
@@ -97,7 +98,7 @@ TEST_F(PlaceOrderTest, ArrangementFollowsTheWindowShape)
     // Portrait menu view: the confirm bar; grey and deaf while the cart is empty.
     auto *bar = find<QPushButton>(screen.get(), "confirmBar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("#979797")));
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("#707070")));
     st().extraLine = line("11", "1", "5");
     QTest::mouseClick(bar, Qt::LeftButton);
     EXPECT_TRUE(st().menuShown);
@@ -250,6 +251,7 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
     DBPaymentType::addType(mode("1", "Cash"));
     DBPaymentType::addType(mode("2", "Card"));
     flag("quick_mode", true);
+    setting("menu_ui", QStringLiteral("vertical")); // categories beside the grid, as the demo till is set up
     ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
     for (const QSize size : {QSize(1280, 800), QSize(720, 1280)}) {
         for (const bool withCart : {false, true}) {
@@ -258,6 +260,8 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
             resetCart();
             loadProvider();
             open(size);
+            // The item grid and the cart line tiles, as the home screen sets them.
+            itemarea::install(screen.get());
             if (withCart) {
                 addLine(line("11", "2", "25"));
                 DishOrderPojo s = line("13", "3", "30");

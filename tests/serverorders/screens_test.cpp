@@ -155,6 +155,11 @@ TEST_F(ServerOrdersTest, DetailShowsTheOrder)
     EXPECT_EQ(find<QWidget>(s, "chip_people"), nullptr); // "0" people
     EXPECT_EQ(text(s, "info_customer"), "Anita Rao");
     EXPECT_FALSE(find<QWidget>(s, "breakdown")->isVisibleTo(s)); // collapsed at first
+    // Collapsed, the heading shows the subtotal itself.
+    auto *subtotal = find<QLabel>(s, "breakdownSubtotal");
+    ASSERT_NE(subtotal, nullptr);
+    EXPECT_TRUE(subtotal->isVisibleTo(s));
+    EXPECT_EQ(subtotal->text(), "Rs 133.33");
     click(s, "breakdownToggle");
     EXPECT_TRUE(find<QWidget>(s, "breakdown")->isVisibleTo(s));
     // One part of 40 on 140: paid, its mode, and 100 due.

@@ -161,6 +161,47 @@ std::vector<quint32> stackOrder(const QString &display)
     return out;
 }
 
+// The mapped top-level windows of the display's first screen.
+std::vector<quint32> mappedWindows(const QString &display)
+{
+    std::vector<quint32> out;
+    xcb_connection_t *c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        for (quint32 id : stackOrder(display)) {
+            auto *a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+            if (a && a->map_state == XCB_MAP_STATE_VIEWABLE) out.push_back(id);
+            free(a);
+        }
+    }
+    xcb_disconnect(c);
+    return out;
+}
+
+// The window that has the keyboard focus (the root window's id when none has).
+quint32 inputFocus(const QString &display)
+{
+    quint32 focus = 0;
+    xcb_connection_t *c = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        if (auto *r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            focus = r->focus;
+            free(r);
+        }
+    }
+    xcb_disconnect(c);
+    return focus;
+}
+
+void xdotool(const QString &display, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+}
+
 class HostOnX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -366,4 +407,36 @@ TEST_F(HostOnX11, WithASecondScreenTheDisplayOpensThere)
     (void)main;
     server.terminate();
     server.waitForFinished(5000);
+}
+
+// With no window manager nobody hands the keyboard focus back when a dialog
+// window closes: the program does, or the window beneath would lose the
+// cashier's next tap (the drawer's Menu after a sale's New Order).
+TEST_F(HostOnX11, AClosedDialogGivesTheFocusBackToTheWindowBeneath)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "no xdotool";
+    QProcess *main = start();
+    const auto w = waitForWindow(kMain);
+    ASSERT_TRUE(w.has_value()) << "no main window";
+    ASSERT_TRUE(testenv::waitUntil([&] { return mappedWindows(g_display).size() == 1; }, 10000));
+    // The sign-in page's "Forgot password?" link opens its dialog window.
+    testenv::waitUntil([] { return false; }, 1000); // the page laid out
+    xdotool(g_display, {"mousemove", QString::number(w->x + 1004), QString::number(w->y + 390), "click", "1"});
+    std::optional<quint32> dialog;
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] {
+            for (quint32 id : mappedWindows(g_display))
+                if (id != w->id) dialog = id;
+            return dialog.has_value();
+        },
+        10000))
+        << "the dialog did not open";
+    ASSERT_TRUE(testenv::waitUntil([&] { return inputFocus(g_display) == *dialog; }, 10000));
+    // Closed with Escape: the main window has the keyboard again.
+    xdotool(g_display, {"key", "Escape"});
+    ASSERT_TRUE(testenv::waitUntil([&] { return mappedWindows(g_display).size() == 1; }, 10000));
+    EXPECT_TRUE(testenv::waitUntil([&] { return inputFocus(g_display) == w->id; }, 5000))
+        << "the focus is on " << inputFocus(g_display) << ", not the main window " << w->id;
+    closeWindow(w->id);
+    ASSERT_TRUE(main->waitForFinished(20000));
 }

@@ -67,6 +67,8 @@ std::vector<Reading> readTexts(QWidget *window)
         if (!w->isVisible() || !w->isEnabled()) continue;
         const QString text = shownText(w);
         if (text.isEmpty()) continue;
+        // Drawn in a transparent colour: there to be found, not read.
+        if (w->palette().color(w->foregroundRole()).alpha() == 0) continue;
         const QRegion seen = w->visibleRegion();
         if (seen.isEmpty()) continue;
         const QRect box = seen.boundingRect().translated(w->mapTo(window, QPoint())).intersected(img.rect());

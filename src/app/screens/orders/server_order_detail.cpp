@@ -11,6 +11,8 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/payment_dialog_openers.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,14 +79,38 @@ void ServerOrderDetail::addBreakdown(QVBoxLayout *v, QWidget *parent, const std:
     toggle->setCheckable(true);
     toggle->setChecked(m_breakdownOpen);
     toggle->setAutoRaise(true);
+    toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Collapsed, the heading alone showed "Subtotal" with no figure and no
+    // sign that it opens: it carries the subtotal and an arrow, which a tap
+    // on them reaches through to the heading.
+    auto *trail = new QHBoxLayout(toggle);
+    trail->setContentsMargins(0, 0, 4, 0);
+    trail->addStretch(1);
+    if (!rows.empty() && !rows.front().pointRow) {
+        const deliveryorder::SummaryRow &sub = rows.front();
+        auto *amount = new QLabel(sub.plainValue ? sub.amount : deliveryui::amountText(currency, fmt, sub.amount), toggle);
+        amount->setObjectName(QStringLiteral("breakdownSubtotal"));
+        amount->setAttribute(Qt::WA_TransparentForMouseEvents);
+        trail->addWidget(amount);
+    }
+    auto *arrow = new QLabel(toggle);
+    arrow->setObjectName(QStringLiteral("breakdownArrow"));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const auto showArrow = [arrow](bool open) {
+        arrow->setPixmap(trevko::iconPixmap(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
+                                            trevko::theme().onSurface));
+    };
+    showArrow(m_breakdownOpen);
+    trail->addWidget(arrow);
     v->addWidget(toggle);
     QWidget *breakdown = deliveryui::summaryUI(rows, currency, fmt, parent);
     breakdown->setObjectName(QStringLiteral("breakdown"));
     breakdown->setVisible(m_breakdownOpen);
     v->addWidget(breakdown);
-    connect(toggle, &QToolButton::toggled, this, [this, breakdown](bool on) {
+    connect(toggle, &QToolButton::toggled, this, [this, breakdown, showArrow](bool on) {
         m_breakdownOpen = on;
         breakdown->setVisible(on);
+        showArrow(on);
     });
 }
 

@@ -1170,7 +1170,7 @@ QWidget *PlaceOrder::confirmBar()
     bar->setObjectName(QStringLiteral("confirmBar"));
     bar->setMinimumHeight(50);
     bar->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; }")
-                           .arg(hasLines ? QStringLiteral("#063970") : QStringLiteral("#979797")));
+                           .arg(hasLines ? QStringLiteral("#063970") : QStringLiteral("#707070")));
     auto *h = new QHBoxLayout(bar);
     auto count = [this] { return QString::number(m_state->lineCount); };
     auto *badge = live(label(count(), bar, QStringLiteral("lineBadge"), 13, true), count);

@@ -85,6 +85,21 @@ void watchClose(DialogHost *host, std::shared_ptr<CloseState> state)
 
 // --- DialogHost ----------------------------------------------------------------
 
+namespace {
+// The keyboard focus goes back to what lies beneath a closed dialog: without
+// a window manager nobody else gives it back, and the window beneath, left
+// without focus, loses the next tap on it.
+void giveFocusBack(const DialogHost *closed)
+{
+    QWidget *win = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+    QWidget *beneath = win;
+    for (DialogHost *h : hostStack())
+        if (h != closed && !h->isClosed() && h->isVisible() && h->parentWidget() && h->parentWidget()->window() == win)
+            beneath = h;
+    if (beneath && beneath->isVisible()) beneath->activateWindow();
+}
+} // namespace
+
 DialogHost::DialogHost(QWidget *context, QWidget *content, Kind kind, bool barrierDismissible)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
       m_context(context), m_content(content), m_kind(kind), m_dismissible(barrierDismissible)
@@ -122,7 +137,10 @@ DialogHost::DialogHost(QWidget *context, QWidget *content, Kind kind, bool barri
             lay->addWidget(content, 0, 0, Qt::AlignCenter);
         }
     }
-    connect(this, &QDialog::finished, this, [this] { finishOnce(); });
+    connect(this, &QDialog::finished, this, [this] {
+        finishOnce();
+        giveFocusBack(this);
+    });
     hostStack().append(this);
     fitToWindow();
 }

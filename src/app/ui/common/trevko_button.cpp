@@ -37,9 +37,15 @@ TrevkoFilledButton::TrevkoFilledButton(const QString &label, TapFn onTap, QColor
     });
 }
 
+namespace {
+// The grey of a button that takes no tap: dark enough that its white text
+// still reads (4.9:1; the lighter medium grey gave 2.9:1).
+QColor inertGrey() { return QColor(0x70, 0x70, 0x70); }
+} // namespace
+
 TrevkoButton::TrevkoButton(const QString &label, TapFn onTap, Opts opts, QWidget *parent)
     : TrevkoFilledButton(label, onTap,
-                         !onTap ? trevko::mediumGrey() : opts.color.value_or(trevko::btnBgColor()),
+                         !onTap ? inertGrey() : opts.color.value_or(trevko::btnBgColor()),
                          opts.curved ? 5 : 0, opts.bottomMargin, opts.content, parent)
 {
 }
