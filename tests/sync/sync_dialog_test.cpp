@@ -210,8 +210,7 @@ TEST_F(SyncDialogTest, AReplyOfTheWrongShapeEndsThePageAsAFailedRequest)
         EXPECT_EQ(finished, std::optional<bool>(false));
         EXPECT_EQ(code, 102);
         EXPECT_TRUE(routes.isEmpty());
-        ASSERT_TRUE(closed->has_value());
-        EXPECT_EQ((*closed)->toBool(), false);
+        EXPECT_EQ(*closed, DialogResult(QVariant(false)));
         EXPECT_EQ(DBPaymentType::getPaymenttype().size(), 1u);
         EXPECT_EQ(DBCuisine::getCuisineCount(), 1);
         server.setReply(c.endpoint, Reply::json(Json::array()));
