@@ -115,6 +115,8 @@ protected:
                               "get_timing_group", "get_category_groups", "get_rest_pref", "get_state_list",
                               "get_salesman", "low_stock_item_list", "expiry_date_wise_item_stock_list"})
             server.setReply(QString::fromLatin1(e), Reply::json(Json::array()));
+        // An outlet with no items yet: one good, empty page.
+        server.setReply("get_items_delta", Reply::json(Json{{"success", 1}, {"items", Json::array()}, {"has_more", false}}));
         server.setReply("sync_data", Reply::json(Json{{"name", "Leaf"}, {"is_data_updated", "yes"}}));
     }
 

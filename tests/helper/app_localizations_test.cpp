@@ -143,14 +143,24 @@ TEST_F(Translations, NonTextValuesBecomeTheirTextForm)
     EXPECT_ANY_THROW(AppLocalizations::parseTable("{\"a\": "));
 }
 
-TEST_F(Translations, FailedLoadLeavesNoInstance)
+// A print language without a table of its own prints in English, on the
+// process-wide object and on a language loaded later.
+TEST_F(Translations, UnknownPrintLanguageLoadsEnglish)
 {
-    KeyConst::saveString("print_language_code", QString("xx")); // no such table
-    EXPECT_ANY_THROW(AppLocalizations::init());
-    EXPECT_FALSE(AppLocalizations::isInitialized());
-    AppLocalizations t(QLocale(QLocale::English));
-    EXPECT_ANY_THROW(t.load());
-    EXPECT_TRUE(t.uiStrings.isEmpty()); // nothing half-filled
+    for (const char *code : {"xx", "fr", "EN", "en_US"}) {
+        SCOPED_TRACE(code);
+        AppLocalizations::resetForTests();
+        KeyConst::saveString("print_language_code", QString::fromLatin1(code));
+        ASSERT_NO_THROW(AppLocalizations::init());
+        EXPECT_EQ(AppLocalizations::instance().translatePrint("sunday"), "Sunday");
+        auto &ar = AppLocalizationsDelegate::load(QLocale(QLocale::Arabic));
+        EXPECT_EQ(ar.translatePrint("sunday"), "Sunday");
+        EXPECT_EQ(ar.translate("sunday"), QString::fromUtf8("الأحد"));
+    }
+    // A screen language without a table reads English too.
+    AppLocalizations fr(QLocale(QLocale::French));
+    ASSERT_NO_THROW(fr.load());
+    EXPECT_EQ(fr.translate("sunday"), "Sunday");
 }
 
 TEST_F(Translations, EveryTableHoldsEveryEnglishKey)

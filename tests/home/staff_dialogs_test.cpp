@@ -8,6 +8,7 @@
 #include "flows/terminal_helper.h"
 #include "flows/waiter_helper.h"
 #include "ui/common/routegenerator.h"
+#include "ui/common/trevko_theme.h"
 #include "ui/staff/change_waiter_dialog.h"
 #include "ui/staff/opening_balance_dialog.h"
 #include "ui/staff/pin_entry_field.h"
@@ -415,6 +416,60 @@ TEST_F(StaffDialogsTest, EnsurePairedOpensTheDialogOnlyWhenNeeded)
     }
 }
 
+// A terminal belongs to its outlet: one saved for another outlet is dropped
+// and this outlet's is looked up, or the pairing opens for this outlet.
+TEST_F(StaffDialogsTest, EnsurePairedDropsAnotherOutletsTerminal)
+{
+    auto withOutlet = [](Json t, const char *outlet) {
+        t["outlet_id"] = outlet;
+        return t;
+    };
+    struct Case {
+        const char *name;
+        const char *savedOutlet; // terminal_outlet_id of the saved terminal 1
+        std::optional<Json> lookup; // the device's terminal on the server; nullopt: none
+        const char *terminal;       // terminal_id afterwards
+        bool asked;                 // the server was asked
+        bool pairing;               // the pairing dialog opened
+    };
+    const Case cases[] = {
+        {"this outlet's terminal stays", "12", std::nullopt, "1", false, false},
+        {"another outlet's, this outlet's on the server", "27", withOutlet(terminal("5", "C5", "active"), "12"), "5",
+         true, false},
+        {"another outlet's, none on the server", "27", std::nullopt, "", true, true},
+        {"another outlet's, the server still has it", "27", withOutlet(terminal("1", "C1", "active"), "27"), "", true,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogScript::clear();
+        server.clearRequests();
+        TerminalPojo saved;
+        saved.id = QStringLiteral("1");
+        saved.name = QStringLiteral("Till C1");
+        saved.code = QStringLiteral("C1");
+        saved.outletId = QString::fromLatin1(c.savedOutlet);
+        TerminalHelper::saveTerminal(saved);
+        server.setReply("get_terminal_by_device",
+                        c.lookup ? Reply::json(Json{{"success", 1}, {"terminal", *c.lookup}}) : Reply::json(Json{{"success", 0}}));
+        QString pairedFor;
+        DialogScript::pushFn("TerminalPairingDialog", [&](QWidget *) -> DialogResult {
+            pairedFor = KeyConst::retriveString("rest_id");
+            return std::nullopt;
+        });
+        testenv::run(TerminalHelper::ensurePaired(host.get()));
+        EXPECT_EQ(KeyConst::retriveString("terminal_id"), c.terminal);
+        EXPECT_EQ(!server.requestsTo("get_terminal_by_device").empty(), c.asked);
+        EXPECT_EQ(DialogScript::opened().contains("TerminalPairingDialog"), c.pairing);
+        if (c.pairing) {
+            EXPECT_EQ(pairedFor, "12");
+            EXPECT_EQ(KeyConst::retriveString("terminal_code"), "");
+            EXPECT_EQ(KeyConst::retriveString("terminal_outlet_id"), "");
+        }
+    }
+    DialogScript::clear();
+}
+
 // --- user helper ---------------------------------------------------------------------------
 
 class ProbeScreen : public QWidget {
@@ -498,6 +553,53 @@ TEST_F(WaiterHelperTest, CheckUserSignsOutAGoneUser)
     testenv::run(WaiterHelper::checkUser(host.get()));
     ASSERT_TRUE(seen("register_device_socket"));
     EXPECT_EQ(server.requestsTo("check_device_code").front().field("device_code"), "DC1");
+}
+
+// A user the server reports gone is signed out on this till whatever the
+// server's sign-out answers, for the staff and the device-code check; when
+// the sign-out did not succeed the till says it signed out here.
+TEST_F(WaiterHelperTest, AGoneUserIsSignedOutWhateverTheLogoutAnswers)
+{
+    struct Case {
+        const char *name;
+        const char *deviceCode;
+        Reply logout;
+        bool saysHere;
+    };
+    const Case cases[] = {
+        {"staff, sign-out accepted", "", Reply::json(Json{{"success", 1}}), false},
+        {"staff, sign-out refused", "", Reply::json(Json{{"success", 0}, {"message", "Close the day first"}}), true},
+        {"staff, server error", "", Reply::html(500, "<html><body>Internal Server Error</body></html>"), true},
+        {"staff, connection dropped", "", Reply::dropped(), true},
+        {"device code, sign-out refused", "DC1", Reply::json(Json{{"success", 0}}), true},
+        {"device code, server error", "DC1", Reply::html(500), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.events.clear();
+        KeyConst::saveString("role", QStringLiteral("1"));
+        KeyConst::saveString("waiterid", QStringLiteral("3"));
+        KeyConst::saveVal("iswaiter", true);
+        KeyConst::saveString("device_code", QString::fromLatin1(c.deviceCode));
+        nav->pushNamedAndRemoveAll("OutletList");
+        const Reply gone = Reply::json(Json{{"user_exist", "no"}, {"message", "User removed"}});
+        server.setReply(*c.deviceCode ? "check_device_code" : "check_waiter_login", gone);
+        server.setReply("waiter_logout", c.logout);
+        server.clearRequests();
+        testenv::run(WaiterHelper::checkUser(host.get()));
+        ASSERT_TRUE(testenv::waitUntil([&] { return top() == (*c.deviceCode ? "LoginScreen" : "OutletDashboard"); }))
+            << top().toStdString();
+        // A dropped connection is asked again by the request layer.
+        EXPECT_FALSE(server.requestsTo("waiter_logout").empty());
+        EXPECT_EQ(KeyConst::retriveString("waiterid"), "");
+        EXPECT_FALSE(KeyConst::retriveVal("iswaiter"));
+        const auto toasts = feedback.toasts();
+        ASSERT_FALSE(toasts.empty());
+        EXPECT_EQ(toasts.front(), "User removed");
+        const QString here = trevko::tr(QStringLiteral("txt_signed_out_here"));
+        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), here), c.saysHere ? 1 : 0);
+        EXPECT_TRUE(server.requestsTo("register_device_socket").empty());
+    }
 }
 
 // --- LAN role ---------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace {
 
 // Takes the root screen as the host window would.
@@ -161,6 +163,48 @@ TEST(AppMain, DisplayWindowGetsTheCustomerScreenAndNoAppState)
     EXPECT_EQ(AppScope::current(), nullptr);
     // The string tables are loaded in this window too.
     EXPECT_TRUE(AppLocalizations::isInitialized());
+}
+
+namespace {
+QStringList *g_warnings = nullptr;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (g_warnings && type == QtWarningMsg) *g_warnings << text;
+}
+} // namespace
+
+// A stored print language without a string table of its own: the program
+// still starts, and screen and receipts read English; the log says so.
+TEST(AppMain, UnknownPrintLanguageStartsInEnglish)
+{
+    for (const char *code : {"fr", "EN", "en_US"}) {
+        SCOPED_TRACE(code);
+        resetProcessState();
+        KeyConst::saveString("print_language_code", QString::fromLatin1(code));
+        QStringList warnings;
+        g_warnings = &warnings;
+        const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+        EngineScope s;
+        const bool threw = fails(appMain({}));
+        qInstallMessageHandler(before);
+        g_warnings = nullptr;
+        ASSERT_FALSE(threw);
+        ASSERT_EQ(s.engine.handed, 1);
+        ASSERT_TRUE(AppLocalizations::isInitialized());
+        const AppLocalizations &t = AppLocalizations::instance();
+        EXPECT_EQ(t.translatePrint("txt_token"), "Token");
+        EXPECT_EQ(t.translate("sunday"), "Sunday");
+        // The customer display's window starts on the same tables.
+        EngineScope display;
+        resetProcessState();
+        EXPECT_FALSE(fails(appMain({"multi_window", "2", ""})));
+        EXPECT_EQ(AppLocalizations::instance().translatePrint("txt_token"), "Token");
+        const bool logged = std::any_of(warnings.cbegin(), warnings.cend(), [code](const QString &w) {
+            return w.contains(QLatin1String(code)) && w.contains(QLatin1String("English"));
+        });
+        EXPECT_TRUE(logged) << warnings.join(QLatin1Char('\n')).toStdString();
+        delete AppScope::current();
+    }
 }
 
 TEST(AppMain, BadDisplayArgumentsHandOverNothing)

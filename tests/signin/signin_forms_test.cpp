@@ -178,7 +178,7 @@ TEST_F(SignInForms, DeviceCodeWayOnByDrawerBalanceAndRole)
 TEST_F(SignInForms, DeviceCodeMembersTheReplyLacks)
 {
     server.setReply("device_code_login",
-                    Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"}}));
+                    Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"}, {"restaurant", restaurant()}}));
     DialogScript::push("SyncDialog", QVariant(false));
     nav.pushNamedAndRemoveAll("DeviceCodeLogin");
     auto *screen = top<DeviceCodeLogin>();
@@ -194,7 +194,8 @@ TEST_F(SignInForms, DeviceCodeMembersTheReplyLacks)
     EXPECT_EQ(setting("waiter_cardno"), "");
 
     server.setReply("device_code_login",
-                    Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"}, {"allow_payment", "false"}}));
+                    Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"}, {"allow_payment", "false"},
+                                     {"restaurant", restaurant()}}));
     DialogScript::push("SyncDialog", QVariant(false));
     nav.pushNamedAndRemoveAll("DeviceCodeLogin");
     screen = top<DeviceCodeLogin>();
@@ -202,6 +203,63 @@ TEST_F(SignInForms, DeviceCodeMembersTheReplyLacks)
     trevkoForm::save(screen);
     testenv::run(screen->loginDeviceCode());
     EXPECT_FALSE(KeyConst::retriveVal("cashier_per"));
+}
+
+// "success" 1 without the outlet the sign-in is for: a failed sign-in on
+// either form, which says so, stores nothing and opens nothing.
+TEST_F(SignInForms, ReplyWithoutItsOutletIsAFailedSignIn)
+{
+    Json noId = restaurant();
+    noId.erase("id");
+    struct Case {
+        const char *name;
+        bool deviceCode;
+        std::optional<Json> outlet; // nullopt: no "restaurant" member
+    };
+    const Case cases[] = {
+        {"outlet admin, no outlet record", false, std::nullopt},
+        {"outlet admin, outlet without id", false, noId},
+        {"outlet admin, outlet null", false, Json()},
+        {"device code, no outlet record", true, std::nullopt},
+        {"device code, outlet without id", true, noId},
+    };
+    const char *const keys[] = {"rest_id", "rest_uniq_id", "restaurant_name", "reseller_id", "restaurant_user_name",
+                                "device_code", "waiterid", "username", "role"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *k : keys) DBSavePref::save(k, QStringLiteral("before"));
+        DialogScript::clear();
+        DialogScript::push("SyncDialog", QVariant(false));
+        feedback.events.clear();
+        Json r = c.deviceCode ? Json{{"success", 1}, {"member_id", "31"}, {"member_username", "till"}, {"pin", "1111"},
+                                     {"member_role_id", "2"}, {"daily_balance_addded", "true"}}
+                              : Json{{"success", 1}, {"role", "outlet_admin"}, {"outlet_count", 1},
+                                     {"brand_user_id", "b7"}, {"username", "leafcafe"},
+                                     {"user_data", {{"name", "Leaf Brand"}, {"reseller_id", "9"}}}};
+        if (c.outlet) r["restaurant"] = *c.outlet;
+        if (c.deviceCode) {
+            server.setReply("device_code_login", Reply::json(r));
+            nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+            auto *screen = top<DeviceCodeLogin>();
+            type(screen, "deviceCode", "zx81ab");
+            trevkoForm::save(screen);
+            testenv::run(screen->loginDeviceCode());
+            EXPECT_EQ(top<DeviceCodeLogin>(), screen);
+        } else {
+            adminSignIn(r, false);
+            EXPECT_NE(top<LoginScreen>(), nullptr);
+        }
+        EXPECT_TRUE(probeOnTop().isEmpty()) << probeOnTop().toStdString();
+        EXPECT_FALSE(DialogScript::opened().contains("SyncDialog"));
+        const auto toasts = feedback.toasts();
+        ASSERT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts[0], tr("login_no_outlet"));
+        // Opening the form forgets the user and outlet; the reply adds nothing.
+        for (const char *k : keys) {
+            const QString v = stored(k);
+            EXPECT_TRUE(v == "before" || v == "") << k << " = " << v.toStdString();
+        }
+    }
 }
 
 TEST_F(SignInForms, BrandPanelTagLine)

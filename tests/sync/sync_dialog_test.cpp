@@ -7,13 +7,20 @@
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "model/master_records.h"
+#include "database/db_dishes.h"
+#include "screens/home/home_screen.h"
+#include "services/pending_count_service.h"
+#include "services/upload_order_service.h"
+#include "services/waiter_service.h"
 #include "services/item_delta_sync.h"
+#include "services/item_sync_helper.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +162,172 @@ TEST_F(SyncDialogTest, NoNetworkShowsItsMessageAndStops)
     EXPECT_TRUE(asked.isEmpty());
     ASSERT_FALSE(feedback.toasts().empty());
     EXPECT_EQ(feedback.toasts().back(), AppLocalizations::instance().translate("api_no_net_msg"));
+}
+
+// A reply of the wrong shape at any step ends the page as a failed request
+// does (stepFailed 102, closed with false, no next screen), instead of
+// leaving the page, which has no controls, spinning.
+TEST_F(SyncDialogTest, AReplyOfTheWrongShapeEndsThePageAsAFailedRequest)
+{
+    runDownload(false, false, "all");
+    ASSERT_EQ(DBPaymentType::getPaymenttype().size(), 1u);
+    struct Case {
+        const char *name;
+        const char *endpoint;
+        Json reply;
+    };
+    Json badFields = config;
+    badFields["customer_custom_fields"] = Json::parse(R"([7])");
+    const Case cases[] = {
+        {"configuration a list", "sync_data", Json::parse(R"([{"name":"Leaf"}])")},
+        {"configuration a bare number", "sync_data", Json(5)},
+        {"a custom field not an object", "sync_data", badFields},
+        {"categories of numbers and texts", "get_cuisine_by_restaurant", Json::parse(R"([7,"x"])")},
+        {"payment modes as texts", "payment_mode", Json::parse(R"(["Cash","Card"])")},
+        {"units as numbers", "get_unit_list", Json::parse(R"([1,2])")},
+        {"taxes as lists", "get_rest_pref", Json::parse(R"([[1]])")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("sync_data", Reply::json(config));
+        server.setReply(c.endpoint, Reply::json(c.reply));
+        routes.clear();
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto *dlg = new SyncDialog(false, false, "all");
+        int code = -1;
+        std::optional<bool> finished;
+        QObject::connect(dlg, &SyncDialog::stepFailed, [&](int c) { code = c; });
+        QObject::connect(dlg, &SyncDialog::downloadFinished, [&](bool ok) { finished = ok; });
+        QObject::connect(dlg, &SyncDialog::routeOpened, [this](const QString &r) { routes << r; });
+        std::optional<DialogResult> closed;
+        auto open = [&]() -> QCoro::Task<void> { closed = co_await trevkoAlert::openAlertDialog(&window, dlg, false); };
+        auto task = open();
+        EXPECT_TRUE(testenv::waitUntil([&] { return closed.has_value(); }, 10000));
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed.has_value(); }));
+        EXPECT_EQ(finished, std::optional<bool>(false));
+        EXPECT_EQ(code, 102);
+        EXPECT_TRUE(routes.isEmpty());
+        EXPECT_EQ(*closed, DialogResult(QVariant(false)));
+        EXPECT_EQ(DBPaymentType::getPaymenttype().size(), 1u);
+        EXPECT_EQ(DBCuisine::getCuisineCount(), 1);
+        server.setReply(c.endpoint, Reply::json(Json::array()));
+        server.setReply("get_cuisine_by_restaurant",
+                        Reply::json(Json::parse(R"([{"cuisine_id":"1","cuisine_name":"Tea"}])")));
+        server.setReply("payment_mode",
+                        Reply::json(Json::parse(R"([{"payment_type_id":"1","payment_type":"Cash"}])")));
+    }
+}
+
+namespace {
+
+// The download with the paged item sync the program installs.
+class SyncDialogItemsTest : public SyncDialogTest {
+protected:
+    void SetUp() override
+    {
+        SyncDialogTest::SetUp();
+        ItemDeltaSync::install(&ItemSyncHelper::instance());
+        server.setReply("get_items_delta", Reply::json(page({}, false)));
+    }
+    static Json page(const std::vector<std::string> &ids, bool more)
+    {
+        Json items = Json::array();
+        for (const std::string &id : ids)
+            items.push_back(Json{{"dishid", id}, {"dishname", "Item " + id}, {"cusineid", "1"}, {"price", "10"}});
+        return Json{{"success", 1}, {"items", items}, {"next_updated_since", "2026-03-01 10:00:00"}, {"has_more", more}};
+    }
+    static QStringList itemIds()
+    {
+        QStringList out;
+        for (const RowMap &r : sqldb::query(DBCuisine::db().database(),
+                                            QStringLiteral("SELECT dishid FROM tblDishItemNew ORDER BY dishid")))
+            out << rec::colText(r, "dishid").value_or(QString());
+        return out;
+    }
+    static QString recorded() { return lastSyncKey(KeyConst::retriveString("last_sync_data")); }
+};
+
+} // namespace
+
+// Signing in to outlet 13 after outlet 12 with 13's first item page failing:
+// 13 is not recorded as synced (the home screen shows its no-catalogue page
+// instead of selling 12's items) until its catalogue arrives.
+TEST_F(SyncDialogItemsTest, AnOutletSwitchWhoseFirstItemPageFailsRecordsNoCatalogue)
+{
+    const std::pair<const char *, Reply> failures[] = {
+        {"html 500", Reply::html(500, "<html><body>Internal Server Error</body></html>")},
+        {"refused", Reply::json(Json{{"success", 0}, {"message", "try later"}})},
+        {"dropped connection", Reply::dropped()},
+    };
+    for (const auto &[name, failure] : failures) {
+        SCOPED_TRACE(name);
+        KeyConst::saveString("rest_id", QStringLiteral("12"));
+        server.setReply("get_items_delta", Reply::json(page({"1", "2"}, false)));
+        routes.clear();
+        runDownload(false, false, "all");
+        ASSERT_EQ(recorded(), "b7|12");
+        ASSERT_TRUE(HomeScreen::hasCatalogue());
+
+        KeyConst::saveString("rest_id", QStringLiteral("13"));
+        server.setReply("get_items_delta", failure);
+        routes.clear();
+        runDownload(false, false, "all");
+        EXPECT_NE(recorded(), "b7|13");
+        EXPECT_FALSE(HomeScreen::hasCatalogue());
+        EXPECT_EQ(routes, QStringList{"HomeScreen"}); // where the no-catalogue page shows
+
+        // 13's catalogue arrives at the next sign-in: now it is recorded.
+        server.setReply("get_items_delta", Reply::json(page({"7"}, false)));
+        runDownload(false, false, "all");
+        EXPECT_EQ(recorded(), "b7|13");
+        EXPECT_TRUE(HomeScreen::hasCatalogue());
+        EXPECT_EQ(itemIds(), QStringList{"7"});
+    }
+}
+
+// A full item download cut off after page 1 is done again at the next
+// sign-in or Data Sync, from the first page, until the catalogue is whole.
+TEST_F(SyncDialogItemsTest, AnInterruptedFullItemDownloadIsFinishedNextTime)
+{
+    struct Case {
+        const char *name;
+        bool fromHome;
+        const char *type;
+        const char *dataUpdated; // the configuration's "is_data_updated" the next time
+    };
+    const Case cases[] = {
+        {"next sign-in", false, "all", "yes"},
+        {"next sign-in, nothing changed since", false, "all", "no"},
+        {"Data Sync of everything", true, "all", "yes"},
+        {"Data Sync of the items", true, "items", "yes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBDishes::deleteAll();
+        KeyConst::saveString("last_sync_data", QString());
+        KeyConst::saveString("item_sync_cursor", QString());
+        server.queueReply("get_items_delta", Reply::json(page({"1", "2"}, true)));
+        server.queueReply("get_items_delta", Reply::html(500));
+        runDownload(false, false, "all");
+        ASSERT_EQ(itemIds(), (QStringList{"1", "2"}));
+        EXPECT_NE(recorded(), "b7|12");
+
+        server.queueReply("get_items_delta", Reply::json(page({"1", "2"}, true)));
+        server.queueReply("get_items_delta", Reply::json(page({"3"}, false)));
+        server.clearRequests();
+        config["is_data_updated"] = c.dataUpdated;
+        runDownload(c.fromHome, false, c.type);
+        config["is_data_updated"] = "yes";
+        const auto pages = server.requestsTo("get_items_delta");
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_EQ(pages[0].field("page"), "1");
+        EXPECT_EQ(pages[0].field("updated_since"), "");
+        EXPECT_EQ(itemIds(), (QStringList{"1", "2", "3"}));
+        EXPECT_EQ(recorded(), "b7|12");
+    }
 }
 
 TEST(SyncDialogStatus, DotsCycle)

@@ -212,3 +212,38 @@ TEST_F(SyncCustomerDialogTest, OpenedAsADialogItDownloadsAndClosesItself)
     }
     EXPECT_EQ(phones(), QStringList{"9300000001"});
 }
+
+// A page of the wrong shape ends the dialog as a failed request does: its
+// message, the dialog closed, the stored customers whole.
+TEST_F(SyncCustomerDialogTest, AWrongShapedPageClosesTheDialogWithTheFailedRequestsMessage)
+{
+    const QString catchMsg = AppLocalizations::instance().translate(QStringLiteral("api_catch_error_msg"));
+    const std::vector<std::pair<const char *, Json>> pages = {
+        {"numbers and texts", Json::parse(R"([7,"x"])")},
+        {"a customer, then a number", Json::array({customer("41", "Fay", "9400000001"), Json(5)})},
+        {"a list in the list", Json::parse(R"([[{"id":"1"}]])")},
+    };
+    for (const auto &[name, page] : pages) {
+        SCOPED_TRACE(name);
+        DBCustomer::deleteAllCust();
+        storeOld();
+        feedback.events.clear();
+        server.clearRequests();
+        server.setReply("customer_list_card_wise", Reply::json(page));
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        bool closed = false;
+        auto open = [&]() -> QCoro::Task<void> {
+            co_await trevkoAlert::openAlertDialog(&window, new SyncCustomerDialog, false);
+            closed = true;
+        };
+        auto task = open();
+        EXPECT_TRUE(testenv::waitUntil([&] { return closed; }, 10000));
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed; }));
+        EXPECT_EQ(pagesAsked(), QStringList{"1"});
+        EXPECT_EQ(phones(), (QStringList{"9000000001", "9000000002"}));
+        EXPECT_EQ(toasts(), QStringList{catchMsg});
+    }
+}

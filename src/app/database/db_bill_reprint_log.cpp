@@ -61,7 +61,7 @@ std::vector<RowMap> DBBillReprintLog::report(const QString &from, const QString 
                            KeyConst::retriveString(QStringLiteral("rest_uniq_id"), settings),
                            KeyConst::retriveString(QStringLiteral("brand_id"), settings)};
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
         db,
         QStringLiteral(

@@ -5,7 +5,7 @@
 std::vector<ComboItem> DBCombo::getcombo(const QString &itemId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<ComboItem> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblcombo WHERE dish_id = ? ORDER BY id"), {itemId})) {
         ComboItem c;

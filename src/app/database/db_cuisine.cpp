@@ -34,7 +34,7 @@ std::vector<CuisinePojo> DBCuisine::getCuisines(bool menu, const QString &catIds
     std::vector<RowMap> rows;
     bool bestSellers = false;
     {
-        sqldb::Transaction tx(db);
+        sqldb::ReadTransaction tx(db);
         rows = sqldb::query(db, sql, args);
         if (!restricted && !rows.empty() && menu) bestSellers = countOf(sqldb::queryFirst(db, kBestSellerCount)) > 0;
         tx.commit();
@@ -63,7 +63,7 @@ std::vector<CuisinePojo> DBCuisine::getCuisines(bool menu, const QString &catIds
 int64_t DBCuisine::getCuisineCount()
 {
     SQLite::Database &db = DBCuisine::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const int64_t n = countOf(sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblcusines")));
     tx.commit();
     return n;
@@ -72,7 +72,7 @@ int64_t DBCuisine::getCuisineCount()
 bool DBCuisine::isBestSelling()
 {
     SQLite::Database &db = DBCuisine::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const int64_t n = countOf(sqldb::queryFirst(db, kBestSellerCount));
     tx.commit();
     return n > 0;
@@ -81,7 +81,7 @@ bool DBCuisine::isBestSelling()
 QString DBCuisine::getCategorynm(const QString &cuisineId)
 {
     SQLite::Database &db = DBCuisine::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row =
         sqldb::queryFirst(db, QStringLiteral("SELECT cuisine_name FROM tblcusines WHERE cuisine_id = ? LIMIT 1"), {cuisineId});
     tx.commit();

@@ -38,7 +38,7 @@ std::vector<CuisineGroupPojo> DBCuisineGroup::getCuiGroups(const QWidget *contex
     all.categoryId = QString();
     out.push_back(all);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT  * FROM tblcusinesgroup"))) {
         CuisineGroupPojo g;
         g.id = rec::colText(row, "group_id");

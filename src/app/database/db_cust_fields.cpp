@@ -30,7 +30,7 @@ int64_t DBCustFields::addField(const FieldPojo &field)
 std::vector<FieldPojo> DBCustFields::getList()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblcustfields ORDER BY id"));
     tx.commit();
     std::vector<FieldPojo> out;

@@ -13,7 +13,7 @@ std::vector<CustomerPojo> customers(const QString &sql, const sqldb::Args &args 
 {
     const bool flag = canteen();
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, sql, args);
     tx.commit();
     std::vector<CustomerPojo> out;
@@ -50,7 +50,7 @@ int64_t DBCustomer::addCust(const CustomerPojo &customer)
 bool DBCustomer::isExist(const QString &phone)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const bool found = sqldb::queryFirst(db, QStringLiteral("SELECT id FROM tblcustomer WHERE cust_phone=? OR cust_alt_phone=? LIMIT 1"),
                                          {phone, phone})
                            .has_value();
@@ -114,7 +114,7 @@ std::vector<CustomerPojo> DBCustomer::suggest(const QString &text, int limit)
 int64_t DBCustomer::getCustCount()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) AS n FROM tblcustomer"));
     tx.commit();
     if (!row) return 0;

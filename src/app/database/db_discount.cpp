@@ -8,7 +8,7 @@ namespace {
 std::vector<DiscountPojo> select(const QString &sql, const sqldb::Args &args = {})
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<DiscountPojo> out;
     for (const RowMap &row : sqldb::query(db, sql, args)) out.push_back(DiscountPojo::fromMap(row));
     tx.commit();

@@ -194,7 +194,7 @@ QStringList cartIdsWithFlag(const char *flag)
     QStringList out;
     if (ids.isEmpty()) return out;
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
         const QStringList part = ids.mid(at, kChunk);
         sqldb::Args args{QString::fromLatin1(flag)};
@@ -479,7 +479,7 @@ std::vector<DishPojo> DBDishes::getDishes(const QWidget *context, const QString 
     }
 
     SQLite::Database &db = handle();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     const std::vector<RowMap> rows = conv.st.rows(sql, args);
     std::vector<DishPojo> out;
@@ -561,7 +561,7 @@ std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QStrin
 
     SQLite::Database &db = handle();
     const bool ownTransaction = sqlite3_get_autocommit(db.getHandle()) != 0;
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     std::vector<RowMap> rows;
     if (text.isEmpty() || text.contains(QChar(0))) {
@@ -581,7 +581,7 @@ std::vector<DishPojo> DBDishes::filterItems1(const QWidget *context, const QStri
 {
     const bool allowOffer = allowItemOffer();
     SQLite::Database &db = handle();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     std::vector<DishPojo> out = convertAll(
         conv, conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishnmae LIKE ? ESCAPE '\\'"),
@@ -631,7 +631,7 @@ bool DBDishes::hasDishes()
 int64_t DBDishes::getDishCount()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblDishItemNew"));
     tx.commit();
     if (!row) return 0;
@@ -647,7 +647,7 @@ std::optional<DishPojo> DBDishes::getItemByBarcode(const QWidget *context, const
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(platform);
     SQLite::Database &db = handle();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     const QString sql = QStringLiteral("SELECT * FROM tblDishItemNew where barcode_no = ?1 or prodct_no = ?1");
     std::optional<RowMap> row = conv.st.first(sql, {code});
@@ -668,7 +668,7 @@ std::optional<DishPojo> DBDishes::getItemByProductNo(const QWidget *context, con
     const QString tag = pricetag::forOrderType(orderType);
     const QString code = productNo.trimmed();
     SQLite::Database &db = handle();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     std::optional<RowMap> row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew where prodct_no = ?"), {code});
     if (!row)
@@ -691,7 +691,7 @@ std::vector<DishPojo> DBDishes::searchItem(const QWidget *context, const QString
     const QString tag = pricetag::forOrderType(orderType);
     const QString c = code.trimmed();
     SQLite::Database &db = handle();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     std::vector<RowMap> rows =
         conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew where prodct_no = ?1 or barcode_no = ?1"), {c});
@@ -712,7 +712,7 @@ std::vector<DishPojo> DBDishes::getItemList(const QWidget *context, const QStrin
     const QString tag = pricetag::forOrderType(orderType);
     const QStringList ids = catsql::splitIds(itemIds);
     SQLite::Database &db = handle();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     std::vector<RowMap> rows;
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
@@ -772,7 +772,7 @@ std::optional<DishPojo> DBDishes::getDishData(const QString &itemId, const QWidg
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(platform);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, kItemById, {itemId});
     std::optional<DishPojo> out;
     if (row) {
@@ -786,7 +786,7 @@ std::optional<DishPojo> DBDishes::getDishData(const QString &itemId, const QWidg
 std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, kItemById, {itemId});
     tx.commit();
     return row;
@@ -795,7 +795,7 @@ std::optional<RowMap> DBDishes::getItemById(const QString &itemId)
 std::optional<RowMap> DBDishes::getItemStockById(const QString &itemId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(
         db, QStringLiteral("SELECT trackstock, currrentstock, purchase_unit_id, used_unit_id FROM tblDishItemNew WHERE dishid = ?"),
         {itemId});
@@ -806,7 +806,7 @@ std::optional<RowMap> DBDishes::getItemStockById(const QString &itemId)
 bool DBDishes::hasBarcode(const QString &code)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(
         db, QStringLiteral("SELECT dishid FROM tblDishItemNew WHERE barcode_no = ?1 OR prodct_no = ?1 LIMIT 1"), {code});
     tx.commit();
@@ -832,7 +832,7 @@ std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
     SQLite::Database &db = LocalDatabase::db().database();
     std::vector<RowMap> rows;
     {
-        sqldb::Transaction tx(db);
+        sqldb::ReadTransaction tx(db);
         rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblDishItemNew WHERE offer LIKE '%bogo%' AND dishid = ?"),
                             {rec::dv(line.dishid)});
         tx.commit();
@@ -877,7 +877,7 @@ DishPojo DBDishes::getMembershipOffer(const QString &itemId, const std::optional
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(orderType);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
     const std::optional<RowMap> row = conv.st.first(kItemById, {itemId});
     DishPojo out;

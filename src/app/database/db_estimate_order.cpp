@@ -33,7 +33,7 @@ std::vector<SendOrderPojo> DbEstimateOrder::getOrders(int page)
         "ORDER BY id DESC LIMIT ? OFFSET ?");
     const int64_t offset = static_cast<int64_t>(std::max(page, 1) - 1) * kPageSize;
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, sql, {static_cast<int64_t>(kPageSize), offset});
     tx.commit();
     qDebug().noquote() << sql << "page" << page << "rows" << rows.size();
@@ -51,7 +51,7 @@ std::vector<SendOrderPojo> DbEstimateOrder::getOrders(int page)
 SendOrderPojo DbEstimateOrder::getOrderDetail(int64_t id)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row =
         sqldb::queryFirst(db, QStringLiteral("SELECT * FROM tblestimateorder WHERE id=?"), {id});
     tx.commit();
@@ -65,7 +65,7 @@ std::optional<RowMap> DbEstimateOrder::getLastOrder(const QString &userId)
     const QString restId = KeyConst::retriveString(QStringLiteral("rest_id"), settings);
     const QString restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"), settings);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(
         db,
         QStringLiteral("SELECT order_time AS last_order_time, order_no AS last_order_no, display_token AS "
@@ -100,7 +100,7 @@ std::vector<RowMap> DbEstimateOrder::detailSummary(const QString &from, const QS
                                                    const QString &outletUniqueId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
         db,
         QStringLiteral("SELECT * FROM tblestimateorder WHERE DATETIME(order_time) BETWEEN DATETIME(?) AND DATETIME(?) "

@@ -26,7 +26,7 @@ std::vector<RowMap> summary(const QString &sqlWithIn, const QStringList &ids)
     sqldb::Args args;
     const QString sql = sqlWithIn.arg(inList(ids, args));
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<RowMap> rows = sqldb::query(db, sql, args);
     tx.commit();
     return rows;
@@ -77,7 +77,7 @@ std::vector<OrderDetailPojo> DbEstimateOrderDetail::getItemsByOrder(const QStrin
     std::vector<RowMap> rows;
     {
         SQLite::Database &db = LocalDatabase::db().database();
-        sqldb::Transaction tx(db);
+        sqldb::ReadTransaction tx(db);
         rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblestimateorderdetail WHERE order_id=? ORDER BY id"),
                             {estimateId});
         tx.commit();

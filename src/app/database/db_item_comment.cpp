@@ -32,7 +32,7 @@ void DBItemComment::replaceAll(const std::vector<ItemCmtPojo> &comments)
 std::vector<ItemCmtPojo> DBItemComment::getList(const QStringList &selectedIds)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<ItemCmtPojo> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT  * FROM tblitemcomment"))) {
         ItemCmtPojo c = ItemCmtPojo::fromMap(row);
@@ -47,7 +47,7 @@ QString DBItemComment::getComments(const QString &ids)
 {
     const QStringList list = catsql::splitIds(ids);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     QStringList texts;
     const QString sql =
         QStringLiteral("SELECT comment FROM tblitemcomment WHERE id IN (%1)").arg(catsql::placeholders(list.size()));
@@ -59,7 +59,7 @@ QString DBItemComment::getComments(const QString &ids)
 int64_t DBItemComment::getCount()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) as cnt FROM tblitemcomment"));
     tx.commit();
     if (!row) return 0;

@@ -27,7 +27,7 @@ DbValue idArg(const QString &id)
 std::optional<LocalOrderPojo> firstRecord(const QString &sql, const sqldb::Args &args)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, sql, args);
     tx.commit();
     if (!row) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<LocalOrderPojo> firstRecord(const QString &sql, const sqldb::Args 
 int64_t count(const QString &sql)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, sql);
     tx.commit();
     if (!row || row->columns().empty()) return 0;
@@ -74,7 +74,7 @@ int64_t DBOrder::addOrder(const LocalOrderPojo &order)
 std::optional<int64_t> DBOrder::checkOrder(const QString &orderNo, const QString &timestamp)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(
         db,
         QStringLiteral("SELECT id FROM tblorder WHERE %1=? AND %2=? ORDER BY id DESC LIMIT 1")
@@ -168,7 +168,7 @@ std::vector<LocalOrderPojo> DBOrder::getOrders(int page)
 {
     const int64_t offset = static_cast<int64_t>(std::max(page, 1) - 1) * kPageSize;
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::vector<RowMap> rows =
         sqldb::query(db, QStringLiteral("SELECT * FROM tblorder WHERE orderdata != '{}' ORDER BY id DESC LIMIT ? OFFSET ?"),
                      {static_cast<int64_t>(kPageSize), offset});
@@ -182,7 +182,7 @@ std::vector<LocalOrderPojo> DBOrder::getOrders(int page)
 std::vector<RowMap> DBOrder::deviceSummary(const QString &from, const QString &to)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<RowMap> rows = sqldb::query(
         db, QStringLiteral("SELECT * FROM tblorder WHERE DATETIME(ordertime) BETWEEN DATETIME(?) AND DATETIME(?) ORDER BY id"),
         {from, to});

@@ -37,7 +37,7 @@ std::vector<PaymentMode> DBPaymentType::getPaymenttype()
     const QString sql = walletOnly ? QStringLiteral("SELECT  * FROM tblpaymenttype WHERE foodcout_wallet = 'yes'")
                                    : QStringLiteral("SELECT  * FROM tblpaymenttype");
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<PaymentMode> out;
     for (const RowMap &row : sqldb::query(db, sql)) out.push_back(PaymentMode::fromMap(row));
     tx.commit();
@@ -47,7 +47,7 @@ std::vector<PaymentMode> DBPaymentType::getPaymenttype()
 QString DBPaymentType::getName(const QString &paymentTypeId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row =
         sqldb::queryFirst(db, QStringLiteral("SELECT type FROM tblpaymenttype WHERE payment_type_id = ?"), {paymentTypeId});
     tx.commit();
@@ -57,7 +57,7 @@ QString DBPaymentType::getName(const QString &paymentTypeId)
 QString DBPaymentType::cashExist()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT  * FROM tblpaymenttype where type like '%cash%'"));
     tx.commit();
     return row ? catsql::colString(*row, "type") : QString();

@@ -8,7 +8,7 @@ std::vector<Pre> DBPreference::getPref(const QString &itemId, const std::optiona
 {
     const QString tag = pricetag::forPreferences(orderType);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<Pre> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT * FROM tblpreference WHERE dish_id = ? ORDER BY id"), {itemId})) {
         Pre p;
@@ -30,7 +30,7 @@ std::vector<Pre> DBPreference::getPref(const QString &itemId, const std::optiona
 QString DBPreference::getType(const QString &preId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT type FROM tblpreference WHERE pre_id = ? LIMIT 1"), {preId});
     tx.commit();
     return row ? catsql::colString(*row, "type") : QString();
@@ -41,7 +41,7 @@ QStringList DBPreference::getDishVariation(const QString &itemIds)
     const QStringList ids = catsql::splitIds(itemIds);
     sqldb::Args args = catsql::textArgs(ids);
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     QStringList out;
     const QString sql = QStringLiteral("SELECT pre_id FROM tblpreference WHERE dish_id IN (%1) AND type = 'Single'")
                             .arg(catsql::placeholders(ids.size()));

@@ -38,7 +38,7 @@ QString currentPriceTag()
 std::vector<RowMap> rows(const QString &sql, const sqldb::Args &args = {})
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<RowMap> out = sqldb::query(db, sql, args);
     tx.commit();
     return out;

@@ -15,7 +15,7 @@ std::optional<QString> textOf(const DbValue &v)
 std::optional<QString> DBSavePref::getValue(const QString &key)
 {
     auto &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     auto row = sqldb::queryFirst(db, QStringLiteral("SELECT sp_val FROM tblsavepref WHERE sp_key=?"), {key});
     tx.commit();
     if (!row) return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<QString> DBSavePref::getValue(const QString &key)
 SettingsRows DBSavePref::getAll()
 {
     auto &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     auto rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblsavepref"));
     tx.commit();
     return rows;
@@ -52,7 +52,7 @@ void DBSavePref::updateSP(const QString &key, const QString &value)
 bool DBSavePref::keyExist(const QString &key)
 {
     auto &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     auto row = sqldb::queryFirst(db, QStringLiteral("SELECT sp_val FROM tblsavepref WHERE sp_key=?"), {key});
     tx.commit();
     return row.has_value();

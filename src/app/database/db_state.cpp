@@ -9,7 +9,7 @@ const QString kTable = QStringLiteral("tblstate");
 std::optional<RowMap> first(const QString &sql, const QString &arg)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::optional<RowMap> row = sqldb::queryFirst(db, sql, {arg});
     tx.commit();
     return row;
@@ -36,7 +36,7 @@ int64_t DBState::addState(const CountryPojo &state)
 std::vector<CountryPojo> DBState::getState()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, QStringLiteral("SELECT * FROM tblstate ORDER BY id"));
     tx.commit();
     std::vector<CountryPojo> out;

@@ -36,7 +36,7 @@ std::optional<TaxData> DBTax::checkTax(const QString &rate)
         QStringLiteral("SELECT * FROM tbltax WHERE CAST(tax_value AS REAL) = ? AND tax_name = 'IGST' COLLATE NOCASE");
     const double value = rate.trimmed().toDouble();
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto rows = sqldb::query(db, sql, {value});
     tx.commit();
     qDebug().noquote() << sql << "with" << value;

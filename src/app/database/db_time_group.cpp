@@ -56,7 +56,7 @@ void DBTimeGroup::replaceAll(const std::vector<TimeGroupPojo> &groups)
 std::vector<TimeGroupPojo> DBTimeGroup::getTmGroup()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     std::vector<TimeGroupPojo> out;
     for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT  * FROM tbltimegroup"))) {
         TimeGroupPojo g;

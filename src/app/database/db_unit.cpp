@@ -32,7 +32,7 @@ void DBUnit::replaceAll(const std::vector<UnitPojo> &units)
 UnitPojo DBUnit::getUnitInfo(const QString &purchaseId, const QString &useId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT * FROM tblunit WHERE purchase_id = ? AND use_id = ?"),
                                        {purchaseId, useId});
     tx.commit();
@@ -42,7 +42,7 @@ UnitPojo DBUnit::getUnitInfo(const QString &purchaseId, const QString &useId)
 QString DBUnit::getSortName(const QString &purchaseId, const QString &useId)
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     QString out;
     if (!useId.isEmpty()) {
         if (const auto row = sqldb::queryFirst(db, QStringLiteral("SELECT use_sortname FROM tblunit WHERE use_id = ?"), {useId}))

@@ -9,7 +9,7 @@ const QString kTable = QStringLiteral("tblwaiter");
 std::vector<Waiter> waiters(const QString &sql, const sqldb::Args &args = {})
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::vector<RowMap> rows = sqldb::query(db, sql, args);
     tx.commit();
     std::vector<Waiter> out;
@@ -76,7 +76,7 @@ std::vector<Waiter> DBWaiter::getSalesmanList()
 int64_t DBWaiter::getCounts()
 {
     SQLite::Database &db = LocalDatabase::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, QStringLiteral("SELECT COUNT(*) AS n FROM tblwaiter"));
     tx.commit();
     if (!row) return 0;

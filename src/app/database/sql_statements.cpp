@@ -1,11 +1,15 @@
 #include "database/sql_statements.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +21,28 @@ void requireIdentifier(const QString &name)
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!re.match(name).hasMatch())
         throw std::invalid_argument("not a plain SQL identifier: " + name.toStdString());
+}
+
+bool isBusy(const SQLite::Exception &e) { return (e.getErrorCode() & 0xff) == SQLITE_BUSY; }
+
+// Runs `step` again while it fails with SQLITE_BUSY (each try waits the
+// connection's busy timeout), up to kBusyWriteLimitMs in all.
+template <typename Step>
+void whileBusy(Step step)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (int tries = 1;; ++tries) {
+        try {
+            step();
+            return;
+        } catch (const SQLite::Exception &e) {
+            if (!isBusy(e) || waited.elapsed() >= sqldb::kBusyWriteLimitMs) throw;
+            if (tries == 1) qInfo().noquote() << "database busy, trying again:" << e.what();
+            // A connection without a busy timeout would spin here.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 }
 
 QString quoted(const QString &name)
@@ -91,7 +117,19 @@ int exec(SQLite::Database &db, const QString &sql, const Args &args)
 {
     SQLite::Statement st(db, utf8(sql));
     bindAll(st, args);
-    while (st.executeStep()) {
+    const auto run = [&] {
+        while (st.executeStep()) {
+        }
+    };
+    // On its own (no transaction) a statement that found the file locked did
+    // nothing and is run again; inside a transaction the caller decides.
+    if (sqlite3_get_autocommit(db.getHandle())) {
+        whileBusy([&] {
+            (void)st.tryReset(); // after a failed step it only repeats that step's error
+            run();
+        });
+    } else {
+        run();
     }
     return sqlite3_changes(db.getHandle());
 }
@@ -149,12 +187,25 @@ int remove(SQLite::Database &db, const QString &table, const QString &where, con
 
 // --- transactions ------------------------------------------------------------
 
-Transaction::Transaction(SQLite::Database &db, bool exclusive) : m_db(db)
+Transaction::Transaction(SQLite::Database &db, bool exclusive)
+    : Transaction(db, exclusive ? Kind::Exclusive : Kind::Write)
+{
+}
+
+Transaction::Transaction(SQLite::Database &db, Kind kind) : m_db(db)
 {
     if (sqlite3_get_autocommit(db.getHandle())) {
-        // IMMEDIATE takes the write lock up front, so two processes on the
-        // file wait on the busy timeout instead of failing mid-transaction.
-        db.exec(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
+        if (kind == Kind::Read) {
+            // Takes no lock until the first read; with the write-ahead log a
+            // read never waits for a writer.
+            db.exec("BEGIN DEFERRED");
+        } else {
+            // IMMEDIATE takes the write lock up front, so two connections on
+            // the file wait for each other here instead of failing
+            // mid-transaction; nothing is held yet, so trying again is safe.
+            const char *begin = kind == Kind::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
+            whileBusy([&] { db.exec(begin); });
+        }
     } else {
         // The catalogue download also opens transactions on its own thread.
         static std::atomic<int> counter = 0;
@@ -181,7 +232,9 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (m_done) throw std::logic_error("transaction already ended");
-    if (m_savepoint.isEmpty()) m_db.exec("COMMIT");
+    // A COMMIT that finds readers in the way (without the write-ahead log)
+    // leaves the transaction open and can be tried again.
+    if (m_savepoint.isEmpty()) whileBusy([&] { m_db.exec("COMMIT"); });
     else m_db.exec(utf8(QStringLiteral("RELEASE ") + m_savepoint));
     m_done = true;
 }

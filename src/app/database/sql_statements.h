@@ -50,9 +50,18 @@ int remove(SQLite::Database &db, const QString &table, const QString &where = {}
 
 // A transaction that rolls back unless committed. Inside another transaction
 // it becomes a savepoint, so an operation can run inside a caller's batch.
+// A write transaction takes the write lock up front; while another
+// connection (the catalogue writer, the customer display's process) holds
+// it, the start is tried again for up to kBusyWriteLimit instead of failing.
 class Transaction {
 public:
+    enum class Kind {
+        Write,     // BEGIN IMMEDIATE
+        Exclusive, // BEGIN EXCLUSIVE
+        Read,      // BEGIN DEFERRED: a consistent snapshot, no write lock
+    };
     explicit Transaction(SQLite::Database &db, bool exclusive = false);
+    Transaction(SQLite::Database &db, Kind kind);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -63,5 +72,15 @@ private:
     QString m_savepoint; // empty for a top-level transaction
     bool m_done = false;
 };
+
+// Reads only: never waits for another connection's write (in write-ahead-log
+// mode) and never holds one up.
+class ReadTransaction : public Transaction {
+public:
+    explicit ReadTransaction(SQLite::Database &db) : Transaction(db, Kind::Read) {}
+};
+
+// How long a write keeps trying while the file is locked by another writer.
+inline constexpr int kBusyWriteLimitMs = 30000;
 
 } // namespace sqldb

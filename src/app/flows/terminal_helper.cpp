@@ -5,6 +5,7 @@
 #include "database/key_const.h"
 #include "flows/punch_dialogs.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -45,10 +46,21 @@ QCoro::Task<std::optional<TerminalPojo>> TerminalHelper::openPairing(QWidget *co
 QCoro::Task<void> TerminalHelper::ensurePaired(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
-    if (!getSavedTerminalId().isEmpty()) co_return;
+    const QString outletId = KeyConst::retriveString(QStringLiteral("rest_id"));
+    // A terminal belongs to its outlet: after an outlet switch the old one
+    // would number this outlet's sales as the other's.
+    const auto otherOutlet = [&outletId](const QString &terminalOutlet) {
+        return !terminalOutlet.isEmpty() && terminalOutlet != outletId;
+    };
+    if (!getSavedTerminalId().isEmpty()) {
+        const QString savedOutlet = KeyConst::retriveString(QStringLiteral("terminal_outlet_id"));
+        if (!otherOutlet(savedOutlet)) co_return;
+        qInfo().noquote() << "terminal" << getSavedTerminalId() << "of outlet" << savedOutlet << "dropped for outlet" << outletId;
+        saveTerminal(TerminalPojo{});
+    }
     const QString deviceId = AppConst::getDeviceId();
     const std::optional<TerminalPojo> found = co_await terminalAPI::getTerminalByDevice(deviceId);
-    if (found && !found->isPending()) {
+    if (found && !found->isPending() && !otherOutlet(found->outletId.value_or(QString()))) {
         saveTerminal(*found);
         co_return;
     }

@@ -22,9 +22,11 @@ public:
     // The pairing dialog for the outlet in rest_id; the bound terminal, or
     // nothing when it was closed or the screen is gone.
     static QCoro::Task<std::optional<TerminalPojo>> openPairing(QWidget *context, bool dismissible);
-    // Nothing when a terminal is saved; else asks the server and saves an
-    // approved terminal, or opens the pairing (not dismissible) for none, a
-    // pending one, or a failed lookup.
+    // Nothing when a terminal of this outlet (rest_id) is saved; a saved
+    // terminal of another outlet is dropped. Then asks the server and saves
+    // an approved terminal of this outlet, or opens the pairing (not
+    // dismissible) for none, a pending one, another outlet's, or a failed
+    // lookup.
     static QCoro::Task<void> ensurePaired(QWidget *context);
 
     // The pairing dialog (TerminalPairingDialog) for an outlet: what it

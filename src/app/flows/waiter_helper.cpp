@@ -4,12 +4,15 @@
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
+#include "apis/screen_feedback.h"
 #include "apis/waiter_api.h"
 #include "database/key_const.h"
 #include "model/record_rules.h"
 #include "ui/common/routegenerator.h"
+#include "ui/common/trevko_theme.h"
 #include "services/websocket_service.h"
 
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -54,6 +57,21 @@ QCoro::Task<Json> serverLogout(QPointer<QWidget> ctx)
 }
 } // namespace
 
+namespace {
+// The user is gone on the server: the till signs them out whatever the
+// server's sign-out answers, and says so when that did not succeed.
+QCoro::Task<void> signOutGoneUser(QPointer<QWidget> ctx, bool deviceCode)
+{
+    const Json reply = co_await serverLogout(ctx);
+    KeyConst::logoutWaiter();
+    openOnly(WaiterHelper::routeAfterLogout(deviceCode));
+    if (isSuccessOne(reply)) co_return;
+    qInfo().noquote() << "user gone on the server; signed out on this till without the server's sign-out";
+    if (Navigator *nav = Navigator::root(); nav && nav->topPage())
+        ScreenFeedback::current().showToast(nav->topPage(), trevko::tr(QStringLiteral("txt_signed_out_here")));
+}
+} // namespace
+
 QCoro::Task<void> WaiterHelper::logout(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
@@ -93,7 +111,7 @@ QCoro::Task<void> WaiterHelper::checkUser(QWidget *context)
     if (!reply.is_object() || !reply.contains("user_exist")) co_return;
     if (rec::textForm(reply["user_exist"]) == QLatin1String("no")) {
         if (reply.contains("message") && ctx) ApiResponse().showMsg(ctx, rec::textForm(reply["message"]));
-        if (ctx) (void)logout(ctx);
+        (void)signOutGoneUser(ctx, !code.isEmpty());
         co_return;
     }
     if (!ctx) co_return;

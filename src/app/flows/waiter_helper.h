@@ -22,7 +22,9 @@ public:
     // from the server is kept.
     static QCoro::Task<void> logoutOrLocally(QWidget *context);
     // "check_device_code" or "check_waiter_login"; "user_exist" "no" signs
-    // out, any other value registers the device and opens the socket.
+    // out on the server and on this till whatever the server's sign-out
+    // answers (saying so when it did not succeed); any other value
+    // registers the device and opens the socket.
     static QCoro::Task<void> checkUser(QWidget *context);
 
     // The route opened after a sign-out.

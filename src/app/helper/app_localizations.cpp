@@ -2,6 +2,7 @@
 
 #include "model/record_rules.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QResource>
 #include <QWidget>
@@ -32,6 +33,22 @@ std::map<QString, PendingTable> &pendingTables()
 {
     static std::map<QString, PendingTable> pending;
     return pending;
+}
+
+// The languages with a string table of their own.
+const QStringList &tableLanguages()
+{
+    static const QStringList codes{QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("hi"), QStringLiteral("es")};
+    return codes;
+}
+
+// A code without a table of its own ("fr", "EN", "en_US") reads as English
+// rather than keeping the program from starting.
+QString tableLanguage(const QString &code, const char *use)
+{
+    if (tableLanguages().contains(code)) return code;
+    qWarning().noquote() << use << "language" << code << "has no string table; using English";
+    return QStringLiteral("en");
 }
 
 QString tablePath(const QString &name) { return QStringLiteral(":/i18n/") + name + QStringLiteral(".json"); }
@@ -102,12 +119,12 @@ QHash<QString, QString> AppLocalizations::parseTable(const QByteArray &json)
 
 bool AppLocalizations::load()
 {
-    QHash<QString, QString> ui = readTable(languageCode(locale));
+    QHash<QString, QString> ui = readTable(tableLanguage(languageCode(locale), "screen"));
     QHash<QString, QString> en = readTable(QStringLiteral("enMain"));
     const SettingReader &reader = printLanguageReader();
     QString printCode = reader ? reader() : QString();
     if (printCode.isEmpty()) printCode = QStringLiteral("en");
-    QHash<QString, QString> print = readTable(printCode);
+    QHash<QString, QString> print = readTable(tableLanguage(printCode, "print"));
     uiStrings = std::move(ui);
     enStrings = std::move(en);
     printStrings = std::move(print);
@@ -185,9 +202,7 @@ AppLocalizations &AppLocalizations::of(const QWidget *context)
 
 bool AppLocalizationsDelegate::isSupported(const QLocale &locale)
 {
-    static const QStringList codes{QStringLiteral("en"), QStringLiteral("ar"), QStringLiteral("hi"),
-                                   QStringLiteral("es")};
-    return codes.contains(AppLocalizations::languageCode(locale));
+    return tableLanguages().contains(AppLocalizations::languageCode(locale));
 }
 
 AppLocalizations &AppLocalizationsDelegate::load(const QLocale &locale)

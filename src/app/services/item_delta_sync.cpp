@@ -17,10 +17,16 @@ ItemDeltaSync &ItemDeltaSync::current()
 
 void ItemDeltaSync::install(ItemDeltaSync *sync) { g_sync = sync; }
 
-QCoro::Task<int> FullCatalogueSync::syncDelta(bool, bool)
+QCoro::Task<int> ItemDeltaSync::syncDelta(bool restart, bool clearFirst)
+{
+    const ItemSyncResult r = co_await syncItems(restart, clearFirst);
+    co_return r.changed;
+}
+
+QCoro::Task<ItemSyncResult> FullCatalogueSync::syncItems(bool, bool)
 {
     const Json reply = co_await cuisineDishAPI::getDishes();
     if (!reply.is_array()) throw std::runtime_error("item download failed: " + reply.dump());
     DBDishes::replaceAll(reply);
-    co_return int(reply.size());
+    co_return ItemSyncResult{int(reply.size()), true};
 }

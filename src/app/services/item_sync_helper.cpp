@@ -44,7 +44,7 @@ ItemSyncHelper &ItemSyncHelper::instance()
     return sync;
 }
 
-QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
+QCoro::Task<ItemSyncResult> ItemSyncHelper::syncItems(bool resetCursor, bool replaceAll)
 {
     const QString key = QString::fromLatin1(kCursorKey);
     if (resetCursor) KeyConst::saveString(key, QString(""));
@@ -106,5 +106,5 @@ QCoro::Task<int> ItemSyncHelper::syncDelta(bool resetCursor, bool replaceAll)
         if (!co_await built) break;
     }
     if (finished && newest != startCursor) KeyConst::saveString(key, newest);
-    co_return count;
+    co_return ItemSyncResult{count, finished};
 }

@@ -21,10 +21,11 @@ public:
 
     // resetCursor: start from an empty cursor (every item is sent);
     // replaceAll: the old catalogue is deleted with the first good page.
-    // Yields the number of item entries applied (changed and deleted).
-    // Throws on a database or settings failure (the page in hand is rolled
-    // back and the cursor stays where it was).
-    QCoro::Task<int> syncDelta(bool resetCursor, bool replaceAll) override;
+    // Yields the number of item entries applied (changed and deleted), and
+    // whether the last page was reached. Throws on a database or settings
+    // failure (the page in hand is rolled back and the cursor stays where it
+    // was).
+    QCoro::Task<ItemSyncResult> syncItems(bool resetCursor, bool replaceAll) override;
 
     // The sync installed at start-up.
     static ItemSyncHelper &instance();

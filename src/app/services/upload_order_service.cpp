@@ -59,7 +59,7 @@ std::optional<LocalOrderPojo> nextWaiting(const std::set<int64_t> &skipped)
     }
     sql += QStringLiteral(" ORDER BY id LIMIT 1");
     SQLite::Database &db = DBCuisine::db().database();
-    sqldb::Transaction tx(db);
+    sqldb::ReadTransaction tx(db);
     const std::optional<RowMap> row = sqldb::queryFirst(db, sql, args);
     tx.commit();
     if (!row || row->columns().empty()) return std::nullopt;

@@ -15,6 +15,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -171,6 +172,12 @@ QCoro::Task<void> DeviceCodeLogin::loginDeviceCode()
     if (reply.success != 1) {
         const QString msg = reply.message.value_or(QString());
         if (!msg.isEmpty()) showToast(msg);
+        co_return;
+    }
+    // Without its outlet there is nothing to download: the sign-in fails, and nothing is kept.
+    if (!signIn::hasOutlet(reply.restaurant)) {
+        qWarning().noquote() << "device-code sign-in reply without its outlet";
+        showToast(signIn::tr(QStringLiteral("login_no_outlet")));
         co_return;
     }
     co_await storeSignIn(this, sent, reply);

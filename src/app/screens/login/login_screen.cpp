@@ -18,6 +18,7 @@
 #include "ui/common/dialog_surface.h"
 
 #include <QBoxLayout>
+#include <QDebug>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -340,15 +341,20 @@ QCoro::Task<void> LoginScreen::loginOutlet()
         if (!msg.isEmpty()) signIn::toast(this, msg);
         co_return;
     }
-    if (reply.userData) KeyConst::saveString(QStringLiteral("reseller_id"), reply.userData->resellerId.value_or(QString()));
     const QString role = reply.role.value_or(QString());
-    if (role == QLatin1String("outlet_admin") || (role == QLatin1String("brand_admin") && reply.outletCount == 1)) {
+    const bool oneOutlet = role == QLatin1String("outlet_admin") || (role == QLatin1String("brand_admin") && reply.outletCount == 1);
+    // Without its outlet the sign-in has nothing to open: it fails, and nothing is kept.
+    if (oneOutlet && !signIn::hasOutlet(reply.restaurant)) {
+        qWarning().noquote() << "sign-in reply without its outlet";
+        signIn::toast(this, signIn::tr(QStringLiteral("login_no_outlet")));
+        co_return;
+    }
+    if (reply.userData) KeyConst::saveString(QStringLiteral("reseller_id"), reply.userData->resellerId.value_or(QString()));
+    if (oneOutlet) {
         KeyConst::saveString(QStringLiteral("restaurant_user_name"), reply.username);
-        if (reply.restaurant) {
-            const Restaurant rest = *reply.restaurant;
-            co_await ApiResponse().saveRest(this, rest);
-            if (!self) co_return;
-        }
+        const Restaurant rest = *reply.restaurant;
+        co_await ApiResponse().saveRest(this, rest);
+        if (!self) co_return;
         if (PlaceOrderProvider *p = PlaceOrderProvider::current()) p->getBrandConfig();
         signIn::replaceAll(QStringLiteral("OutletDashboard"),
                            reply.waiters ? std::any(*reply.waiters) : std::any());

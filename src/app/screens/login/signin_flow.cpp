@@ -89,6 +89,8 @@ QCoro::Task<DialogResult> openNamedDialog(QWidget *context, QString className, s
     co_return r;
 }
 
+bool hasOutlet(const std::optional<Restaurant> &restaurant) { return restaurant && restaurant->id.has_value(); }
+
 QCoro::Task<bool> askOpeningBalance(QWidget *context)
 {
     // isChange false: a new opening balance for the day.

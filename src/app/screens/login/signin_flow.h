@@ -4,6 +4,7 @@
 // opening balance, the staff PIN pad, the report PIN), the download dialog,
 // and the small text rules of the sign-in replies.
 
+#include "model/login_records.h"
 #include "model/record_rules.h"
 #include "ui/common/dialog_helper.h"
 
@@ -30,6 +31,8 @@ QCoro::Task<std::any> push(QString route, std::any argument = {});
 // A reply member as stored: its text, or "null" when the reply lacks it
 // (the settings facade reads "null" back as missing).
 QString orNull(const OptText &value);
+// A sign-in reply's outlet record is there and names its outlet.
+bool hasOutlet(const std::optional<Restaurant> &restaurant);
 // Today's local date on the clock, "yyyy-MM-dd".
 QString today();
 

@@ -107,7 +107,16 @@ QCoro::Task<bool> SyncCustomerDialog::getData()
             co_return false;
         }
         if (reply.empty()) break;
-        std::vector<CustomerPojo> pageCustomers = api::listOf<CustomerPojo>(reply);
+        std::vector<CustomerPojo> pageCustomers;
+        try {
+            pageCustomers = api::listOf<CustomerPojo>(reply);
+        } catch (const std::exception &e) {
+            // A page of the wrong shape ends the download as a failed request does.
+            qWarning().noquote() << "customer page" << page << "cannot be read:" << e.what();
+            ScreenFeedback::current().showToast(this, tr_("api_catch_error_msg"));
+            finish(false);
+            co_return false;
+        }
         for (CustomerPojo &c : pageCustomers) collected.push_back(std::move(c));
         ++m_pageNo;
     }

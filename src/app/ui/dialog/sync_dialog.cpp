@@ -47,6 +47,14 @@ namespace {
 
 QString nowText() { return Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
+// "brand|outlet" of the signed-in outlet, as last_sync_data records it.
+QString outletKey()
+{
+    return KeyConst::retriveString(QStringLiteral("brand_id")) + QLatin1Char('|') + KeyConst::retriveString(QStringLiteral("rest_id"));
+}
+
+bool catalogueRecorded() { return lastSyncKey(KeyConst::retriveString(QStringLiteral("last_sync_data"))) == outletKey(); }
+
 template <typename T>
 std::vector<T> records(const Json &reply)
 {
@@ -187,6 +195,14 @@ void SyncDialog::fail(const Json &reply)
     finish(false);
 }
 
+void SyncDialog::failUnreadable()
+{
+    // A reply of the wrong shape ends the page as a failed request does.
+    Json failed = Json::object();
+    failed["success"] = 102;
+    fail(failed);
+}
+
 void SyncDialog::finish(bool ok)
 {
     if (m_done) return;
@@ -205,6 +221,20 @@ void SyncDialog::openRoute(const QString &route)
 void SyncDialog::storeUpdateTime() { KeyConst::saveString(QStringLiteral("updatetime"), m_syncTime); }
 
 QCoro::Task<bool> SyncDialog::run()
+{
+    QPointer<SyncDialog> self(this);
+    try {
+        co_return co_await runChain();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "download stopped by a reply it cannot read:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "download stopped by a reply it cannot read";
+    }
+    if (self) failUnreadable();
+    co_return false;
+}
+
+QCoro::Task<bool> SyncDialog::runChain()
 {
     QPointer<SyncDialog> self(this);
     m_syncTime = nowText();
@@ -258,7 +288,11 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchData()
     QPointer<SyncDialog> self(this);
     const Json reply = co_await cuisineDishAPI::getRoundingInfo();
     if (!self) co_return Step::Stop;
-    if (!reply.is_object()) co_return Step::Stop; // neither a failure nor a configuration
+    if (!reply.is_object()) {
+        // Neither a failure nor a configuration.
+        failUnreadable();
+        co_return Step::Fail;
+    }
     if (reply.contains("success")) {
         fail(reply);
         co_return Step::Fail;
@@ -277,14 +311,15 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchData()
     if (m_syncType == QLatin1String("config")) {
         KeyConst::saveVal(QStringLiteral("iswaiter"), true);
         ok = co_await listChain(2);
-    } else if (rec::textForm(reply, "is_data_updated") == QLatin1String("no")) {
+    } else if (rec::textForm(reply, "is_data_updated") == QLatin1String("no") && catalogueRecorded()) {
+        // Nothing changed on the server; a catalogue that never fully arrived
+        // is still fetched below.
         KeyConst::saveVal(QStringLiteral("iswaiter"), true);
         storeUpdateTime();
         const Step s = co_await checkStock();
         ok = s == Step::Next;
     } else {
-        const QString current =
-            KeyConst::retriveString(QStringLiteral("brand_id")) + QLatin1Char('|') + KeyConst::retriveString(QStringLiteral("rest_id"));
+        const QString current = outletKey();
         const QString last = KeyConst::retriveString(QStringLiteral("last_sync_data"));
         const bool shortcut = !m_fromHome && !KeyConst::retriveVal(QStringLiteral("login_menu_sync")) && !last.isEmpty() &&
                               DBDishes::getDishCount() > 0 && lastSyncKey(last) == current;
@@ -319,17 +354,26 @@ LIST_STEP(fetchTax, orderAPI::getAllPrefernces(self.data()), TaxData, DBTax, "ap
 QCoro::Task<SyncDialog::Step> SyncDialog::fetchDish()
 {
     QPointer<SyncDialog> self(this);
-    const QString current =
-        KeyConst::retriveString(QStringLiteral("brand_id")) + QLatin1Char('|') + KeyConst::retriveString(QStringLiteral("rest_id"));
+    const QString current = outletKey();
     const QString previous = lastSyncKey(KeyConst::retriveString(QStringLiteral("last_sync_data")));
     const bool full = DBDishes::getDishCount() == 0 || previous != current;
+    // A full download replaces the tables: until its last page is in they
+    // hold no outlet's whole catalogue, and the next sign-in redoes it.
+    if (full) KeyConst::saveString(QStringLiteral("last_sync_data"), QString());
+    bool complete = false;
     try {
-        const int changed = co_await ItemDeltaSync::current().syncDelta(full, full);
-        qInfo().noquote() << "delta item sync changed:" << changed << QStringLiteral(" (full:%1)").arg(full ? "true" : "false");
+        const ItemSyncResult r = co_await ItemDeltaSync::current().syncItems(full, full);
+        complete = r.complete;
+        qInfo().noquote() << "delta item sync changed:" << r.changed << QStringLiteral(" (full:%1)").arg(full ? "true" : "false");
     } catch (const std::exception &e) {
         qInfo().noquote() << "delta item sync error:" << e.what();
     }
     if (!self) co_return Step::Stop;
+    if (!complete) {
+        // The outlet counts as synced only once its catalogue has arrived.
+        qInfo().noquote() << "item download not complete; the catalogue of" << current << "is not recorded";
+        co_return Step::Next;
+    }
     Json last = Json::object();
     last["brandId"] = ss(KeyConst::retriveString(QStringLiteral("brand_id")));
     last["restId"] = ss(KeyConst::retriveString(QStringLiteral("rest_id")));
@@ -427,7 +471,8 @@ QCoro::Task<SyncDialog::Step> SyncDialog::checkStock()
     if (m_fromHome) {
         if (auto *p = PlaceOrderProvider::current()) co_await p->getConfig();
         if (!self) co_return Step::Stop;
-        if (KeyConst::retriveString(QStringLiteral("selview")) == QLatin1String("takeaway"))
+        // A fresh home screen shows the no-catalogue page when the items did not arrive.
+        if (KeyConst::retriveString(QStringLiteral("selview")) == QLatin1String("takeaway") || !catalogueRecorded())
             openRoute(QStringLiteral("HomeScreen"));
         finish(true);
         co_return Step::Next;

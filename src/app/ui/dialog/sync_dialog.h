@@ -23,7 +23,8 @@ public:
     ~SyncDialog() override;
 
     // The whole chain; true when it reached its end. Started by the first
-    // show; tests may call it themselves instead.
+    // show; tests may call it themselves instead. A reply it cannot read
+    // ends it as a failed request (stepFailed(102), closed with false).
     QCoro::Task<bool> run();
 
     QString statusText() const { return m_statusText; }
@@ -51,6 +52,7 @@ private:
 
     QCoro::Task<void> start();
     QCoro::Task<void> dotTimer();
+    QCoro::Task<bool> runChain();
     QCoro::Task<Step> fetchData();
     QCoro::Task<Step> fetchCuisine();
     QCoro::Task<Step> fetchDish();
@@ -68,6 +70,7 @@ private:
     QCoro::Task<bool> listChain(int from);
 
     void fail(const Json &reply);
+    void failUnreadable();
     void finish(bool ok);
     void openRoute(const QString &route);
     void storeUpdateTime();
