@@ -296,6 +296,8 @@ TEST_F(DayCloseScreens, CountedCoinsAreSentAsTheirExactSum)
         ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
         EXPECT_EQ(formOf("balance_entry").at("balance"), c.balance);
         EXPECT_EQ(formOf("balance_entry").at("denomination_data"), c.denominations);
+        // The close is done once its summary replaces it.
+        ASSERT_TRUE(settle([&] { return qobject_cast<BalanceSummaryScreen *>(nav->topPage()) != nullptr; }));
     }
 }
 
@@ -315,6 +317,7 @@ TEST_F(DayCloseScreens, ALonePointIsNoClosingBalance)
     click(s, "submitButton");
     ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
     EXPECT_EQ(formOf("balance_entry").at("balance"), ".5");
+    ASSERT_TRUE(settle([&] { return qobject_cast<BalanceSummaryScreen *>(nav->topPage()) != nullptr; }));
 }
 
 TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesThePrinter)
