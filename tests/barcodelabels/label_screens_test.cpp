@@ -217,12 +217,12 @@ TEST_F(LabelScreenTest, FormatFormStoresThirteenKeysOnlyOnSave)
     EXPECT_EQ(labelOf(g, "gapText"), "10.0");
     click(child(g, "size_prn"));
     settle();
-    click(child(g, "columns3"));
+    click(child(g, "columns2"));
     settle();
     click(child(child(g, "toggle_bc_chk_exp"), "switch"));
     EXPECT_EQ(KeyConst::retriveString("barcode_paperSize"), "50 x 25"); // not before saving
     click(child(g, "appBarSave"));
-    EXPECT_EQ(stored(), (QStringList{"prn", "203", "10.0", "3", "0", "0", "0", "1", "1", "0", "0", "0", "1"}));
+    EXPECT_EQ(stored(), (QStringList{"prn", "203", "10.0", "2", "0", "0", "0", "1", "1", "0", "0", "0", "1"}));
 
     KeyConst::saveString("barcode_gap", "3");
     KeyConst::saveString("barcode_dpi", "lots");
@@ -231,6 +231,70 @@ TEST_F(LabelScreenTest, FormatFormStoresThirteenKeysOnlyOnSave)
     EXPECT_EQ(h->format().dpi, 203);
     click(child(h, "addPrinter"));
     EXPECT_EQ(opened, QStringList{"PrinterScreen"});
+}
+
+// Three across fits only 25 x 25, 34 x 25 and 50 x 25: the form offers it
+// there alone and a size change drops it, as the label screen does.
+TEST_F(LabelScreenTest, FormatFormOffersThreeAcrossOnlyOnTheNarrowSizes)
+{
+    auto *f = place(new BarcodeFormatConfigScreen());
+    for (const QString &size : BarcodeFormatConfigScreen::paperSizes()) {
+        SCOPED_TRACE(size.toStdString());
+        click(child(f, QStringLiteral("size_") + size));
+        settle();
+        const bool three = size == "25 x 25" || size == "34 x 25" || size == "50 x 25";
+        EXPECT_EQ(child(f, "columns3") != nullptr, three);
+        EXPECT_NE(child(f, "columns2"), nullptr);
+    }
+    click(child(f, "size_34 x 25"));
+    settle();
+    click(child(f, "columns3"));
+    settle();
+    EXPECT_EQ(f->format().columns, 3);
+    click(child(f, "size_75 x 25"));
+    settle();
+    EXPECT_EQ(f->format().columns, 1);
+    click(child(f, "save"));
+    EXPECT_EQ(stored().mid(0, 4), (QStringList{"75 x 25", "203", "2.0", "1"}));
+}
+
+// A stored count that does not fit the stored size is one across, on the
+// label screen and in the job it starts.
+TEST_F(LabelScreenTest, AStoredThreeAcrossOnAWideSizePrintsOneAcross)
+{
+    useBarcodePrinter();
+    struct Case {
+        const char *size, *columns;
+        int shown;
+        const char *sizeLine;
+    };
+    for (const Case c : {Case{"75 x 25", "3", 1, "SIZE 75.0 mm,25.0 mm\r\n"},
+                         Case{"100 x 50", "3", 1, "SIZE 100.0 mm,50.0 mm\r\n"},
+                         Case{"50 x 25", "7", 1, "SIZE 50.0 mm,25.0 mm\r\n"},
+                         Case{"75 x 25", "2", 2, "SIZE 152.0 mm,25.0 mm\r\n"},
+                         Case{"25 x 25", "3", 3, "SIZE 79.0 mm,25.0 mm\r\n"}}) {
+        SCOPED_TRACE(std::string(c.size) + " at " + c.columns);
+        KeyConst::saveString("barcode_paperSize", c.size);
+        KeyConst::saveString("bc_columns", c.columns);
+        auto *s = openScreen<BarcodePrintScreen>();
+        EXPECT_EQ(s->columns(), c.shown);
+        queue.jobs.clear();
+        testenv::run(s->searchItem("Masala"));
+        ASSERT_TRUE(s->item().has_value());
+        click(child(s, "print"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return queue.texts().contains("PRINT 1\r\n"); }));
+        EXPECT_EQ(queue.texts().filter("SIZE").value(0), QString::fromLatin1(c.sizeLine));
+        // The form reads the same count.
+        auto *f = place(new BarcodeFormatConfigScreen());
+        EXPECT_EQ(f->format().columns, c.shown);
+        s->deleteLater();
+        f->deleteLater();
+        settle();
+    }
+    // The printer takes no more than fits either, whoever asks.
+    BarcodePrint p;
+    EXPECT_EQ(p.buildCommands("75 x 25", 3).front(), "SIZE 75.0 mm,25.0 mm\r\n");
+    EXPECT_EQ(p.columns, 1);
 }
 
 TEST_F(LabelScreenTest, CatalogueRefreshStoresNothingWhenTheItemsFail)

@@ -125,11 +125,11 @@ TEST(CustomFieldValues, FillPutsStoredValuesOntoTheMatchingInputs)
                                 def(5, "Sign", "signature", State{})};
     customerForm::fill(defs, std::vector<FieldPojo>{stored(1, "A,X"), stored(2, "M"), stored(3, "Bo"), stored(4, ""),
                                                     stored(5, "x"), stored(99, "lost")});
-    // A is ticked once, X (no option) is dropped; empty values and unknown ids change nothing.
+    // A is ticked once, X (no option) is dropped; an empty value leaves its input empty.
     EXPECT_EQ(std::get<QStringList>(defs[0].inputState), QStringList{"A"});
     EXPECT_EQ(std::get<QString>(defs[1].inputState), "M");
     EXPECT_EQ(std::get<QString>(defs[2].inputState), "Bo");
-    EXPECT_EQ(std::get<QString>(defs[3].inputState), "keep");
+    EXPECT_EQ(std::get<QString>(defs[3].inputState), "");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(defs[4].inputState));
     // Ticks follow the options' order, not the stored text's.
     customerForm::fill(defs, std::vector<FieldPojo>{stored(1, "B,A")});
@@ -137,8 +137,41 @@ TEST(CustomFieldValues, FillPutsStoredValuesOntoTheMatchingInputs)
     const customerForm::Collected out = customerForm::collect(defs);
     ASSERT_TRUE(out.fields);
     EXPECT_EQ(out.fields->front().value, "A,B");
-    customerForm::fill(defs, std::nullopt); // a customer without fields changes nothing
-    EXPECT_EQ(std::get<QString>(defs[2].inputState), "Bo");
+}
+
+TEST(CustomFieldValues, AFillShowsThatCustomerAloneNeverTheOneBefore)
+{
+    // Asha's values are on the inputs; each next customer must show only its own.
+    struct Case {
+        const char *what;
+        std::optional<std::vector<FieldPojo>> next;
+        QStringList tags;
+        QString colour, nick;
+    };
+    const std::vector<Case> cases{
+        {"no fields at all", std::nullopt, {}, "", ""},
+        {"an empty list", std::vector<FieldPojo>{}, {}, "", ""},
+        {"other ticks", std::vector<FieldPojo>{stored(1, "Milk")}, {"Milk"}, "", ""},
+        {"empty values", std::vector<FieldPojo>{stored(1, ""), stored(2, ""), stored(3, "")}, {}, "", ""},
+        {"only a nick", std::vector<FieldPojo>{stored(3, "Bala")}, {}, "", "Bala"},
+        {"every field", std::vector<FieldPojo>{stored(1, "Milk,Nuts"), stored(2, "Blue"), stored(3, "B")},
+         {"Nuts", "Milk"}, "Blue", "B"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FieldPojo> defs{def(1, "Allergy", "checkbox", QStringList{}, {"Nuts", "Milk"}),
+                                    def(2, "Colour", "radio_button", QString(), {"Red", "Blue"}),
+                                    def(3, "Nick", "input", QString())};
+        customerForm::fill(defs, std::vector<FieldPojo>{stored(1, "Nuts"), stored(2, "Red"), stored(3, "Asha")});
+        ASSERT_EQ(std::get<QString>(defs[1].inputState), "Red");
+        customerForm::fill(defs, c.next);
+        EXPECT_EQ(std::get<QStringList>(defs[0].inputState), c.tags);
+        EXPECT_EQ(std::get<QString>(defs[1].inputState), c.colour);
+        EXPECT_EQ(std::get<QString>(defs[2].inputState), c.nick);
+        const customerForm::Collected out = customerForm::collect(defs);
+        const QString wire = out.fields ? customerForm::toWire(*out.fields) : QString();
+        EXPECT_FALSE(wire.contains("Asha") || wire.contains("Red"));
+    }
 }
 
 TEST(CheckoutRules, RequiredFieldsFollowTheSale)

@@ -126,6 +126,54 @@ TEST_F(EditCustomer, SearchReplacesTheDetailsAndKeepsTheSearchText)
     ASSERT_TRUE(testenv::waitUntil([&] { return fieldText(d, "address") == "Fort"; }));
 }
 
+TEST_F(EditCustomer, AFoundCustomerIsSentWithItsOwnFieldValuesOnly)
+{
+    storeFields({def(1, "Allergy", "checkbox", {"Nuts", "Milk"}), def(2, "Colour", "radio_button", {"Red", "Blue"}),
+                 def(3, "Nick", "input")});
+    // Bala as the server finds him, then what the order's customer update carries for him.
+    struct Case {
+        const char *what;
+        const char *balaFields; // JSON of his "customer_custom_fields", or null
+        const char *sent;
+    };
+    const std::vector<Case> cases{
+        {"none", nullptr, ""},
+        {"a nick", R"([{"field_id":3,"id":3,"value":"Bal"}])",
+         R"([{"field_id":3,"field_belongs_to":"customer","value":"Bal"}])"},
+        {"other ticks", R"([{"field_id":1,"id":1,"value":"Milk"},{"field_id":2,"id":2,"value":""}])",
+         R"([{"field_id":1,"field_belongs_to":"customer","value":"Milk"}])"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CustomerPojo asha = orderCustomer();
+        asha.name = QStringLiteral("Asha");
+        std::vector<FieldPojo> hers;
+        for (auto [id, value] : {std::pair{1, "Nuts"}, std::pair{2, "Red"}, std::pair{3, "Ash"}}) {
+            FieldPojo f;
+            f.id = id;
+            f.value = QString::fromLatin1(value);
+            hers.push_back(f);
+        }
+        asha.customerCustomFields = hers;
+        QByteArray bala = R"([{"id":"9","name":"Bala","phone_no":"9000000015","email":"","tax_id":"")";
+        if (c.balaFields) bala += QByteArray(R"(,"customer_custom_fields":)") + c.balaFields;
+        bala += "}]";
+        server.setReply("search_customer", Reply::raw(bala));
+        server.setReply("update_order_customer", Reply::raw(R"({"success":1})"));
+        server.clearRequests();
+        EditCustomerDialog *d = openDialog(asha);
+        ASSERT_NE(d, nullptr);
+        typeSearch(d, "search", "Bala");
+        testenv::run(d->search());
+        ASSERT_EQ(fieldText(d, "name"), "Bala");
+        testenv::run(d->save());
+        ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+        const auto reqs = server.requestsTo("update_order_customer");
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs.front().field("customer_custom_fields"), QString::fromUtf8(c.sent));
+    }
+}
+
 TEST_F(CardCheck, FoundCardShowsTheHolderAndContinuesWithIt)
 {
     server.setReply("check_customer_card",

@@ -35,7 +35,9 @@ TEST(DayCloseRules, SubmitChecksCountThenNoteThenOutbox)
     for (const Case c : {Case{"", "-1.50", "", 2, S::EmptyBalance}, Case{"998.5", "-1.50", "", 2, S::EmptyNote},
                          Case{"998.5", "-1.50", "short change", 2, S::Pending},
                          Case{"998.5", "-1.50", "short change", 0, S::Send}, Case{"1000", "0.00", "", 0, S::Send},
-                         Case{"1000", "", "", 0, S::Send}}) { // a blind close sends no difference
+                         Case{"1000", "", "", 0, S::Send}, // a blind close sends no difference
+                         Case{".", "-1000.00", "", 2, S::InvalidBalance}, Case{".", "", "", 0, S::InvalidBalance},
+                         Case{"5.", "-995.00", "", 0, S::EmptyNote}}) {
         SCOPED_TRACE(std::string(c.actual) + "/" + c.diff + "/" + c.note);
         EXPECT_EQ(dayClose::submitCheck(c.actual, c.diff, c.note, c.pending), c.want);
     }
@@ -93,6 +95,30 @@ TEST(DayCloseRules, CountTimesValueAndTheTotal)
     EXPECT_EQ(dayClose::denominationTotal(Json::array()), 0);
 }
 
+TEST(DayCloseRules, CoinsAddUpToTheirDecimalSum)
+{
+    struct Case {
+        const char *what;
+        const char *rows;
+        std::vector<const char *> counts;
+        const char *cash;
+        const char *firstTotal;
+    };
+    const std::vector<Case> cases{
+        {"three 0.10", R"([{"value":"0.10"}])", {"3"}, "0.3", "0.3"},
+        {"seven 0.005 and three 0.100", R"([{"value":"0.005"},{"value":"0.100"}])", {"7", "3"}, "0.335", "0.035"},
+        {"ten 0.1 and one 0.2", R"([{"value":0.1},{"value":0.2}])", {"10", "1"}, "1.2", "1.0"},
+        {"whole notes", R"([{"value":"2000"},{"value":"0.01"}])", {"3", "7"}, "6000.07", "6000.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Json rows = Json::parse(c.rows);
+        for (size_t i = 0; i < c.counts.size(); ++i) dayClose::applyCount(rows[i], QString::fromLatin1(c.counts[i]));
+        EXPECT_EQ(rows[0]["total"].dump(), c.firstTotal);
+        EXPECT_EQ(dayClose::countedCash(dayClose::denominationTotal(rows)), c.cash);
+    }
+}
+
 TEST(DayCloseRules, AmountsTypedAreCheckedAndNormalised)
 {
     struct Case { const char *typed, *sent; const char *error; };
@@ -122,8 +148,11 @@ TEST(DayCloseRules, AdvanceDepositBandAndDocument)
                          // At three decimals a tenth of a cent counts.
                          Case{"799.996", 3, "invalid_amount", 200.004}, Case{"1200.004", 3, "invalid_amount", -200.004},
                          Case{"800", 3, nullptr, 200}, Case{"800.004", 3, nullptr, 199.996},
-                         // At none, 799.6 is the outlet's 800.
-                         Case{"799.6", 0, nullptr, 200}, Case{"799.4", 0, "invalid_amount", 201}}) {
+                         // The typed amount counts as typed, since it is sent so.
+                         Case{"799.995", 2, "invalid_amount", 200.005}, Case{"800.005", 2, nullptr, 199.995},
+                         Case{"799.6", 0, "invalid_amount", 200.4}, Case{"800.0", 0, nullptr, 200},
+                         Case{"799.4", 0, "invalid_amount", 200.6}, Case{"1200.000000", 2, nullptr, -200},
+                         Case{"1.2.3", 2, "invalid_amount", 0}, Case{"-5", 2, "invalid_amount", 0}}) {
         SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
         const dayClose::DepositCheck r = dayClose::checkDeposit(c.typed, 1000.0, c.decimals);
         EXPECT_EQ(r.error.value_or(QString()), QString::fromLatin1(c.error ? c.error : ""));
@@ -141,6 +170,10 @@ TEST(DayCloseRules, AdvanceDepositBandAndDocument)
                           R"({"date_param":"2026-12-16","cash_sale":400,"cash_expense":"50"}],"restaurant_id":"12",)"
                           R"("user_id":"w9","bank_deposite_amt":"950.","difference_amt":50.0,"notes":""})");
     EXPECT_TRUE(doc["difference_amt"].is_number());
+    // A sum of doubles a hair above 1000.00 is the outlet's 1000.00.
+    const dayClose::DepositCheck noisy = dayClose::checkDeposit("800", 0.08 + 999.82 + 0.1, 2);
+    EXPECT_FALSE(noisy.error);
+    EXPECT_DOUBLE_EQ(noisy.difference, 200);
 }
 
 // --- the device summary -----------------------------------------------------------------

@@ -253,6 +253,73 @@ TEST_F(DayCloseScreens, DenominationCountFillsTheActualCashAndIsSent)
               R"([{"key":"500","value":"500","count":"4","total":2000.0},{"key":"100","value":"100","count":"3","total":300.0}])");
 }
 
+// Coins counted add up to the decimal they stand for, and that text is the
+// balance sent: no binary-fraction noise.
+TEST_F(DayCloseScreens, CountedCoinsAreSentAsTheirExactSum)
+{
+    struct Case {
+        const char *what;
+        const char *rows;
+        std::vector<const char *> counts; // per row, in order
+        const char *balance;
+        const char *denominations;
+    };
+    const std::vector<Case> cases{
+        {"three 0.10 coins", R"([{"key":"0.10","value":"0.10"}])", {"3"}, "0.3",
+         R"([{"key":"0.10","value":"0.10","count":"3","total":0.3}])"},
+        {"seven 0.005 and three 0.100", R"([{"key":"0.005","value":"0.005"},{"key":"0.100","value":0.1}])", {"7", "3"},
+         "0.335", R"([{"key":"0.005","value":"0.005","count":"7","total":0.035},{"key":"0.100","value":0.1,"count":"3","total":0.3}])"},
+        {"notes and coins", R"([{"key":"500","value":"500"},{"key":"0.20","value":"0.2"},{"key":"0.10","value":"0.1"}])",
+         {"2", "1", "1"}, "1000.3",
+         R"([{"key":"500","value":"500","count":"2","total":1000.0},{"key":"0.20","value":"0.2","count":"1","total":0.2},)"
+         R"({"key":"0.10","value":"0.1","count":"1","total":0.1}])"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        Json reply = balanceReply("off");
+        reply["denomination_json"] = c.rows;
+        EndDayScreen *s = openEndDay(reply);
+        ASSERT_NE(s, nullptr);
+        QTest::mouseClick(s->actualCashField(), Qt::LeftButton);
+        DenominationDialog *d = openDialog<DenominationDialog>();
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < int(c.counts.size()); ++i) {
+            d->select(i);
+            d->keyChanged(QString::fromLatin1(c.counts[size_t(i)]));
+        }
+        d->submit();
+        ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == QLatin1String(c.balance); }))
+            << s->actualCashField()->text().toStdString();
+        s->noteField()->setPlainText("counted");
+        click(s, "submitButton");
+        ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
+        EXPECT_EQ(formOf("balance_entry").at("balance"), c.balance);
+        EXPECT_EQ(formOf("balance_entry").at("denomination_data"), c.denominations);
+        // The close is done once its summary replaces it.
+        ASSERT_TRUE(settle([&] { return qobject_cast<BalanceSummaryScreen *>(nav->topPage()) != nullptr; }));
+    }
+}
+
+// A count that is no number is refused with the cash screens' message.
+TEST_F(DayCloseScreens, ALonePointIsNoClosingBalance)
+{
+    EndDayScreen *s = openEndDay(balanceReply("off"));
+    ASSERT_NE(s, nullptr);
+    type(s->actualCashField(), ".");
+    ASSERT_EQ(s->actualCashField()->text(), ".");
+    s->noteField()->setPlainText("nothing counted");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return toastShown(tr("invalid_amount")); }));
+    EXPECT_TRUE(server.requestsTo("balance_entry").empty());
+    type(s->actualCashField(), ".5");
+    s->noteField()->setPlainText("short");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
+    EXPECT_EQ(formOf("balance_entry").at("balance"), ".5");
+    ASSERT_TRUE(settle([&] { return qobject_cast<BalanceSummaryScreen *>(nav->topPage()) != nullptr; }));
+}
+
 TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesThePrinter)
 {
     server.setReply("get_cash_flow_category",
@@ -394,7 +461,9 @@ TEST_F(DayCloseScreens, AdvanceDepositBandAtTheOutletsDecimals)
     server.setReply("add_advance_bank_deposit", Reply::json(Json{{"success", 0}, {"message", "Bank closed"}}));
     struct Case { const char *typed; bool accepted; double difference; };
     for (const Case c : {Case{"799.996", false, 0}, Case{"1200.004", false, 0}, Case{"800.004", true, 199.996},
-                         Case{"1199.996", true, -199.996}}) {
+                         Case{"1199.996", true, -199.996},
+                         // More digits than the outlet's: checked as typed, as it is sent.
+                         Case{"799.9995", false, 0}, Case{"800.0005", true, 199.9995}}) {
         SCOPED_TRACE(c.typed);
         server.clearRequests();
         DialogScript::clear();

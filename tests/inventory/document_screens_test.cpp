@@ -238,6 +238,88 @@ TEST_F(DocumentScreens, AMergedStockInLineCostsWhatBothPurchasesCost)
     EXPECT_EQ(lines[1]["purchase_price_per_each"], "3.0");
 }
 
+// Lines of one item merge only when they are the same stock: another
+// secondary unit (boxes of 12 against pieces) or another batch (number,
+// manufacturing or expiry date) is a line of its own.
+TEST_F(DocumentScreens, StockInKeepsOtherUnitsAndOtherBatchesApart)
+{
+    KeyConst::saveString("stock_expiry", QStringLiteral("On"));
+    KeyConst::saveString("brand_stock_expiry", QStringLiteral("on"));
+    struct Entry {
+        const char *qty;
+        int customUnit; // index in the item's secondary units, -1 for none
+        const char *batch;
+        QDate mfg, expiry;
+    };
+    struct Sent {
+        const char *stock, *customUnitId, *batch, *mfg, *expiry;
+    };
+    const QDate jan27(2027, 1, 31), jun26(2026, 6, 30), dec25(2025, 12, 1), nov25(2025, 11, 1);
+    struct Case {
+        const char *what;
+        std::vector<Entry> entries;
+        std::vector<Sent> sent;
+    };
+    const std::vector<Case> cases{
+        {"crates then pieces", {{"5", 0, "", {}, {}}, {"3", -1, "", {}, {}}},
+         {{"5", "4", "", "", ""}, {"3", nullptr, "", "", ""}}},
+        {"crates then trays", {{"5", 0, "", {}, {}}, {"3", 1, "", {}, {}}},
+         {{"5", "4", "", "", ""}, {"3", "5", "", "", ""}}},
+        {"crates twice", {{"5", 0, "", {}, {}}, {"3", 0, "", {}, {}}}, {{"8.0", "4", "", "", ""}}},
+        {"two batches", {{"10", -1, "B1", {}, jan27}, {"5", -1, "B2", {}, jun26}},
+         {{"10", nullptr, "B1", "", "2027-01-31"}, {"5", nullptr, "B2", "", "2026-06-30"}}},
+        {"one batch, two expiry dates", {{"10", -1, "B1", {}, jan27}, {"5", -1, "B1", {}, jun26}},
+         {{"10", nullptr, "B1", "", "2027-01-31"}, {"5", nullptr, "B1", "", "2026-06-30"}}},
+        {"one batch, two making dates", {{"10", -1, "B1", dec25, jan27}, {"5", -1, "B1", nov25, jan27}},
+         {{"10", nullptr, "B1", "2025-12-01", "2027-01-31"}, {"5", nullptr, "B1", "2025-11-01", "2027-01-31"}}},
+        {"one batch twice", {{"10", -1, "B1", dec25, jan27}, {"5", -1, "B1", dec25, jan27}},
+         {{"15.0", nullptr, "B1", "2025-12-01", "2027-01-31"}}},
+    };
+    server.setReply("add_stock", Reply::json(Json{{"status", 200}}));
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Entry &e : c.entries) {
+            addThroughDialog(s, "31", QString::fromLatin1(e.qty), [&e](StockDialog *d) {
+                if (e.customUnit >= 0) {
+                    DialogScript::push("CustomListDialog", QVariant(e.customUnit));
+                    testenv::run(d->pickCustomUnit());
+                }
+                type(d, "batchField", QString::fromLatin1(e.batch));
+                for (const auto &[kind, day] : {std::pair{"mfg_date", e.mfg}, std::pair{"exp_date", e.expiry}}) {
+                    if (!day.isValid()) continue;
+                    DialogScript::push("TrevkoDatePicker", QVariant(day));
+                    testenv::run(d->selectDate(QString::fromLatin1(kind)));
+                }
+            });
+        }
+        ASSERT_EQ(s->stockLines().size(), c.sent.size());
+        const size_t before = sends("add_stock");
+        const int loads = s->loadsFinished();
+        tap(child(s, QStringLiteral("doneBtn")));
+        confirm("noBtn"); // suppliers on file, none chosen: a plain stock-in
+        ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_stock") == before + 1; }));
+        ASSERT_TRUE(settle(s, loads + 1)); // stored: the lines go and the list loads again
+        ASSERT_TRUE(s->stockLines().empty());
+        const Json lines = lastBody("add_stock")["stock_update"];
+        ASSERT_EQ(lines.size(), c.sent.size());
+        for (size_t i = 0; i < c.sent.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Sent &w = c.sent[i];
+            EXPECT_EQ(lines[i]["stock"], w.stock);
+            if (w.customUnitId) {
+                EXPECT_EQ(lines[i]["custom_unit_id"], w.customUnitId);
+            } else {
+                EXPECT_FALSE(lines[i].contains("custom_unit_id"));
+            }
+            EXPECT_EQ(lines[i]["batch_no"], w.batch);
+            EXPECT_EQ(lines[i]["mfg_date"], w.mfg);
+            EXPECT_EQ(lines[i]["exp_date"], w.expiry);
+        }
+    }
+}
+
 // A scanner goes on while a line's dialog is open; a scan that lands in that
 // very line stays in it whatever the dialog answers.
 TEST_F(DocumentScreens, AScanWhileALinesDialogIsOpenStaysInThatLine)

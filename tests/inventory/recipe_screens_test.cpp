@@ -298,3 +298,71 @@ TEST_F(RecipeScreensTest, ItemWiseConsumptionSendsTheTickedModifiersAndStartsUnt
 }
 
 } // namespace
+
+// Quantities in a secondary unit and in the purchased unit are different
+// amounts: they stay two lines, and equal units still add up.
+TEST_F(RecipeScreensTest, StockInLinesInDifferentSecondaryUnitsStayApart)
+{
+    auto *s = openDoc<AddRecipeScreen>("AddRecipeStock");
+    ASSERT_NE(s, nullptr);
+    const auto inPacks = [](ReceipeDialog *d) {
+        DialogScript::push("CustomListDialog", QVariant(0));
+        d->pickCustomUnit();
+        QCoreApplication::processEvents();
+    };
+    add(s, "301", "5", inPacks);
+    add(s, "301", "3");
+    add(s, "301", "2", inPacks);
+    ASSERT_EQ(qtys(s), (std::vector<QString>{"7.0", "3"}));
+    DialogScript::push("AddInvDialog", QVariant(QVariantMap{{"btn", "no"}, {"note", ""}}));
+    server.setReply("purchase_recipe_item", Reply::json(Json{{"success", 200}}));
+    tap(child(s, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->lines().empty(); }));
+    const Json sent = lastBody("purchase_recipe_item")["recipe_stock_purchase"];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["quantity"], "7.0");
+    EXPECT_EQ(sent[0]["custom_unit_id"], "9");
+    EXPECT_EQ(sent[1]["quantity"], "3");
+    EXPECT_FALSE(sent[1].contains("custom_unit_id"));
+    ASSERT_TRUE(settled(s, 2));
+}
+
+// Without a supplier list "yes" only loads it and sends nothing, so no note
+// is asked for that would be thrown away.
+TEST_F(RecipeScreensTest, StockInAsksForANoteOnlyWhereItIsSent)
+{
+    server.setReply("get_supplier_list", Reply::html(500));
+    auto *s = openDoc<AddRecipeScreen>("AddRecipeStock");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("get_supplier_list").empty(); }));
+    ASSERT_TRUE(settled(s));
+    ASSERT_FALSE(s->suppliers().has_value());
+    add(s, "305", "50");
+    bool noted = true;
+    DialogScript::pushFn("AddInvDialog", [&](QWidget *content) -> DialogResult {
+        EXPECT_EQ(content->findChild<QLabel *>("message")->text(), tr("add_recipe_stock_alert_msg"));
+        noted = content->findChild<QWidget *>("noteField") != nullptr;
+        return QVariant(QVariantMap{{"btn", "yes"}, {"note", ""}});
+    });
+    const size_t loads = server.requestsTo("get_supplier_list").size();
+    tap(child(s, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("get_supplier_list").size() == loads + 1; }));
+    ASSERT_TRUE(settled(s));
+    EXPECT_FALSE(noted);
+    EXPECT_TRUE(server.requestsTo("purchase_recipe_item").empty());
+    // With a supplier chosen the note is asked for and sent.
+    server.setReply("get_supplier_list", Reply::json(suppliers()));
+    DialogScript::push("SupplierDialog", QVariant(0));
+    s->supplierButton(); // loads the list, then the picker
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->selectedSupplier().has_value(); }));
+    DialogScript::pushFn("AddInvDialog", [&](QWidget *content) -> DialogResult {
+        noted = content->findChild<QWidget *>("noteField") != nullptr;
+        return QVariant(QVariantMap{{"btn", "yes"}, {"note", "Urgent"}});
+    });
+    server.setReply("add_recipe_purchase_order", Reply::json(Json{{"status", 200}}));
+    tap(child(s, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("add_recipe_purchase_order").empty(); }));
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(lastBody("add_recipe_purchase_order")["notes"], "Urgent");
+    ASSERT_TRUE(settled(s));
+}

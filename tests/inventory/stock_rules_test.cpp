@@ -324,7 +324,8 @@ TEST(StockInConfirmation, CasesAndAnswers)
     EXPECT_EQ(stockdoc::stockInCase(none, false), StockInCase::NoSuppliers);
     EXPECT_EQ(stockdoc::stockInCase(some, false), StockInCase::PickSupplier);
     EXPECT_EQ(stockdoc::stockInCase(some, true), StockInCase::WithNote);
-    EXPECT_EQ(stockdoc::stockInCase(std::nullopt, false), StockInCase::WithNote); // a failed supplier load
+    EXPECT_EQ(stockdoc::stockInCase(std::nullopt, false), StockInCase::NoList); // a failed supplier load
+    EXPECT_EQ(stockdoc::stockInCase(std::nullopt, true), StockInCase::WithNote);
 
     struct Form {
         StockInCase c;
@@ -334,7 +335,9 @@ TEST(StockInConfirmation, CasesAndAnswers)
     };
     for (const Form &f : {Form{StockInCase::NoSuppliers, "add_stock_alert_msg", false, "txt_no"},
                           Form{StockInCase::PickSupplier, "add_stock_select_supplier_alert_msg", false, "no_complete"},
-                          Form{StockInCase::WithNote, "add_stock_alert_msg", true, "txt_no"}}) {
+                          Form{StockInCase::WithNote, "add_stock_alert_msg", true, "txt_no"},
+                          // No list and no supplier: "yes" only loads the list, so no note is asked for.
+                          Form{StockInCase::NoList, "add_stock_alert_msg", false, "txt_no"}}) {
         const stockdoc::ConfirmForm form = stockdoc::stockInForm(f.c);
         EXPECT_EQ(form.messageKey, f.message);
         EXPECT_EQ(form.showNote, f.note);
@@ -357,6 +360,8 @@ TEST(StockInConfirmation, CasesAndAnswers)
         {StockInCase::WithNote, Answer::Yes, false, StockInStep::LoadAndPick},
         {StockInCase::WithNote, Answer::No, true, StockInStep::Nothing},
         {StockInCase::WithNote, Answer::Closed, true, StockInStep::Nothing},
+        {StockInCase::NoList, Answer::Yes, false, StockInStep::LoadAndPick},
+        {StockInCase::NoList, Answer::No, false, StockInStep::Nothing},
     };
     for (const Step &s : steps)
         EXPECT_EQ(stockdoc::stockInAnswer(s.c, s.a, s.chosen), s.step) << int(s.c) << "/" << int(s.a) << "/" << s.chosen;

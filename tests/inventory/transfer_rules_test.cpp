@@ -313,14 +313,20 @@ TEST(RecipeRules, LinesMergeOnItemDateAndUnitTakingTheLaterPrice)
     std::vector<ReceipeStockPojo> lines;
     ReceipeStockPojo first = rline("301", "2", "2026-01-01", "2", "400");
     first.customUnit = Json::parse(R"({"id":9,"unit_name":"Sleeve","unit_value":"50"})");
+    ReceipeStockPojo second = rline("301", "3", "2026-01-01", "2", "420");
+    second.customUnit = Json::parse(R"({"id":9,"unit_name":"Sleeve","unit_value":"50"})");
     recipedoc::punchLine(lines, first);
-    recipedoc::punchLine(lines, rline("301", "3", "2026-01-01", "2", "420"));
+    recipedoc::punchLine(lines, second);
     recipedoc::punchLine(lines, rline("301", "1", "2026-01-02", "2"));
     recipedoc::punchLine(lines, rline("301", "1", "2026-01-01", "3"));
-    ASSERT_EQ(lines.size(), 3u);
+    // The same item and date without the sleeves is another amount: a line of its own.
+    recipedoc::punchLine(lines, rline("301", "4", "2026-01-01", "2"));
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].addStock, "5.0");
     EXPECT_EQ(lines[0].price, "420");
-    EXPECT_EQ(lines[0].customUnit->dump(), first.customUnit->dump()) << "keeps the first custom unit";
+    EXPECT_EQ(lines[0].customUnit->dump(), first.customUnit->dump());
+    EXPECT_EQ(lines[3].addStock, "4");
+    EXPECT_FALSE(lines[3].customUnit);
 }
 
 TEST(RecipeRules, EachDocumentsBodyAndSuccessTest)
@@ -370,6 +376,9 @@ TEST(RecipeRules, EachDocumentsBodyAndSuccessTest)
     EXPECT_EQ(recipedoc::stockInForm(stockdoc::StockInCase::NoSuppliers).messageKey, "add_recipe_stock_alert_msg");
     EXPECT_EQ(recipedoc::stockInForm(stockdoc::StockInCase::PickSupplier).messageKey,
               "add_stock_select_supplier_alert_msg");
+    EXPECT_EQ(recipedoc::stockInForm(stockdoc::StockInCase::NoList).messageKey, "add_recipe_stock_alert_msg");
+    EXPECT_FALSE(recipedoc::stockInForm(stockdoc::StockInCase::NoList).showNote);
+    EXPECT_TRUE(recipedoc::stockInForm(stockdoc::StockInCase::WithNote).showNote);
 }
 
 TEST(RecipeRules, RowsAndTheQuantityDialog)

@@ -460,3 +460,45 @@ TEST_F(Packages, NoPackagesAndAFailedFetchShowNoData)
         EXPECT_FALSE(result->value->has_value()); // the back arrow answers nothing
     }
 }
+
+TEST_F(Packages, AReplyForAnEarlierSearchIsDroppedAndTheShownCustomersPackageIsTheOneRedeemed)
+{
+    const auto pack = [](const char *id, const char *name, const char *order) {
+        return Json::array({Json{{"package_id", id}, {"package_name", name}, {"main_order_id", order}}});
+    };
+    // Asha's packages are slow to come; Bala's come at once.
+    server.setHandler([pack](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint != QLatin1String("get_customer_current_package")) return std::nullopt;
+        if (r.field("cust_id") == QLatin1String("31")) return Reply::stalled();
+        return Reply::json(pack("9", "Bala Spa Pack", "88090"));
+    });
+    CustPackScreen *s = open();
+    ASSERT_NE(s, nullptr);
+    server.setReply("search_customer", Reply::json(Json::array({customerJson("31", "Asha", "9000000020", std::nullopt)})));
+    s->searchText()->setText(QStringLiteral("Asha"));
+    auto asha = walletfix::startVoid(s->searchAction());
+    int heldAt = -1;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].field("cust_id") == QLatin1String("31")) heldAt = int(i);
+        return heldAt >= 0;
+    }));
+    server.setReply("search_customer", Reply::json(Json::array({customerJson("32", "Bala", "9000000021", std::nullopt)})));
+    s->searchText()->setText(QStringLiteral("Bala"));
+    auto bala = walletfix::startVoid(s->searchAction());
+    ASSERT_TRUE(testenv::waitUntil([&] { return bala->done; }));
+    ASSERT_TRUE(s->packages() && !s->packages()->empty());
+    // Asha's reply lands last.
+    ASSERT_TRUE(server.release(heldAt, Reply::json(pack("8", "Asha Gold Pack", "88080"))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return asha->done; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->customer()->id, "32");
+    ASSERT_TRUE(s->packages());
+    ASSERT_EQ(s->packages()->size(), 1u);
+    EXPECT_EQ(labelText(shown(s, "package0"), "packageName"), "Bala Spa Pack");
+    testenv::run(s->tapPackage(0));
+    ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.back()["main_order_id"], "88090");
+    EXPECT_EQ(PlaceOrderGlobals::saleCustomer->id, "32");
+}

@@ -146,7 +146,8 @@ TEST_F(WalletBalance, TheFormStopsWhatWouldSendNothingSensible)
         QString error;
     };
     const Case cases[] = {{"", tr("empty_amount")}, {"0", tr("invalid_amount")}, {"000", tr("invalid_amount")},
-                          {".", tr("invalid_amount")}, {"0.00", tr("invalid_amount")}};
+                          {".", tr("invalid_amount")}, {"0.00", tr("invalid_amount")},
+                          {"10000000000000", tr("invalid_amount")}};
     s->tapType(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);

@@ -168,6 +168,10 @@ TEST(WalletTopUp, TheResultMapInSlipOrder)
         {std::nullopt, QStringLiteral("abc"), "25", "25.0"},
         {QStringLiteral("DM1001"), QStringLiteral("0.1"), "0.2", "0.3"},
         {QStringLiteral("DM1001"), QStringLiteral("-20"), "20.5", "0.5"},
+        // Near and past the units' range the sum never wraps to a negative balance.
+        {QStringLiteral("DM1001"), QStringLiteral("100"), "9000000000000", "9000000000100.0"},
+        {QStringLiteral("DM1001"), QStringLiteral("9000000000000"), "9000000000000", "18000000000000.0"},
+        {QStringLiteral("DM1001"), QStringLiteral("20000000000000"), "5", "20000000000005.0"},
     };
     for (const Case &k : cases) {
         const Json m = topUpResult(c, k.cardNo, k.last, QString::fromLatin1(k.amount), QStringLiteral("UPI"));
@@ -190,6 +194,8 @@ TEST(WalletScreenRules, AmountCheck)
         {"", "empty_amount"}, {"0", "invalid_amount"}, {"0.00", "invalid_amount"}, {".", "invalid_amount"},
         {"abc", "invalid_amount"}, {"12", nullptr},    {"0.5", nullptr},           {"00", "invalid_amount"},
         {"100.", nullptr},
+        // More than the wallet's units hold is refused, not summed wrong.
+        {"9000000000000", nullptr}, {"10000000000000", "invalid_amount"}, {"1e300", "invalid_amount"},
     };
     for (const auto &[text, want] : cases) {
         SCOPED_TRACE(text);

@@ -320,6 +320,8 @@ QStringList BarcodePrint::renderRows(int cols, const std::vector<Row> &rows, dou
 
 QStringList BarcodePrint::buildCommands(const QString &sizeKey, int cols)
 {
+    // Three across only on the narrow sizes; a wider job would not fit the roll.
+    if (cols < 1 || cols > 3 || (cols == 3 && !allowsThreeUp(sizeKey))) cols = 1;
     if (sizeKey == QLatin1String("25 x 25")) return renderRows(cols, shortRows(1, 2, 8), 25, 25);
     if (sizeKey == QLatin1String("34 x 25")) return renderRows(cols, shortRows(1, 2, 8), 34, 25);
     if (sizeKey == QLatin1String("75 x 25")) return renderRows(cols, shortRows(2, 1, 8), 75, 25);

@@ -5,6 +5,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/key_const.h"
+#include "labels/barcode_print.h"
 #include "model/master_records.h"
 #include "model/record_rules.h"
 #include "rules/print_format.h"
@@ -66,6 +67,10 @@ BarcodeFormat BarcodeFormat::load(bool itemPriceOnWhenMissing)
         const int v = cols.trimmed().toInt(&ok);
         f.columns = ok ? v : 1;
     }
+    // A stored count the size cannot take (3 across on a wide label, or no
+    // count of 1 to 3 at all) is one across.
+    if (f.columns < 1 || f.columns > 3 || (f.columns == 3 && !BarcodePrint::allowsThreeUp(f.paperSize)))
+        f.columns = 1;
     for (int i = 0; i < TickCount; ++i) {
         const QString stored = KeyConst::retriveString(tickKey(QStringLiteral("bc_chk_"), Tick(i)));
         const bool defaultOn = itemPriceOnWhenMissing && (i == Item || i == Price);

@@ -62,6 +62,15 @@ QString missingMessage(const QStringList &names)
 
 void fill(std::vector<FieldPojo> &defs, const std::optional<std::vector<FieldPojo>> &stored)
 {
+    // The inputs show this customer alone: nothing of the one shown before
+    // (or of a default) may be sent with it.
+    for (FieldPojo &d : defs) {
+        if (std::holds_alternative<std::monostate>(d.inputState)) continue;
+        if (isCheckbox(d))
+            d.inputState = QStringList();
+        else
+            d.inputState = QString();
+    }
     if (!stored) return;
     for (const FieldPojo &s : *stored) {
         const QString value = s.value.value_or(QString());
@@ -75,7 +84,6 @@ void fill(std::vector<FieldPojo> &defs, const std::optional<std::vector<FieldPoj
         if (!def || std::holds_alternative<std::monostate>(def->inputState)) continue;
         if (isCheckbox(*def)) {
             QStringList ticked;
-            if (const auto *l = std::get_if<QStringList>(&def->inputState)) ticked = *l;
             const QStringList parts = value.split(QLatin1Char(','));
             for (const OptionsData &o : def->optionsData.value_or(std::vector<OptionsData>{})) {
                 const QString text = o.optionText.value_or(QString());

@@ -33,7 +33,8 @@ QString missingMessage(const QStringList &names);
 // Puts a customer's stored values into the inputs of the definitions with
 // the same id: a text as the text or the chosen option, a ticked list split
 // at "," onto the definition's own options (each ticked once, unknown parts
-// dropped). Empty values and unknown ids are skipped.
+// dropped). Every input is emptied first, so an input the customer has no
+// value for shows none; empty values and unknown ids fill nothing.
 void fill(std::vector<FieldPojo> &defs, const std::optional<std::vector<FieldPojo>> &stored);
 // The wire text of the collected fields ("customer_custom_fields").
 inline QString toWire(const std::vector<FieldPojo> &fields) { return customFieldsWire(fields); }

@@ -1,14 +1,35 @@
 #include "rules/day_close_rules.h"
 
 #include "billing/money.h"
+#include "helper/decimal_text.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace dayClose {
 
 namespace {
 
 QString t(const OptText &v) { return v.value_or(QString()); }
+
+// The till is counted in millionths: every face value a till holds is
+// exact in them, at any of the outlet's decimals.
+const Money &countUnits()
+{
+    static const Money m(6);
+    return m;
+}
+
+// units() holds an amount beyond the 64-bit range at its ends: such an
+// amount does not fit.
+bool fitsUnits(const Money &money, double x)
+{
+    const int64_t u = money.units(x);
+    return std::isfinite(x) && u != std::numeric_limits<int64_t>::max() && u != std::numeric_limits<int64_t>::min();
+}
 
 // A decimal text as a number; empty, "." or no number reads 0.
 double readNumber(const QString &text, bool *ok = nullptr)
@@ -46,6 +67,8 @@ QString difference(const QString &actual, const QString &expected)
 Submit submitCheck(const QString &actual, const QString &diff, const QString &note, int64_t pending)
 {
     if (actual.isEmpty()) return Submit::EmptyBalance;
+    // A lone "." (or anything but a plain number) is no closing balance.
+    if (!decimaltext::isNumber(actual)) return Submit::InvalidBalance;
     bool ok = false;
     const double d = readNumber(diff, &ok);
     if (!diff.isEmpty() && ok && d != 0 && note.isEmpty()) return Submit::EmptyNote;
@@ -134,16 +157,25 @@ void applyCount(Json &row, const QString &text)
     }
     row["count"] = ss(text);
     const double value = readNumber(row.contains("value") ? rec::textForm(row["value"]) : QString());
-    row["total"] = readNumber(text) * value;
+    // Held to the counting units, so three 0.10 coins are 0.3 and not a
+    // binary hair beside it.
+    row["total"] = countUnits().r(readNumber(text) * value);
 }
 
 double denominationTotal(const Json &rows)
 {
-    double sum = 0;
-    if (!rows.is_array()) return sum;
-    for (const Json &r : rows)
-        if (r.is_object() && r.contains("total")) sum += readNumber(rec::textForm(r["total"]));
-    return sum;
+    if (!rows.is_array()) return 0;
+    // Summed in whole counting units: a double sum of 0.1s drifts.
+    int64_t units = 0;
+    double plain = 0;
+    bool fits = true;
+    for (const Json &r : rows) {
+        if (!r.is_object() || !r.contains("total")) continue;
+        const double v = readNumber(rec::textForm(r["total"]));
+        plain += v;
+        fits = fits && fitsUnits(countUnits(), v) && !__builtin_add_overflow(units, countUnits().units(v), &units);
+    }
+    return fits ? countUnits().fromUnits(units) : plain;
 }
 
 QString countedCash(double total) { return rec::numberText(total); }
@@ -153,7 +185,7 @@ QString countedCash(double total) { return rec::numberText(total); }
 std::optional<QString> amountError(const QString &text)
 {
     if (text.isEmpty()) return QStringLiteral("empty_amount");
-    if (text == QLatin1String(".")) return QStringLiteral("invalid_amount");
+    if (!decimaltext::isNumber(text)) return QStringLiteral("invalid_amount");
     return std::nullopt;
 }
 
@@ -189,6 +221,19 @@ double dayCash(const Json &row)
     return sale - expense;
 }
 
+namespace {
+
+using Wide = __int128;
+
+bool timesTen(Wide &v, int times)
+{
+    for (int i = 0; i < times; ++i)
+        if (__builtin_mul_overflow(v, Wide(10), &v)) return false;
+    return true;
+}
+
+} // namespace
+
 DepositCheck checkDeposit(const QString &text, double cashAvailable, int decimals)
 {
     DepositCheck c;
@@ -196,17 +241,36 @@ DepositCheck checkDeposit(const QString &text, double cashAvailable, int decimal
         c.error = QStringLiteral("empty_value");
         return c;
     }
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok) {
+    if (!decimaltext::isNumber(text)) {
         c.error = QStringLiteral("invalid_amount");
         return c;
     }
-    // In minor units, so 1000.00 less 799.99 is not a hair above the band.
+    // The typed amount is taken exactly as it is sent; the cash available,
+    // a sum of doubles, at the outlet's decimals. Both are compared in
+    // units of the finer of the two, so 799.995 against 1000.00 is 200.005
+    // away and 1000.00 less 799.99 is not a hair above the band.
     const Money money(decimals);
-    const int64_t gap = money.units(cashAvailable) - money.units(v);
-    const int64_t band = money.units(kDepositBand);
-    c.difference = money.fromUnits(gap);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const int typedDecimals = point < 0 ? 0 : int(text.size() - point - 1);
+    const int scale = std::max(money.decimals(), typedDecimals);
+    Wide typed = 0;
+    bool fits = fitsUnits(money, cashAvailable);
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('.')) continue;
+        fits = fits && timesTen(typed, 1) && !__builtin_add_overflow(typed, Wide(ch.unicode() - u'0'), &typed);
+    }
+    Wide cash = money.units(cashAvailable);
+    Wide band = int64_t(kDepositBand);
+    fits = fits && timesTen(typed, scale - typedDecimals) && timesTen(cash, scale - money.decimals())
+           && timesTen(band, scale);
+    if (!fits) {
+        c.error = QStringLiteral("invalid_amount");
+        return c;
+    }
+    const Wide gap = cash - typed;
+    Wide unit = 1;
+    timesTen(unit, scale);
+    c.difference = double(gap) / double(unit);
     if (gap > band || gap < -band) c.error = QStringLiteral("invalid_amount");
     return c;
 }

@@ -29,7 +29,8 @@ bool isBlind(const OptText &settlementRestriction);
 QString difference(const QString &actual, const QString &expected);
 
 // What the submit button leads to, in the order the rules are checked.
-enum class Submit { EmptyBalance, EmptyNote, Pending, Send };
+// A count that is no plain number (a lone ".") is an invalid balance.
+enum class Submit { EmptyBalance, InvalidBalance, EmptyNote, Pending, Send };
 Submit submitCheck(const QString &actual, const QString &diff, const QString &note, int64_t pending);
 // The difference sent: "" in a blind close, else the shown text or "0.0".
 QString sentDifference(bool blind, const QString &shown);
@@ -60,8 +61,11 @@ std::vector<CardRow> summaryRows(const BalancePojo &b, bool blind, int64_t pendi
 // --- the denomination count ----------------------------------------------------------
 
 // A key of the keypad gives the new count text `t` of the selected row.
+// The row's total is count times value to the millionth, so it is the
+// decimal it stands for ("0.3", not 0.30000000000000004).
 void applyCount(Json &row, const QString &t);
-// The sum of the rows' totals; a row without a total counts 0.
+// The sum of the rows' totals, added in millionths; a row without a total
+// counts 0.
 double denominationTotal(const Json &rows);
 // A total as the counted cash: the shortest decimal text with a fraction ("2300.0").
 QString countedCash(double total);
@@ -90,8 +94,9 @@ struct DepositCheck {
     std::optional<QString> error; // "empty_value" or "invalid_amount"
     double difference = 0;
 };
-// The band is held at the outlet's amount decimals, so at 3 decimals a
-// deposit of 799.996 against 1000 is 200.004 away.
+// The cash available is held at the outlet's amount decimals and the typed
+// amount taken exactly, as it is sent: at 3 decimals a deposit of 799.996
+// against 1000 is 200.004 away, and at 2 decimals 799.995 is 200.005 away.
 DepositCheck checkDeposit(const QString &text, double cashAvailable, int decimals);
 Json depositDocument(const Json &rows, const QString &restId, const QString &userId, const QString &amount,
                      double difference, const QString &notes);

@@ -67,8 +67,9 @@ bool nameMatches(const ReceipeStockPojo &item, const QString &q)
 
 bool sameLine(const ReceipeStockPojo &a, const ReceipeStockPojo &b)
 {
+    // Quantities in different secondary units never add up.
     return orEmpty(a.recipeItemId) == orEmpty(b.recipeItemId) && orEmpty(a.stockDate) == orEmpty(b.stockDate) &&
-           orEmpty(a.unitId) == orEmpty(b.unitId);
+           orEmpty(a.unitId) == orEmpty(b.unitId) && stockdoc::sameCustomUnit(a.customUnit, b.customUnit);
 }
 
 size_t punchLine(std::vector<ReceipeStockPojo> &lines, const ReceipeStockPojo &line)

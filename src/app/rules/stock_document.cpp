@@ -198,12 +198,23 @@ double totalQty(const std::vector<StockItemPojo> &lines)
 
 QString quantityText(double qty) { return rec::numberText(qty); }
 
+bool sameCustomUnit(const std::optional<Json> &a, const std::optional<Json> &b)
+{
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    // The id is what the line sends ("custom_unit_id").
+    const auto id = [](const Json &u) { return u.is_object() ? memberText(u, "id") : QString(); };
+    return id(*a) == id(*b);
+}
+
 bool sameLine(const StockItemPojo &a, const StockItemPojo &b)
 {
     // An absent date or unit is the same as an empty one: scanned and typed
     // lines of one item differ only by what was entered.
     return orEmpty(a.stockItemId) == orEmpty(b.stockItemId) && orEmpty(a.stockDate) == orEmpty(b.stockDate) &&
-           orEmpty(a.unitId) == orEmpty(b.unitId);
+           orEmpty(a.unitId) == orEmpty(b.unitId) && sameCustomUnit(a.customUnit, b.customUnit) &&
+           orEmpty(a.batchNo) == orEmpty(b.batchNo) && orEmpty(a.mfgDate) == orEmpty(b.mfgDate) &&
+           orEmpty(a.expiryDate) == orEmpty(b.expiryDate);
 }
 
 OptText priceSum(const OptText &a, const OptText &b)
@@ -366,7 +377,7 @@ StockInCase stockInCase(const std::optional<Json> &suppliers, bool supplierChose
 {
     if (suppliers && suppliers->is_array() && suppliers->empty()) return StockInCase::NoSuppliers;
     if (suppliers && suppliers->is_array() && !supplierChosen) return StockInCase::PickSupplier;
-    return StockInCase::WithNote;
+    return supplierChosen ? StockInCase::WithNote : StockInCase::NoList;
 }
 
 ConfirmForm stockInForm(StockInCase c)
@@ -375,6 +386,8 @@ ConfirmForm stockInForm(StockInCase c)
     case StockInCase::NoSuppliers: return {QStringLiteral("add_stock_alert_msg"), false, QStringLiteral("txt_no")};
     case StockInCase::PickSupplier:
         return {QStringLiteral("add_stock_select_supplier_alert_msg"), false, QStringLiteral("no_complete")};
+    // A note typed here would be lost: "yes" loads the list and sends nothing.
+    case StockInCase::NoList: return {QStringLiteral("add_stock_alert_msg"), false, QStringLiteral("txt_no")};
     case StockInCase::WithNote: break;
     }
     return {QStringLiteral("add_stock_alert_msg"), true, QStringLiteral("txt_no")};

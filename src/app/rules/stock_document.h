@@ -76,8 +76,13 @@ double quantityGained(const OptText &then, const OptText &now);
 double totalQty(const std::vector<StockItemPojo> &lines);
 // A quantity with at least one fractional digit ("0.0", "3.0", "2.5").
 QString quantityText(double qty);
-// Two lines are one when item, date and unit are equal.
+// Two lines are one when item, date, unit, secondary unit and batch (number,
+// manufacturing and expiry dates) are equal: a quantity in boxes and one in
+// pieces, or two batches, never add up.
 bool sameLine(const StockItemPojo &a, const StockItemPojo &b);
+// Whether two lines name the same secondary ("custom") unit, by its id; no
+// unit chosen on both counts as the same.
+bool sameCustomUnit(const std::optional<Json> &a, const std::optional<Json> &b);
 // The sum of two total prices; an empty or zero one adds nothing and leaves
 // the other as typed (two empty stay empty).
 OptText priceSum(const OptText &a, const OptText &b);
@@ -139,10 +144,12 @@ QString memberText(const Json &entry, const char *key);
 bool isSuccess(const Json &reply, SuccessTest test);
 
 // --- stock in: the confirmation before sending -----------------------------
+// The note is asked for only where it is sent: with a chosen supplier.
 enum class StockInCase {
     NoSuppliers = 1,  // the supplier list is loaded and empty
     PickSupplier = 2, // suppliers on file, none chosen
-    WithNote = 3,     // no list (yet), or a supplier chosen
+    WithNote = 3,     // a supplier chosen
+    NoList = 4,       // no list (yet) and none chosen: "yes" only loads it
 };
 struct ConfirmForm {
     QString messageKey;

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <QLocale>
 
 namespace walletRules {
@@ -19,6 +21,14 @@ const Money &micro()
 }
 
 int64_t unitsOf(const OptText &text) { return micro().units(Money::parse(text)); }
+
+// units() holds an amount beyond the 64-bit range at its ends: such an
+// amount does not fit the wallet's units.
+bool fits(double x)
+{
+    const int64_t u = micro().units(x);
+    return std::isfinite(x) && u != std::numeric_limits<int64_t>::max() && u != std::numeric_limits<int64_t>::min();
+}
 
 QString trimmed(const OptText &t) { return t.value_or(QString()).trimmed(); }
 
@@ -141,7 +151,8 @@ std::optional<QString> amountError(const QString &text)
     if (text.isEmpty()) return QStringLiteral("empty_amount");
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (!ok || micro().units(v) == 0) return QStringLiteral("invalid_amount");
+    // An amount beyond what the wallet's units hold would be summed wrong.
+    if (!ok || !fits(v) || micro().units(v) == 0) return QStringLiteral("invalid_amount");
     return std::nullopt;
 }
 
@@ -150,9 +161,16 @@ Json topUpResult(const CustomerPojo &c, const std::optional<QString> &cardNo,
 {
     bool ok = false;
     const QString last = currentBal.value_or(QString());
-    const double lastValue = last.trimmed().toDouble(&ok);
-    const int64_t lastUnits = ok ? micro().units(lastValue) : 0;
-    const int64_t total = lastUnits + unitsOf(amount);
+    double lastValue = last.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(lastValue)) lastValue = 0; // no number counts as 0
+    const double added = Money::parse(amount);
+    // Summed in units while both fit and the sum does; beyond that (a
+    // balance the server holds above the units' range) as plain numbers.
+    double current = lastValue + added;
+    int64_t total = 0;
+    if (fits(lastValue) && fits(added)
+        && !__builtin_add_overflow(micro().units(lastValue), micro().units(added), &total))
+        current = micro().fromUnits(total);
     Json m = Json::object();
     m["cust_name"] = ss(c.name.value_or(QString()));
     m["cust_phno"] = ss(c.phoneNo.value_or(QString()));
@@ -160,7 +178,7 @@ Json topUpResult(const CustomerPojo &c, const std::optional<QString> &cardNo,
     m["last_bal"] = ss(last);
     m["add_bal"] = ss(amount);
     m["payment_mode"] = ss(payModeName);
-    m["current_bal"] = ss(rec::numberText(micro().fromUnits(total)));
+    m["current_bal"] = ss(rec::numberText(current));
     return m;
 }
 

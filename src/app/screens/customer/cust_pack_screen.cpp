@@ -123,8 +123,10 @@ QCoro::Task<void> CustPackScreen::fetchPackCust()
     m_packages.reset();
     redraw();
     const QString id = m_customer->id.value_or(QString());
+    const quint64 fetch = ++m_fetches;
     const Json reply = co_await appointmentAPI::getCustPacks(id, this);
-    if (!self) co_return;
+    // A reply for a customer searched before the one shown is dropped.
+    if (!self || fetch != m_fetches) co_return;
     m_packages = reply.is_array() && !reply.empty() ? reply : Json::array();
     redraw();
 }

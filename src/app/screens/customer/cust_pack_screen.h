@@ -43,6 +43,7 @@ private:
     std::optional<CustomerPojo> m_customer;
     std::optional<Json> m_packages;
     bool m_busy = false;
+    quint64 m_fetches = 0; // the latest package request; older replies are stale
     QVBoxLayout *m_root = nullptr;
     QPointer<QWidget> m_body;
 };

@@ -162,6 +162,7 @@ QCoro::Task<void> EndDayScreen::submit()
     const QString diff = dayClose::sentDifference(m_blindClose, m_difference->text());
     switch (dayClose::submitCheck(m_actual->text(), diff, m_note->toPlainText(), n)) {
     case dayClose::Submit::EmptyBalance: toast(this, tk("empty_balance")); co_return;
+    case dayClose::Submit::InvalidBalance: toast(this, tk("invalid_amount")); co_return;
     case dayClose::Submit::EmptyNote: toast(this, tk("empty_note")); co_return;
     case dayClose::Submit::Pending:
         co_await TrevkoAlert::customAlert(QString(), QString::number(n) + QLatin1Char(' ') + tk("order_not_upload"), this);

@@ -2,6 +2,7 @@
 
 #include "apis/api_response.h"
 #include "helper/app_localizations.h"
+#include "labels/barcode_print.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_app_bar.h"
@@ -179,6 +180,8 @@ void BarcodeFormatConfigScreen::redraw()
     for (const QString &k : paperSizes())
         sizes << chip(QStringLiteral("size_") + k, k, k == m_format.paperSize, [this, k] {
             m_format.paperSize = k;
+            // Three across fits only the narrow sizes, as on the label screen.
+            if (m_format.columns == 3 && !BarcodePrint::allowsThreeUp(k)) m_format.columns = 1;
             redraw();
         });
     col->addWidget(_card(tx("papersize"), chipRow(sizes)));
@@ -215,7 +218,8 @@ void BarcodeFormatConfigScreen::redraw()
     dc->addLayout(gapRow);
     auto *colRow = new QHBoxLayout;
     colRow->addWidget(new QLabel(QStringLiteral("Columns: "), dpiBody));
-    for (int n = 1; n <= 3; ++n) {
+    const int most = BarcodePrint::allowsThreeUp(m_format.paperSize) ? 3 : 2;
+    for (int n = 1; n <= most; ++n) {
         QWidget *c = chip(QStringLiteral("columns%1").arg(n), QString::number(n), n == m_format.columns, [this, n] {
             m_format.columns = n;
             redraw();
