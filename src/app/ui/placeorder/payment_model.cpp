@@ -616,9 +616,13 @@ void PaymentModel::setDiscount()
 {
     discountTotal = serviceChargeAmt = ptCharge = 0;
     const BillResult r = calcBill(dis_amt, currentCharges());
-    double gross = 0;
-    for (const BillLineResult &l : r.lines) gross += l.d2;
+    double gross = 0, net = 0;
+    for (const BillLineResult &l : r.lines) {
+        gross += l.d2;
+        net += l.d1;
+    }
     subTotal = money.r(gross);
+    discountWithTax = money.r(gross - net);
     lineDiscountTotal = r.lineDiscountTotal;
     discountTotal = money.r(r.lineDiscountTotal + r.billDiscountTotal);
     serviceChargeAmt = r.serviceCharge;
