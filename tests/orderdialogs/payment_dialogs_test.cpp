@@ -185,6 +185,47 @@ TEST_F(Payments, BillCounterSettlesWithCashAndACustomer)
     EXPECT_EQ(body["rest_unique_id"], "U204");
 }
 
+TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
+{
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer r;
+        r.cust.name = QStringLiteral("Walk-in");
+        co_return r;
+    };
+    Json l = line("1", "87.50", "0");
+    l["taxes_data"] = Json::array();
+    const Json o{{"order_id", "903"}, {"grand_total", "87.50"}, {"amount", "87.50"}, {"order_details", Json::array({l})}};
+    struct Case {
+        const char *cash;
+        bool sent;
+        const char *returnCash;
+    };
+    const std::vector<Case> cases{
+        {"50", false, nullptr},     {"87.49", false, nullptr}, {"87.5", true, "0.0"},
+        {"100", true, "12.5"},      {"", true, "0.0"}, // nothing tendered: the exact amount, as before
+    };
+    BarcodePaymentDialog d(Order_DetailPojo::fromJson(o));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d.model() != nullptr; }));
+    d.model()->tapMode(0); // Cash
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cash);
+        d.model()->setText(BillCounterPayment::Field::Cash, QString::fromLatin1(c.cash));
+        testenv::run(d.continueClick());
+        const auto reqs = server.requestsTo("barcode_payment_order_pay");
+        if (!c.sent) {
+            EXPECT_EQ(reqs.size(), sent);
+            EXPECT_EQ(toasts().back(), tr("cash_below_payable"));
+            continue;
+        }
+        ASSERT_EQ(reqs.size(), ++sent);
+        EXPECT_EQ(reqs.back().json()["cash"], c.cash);
+        EXPECT_EQ(reqs.back().json()["return_cash"], c.returnCash);
+    }
+}
+
 TEST_F(Payments, BillCounterPinLoyaltyAndRefusal)
 {
     KeyConst::saveVal("cashierPin", true);

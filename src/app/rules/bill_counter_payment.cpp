@@ -1,6 +1,7 @@
 #include "rules/bill_counter_payment.h"
 
 #include "billing/bill_adapter.h"
+#include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
 #include "rules/round_helper.h"
 #include "rules/weight_helper.h"
@@ -279,6 +280,11 @@ void BillCounterPayment::cashListener()
 {
     m_changeDue = 0;
     if (cashMode() && !blankOrPoint(m_cash)) m_changeDue = num(m_cash) - m_payable;
+}
+
+bool BillCounterPayment::cashShort() const
+{
+    return cashMode() && cashtender::isShort(m_calc.money(), m_cash, m_payable);
 }
 
 void BillCounterPayment::discountAmountListener()

@@ -7,6 +7,7 @@
 #include "helper/offer_helper.h"
 #include "flows/sale_router.h"
 #include "provider/place_order_link.h"
+#include "rules/cash_tender.h"
 #include "rules/order_dialog_rules.h"
 
 #include <QDateTime>
@@ -745,6 +746,9 @@ QString PaymentModel::mainButtonGuard(bool deliveryOrderMode)
     payStatus = QStringLiteral("unpaid");
     if (!deliveryOrderMode && !selMode) return QStringLiteral("empty_payment_mode");
     if (action != QLatin1String("dinein") && orderType.isEmpty()) return QStringLiteral("empty_order_type");
+    // Short cash is not a payment in full; the part-payment button takes part of a bill.
+    if (cashAreaShown() && cashtender::isShort(money, cashText, grandTotal))
+        return partialButtonShown() ? QStringLiteral("cash_below_payable_partial") : QStringLiteral("cash_below_payable");
     return {};
 }
 
