@@ -95,6 +95,9 @@ void BillCounterPayment::setDiscount()
         charge = pct * m_subtotal / 100;
     } else if (m_serviceKind == QLatin1String("amount")) {
         charge = blankOrPoint(m_scAmount) ? 0 : num(m_scAmount);
+    } else {
+        // No service charge chosen here: the order's own stands.
+        charge = num(m_order.serviceCharge);
     }
 
     BillDiscount discount;
@@ -104,6 +107,9 @@ void BillCounterPayment::setDiscount()
     BillCharges charges;
     charges.servicePercent = 0;
     charges.serviceAmount = charge;
+    // The order's packaging and delivery charges are owed as stored.
+    charges.charge2 = num(m_order.packagingCharge);
+    charges.charge3 = num(m_order.deliveryCharge);
     const BillResult r = m_calc.calculate(lines, charges, discount);
     m_result = r;
 
