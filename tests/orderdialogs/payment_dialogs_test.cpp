@@ -4,6 +4,7 @@
 #include "database/db_discount.h"
 #include "dialogs_fixture.h"
 #include "flows/order_dialogs.h"
+#include "rules/delivery_order_rules.h"
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_radio.h"
 #include "ui/orderactions/barcode_payment_dialog.h"
@@ -314,6 +315,48 @@ TEST_F(Payments, DeliveryWalletPaysWhatIsDue)
     ASSERT_TRUE(*p->result);
     EXPECT_EQ((**p->result)["memId"], "M77");
     EXPECT_EQ((**p->result)["payMode"], "-2");
+}
+
+TEST_F(Payments, PartPaidDeliveryOrderTakesWhatIsDue)
+{
+    // 200 of 300 paid by card; the opener works the due out as it does on "delivered".
+    const char *parts = R"([{"payment_mode":"2","payment_mode_text":"Card","amount":"200.00","paid_at":"2026-12-14 12:00:00"}])";
+    struct Case {
+        const char *name;
+        Json order;
+    };
+    const std::vector<Case> cases{
+        {"flagged delivery order",
+         {{"order_type", "delivery"}, {"part_payment_flag", "yes"}}},
+        {"customer-app order with parts and no flag", {{"order_type", "customer_app"}}},
+        {"customer-app order flagged no", {{"order_type", "customer_app"}, {"part_payment_flag", "no"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o{{"order_id", "64"}, {"order_no", "D64"}, {"grand_total", "300"}, {"amount", "300"},
+               {"pay_mode", "-2"}, {"part_payment_amt", parts}};
+        for (auto it = c.order.begin(); it != c.order.end(); ++it) o[it.key()] = it.value();
+        const Order_DetailPojo order = Order_DetailPojo::fromJson(o);
+        auto p = start(orderdialogs::openDeliveryPayment(&window, order, deliveryorder::amountDue(order)));
+        auto *d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        EXPECT_DOUBLE_EQ(d->model()->payable(), 100);
+        tap(find<QPushButton>(d, "mode0")); // Cash
+        tap(find<QPushButton>(d, "cashChip0"));
+        EXPECT_EQ(d->model()->cashText(), "100.00");
+        press(d, "done");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(*p->result);
+        const Json r = **p->result;
+        EXPECT_EQ(r["payMode"], "-2");
+        const Json list = J(r["partArray"].get<std::string>().c_str());
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1]["amount"], "100.00");
+        double paid = 0;
+        for (const Json &part : list) paid += QString::fromStdString(part["amount"].get<std::string>()).toDouble();
+        EXPECT_DOUBLE_EQ(paid, 300); // the parts close the order at its grand total
+    }
 }
 
 TEST_F(Payments, DeliveryNmiPaymentCarriesTheTransaction)
