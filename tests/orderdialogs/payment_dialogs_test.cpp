@@ -218,6 +218,7 @@ TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
         const auto reqs = server.requestsTo("barcode_payment_order_pay");
         if (!c.sent) {
             EXPECT_EQ(reqs.size(), sent);
+            ASSERT_FALSE(toasts().empty());
             EXPECT_EQ(toasts().back(), tr("cash_below_payable"));
             continue;
         }

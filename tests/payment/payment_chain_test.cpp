@@ -408,6 +408,7 @@ TEST_F(Chain, CashBelowThePayableDoesNotCompleteTheSale)
         model->setText(PaymentModel::Field::cash, QString::fromLatin1(c.cash));
         testenv::run(ctl->mainButton());
         if (c.toast) {
+            ASSERT_FALSE(feedback.toasts().empty());
             EXPECT_EQ(feedback.toasts().back(), c.toast);
             EXPECT_FALSE(closed);
             EXPECT_EQ(DBOrder::getCount(), before);
