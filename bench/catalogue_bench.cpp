@@ -146,7 +146,7 @@ void BM_PageParseVsFast(benchmark::State &state)
             for (const std::string &p : pages()) n += Json::parse(p)["items"].size();
         });
         const double orderedMs = benchlimit::elapsedMs([&] {
-            for (const std::string &p : pages()) n += readItemPage(Json::parse(p)).rows.writes.size();
+            for (const std::string &p : pages()) n += readItemPage(Json::parse(p), false).rows.writes.size();
         });
         const double pageParseMs = benchlimit::elapsedMs([&] {
             simdjson::dom::parser parser;
@@ -161,7 +161,7 @@ void BM_PageParseVsFast(benchmark::State &state)
         const double readMs = benchlimit::elapsedMs([&] {
             for (const QByteArray &p : raw) {
                 ItemPage page;
-                if (!readItemPageFast(p, page)) failMeasurement("simdjson did not read a page");
+                if (!readItemPageFast(p, page, false)) failMeasurement("simdjson did not read a page");
                 n += page.rows.writes.size();
             }
         });
@@ -191,7 +191,7 @@ void BM_PageStoreVsBare(benchmark::State &state)
     std::vector<ItemPage> read;
     for (const std::string &p : pages()) {
         ItemPage page;
-        if (!readItemPageFast(QByteArray::fromStdString(p), page)) failMeasurement("simdjson did not read a page");
+        if (!readItemPageFast(QByteArray::fromStdString(p), page, false)) failMeasurement("simdjson did not read a page");
         read.push_back(std::move(page));
     }
     DBDishes::ensureRetailSchema();

@@ -213,6 +213,14 @@ TEST_F(ControlsTest, PriceDialogRefusesAnEmptyPriceOnSubmit)
     QCoreApplication::processEvents();
     EXPECT_FALSE(p->done);
     EXPECT_EQ(dlg->field()->errorText(), trevko::tr("empty_price"));
+    // A lone point gets through the filter but is no price.
+    QTest::keyClicks(edit, ".");
+    EXPECT_EQ(edit->text(), ".");
+    click(dlg->findChild<QWidget *>("submit"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(p->done);
+    EXPECT_EQ(dlg->field()->errorText(), trevko::tr("invalid_amount"));
+    edit->clear();
     QTest::keyClicks(edit, "99.5");
     click(dlg->findChild<QWidget *>("submit"));
     ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));

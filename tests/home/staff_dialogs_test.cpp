@@ -104,13 +104,21 @@ TEST_F(StaffDialogsTest, OpeningBalanceFieldTakesOnlyADecimalAndMustNotBeEmpty)
     f->selectAll();
     QTest::keyClicks(f, "12a.5.x0");
     EXPECT_EQ(f->text(), "12.50");
-    f->clear();
-    QTest::mouseClick(dlg->submitButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(dlg->errorLabel()->isVisibleTo(dlg));
-    EXPECT_EQ(dlg->errorLabel()->text(), AppLocalizations::instance().translate("empty_balance"));
+    // Nothing, or a lone point the filter lets through on the way to a number.
+    for (const auto &[typed, key] : std::vector<std::pair<const char *, const char *>>{
+             {"", "empty_balance"}, {".", "invalid_amount"}}) {
+        SCOPED_TRACE(typed);
+        dlg->errorLabel()->hide();
+        f->setText(QString::fromLatin1(typed));
+        EXPECT_EQ(f->text(), typed);
+        QTest::mouseClick(dlg->submitButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dlg->errorLabel()->isVisibleTo(dlg));
+        EXPECT_EQ(dlg->errorLabel()->text(), AppLocalizations::instance().translate(key));
+    }
     testenv::waitUntil([] { return false; }, 100);
     EXPECT_TRUE(server.requestsTo("balance_entry").empty());
+    EXPECT_EQ(KeyConst::retriveString("daily_balance_id"), "");
 }
 
 TEST_F(StaffDialogsTest, OpeningBalanceCorrectionSendsTheNoteAsReason)

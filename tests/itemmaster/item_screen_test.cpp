@@ -311,6 +311,14 @@ TEST_F(ItemScreenTest, EmptyNameOrPriceSendsNothing)
     EXPECT_TRUE(child<TrevkoTextField>(s, "itemName")->errorText().isEmpty());
     EXPECT_TRUE(server.requestsTo("add_item").empty());
     EXPECT_FALSE(closed());
+    // A lone point gets through the filter but is no price.
+    type(s, "price", ".");
+    EXPECT_EQ(child<TrevkoTextField>(s, "price")->text(), ".");
+    click(child(s, "saveBtn"));
+    settle();
+    EXPECT_EQ(child<TrevkoTextField>(s, "price")->errorText(), tr("invalid_amount"));
+    EXPECT_TRUE(server.requestsTo("add_item").empty());
+    EXPECT_FALSE(closed());
 }
 
 TEST_F(ItemScreenTest, DeleteAsksFirstAndClosesWithTheCategory)

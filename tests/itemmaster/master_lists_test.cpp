@@ -259,6 +259,19 @@ TEST_F(MasterListsTest, TaxRowsAndTheNewTaxKind)
         EXPECT_TRUE(testenv::waitUntil([&] { return dialog<TaxScreen>() == nullptr; }));
         EXPECT_TRUE(testenv::waitUntil([&] { return list->loadsDone() >= int(before) + 2; }));
     }
+    // A lone point gets through the filter but is no rate: nothing is sent.
+    click(child(list, "addButton"));
+    auto *form = waitDialog<TaxScreen>();
+    ASSERT_NE(form, nullptr);
+    type(form, "taxName", "Cess");
+    click(child(form, "pricingExclude"));
+    type(form, "taxRate", ".");
+    EXPECT_EQ(child<TrevkoTextField>(form, "taxRate")->text(), ".");
+    const size_t before = count("add_taxes");
+    save(form);
+    settle();
+    EXPECT_EQ(count("add_taxes"), before);
+    EXPECT_EQ(child<TrevkoTextField>(form, "taxRate")->errorText(), tr("invalid_amount"));
 }
 
 TEST_F(MasterListsTest, AnEditedTaxKeepsItsKindAndEveryEditReloads)

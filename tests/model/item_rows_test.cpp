@@ -50,14 +50,14 @@ void expectSameRows(const CatalogueItemRows &got, const CatalogueItemRows &want,
     for (size_t i = 0; i < want.combos.size(); ++i) EXPECT_EQ(describe(got.combos[i]), describe(want.combos[i])) << what;
 }
 
-CatalogueItemRows fastRows(const std::string &text)
+CatalogueItemRows fastRows(const std::string &text, bool isDravo = false)
 {
     static simdjson::dom::parser parser;
     simdjson::dom::element doc;
     if (parser.parse(text).get(doc)) throw std::runtime_error("simdjson does not parse: " + text);
     simdjson::dom::object obj;
     if (doc.get_object().get(obj)) throw std::runtime_error("not an object: " + text);
-    return itemrows::FastItem(obj).rows();
+    return itemrows::FastItem(obj).rows(isDravo);
 }
 
 // Items whose rows take every branch of the reading and of the row.
@@ -106,6 +106,7 @@ TEST(ItemRowsTest, RowsAreTheRecordsRows)
         expectSameRows(fastRows(text), want, "fast: " + text);
         // The canteen's till stores the price with tax as both prices.
         expectSameRows(itemrows::rows(obj, true), itemrows::rowsOf(DishPojo::fromJson(obj), true), "dravo: " + text);
+        expectSameRows(fastRows(text, true), itemrows::rowsOf(DishPojo::fromJson(obj), true), "fast dravo: " + text);
     }
 }
 
@@ -135,7 +136,7 @@ TEST(ItemRowsTest, RowsInOneArenaAreEachItemsRows)
         simdjson::dom::object obj;
         ASSERT_FALSE(item.get_object().get(obj));
         const itemrows::FastItem fast(obj, strings, keep, &parsed->arena);
-        fast.rowsInto(rows.emplace_back());
+        fast.rowsInto(rows.emplace_back(), false);
     }
     ASSERT_EQ(rows.size(), 40 * kItems.size());
     const std::vector<CatalogueItemRows> copied = rows;

@@ -236,6 +236,16 @@ TEST_F(WizardTest, ItemAddedByHand)
     press(wizard.data(), "addItem");
     EXPECT_TRUE(waitForMessage("Name, price and category are required"));
     EXPECT_TRUE(server.requestsTo("add_item").empty());
+    // Points the price field lets through that make no number.
+    for (const char *price : {".", "1.2.3", ".."}) {
+        SCOPED_TRACE(price);
+        type(wizard.data(), "itemName", "Pencil");
+        type(wizard.data(), "price", price);
+        EXPECT_EQ(editOf(wizard.data(), "price")->text(), price);
+        press(wizard.data(), "addItem");
+        EXPECT_TRUE(waitForMessage("Enter the price as a number"));
+        EXPECT_TRUE(server.requestsTo("add_item").empty());
+    }
 
     // The price takes digits and points only; the stock and barcode digits only.
     type(wizard.data(), "itemName", "  Ball Pen  ");

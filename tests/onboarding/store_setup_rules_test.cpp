@@ -225,4 +225,18 @@ TEST(StoreSetupCategories, CustomNamesAndTexts)
     EXPECT_FALSE(storesetup::manualAddComplete("Pen", " ", QString("1")));
     EXPECT_FALSE(storesetup::manualAddComplete("Pen", "5", std::nullopt));
     EXPECT_TRUE(storesetup::manualAddComplete(" Pen ", "5", QString("1")));
+    const struct {
+        const char *name, *price;
+        std::optional<QString> category;
+        const char *problem;
+    } adds[] = {{"Pen", "5", QString("1"), ""},
+                {"Pen", " 2.50 ", QString("1"), ""},
+                {"Pen", ".5", QString("1"), ""},
+                {"   ", "5", QString("1"), "Name, price and category are required"},
+                {"Pen", "", QString("1"), "Name, price and category are required"},
+                {"Pen", "5", std::nullopt, "Name, price and category are required"},
+                {"Pen", ".", QString("1"), "Enter the price as a number"},
+                {"Pen", "1.2.3", QString("1"), "Enter the price as a number"},
+                {"Pen", "..", QString("1"), "Enter the price as a number"}};
+    for (const auto &a : adds) EXPECT_EQ(storesetup::manualAddProblem(a.name, a.price, a.category), a.problem) << a.price;
 }

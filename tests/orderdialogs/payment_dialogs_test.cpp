@@ -4,6 +4,7 @@
 #include "database/db_discount.h"
 #include "dialogs_fixture.h"
 #include "flows/order_dialogs.h"
+#include "rules/delivery_order_rules.h"
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_radio.h"
 #include "ui/orderactions/barcode_payment_dialog.h"
@@ -185,6 +186,48 @@ TEST_F(Payments, BillCounterSettlesWithCashAndACustomer)
     EXPECT_EQ(body["rest_unique_id"], "U204");
 }
 
+TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
+{
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer r;
+        r.cust.name = QStringLiteral("Walk-in");
+        co_return r;
+    };
+    Json l = line("1", "87.50", "0");
+    l["taxes_data"] = Json::array();
+    const Json o{{"order_id", "903"}, {"grand_total", "87.50"}, {"amount", "87.50"}, {"order_details", Json::array({l})}};
+    struct Case {
+        const char *cash;
+        bool sent;
+        const char *returnCash;
+    };
+    const std::vector<Case> cases{
+        {"50", false, nullptr},     {"87.49", false, nullptr}, {"87.5", true, "0.0"},
+        {"100", true, "12.5"},      {"", true, "0.0"}, // nothing tendered: the exact amount, as before
+    };
+    BarcodePaymentDialog d(Order_DetailPojo::fromJson(o));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d.model() != nullptr; }));
+    d.model()->tapMode(0); // Cash
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cash);
+        d.model()->setText(BillCounterPayment::Field::Cash, QString::fromLatin1(c.cash));
+        testenv::run(d.continueClick());
+        const auto reqs = server.requestsTo("barcode_payment_order_pay");
+        if (!c.sent) {
+            EXPECT_EQ(reqs.size(), sent);
+            ASSERT_FALSE(toasts().empty());
+            EXPECT_EQ(toasts().back(), tr("cash_below_payable"));
+            continue;
+        }
+        ASSERT_EQ(reqs.size(), ++sent);
+        EXPECT_EQ(reqs.back().json()["cash"], c.cash);
+        EXPECT_EQ(reqs.back().json()["return_cash"], c.returnCash);
+    }
+}
+
 TEST_F(Payments, BillCounterPinLoyaltyAndRefusal)
 {
     KeyConst::saveVal("cashierPin", true);
@@ -273,6 +316,48 @@ TEST_F(Payments, DeliveryWalletPaysWhatIsDue)
     ASSERT_TRUE(*p->result);
     EXPECT_EQ((**p->result)["memId"], "M77");
     EXPECT_EQ((**p->result)["payMode"], "-2");
+}
+
+TEST_F(Payments, PartPaidDeliveryOrderTakesWhatIsDue)
+{
+    // 200 of 300 paid by card; the opener works the due out as it does on "delivered".
+    const char *parts = R"([{"payment_mode":"2","payment_mode_text":"Card","amount":"200.00","paid_at":"2026-12-14 12:00:00"}])";
+    struct Case {
+        const char *name;
+        Json order;
+    };
+    const std::vector<Case> cases{
+        {"flagged delivery order",
+         {{"order_type", "delivery"}, {"part_payment_flag", "yes"}}},
+        {"customer-app order with parts and no flag", {{"order_type", "customer_app"}}},
+        {"customer-app order flagged no", {{"order_type", "customer_app"}, {"part_payment_flag", "no"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o{{"order_id", "64"}, {"order_no", "D64"}, {"grand_total", "300"}, {"amount", "300"},
+               {"pay_mode", "-2"}, {"part_payment_amt", parts}};
+        for (auto it = c.order.begin(); it != c.order.end(); ++it) o[it.key()] = it.value();
+        const Order_DetailPojo order = Order_DetailPojo::fromJson(o);
+        auto p = start(orderdialogs::openDeliveryPayment(&window, order, deliveryorder::amountDue(order)));
+        auto *d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        EXPECT_DOUBLE_EQ(d->model()->payable(), 100);
+        tap(find<QPushButton>(d, "mode0")); // Cash
+        tap(find<QPushButton>(d, "cashChip0"));
+        EXPECT_EQ(d->model()->cashText(), "100.00");
+        press(d, "done");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(*p->result);
+        const Json r = **p->result;
+        EXPECT_EQ(r["payMode"], "-2");
+        const Json list = J(r["partArray"].get<std::string>().c_str());
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[1]["amount"], "100.00");
+        double paid = 0;
+        for (const Json &part : list) paid += QString::fromStdString(part["amount"].get<std::string>()).toDouble();
+        EXPECT_DOUBLE_EQ(paid, 300); // the parts close the order at its grand total
+    }
 }
 
 TEST_F(Payments, DeliveryNmiPaymentCarriesTheTransaction)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orderfix;
 using Field = BillCounterPayment::Field;
 
@@ -180,6 +182,46 @@ TEST(BillCounter, ServiceChargeOnTheSubtotal)
     EXPECT_EQ(p.serviceChip(), "");
     p.setText(Field::ServiceAmount, QStringLiteral("35"));
     EXPECT_DOUBLE_EQ(p.serviceCharge(), 35);
+}
+
+TEST(BillCounter, TheStoredOrdersChargesAreCollected)
+{
+    // Lines of 200 in all; the stored grand total holds the order's charges.
+    struct Case {
+        const char *name;
+        Json charges;
+        std::function<void(BillCounterPayment &)> edit;
+        const char *payable;
+    };
+    const std::vector<Case> cases{
+        {"packaging 10", {{"grand_total", "210"}, {"packaging_charge", "10"}}, nullptr, "210.00"},
+        {"delivery 40", {{"grand_total", "240"}, {"delivery_charge", "40"}}, nullptr, "240.00"},
+        {"service charge 15 and packaging 10",
+         {{"grand_total", "225"}, {"service_charge", "15"}, {"packaging_charge", "10"}}, nullptr, "225.00"},
+        {"a discount of 20 comes off the lines, not the charges",
+         {{"grand_total", "250"}, {"packaging_charge", "10"}, {"delivery_charge", "40"}},
+         [](BillCounterPayment &p) {
+             p.chooseDiscountKind(QStringLiteral("amount"));
+             p.setText(Field::DiscountAmount, QStringLiteral("20"));
+         },
+         "230.00"},
+        {"a service charge chosen here takes the stored one's place",
+         {{"grand_total", "225"}, {"service_charge", "15"}, {"packaging_charge", "10"}},
+         [](BillCounterPayment &p) {
+             p.chooseServiceKind(QStringLiteral("amount"));
+             p.setText(Field::ServiceAmount, QStringLiteral("5"));
+         },
+         "215.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o = orderOf("200");
+        for (auto it = c.charges.begin(); it != c.charges.end(); ++it) o[it.key()] = it.value();
+        BillCounterPayment p = make(o);
+        if (c.edit) c.edit(p);
+        EXPECT_EQ(p.fmt(p.payable()), c.payable);
+        EXPECT_EQ(p.body(walkIn(), QString(), std::nullopt)["grand_total"], c.payable);
+    }
 }
 
 TEST(BillCounter, CashChips)

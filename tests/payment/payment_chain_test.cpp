@@ -381,6 +381,49 @@ TEST_F(Chain, QuickSettlement)
     EXPECT_EQ(feedback.toasts().back(), "empty_payment_mode");
 }
 
+TEST_F(Chain, CashBelowThePayableDoesNotCompleteTheSale)
+{
+    AppConst::dishorederlist = {cartLine("1", "1", "115", "Kettle")};
+    struct Case {
+        const char *cash;
+        bool igst;              // the tax switch hides the part-payment button
+        const char *toast;      // nullptr: the sale completes
+        const char *returnCash;
+    };
+    const std::vector<Case> cases{
+        {"100", false, "cash_below_payable_partial", nullptr},
+        {"114.99", false, "cash_below_payable_partial", nullptr},
+        {"100", true, "cash_below_payable", nullptr},
+        {"115", false, nullptr, "0.0"},
+        {"200", false, nullptr, "85.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cash) + (c.igst ? " with IGST" : ""));
+        const int before = DBOrder::getCount();
+        successShown.clear();
+        closed.reset();
+        open();
+        ASSERT_EQ(model->money.fmt(model->grandTotal), "115.00");
+        model->igstChosen = c.igst;
+        model->setText(PaymentModel::Field::cash, QString::fromLatin1(c.cash));
+        testenv::run(ctl->mainButton());
+        if (c.toast) {
+            ASSERT_FALSE(feedback.toasts().empty());
+            EXPECT_EQ(feedback.toasts().back(), c.toast);
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(DBOrder::getCount(), before);
+            EXPECT_TRUE(successShown.empty());
+            continue;
+        }
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(*closed, "added");
+        EXPECT_EQ(DBOrder::getCount(), before + 1);
+        ASSERT_EQ(successShown.size(), 1u);
+        EXPECT_EQ(successShown[0].orderRecord->paymentStatus, "paid");
+        EXPECT_EQ(successShown[0].orderRecord->returnCash, c.returnCash);
+    }
+}
+
 TEST_F(Chain, PartPayment)
 {
     std::vector<paymentdialogs::CustomerArgs> asks;

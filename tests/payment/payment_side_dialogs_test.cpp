@@ -3,12 +3,14 @@
 // and display message, split and part-payment entry, and the success
 // dialog's print, e-mail/SMS, invoice and key rules.
 
+#include "database/db_dishes.h"
 #include "database/db_waiter.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "payment_fixture.h"
 #include "provider/place_order_provider.h"
 #include "print/printer_info.h"
+#include "screens/customer_display/customer_display_model.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
@@ -202,6 +204,80 @@ TEST_F(Side, UpiQrTextAndDisplayMessage)
     EXPECT_EQ(msg.dump(), R"({"method":"payment_dialog","upiId":"shop@upi","upiPM":"2","grand_total":"250.0",)"
                           R"("payment":{"payment_type_id":"2","type":"UPI","is_rounding":"off","charge_per":"0","foodcout_wallet":"no"}})");
     AppConst::dishorederlist.clear();
+}
+
+TEST_F(Side, CustomerDisplayShowsWhatTheCustomerPays)
+{
+    FakeBillingScreen billing;
+    billing.discountableGross = 1000;
+    KeyConst::saveVal("second_display", true);
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("U1"));
+    KeyConst::saveVal("tcust", false);
+    windows.open = {1};
+    DBPaymentType::replaceAll({payMode("1", "Cash")});
+    // The item takes a bill discount.
+    DBDishes::addDishes(Json::array({Json{{"dishid", "1"}, {"dishname", "Shirt"}, {"cusineid", "1"}, {"price", "118"},
+                                          {"discountable_item", "true"}}}));
+    AppConst::selidlist = {1};
+    auto gst = [](const char *included) {
+        TaxData t;
+        t.id = QStringLiteral("5");
+        t.text = QStringLiteral("GST");
+        t.value = QStringLiteral("18");
+        t.taxAmount = QString::fromLatin1(included);
+        return std::vector<TaxData>{t};
+    };
+    DishOrderPojo inclusive = cartLine("1", "1", "118", "Shirt");
+    inclusive.pWt = QStringLiteral("100");
+    inclusive.taxdata = makeList(gst("1"));
+    inclusive.totDiscount = QStringLiteral("20");
+    DishOrderPojo onTop = cartLine("1", "1", "100", "Shirt");
+    onTop.pWt = QStringLiteral("100");
+    onTop.taxdata = makeList(gst("0"));
+    struct Case {
+        const char *name;
+        DishOrderPojo line;
+        const char *billDiscount; // typed into the amount field, "" for none
+        const char *discount, *total;
+    };
+    const std::vector<Case> cases{
+        {"118 with GST included, line discount 20", inclusive, "", "20.00", "98.00"},
+        {"the same and a bill discount of 10", inclusive, "10", "30.00", "88.00"},
+        {"100 with 18 % GST on top", onTop, "", "0.00", "118.00"},
+        // The discount comes off before tax here: 8.47 and its tax, a unit short of 10.
+        {"100 with GST on top, bill discount 10", onTop, "10", "9.99", "108.01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConst::dishorederlist = {c.line};
+        auto args = std::make_shared<PaymentArgs>();
+        args->action = QStringLiteral("takeaway");
+        auto pay = std::make_unique<PaymentDialog>(args, &window);
+        testenv::run(pay->start());
+        PaymentModel &m = pay->model();
+        if (*c.billDiscount) {
+            m.tapDiscountSegment(QStringLiteral("amount"));
+            m.setText(PaymentModel::Field::disAmt, QString::fromLatin1(c.billDiscount));
+        }
+        // The display takes the last discount message the dialog sent.
+        auto lastDiscountMessage = [&]() -> QString {
+            for (auto it = windows.sent.rbegin(); it != windows.sent.rend(); ++it)
+                if (it->second.contains(QLatin1String("\"discount_dialog\""))) return it->second;
+            return {};
+        };
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            const QString msg = lastDiscountMessage();
+            return !msg.isEmpty() && Json::parse(msg.toStdString())["payable"] == double(m.grandTotal);
+        }));
+        EXPECT_EQ(m.money.fmt(m.grandTotal), c.total);
+        CustomerDisplayModel display;
+        EXPECT_EQ(display.takeMessage(lastDiscountMessage()), CustomerDisplayModel::Taken::TakenAndGrew);
+        EXPECT_EQ(CustomerDisplayModel::twoDecimals(display.billDiscount), c.discount);
+        EXPECT_EQ(CustomerDisplayModel::twoDecimals(display.displayTotal), c.total);
+        windows.sent.clear();
+    }
+    AppConst::dishorederlist.clear();
+    AppConst::selidlist.clear();
 }
 
 TEST_F(Side, SplitRowsAndCharge)

@@ -274,7 +274,7 @@ TEST_F(ItemPageTest, EveryValueKindIsStoredAsTheOrderedRulesStoreIt)
             ItemPage page;
             bool taken = false;
             try {
-                taken = readItemPageFast(QByteArray::fromStdString(p), page);
+                taken = readItemPageFast(QByteArray::fromStdString(p), page, false);
             } catch (const FastReadUnsure &) {
             }
             EXPECT_EQ(taken, c.fast);
@@ -359,11 +359,11 @@ TEST(ItemPageIds, EveryKindOfIdIsTheOrderedReadingsId)
                              R"({"dishid":"Café चाय"},{"dishid":"\ufeff"},{"dishid":"\ufeffB"},{"dishid":""},)"
                              R"({"dishid":null},{"name":"no id"},7,{"dishid":2.5},{"dishid":true},)"
                              R"({"dishid":{"x":[1,"2"]}},{"dishid":"9","deleted":true},{"dishid":"q\"\\u0041"}]})";
-    const ItemPage ordered = readItemPage(Json::parse(page));
+    const ItemPage ordered = readItemPage(Json::parse(page), false);
     QStringList ids;
     {
         ItemPage fast;
-        ASSERT_TRUE(readItemPageFast(QByteArray::fromStdString(page), fast));
+        ASSERT_TRUE(readItemPageFast(QByteArray::fromStdString(page), fast, false));
         EXPECT_EQ(fast.count, ordered.count);
         EXPECT_EQ(fast.rows.writes.size(), ordered.rows.writes.size());
         ids = fast.rows.deleteIds;

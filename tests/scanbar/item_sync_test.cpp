@@ -6,6 +6,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/key_const.h"
+#include "model/dish_pojo.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/test_env.h"
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -388,4 +390,82 @@ TEST_F(ItemSyncTest, AStoreFailureWaitsForThePageAlreadyAskedFor)
     EXPECT_TRUE(lines.back().contains("Late")) << ss(lines.back());
     EXPECT_EQ(names(), QStringList{"Old"});
     EXPECT_EQ(itemIndexes().count("idx_dish_barcode"), 1u);
+}
+
+// The special outlet stores every item with its price as the price without
+// tax and a tax amount of "0"; any other outlet stores what the server sent.
+// Each way an item reaches the item table takes the rule of the outlet
+// signed in, the paged download's small (ordered) and large (fast) pages too.
+TEST_F(ItemSyncTest, EveryStorePathTakesTheOutletsStoreRule)
+{
+    auto taxed = [](const std::string &id) {
+        Json j = item(id, "Shirt " + id, "118");
+        j["price_without_tax"] = "100";
+        j["tax_amt"] = "18";
+        return j;
+    };
+    auto signIn = [](bool special) {
+        KeyConst::saveString("brand_id", special ? QStringLiteral("dravo514") : QStringLiteral("brand7"));
+        KeyConst::saveString("rest_uniq_id", special ? QStringLiteral("quorin721") : QStringLiteral("u1"));
+        KeyConst::saveString("rest_id", special ? QStringLiteral("15") : QStringLiteral("12"));
+    };
+    // A page over the size the fast reader takes: the item among fillers.
+    auto largePage = [&](const Json &it) {
+        Json items = Json::array({it});
+        for (int i = 0; i < 900; ++i) items.push_back(item(std::to_string(5000 + i), "Filler item with a long name"));
+        const Json p = page(items, "2026-12-01", false);
+        EXPECT_GT(p.dump().size(), size_t(64 * 1024));
+        return p;
+    };
+    struct Path {
+        const char *name;
+        // Stores the item; `signIn(true)` is called where the outlet is known.
+        std::function<void(const Json &, bool special)> store;
+    };
+    const std::vector<Path> paths{
+        {"addDishes (data download, quick add, admin)",
+         [&](const Json &it, bool s) { signIn(s); DBDishes::addDishes(Json::array({it})); }},
+        {"replaceAll (delta refresh, label screen)",
+         [&](const Json &it, bool s) { signIn(s); DBDishes::replaceAll(Json::array({it})); }},
+        {"updateData over a row stored before",
+         [&](const Json &it, bool s) {
+             signIn(false);
+             DBDishes::replaceAll(Json::array({item(it["dishid"].get<std::string>(), "Old", "1")}));
+             signIn(s);
+             DBDishes::updateData(DishPojo::fromJson(it));
+         }},
+        {"updateFromServer (cashier stock and price change)",
+         [&](const Json &it, bool s) {
+             signIn(false);
+             DBDishes::replaceAll(Json::array({item(it["dishid"].get<std::string>(), "Old", "1")}));
+             signIn(s);
+             EXPECT_TRUE(DBDishes::updateFromServer(Json{{"dishid", it["dishid"]}, {"price", "118"},
+                                                         {"price_without_tax", "100"}, {"tax_amt", "18"}}));
+         }},
+        {"paged download, small page",
+         [&](const Json &it, bool s) {
+             signIn(s);
+             server.queueReply("get_items_delta", Reply::json(page(Json::array({it}), "2026-12-01", false)));
+             EXPECT_EQ(sync(true), 1);
+         }},
+        {"paged download, large page",
+         [&](const Json &it, bool s) {
+             signIn(s);
+             server.queueReply("get_items_delta", Reply::json(largePage(it)));
+             EXPECT_EQ(sync(true), 901);
+         }},
+    };
+    for (const Path &path : paths)
+        for (const bool special : {true, false}) {
+            SCOPED_TRACE(std::string(path.name) + (special ? ", special outlet" : ", other outlet"));
+            DBDishes::deleteAll();
+            path.store(taxed("42"), special);
+            const auto row = sqldb::queryFirst(
+                DBCuisine::db().database(),
+                QStringLiteral("SELECT price, pricewithouttax, tax_amt FROM tblDishItemNew WHERE dishid = '42'"));
+            ASSERT_TRUE(row);
+            EXPECT_EQ(rec::colText(*row, "price").value_or(QString()), "118");
+            EXPECT_EQ(rec::colText(*row, "pricewithouttax").value_or(QString()), special ? "118" : "100");
+            EXPECT_EQ(rec::colText(*row, "tax_amt").value_or(QString()), special ? "0" : "18");
+        }
 }

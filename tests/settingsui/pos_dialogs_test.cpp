@@ -203,6 +203,10 @@ TEST_F(PosDialogs, AmountSlotsAddRemoveAndSubmit)
     EXPECT_EQ(d->amounts().back(), "25.00");
     pressButton(d, "add"); // the same amount again: ignored
     EXPECT_EQ(d->amounts().size(), 26);
+    type(d->entry(), "."); // the filter lets it through; it is no amount
+    pressButton(d, "add");
+    EXPECT_EQ(d->amounts().size(), 26);
+    EXPECT_EQ(d->amounts().back(), "25.00");
     shot(d, "amount_slot_dialog");
     d->remove(0);
     EXPECT_EQ(d->amounts().front(), "20.00");

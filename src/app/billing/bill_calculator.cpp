@@ -251,12 +251,17 @@ void BillCalculator::equaliseSameRate(Buckets &buckets)
         for (const Bucket *b : members) total += b->amount;
         const auto n = int64_t(members.size());
         const int64_t q = total / n; // truncates toward zero
-        int64_t r = total - q * n;
+        int64_t r = total - q * n;   // takes the sign of the total
+        // The left-over units go one each to the first keys, so the group
+        // still adds up to its lines' tax, for a refund as for a sale.
         for (Bucket *b : members) {
             b->amount = q;
             if (r > 0) {
                 b->amount += 1;
                 --r;
+            } else if (r < 0) {
+                b->amount -= 1;
+                ++r;
             }
         }
     }

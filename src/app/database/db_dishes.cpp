@@ -12,6 +12,7 @@
 #include "helper/app_const.h"
 #include "model/item_rows.h"
 #include "database/key_const.h"
+#include "database/outlet_identity.h"
 
 #include <QDebug>
 
@@ -894,16 +895,18 @@ QStringList DBDishes::nonDiscItem() { return cartIdsWithFlag("false"); }
 
 // --- writes ------------------------------------------------------------------------
 
-void DBDishes::addDishes(const Json &items, bool isDravo)
+void DBDishes::addDishes(const Json &items)
 {
+    const bool isDravo = outletidentity::signedInIsDravo();
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
     storeItems(db, items, isDravo);
     tx.commit();
 }
 
-void DBDishes::replaceAll(const Json &items, bool isDravo)
+void DBDishes::replaceAll(const Json &items)
 {
+    const bool isDravo = outletidentity::signedInIsDravo();
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
     clearCatalogue(db);
@@ -975,8 +978,9 @@ void DBDishes::updateStock(const QString &itemId, const QString &stock)
     tx.commit();
 }
 
-void DBDishes::updateData(const DishPojo &dish, bool isDravo)
+void DBDishes::updateData(const DishPojo &dish)
 {
+    const bool isDravo = outletidentity::signedInIsDravo();
     SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, dish.toMap(isDravo), QStringLiteral("dishid=?"), {rec::dv(dish.dishid)});
@@ -1044,9 +1048,10 @@ QStringList DBDishes::columnsOf(const QString &key, bool isDravo)
     return out;
 }
 
-bool DBDishes::updateFromServer(const Json &item, bool isDravo)
+bool DBDishes::updateFromServer(const Json &item)
 {
     if (!item.is_object()) return false;
+    const bool isDravo = outletidentity::signedInIsDravo();
     const DishPojo dish = DishPojo::fromJson(item);
     if (!dish.dishid || *dish.dishid == QLatin1String("null") || dish.dishid->isEmpty()) return false;
     QStringList wanted;

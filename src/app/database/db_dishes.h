@@ -115,18 +115,20 @@ public:
     // Stores the server's item objects (a JSON list) with their preferences,
     // modifier categories and components in one transaction. All or nothing:
     // a malformed item or a database error rolls the call back and is thrown.
-    // isDravo: OutletHelper's switch for the current outlet (row writer).
-    static void addDishes(const Json &items, bool isDravo = false);
+    // Every write of item rows takes the signed-in outlet's store rule
+    // (outletidentity::signedInIsDravo) itself.
+    static void addDishes(const Json &items);
     // The full download: clears the item and side tables and stores the items
     // in one transaction; on failure the old catalogue stays and it throws.
-    static void replaceAll(const Json &items, bool isDravo = false);
+    static void replaceAll(const Json &items);
     static void deleteAll();
     // The same writes on a given connection (the catalogue download's own).
     static void deleteAll(SQLite::Database &db);
     static void deleteByDishIds(SQLite::Database &db, const QStringList &ids);
-    // The rows addDishes stores for one item; no database access, so it can
-    // run off the UI thread.
-    static CatalogueItemRows rowsOf(const DishPojo &dish, bool isDravo = false);
+    // The rows addDishes stores for one item under the outlet's store rule
+    // (isDravo, read beforehand on the UI thread); no database access, so it
+    // can run off the UI thread.
+    static CatalogueItemRows rowsOf(const DishPojo &dish, bool isDravo);
     // The pages of a download stored one after the other on one connection,
     // its prepared inserts kept from page to page.
     class PageStore {
@@ -148,11 +150,11 @@ public:
     static void deleteByDishIds(const QStringList &ids);
     static void updateStock(const QString &itemId, const QString &stock);
     // Overwrites the item's row with the record's columns.
-    static void updateData(const DishPojo &dish, bool isDravo = false);
+    static void updateData(const DishPojo &dish);
     // Updates the row of the server's item object `item` ("dishid") with
     // the columns its members carry; columns of members it lacks keep their
     // stored values. False when the object has no id or no row was changed.
-    static bool updateFromServer(const Json &item, bool isDravo = false);
-    // The columns the server item member `key` is stored in.
-    static QStringList columnsOf(const QString &key, bool isDravo = false);
+    static bool updateFromServer(const Json &item);
+    // The columns the server item member `key` is stored in under the store rule.
+    static QStringList columnsOf(const QString &key, bool isDravo);
 };

@@ -1156,16 +1156,16 @@ FastItem::FastItem(simdjson::dom::object obj, const char *strings, const std::sh
     m_arena = arena;
 }
 
-CatalogueItemRows FastItem::rows() const
+CatalogueItemRows FastItem::rows(bool isDravo) const
 {
     CatalogueItemRows out;
-    rowsInto(out);
+    rowsInto(out, isDravo);
     return out;
 }
 
-void FastItem::rowsInto(CatalogueItemRows &out) const
+void FastItem::rowsInto(CatalogueItemRows &out, bool isDravo) const
 {
-    readRows<Element>(out, m_at, false, [this](SideRecords &s, std::string_view owner) {
+    readRows<Element>(out, m_at, isDravo, [this](SideRecords &s, std::string_view owner) {
         records<InventoryItem>(m_at[kInventoryItem], "inventory_item");
         if (DirectSide(owner, s).read(m_at[kComboItem], m_at[kPackageItem], m_at[kPre], m_at[kModifierCat])) {
             s.direct = true;

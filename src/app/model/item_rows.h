@@ -48,11 +48,11 @@ public:
     void appendId(std::u16string &out) const;
     // "deleted" is the boolean true.
     bool deleted() const;
-    // The item's rows; throws RecordTypeError, or FastReadUnsure where the
-    // fast reader cannot tell a value apart.
-    CatalogueItemRows rows() const;
+    // The item's rows (isDravo as for rows() below); throws RecordTypeError,
+    // or FastReadUnsure where the fast reader cannot tell a value apart.
+    CatalogueItemRows rows(bool isDravo = false) const;
     // The same into a fresh (default) set of rows, such as a list's new last one.
-    void rowsInto(CatalogueItemRows &out) const;
+    void rowsInto(CatalogueItemRows &out, bool isDravo) const;
 
     struct Impl;
 

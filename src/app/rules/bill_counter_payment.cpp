@@ -1,6 +1,7 @@
 #include "rules/bill_counter_payment.h"
 
 #include "billing/bill_adapter.h"
+#include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
 #include "rules/round_helper.h"
 #include "rules/weight_helper.h"
@@ -94,6 +95,9 @@ void BillCounterPayment::setDiscount()
         charge = pct * m_subtotal / 100;
     } else if (m_serviceKind == QLatin1String("amount")) {
         charge = blankOrPoint(m_scAmount) ? 0 : num(m_scAmount);
+    } else {
+        // No service charge chosen here: the order's own stands.
+        charge = num(m_order.serviceCharge);
     }
 
     BillDiscount discount;
@@ -103,6 +107,9 @@ void BillCounterPayment::setDiscount()
     BillCharges charges;
     charges.servicePercent = 0;
     charges.serviceAmount = charge;
+    // The order's packaging and delivery charges are owed as stored.
+    charges.charge2 = num(m_order.packagingCharge);
+    charges.charge3 = num(m_order.deliveryCharge);
     const BillResult r = m_calc.calculate(lines, charges, discount);
     m_result = r;
 
@@ -279,6 +286,11 @@ void BillCounterPayment::cashListener()
 {
     m_changeDue = 0;
     if (cashMode() && !blankOrPoint(m_cash)) m_changeDue = num(m_cash) - m_payable;
+}
+
+bool BillCounterPayment::cashShort() const
+{
+    return cashMode() && cashtender::isShort(m_calc.money(), m_cash, m_payable);
 }
 
 void BillCounterPayment::discountAmountListener()

@@ -105,6 +105,8 @@ public:
     double discountAmount() const { return m_discountAmount; }
     double discountPercent() const { return m_discountPercent; }
     double changeDue() const { return m_changeDue; }
+    // A cash tender below the payable amount: the settlement is not sent.
+    bool cashShort() const;
     const std::optional<BillResult> &lastResult() const { return m_result; }
 
     QString fmt(double amount) const;

@@ -19,7 +19,9 @@ DeliveryPayment::DeliveryPayment(Order_DetailPojo order, double due, Settings se
     : m_order(std::move(order)), m_settings(std::move(settings)), m_rule(rule), m_format(std::move(format))
 {
     m_amountToPay = m_order.grandTotal.value_or(QString());
-    if (ordertext::partPaid(m_order)) m_amountToPay = rec::numberText(due);
+    // A customer-app order with parts paid and no flag is part-paid too: what
+    // is left is due, and the new part closes the order at its grand total.
+    if (partPaymentMode()) m_amountToPay = rec::numberText(due);
     m_payable = num(m_amountToPay);
     m_grand = num(m_order.grandTotal);
 }

@@ -6,6 +6,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
+#include "database/outlet_identity.h"
 #include "platform/share_sheet.h"
 #include "platform/url_launcher.h"
 
@@ -208,7 +209,7 @@ QString OutletHelper::getOrderStatusTxt(const QString &code, const QWidget *cont
 }
 
 bool OutletHelper::checktarvellon() const { return brandId == "tarve194" || brandId == "tarve335"; }
-bool OutletHelper::isDravo() const { return brandId == "dravo514" && restUniqId == "quorin721" && restId == "15"; }
+bool OutletHelper::isDravo() const { return outletidentity::isDravo(brandId, restUniqId, restId); }
 bool OutletHelper::ismirel() const { return brandId == "mirel945"; }
 bool OutletHelper::isVantu() const { return brandId == "vantu508"; }
 bool OutletHelper::isBrand() const { return brandId == "pelso799"; }

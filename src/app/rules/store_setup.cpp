@@ -1,5 +1,7 @@
 #include "rules/store_setup.h"
 
+#include "helper/decimal_text.h"
+
 #include <QSet>
 
 namespace storesetup {
@@ -59,6 +61,14 @@ QString addedCountText(int items) { return QString::number(items) + QStringLiter
 bool manualAddComplete(const QString &name, const QString &price, const std::optional<QString> &categoryId)
 {
     return !name.trimmed().isEmpty() && !price.trimmed().isEmpty() && categoryId.has_value();
+}
+
+QString manualAddProblem(const QString &name, const QString &price, const std::optional<QString> &categoryId)
+{
+    if (!manualAddComplete(name, price, categoryId)) return QStringLiteral("Name, price and category are required");
+    // The price field keeps digits and points only: "." or "1.2.3" get through it.
+    if (!decimaltext::isNumber(price.trimmed())) return QStringLiteral("Enter the price as a number");
+    return {};
 }
 
 QString manualAddedText(const QString &name, int total)

@@ -37,6 +37,9 @@ QString addedCountText(int items);
 // The manual add: the trimmed name and price must be there and a category
 // chosen.
 bool manualAddComplete(const QString &name, const QString &price, const std::optional<QString> &categoryId);
+// What stops the manual add, or "" when the item can be sent: the fields of
+// manualAddComplete, then a price that is not a decimal number.
+QString manualAddProblem(const QString &name, const QString &price, const std::optional<QString> &categoryId);
 // Added "Pen" (3 total)
 QString manualAddedText(const QString &name, int total);
 

@@ -141,7 +141,7 @@ QStringList sharedTexts(const std::u16string &texts, const std::vector<size_t> &
 
 } // namespace
 
-ItemPage readItemPage(const Json &reply)
+ItemPage readItemPage(const Json &reply, bool isDravo)
 {
     ItemPage page;
     page.success = isSuccess(reply);
@@ -158,7 +158,7 @@ ItemPage readItemPage(const Json &reply)
             page.rows.deleteIds << id;
             const auto deleted = entry.find("deleted");
             const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
-            if (!isDeleted) page.rows.writes.push_back(itemrows::rows(entry));
+            if (!isDeleted) page.rows.writes.push_back(itemrows::rows(entry, isDravo));
             ++page.count;
         }
     } catch (...) {
@@ -173,7 +173,7 @@ bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, sim
     return !hasSurrogateEscape(raw) && !parser.parse(raw.constData(), size_t(raw.size()), true).get(doc);
 }
 
-bool readItemPageFast(const QByteArray &raw, ItemPage &out)
+bool readItemPageFast(const QByteArray &raw, ItemPage &out, bool isDravo)
 {
     thread_local simdjson::dom::parser parser;
     if (hasSurrogateEscape(raw)) return false;
@@ -219,7 +219,7 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
                 if (ids.size() == from) continue;
                 ids += u'\0';
                 idEnds.push_back(ids.size() - 1);
-                if (!item.deleted()) item.rowsInto(page.rows.writes.emplace_back());
+                if (!item.deleted()) item.rowsInto(page.rows.writes.emplace_back(), isDravo);
                 ++page.count;
             }
             page.rows.deleteIds = sharedTexts(ids, idEnds);
@@ -234,11 +234,11 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out)
     return true;
 }
 
-std::optional<ItemPage> readItemPage(const QByteArray &raw)
+std::optional<ItemPage> readItemPage(const QByteArray &raw, bool isDravo)
 {
     ItemPage page;
     try {
-        if (readItemPageFast(raw, page)) return page;
+        if (readItemPageFast(raw, page, isDravo)) return page;
     } catch (const FastReadUnsure &) {
     }
     Json reply;
@@ -247,6 +247,6 @@ std::optional<ItemPage> readItemPage(const QByteArray &raw)
     } catch (const Json::parse_error &) {
         return std::nullopt;
     }
-    return readItemPage(reply);
+    return readItemPage(reply, isDravo);
 }
 

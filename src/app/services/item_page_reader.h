@@ -31,12 +31,14 @@ struct ItemPage {
     std::exception_ptr failure;
 };
 
+// isDravo: the outlet's store rule (outletidentity::signedInIsDravo, read
+// by the caller on the UI thread), which the rows are built under.
 // The ordered reading rules over a parsed reply.
-ItemPage readItemPage(const Json &reply);
+ItemPage readItemPage(const Json &reply, bool isDravo);
 // The reply's bytes; nothing when they are not JSON as they are.
-std::optional<ItemPage> readItemPage(const QByteArray &raw);
+std::optional<ItemPage> readItemPage(const QByteArray &raw, bool isDravo);
 // simdjson's reading alone: false when simdjson does not take the bytes;
 // throws FastReadUnsure where it cannot tell a value apart.
-bool readItemPageFast(const QByteArray &raw, ItemPage &out);
+bool readItemPageFast(const QByteArray &raw, ItemPage &out, bool isDravo);
 // Its parse step: the bytes into parser's document; false as above.
 bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, simdjson::dom::element &doc);

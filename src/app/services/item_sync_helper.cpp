@@ -6,6 +6,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/key_const.h"
+#include "database/outlet_identity.h"
 #include "model/record_rules.h"
 
 #include <QStringList>
@@ -18,18 +19,19 @@
 namespace {
 
 // One page asked for and read; a large one is read off the UI thread.
-QCoro::Task<ItemPage> fetchPage(int pageNo, QString cursor)
+// isDravo: the outlet's store rule, read once on the UI thread.
+QCoro::Task<ItemPage> fetchPage(int pageNo, QString cursor, bool isDravo)
 {
     auto large = std::make_shared<std::optional<ItemPage>>();
-    api::LargeReplyReader reader = [large](const QByteArray &raw) {
-        std::optional<ItemPage> page = readItemPage(raw);
+    api::LargeReplyReader reader = [large, isDravo](const QByteArray &raw) {
+        std::optional<ItemPage> page = readItemPage(raw, isDravo);
         if (!page) return false;
         *large = std::move(page);
         return true;
     };
     const Json reply = co_await cuisineDishAPI::getItemsDelta(pageNo, cursor, std::move(reader));
     if (*large) co_return std::move(**large);
-    co_return readItemPage(reply);
+    co_return readItemPage(reply, isDravo);
 }
 
 struct Installer {
@@ -54,6 +56,7 @@ QCoro::Task<ItemSyncResult> ItemSyncHelper::syncItems(bool resetCursor, bool rep
     int count = 0;
     bool finished = false;
     DBDishes::ensureRetailSchema();
+    const bool isDravo = outletidentity::signedInIsDravo();
     // A full sync refills an empty table: its indexes are built once at the
     // end instead of item by item (and again on every path out).
     CatalogueWriter writer(replaceAll);
@@ -68,7 +71,7 @@ QCoro::Task<ItemSyncResult> ItemSyncHelper::syncItems(bool resetCursor, bool rep
             page = co_await *ahead;
             ahead.reset();
         } else {
-            page = co_await fetchPage(pageNo, cursor);
+            page = co_await fetchPage(pageNo, cursor, isDravo);
         }
         if (storing) {
             const std::exception_ptr failed = co_await *storing;
@@ -80,7 +83,7 @@ QCoro::Task<ItemSyncResult> ItemSyncHelper::syncItems(bool resetCursor, bool rep
         const bool more = page.hasMore && pageNo < kMaxPages;
         // The server and the transfer of the next page work while this one
         // is written; it is asked for only once this one said there is more.
-        if (more) ahead.emplace(fetchPage(pageNo + 1, cursor));
+        if (more) ahead.emplace(fetchPage(pageNo + 1, cursor, isDravo));
         if (page.failure) {
             // No request left running after the sync has ended.
             if (ahead) co_await *ahead;

@@ -68,11 +68,14 @@ CustomerDisplayModel::Taken CustomerDisplayModel::takeMessage(const QString &tex
     const int before = displayLineCount;
     try {
         if (*method == QLatin1String("broadcast") || *method == QLatin1String("discount_dialog")) {
-            std::optional<double> discount;
+            std::optional<double> discount, payable;
             if (*method == QLatin1String("discount_dialog")) {
                 auto it = msg.find("discount");
                 if (it == msg.end() || !it->is_number()) return Taken::Ignored;
                 discount = it->get<double>();
+                auto pay = msg.find("payable");
+                if (pay != msg.end() && pay->is_number() && std::isfinite(pay->get<double>()))
+                    payable = pay->get<double>();
             }
             std::vector<DishOrderPojo> cart, offers;
             if (!readLines(msg, "dishOrderList", cart) || !readLines(msg, "offerItemList", offers)
@@ -81,7 +84,7 @@ CustomerDisplayModel::Taken CustomerDisplayModel::takeMessage(const QString &tex
             currentMethod = *method;
             cartLines = std::move(cart);
             offerLines = std::move(offers);
-            recalculate(discount);
+            recalculate(discount, payable);
             return displayLineCount > before ? Taken::TakenAndGrew : Taken::Taken;
         }
         if (*method == QLatin1String("payment_dialog")) {
@@ -119,7 +122,7 @@ bool CustomerDisplayModel::membershipOffer(const DishOrderPojo &line)
     return it != offer.end() && it->is_string() && it->get<std::string>() == "membership_card_wise";
 }
 
-void CustomerDisplayModel::recalculate(std::optional<double> messageDiscount)
+void CustomerDisplayModel::recalculate(std::optional<double> messageDiscount, std::optional<double> payable)
 {
     displayLineCount = 0;
     displayQty = 0;
@@ -139,6 +142,11 @@ void CustomerDisplayModel::recalculate(std::optional<double> messageDiscount)
             const std::optional<double> d = number(l->totDiscount);
             if (d && *d > 0) billDiscount += *d;
         }
+    }
+    // The dialog's own total holds its tax, charges and rounding too.
+    if (payable) {
+        displayTotal = *payable;
+        return;
     }
     if (billDiscount > 0) {
         if (billDiscount > displayTotal) {

@@ -39,7 +39,8 @@ public:
     // The totals from the lines held. `messageDiscount`: the discount
     // message's total discount (it already holds the line discounts), or
     // none for a cart message (the line discounts are then summed here).
-    void recalculate(std::optional<double> messageDiscount);
+    // `payable`: the payment dialog's amount to pay, shown as the total.
+    void recalculate(std::optional<double> messageDiscount, std::optional<double> payable = std::nullopt);
 
     // The UPI link; each value percent-encoded ("@" kept).
     static QString scanToPay(const QString &upiId, const QString &brand, const QString &amount);

@@ -675,8 +675,8 @@ QCoro::Task<void> OnboardingWizard::_addManual()
     if (m_busy) co_return;
     const QString name = m_nameCtrl->text().trimmed();
     const QString price = m_priceCtrl->text().trimmed();
-    if (!storesetup::manualAddComplete(name, price, m_selectedCat)) {
-        _msg(QStringLiteral("Name, price and category are required"));
+    if (const QString problem = storesetup::manualAddProblem(name, price, m_selectedCat); !problem.isEmpty()) {
+        _msg(problem);
         co_return;
     }
     QPointer<OnboardingWizard> self(this);

@@ -1,5 +1,6 @@
 #include "screens/itemmaster/item_screen.h"
 
+#include "helper/decimal_text.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/cuisine_dish_api.h"
@@ -309,6 +310,7 @@ void ItemScreen::buildForm()
         if (required)
             o.validatorFun = [this](const QString &t) -> std::optional<QString> {
                 if (t.isEmpty()) return txt("empty_price");
+                if (!decimaltext::isNumber(t)) return txt("invalid_amount");
                 return std::nullopt;
             };
         o.onChange = [this, store](const QString &t) {

@@ -113,7 +113,7 @@ TaxScreen::TaxScreen(std::optional<Json> tax, QWidget *parent)
     rateOpts.val = m_rate;
     rateOpts.textInputType = KeyboardKind::Decimal;
     rateOpts.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
-    rateOpts.validatorFun = trevko::requiredText(QStringLiteral("empty_tax_val"));
+    rateOpts.validatorFun = trevko::requiredNumber(QStringLiteral("empty_tax_val"));
     rateOpts.savelVal = [this](const QString &t) { m_rate = t; };
     auto *rate = new TrevkoTextField(tx("tax_val"), rateOpts, f);
     rate->setObjectName(QStringLiteral("taxRate"));

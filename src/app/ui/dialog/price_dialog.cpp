@@ -45,7 +45,7 @@ PriceDialog::PriceDialog(const QString &itemName, const QString &currentPrice, Q
     opts.textInputType = KeyboardKind::Decimal;
     opts.inputFormatters.push_back(std::make_shared<DecimalTextInputFormatter>());
     opts.autofocus = true;
-    opts.validatorFun = trevko::requiredText(QStringLiteral("empty_price"));
+    opts.validatorFun = trevko::requiredNumber(QStringLiteral("empty_price"));
     m_field = new TrevkoTextField(trevko::tr(QStringLiteral("price")), opts, this);
     m_field->setObjectName(QStringLiteral("price"));
     column()->addWidget(m_field);

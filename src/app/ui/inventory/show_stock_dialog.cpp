@@ -8,7 +8,6 @@
 #include "flows/billing_dialogs.h"
 #include "helper/app_const.h"
 #include "helper/color_helper.h"
-#include "rules/outlet_helper.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
@@ -244,7 +243,7 @@ void ShowStockDialog::storeUpdated()
     bool stored = false;
     try {
         // Only the columns the server sent: a partial answer blanks nothing.
-        stored = DBDishes::updateFromServer(*m_unstored, OutletHelper().isDravo());
+        stored = DBDishes::updateFromServer(*m_unstored);
     } catch (const std::exception &e) {
         qWarning().noquote() << "stock dialog: item not stored:" << e.what();
     }

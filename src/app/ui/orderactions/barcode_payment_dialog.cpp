@@ -381,6 +381,10 @@ QCoro::Task<void> BarcodePaymentDialog::continueClick()
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("empty_payment_mode")));
         co_return;
     }
+    if (m_model->cashShort()) {
+        ApiResponse().showMsg(this, orderui::tr(QStringLiteral("cash_below_payable")));
+        co_return;
+    }
     if (KeyConst::retriveVal(QStringLiteral("cashierPin"))) {
         const bool ok = co_await orderui::staffPin(this, std::nullopt, QStringLiteral("waiterpin"), false);
         if (!self || !ok) co_return;

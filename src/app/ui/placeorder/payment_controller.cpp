@@ -217,7 +217,10 @@ QCoro::Task<void> PaymentController::updateSecondScreenOnDiscount()
     members["offerItemList"] = offers;
     members["discItemList"] = disc;
     members["membershipOfferList"] = membership;
-    members["discount"] = double(model.discountTotal);
+    // The display lists prices with their tax: it is sent the discount on
+    // those prices and the amount to pay, which also holds the charges.
+    members["discount"] = double(model.discountWithTax);
+    members["payable"] = double(model.grandTotal);
     co_await sendToDisplays(QStringLiteral("discount_dialog"), members);
 }
 

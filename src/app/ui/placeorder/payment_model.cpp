@@ -7,6 +7,7 @@
 #include "helper/offer_helper.h"
 #include "flows/sale_router.h"
 #include "provider/place_order_link.h"
+#include "rules/cash_tender.h"
 #include "rules/order_dialog_rules.h"
 
 #include <QDateTime>
@@ -616,9 +617,13 @@ void PaymentModel::setDiscount()
 {
     discountTotal = serviceChargeAmt = ptCharge = 0;
     const BillResult r = calcBill(dis_amt, currentCharges());
-    double gross = 0;
-    for (const BillLineResult &l : r.lines) gross += l.d2;
+    double gross = 0, net = 0;
+    for (const BillLineResult &l : r.lines) {
+        gross += l.d2;
+        net += l.d1;
+    }
     subTotal = money.r(gross);
+    discountWithTax = money.r(gross - net);
     lineDiscountTotal = r.lineDiscountTotal;
     discountTotal = money.r(r.lineDiscountTotal + r.billDiscountTotal);
     serviceChargeAmt = r.serviceCharge;
@@ -741,6 +746,9 @@ QString PaymentModel::mainButtonGuard(bool deliveryOrderMode)
     payStatus = QStringLiteral("unpaid");
     if (!deliveryOrderMode && !selMode) return QStringLiteral("empty_payment_mode");
     if (action != QLatin1String("dinein") && orderType.isEmpty()) return QStringLiteral("empty_order_type");
+    // Short cash is not a payment in full; the part-payment button takes part of a bill.
+    if (cashAreaShown() && cashtender::isShort(money, cashText, grandTotal))
+        return partialButtonShown() ? QStringLiteral("cash_below_payable_partial") : QStringLiteral("cash_below_payable");
     return {};
 }
 

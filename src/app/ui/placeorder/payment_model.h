@@ -219,6 +219,9 @@ public:
     double dis_amt = 0, discountPercent = 0, discountTotal = 0, serviceChargeAmt = 0, ptCharge = 0, roundiff = 0;
     double changeAmt = 0, tipAmount = 0;
     double lineDiscountTotal = 0; // of the last calculation
+    // The last calculation's discounts as the customer sees them: off the
+    // prices with their tax, so the listed prices less this come to what is paid.
+    double discountWithTax = 0;
     QString discountType, discountPer, serviceChargeType, serviceChargeChip, amountChip, orderType;
     QString payStatus, balLoyalty, deliveryWhen, deliveryType;
     bool customDiscount = false, customServiceCharge = false, customAmount = false, igstChosen = false,

@@ -1,5 +1,6 @@
 #include "ui/settings/amount_slot_dialog.h"
 
+#include "helper/decimal_text.h"
 #include "database/key_const.h"
 #include "helper/dimen_helper.h"
 #include "rules/pos_settings.h"
@@ -122,7 +123,7 @@ void AmountSlotDialog::redraw()
 void AmountSlotDialog::add()
 {
     trevkoForm::save(this);
-    if (m_pending.isEmpty()) return;
+    if (!decimaltext::isNumber(m_pending)) return; // "" or a lone "." is no amount
     const QString formatted = PrintFormat(this).setFormat(m_pending);
     if (!possettings::addSlot(m_slots, formatted)) return;
     m_pending.clear();

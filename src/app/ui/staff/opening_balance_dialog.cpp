@@ -1,5 +1,6 @@
 #include "ui/staff/opening_balance_dialog.h"
 
+#include "helper/decimal_text.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
 #include "helper/dimen_helper.h"
@@ -77,8 +78,10 @@ QCoro::Task<void> OpeningBalanceDialog::updateBal()
 {
     if (m_sending) co_return;
     QPointer<OpeningBalanceDialog> self(this);
-    if (m_balance->text().isEmpty()) {
-        m_error->setText(trevko::tr(QStringLiteral("empty_balance")));
+    const QString typed = m_balance->text();
+    if (!decimaltext::isNumber(typed)) {
+        // The filter lets a lone "." through on the way to a number.
+        m_error->setText(trevko::tr(typed.isEmpty() ? QStringLiteral("empty_balance") : QStringLiteral("invalid_amount")));
         m_error->show();
         co_return;
     }
