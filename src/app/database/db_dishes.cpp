@@ -827,7 +827,7 @@ QString DBDishes::getCuisineId(const QString &itemId)
 
 // --- offers and discount flags ------------------------------------------------------
 
-std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
+std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line, const QWidget *context)
 {
     SQLite::Database &db = LocalDatabase::db().database();
     std::vector<RowMap> rows;
@@ -838,11 +838,16 @@ std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
         tx.commit();
     }
     std::optional<Json> answer;
+    std::optional<std::vector<TimeGroupPojo>> groups;
     for (const RowMap &row : rows) {
         const QString stored = catsql::colString(row, "offer");
         Json offer = rec::parse(stored);
         if (!offer.is_object()) throw RecordTypeError("item offer is not a JSON object");
         if (!isBogo(offer)) continue;
+        if (stored.contains(QLatin1String("timing_group_id"))) {
+            if (!groups) groups = DBTimeGroup::getTmGroup();
+            if (!OfferGroupCheck::current().checkOfferGroup(context, stored, *groups)) continue;
+        }
         const std::optional<int64_t> minQty = rec::wholeNumber(offer, "paid_item_min_qty", true);
         if (!minQty) throw RecordTypeError("member paid_item_min_qty is not a whole number");
         const QStringList paidIds = rec::textForm(offer, "paid_item_id").split(QLatin1Char(','));

@@ -101,8 +101,9 @@ public:
     // --- offers and discount flags ------------------------------------------------
     // The item's buy-x-get-y offer when the cart (AppConst) holds enough paid
     // units, with "paid_item_id", "cart_paid_item_qty", "cart_paid_item_pos"
-    // and "origin" set; nothing otherwise.
-    static std::optional<Json> bogoOffersByItem(const DishOrderPojo &line);
+    // and "origin" set; nothing otherwise. An offer tied to a timing group
+    // counts only while the group is open (the item offers' check).
+    static std::optional<Json> bogoOffersByItem(const DishOrderPojo &line, const QWidget *context = nullptr);
     // The item priced for the order type with its membership-card offer; an
     // empty record when the item is not stored.
     static DishPojo getMembershipOffer(const QString &itemId, const std::optional<QString> &orderType,
