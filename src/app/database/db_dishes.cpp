@@ -803,6 +803,33 @@ std::optional<RowMap> DBDishes::getItemStockById(const QString &itemId)
     return row;
 }
 
+std::map<QString, RowMap> DBDishes::getItemStocksByIds(const QStringList &itemIds)
+{
+    std::map<QString, RowMap> out;
+    if (itemIds.isEmpty()) return out;
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
+    constexpr qsizetype kChunk = 500; // well below SQLite's bound-value limit
+    for (qsizetype from = 0; from < itemIds.size(); from += kChunk) {
+        const qsizetype n = std::min(kChunk, itemIds.size() - from);
+        QString marks = QStringLiteral("?");
+        for (qsizetype i = 1; i < n; ++i) marks += QStringLiteral(",?");
+        sqldb::Args args;
+        args.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) args.emplace_back(itemIds[from + i]);
+        for (RowMap &row : sqldb::query(db,
+                                        QStringLiteral("SELECT dishid, trackstock, currrentstock, purchase_unit_id, "
+                                                       "used_unit_id FROM tblDishItemNew WHERE dishid IN (") +
+                                            marks + QLatin1Char(')'),
+                                        args)) {
+            QString id = rec::colTextForm(row, "dishid");
+            out.emplace(std::move(id), std::move(row));
+        }
+    }
+    tx.commit();
+    return out;
+}
+
 bool DBDishes::hasBarcode(const QString &code)
 {
     SQLite::Database &db = LocalDatabase::db().database();

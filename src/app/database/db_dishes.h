@@ -93,6 +93,9 @@ public:
     // The stock columns of an item's row (trackstock, currrentstock,
     // purchase_unit_id, used_unit_id), or nothing; what a cart row shows.
     static std::optional<RowMap> getItemStockById(const QString &itemId);
+    // The same columns and dishid for several items in one read, by the
+    // dishid's text; items not stored are left out.
+    static std::map<QString, RowMap> getItemStocksByIds(const QStringList &itemIds);
     // Whether a stored item has the code as its barcode or product number.
     static bool hasBarcode(const QString &code);
     static QString getDisheName(const QString &itemId);
