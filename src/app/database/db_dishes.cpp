@@ -830,6 +830,14 @@ std::map<QString, RowMap> DBDishes::getItemStocksByIds(const QStringList &itemId
     return out;
 }
 
+QString DBDishes::changeStamp()
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    // data_version moves with other connections' commits, the total with this one's.
+    const int others = db.execAndGet("PRAGMA data_version").getInt();
+    return QString::number(others) + QLatin1Char('/') + QString::number(db.getTotalChanges());
+}
+
 bool DBDishes::hasBarcode(const QString &code)
 {
     SQLite::Database &db = LocalDatabase::db().database();

@@ -96,6 +96,11 @@ public:
     // The same columns and dishid for several items in one read, by the
     // dishid's text; items not stored are left out.
     static std::map<QString, RowMap> getItemStocksByIds(const QStringList &itemIds);
+    // A stamp that stays the same while nothing was written to the local
+    // database, by this program's connection or by any other (the catalogue
+    // download's, another process's): rows read at one stamp are current
+    // while it holds.
+    static QString changeStamp();
     // Whether a stored item has the code as its barcode or product number.
     static bool hasBarcode(const QString &code);
     static QString getDisheName(const QString &itemId);

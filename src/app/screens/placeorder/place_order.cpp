@@ -846,8 +846,17 @@ void PlaceOrder::syncCart()
     const int spacing = std::max(0, m_cartColumn->spacing());
     // A row is kept while its line is the same and the stock it shows is
     // still the item's: stock changes elsewhere too (a LAN or delivery
-    // order, a stock entry, a download). One read for all kept rows.
+    // order, a stock entry, a download). One read for all kept rows, and
+    // none while nothing was written to the database since they were current.
     std::vector<char> keep(want.size(), 0);
+    QString stamp;
+    try {
+        stamp = DBDishes::changeStamp();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "cart: database stamp failed:" << e.what();
+    }
+    const bool stockCurrent = !stamp.isEmpty() && stamp == m_stockStamp;
+    m_stockStamp = stamp;
     {
         QStringList ids;
         std::vector<std::pair<size_t, const CartItem *>> rows;
@@ -861,7 +870,7 @@ void PlaceOrder::syncCart()
                 ids << w.line->dishid.value_or(QString());
             }
         }
-        if (!rows.empty()) {
+        if (!rows.empty() && !stockCurrent) {
             try {
                 const std::map<QString, RowMap> stock = DBDishes::getItemStocksByIds(ids);
                 for (size_t k = 0; k < rows.size(); ++k) {
@@ -870,6 +879,7 @@ void PlaceOrder::syncCart()
                 }
             } catch (const std::exception &e) {
                 qWarning().noquote() << "cart: stock read failed:" << e.what(); // the rows stay as they are
+                m_stockStamp.clear(); // and are read again next time
             }
         }
     }
