@@ -331,6 +331,37 @@ TEST_F(BillingTest, AScanRedrawsOnlyTheRowsThatChanged)
     EXPECT_TRUE(total->text().endsWith(QString::number(st().grandTotal, 'f', 2))) << total->text().toStdString();
 }
 
+// A row kept for its unchanged line shows the item's stock as it is now:
+// stock changed elsewhere (here the stock writer a LAN order, a delivery or a
+// stock entry goes through) shows at the next cart change, as on a fresh
+// screen, while a row whose stock stayed is still the widget it was.
+TEST_F(BillingTest, AKeptRowShowsTheStockAsItIsNow)
+{
+    category(QStringLiteral("1"), QStringLiteral("Drinks"));
+    items(3, "1", 1, Json{{"composite_item_track_stock", "true"}, {"in_stock", "10"}});
+    open();
+    const auto tile = [&](int i) { return screen->findChild<CartItem *>(QStringLiteral("cartTile%1").arg(i)); };
+    const auto note = [&](int i) {
+        const QLabel *l = tile(i) ? tile(i)->findChild<QLabel *>(QStringLiteral("stockNote")) : nullptr;
+        return l ? l->text() : QString();
+    };
+    const QString prefix = trevko::tr(QStringLiteral("current_stock")) + QLatin1Char(':');
+    const auto scan = [&](const char *code) { testenv::run(st().onBarcode(QString::fromLatin1(code))); };
+    scan("500001");
+    scan("500002");
+    ASSERT_TRUE(testenv::waitUntil([&] { return tile(1) && tile(1)->isVisible(); }));
+    EXPECT_EQ(note(0), prefix + "10");
+    QPointer<CartItem> second = tile(1);
+
+    DBDishes::updateStock(QStringLiteral("1"), QStringLiteral("3"));
+    scan("500003");
+    ASSERT_TRUE(testenv::waitUntil([&] { return tile(2) && tile(2)->isVisible(); }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return note(0) == prefix + "3"; })) << note(0).toStdString();
+    EXPECT_EQ(tile(0)->model().qty, "1");
+    EXPECT_EQ(tile(1), second.data());
+    EXPECT_EQ(note(1), prefix + "10");
+}
+
 namespace {
 
 // Counts the moves, resizes and paints a widget gets.

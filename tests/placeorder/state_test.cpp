@@ -2,6 +2,10 @@
 
 #include "placeorder_fixture.h"
 
+#include "flows/item_punch_helper.h"
+
+#include <cmath>
+
 using namespace pofix;
 
 namespace {
@@ -168,6 +172,86 @@ TEST_F(PlaceOrderTest, SlabRepricingFollowsTheQuantity)
     addLine(z);
     testenv::run(st().cal());
     EXPECT_EQ(AppConst::dishorederlist.back().price, "0");
+}
+
+// The remove-tax switch takes the tax off a slab-priced line as off a listed
+// one, whichever came first: 5 units at the slab price 90 (10 % tax
+// included) sell at 5 x 90 / 1.1 = 409.09, or at 450 without tax where
+// remove_tax_price keeps the full price; switched off, 450 with tax again.
+TEST_F(PlaceOrderTest, RemovedTaxLowersTheSlabPriceToo)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(41, "Rice", {{"price_without_tax", "90.909091"}, {"tax_amt", "9.090909"},
+                                                       {"qty_slabs", R"([{"min_qty":"5","price":"90"}])"}})}));
+    open();
+    struct Case {
+        const char *name;
+        bool switchFirst;
+        bool removeTaxPrice;
+        double taxFree;
+    };
+    const Case cases[] = {
+        {"switch on, then 5 punched", true, false, 409.09},
+        {"5 punched, then switch on", false, false, 409.09},
+        {"remove_tax_price on", true, true, 450.0},
+    };
+    auto near = [this](double want) {
+        return testenv::waitUntil([&] { return std::fabs(st().grandTotal - want) < 0.005; });
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::run(st().clearData());
+        flag("remove_tax_price", c.removeTaxPrice);
+        auto punchFive = [this] {
+            const std::optional<DishPojo> rice = DBDishes::getDishData(QStringLiteral("41"));
+            ASSERT_TRUE(rice.has_value());
+            testenv::run(BillingPunch::current().dishClick(*rice, screen.get(), QStringLiteral("5")));
+            ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+        };
+        if (c.switchFirst) {
+            testenv::run(st().toggleRemoveTax());
+            punchFive();
+        } else {
+            punchFive();
+            ASSERT_TRUE(near(450.0));
+            testenv::run(st().toggleRemoveTax());
+        }
+        EXPECT_TRUE(near(c.taxFree)) << st().grandTotal;
+        EXPECT_EQ(AppConst::dishorederlist.front().taxAmt, "0");
+        testenv::run(st().toggleRemoveTax());
+        EXPECT_TRUE(near(450.0)) << st().grandTotal;
+        EXPECT_EQ(AppConst::dishorederlist.front().price, "90.00");
+    }
+}
+
+// A stored-order line holds totals: raised from 3 to 4 while the tax is
+// removed, it comes back with the total for 4 when the switch goes off.
+TEST_F(PlaceOrderTest, StoredOrderLineRaisedWhileTaxIsRemovedComesBackAtItsNewQuantity)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(42, "Tea")}));
+    open();
+    flag("remove_tax_price", false);
+    DishOrderPojo stored = line("42", "3", "300", "272.727273");
+    stored.isnew = false;
+    stored.orderdetailid = QStringLiteral("9");
+    addLine(stored);
+    testenv::run(st().cal());
+    EXPECT_NEAR(st().grandTotal, 300.0, 0.005);
+    testenv::run(st().toggleRemoveTax());
+    EXPECT_NEAR(st().grandTotal, 272.73, 0.005);
+
+    ItemPunchHelper plus; // the cart row's plus button
+    testenv::run(plus.incQty(AppConst::dishorederlist.front(), 0, screen.get()));
+    ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.front().qty == "4"; }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 363.64) < 0.005; })) << st().grandTotal;
+
+    testenv::run(st().toggleRemoveTax());
+    const DishOrderPojo &l = AppConst::dishorederlist.front();
+    EXPECT_EQ(l.qty, "4");
+    EXPECT_EQ(l.price, "400.0");
+    EXPECT_NEAR(l.pWt.value_or(QString()).toDouble(), 363.636364, 1e-6);
+    EXPECT_NEAR(st().grandTotal, 400.0, 0.005);
 }
 
 TEST_F(PlaceOrderTest, MembershipDiscountIsCappedAtTheLineValue)

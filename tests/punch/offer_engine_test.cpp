@@ -1,6 +1,8 @@
 #include "punch_fixture.h"
 
+#include "database/db_time_group.h"
 #include "flows/offer_engine.h"
+#include "helper/clock.h"
 
 using namespace punchfix;
 
@@ -77,6 +79,49 @@ TEST_F(OfferEngineTest, TwoPunchesOfTheOfferItemGiveOneFreeLine)
     EXPECT_EQ(OfferHelper::offerIds, std::vector<QString>{"44_20"});
     EXPECT_EQ(field(AppConst::dishorederlist[0].bogoId), "44_20");
     EXPECT_TRUE(field(free.offer).contains("\"bogo\""));
+}
+
+// A buy-x-get-y offer tied to a timing group gives its free line only while
+// the group's window is open, as the item offers do.
+TEST_F(OfferEngineTest, TimedOfferGivesItsFreeLineOnlyInsideItsWindow)
+{
+    TimeGroupPojo g;
+    g.id = QStringLiteral("1");
+    g.name = QStringLiteral("day shift");
+    g.startTime = QStringLiteral("09:00:00");
+    g.endTime = QStringLiteral("17:00:00");
+    g.occurrenceDays = QStringLiteral("1,2,3,4,5"); // Monday to Friday
+    g.occurrenceAllDay = QStringLiteral("false");
+    DBTimeGroup::replaceAll({g});
+    Json paid = bogoItem(20, "50", "44", 2, "21");
+    Json offer = Json::parse(paid["offers"].get<std::string>());
+    offer["timing_group_id"] = "1";
+    paid["offers"] = offer.dump();
+    store(Json::array({paid, plainItem(21, "Free M", "30")}));
+    // 2026-01-05 is a Monday, 2026-01-10 a Saturday.
+    struct Case {
+        const char *name;
+        QDateTime at;
+        size_t freeLines;
+    };
+    const Case cases[] = {
+        {"Monday 12:00", QDateTime(QDate(2026, 1, 5), QTime(12, 0)), 1},
+        {"Monday 18:00", QDateTime(QDate(2026, 1, 5), QTime(18, 0)), 0},
+        {"Monday 08:59", QDateTime(QDate(2026, 1, 5), QTime(8, 59)), 0},
+        {"Saturday 12:00", QDateTime(QDate(2026, 1, 10), QTime(12, 0)), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        ManualClock clock(c.at);
+        Clock::install(&clock);
+        punch(QStringLiteral("20"));
+        punch(QStringLiteral("20"));
+        Clock::install(nullptr);
+        EXPECT_EQ(qtys(), std::vector<QString>{"2"});
+        EXPECT_EQ(OfferHelper::offerItemList.size(), c.freeLines);
+        EXPECT_EQ(AppConst::dishorederlist[0].bogoId.has_value(), c.freeLines > 0);
+    }
 }
 
 TEST_F(OfferEngineTest, FreeQuantityFollowsThePaidQuantity)

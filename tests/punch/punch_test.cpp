@@ -398,6 +398,59 @@ TEST_F(PunchTest, PrefillQuantityPunchesWithoutAskingAndRunsTheSearchCallback)
     EXPECT_GE(cleared, 1);
 }
 
+// A punch that brings its own quantity (a cart code "item@4", a loyalty
+// reward) adds that quantity to the line it merges onto; a plain punch adds
+// one. All punches of a case run on one helper, as on the billing screen.
+TEST_F(PunchTest, PresetQuantityIsAddedToTheMergedLine)
+{
+    store(Json::array({item(1, "Plain")}));
+    struct Step {
+        const char *prefill; // nullptr: a plain tap
+        DialogResult customQtyPrice;
+    };
+    struct Case {
+        const char *name;
+        bool qtyDialog;
+        std::function<void()> arrange;
+        std::vector<Step> steps;
+        std::vector<QString> expected;
+    };
+    auto line = [](const char *qty, const char *percent) {
+        DishOrderPojo l;
+        l.dishid = QStringLiteral("1");
+        l.qty = QString::fromLatin1(qty);
+        l.price = QStringLiteral("100.0");
+        l.pWt = QStringLiteral("90.0");
+        if (percent) l.discountPer = QString::fromLatin1(percent);
+        OfferHelper::appendCartLine(l, 1);
+    };
+    const std::vector<Case> cases = {
+        {"4 and 4 more", false, {}, {{"4", {}}, {"4", {}}}, {"8"}},
+        {"a tap, then 4", false, {}, {{nullptr, {}}, {"4", {}}}, {"5"}},
+        {"4, then a tap", false, {}, {{"4", {}}, {nullptr, {}}}, {"5"}},
+        {"4 onto the second line of the item", false, [&] { line("2", "10"); line("3", nullptr); },
+         {{"4", {}}}, {"2", "7"}},
+        // The helper's last punch went through the quantity dialog; the
+        // preset punch asks nothing and still adds.
+        {"quantity dialog on: 2 entered, then 4", true, {}, {{nullptr, map({{"qty", "2"}})}, {"4", {}}}, {"6"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        KeyConst::saveVal(QStringLiteral("qty_dialog"), c.qtyDialog);
+        if (c.arrange) c.arrange();
+        ItemPunchHelper h;
+        for (const Step &st : c.steps) {
+            if (st.customQtyPrice) dialogs.push(QStringLiteral("customQtyPrice"), st.customQtyPrice);
+            ItemPunchHelper::PunchOptions o;
+            if (st.prefill) o.prefillVal = QString::fromLatin1(st.prefill);
+            punchOn(h, dishOf(QStringLiteral("1")), o);
+        }
+        dialogs.answers.clear();
+        EXPECT_EQ(qtys(), c.expected);
+    }
+}
+
 TEST_F(PunchTest, SearchDialogIsClosedOnceTheLineIsIn)
 {
     store(Json::array({item(1, "Plain")}));

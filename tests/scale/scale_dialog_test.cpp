@@ -1,11 +1,14 @@
 // The scale-reading weight dialog, offscreen over a window, with the scale
 // on a pty pair.
 
+#include "database/db_dishes.h"
 #include "database/db_unit.h"
+#include "flows/item_punch_helper.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "scale_fixture.h"
+#include "scale/hardware_manager.h"
 #include "scale/scale_weight_feed.h"
 #include "ui/placeorder/weight_scale_dialog.h"
 #include "support/recording_feedback.h"
@@ -178,4 +181,50 @@ TEST_F(ScaleDialog, TypedWeightInTheUsedUnitAndTheMinimumPrice)
     EXPECT_TRUE(AppConst::dishorederlist.empty());
     QTest::keyClicks(price, "5"); // ".5" per kg: 0.25 for 500 g
     EXPECT_NEAR(dlg->amount(), 0.25, 1e-12);
+}
+
+// The till's own path: a weighed item punched with the scale switch on opens
+// the scale dialog (not the "not available" message), the scale's reading
+// prices it and the add button puts the line into the cart.
+TEST_F(ScaleDialog, WeighedItemPunchedWithTheScaleSwitchOnIsSoldThroughTheScaleDialog)
+{
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+    KeyConst::saveVal("weight_scale_usb", true);
+    DBDishes::addDishes(Json::array({Json{
+        {"dishid", 7}, {"cusineid", "1"}, {"dishname", "Apples"}, {"sold_by", "weight"}, {"price", "200"},
+        {"price_without_tax", "190"}, {"tax_amt", "10"}, {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"},
+        {"used_unit_id", "1"}, {"used_unit_name", "KILOGRAM"},
+        {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "5"}, {"tax_amount", "1"}}})}}}));
+    const std::optional<DishPojo> item = DBDishes::getDishData("7");
+    ASSERT_TRUE(item.has_value());
+    WeightScaleService &program = HardwareManager::instance().service();
+    struct Unplug {
+        WeightScaleService &svc;
+        ~Unplug() { testenv::run(svc.disconnect()); }
+    } unplug{program};
+
+    ItemPunchHelper punch;
+    testenv::run(punch.dishClick(*item, window.get()));
+    WeightScaleDialog *dlg = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *d = qobject_cast<WeightScaleDialog *>(h->content())) dlg = d;
+        return dlg != nullptr;
+    }));
+    EXPECT_TRUE(toasts().empty()); // no "not available" message
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+    EXPECT_EQ(program.portName(), scale.near());
+    scale.write("0.751kg\r\n0.750kg\r\n0.750kg\r\n");
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == "0.750"; }));
+    click(dlg->findChild<TrevkoButton *>("addButton"));
+    ASSERT_TRUE(testenv::waitUntil([] { return !AppConst::dishorederlist.empty(); }));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "7");
+    EXPECT_EQ(AppConst::dishorederlist[0].price, "150.0");
+    EXPECT_EQ(AppConst::dishorederlist[0].weight, "0.750");
+    EXPECT_EQ(AppConst::selidlist, std::vector<int64_t>{7});
+    EXPECT_TRUE(testenv::waitUntil([] { return DialogHost::openHosts().isEmpty(); }));
 }

@@ -804,6 +804,41 @@ std::optional<RowMap> DBDishes::getItemStockById(const QString &itemId)
     return row;
 }
 
+std::map<QString, RowMap> DBDishes::getItemStocksByIds(const QStringList &itemIds)
+{
+    std::map<QString, RowMap> out;
+    if (itemIds.isEmpty()) return out;
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
+    constexpr qsizetype kChunk = 500; // well below SQLite's bound-value limit
+    for (qsizetype from = 0; from < itemIds.size(); from += kChunk) {
+        const qsizetype n = std::min(kChunk, itemIds.size() - from);
+        QString marks = QStringLiteral("?");
+        for (qsizetype i = 1; i < n; ++i) marks += QStringLiteral(",?");
+        sqldb::Args args;
+        args.reserve(size_t(n));
+        for (qsizetype i = 0; i < n; ++i) args.emplace_back(itemIds[from + i]);
+        for (RowMap &row : sqldb::query(db,
+                                        QStringLiteral("SELECT dishid, trackstock, currrentstock, purchase_unit_id, "
+                                                       "used_unit_id FROM tblDishItemNew WHERE dishid IN (") +
+                                            marks + QLatin1Char(')'),
+                                        args)) {
+            QString id = rec::colTextForm(row, "dishid");
+            out.emplace(std::move(id), std::move(row));
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+QString DBDishes::changeStamp()
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    // data_version moves with other connections' commits, the total with this one's.
+    const int others = db.execAndGet("PRAGMA data_version").getInt();
+    return QString::number(others) + QLatin1Char('/') + QString::number(db.getTotalChanges());
+}
+
 bool DBDishes::hasBarcode(const QString &code)
 {
     SQLite::Database &db = LocalDatabase::db().database();
@@ -828,7 +863,7 @@ QString DBDishes::getCuisineId(const QString &itemId)
 
 // --- offers and discount flags ------------------------------------------------------
 
-std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
+std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line, const QWidget *context)
 {
     SQLite::Database &db = LocalDatabase::db().database();
     std::vector<RowMap> rows;
@@ -839,11 +874,16 @@ std::optional<Json> DBDishes::bogoOffersByItem(const DishOrderPojo &line)
         tx.commit();
     }
     std::optional<Json> answer;
+    std::optional<std::vector<TimeGroupPojo>> groups;
     for (const RowMap &row : rows) {
         const QString stored = catsql::colString(row, "offer");
         Json offer = rec::parse(stored);
         if (!offer.is_object()) throw RecordTypeError("item offer is not a JSON object");
         if (!isBogo(offer)) continue;
+        if (stored.contains(QLatin1String("timing_group_id"))) {
+            if (!groups) groups = DBTimeGroup::getTmGroup();
+            if (!OfferGroupCheck::current().checkOfferGroup(context, stored, *groups)) continue;
+        }
         const std::optional<int64_t> minQty = rec::wholeNumber(offer, "paid_item_min_qty", true);
         if (!minQty) throw RecordTypeError("member paid_item_min_qty is not a whole number");
         const QStringList paidIds = rec::textForm(offer, "paid_item_id").split(QLatin1Char(','));

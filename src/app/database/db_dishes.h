@@ -93,6 +93,14 @@ public:
     // The stock columns of an item's row (trackstock, currrentstock,
     // purchase_unit_id, used_unit_id), or nothing; what a cart row shows.
     static std::optional<RowMap> getItemStockById(const QString &itemId);
+    // The same columns and dishid for several items in one read, by the
+    // dishid's text; items not stored are left out.
+    static std::map<QString, RowMap> getItemStocksByIds(const QStringList &itemIds);
+    // A stamp that stays the same while nothing was written to the local
+    // database, by this program's connection or by any other (the catalogue
+    // download's, another process's): rows read at one stamp are current
+    // while it holds.
+    static QString changeStamp();
     // Whether a stored item has the code as its barcode or product number.
     static bool hasBarcode(const QString &code);
     static QString getDisheName(const QString &itemId);
@@ -101,8 +109,9 @@ public:
     // --- offers and discount flags ------------------------------------------------
     // The item's buy-x-get-y offer when the cart (AppConst) holds enough paid
     // units, with "paid_item_id", "cart_paid_item_qty", "cart_paid_item_pos"
-    // and "origin" set; nothing otherwise.
-    static std::optional<Json> bogoOffersByItem(const DishOrderPojo &line);
+    // and "origin" set; nothing otherwise. An offer tied to a timing group
+    // counts only while the group is open (the item offers' check).
+    static std::optional<Json> bogoOffersByItem(const DishOrderPojo &line, const QWidget *context = nullptr);
     // The item priced for the order type with its membership-card offer; an
     // empty record when the item is not stored.
     static DishPojo getMembershipOffer(const QString &itemId, const std::optional<QString> &orderType,

@@ -285,7 +285,9 @@ QCoro::Task<void> ItemPunchHelper::checkSoldType(Self self)
         co_return;
     }
     if (self->prefillVal && !self->preFillVar) {
-        QCoro::Task<void> put = setDish(self, *self->prefillVal, SetDishOptions());
+        SetDishOptions preset;
+        preset.presetQty = true;
+        QCoro::Task<void> put = setDish(self, *self->prefillVal, preset);
         co_await std::move(put);
         co_return;
     }
@@ -460,7 +462,12 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
         return true;
     };
 
-    // 5. Merge.
+    // 5. Merge. A quantity entered in the quantity dialog replaces the
+    // line's; a preset quantity is added; a plain punch adds one unit.
+    auto mergedQty = [&](int64_t current) -> int64_t {
+        if (o.presetQty) return current + *qtyNumber;
+        return self->qtyDialog ? *qtyNumber : current + 1;
+    };
     const auto &ids = AppConst::selidlist;
     const auto carrying = std::count(ids.begin(), ids.end(), *itemId);
     if (carrying > 0 && !ownLine && !o.batchId) {
@@ -471,7 +478,7 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
                 if (candidate(l) && nameAndPriceMatch(l)) {
                     const std::optional<int64_t> current = wholeNumber(l.qty);
                     if (!current) co_return;
-                    const int64_t newQty = self->qtyDialog ? *qtyNumber : *current + 1;
+                    const int64_t newQty = mergedQty(*current);
                     if (cap && inStock < double(newQty)) {
                         showStockToast(c, stockText);
                         co_return;
@@ -493,8 +500,8 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
                 }
                 const std::optional<int64_t> current = wholeNumber(l.qty);
                 if (!current) co_return;
-                // The same rule as for one line: the punched unit is added.
-                const int64_t newQty = self->qtyDialog ? *qtyNumber : *current + 1;
+                // The same rule as for one line.
+                const int64_t newQty = mergedQty(*current);
                 if (!cap || inStock >= double(newQty)) {
                     if (!updateLine(i, newQty, false)) co_return;
                     QCoro::Task<void> refresh = self->refreshCart(int(i), QStringLiteral("update"));

@@ -38,6 +38,9 @@ struct ItemSetDishOptions {
     OptText changeName;
     OptText changePrice;
     QString note;
+    // The quantity came with the punch (a cart code "item@4", a loyalty
+    // reward): merged onto a line of the item it is added, never replaces.
+    bool presetQty = false;
 };
 
 class ItemPunchHelper {

@@ -72,7 +72,7 @@ QCoro::Task<void> OfferEngine::getOffer(int index)
     std::optional<Json> match;
     if (index >= 0 && size_t(index) < AppConst::dishorederlist.size()) {
         try {
-            match = DBDishes::bogoOffersByItem(AppConst::dishorederlist[size_t(index)]);
+            match = DBDishes::bogoOffersByItem(AppConst::dishorederlist[size_t(index)], m_ctx.data());
         } catch (const RecordTypeError &) {
             match.reset(); // an offer text the engine cannot read gives no offer
         }

@@ -21,6 +21,37 @@ QTime strictTime(const OptText &t)
 
 QString saved(const QMap<QString, QString> &m, const char *key) { return m.value(QLatin1String(key)); }
 
+double numberOr(const OptText &t, double fallback)
+{
+    bool ok = false;
+    const double v = t ? t->toDouble(&ok) : 0;
+    return ok ? v : fallback;
+}
+
+// A stored-order line's prices are line totals: the quantity they were
+// saved at and the quantity now. Equal for a line holding unit prices.
+struct Totals {
+    double then = 1, now = 1;
+};
+Totals totalsOf(const DishOrderPojo &line, const QMap<QString, QString> &s)
+{
+    if (line.isnew == true) return {};
+    bool ok = false;
+    const double then = s.value(QStringLiteral("qty")).toDouble(&ok);
+    if (!ok || !(then > 0)) return {};
+    return {then, numberOr(line.qty, then)};
+}
+
+// A saved total for the line's quantity now.
+QString scaled(const QMap<QString, QString> &s, const char *key, Totals t)
+{
+    const QString text = saved(s, key);
+    if (t.now == t.then) return text;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? rec::numberText(v * t.now / t.then) : text;
+}
+
 } // namespace
 
 BillingCart *BillingCart::current() { return g_cart; }
@@ -66,21 +97,36 @@ void ItemHelper::applyTaxRule(DishOrderPojo &line, bool removeTaxPrice, bool fla
         m->insert(QStringLiteral("price"), line.price.value_or(QString()));
         m->insert(QStringLiteral("pricewt"), line.pWt.value_or(QString()));
         m->insert(QStringLiteral("taxAmt"), line.taxAmt.value_or(QString()));
+        // A slab price's part without tax was rounded for show; kept exact
+        // from the line's own share, so the tax-free slab price is exact too.
+        if (line.slabBase && line.slabBase->slabPrice == line.price) {
+            const double own = numberOr(line.slabBase->price, 0), ownWt = numberOr(line.slabBase->pWt, -1);
+            const double price = numberOr(line.price, 0);
+            if (own > 0 && ownWt >= 0 && price > 0) {
+                const double wt = price * ownWt / own;
+                m->insert(QStringLiteral("pricewt"), rec::numberText(wt));
+                m->insert(QStringLiteral("taxAmt"), rec::numberText(price - wt));
+            }
+        }
         m->insert(QStringLiteral("totTax"), line.totTax.value_or(QString()));
+        // The quantity the totals of a stored-order line were saved at.
+        m->insert(QStringLiteral("qty"), line.qty.value_or(QString()));
         line.savedPrices = m;
         line.savedTaxdata = line.taxdata ? makeList(*line.taxdata) : makeList<TaxData>();
     }
     const QMap<QString, QString> &s = *line.savedPrices;
+    // A stored-order line's quantity may have changed since: its totals follow.
+    const Totals totals = totalsOf(line, s);
     if (flagOn) {
-        const QString p = removeTaxPrice ? saved(s, "price") : saved(s, "pricewt");
+        const QString p = removeTaxPrice ? scaled(s, "price", totals) : scaled(s, "pricewt", totals);
         line.price = p;
         line.pWt = p;
         line.taxAmt = QStringLiteral("0");
         line.totTax = QStringLiteral("0");
         line.taxdata = makeList<TaxData>();
     } else {
-        line.price = saved(s, "price");
-        line.pWt = saved(s, "pricewt");
+        line.price = scaled(s, "price", totals);
+        line.pWt = scaled(s, "pricewt", totals);
         line.taxAmt = saved(s, "taxAmt");
         line.totTax = saved(s, "totTax");
         line.taxdata = line.savedTaxdata ? makeList(*line.savedTaxdata) : makeList<TaxData>();

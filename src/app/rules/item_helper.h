@@ -49,7 +49,9 @@ public:
 
     // One line: saves its prices and tax entries once; with the flag on,
     // price and pWt become the saved price without tax (the full price when
-    // removeTaxPrice) and the taxes go; with it off they come back.
+    // removeTaxPrice) and the taxes go; with it off they come back. A
+    // stored-order line's prices are totals: they are saved with the line's
+    // quantity and come back for the quantity it has now.
     static void applyTaxRule(DishOrderPojo &line, bool removeTaxPrice, bool flagOn);
 
     // Makes the catalogue reads use this check.

@@ -1,5 +1,8 @@
 #include "rules/qty_slab_helper.h"
 
+#include "database/key_const.h"
+#include "rules/item_helper.h"
+
 #include <algorithm>
 
 namespace {
@@ -16,6 +19,16 @@ double numberOr(const Json &obj, const char *key, double fallback)
 double textNumber(const OptText &t, bool *ok)
 {
     return t ? t->toDouble(ok) : (*ok = false, 0.0);
+}
+
+// The share of its price a line keeps without tax, from the prices the tax
+// rule saved: 1 where the share cannot be read.
+double savedShare(const QMap<QString, QString> &saved)
+{
+    bool okP = false, okW = false;
+    const double p = saved.value(QStringLiteral("price")).toDouble(&okP);
+    const double w = saved.value(QStringLiteral("pricewt")).toDouble(&okW);
+    return okP && okW && p > 0 ? w / p : 1;
 }
 
 } // namespace
@@ -73,7 +86,26 @@ bool QtySlabHelper::applyToLine(DishOrderPojo &line, const PrintFormat &fmt)
         return true;
     }
     const double p = textNumber(line.price, &ok);
-    if (!ok || !(p > 0) || *slab == p) return false;
+    if (!ok || !(p > 0)) return false;
+    // While the bill's tax is removed the slab price goes through the same
+    // removal as the list price did: its part without tax (the full slab
+    // price with remove_tax_price), and no tax.
+    if (ItemHelper::removeTaxFlag && line.savedPrices && !line.savedPrices->isEmpty()) {
+        const double wtShare = savedShare(*line.savedPrices);
+        const double share = KeyConst::retriveVal(QStringLiteral("remove_tax_price")) ? 1 : wtShare;
+        const QString taxFree = rec::numberText(share * *slab);
+        if (line.price == taxFree) return false;
+        if (!line.slabBase)
+            line.slabBase = DishOrderPojo::SlabBase{line.price, line.priceperdish, line.pWt, line.perWt, line.taxAmt, {}};
+        line.price = taxFree;
+        line.pWt = taxFree;
+        line.taxAmt = QStringLiteral("0");
+        line.priceperdish = fmt.setFormat(QString::number(*slab, 'f', 6));
+        line.perWt = fmt.setFormat(QString::number(wtShare * *slab, 'f', 6));
+        line.slabBase->slabPrice = taxFree;
+        return true;
+    }
+    if (*slab == p) return false;
     if (!line.slabBase)
         line.slabBase = DishOrderPojo::SlabBase{line.price, line.priceperdish, line.pWt, line.perWt, line.taxAmt, {}};
     // The tax share of the line's own price, so repricing never compounds.

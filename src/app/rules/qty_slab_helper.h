@@ -34,6 +34,9 @@ public:
     // The prices from before the first repricing are kept on the line
     // (slabBase) and come back once the quantity is below every threshold,
     // so a slab price never sticks; a price changed by anything else since
-    // becomes the line's own. True when the line changed.
+    // becomes the line's own. While the bill's tax is removed
+    // (ItemHelper::removeTaxFlag) a line the tax rule made tax-free takes the
+    // slab price without tax (price, pWt) and no tax, as the rule would have
+    // made it. True when the line changed.
     static bool applyToLine(DishOrderPojo &line, const PrintFormat &fmt);
 };

@@ -204,9 +204,32 @@ CartItem::CartItem(DishOrderPojo item, int index, std::function<void()> onTap, Q
 
 void CartItem::paintEvent(QPaintEvent *) { carttile::paintFootRule(this, m_rule); }
 
+QString CartItem::stockNote(const DishOrderPojo &line, const RowMap *row)
+{
+    if (!row || rec::colText(*row, "trackstock").value_or(QString()) != QLatin1String("true")) return QString();
+    const QString stock = rec::colTextForm(*row, "currrentstock");
+    if (line.soldBy.value_or(QString()) != QLatin1String("weight")) return stock;
+    QString note = stock + QLatin1Char(' ') + line.uNm.value_or(QString());
+    if (line.pId != line.uId) {
+        try {
+            const UnitPojo unit = DBUnit::getUnitInfo(rec::colTextForm(*row, "purchase_unit_id"),
+                                                      rec::colTextForm(*row, "used_unit_id"));
+            bool okF = false, okS = false;
+            const double formula = unit.usedUnit.value_or(QString()).toDouble(&okF);
+            const double amount = stock.toDouble(&okS);
+            if (okF && okS && formula != 0)
+                note = rec::numberText(amount / formula) + QLatin1Char(' ') + line.pNm.value_or(QString());
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "CartItem: unit read failed:" << e.what();
+        }
+    }
+    return note;
+}
+
 void CartItem::getStock()
 {
     m_stockText.clear();
+    m_stockRow.reset();
     std::optional<RowMap> row;
     try {
         row = DBDishes::getItemStockById(m_model.dishid.value_or(QString()));
@@ -214,26 +237,22 @@ void CartItem::getStock()
         qWarning().noquote() << "CartItem: stock read failed:" << e.what();
         return;
     }
-    if (!row || rec::colText(*row, "trackstock").value_or(QString()) != QLatin1String("true")) return;
-    const QString stock = rec::colTextForm(*row, "currrentstock");
-    m_stockText = stock;
-    if (m_model.soldBy.value_or(QString()) == QLatin1String("weight")) {
-        m_stockText = stock + QLatin1Char(' ') + m_model.uNm.value_or(QString());
-        if (m_model.pId != m_model.uId) {
-            try {
-                const UnitPojo unit = DBUnit::getUnitInfo(rec::colTextForm(*row, "purchase_unit_id"),
-                                                          rec::colTextForm(*row, "used_unit_id"));
-                bool okF = false, okS = false;
-                const double formula = unit.usedUnit.value_or(QString()).toDouble(&okF);
-                const double amount = stock.toDouble(&okS);
-                if (okF && okS && formula != 0)
-                    m_stockText = rec::numberText(amount / formula) + QLatin1Char(' ') + m_model.pNm.value_or(QString());
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "CartItem: unit read failed:" << e.what();
-            }
-        }
-    }
+    m_stockRow = row;
+    m_stockText = stockNote(m_model, row ? &*row : nullptr);
     if (isVisible()) redraw();
+}
+
+bool CartItem::stockDiffers(const RowMap *row) const
+{
+    if (bool(row) == m_stockRow.has_value()) {
+        if (!row) return false;
+        static const QString keys[] = {QStringLiteral("trackstock"), QStringLiteral("currrentstock"),
+                                       QStringLiteral("purchase_unit_id"), QStringLiteral("used_unit_id")};
+        bool same = true;
+        for (const QString &key : keys) same = same && row->get(key) == m_stockRow->get(key);
+        if (same) return false; // the note follows from these alone
+    }
+    return stockNote(m_model, row) != m_stockText;
 }
 
 void CartItem::redraw()

@@ -6,6 +6,7 @@
 // cart's composition changes.
 
 #include "model/dish_order_pojo.h"
+#include "model/row.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class TrevkoQty;
@@ -68,6 +70,12 @@ public:
     const QString &stockText() const { return m_stockText; }
     // Reads the stock note from the item table (once, when made).
     void getStock();
+    // The stock note of a line from its item's stock row (trackstock,
+    // currrentstock, purchase_unit_id, used_unit_id); "" for an item not
+    // stored (row null) or not tracked.
+    static QString stockNote(const DishOrderPojo &line, const RowMap *row);
+    // Whether the note for this stock row differs from the one shown.
+    bool stockDiffers(const RowMap *row) const; // row: none for an item not stored
     // Redraws from model.
     void redraw();
 
@@ -86,6 +94,7 @@ private:
     int m_index;
     std::function<void()> m_onTap;
     QString m_stockText;
+    std::optional<RowMap> m_stockRow; // what the note was made from
     QWidget *m_body = nullptr;
     TrevkoQty *m_qty = nullptr;
     QColor m_rule;

@@ -2,6 +2,7 @@
 
 #include "apis/cuisine_dish_api.h"
 #include "apis/waiter_api.h"
+#include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "ui/common/barcode_keyboard_listener.h"
 #include "database/key_const.h"
@@ -22,6 +23,7 @@
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,6 +39,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace {
@@ -842,12 +845,51 @@ void PlaceOrder::syncCart()
     // the column laid out at once in the list's old height.
     const bool shown = inner->isVisible();
     const int spacing = std::max(0, m_cartColumn->spacing());
+    // A row is kept while its line is the same and the stock it shows is
+    // still the item's: stock changes elsewhere too (a LAN or delivery
+    // order, a stock entry, a download). One read for all kept rows, and
+    // none while nothing was written to the database since they were current.
+    std::vector<char> keep(want.size(), 0);
+    QString stamp;
+    try {
+        stamp = DBDishes::changeStamp();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "cart: database stamp failed:" << e.what();
+    }
+    const bool stockCurrent = !stamp.isEmpty() && stamp == m_stockStamp;
+    m_stockStamp = stamp;
+    {
+        QStringList ids;
+        std::vector<std::pair<size_t, const CartItem *>> rows;
+        for (size_t i = 0; i < want.size() && i < m_cartTiles.size(); ++i) {
+            const Tile &t = m_cartTiles[i];
+            const Want &w = want[i];
+            if (!t.widget || t.offer != w.offer || t.index != w.index || !(t.line == *w.line)) continue;
+            keep[i] = 1;
+            if (const auto *row = qobject_cast<const CartItem *>(t.widget.data())) {
+                rows.emplace_back(i, row);
+                ids << w.line->dishid.value_or(QString());
+            }
+        }
+        if (!rows.empty() && !stockCurrent) {
+            try {
+                const std::map<QString, RowMap> stock = DBDishes::getItemStocksByIds(ids);
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    const auto it = stock.find(ids[qsizetype(k)]);
+                    if (rows[k].second->stockDiffers(it == stock.end() ? nullptr : &it->second)) keep[rows[k].first] = 0;
+                }
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "cart: stock read failed:" << e.what(); // the rows stay as they are
+                m_stockStamp.clear(); // and are read again next time
+            }
+        }
+    }
     std::vector<std::pair<size_t, Tile>> fresh;
     const QWidget *above = nullptr;
     for (size_t i = 0; i < want.size(); ++i) {
         const Want &w = want[i];
         const QWidget *have = i < m_cartTiles.size() ? m_cartTiles[i].widget.data() : nullptr;
-        if (have && m_cartTiles[i].offer == w.offer && m_cartTiles[i].index == w.index && m_cartTiles[i].line == *w.line) {
+        if (have && keep[i]) {
             above = have;
             continue;
         }

@@ -137,6 +137,7 @@ private:
         bool offer = false;
     };
     std::vector<Tile> m_cartTiles;
+    QString m_stockStamp; // the database's change stamp when the rows' stock was last current
     QString m_tileLook;
     QPointer<QWidget> m_cartBox;
     QStackedLayout *m_cartStack = nullptr;

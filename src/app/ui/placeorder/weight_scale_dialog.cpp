@@ -5,6 +5,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
+#include "flows/punch_dialogs.h"
 #include "rules/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"
@@ -288,3 +289,16 @@ void WeightScaleDialog::addClick()
     AppConst::selidlist.push_back(val(d.dishid).toLongLong());
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("added")));
 }
+
+namespace {
+// Installs the opener the punch service calls for weighed items while the
+// scale switch is on.
+const bool registered = punchdialogs::install([](punchdialogs::Openers &o) {
+    o.scaleWeight = [](QWidget *ctx, punchdialogs::ScaleWeightArgs args) -> QCoro::Task<DialogResult> {
+        auto *dlg = new WeightScaleDialog(std::move(args.item));
+        // A tap outside closes it, as the close buttons do.
+        DialogResult r = co_await trevkoAlert::openAlertDialog(ctx, dlg, true);
+        co_return r;
+    };
+});
+} // namespace
