@@ -398,7 +398,9 @@ TEST_F(HostOnX11, WithASecondScreenTheDisplayOpensThere)
     EXPECT_FALSE(findWindow(kDisplay, two + QStringLiteral(".0")).has_value());
     const auto still = findWindow(kMain, two + QStringLiteral(".0"));
     ASSERT_TRUE(still.has_value());
-    EXPECT_EQ(QRect(still->x, still->y, still->width, still->height), QRect(10, 10, 1280, 720));
+    // Still where it was placed: centred on its own 1600 x 1000 screen.
+    EXPECT_EQ(QRect(still->x, still->y, still->width, still->height),
+              QRect((1600 - 1280) / 2, (1000 - 720) / 2, 1280, 720));
     for (auto &p : started)
         if (p->state() != QProcess::NotRunning) {
             p->kill();
