@@ -21,31 +21,6 @@ namespace {
 
 using namespace lantest;
 
-// A sound sale message (it would be stored if its sender were trusted).
-Json saleMessage(const std::string &uid)
-{
-    Json line = Json::object();
-    line["dishid"] = "11";
-    line["price"] = "10.00";
-    line["quantity"] = "1";
-    Json sale = Json::object();
-    sale["order"] = Json::array({line});
-    sale["grand_total"] = "10.00";
-    sale["total_amt"] = "10.00";
-    sale["order_time"] = "2026-12-14 12:00:00";
-    Json inner = Json::object();
-    inner["rest_id"] = "204";
-    inner["rest_uniq_id"] = "ABC123";
-    inner["client_uid"] = uid;
-    inner["sale"] = sale;
-    Json msg = Json::object();
-    msg["key"] = "retailSale";
-    msg["user_ip"] = "ip-" + uid;
-    msg["device_id"] = uid;
-    msg["msg"] = inner.dump();
-    return msg;
-}
-
 class LanAbuse : public ::testing::Test {
 protected:
     void SetUp() override

@@ -28,31 +28,6 @@ using namespace std::chrono_literals;
 
 const std::string kPin = "2468";
 
-Json saleMessage(const std::string &uid)
-{
-    Json line = Json::object();
-    line["dishid"] = "11";
-    line["price"] = "10.00";
-    line["quantity"] = "1";
-    Json sale = Json::object();
-    sale["order"] = Json::array({line});
-    sale["grand_total"] = "10.00";
-    sale["total_amt"] = "10.00";
-    sale["order_time"] = "2026-12-14 12:00:00";
-    sale["order_timestamp"] = uid;
-    Json inner = Json::object();
-    inner["rest_id"] = "204";
-    inner["rest_uniq_id"] = "ABC123";
-    inner["client_uid"] = uid;
-    inner["sale"] = sale;
-    Json msg = Json::object();
-    msg["key"] = "retailSale";
-    msg["user_ip"] = "ip-" + uid;
-    msg["device_id"] = uid;
-    msg["msg"] = inner.dump();
-    return msg;
-}
-
 Json probe(const std::string &ip) { return Json{{"key", "check_connection"}, {"ip", ip}}; }
 
 // A kitchen display's registration as the page sends it: no outlet identity.
@@ -122,7 +97,7 @@ TEST_F(LanHostile, DeeplyNestedJsonIsRefusedWithoutCrashingTheServer)
         std::string text;
     };
     const std::string deep = deepArray();
-    Json deepSale = saleMessage("deep-sale");
+    Json deepSale = saleMessage("deep-sale", true);
     deepSale["msg"] = "{\"rest_id\":\"204\",\"rest_uniq_id\":\"ABC123\",\"sale\":" + deep + "}";
     const Case cases[] = {
         {"frame of a device that never registered", Via::Stranger, "{\"key\":\"check_connection\",\"x\":" + deep + "}"},
@@ -252,7 +227,7 @@ TEST_F(LanHostile, ARefusedRegistrationChangesNothingForTheDeviceItNames)
     }
     // Still the till's own connection: its sale is taken.
     const int64_t before = DBOrder::getCount();
-    till.send(saleMessage("till-sale"));
+    till.send(saleMessage("till-sale", true));
     ASSERT_TRUE(testenv::waitUntil([&] { return svc->retailResults().count("till-sale") == 1; }));
     EXPECT_EQ(DBOrder::getCount(), before + 1);
 }
@@ -297,12 +272,12 @@ TEST_F(LanHostile, AKitchenDisplayOnlyReads)
     ASSERT_EQ((*kds.find("connection"))["success"], "1");
     const int64_t before = DBOrder::getCount();
 
-    kds.send(saleMessage("kds-sale"));
+    kds.send(saleMessage("kds-sale", true));
     kds.send(Json{{"key", "Disconnect"}, {"device_id", "staff"}});
     kds.send(probe("after-kds"));
     ASSERT_TRUE(staffSees("after-kds"));
     // Numbered in call order: the counter's sale done, the display's would be.
-    staff->send(saleMessage("staff-sale"));
+    staff->send(saleMessage("staff-sale", true));
     ASSERT_TRUE(testenv::waitUntil([&] { return svc->retailResults().count("staff-sale") == 1; }));
     EXPECT_EQ(svc->retailResults().count("kds-sale"), 0u);
     EXPECT_EQ(DBOrder::getCount(), before + 1);

@@ -65,6 +65,33 @@ inline Json registration(const std::string &deviceId, const std::string &restId 
     return j;
 }
 
+// A sound sale message from device `uid` (stored when its sender is trusted);
+// `stamped` gives the sale its own order time stamp, so two are never one.
+inline Json saleMessage(const std::string &uid, bool stamped = false)
+{
+    Json line = Json::object();
+    line["dishid"] = "11";
+    line["price"] = "10.00";
+    line["quantity"] = "1";
+    Json sale = Json::object();
+    sale["order"] = Json::array({line});
+    sale["grand_total"] = "10.00";
+    sale["total_amt"] = "10.00";
+    sale["order_time"] = "2026-12-14 12:00:00";
+    if (stamped) sale["order_timestamp"] = uid;
+    Json inner = Json::object();
+    inner["rest_id"] = "204";
+    inner["rest_uniq_id"] = "ABC123";
+    inner["client_uid"] = uid;
+    inner["sale"] = sale;
+    Json msg = Json::object();
+    msg["key"] = "retailSale";
+    msg["user_ip"] = "ip-" + uid;
+    msg["device_id"] = uid;
+    msg["msg"] = inner.dump();
+    return msg;
+}
+
 struct Http {
     int status = 0;
     QByteArray body;
