@@ -3,6 +3,7 @@
 // the labels and rows they make on a template, the item search, and the
 // texts the screen shows for the printer and a finished job.
 
+#include "helper/request_ticket.h"
 #include "labels/label_print_service.h"
 #include "labels/label_printer_profile.h"
 
@@ -52,15 +53,3 @@ namespace LabelItemSearch {
 std::vector<DishPojo> find(const QWidget *context, const QString &text);
 } // namespace LabelItemSearch
 
-// Searches that overlap: each one takes a ticket when it starts, and only the
-// newest ticket's results are applied.
-class LatestOnly {
-public:
-    int begin() { return ++m_latest; }
-    bool isLatest(int ticket) const { return ticket == m_latest; }
-    // Makes every ticket handed out so far stale.
-    void cancelAll() { ++m_latest; }
-
-private:
-    int m_latest = 0;
-};
