@@ -168,6 +168,64 @@ TEST_F(Checkout, NobodyFoundLeavesTheTextForANewCustomer)
     EXPECT_TRUE(DBCustomer::searchList().empty());
 }
 
+TEST_F(Checkout, ANewPhoneAfterAFoundCustomerGoesOutWithNoneOfTheirDetails)
+{
+    storeFields({def(1, "Gender", "radio_button", {"Female", "Male"})});
+    server.queueReply("search_customer", Reply::raw(QByteArray("[") + kRavi + "]"));
+    server.setReply("search_customer", Reply::json(Json::array()));
+    CustomerDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    typeSearch(d, "search", "9000000010");
+    testenv::run(d->search());
+    ASSERT_EQ(fieldText(d, "taxNo"), "29ABC");
+    ASSERT_TRUE(d->selected());
+
+    child<QLineEdit>(child(d, "search"), "editor")->clear();
+    typeSearch(d, "search", "9123456780");
+    testenv::run(d->search());
+    EXPECT_EQ(fieldText(d, "phone"), "9123456780");
+    for (const char *f : {"name", "email", "taxNo", "birthDate", "address"}) EXPECT_EQ(fieldText(d, f), "") << f;
+    EXPECT_FALSE(d->selected());
+    EXPECT_FALSE(child<QPushButton>(d, "changeAddress")->isVisibleTo(d)); // no saved addresses of Ravi's
+    type(d, "name", "Kavya");
+    const auto answer = completed(d);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->cust.phoneNo, "9123456780");
+    EXPECT_EQ(answer->cust.name, "Kavya");
+    EXPECT_EQ(answer->cust.email, "");
+    EXPECT_EQ(answer->cust.taxId, "");
+    EXPECT_EQ(answer->cust.address, "");
+    EXPECT_FALSE(answer->cust.birthDate);
+    EXPECT_FALSE(answer->cust.customerCustomFields); // not Ravi's gender either
+}
+
+TEST_F(Checkout, OnlyTheLastSearchFillsTheForm)
+{
+    server.setReply("search_customer", Reply::stalled());
+    CustomerDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    typeSearch(d, "search", "9000000010");
+    auto first = startVoid(d->search());
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("search_customer").size() == 1; }));
+    const int firstIndex = int(server.requests().size()) - 1;
+    child<QLineEdit>(child(d, "search"), "editor")->clear();
+    typeSearch(d, "search", "Priya");
+    auto second = startVoid(d->search());
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("search_customer").size() == 2; }));
+    const int secondIndex = int(server.requests().size()) - 1;
+    ASSERT_TRUE(server.release(secondIndex, Reply::raw(QByteArray("[") + kPriya + "]")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return second->done; }));
+    ASSERT_EQ(fieldText(d, "name"), "Priya Sharma");
+    // The first search's answer comes last: it changes nothing.
+    ASSERT_TRUE(server.release(firstIndex, Reply::raw(QByteArray("[") + kRavi + "]")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return first->done; }));
+    EXPECT_EQ(fieldText(d, "name"), "Priya Sharma");
+    EXPECT_EQ(fieldText(d, "phone"), "9000000011");
+    EXPECT_EQ(fieldText(d, "taxNo"), "");
+    ASSERT_TRUE(d->selected());
+    EXPECT_EQ(d->selected()->id, "8");
+}
+
 TEST_F(Checkout, TheSaleDecidesWhichFieldsMustBeFilled)
 {
     struct Case {

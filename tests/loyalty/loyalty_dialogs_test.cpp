@@ -177,7 +177,7 @@ TEST_F(Dialogs, VelnaPOSUnknownPhoneGivesTheDetailsFormAndACustomerWithoutId)
     testenv::waitUntil([] { return false; }, 30);
     EXPECT_FALSE(result->done);
     type(d, "name", QStringLiteral("Kiran"));
-    type(d, "phone", QStringLiteral("9000000088"));
+    EXPECT_EQ(fieldText(d, "phone"), "9000000088"); // the searched phone
     ASSERT_TRUE(shown(d, "earnLoyalty"));
     QTest::mouseClick(child(d, "earnLoyalty"), Qt::LeftButton);
     EXPECT_TRUE(d->flow().earnPoints);
@@ -191,7 +191,140 @@ TEST_F(Dialogs, VelnaPOSUnknownPhoneGivesTheDetailsFormAndACustomerWithoutId)
     EXPECT_EQ((*r)["action"], "nooffer");
     EXPECT_EQ((*r)["applyLoyalty"], true);
     EXPECT_EQ((*r)["customer"]["name"], "Kiran");
+    EXPECT_EQ((*r)["customer"]["phone_no"], "9000000088");
     EXPECT_TRUE((*r)["customer"]["id"].is_null());
+}
+
+TEST_F(Dialogs, VelnaPOSUnknownPhoneAfterAMemberSendsNoneOfTheMembersDetails)
+{
+    const Json none{{"success", 1}, {"reward_discount", "false"}, {"loyalty_points_discount", "false"}};
+    Json member = none;
+    member["customer_data"] = Json::parse(kRavi);
+    member["customer_data"]["tax_id"] = "29ABC";
+    server.queueReply("get_customer_advance_loyalty_details", Reply::json(member));
+    server.setReply("get_customer_advance_loyalty_details", Reply::json(none));
+    auto result = start(VelnaPOSLoyaltyDialog::open(&window, QStringLiteral("250.0")));
+    VelnaPOSLoyaltyDialog *d = waitFor<VelnaPOSLoyaltyDialog>();
+    ASSERT_NE(d, nullptr);
+    typeSearch(d, QStringLiteral("9000000010"));
+    testenv::run(d->searchCust());
+    d->toggleMore();
+    ASSERT_EQ(fieldText(d, "name"), "Ravi Kumar");
+    ASSERT_EQ(fieldText(d, "taxNo"), "29ABC");
+
+    typeSearch(d, QStringLiteral("9000000088"));
+    testenv::run(d->searchCust());
+    ASSERT_TRUE(shown(d, "details"));
+    EXPECT_FALSE(d->flow().member());
+    EXPECT_EQ(fieldText(d, "phone"), "9000000088");
+    for (const char *f : {"name", "email", "address", "taxNo", "birthDate"}) EXPECT_EQ(fieldText(d, f), "") << f;
+    type(d, "name", QStringLiteral("Kiran"));
+    press(d, "continue");
+    ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    const std::optional<Json> r = jsonOf(*result->value);
+    ASSERT_TRUE(r);
+    const Json &c = (*r)["customer"];
+    EXPECT_EQ(c["name"], "Kiran");
+    EXPECT_EQ(c["phone_no"], "9000000088");
+    EXPECT_EQ(c["email"], "");
+    EXPECT_EQ(c["tax_id"], "");
+    EXPECT_EQ(c["address"], "");
+    EXPECT_TRUE(!c.contains("birth_date") || c["birth_date"].is_null()) << c.dump();
+    EXPECT_TRUE(c["id"].is_null());
+}
+
+// The answer to an earlier search that comes after the last one's changes
+// nothing, in each outside loyalty dialog.
+TEST_F(Dialogs, OutsideLoyaltyDialogsTakeOnlyTheLastSearchsAnswer)
+{
+    struct Case {
+        const char *name;
+        const char *endpoint;
+        std::function<QWidget *()> open;
+        std::function<QCoro::Task<void>(QWidget *)> search;
+        Json firstAnswer, lastAnswer;
+        std::function<void(QWidget *)> check;
+    };
+    std::shared_ptr<void> keep;
+    const auto coupon = [](const char *code) {
+        return Json{{"coupon_code", code}, {"coupon_name", code}, {"discount_on", "bill"}, {"discount_type", "fixed"},
+                    {"discount_value", 10}};
+    };
+    const std::vector<Case> cases{
+        {"qova", "qova_customer_reward_info",
+         [&] {
+             keep = start(QovaDialog::open(&window, QStringLiteral("250.0"), std::nullopt));
+             return static_cast<QWidget *>(waitFor<QovaDialog>());
+         },
+         [](QWidget *w) { return qobject_cast<QovaDialog *>(w)->searchCust(); },
+         Json{{"reward_information", Json{{"redeemable_points", 500}}}},
+         Json{{"reward_information", Json{{"redeemable_points", 20}}}},
+         [](QWidget *w) {
+             auto *d = qobject_cast<QovaDialog *>(w);
+             EXPECT_EQ(d->flow().applyResult(), (Json{{"phone", "9000000022"}, {"redeem_point", "20"}}));
+         }},
+        {"reelo", "reelo_get_customer_loyalty_details",
+         [&] {
+             keep = start(ReeloDialog::open(&window, QStringLiteral("500.0"), std::nullopt));
+             return static_cast<QWidget *>(waitFor<ReeloDialog>());
+         },
+         [](QWidget *w) { return qobject_cast<ReeloDialog *>(w)->searchCust(); },
+         Json{{"success", 1}, {"coupon_discount", "true"}, {"loyalty_points_discount", "false"},
+              {"customer_data", Json{{"name", "First Customer"}}}, {"coupons", Json::array({coupon("FIRST")})}},
+         Json{{"success", 1}, {"coupon_discount", "true"}, {"loyalty_points_discount", "false"},
+              {"customer_data", Json{{"name", "Last Customer"}}}, {"coupons", Json::array({coupon("LAST")})}},
+         [](QWidget *w) {
+             auto *d = qobject_cast<ReeloDialog *>(w);
+             ASSERT_EQ(d->flow().coupons().size(), 1u);
+             EXPECT_EQ(d->flow().coupons().front()["coupon_code"], "LAST");
+             EXPECT_EQ(d->flow().memberName(), "Last Customer");
+             EXPECT_EQ(d->flow().lookedUpPhone(), "9000000022");
+         }},
+        {"bingage", "bingage_get_member_info",
+         [&] {
+             keep = start(BingageLoyaltyDialog::open(&window, std::nullopt, QStringLiteral("250.0")));
+             return static_cast<QWidget *>(waitFor<BingageLoyaltyDialog>());
+         },
+         [](QWidget *w) { return qobject_cast<BingageLoyaltyDialog *>(w)->search(); },
+         Json{{"memberId", "M1"}, {"name", "First"}, {"contactNumber", "9000000021"}, {"balance", "900"}},
+         Json{{"memberId", "M2"}, {"name", "Last"}, {"contactNumber", "9000000022"}, {"balance", "10"}},
+         [](QWidget *w) {
+             auto *d = qobject_cast<BingageLoyaltyDialog *>(w);
+             ASSERT_TRUE(d->flow().isMember());
+             EXPECT_EQ(d->flow().balance(), "10");
+             EXPECT_EQ(labelText(d, "memberName"), "Last");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply(c.endpoint, Reply::stalled());
+        QWidget *d = c.open();
+        ASSERT_NE(d, nullptr);
+        typeSearch(d, QStringLiteral("9000000021"));
+        auto first = start([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(c.search(d)));
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(c.endpoint).size() == 1; }));
+        const int firstIndex = int(server.requests().size()) - 1;
+        typeSearch(d, QStringLiteral("9000000022"));
+        auto last = start([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(c.search(d)));
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(c.endpoint).size() == 2; }));
+        const int lastIndex = int(server.requests().size()) - 1;
+        ASSERT_TRUE(server.release(lastIndex, Reply::json(c.lastAnswer)));
+        ASSERT_TRUE(testenv::waitUntil([&] { return last->done; }));
+        c.check(d);
+        ASSERT_TRUE(server.release(firstIndex, Reply::json(c.firstAnswer)));
+        ASSERT_TRUE(testenv::waitUntil([&] { return first->done; }));
+        QCoreApplication::processEvents();
+        c.check(d);
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(Dialogs, PointsDialogRedeemsOnlyWithTheCode)

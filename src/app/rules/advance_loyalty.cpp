@@ -73,7 +73,9 @@ QCoro::Task<bool> AdvanceLoyaltyFlow::searchCust(QWidget *ctx)
 {
     clearLookup();
     const QString phone = searchText;
+    const int ticket = m_lookups.begin();
     const Json reply = co_await orderAPI::getVelnaPOSMember(phone, m_bill, ctx);
+    if (!m_lookups.isLatest(ticket)) co_return false;
     co_return readLookup(reply);
 }
 

@@ -4,6 +4,7 @@
 // maximum, or one reward), the one-time code that confirms a redemption, and
 // the results the checkout reads. VelnaPOSLoyaltyDialog is its view.
 
+#include "helper/request_ticket.h"
 #include "model/customer_records.h"
 #include "model/record_rules.h"
 #include "rules/loyalty_rules.h"
@@ -64,6 +65,7 @@ public:
     void clearLookup();
     // Reads a lookup reply; true when it carried a member to fill the form with.
     bool readLookup(const Json &reply);
+    // Only the answer to the last lookup is read (false for an earlier one).
     QCoro::Task<bool> searchCust(QWidget *ctx);
 
     // A tap on a reward chip: the selected one is deselected (false), another
@@ -101,4 +103,5 @@ private:
     QString m_applyOn;
     std::optional<CustomerPojo> m_member;
     double m_rate = 1;
+    LatestOnly m_lookups;
 };

@@ -75,7 +75,9 @@ QCoro::Task<std::optional<QString>> BingageFlow::searchCust(QWidget *ctx)
     m_codeRequest.reset();
     m_member.reset();
     const QString phone = searchText;
+    const int ticket = m_lookups.begin();
     const Json reply = co_await orderAPI::getBingageMember(phone, ctx);
+    if (!m_lookups.isLatest(ticket)) co_return std::nullopt;
     co_return readLookup(reply);
 }
 

@@ -8,6 +8,7 @@
 // order's number as "invoiceNo" (recordBill), so a payment that is not
 // completed spends no points.
 
+#include "helper/request_ticket.h"
 #include "model/dish_order_pojo.h"
 #include "model/record_rules.h"
 
@@ -50,6 +51,7 @@ public:
     QString limitText() const;
 
     // The lookup; a message to show for the outlet server's own failure.
+    // Only the answer to the last lookup is read.
     QCoro::Task<std::optional<QString>> searchCust(QWidget *ctx);
     std::optional<QString> readLookup(const Json &reply);
 
@@ -94,4 +96,5 @@ private:
     std::optional<Json> m_member;
     QString m_redeem = QStringLiteral("0");
     std::optional<Json> m_codeReply, m_codeRequest;
+    LatestOnly m_lookups;
 };

@@ -264,7 +264,9 @@ QCoro::Task<void> QovaFlow::searchCust(QWidget *ctx)
     m_points.clear();
     m_phone.clear();
     const QString phone = searchText;
+    const int ticket = m_lookups.begin();
     const Json reply = co_await orderAPI::getQOVAInfo(phone, m_bill, ctx);
+    if (!m_lookups.isLatest(ticket)) co_return;
     readReply(reply);
     if (hasPoints()) m_phone = phone;
 }

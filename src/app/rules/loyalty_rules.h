@@ -4,6 +4,7 @@
 // reward question's choice of items, the item check of a reward on items,
 // the outlet's points maths and the Qova lookup.
 
+#include "helper/request_ticket.h"
 #include "model/customer_records.h"
 #include "model/dish_order_pojo.h"
 #include "model/dish_pojo.h"
@@ -142,7 +143,8 @@ public:
     const QString &points() const { return m_points; }
     const QString &phone() const { return m_phone; }
     bool hasPoints() const { return !m_points.isEmpty(); }
-    // Clears the points and phone, asks the server, keeps what it offers.
+    // Clears the points and phone, asks the server, keeps what it offers;
+    // only the answer to the last lookup is read.
     QCoro::Task<void> searchCust(QWidget *ctx);
     void readReply(const Json &reply);
     // {"phone", "redeem_point"}.
@@ -152,6 +154,7 @@ private:
     QString m_bill;
     QString m_points;
     QString m_phone;
+    LatestOnly m_lookups;
 };
 
 // The first phone of a loyalty dialog: the card customer's, else the sale

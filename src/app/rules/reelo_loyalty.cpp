@@ -90,7 +90,9 @@ QCoro::Task<void> ReeloFlow::searchCust(QWidget *ctx)
 {
     clearLookup();
     const QString phone = searchText;
+    const int ticket = m_lookups.begin();
     const Json reply = co_await orderAPI::getReeloMember(phone, ctx);
+    if (!m_lookups.isLatest(ticket)) co_return;
     m_phone = phone;
     readLookup(reply);
 }

@@ -65,6 +65,7 @@ public:
 
     void clearLookup();
     void readLookup(const Json &reply);
+    // Only the answer to the last lookup is read.
     QCoro::Task<void> searchCust(QWidget *ctx);
 
     bool tapCoupon(int refId);
@@ -98,4 +99,5 @@ private:
     bool m_forCoupon = false;
     QString m_applyOn;
     double m_rate = 1;
+    LatestOnly m_lookups;
 };

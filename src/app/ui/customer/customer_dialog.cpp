@@ -57,6 +57,13 @@ CustomerDialog::CustomerDialog(Args args, QWidget *parent)
       m_tax(new TextController({}, this)), m_note(new TextController({}, this))
 {
     trevko::dialogSurface(this, QStringLiteral("CustomerDialog"));
+    m_fill.name = m_name;
+    m_fill.phone = m_phone;
+    m_fill.email = m_email;
+    m_fill.address = m_address;
+    m_fill.tax = m_tax;
+    m_fill.birth = &m_birth;
+    m_fill.custom = &m_fields;
     m_earnAll = KeyConst::retriveVal(QStringLiteral("earn_points_all_orders"));
     m_advLoyalty = KeyConst::retriveVal(QStringLiteral("advance_loyalty"));
     try {
@@ -252,18 +259,7 @@ void CustomerDialog::fitToWindow(const QWidget *window)
 
 void CustomerDialog::setCustData(const CustomerPojo &c)
 {
-    m_email->clear();
-    m_name->clear();
-    m_phone->clear();
-    if (c.name) m_name->setText(*c.name);
-    if (c.phoneNo) m_phone->setText(*c.phoneNo);
-    if (c.email) m_email->setText(*c.email);
-    m_tax->setText(text(c.taxId));
-    // A customer without a birth date leaves none behind from the one shown
-    // before, so it is never sent with someone else's details.
-    m_birth = customerui::birthDateOf(c);
-    m_address->setText(customerui::addressOf(c));
-    CustomField::fill(m_fields, c.customerCustomFields);
+    m_fill.fill(c);
     if (m_custom) m_custom->redraw();
     customerForm::storeCust(c);
     redraw();
@@ -284,9 +280,17 @@ QCoro::Task<void> CustomerDialog::search()
 QCoro::Task<void> CustomerDialog::searchCust(QString typed)
 {
     QPointer<CustomerDialog> self(this);
+    const int ticket = m_searches.begin();
     std::vector<CustomerPojo> found = co_await authenticationAPI::searchCustomer(this, typed);
-    if (!self) co_return;
-    if (found.size() == 1) {
+    if (!self || !m_searches.isLatest(ticket)) co_return;
+    if (found.empty()) {
+        // Nobody: the searched text stays for a new customer's details, and
+        // nothing of the customer shown before goes with it.
+        m_selected.reset();
+        m_fill.nobodyFound(typed);
+        if (m_custom) m_custom->redraw();
+        redraw();
+    } else if (found.size() == 1) {
         m_selected = found.front();
         setCustData(found.front());
     } else if (found.size() > 1) {
@@ -296,7 +300,6 @@ QCoro::Task<void> CustomerDialog::searchCust(QString typed)
         setCustData(*picked);
         if (m_searchBox) m_searchBox->setText(QString());
     }
-    // Nobody: the searched text stays for a new customer's details.
 }
 
 QCoro::Task<void> CustomerDialog::changeAddress()

@@ -9,8 +9,10 @@
 
 #include "model/customer_records.h"
 #include "model/record_rules.h"
+#include "helper/request_ticket.h"
 #include "rules/customer_form.h"
 #include "ui/common/alert_dialog_style.h"
+#include "ui/customer/customer_form_widgets.h"
 
 #include <QDate>
 #include <qcoro/qcorotask.h>
@@ -25,9 +27,6 @@ class QScrollArea;
 class TextController;
 class TrevkoAutoComplete;
 class TrevkoTextField;
-namespace customerui {
-class CustomFieldsHost;
-}
 
 class CustomerDialog : public AlertFrame {
     Q_OBJECT
@@ -84,6 +83,8 @@ private:
     QString m_lastCustNo;
     bool m_applyLoyalty = false;
     customerForm::CheckoutNeeds m_needs;
+    customerui::LookupFill m_fill;
+    LatestOnly m_searches;
 
     QWidget *m_form = nullptr;
     QScrollArea *m_scroll = nullptr;

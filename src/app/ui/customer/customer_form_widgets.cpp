@@ -1,5 +1,7 @@
 #include "ui/customer/customer_form_widgets.h"
 
+#include "rules/customer_form.h"
+
 #include "apis/api_response.h"
 #include "ui/common/alert_dialog_style.h"
 #include "ui/common/dialog_helper.h"
@@ -132,6 +134,26 @@ QString addressOf(const CustomerPojo &c)
 {
     if (c.addressJson && !c.addressJson->empty()) return c.addressJson->front().addressText();
     return c.address.value_or(QString());
+}
+
+void LookupFill::fill(const CustomerPojo &c)
+{
+    if (name) name->setText(c.name.value_or(QString()));
+    if (phone) phone->setText(c.phoneNo.value_or(QString()));
+    if (email) email->setText(c.email.value_or(QString()));
+    if (address) address->setText(addressOf(c));
+    if (tax) tax->setText(c.taxId.value_or(QString()));
+    if (birth) *birth = birthDateOf(c);
+    if (custom) CustomField::fill(*custom, c.customerCustomFields);
+    m_filled = true;
+}
+
+void LookupFill::nobodyFound(const QString &searched)
+{
+    if (m_filled) fill(CustomerPojo{});
+    m_filled = false;
+    TextController *into = customerForm::hasDigit(searched) ? phone : name;
+    if (into) into->setText(searched);
 }
 
 TrevkoTextField *birthField(const std::optional<QDate> &birth, std::function<void()> pick)

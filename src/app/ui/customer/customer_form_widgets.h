@@ -45,6 +45,28 @@ QString birthText(const std::optional<QDate> &date);
 std::optional<QDate> birthDateOf(const CustomerPojo &c);
 // The address a form shows: the first saved address, else the address text.
 QString addressOf(const CustomerPojo &c);
+// The inputs of a form that a customer look-up fills (any may be left out).
+// fill() puts a found customer in every one, emptying those the customer has
+// no value for; nobodyFound() empties what the last fill put there and keeps
+// the searched text, so a new phone never goes out with the details of the
+// customer shown before. Text typed with no look-up before stays.
+class LookupFill {
+public:
+    TextController *name = nullptr;
+    TextController *phone = nullptr;
+    TextController *email = nullptr;
+    TextController *address = nullptr;
+    TextController *tax = nullptr;
+    std::optional<QDate> *birth = nullptr;
+    std::vector<FieldPojo> *custom = nullptr;
+
+    void fill(const CustomerPojo &c);
+    void nobodyFound(const QString &searched);
+    bool filled() const { return m_filled; }
+
+private:
+    bool m_filled = false;
+};
 // The read-only birth date field showing `birth`; a tap runs `pick`.
 TrevkoTextField *birthField(const std::optional<QDate> &birth, std::function<void()> pick);
 // The text button beside the address that picks another saved address.

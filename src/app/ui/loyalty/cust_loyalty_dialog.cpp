@@ -54,6 +54,12 @@ CustLoyaltyDialog::CustLoyaltyDialog(Args args, QWidget *parent)
       m_phone(new TextController({}, this)), m_address(new TextController({}, this)),
       m_tax(new TextController({}, this)), m_otp(new TextController({}, this))
 {
+    m_fill.name = m_name;
+    m_fill.phone = m_phone;
+    m_fill.address = m_address;
+    m_fill.tax = m_tax;
+    m_fill.birth = &m_birth;
+    m_fill.custom = &m_fields;
     try {
         m_locals = DBCustomer::searchList();
         m_fields = DBCustFields::getList();
@@ -128,9 +134,12 @@ QCoro::Task<void> CustLoyaltyDialog::search()
 QCoro::Task<void> CustLoyaltyDialog::searchCust(QString typed)
 {
     QPointer<CustLoyaltyDialog> self(this);
+    const int ticket = m_searches.begin();
     std::vector<CustomerPojo> found = co_await authenticationAPI::searchCustomer(this, typed);
-    if (!self) co_return;
+    if (!self || !m_searches.isLatest(ticket)) co_return;
     if (found.empty()) {
+        m_fill.nobodyFound(typed);
+        redraw();
         const DialogResult add = co_await trevkoAlert::openAlertDialog(this, new AddCustAlert, true);
         if (!self || !add || !add->toBool()) co_return;
         const std::optional<CustomerPojo> added = co_await AddCustomerDialog::open(this, typed);
@@ -150,12 +159,7 @@ QCoro::Task<void> CustLoyaltyDialog::searchCust(QString typed)
 
 void CustLoyaltyDialog::setCustData(const CustomerPojo &c)
 {
-    if (c.name) m_name->setText(*c.name);
-    if (c.phoneNo) m_phone->setText(*c.phoneNo);
-    m_tax->setText(textOf(c.taxId));
-    if (const std::optional<QDate> d = customerui::birthDateOf(c)) m_birth = d;
-    m_address->setText(customerui::addressOf(c));
-    CustomField::fill(m_fields, c.customerCustomFields);
+    m_fill.fill(c);
     m_red = loyaltyRules::pointsRedemption(c.points, m_rate, m_args.amount);
     customerForm::storeCust(c);
     redraw();

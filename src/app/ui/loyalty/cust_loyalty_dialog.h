@@ -7,9 +7,11 @@
 // checkout (under its name) and, without it, by the payment dialog's
 // points opener, which this file installs.
 
+#include "helper/request_ticket.h"
 #include "model/customer_records.h"
 #include "rules/loyalty_rules.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/customer/customer_form_widgets.h"
 #include "ui/loyalty/loyalty_view.h"
 
 #include <QDate>
@@ -72,4 +74,6 @@ private:
     TextController *m_search, *m_name, *m_phone, *m_address, *m_tax, *m_otp;
     QWidget *m_form = nullptr;
     QWidget *m_otpForm = nullptr;
+    customerui::LookupFill m_fill;
+    LatestOnly m_searches;
 };

@@ -40,8 +40,9 @@ QCoro::Task<void> ReeloDialog::searchCust()
     m_flow.searchText = m_search->text();
     m_flow.clearLookup();
     redraw();
+    const int ticket = m_searches.begin();
     co_await m_flow.searchCust(this);
-    if (!self) co_return;
+    if (!self || !m_searches.isLatest(ticket)) co_return;
     m_phone->setText(m_flow.lookedUpPhone());
     redraw();
 }

@@ -42,6 +42,7 @@ private:
     QCoro::Task<void> sendCode();
 
     ReeloFlow m_flow;
+    LatestOnly m_searches;
     TextController *m_search, *m_otp, *m_redeem, *m_name, *m_phone;
     std::vector<CustomerPojo> m_locals;
     QWidget *m_otpForm = nullptr;

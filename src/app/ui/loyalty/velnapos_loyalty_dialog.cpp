@@ -26,8 +26,6 @@ using namespace loyaltyui;
 
 namespace {
 
-QString textOf(const OptText &t) { return t.value_or(QString()); }
-
 std::vector<CustomerPojo> locals()
 {
     try {
@@ -54,6 +52,13 @@ VelnaPOSLoyaltyDialog::VelnaPOSLoyaltyDialog(QString billAmount, QWidget *parent
       m_phone(new TextController({}, this)), m_email(new TextController({}, this)),
       m_address(new TextController({}, this)), m_tax(new TextController({}, this))
 {
+    m_fill.name = m_name;
+    m_fill.phone = m_phone;
+    m_fill.email = m_email;
+    m_fill.address = m_address;
+    m_fill.tax = m_tax;
+    m_fill.birth = &m_birth;
+    m_fill.custom = &m_fields;
     m_search->setText(loyaltyRules::firstPhone(std::nullopt));
     m_earnAll = KeyConst::retriveVal(QStringLiteral("earn_points_all_orders"));
     try {
@@ -70,27 +75,23 @@ QCoro::Task<void> VelnaPOSLoyaltyDialog::searchCust()
 {
     QPointer<VelnaPOSLoyaltyDialog> self(this);
     dropFocus();
-    m_flow.searchText = m_search->text();
+    const QString typed = m_search->text();
+    m_flow.searchText = typed;
     m_flow.clearLookup();
     redraw();
+    const int ticket = m_searches.begin();
     const bool filled = co_await m_flow.searchCust(this);
-    if (!self) co_return;
+    if (!self || !m_searches.isLatest(ticket)) co_return;
+    // A phone that is no member goes out as typed, with none of the details
+    // of the member shown before.
     if (filled && m_flow.member()) setCustData(*m_flow.member());
+    else m_fill.nobodyFound(typed);
     redraw();
 }
 
 void VelnaPOSLoyaltyDialog::setCustData(const CustomerPojo &c)
 {
-    m_email->clear();
-    m_name->clear();
-    m_phone->clear();
-    if (c.name) m_name->setText(*c.name);
-    if (c.phoneNo) m_phone->setText(*c.phoneNo);
-    if (c.email) m_email->setText(*c.email);
-    m_tax->setText(textOf(c.taxId));
-    if (const std::optional<QDate> d = customerui::birthDateOf(c)) m_birth = d;
-    m_address->setText(customerui::addressOf(c));
-    CustomField::fill(m_fields, c.customerCustomFields);
+    m_fill.fill(c);
 }
 
 void VelnaPOSLoyaltyDialog::setTab(const QString &tab)

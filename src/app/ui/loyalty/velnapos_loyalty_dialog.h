@@ -5,9 +5,11 @@
 // choice; a customer with nothing to redeem is entered or corrected and
 // passed on. The billing screen's checkout opens it under its name.
 
+#include "helper/request_ticket.h"
 #include "model/customer_records.h"
 #include "rules/advance_loyalty.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/customer/customer_form_widgets.h"
 #include "ui/loyalty/loyalty_view.h"
 
 #include <QDate>
@@ -17,9 +19,6 @@
 #include <vector>
 
 class TextController;
-namespace customerui {
-class CustomFieldsHost;
-}
 
 class VelnaPOSLoyaltyDialog : public loyaltyui::LoyaltyFrame {
     Q_OBJECT
@@ -63,4 +62,6 @@ private:
     bool m_moreOpen = false;
     QWidget *m_form = nullptr;
     QWidget *m_otpForm = nullptr;
+    customerui::LookupFill m_fill;
+    LatestOnly m_searches;
 };
