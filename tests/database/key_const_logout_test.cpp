@@ -1,6 +1,8 @@
 // The sign-out resets: the settings, cart, parked carts and staff they leave.
 
 #include "database/db_cuisine.h"
+#include "database/db_customer.h"
+#include "database/db_order.h"
 #include "database/db_queue.h"
 #include "database/db_waiter.h"
 #include "helper/app_const.h"
@@ -51,6 +53,11 @@ void signIn(bool byDeviceCode)
         DBWaiter::addwaiter(w);
     }
     DBWaiter::addwaiter(Waiter{}); // a user without a role
+    CustomerPojo c;
+    c.id = QStringLiteral("7");
+    c.phoneNo = QStringLiteral("9000000010");
+    DBCustomer::addCust(c);
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{}"), QStringLiteral("2026-12-14 10:00:00")));
 }
 
 int64_t rows(const char *table)
@@ -85,7 +92,9 @@ void expectOutletReset()
     EXPECT_FALSE(KeyConst::checkPin("outlet_pin", "1234"));
     EXPECT_EQ(rows("tblqueue"), 0);
     EXPECT_EQ(rows("tblwaiter"), 0);
+    EXPECT_EQ(rows("tblcustomer"), 0); // the outlet's customer copies
     // Left alone.
+    EXPECT_GE(rows("tblorder"), 1); // a sale not sent yet is kept
     EXPECT_EQ(KeyConst::retriveString("rest_uniq_id"), QString("set-rest_uniq_id"));
     EXPECT_EQ(KeyConst::retriveString("printer_name"), QString("set-printer_name"));
     EXPECT_TRUE(KeyConst::retriveVal("print_logo"));

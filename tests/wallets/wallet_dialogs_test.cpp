@@ -442,6 +442,49 @@ TEST_F(CanteenWallet, ServerSearchOnlineBalanceAndDebit)
     EXPECT_EQ((*result->value)->toMap().value("bal").toDouble(), 44.5);
 }
 
+TEST_F(CanteenWallet, AfterAnOutletSignOutTheLastOutletsCustomersAreNeitherFoundNorCharged)
+{
+    storeLocal("9000000015", "C-15", "500");
+    ASSERT_EQ(DBCustomer::searchList().size(), 1u);
+    KeyConst::logoutOutlet();
+    // Signed in to the next brand's outlet.
+    KeyConst::saveString("rest_id", QStringLiteral("305"));
+    KeyConst::saveVal("canteen", true);
+    EXPECT_TRUE(DBCustomer::searchList().empty());
+    EXPECT_TRUE(DBCustomer::suggest(QStringLiteral("9000")).empty());
+    server.setReply("search_customer_by_phone_and_card",
+                    Reply::json(Json::array({customerJson("41", "Meera Nair", "9000000015", "20")})));
+    CanteenWalletDialog *d = open("100");
+    d->searchText()->setText(QStringLiteral("9000000015"));
+    testenv::run(d->searchCust());
+    const auto asked = server.requestsTo("search_customer_by_phone_and_card");
+    ASSERT_EQ(asked.size(), 1u); // the new outlet's server is asked
+    EXPECT_EQ(asked.front().field("restaurant_id"), "305");
+    ASSERT_TRUE(d->found());
+    EXPECT_EQ(d->found()->id, "41");
+    EXPECT_EQ(labelText(d, "balance"), tr("current_balance") + ": INR 20.00");
+}
+
+TEST_F(CanteenWallet, AServerAnswerForAnEarlierSearchReplacesNothing)
+{
+    storeLocal("9000000015", "C-15", "40");
+    server.setReply("search_customer_by_phone_and_card", Reply::stalled());
+    CanteenWalletDialog *d = open("10");
+    d->searchText()->setText(QStringLiteral("9000000099"));
+    auto first = startVoid(d->searchCust());
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("search_customer_by_phone_and_card").size() == 1; }));
+    const int firstIndex = int(server.requests().size()) - 1;
+    d->searchText()->setText(QStringLiteral("9000000015"));
+    testenv::run(d->searchCust());
+    ASSERT_TRUE(d->found());
+    ASSERT_EQ(d->found()->id, "31");
+    ASSERT_TRUE(server.release(firstIndex, Reply::json(Json::array({customerJson("52", "Other", "9000000099", "900")}))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return first->done; }));
+    ASSERT_TRUE(d->found());
+    EXPECT_EQ(d->found()->id, "31");
+    EXPECT_EQ(labelText(d, "balance"), tr("current_balance") + ": INR 40.00");
+}
+
 TEST_F(CanteenWallet, AFailedBalanceCheckChangesNothing)
 {
     storeLocal("9000000015", "C-15", "40");

@@ -2,6 +2,7 @@
 
 #include "database/key_const.h"
 
+#include "database/db_customer.h"
 #include "database/db_queue.h"
 #include "database/db_waiter.h"
 #include "helper/app_const.h"
@@ -56,6 +57,10 @@ void KeyConst::logoutOutlet()
     DBQueue::deleteAll();
     DBWaiter::deleteAll();
     DBWaiter::deleteSalesman();
+    // The customer rows are a copy of the outlet's own list (a sale carries
+    // its customer in its own record): the next outlet finds and charges
+    // only its own customers, asked of its server.
+    DBCustomer::deleteAllCust();
 }
 
 void KeyConst::logoutWaiter(bool brandLogout)

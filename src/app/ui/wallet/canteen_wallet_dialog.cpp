@@ -88,6 +88,8 @@ QCoro::Task<void> CanteenWalletDialog::searchCust()
         AppConst::printLog(QStringLiteral("local customers unreadable: ") + QString::fromUtf8(e.what()));
     }
     if (!local.empty()) {
+        // A server search still on its way answers an earlier text.
+        m_searches.cancelAll();
         m_found = local.front();
         redraw();
         co_return;
@@ -101,9 +103,11 @@ QCoro::Task<void> CanteenWalletDialog::searchCustO()
     QPointer<CanteenWalletDialog> self(this);
     m_found.reset();
     m_busy = true;
+    const int ticket = m_searches.begin();
     const Json reply = co_await walletAPI::searchByPhoneCard(m_search->text(), this);
     if (!self) co_return;
     m_busy = false;
+    if (!m_searches.isLatest(ticket)) co_return;
     const std::function<QCoro::Task<void>(QString)> searchPhone = [self](QString phone) -> QCoro::Task<void> {
         if (!self) co_return;
         self->m_search->setText(phone);

@@ -8,6 +8,7 @@
 // been read, credit counts as off. A top-up goes through the wallet balance
 // screen. Closes with {"bal", "cust"} or with nothing.
 
+#include "helper/request_ticket.h"
 #include "ui/wallet/wallet_dialog_base.h"
 
 class CanteenWalletDialog : public WalletDialogBase {
@@ -31,4 +32,5 @@ private:
     void redraw() override;
 
     QString m_credit = QStringLiteral("disable"); // outlet_wallet_credit, off until read
+    LatestOnly m_searches;
 };
