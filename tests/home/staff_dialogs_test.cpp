@@ -563,6 +563,40 @@ TEST_F(WaiterHelperTest, CheckUserSignsOutAGoneUser)
     EXPECT_EQ(server.requestsTo("check_device_code").front().field("device_code"), "DC1");
 }
 
+// An answer about the user signed in before acts on nobody signed in since.
+TEST_F(WaiterHelperTest, ALateGoneAnswerAboutTheLastUserLeavesTheNewOneSignedIn)
+{
+    KeyConst::saveString("role", QStringLiteral("1"));
+    KeyConst::saveString("waiterid", QStringLiteral("3"));
+    KeyConst::saveVal("iswaiter", true);
+    KeyConst::saveString("device_code", QString());
+    nav->pushNamedAndRemoveAll("OutletList");
+    server.setReply("check_waiter_login", Reply::stalled());
+    server.setReply("waiter_logout", Reply::json(Json{{"success", 1}}));
+    server.setReply("register_device_socket", Reply::json(Json{{"success", 0}}));
+    server.clearRequests();
+    bool done = false;
+    [](QWidget *host, bool &done) -> QCoro::Task<void> {
+        co_await WaiterHelper::checkUser(host);
+        done = true;
+    }(host.get(), done);
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("check_waiter_login").size() == 1; }));
+    const int asked = int(server.requests().size()) - 1;
+    // A quick switch: user 8 signs in, with an item in the cart.
+    KeyConst::saveString("waiterid", QStringLiteral("8"));
+    AppConst::dishorederlist.push_back(DishOrderPojo{});
+    ASSERT_TRUE(server.release(asked, Reply::json(Json{{"user_exist", "no"}, {"message", "User removed"}})));
+    ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(KeyConst::retriveString("waiterid"), "8");
+    EXPECT_TRUE(KeyConst::retriveVal("iswaiter"));
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(top(), "OutletList");
+    EXPECT_TRUE(server.requestsTo("waiter_logout").empty());
+    EXPECT_TRUE(feedback.toasts().empty());
+    AppConst::dishorederlist.clear();
+}
+
 // A user the server reports gone is signed out on this till whatever the
 // server's sign-out answers, for the staff and the device-code check; when
 // the sign-out did not succeed the till says it signed out here.

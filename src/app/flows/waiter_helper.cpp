@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QStringList>
 
 namespace {
 
@@ -101,13 +102,28 @@ void WaiterHelper::logoutLocally(QWidget *context)
     openOnly(routeAfterLogout(deviceCode));
 }
 
+namespace {
+// Who the till is signed in as: the outlet, the user and the device code.
+QStringList signedInAs()
+{
+    QStringList who;
+    for (const char *key : {"rest_id", "rest_uniq_id", "waiterid", "device_code"})
+        who << KeyConst::retriveString(QString::fromLatin1(key));
+    return who;
+}
+} // namespace
+
 QCoro::Task<void> WaiterHelper::checkUser(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
     const QString code = KeyConst::retriveString(QStringLiteral("device_code"));
+    const QStringList askedAbout = signedInAs();
     Json reply;
     if (!code.isEmpty()) reply = co_await authenticationAPI::checkCode(code);
     else reply = co_await authenticationAPI::checkUser();
+    // The answer is about the user asked for: another one signed in since is
+    // neither signed out nor registered by it.
+    if (signedInAs() != askedAbout) co_return;
     if (!reply.is_object() || !reply.contains("user_exist")) co_return;
     if (rec::textForm(reply["user_exist"]) == QLatin1String("no")) {
         if (reply.contains("message") && ctx) ApiResponse().showMsg(ctx, rec::textForm(reply["message"]));
