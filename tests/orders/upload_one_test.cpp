@@ -55,6 +55,35 @@ TEST_F(UploadOneTest, RowsAndWhatTheyBecome)
     }
 }
 
+// After a brand switch a sale uploaded by hand still goes under the brand it
+// was taken under; one stored without a brand goes under the current one.
+TEST_F(UploadOneTest, ASaleGoesUnderItsOwnBrandAfterABrandSwitch)
+{
+    struct Case {
+        const char *name;
+        std::optional<const char *> stored;
+        const char *header;
+    };
+    const std::vector<Case> cases = {
+        {"taken under brand A1", "A1", "A1"},
+        {"stored without a brand", std::nullopt, "B2"},
+        {"stored with the text null", "null", "B2"},
+    };
+    KeyConst::saveString("brand_id", QStringLiteral("B2")); // signed in to brand B2 since
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        SendOrderPojo o = order(QStringLiteral("BR%1").arg(++n));
+        if (c.stored) o.brandId = QString::fromLatin1(*c.stored);
+        const QString id = addRow(o);
+        EXPECT_EQ(testenv::run(UploadOrderService::uploadOne(id, nullptr)).outcome, Outcome::Sent);
+        const auto sent = server.requestsTo("take_away_order_add");
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].header("brand-id"), c.header);
+    }
+}
+
 TEST_F(UploadOneTest, ACancelledOrderGoesWithStatus4AndAnUnreadableOneNotAtAll)
 {
     SendOrderPojo o = order("K1");

@@ -21,6 +21,15 @@
 namespace {
 
 UploadOrderService *g_current = nullptr;
+
+// Every upload of a stored sale goes under the brand it was taken under,
+// whatever brand is signed in now; an old record without one goes under
+// the current brand.
+std::optional<QString> brandOf(const SendOrderPojo &order)
+{
+    if (order.brandId && !order.brandId->isEmpty() && *order.brandId != QStringLiteral("null")) return order.brandId;
+    return std::nullopt;
+}
 // A pass of this process is running (shared by every service instance).
 bool g_passRunning = false;
 
@@ -104,12 +113,7 @@ QCoro::Task<void> drain(std::optional<QString> orderId)
         }
         orderAPI::uploadSteps::reached(QStringLiteral("decoded"));
 
-        // The brand the order was taken under, when it has one.
-        std::optional<QString> brand;
-        if (order.brandId && !order.brandId->isEmpty() && *order.brandId != QStringLiteral("null"))
-            brand = order.brandId;
-
-        const Json reply = co_await orderAPI::sendOrder(order, id, brand, nullptr);
+        const Json reply = co_await orderAPI::sendOrder(order, id, brandOf(order), nullptr);
         if (orderAPI::isStatus200(reply)) continue;
         skipped.insert(rowKey(id));
         // No network any more: the rows behind would only fail the same way.
@@ -251,7 +255,7 @@ QCoro::Task<UploadOrderService::UploadOne> UploadOrderService::uploadOne(QString
             if (!order) {
                 out.outcome = UploadOne::Outcome::Unreadable;
             } else {
-                out.reply = co_await orderAPI::sendOrder(*order, rowId, std::nullopt, ctx.data());
+                out.reply = co_await orderAPI::sendOrder(*order, rowId, brandOf(*order), ctx.data());
                 // No pass follows to put an undecided row back: do it here.
                 DBOrder::updatestatustoallfail();
             }
