@@ -115,11 +115,21 @@ TEST(DbEstimate, ListRangeAndOutlet)
     EXPECT_EQ(rec::valueTextForm(rows[0].get("order_no")), "E2");
     EXPECT_EQ(rec::valueTextForm(rows[1].get("order_no")), "E3");
 
+    // The list is the signed-in outlet's: another outlet's estimate stays
+    // for that outlet.
+    KeyConst::saveString("rest_id", QString("R1"));
+    KeyConst::saveString("rest_uniq_id", QString("U1"));
     const auto page = DbEstimateOrder::getOrders(1);
-    ASSERT_EQ(page.size(), 4u);
-    EXPECT_EQ(page.front().orderNo, QString("E4"));
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page.front().orderNo, QString("E3"));
     EXPECT_EQ(page.front().orderStatus, QString("3"));
     EXPECT_TRUE(DbEstimateOrder::getOrders(2).empty());
+    KeyConst::logoutOutlet();
+    KeyConst::saveString("rest_id", QString("R2"));
+    KeyConst::saveString("rest_uniq_id", QString("U1"));
+    const auto other = DbEstimateOrder::getOrders(1);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other.front().orderNo, QString("E4"));
     EXPECT_EQ(DbEstimateOrder::getOrderDetail(999), SendOrderPojo());
 }
 

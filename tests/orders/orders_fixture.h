@@ -74,6 +74,9 @@ inline Order estimateLine(const QString &dish, const QString &qty, const QString
 inline QString addEstimate(const QString &no, std::vector<Order> lines = {}, const QString &status = {})
 {
     SendOrderPojo o;
+    // Taken at the outlet signed in, as the checkout stores it.
+    o.restaurantId = KeyConst::retriveString(QStringLiteral("rest_id"));
+    o.restUniqueId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
     o.orderNo = no;
     o.displayToken = QString();
     o.orderTime = QStringLiteral("2026-03-01 11:00:00");

@@ -1,5 +1,6 @@
 #include "database/db_estimate_order.h"
 
+#include "database/db_estimate_order_detail.h"
 #include "database/local_database.h"
 #include "database/key_const.h"
 
@@ -25,16 +26,32 @@ int64_t DbEstimateOrder::addOrder(const SendOrderPojo &order)
     return id;
 }
 
+int64_t DbEstimateOrder::addWithLines(const SendOrderPojo &order)
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
+    const int64_t id = addOrder(order);
+    std::vector<Order> lines = order.order.value_or(std::vector<Order>{});
+    DbEstimateOrderDetail::addOrderItem(lines, QString::number(id));
+    tx.commit();
+    return id;
+}
+
 std::vector<SendOrderPojo> DbEstimateOrder::getOrders(int page)
 {
     const QString sql = QStringLiteral(
         "SELECT id, order_no, token_number, display_token, order_type, cust_name, cust_phone, grand_total, "
         "pay_mode_text, pay_mode, order_time, order_timestamp, order_status FROM tblestimateorder "
-        "ORDER BY id DESC LIMIT ? OFFSET ?");
+        "WHERE restaurantid=? AND runiqueid=? ORDER BY id DESC LIMIT ? OFFSET ?");
     const int64_t offset = static_cast<int64_t>(std::max(page, 1) - 1) * kPageSize;
+    // An outlet sees only its own estimates; another outlet's stay for it.
+    const SettingsRows settings = DBSavePref::getAll();
+    const QString restId = KeyConst::retriveString(QStringLiteral("rest_id"), settings);
+    const QString restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"), settings);
     SQLite::Database &db = LocalDatabase::db().database();
     sqldb::ReadTransaction tx(db);
-    const std::vector<RowMap> rows = sqldb::query(db, sql, {static_cast<int64_t>(kPageSize), offset});
+    const std::vector<RowMap> rows =
+        sqldb::query(db, sql, {restId, restUniqId, static_cast<int64_t>(kPageSize), offset});
     tx.commit();
     qDebug().noquote() << sql << "page" << page << "rows" << rows.size();
     std::vector<SendOrderPojo> out;

@@ -19,7 +19,11 @@ public:
 
     // Stores SendOrderPojo::toMap; gives the new estimate id.
     static int64_t addOrder(const SendOrderPojo &order);
-    // Page (from 1) of 500 summaries (SendOrderPojo::fromMap), newest first.
+    // The estimate and its lines (the record's order lines) in one
+    // transaction, so a kill never leaves an estimate without its lines.
+    static int64_t addWithLines(const SendOrderPojo &order);
+    // Page (from 1) of 500 summaries (SendOrderPojo::fromMap) of the current
+    // outlet's estimates (rest_id, rest_uniq_id), newest first.
     static std::vector<SendOrderPojo> getOrders(int page);
     // The estimate read with SendOrderPojo::fromMap1; an empty record when none.
     static SendOrderPojo getOrderDetail(int64_t id);
