@@ -719,6 +719,123 @@ TEST_F(Checkout, CanteenWalletBalanceFollowsOnlyASaleThatWentThrough)
     EXPECT_EQ(stored["wallet_bal"], "400.00");
 }
 
+// A kill while "Order completed" shows must not keep the sale without what
+// belongs to it: the lowered wallet balance, the estimate it converts and the
+// Bingage bill are all done by the time the dialog opens.
+TEST_F(Checkout, WhatBelongsToTheSaleIsDoneBeforeTheSuccessDialog)
+{
+    CustomerPojo c;
+    c.id = QStringLiteral("55");
+    c.name = QStringLiteral("Ravi");
+    c.phoneNo = QStringLiteral("9800000001");
+    CardPojo card;
+    card.id = QStringLiteral("m1");
+    card.cardNumber = QStringLiteral("C-1");
+    card.currentBalance = QStringLiteral("500");
+    c.cardData = std::vector<CardPojo>{card};
+    server.setReply("bingage_transaction_billing", Reply::raw(R"({"code":200,"message":"Billing done"})"));
+    server.setReply("delivery_order_add", Reply::raw(R"({"success":"1","status":200})"));
+    const Json bill = Json::parse(R"({"outlet_id":"204","contactNo":"9800000001","invoiceNo":"x"})");
+    struct Road {
+        const char *name;
+        std::function<void(SaleRequest &)> setup;
+    };
+    const std::vector<Road> roads{
+        {"into the outbox", [](SaleRequest &) {}},
+        {"barcode payment, sent to the server", [](SaleRequest &r) { r.build.barcodePay = true; }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        resetSale();
+        DBCustomer::deleteAllCust();
+        DBCustomer::addCust(c);
+        DBCustomer::updateCust(c);
+        SaleRequest est = request();
+        est.estimateMode = true;
+        const QString estimateId = pay(std::move(est)).record->orderId.value_or(QString());
+        ASSERT_FALSE(estimateId.isEmpty());
+        SaleRouter::convertingEstimateId = estimateId;
+        server.clearRequests();
+        successes.clear();
+
+        QString balanceAtDialog, estimateAtDialog;
+        bool billedBeforeDialog = false;
+        saledialogs::openers().orderSuccess = [&](QWidget *, saledialogs::OrderSuccessArgs a) -> QCoro::Task<void> {
+            balanceAtDialog = storedBalance("55");
+            estimateAtDialog = DbEstimateOrder::getOrderDetail(estimateId.toLongLong()).orderStatus.value_or(QString());
+            billedBeforeDialog = testenv::waitUntil(
+                [&] { return !server.requestsTo("bingage_transaction_billing").empty(); });
+            successes.push_back(a);
+            co_return;
+        };
+        SaleRequest sale = request();
+        sale.build.selMode = mode("-6", "Wallet");
+        sale.build.canteen = true;
+        sale.build.customer = c;
+        sale.build.walletBal = 400;
+        sale.bingageBill = bill;
+        road.setup(sale);
+        const RouteOutcome outcome = pay(std::move(sale)).outcome;
+        saledialogs::openers().orderSuccess = [this](QWidget *, saledialogs::OrderSuccessArgs a) -> QCoro::Task<void> {
+            successes.push_back(a);
+            co_return;
+        };
+        ASSERT_EQ(outcome, RouteOutcome::Added);
+        ASSERT_EQ(successes.size(), 1u);
+        EXPECT_EQ(balanceAtDialog, "400.00");
+        EXPECT_EQ(estimateAtDialog, "5");
+        EXPECT_TRUE(billedBeforeDialog);
+        EXPECT_TRUE(SaleRouter::convertingEstimateId.isEmpty());
+    }
+}
+
+// The estimate and its lines, and a conversion's sale and the estimate's
+// converted mark, are each one write: a failure between them (as a kill
+// would leave it) keeps neither.
+TEST_F(Checkout, AnEstimateAndAConversionAreEachStoredWhole)
+{
+    // The sale's end, whatever it throws.
+    const auto payCaught = [](SaleRequest r) {
+        std::optional<RouteOutcome> outcome;
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<void> {
+            try {
+                const SaleResult res = co_await SaleRouter::buildjson(std::move(r));
+                outcome = res.outcome;
+            } catch (const std::exception &) {
+            }
+            done = true;
+        };
+        auto task = body();
+        EXPECT_TRUE(testenv::waitUntil([&] { return done; }, 60000));
+        return outcome;
+    };
+    SQLite::Database &db = DBCuisine::db().database();
+    db.exec("CREATE TRIGGER no_lines BEFORE INSERT ON tblestimateorderdetail BEGIN SELECT RAISE(ABORT, 'killed'); END");
+    SaleRequest est = request();
+    est.estimateMode = true;
+    payCaught(std::move(est));
+    EXPECT_TRUE(DbEstimateOrder::getOrders(1).empty()); // no estimate without its lines
+    db.exec("DROP TRIGGER no_lines");
+
+    SaleRequest again = request();
+    again.estimateMode = true;
+    const QString estimateId = pay(std::move(again)).record->orderId.value_or(QString());
+    ASSERT_EQ(DbEstimateOrder::getOrders(1).size(), 1u);
+
+    // The converted mark cannot be written: the sale is not stored either,
+    // so the estimate is never left open beside a sale of it.
+    db.exec("CREATE TRIGGER no_mark BEFORE UPDATE ON tblestimateorder BEGIN SELECT RAISE(ABORT, 'killed'); END");
+    SaleRouter::convertingEstimateId = estimateId;
+    EXPECT_EQ(payCaught(request()), RouteOutcome::StayOpen);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+    EXPECT_EQ(SaleRouter::convertingEstimateId, estimateId); // still to be converted
+    db.exec("DROP TRIGGER no_mark");
+    EXPECT_EQ(payCaught(request()), RouteOutcome::Added);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+    EXPECT_EQ(DbEstimateOrder::getOrderDetail(estimateId.toLongLong()).orderStatus, "5");
+}
+
 TEST_F(Checkout, SellingAConvertedEstimateMarksItOnce)
 {
     SaleRequest est = request();

@@ -6,6 +6,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "database/db_order.h"
+#include "database/local_database.h"
 #include "model/order_records.h"
 
 #include <QDebug>
@@ -84,13 +85,14 @@ QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, b
 }
 
 QCoro::Task<std::optional<InvoiceAllocation>> SaleRouter::storeLocal(SendOrderPojo &record, bool foodCourtSent,
-                                                                     QString userId, bool allowDt, QWidget *ctx)
+                                                                     QString userId, bool allowDt, QWidget *ctx,
+                                                                     std::function<void()> withSale)
 {
     std::optional<InvoiceAllocation> result;
     bool failed = false;
     const QString state = foodCourtSent ? QStringLiteral("yes") : QStringLiteral("no");
     try {
-        InvoiceAllocation a = co_await RetailInvoice::allocateAndSave(record, state, userId);
+        InvoiceAllocation a = co_await RetailInvoice::allocateAndSave(record, state, userId, std::move(withSale));
         result = a;
     } catch (const std::exception &e) {
         qWarning().noquote() << "bill number allocation failed:" << e.what();
@@ -110,15 +112,21 @@ QCoro::Task<std::optional<InvoiceAllocation>> SaleRouter::storeLocal(SendOrderPo
 }
 
 int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
-                                       const QString &userId, bool allowDt)
+                                       const QString &userId, bool allowDt, const std::function<void()> &withSale)
 {
     const QString no = record.orderNo.value_or(QString());
     const QString stamp = record.orderTimestamp.value_or(QString());
     int64_t id = 0;
-    if (const auto existing = DBOrder::checkOrder(no, stamp)) {
-        id = *existing;
-    } else {
-        id = DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), rec::dump(record.toJson(true)), record.orderTime, userId));
+    {
+        sqldb::Transaction tx(LocalDatabase::db().database());
+        if (const auto existing = DBOrder::checkOrder(no, stamp)) {
+            id = *existing;
+        } else {
+            id = DBOrder::addOrder(
+                LocalOrderPojo(QStringLiteral("yes"), rec::dump(record.toJson(true)), record.orderTime, userId));
+        }
+        if (withSale) withSale();
+        tx.commit();
     }
     record.orderId = QString::number(id);
     KeyConst::saveString(QStringLiteral("order_token"), orderNo);

@@ -128,16 +128,20 @@ public:
 
     // The normal road: final number and outbox row through the queue, then
     // order_token (and with allowDt display_token, dt_date). On failure the
-    // cashier sees kAllocationFailedMsg and nothing is stored.
+    // cashier sees kAllocationFailedMsg and nothing is stored. `withSale`
+    // runs in the outbox row's own transaction (see RetailInvoice).
     static QCoro::Task<std::optional<InvoiceAllocation>> storeLocal(SendOrderPojo &record, bool foodCourtSent,
-                                                                    QString userId, bool allowDt, QWidget *ctx);
+                                                                    QString userId, bool allowDt, QWidget *ctx,
+                                                                    std::function<void()> withSale = {});
 
     // Local copy of a sale another party already has (LAN master, e-invoice):
     // stored with issend "yes" unless a row with its order_no and
     // order_timestamp exists; the row id becomes the record's orderid. Then
     // order_token = orderNo and, with allowDt, display_token and dt_date.
+    // `withSale` runs in the row's own transaction.
     static int64_t storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
-                                      const QString &userId, bool allowDt);
+                                      const QString &userId, bool allowDt,
+                                      const std::function<void()> &withSale = {});
 
     // The reply of a server road accepted the order.
     static bool accepted(const Json &reply);

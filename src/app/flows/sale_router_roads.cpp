@@ -149,6 +149,47 @@ QCoro::Task<std::optional<Json>> sendNumbered(SendOrderPojo &record, RecordSende
     co_return reply;
 }
 
+// What a sale changes beside its own row: the customer's stored wallet
+// balance and the estimate it converts. Written in the transaction that
+// stores the sale, or at once when a server road accepted it, and always
+// before any dialog, so a kill keeps both or neither.
+std::function<void()> withSale(const SaleRequest &req)
+{
+    const OrderBuildInput &in = req.build;
+    std::optional<std::pair<QString, QString>> wallet;
+    if (in.selMode && in.selMode->id == QLatin1String("-6") && in.action == QLatin1String("takeaway") && in.canteen &&
+        in.customer.id)
+        wallet.emplace(req.amountFmt(in.walletBal), *in.customer.id);
+    const QString estimateId = SaleRouter::convertingEstimateId;
+    return [wallet, estimateId] {
+        if (wallet) DBCustomer::updateCustBal(wallet->first, wallet->second);
+        if (!estimateId.isEmpty()) DbEstimateOrder::markConverted(estimateId);
+    };
+}
+
+// A sale that is stored or accepted: the conversion is over, and Bingage
+// hears of the bill under its number before any dialog; not waited for.
+void saleStored(const SaleRequest &req, const QString &orderNo)
+{
+    SaleRouter::convertingEstimateId.clear();
+    if (req.bingageBill && !req.estimateMode) {
+        PlaceOrderLink *screen = PlaceOrderLink::placeOrderGlobalKey();
+        QWidget *ctx = screen ? screen->screenWidget() : req.context.data();
+        BingageFlow::recordBill(*req.bingageBill, orderNo, ctx);
+    }
+}
+
+// The same for a server road, where there is no local row to join.
+void serverAccepted(const SaleRequest &req, const QString &orderNo)
+{
+    try {
+        withSale(req)();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "sale's local changes not stored:" << e.what();
+    }
+    saleStored(req, orderNo);
+}
+
 QCoro::Task<void> openSuccess(const SaleRequest &req, std::shared_ptr<SendOrderPojo> rec, int printedCount,
                               bool deductStock, OptText invoiceLink = std::nullopt)
 {
@@ -183,6 +224,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         const RouteOutcome sent = co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data());
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
+        serverAccepted(req, res.orderNo);
         co_await finishSentSale(req, *printer, rec);
         co_return RouteOutcome::Added;
     }
@@ -209,6 +251,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         const RouteOutcome sent = co_await SaleRouter::sendFocOrder(record, req.context.data());
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
+        serverAccepted(req, res.orderNo);
         if (receiptRule(req, *printer, record)) co_await printer->printReceipt(rec, false);
         postQova(req, record);
         co_return RouteOutcome::Added;
@@ -224,6 +267,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
             co_return RouteOutcome::StayOpen;
         }
         res.orderNo = record.orderNo.value_or(res.orderNo);
+        serverAccepted(req, res.orderNo);
         co_await finishSentSale(req, *printer, rec);
         co_return RouteOutcome::Added;
     }
@@ -241,7 +285,9 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
             co_return RouteOutcome::StayOpen;
         }
         res.orderNo = record.orderNo.value_or(res.orderNo);
-        SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt);
+        SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt,
+                                       withSale(req));
+        saleStored(req, res.orderNo);
         co_await openSuccess(req, rec, 0, true, memberText(reply, "file_url"));
         co_return RouteOutcome::Added;
     }
@@ -255,10 +301,10 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
             if (foodCourtSent) {
                 // Numbered before it went to the food court; kept as sent.
                 SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId,
-                                               in.allowDt);
+                                               in.allowDt, withSale(req));
             } else {
-                const std::optional<InvoiceAllocation> a =
-                    co_await SaleRouter::storeLocal(record, false, in.userId, in.allowDt, req.context.data());
+                const std::optional<InvoiceAllocation> a = co_await SaleRouter::storeLocal(
+                    record, false, in.userId, in.allowDt, req.context.data(), withSale(req));
                 if (!a) {
                     foc.restore();
                     co_return RouteOutcome::StayOpen;
@@ -283,26 +329,20 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         if (reply->contains("token")) record.token = token;
         if (!dt.isEmpty()) record.displayToken = dt;
         res.orderNo = record.orderNo.value_or(QString());
-        SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt);
+        SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt,
+                                       withSale(req));
     }
 
     SaleRouter::printAsEstimate = estimate;
 
     if (estimate) {
-        const int64_t id = DbEstimateOrder::addOrder(record);
-        if (id > 0) {
-            std::vector<Order> items = record.order.value_or(std::vector<Order>{});
-            DbEstimateOrderDetail::addOrderItem(items, QString::number(id));
-        }
+        const int64_t id = DbEstimateOrder::addWithLines(record);
         const std::chrono::milliseconds pause = 2s;
         co_await Clock::current().delay(pause);
         record.orderId = QString::number(id);
     }
 
-    if (!SaleRouter::convertingEstimateId.isEmpty() && !estimate) {
-        DbEstimateOrder::markConverted(SaleRouter::convertingEstimateId);
-        SaleRouter::convertingEstimateId.clear();
-    }
+    if (!estimate) saleStored(req, record.orderNo.value_or(res.orderNo));
 
     if (req.quickMode && in.action == QLatin1String("takeaway")) {
         Json last = Json::object();
@@ -420,17 +460,5 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     res.record = rec;
     const RouteOutcome outcome = co_await route(req, rec, lines, res);
     res.outcome = outcome;
-    if (outcome == RouteOutcome::Added) {
-        // The stored wallet balance follows only a sale that went through.
-        if (in.selMode && in.selMode->id == QLatin1String("-6") && in.action == QLatin1String("takeaway") && in.canteen &&
-            in.customer.id)
-            DBCustomer::updateCustBal(req.amountFmt(in.walletBal), *in.customer.id);
-        // Bingage hears of the bill only now, under the stored number; not waited for.
-        if (req.bingageBill && !req.estimateMode && rec) {
-            PlaceOrderLink *screen = PlaceOrderLink::placeOrderGlobalKey();
-            QWidget *ctx = screen ? screen->screenWidget() : req.context.data();
-            BingageFlow::recordBill(*req.bingageBill, rec->orderNo.value_or(res.orderNo), ctx);
-        }
-    }
     co_return res;
 }

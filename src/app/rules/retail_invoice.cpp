@@ -1,6 +1,7 @@
 #include "rules/retail_invoice.h"
 
 #include "database/db_order.h"
+#include "database/local_database.h"
 #include "helper/clock.h"
 #include "rules/generate_token.h"
 #include "database/key_const.h"
@@ -77,8 +78,8 @@ std::shared_ptr<RetailInvoice::Gate> openGate()
 }
 
 // Steps 2 to 5 of one allocation, run when its turn has come.
-InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store = true,
-                              bool withDisplay = true)
+InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store,
+                              bool withDisplay, const std::function<void()> &withSale)
 {
     GenerateToken gen;
     gen.sequence = 1;
@@ -97,12 +98,15 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
 
     InvoiceAllocation out;
     if (store) {
+        sqldb::Transaction tx(LocalDatabase::db().database());
         if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
             out.orderId = *existing;
         } else {
             out.orderId = DBOrder::addOrder(
                 LocalOrderPojo(sendState, rec::dump(record.toJson(true)), record.orderTime, userId));
         }
+        if (withSale) withSale();
+        tx.commit();
     }
     // The numbers given out are recorded before the next allocation reads
     // them, whoever asked: a sale a LAN client sent here counts as much as
@@ -136,7 +140,8 @@ Json InvoiceAllocation::toJson() const
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
-                                                             bool store, bool withDisplay)
+                                                             bool store, bool withDisplay,
+                                                             std::function<void()> withSale)
 {
     // Joining the queue is all the call does before its first suspension
     // (tasks start eagerly), so call order is allocation order.
@@ -150,14 +155,15 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &reco
     co_await turn;
     previous.reset();
 
-    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay);
+    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay, withSale);
     opener.finish();
     co_return result;
 }
 
-QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId)
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
+                                                              std::function<void()> withSale)
 {
-    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true);
+    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, std::move(withSale));
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record, bool withDisplay)

@@ -15,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct InvoiceAllocation {
@@ -40,7 +41,11 @@ public:
     // does not see this row. Failures (unreadable newest row, refused insert)
     // are thrown to the caller after the queue has moved on; nothing is
     // stored then. The record must stay alive until the task completes.
-    static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId);
+    // `withSale`, when given, writes what the sale changes beside its row
+    // (a wallet balance, a converted estimate) in the row's own transaction:
+    // both are stored or neither.
+    static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
+                                                          std::function<void()> withSale = {});
 
     // Numbers a record that is sent, not stored here (FOC orders), in the
     // same queue: order_no and token (display_token with allow_dt on) are
@@ -57,7 +62,8 @@ public:
 private:
     // Joins the queue now; allocates (and stores, with store on) in its turn.
     static QCoro::Task<InvoiceAllocation> allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
-                                                         bool store, bool withDisplay);
+                                                         bool store, bool withDisplay,
+                                                         std::function<void()> withSale = {});
 
     static std::shared_ptr<Gate> s_tail;
     static int s_pending;
