@@ -4,6 +4,7 @@
 #include "home_fixture.h"
 
 #include "database/db_cuisine.h"
+#include "helper/app_const.h"
 #include "ui/settings/retail_lan_helper.h"
 #include "flows/terminal_helper.h"
 #include "flows/waiter_helper.h"
