@@ -282,8 +282,14 @@ TEST_F(Dialogs, OutsideLoyaltyDialogsTakeOnlyTheLastSearchsAnswer)
          }},
         {"bingage", "bingage_get_member_info",
          [&] {
+             // Its opening look-up (the sale's customer) is over before the cashier searches.
+             PlaceOrderGlobals::saleCustomer = saleCustomer("9000000020");
+             server.setReply("bingage_get_member_info", Reply::json(Json{{"code", 417}, {"message", "Not a member"}}));
              keep = start(BingageLoyaltyDialog::open(&window, std::nullopt, QStringLiteral("250.0")));
-             return static_cast<QWidget *>(waitFor<BingageLoyaltyDialog>());
+             BingageLoyaltyDialog *d = waitFor<BingageLoyaltyDialog>();
+             EXPECT_TRUE(testenv::waitUntil([&] { return d && d->flow().notMember(); }));
+             PlaceOrderGlobals::saleCustomer.reset();
+             return static_cast<QWidget *>(d);
          },
          [](QWidget *w) { return qobject_cast<BingageLoyaltyDialog *>(w)->search(); },
          Json{{"memberId", "M1"}, {"name", "First"}, {"contactNumber", "9000000021"}, {"balance", "900"}},
@@ -297,10 +303,10 @@ TEST_F(Dialogs, OutsideLoyaltyDialogsTakeOnlyTheLastSearchsAnswer)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        server.clearRequests();
-        server.setReply(c.endpoint, Reply::stalled());
         QWidget *d = c.open();
         ASSERT_NE(d, nullptr);
+        server.clearRequests();
+        server.setReply(c.endpoint, Reply::stalled());
         typeSearch(d, QStringLiteral("9000000021"));
         auto first = start([](QCoro::Task<void> t) -> QCoro::Task<bool> {
             co_await std::move(t);

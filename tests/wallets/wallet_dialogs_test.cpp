@@ -459,7 +459,7 @@ TEST_F(CanteenWallet, AfterAnOutletSignOutTheLastOutletsCustomersAreNeitherFound
     testenv::run(d->searchCust());
     const auto asked = server.requestsTo("search_customer_by_phone_and_card");
     ASSERT_EQ(asked.size(), 1u); // the new outlet's server is asked
-    EXPECT_EQ(asked.front().field("restaurant_id"), "305");
+    EXPECT_EQ(asked.front().field("search_str"), "9000000015");
     ASSERT_TRUE(d->found());
     EXPECT_EQ(d->found()->id, "41");
     EXPECT_EQ(labelText(d, "balance"), tr("current_balance") + ": INR 20.00");
