@@ -107,9 +107,17 @@ QString itemText(const DishPojo &item)
     return t;
 }
 
-QString barcodeOf(const DishPojo &item)
+QString scanCode(const DishPojo &item)
 {
     if (!barcodeNumber(item).isEmpty()) return barcodeNumber(item);
+    const QString productNo = val(item.prodctNo);
+    return productNo.trimmed().isEmpty() ? QString() : productNo;
+}
+
+QString barcodeOf(const DishPojo &item)
+{
+    const QString own = scanCode(item);
+    if (!own.isEmpty()) return own;
     bool ok = false;
     const qlonglong id = val(item.dishid).trimmed().toLongLong(&ok);
     return RetailBarcode::ean13FromSeed(ok ? id : 0);
