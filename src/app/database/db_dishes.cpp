@@ -672,10 +672,10 @@ std::optional<DishPojo> DBDishes::getItemWithoutCode(const QWidget *context, con
     SQLite::Database &db = handle();
     sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);
-    // A stored barcode of "null" is none, as the labels read it.
+    // A stored code of "null" is none, as the labels read it.
     std::optional<RowMap> row = conv.st.first(
-        QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ? AND (barcode_no IS NULL OR TRIM(barcode_no) IN "
-                       "('', 'null')) AND TRIM(COALESCE(prodct_no, '')) = ''"),
+        QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ? AND TRIM(COALESCE(barcode_no, '')) IN ('', 'null') "
+                       "AND TRIM(COALESCE(prodct_no, '')) IN ('', 'null')"),
         {dishId});
     std::optional<DishPojo> out;
     if (row) {

@@ -47,8 +47,8 @@ struct BarcodeFormat {
 bool hasValue(const OptText &amount);
 // The name, and a tab and the barcode number when it has one.
 QString itemText(const DishPojo &item);
-// The code the till finds the item by: its barcode number (the stored text
-// "null" is none), else its product number; empty when it has neither.
+// The code the till finds the item by: its barcode number, else its product
+// number (trimmed; the stored text "null" is none); empty when it has neither.
 QString scanCode(const DishPojo &item);
 // scanCode, else the in-store EAN-13 code of the item id (which the till
 // reads back to an item with neither, PluHelper::itemByCode).
