@@ -89,6 +89,10 @@ TEST_F(LabelPrinterTest, BuiltInLayoutsAreSentOneCommandPerDocument)
         {"50 x 25", {{"barcode", "2000000000572"}, {"noCopy", 1}},
          {"SIZE 50.0 mm,25.0 mm\r\n", "GAP 2.0 mm,0 mm\r\n", "CLS\r\n", "REFERENCE 0,0\r\n",
           "BARCODE 22,60,\"128M\",56,1,0,2,3,\"2000000000572\" \r\n", "PRINT 1\r\n"}},
+        // A "!" would be a control of manual Code 128: the code goes as automatic Code 128.
+        {"50 x 25", {{"barcode", "AB!103X"}, {"noCopy", 1}},
+         {"SIZE 50.0 mm,25.0 mm\r\n", "GAP 2.0 mm,0 mm\r\n", "CLS\r\n", "REFERENCE 0,0\r\n",
+          "BARCODE 88,60,\"128\",56,1,0,2,3,\"AB!103X\" \r\n", "PRINT 1\r\n"}},
         // A quote or a line break in an item name stays inside the TSPL string.
         {"50 x 25", {{"item", "12\" Pipe\r\nPRINT 99"}, {"noCopy", 2}},
          {"SIZE 50.0 mm,25.0 mm\r\n", "GAP 2.0 mm,0 mm\r\n", "CLS\r\n", "REFERENCE 0,0\r\n",
@@ -213,8 +217,11 @@ TEST_F(LabelPrinterTest, EscposJobsAreByteExact)
     twoLines.extracomment = "MFG: 01/02/24  EXP: 01/08/24";
     const QByteArray head = hex("1B 40");
     const QByteArray brand = hex("1B 24 00 00 1B 61 31 1B 45 01 1D 21 11 1C 2E") + "B\n";
-    const QByteArray codeAfterBold = hex("1B 45 00 1D 21 00 1C 2E 1D 48 02 1D 68 32 1D 6B 49 08") + "12345678";
-    const QByteArray codeAfterItem = hex("1B 45 00 1C 2E 1D 48 02 1D 68 32 1D 6B 49 08") + "12345678";
+    // The Code 128 data opens with code set B.
+    const QByteArray codeAfterBold = hex("1B 45 00 1D 21 00 1C 2E 1D 48 02 1D 68 32 1D 6B 49 0A") + "{B12345678";
+    const QByteArray codeAfterItem = hex("1B 45 00 1C 2E 1D 48 02 1D 68 32 1D 6B 49 0A") + "{B12345678";
+    EscposLabelContent brace;
+    brace.barcode = "A{1";
     const std::vector<Case> cases = {
         // 8 + 56 + 30 + 56 + 84 = 234 dots of 320: 86 fed.
         {"58x40 worked example", worked, "58x40",
@@ -228,6 +235,10 @@ TEST_F(LabelPrinterTest, EscposJobsAreByteExact)
          head + hex("1B 24 00 00 1B 61 31 1B 45 01 1C 2E") + "I\n" + codeAfterItem + hex("1B 4A FF 1B 4A DF 0C")},
         {"receipt", itemAndCode, "80mm",
          head + hex("1B 24 00 00 1B 61 31 1B 45 01 1C 2E") + "I\n" + codeAfterItem + hex("1B 64 01 0A 0A 0A 0A 0A 1D 56 30")},
+        // A "{" of the code is written twice.
+        {"brace in the code", brace, "80mm",
+         head + hex("1B 61 31 1C 2E 1D 48 02 1D 68 32 1D 6B 49 06") + "{BA{{1" +
+             hex("1B 64 01 0A 0A 0A 0A 0A 1D 56 30")},
         // Two comment lines; no barcode.
         {"comment lines", twoLines, "58mm",
          head + hex("1B 24 00 00 1B 61 31 1C 2E") + "MFG: 01/02/24\n" + hex("1B 24 00 00 1C 2E") + "EXP: 01/08/24\n" +

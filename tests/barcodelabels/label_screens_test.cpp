@@ -135,16 +135,26 @@ TEST_F(LabelScreenTest, BarcodeSettingsAreStoredAfterEveryChange)
 TEST_F(LabelScreenTest, SameNamesOfferTheListAndDatesAreChecked)
 {
     auto *s = openScreen<BarcodePrintScreen>();
-    QStringList shown;
-    DialogScript::pushFn("ListDialog", [&](QWidget *d) {
-        for (auto *b : d->findChildren<QPushButton *>()) shown << b->text();
-        return DialogResult(QVariant(QStringLiteral("Green Tea")));
-    });
-    testenv::run(s->searchItem("Green"));
-    EXPECT_EQ(shown, (QStringList{"Green Tea", "Green Tea"}));
-    ASSERT_TRUE(s->item().has_value());
-    EXPECT_EQ(s->item()->dishid, "58"); // the first of that name
-    EXPECT_EQ(s->itemText(), "Green Tea\t8900000000586");
+    // Each row is its own item: the second "Green Tea" is item 59, not the first of that name.
+    struct Case {
+        const char *row, *dishid, *text;
+    };
+    const Case cases[] = {{"row1", "59", "Green Tea"}, {"row0", "58", "Green Tea\t8900000000586"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row);
+        QCoro::Task<void> search = s->searchItem("Green");
+        auto *list = waitDialog<QWidget>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->objectName(), "ListDialog");
+        QStringList shown;
+        for (auto *b : list->findChildren<QPushButton *>()) shown << b->text();
+        EXPECT_EQ(shown, (QStringList{"Green Tea", "Green Tea"}));
+        click(child(list, c.row));
+        testenv::run(std::move(search));
+        ASSERT_TRUE(s->item().has_value());
+        EXPECT_EQ(s->item()->dishid, c.dishid);
+        EXPECT_EQ(s->itemText(), c.text);
+    }
     testenv::run(s->searchItem("nothing like it"));
     EXPECT_FALSE(s->item().has_value());
 

@@ -1,5 +1,7 @@
 #include "cart_fixture.h"
 
+#include "labels/label_data.h"
+#include "labels/label_print_rules.h"
 #include "rules/plu_helper.h"
 
 using cartfix::CartTest;
@@ -163,4 +165,52 @@ TEST_F(CartTest, ScannedCodeTable)
                                                                  QStringLiteral("takeaway")));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(off.kind, ScanAction::Kind::Nothing);
+}
+
+// What an item label prints for the scanner finds that item again at the
+// till, also when the weight-label prefix is the in-store one ("20").
+TEST_F(CartTest, LabelCodesScanBackToTheirItems)
+{
+    cartfix::store(Json::array({cartfix::item(5, "Rice", {{"barcode_no", nullptr}, {"price", "60"}}),
+                                cartfix::item(7, "Saffron", {{"barcode_no", nullptr}}),
+                                cartfix::item(58, "Green Tea", {{"barcode_no", nullptr}, {"prodct_no", "GT-58"}}),
+                                cartfix::item(123456, "Gift Box", {{"price", "250"}}),
+                                cartfix::item(9, "Loose Almonds", {{"sold_by", "weight"}, {"prodct_no", "00001"}}),
+                                cartfix::item(10, "Soap", {{"barcode_no", "8901234"}})}));
+    apply({"true", "20", "5", "5"});
+    struct Case {
+        const char *id;
+        const char *printed;  // the built-in labels' code
+        const char *designed; // the designed and bulk labels' barcode field
+    };
+    const Case cases[] = {
+        {"7", "2000000000077", ""},
+        {"58", "GT-58", "GT-58"},
+        {"123456", "2000001234563", ""},
+        {"10", "8901234", "8901234"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::vector<DishPojo> stored = DBDishes::getItemList(nullptr, QString::fromLatin1(c.id), std::nullopt);
+        ASSERT_EQ(stored.size(), 1u);
+        const QString code = labelRules::barcodeOf(stored.front());
+        EXPECT_EQ(code, QString::fromLatin1(c.printed));
+        EXPECT_EQ(LabelData::fromItem(stored.front(), {}).fields.value("barcode"), QString::fromLatin1(c.designed));
+        testing::internal::CaptureStdout();
+        const ScanAction a = testenv::run(PluHelper::capturbarcode(code, nullptr, QStringLiteral("takeaway")));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(a.kind, ScanAction::Kind::Punch);
+        ASSERT_TRUE(a.item.has_value());
+        EXPECT_EQ(a.item->dishid, QString::fromLatin1(c.id));
+    }
+
+    // An old label that printed "null" finds nothing; a real scale label still weighs.
+    EXPECT_EQ(testenv::run(PluHelper::capturbarcode("null", nullptr, QStringLiteral("takeaway"))).kind,
+              ScanAction::Kind::Nothing);
+    testing::internal::CaptureStdout();
+    const ScanAction weighed = testenv::run(PluHelper::capturbarcode("2000001012505", nullptr, QStringLiteral("takeaway")));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(weighed.kind, ScanAction::Kind::OpenWeight);
+    ASSERT_TRUE(weighed.item.has_value());
+    EXPECT_EQ(weighed.item->dishid, "9");
 }

@@ -115,6 +115,43 @@ TEST_F(OutletHelperTest, EmptyValuesAndMissingFooterKeepFilesAndClearTheText)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// Outlet A's logo never prints on outlet B's receipts: B without a logo
+// prints none, and A's slow download landing after B's touches only A's files
+// and settings.
+TEST_F(OutletHelperTest, EachOutletPrintsItsOwnImagesOrNone)
+{
+    server.setReply("get_rest_logo_footer",
+                    Reply::json(Json::array({{{"text", "logo"}, {"value", "a.png"}},
+                                             {{"text", "receipt_footer"}, {"value", "Thanks from A"}}})));
+    server.setReply("zqosuploads/uploads/b7/restaurant_logo/a.png", Reply::stalled());
+    OutletHelper forA;
+    QCoro::Task<void> slowA = forA.downloadImg();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("zqosuploads/uploads/b7/restaurant_logo/a.png").empty(); }));
+
+    // Signed out of A and into B, which has no logo.
+    KeyConst::saveString("brand_id", QStringLiteral("b8"));
+    KeyConst::saveString("rest_id", QStringLiteral("13"));
+    server.setReply("get_rest_logo_footer",
+                    Reply::json(Json::array({{{"text", "logo"}, {"value", ""}},
+                                             {{"text", "receipt_footer"}, {"value", "Thanks from B"}}})));
+    OutletHelper forB;
+    testenv::run(forB.downloadImg());
+    EXPECT_FALSE(QFile::exists(*OutletHelper::getImgPath("logo")));
+
+    int stalled = -1;
+    for (size_t i = 0; i < server.requests().size(); ++i)
+        if (server.requests()[i].endpoint.endsWith("a.png")) stalled = int(i);
+    ASSERT_TRUE(server.release(stalled, Reply::raw("A-logo", 200, "image/png")));
+    testenv::run(std::move(slowA));
+    EXPECT_FALSE(QFile::exists(*OutletHelper::getImgPath("logo")));
+    EXPECT_EQ(KeyConst::retriveString("receipt_footer"), "Thanks from B");
+
+    // Back in A, its own logo is there.
+    KeyConst::saveString("brand_id", QStringLiteral("b7"));
+    KeyConst::saveString("rest_id", QStringLiteral("12"));
+    EXPECT_EQ(readFile(*OutletHelper::getImgPath("logo")), "A-logo");
+}
+
 TEST_F(OutletHelperTest, AReplyThatIsNotAListChangesNothing)
 {
     writeFile(*OutletHelper::getImgPath("logo"), "earlier");
@@ -188,9 +225,16 @@ TEST(OutletHelperText, AddressesAndImagePaths)
     EXPECT_EQ(OutletHelper::encodeFullAddress("https://x.test/a b/\xC3\xBC[1]%.png?q=1&r=a+b#f"),
               "https://x.test/a%20b/%C3%BC%5B1%5D%25.png?q=1&r=a+b#f");
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    for (const auto &[kind, file] : std::vector<std::pair<QString, QString>>{
-             {"logo", "logo.png"}, {"footer_image", "footerimg.png"}, {"barcode", "barcode.png"}, {"upiqr", "upiqr.png"}})
+    // The logo and footer image are the signed-in outlet's ("b7|12" in hex).
+    KeyConst::saveString("brand_id", QStringLiteral("b7"));
+    KeyConst::saveString("rest_id", QStringLiteral("12"));
+    for (const auto &[kind, file] : std::vector<std::pair<QString, QString>>{{"logo", "logo-62377c3132.png"},
+                                                                            {"footer_image", "footerimg-62377c3132.png"},
+                                                                            {"barcode", "barcode.png"},
+                                                                            {"upiqr", "upiqr.png"}})
         EXPECT_EQ(OutletHelper::getImgPath(kind), std::optional<QString>(dir + "/" + file)) << ss(kind);
+    KeyConst::saveString("rest_id", QStringLiteral("../13"));
+    EXPECT_EQ(OutletHelper::getImgPath("logo"), std::optional<QString>(dir + "/logo-62377c2e2e2f3133.png"));
     EXPECT_FALSE(OutletHelper::getImgPath("footer").has_value());
 }
 

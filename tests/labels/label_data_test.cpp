@@ -6,6 +6,7 @@
 #include "labels/label_print_service.h"
 #include "labels/ldml_date.h"
 #include "model/dish_pojo.h"
+#include "provider/place_order_provider.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,32 @@ TEST(LabelDataAmounts, MrpPriceSavingAndPercent)
         EXPECT_EQ(d.fields.value("saving"), c.saving);
         EXPECT_EQ(d.fields.value("savingPercent"), c.percent);
     }
+}
+
+// A three-decimal outlet prints its amounts with three, as its item-label screens do.
+TEST(LabelDataAmounts, OutletDecimals)
+{
+    KeyConst::saveString("dval", "3");
+    PlaceOrderProvider provider;
+    ASSERT_TRUE(testenv::waitUntil([&] { return provider.decimals == 3; }));
+    struct Case {
+        OptText mrp, price;
+        const char *m, *p, *saving;
+    };
+    const Case cases[] = {
+        {"1.250", "1.125", "1.250", "1.125", "0.125"},
+        {"1", "0.995", "1", "0.995", "0.005"},
+        {"30", "27", "30", "27", "3"},
+        {"2.5", "2", "2.500", "2", "0.500"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mrp.value_or("<none>").toStdString() + " / " + c.price.value_or("<none>").toStdString());
+        const LabelData d = LabelData::fromItem(priced(c.mrp, c.price), {});
+        EXPECT_EQ(d.fields.value("mrp"), c.m);
+        EXPECT_EQ(d.fields.value("sellingPrice"), c.p);
+        EXPECT_EQ(d.fields.value("saving"), c.saving);
+    }
+    KeyConst::saveString("dval", "2");
 }
 
 TEST(LabelDataFields, AllNineteenFromAnItem)

@@ -301,15 +301,21 @@ TEST(LabelRenderBarcode, LettersInAnEanPrintAsCode128)
     EXPECT_TRUE(inkBox(none).isNull());
 }
 
-TEST(LabelRenderBarcode, EanNumbersScanBackAsThemselves)
+// A symbol scans as exactly the item's code; one the symbology would change
+// (an added check digit, capitals) prints as Code 128.
+TEST(LabelRenderBarcode, CodesScanBackAsThemselves)
 {
     struct Case { const char *symbology, *text, *scanned; };
     const Case cases[] = {
-        {"EAN8", "9638507", "EAN-8:96385074"},   // the check digit is added
-        {"EAN8", "96385074", "EAN-8:96385074"},  // the check digit is given
-        {"EAN8", "96385075", "CODE-128:96385075"}, // a wrong one is no EAN-8
-        {"EAN13", "890000000001", "EAN-13:8900000000012"},
+        {"EAN8", "9638507", "CODE-128:9638507"},     // no check digit of its own
+        {"EAN8", "96385074", "EAN-8:96385074"},      // the check digit is given
+        {"EAN8", "96385075", "CODE-128:96385075"},   // a wrong one is no EAN-8
+        {"EAN13", "036000291452", "CODE-128:036000291452"},
+        {"EAN13", "890000000001", "CODE-128:890000000001"},
         {"EAN13", "8900000000012", "EAN-13:8900000000012"},
+        {"CODE39", "ab12", "CODE-128:ab12"},         // Code 39 would read "AB12"
+        {"CODE39", "Ab12", "CODE-128:Ab12"},
+        {"CODE39", "AB-12", "CODE-39:AB-12"},
     };
     LabelTemplate t = sized(60, 25, 1, 2, 203);
     LabelElement code = element("b", LabelElementType::barcode, 5, 3, 50, 18);

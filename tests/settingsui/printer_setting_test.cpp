@@ -14,6 +14,7 @@
 #include "ui/dialog/custom_list_dialog.h"
 #include "ui/dialog/duration_dialog.h"
 #include "ui/dialog/pick_rows.h"
+#include "ui/common/trevko_text_field.h"
 #include "ui/settings/no_of_print_dialog.h"
 
 #include <QHBoxLayout>
@@ -287,6 +288,40 @@ TEST_F(SettingsPageTest, ValueRowsStoreWhatTheirDialogsReturn)
     DialogScript::push("ChoosePMDialog", QVariant(QStringLiteral("Card")));
     tap(page->findChild<QWidget *>("title_A-26"));
     ASSERT_TRUE(testenv::waitUntil([&] { return labelText("value_A-26") == "Card"; }));
+}
+
+// The number of prints takes a count of 1 to 10 and says so; anything else
+// leaves the dialog open and the setting as it was.
+TEST_F(SettingsPageTest, NumberOfPrintsTakesOneToTen)
+{
+    ASSERT_NE(openPage(), nullptr);
+    tap(page->findChild<QWidget *>("title_A-25"));
+    NoOfPrintDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        const auto hosts = DialogHost::openHosts();
+        d = hosts.isEmpty() ? nullptr : qobject_cast<NoOfPrintDialog *>(hosts.back()->content());
+        return d != nullptr;
+    }));
+    struct Case {
+        const char *typed;
+        bool taken;
+    };
+    const Case cases[] = {{"5000", false}, {"12345678901", false}, {"0", false}, {"11", false}, {"10", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto *field = d->findChild<TrevkoTextField *>("count");
+        ASSERT_NE(field, nullptr);
+        field->setText(QString::fromLatin1(c.typed));
+        tap(d->findChild<QWidget *>("submit"));
+        if (!c.taken) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(field->errorText(), "Enter a number from 1 to 10");
+            EXPECT_EQ(stored("no_of_print"), "");
+            EXPECT_FALSE(DialogHost::openHosts().isEmpty());
+        }
+    }
+    ASSERT_TRUE(testenv::waitUntil([&] { return labelText("value_A-25") == "10"; }));
+    EXPECT_EQ(stored("no_of_print"), "10");
 }
 
 TEST_F(SettingsPageTest, DrawerPaymentModeIsFilledWithTheFirstCashType)

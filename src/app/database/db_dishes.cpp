@@ -547,7 +547,7 @@ std::vector<DishPojo> DBDishes::filterItems(const QWidget *context, const QStrin
     sqldb::Args args{contains};
     QString sql = QStringLiteral(
         "SELECT * FROM tblDishItemNew WHERE  (dishnmae LIKE ?1 ESCAPE '\\' or batch_no like ?1 ESCAPE '\\' or "
-        "barcode_no like ?1 ESCAPE '\\' or prodct_no like ?1 ESCAPE '\\')");
+        "(barcode_no like ?1 ESCAPE '\\' and barcode_no <> 'null') or prodct_no like ?1 ESCAPE '\\')");
     if (orderType) {
         sql += QStringLiteral(" and (platform = '1' or platform like ?2 ESCAPE '\\')");
         args.emplace_back(catsql::likeContains(*orderType));
@@ -645,6 +645,8 @@ int64_t DBDishes::getDishCount()
 std::optional<DishPojo> DBDishes::getItemByBarcode(const QWidget *context, const QString &code,
                                                    const std::optional<QString> &platform)
 {
+    // The stored text "null" is a missing barcode, no code to find.
+    if (code.trimmed() == QLatin1String("null")) return std::nullopt;
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(platform);
     SQLite::Database &db = handle();
@@ -653,6 +655,28 @@ std::optional<DishPojo> DBDishes::getItemByBarcode(const QWidget *context, const
     const QString sql = QStringLiteral("SELECT * FROM tblDishItemNew where barcode_no = ?1 or prodct_no = ?1");
     std::optional<RowMap> row = conv.st.first(sql, {code});
     if (!row) row = conv.st.first(sql, {QLatin1Char('0') + code});
+    std::optional<DishPojo> out;
+    if (row) {
+        out = conv.dishInfo(*row, false);
+        applyPriceTag(*out, *row, tag);
+    }
+    tx.commit();
+    return out;
+}
+
+std::optional<DishPojo> DBDishes::getItemWithoutCode(const QWidget *context, const QString &dishId,
+                                                     const std::optional<QString> &platform)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(platform);
+    SQLite::Database &db = handle();
+    sqldb::ReadTransaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    // A stored code of "null" is none, as the labels read it.
+    std::optional<RowMap> row = conv.st.first(
+        QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ? AND TRIM(COALESCE(barcode_no, '')) IN ('', 'null') "
+                       "AND TRIM(COALESCE(prodct_no, '')) IN ('', 'null')"),
+        {dishId});
     std::optional<DishPojo> out;
     if (row) {
         out = conv.dishInfo(*row, false);
@@ -691,6 +715,8 @@ std::vector<DishPojo> DBDishes::searchItem(const QWidget *context, const QString
     const bool allowOffer = allowItemOffer();
     const QString tag = pricetag::forOrderType(orderType);
     const QString c = code.trimmed();
+    // The stored text "null" is a missing barcode, no code to find.
+    if (c == QLatin1String("null")) return {};
     SQLite::Database &db = handle();
     sqldb::ReadTransaction tx(db);
     Conversion conv(db, context, allowOffer);

@@ -71,9 +71,14 @@ public:
     static bool hasDishes();
 
     // --- look-ups ---------------------------------------------------------------
-    // Exact barcode or product number; once more with a leading "0".
+    // Exact barcode or product number; once more with a leading "0". The
+    // text "null" (a missing barcode as stored) finds nothing.
     static std::optional<DishPojo> getItemByBarcode(const QWidget *context, const QString &code,
                                                     const std::optional<QString> &platform = std::nullopt);
+    // The item of this id when it has no barcode and no product number of its
+    // own (the items whose labels carry the in-store code of their id).
+    static std::optional<DishPojo> getItemWithoutCode(const QWidget *context, const QString &dishId,
+                                                      const std::optional<QString> &platform = std::nullopt);
     // Exact product number (trimmed), else one element of a comma-separated list.
     static std::optional<DishPojo> getItemByProductNo(const QWidget *context, const QString &productNo,
                                                       const std::optional<QString> &orderType = std::nullopt);

@@ -35,17 +35,18 @@ std::optional<BarcodeGeometry> makeBarcodeGeometry(BarcodeKind kind, const QStri
     switch (kind) {
     case BarcodeKind::ean13:
     case BarcodeKind::ean8:
-        // zint also takes add-ons and shorter numbers here; a label's EAN is
-        // exactly the number without (12 / 7) or with (13 / 8) its check digit.
+        // The till finds an item by its exact code: an EAN is drawn only for a
+        // full number with its own check digit, which zint then verifies (a
+        // shorter one would scan with a digit the item does not have).
         if (!allDigits(text)) return std::nullopt;
-        if (kind == BarcodeKind::ean13 && text.size() != 12 && text.size() != 13) return std::nullopt;
-        if (kind == BarcodeKind::ean8 && text.size() != 7 && text.size() != 8) return std::nullopt;
-        // Plain EANX reads 8 digits as an EAN-13 without its check digit; with
-        // the check digit given, zint must be told so and then verifies it.
-        sym->symbology = (text.size() == 8 || text.size() == 13) ? BARCODE_EANX_CHK : BARCODE_EANX;
+        if (kind == BarcodeKind::ean13 && text.size() != 13) return std::nullopt;
+        if (kind == BarcodeKind::ean8 && text.size() != 8) return std::nullopt;
+        sym->symbology = BARCODE_EANX_CHK;
         sym->input_mode = DATA_MODE;
         break;
     case BarcodeKind::code39:
+        // Code 39 has no small letters; zint would print them as capitals.
+        if (text != text.toUpper()) return std::nullopt;
         sym->symbology = BARCODE_CODE39;
         sym->input_mode = DATA_MODE;
         break;

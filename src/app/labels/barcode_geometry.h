@@ -28,6 +28,7 @@ struct BarcodeGeometry {
 // "EAN13", "EAN8", "CODE39", "QR" (any case); anything else is Code 128.
 BarcodeKind barcodeKindFor(const QString &symbology);
 
-// Nothing when the text cannot be encoded in that symbology. QR is level L,
+// Nothing when the symbol could not carry exactly the text (an EAN without
+// its check digit, small letters in Code 39, text outside the set). QR is level L,
 // in byte mode over the text's UTF-8, never with text.
 std::optional<BarcodeGeometry> makeBarcodeGeometry(BarcodeKind kind, const QString &text, bool showText);

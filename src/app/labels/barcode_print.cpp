@@ -284,8 +284,11 @@ QString BarcodePrint::centerBarcode(int column, int y, int heightDots) const
     const int x0 = column * (labelWidthDots + columnGapDots);
     int x = x0 + labelWidthDots / 2 - (narrowDots * code128Modules(barcode)) / 2;
     x = std::clamp(x, x0 + mm(1), std::max(x0 + mm(1), x0 + labelWidthDots - mm(1)));
+    // In manual Code 128 a "!" starts a code-set or function control; such a
+    // code goes as automatic Code 128, where it is a plain character.
+    const QString type = barcode.contains(QLatin1Char('!')) ? QStringLiteral("128") : QStringLiteral("128M");
     return QStringLiteral("BARCODE ") + QString::number(x) + QLatin1Char(',') + QString::number(y) +
-           QStringLiteral(",\"128M\",") + QString::number(heightDots) + QStringLiteral(",1,0,") +
+           QStringLiteral(",\"") + type + QStringLiteral("\",") + QString::number(heightDots) + QStringLiteral(",1,0,") +
            QString::number(narrowDots) + QLatin1Char(',') + QString::number(narrowDots + 1) + QStringLiteral(",\"") +
            tsplText(barcode) + QStringLiteral("\" ") + kCrLf;
 }

@@ -1,8 +1,11 @@
 #include "labels/label_data.h"
 
 #include "helper/clock.h"
+#include "labels/label_print_rules.h"
 #include "labels/ldml_date.h"
 #include "model/dish_pojo.h"
+#include "provider/place_order_provider.h"
+#include "rules/print_format.h"
 
 #include <QRegularExpression>
 
@@ -25,6 +28,13 @@ QString orEmpty(const OptText &v) { return v.value_or(QString()); }
 
 QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
+// The outlet's amount decimals, as the item-label screens print prices.
+int outletDecimals()
+{
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    return p ? p->decimals : 2;
+}
+
 } // namespace
 
 const QStringList &LabelData::standardFields()
@@ -43,7 +53,7 @@ const QStringList &LabelData::standardFields()
 
 QString LabelData::money(double v)
 {
-    return v == std::round(v) ? fixed(v, 0) : fixed(v, 2);
+    return v == std::round(v) ? fixed(v, 0) : PrintFormat::fixed(v, outletDecimals());
 }
 
 LabelData LabelData::fromItem(const DishPojo &item, const LabelOutlet &outlet)
@@ -72,7 +82,7 @@ LabelData LabelData::fromItem(const DishPojo &item, const LabelOutlet &outlet)
     const bool saves = m > 0 && p > 0 && m > p;
     f[QStringLiteral("saving")] = saves ? money(m - p) : QString();
     f[QStringLiteral("savingPercent")] = saves ? fixed((m - p) / m * 100, 0) : QString();
-    f[QStringLiteral("barcode")] = item.barcodeNo && !item.barcodeNo->isEmpty() ? *item.barcodeNo : orEmpty(item.prodctNo);
+    f[QStringLiteral("barcode")] = labelRules::scanCode(item);
     f[QStringLiteral("expiryDate")] = QString();
     f[QStringLiteral("packedDate")] = QString();
     f[QStringLiteral("ingredients")] = QString();

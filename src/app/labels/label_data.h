@@ -25,7 +25,7 @@ struct LabelData {
     static LabelData fromItem(const DishPojo &item, const LabelOutlet &outlet);
 
     // An amount for a label: whole numbers without decimals (30), others
-    // with two (27.50).
+    // with the outlet's decimals (27.50, or 1.125 at three).
     static QString money(double v);
 };
 

@@ -27,12 +27,14 @@ const char *const kTickNames[TickCount] = {"brand", "loc", "cat", "item", "price
 
 QString val(const OptText &t) { return t.value_or(QString()); }
 
-// The item table keeps a missing barcode number as the text "null".
-QString barcodeNumber(const DishPojo &item)
+// The item table keeps a missing code as the text "null".
+QString codeText(const OptText &code)
 {
-    const QString b = val(item.barcodeNo).trimmed();
+    const QString b = val(code).trimmed();
     return b == QLatin1String("null") ? QString() : b;
 }
+
+QString barcodeNumber(const DishPojo &item) { return codeText(item.barcodeNo); }
 
 } // namespace
 
@@ -107,9 +109,16 @@ QString itemText(const DishPojo &item)
     return t;
 }
 
-QString barcodeOf(const DishPojo &item)
+QString scanCode(const DishPojo &item)
 {
     if (!barcodeNumber(item).isEmpty()) return barcodeNumber(item);
+    return codeText(item.prodctNo);
+}
+
+QString barcodeOf(const DishPojo &item)
+{
+    const QString own = scanCode(item);
+    if (!own.isEmpty()) return own;
     bool ok = false;
     const qlonglong id = val(item.dishid).trimmed().toLongLong(&ok);
     return RetailBarcode::ean13FromSeed(ok ? id : 0);

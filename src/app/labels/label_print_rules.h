@@ -47,7 +47,11 @@ struct BarcodeFormat {
 bool hasValue(const OptText &amount);
 // The name, and a tab and the barcode number when it has one.
 QString itemText(const DishPojo &item);
-// The barcode number, else the in-store EAN-13 code of the item id.
+// The code the till finds the item by: its barcode number, else its product
+// number (trimmed; the stored text "null" is none); empty when it has neither.
+QString scanCode(const DishPojo &item);
+// scanCode, else the in-store EAN-13 code of the item id (which the till
+// reads back to an item with neither, PluHelper::itemByCode).
 QString barcodeOf(const DishPojo &item);
 // dd/MM/yy.
 QString dateText(const QDate &d);

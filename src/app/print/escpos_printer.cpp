@@ -179,11 +179,16 @@ QByteArray EscposPrinter::buildBytes(const EscposLabelContent &c, const QString 
     static const QRegularExpression runOfSpaces(QStringLiteral(" {2,}"));
     for (const QString &part : c.extracomment.split(runOfSpaces)) line(part.trimmed(), plain, 30);
     if (!c.barcode.isEmpty()) {
+        // The Code 128 data opens with its code set (B: the printable
+        // characters); a "{" of the code itself is written twice.
+        const QByteArray data = "{B" + latin1(c.barcode).replace('{', "{{");
         if (c.barcode.size() < 2) {
             qDebug().noquote() << "EscposPrinter barcode error: " + QStringLiteral("CODE128 needs at least 2 characters");
+        } else if (data.size() > 255) {
+            // Cut short it would scan as another code.
+            qDebug().noquote() << "EscposPrinter barcode error: " + QStringLiteral("code too long for CODE128");
         } else {
             setAttr(out, cur, plain);
-            const QByteArray data = latin1(c.barcode.left(255));
             out += QByteArray("\x1d\x48\x02\x1d\x68\x32\x1d\x6b\x49", 9);
             out += char(data.size());
             out += data;

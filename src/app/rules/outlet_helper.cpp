@@ -32,6 +32,25 @@ const api::Endpoint kLogoFooter{QStringLiteral("get_rest_logo_footer"), api::Via
 
 QString appSupportDir() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
+struct OutletKey {
+    QString brand, rest;
+    static OutletKey now()
+    {
+        return {KeyConst::retriveString(QStringLiteral("brand_id")), KeyConst::retriveString(QStringLiteral("rest_id"))};
+    }
+    bool operator==(const OutletKey &) const = default;
+};
+
+// The receipt images are kept per outlet: after a sign-out into another
+// outlet, or when a slow download for the one before lands late, no receipt
+// prints another outlet's image. The ids are hex-coded into the name, so no
+// id can reach outside the folder.
+QString outletImageFile(const QString &stem, const OutletKey &k)
+{
+    const QByteArray id = (k.brand + QLatin1Char('|') + k.rest).toUtf8().toHex();
+    return stem + QLatin1Char('-') + QString::fromLatin1(id) + QStringLiteral(".png");
+}
+
 QCoro::Task<bool> openIfPossible(QUrl url)
 {
     try {
@@ -62,8 +81,8 @@ QCoro::Task<void> OutletHelper::getoutletInfo()
 std::optional<QString> OutletHelper::getImgPath(const QString &kind)
 {
     QString file;
-    if (kind == QLatin1String("logo")) file = QStringLiteral("logo.png");
-    else if (kind == QLatin1String("footer_image")) file = QStringLiteral("footerimg.png");
+    if (kind == QLatin1String("logo")) file = outletImageFile(QStringLiteral("logo"), OutletKey::now());
+    else if (kind == QLatin1String("footer_image")) file = outletImageFile(QStringLiteral("footerimg"), OutletKey::now());
     else if (kind == QLatin1String("barcode")) file = QStringLiteral("barcode.png");
     else if (kind == QLatin1String("upiqr")) file = QStringLiteral("upiqr.png");
     else return std::nullopt;
@@ -79,9 +98,13 @@ QString OutletHelper::uploadsAddress(const QString &brand, const QString &fileNa
 QCoro::Task<void> OutletHelper::downloadImg()
 {
     try {
-        const QString brand = KeyConst::retriveString(QStringLiteral("brand_id"));
+        const OutletKey outlet = OutletKey::now();
+        const QString &brand = outlet.brand;
         const Json reply = co_await api::call(kLogoFooter, nullptr, {});
         if (!reply.is_array()) co_return;
+        // An answer for an outlet signed out of meanwhile is dropped: the
+        // footer text is a setting of the outlet signed in now.
+        if (!(OutletKey::now() == outlet)) co_return;
 
         KeyConst::saveString(QStringLiteral("receipt_footer"), QString(""));
         const QString dir = appSupportDir();
@@ -92,13 +115,16 @@ QCoro::Task<void> OutletHelper::downloadImg()
                 const Json &e = rec::requireObject(entry, "logo/footer entry");
                 const QString kind = rec::textForm(e, "text");
                 const QString value = rec::textFormOr(e, "value", QString(""));
-                QString target;
+                QString target, stem;
                 if (kind == QLatin1String("logo") || kind == QLatin1String("logo_url")) {
                     target = QStringLiteral("logo.png");
+                    stem = QStringLiteral("logo");
                 } else if (kind == QLatin1String("footer_image") || kind == QLatin1String("footer_image_url")) {
                     target = QStringLiteral("footerimg.png");
+                    stem = QStringLiteral("footerimg");
                 } else if (kind == QLatin1String("receipt_footer")) {
-                    if (!value.isEmpty()) KeyConst::saveString(QStringLiteral("receipt_footer"), value);
+                    if (!value.isEmpty() && OutletKey::now() == outlet)
+                        KeyConst::saveString(QStringLiteral("receipt_footer"), value);
                     continue;
                 } else {
                     continue;
@@ -110,7 +136,7 @@ QCoro::Task<void> OutletHelper::downloadImg()
                     api::consoleLine(QStringLiteral("Failed after retries: ") + address);
                     continue;
                 }
-                QSaveFile file(dir + QLatin1Char('/') + target);
+                QSaveFile file(dir + QLatin1Char('/') + outletImageFile(stem, outlet));
                 if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
                     throw std::runtime_error("cannot write " + ss(target) + ": " + ss(file.errorString()));
                 api::consoleLine(QStringLiteral("Saved: %1 (%2 bytes)").arg(target).arg(bytes->size()));

@@ -28,10 +28,13 @@ public:
 
     // The file of an image kind ("logo", "footer_image", "barcode",
     // "upiqr") in the application-support folder, whether or not it exists;
-    // nothing for another kind.
+    // nothing for another kind. The logo and footer image are the signed-in
+    // outlet's own files (by brand_id and rest_id).
     static std::optional<QString> getImgPath(const QString &kind);
 
-    // Fetches the logo and footer image and stores the receipt footer text.
+    // Fetches the logo and footer image into the files of the outlet signed
+    // in when it starts, and stores the receipt footer text while that
+    // outlet is still signed in.
     // Never fails; every outcome is printed on the console.
     QCoro::Task<void> downloadImg();
     // The body of a successful (200, non-empty) download, trying 3 times

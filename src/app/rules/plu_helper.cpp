@@ -3,6 +3,7 @@
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
+#include "rules/retail_barcode.h"
 
 #include <exception>
 
@@ -111,6 +112,15 @@ std::optional<PluParts> PluHelper::hashParts(const QString &code)
     return parts;
 }
 
+std::optional<DishPojo> PluHelper::itemByCode(const QWidget *context, const QString &code,
+                                              const std::optional<QString> &orderType)
+{
+    if (std::optional<DishPojo> item = DBDishes::getItemByBarcode(context, code, orderType)) return item;
+    const std::optional<int64_t> seed = RetailBarcode::seedOf(code.trimmed());
+    if (!seed) return std::nullopt;
+    return DBDishes::getItemWithoutCode(context, QString::number(*seed), orderType);
+}
+
 QCoro::Task<ScanAction> PluHelper::capturbarcode(QString code, const QWidget *context,
                                                  std::optional<QString> orderType)
 {
@@ -118,6 +128,9 @@ QCoro::Task<ScanAction> PluHelper::capturbarcode(QString code, const QWidget *co
     if (custom) {
         const std::optional<PluParts> parts = co_await parse(code);
         if (parts) {
+            // A weight-label prefix may be the in-store one ("20"): a code that
+            // names an item is that item, never a weighed one.
+            if (std::optional<DishPojo> item = itemByCode(context, code, orderType)) co_return punchAction(std::move(*item));
             ScanAction a = co_await openWeightForPlu(parts->product, parts->weight, context, orderType);
             co_return a;
         }
@@ -129,7 +142,7 @@ QCoro::Task<ScanAction> PluHelper::capturbarcode(QString code, const QWidget *co
         if (item && soldByWeight(*item)) co_return weightAction(std::move(*item), parts->weight);
         co_return ScanAction();
     }
-    std::optional<DishPojo> item = DBDishes::getItemByBarcode(context, code, orderType);
+    std::optional<DishPojo> item = itemByCode(context, code, orderType);
     if (item) co_return punchAction(std::move(*item));
     co_return ScanAction();
 }

@@ -50,8 +50,13 @@ public:
     // has no "#" or is too short for its layout.
     static std::optional<PluParts> hashParts(const QString &code);
 
-    // What the code stands for: a PLU label (when custom_plu is on), a "#"
-    // weight code, or a barcode. orderType: the billing screen's action.
+    // The item a label's code names: the exact barcode or product number,
+    // else the in-store code (RetailBarcode) of an item with neither.
+    static std::optional<DishPojo> itemByCode(const QWidget *context, const QString &code,
+                                              const std::optional<QString> &orderType = std::nullopt);
+
+    // What the code stands for: a PLU label (when custom_plu is on and the
+    // code names no item by itemByCode), a "#" weight code, or a barcode. orderType: the billing screen's action.
     static QCoro::Task<ScanAction> capturbarcode(QString code, const QWidget *context,
                                                  std::optional<QString> orderType);
     // The PLU branch of capturbarcode.

@@ -17,3 +17,12 @@ QString RetailBarcode::checkDigit(const QString &twelve)
     }
     return QString::number((10 - sum % 10) % 10);
 }
+
+std::optional<int64_t> RetailBarcode::seedOf(const QString &code)
+{
+    if (code.size() != 13 || !code.startsWith(QLatin1String("20"))) return std::nullopt;
+    for (const QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    if (code.right(1) != checkDigit(code.left(12))) return std::nullopt;
+    return code.mid(2, 10).toLongLong();
+}

@@ -7,12 +7,17 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class RetailBarcode {
 public:
     // The seed in decimal, padded with "0" to ten characters, after "20";
     // a seed of more than ten digits keeps its first ten.
     static QString ean13FromSeed(int64_t seed);
+
+    // The seed an in-store number was made from: thirteen digits, "20",
+    // the right check digit; nothing for any other text.
+    static std::optional<int64_t> seedOf(const QString &code);
 
     // The GS1 modulo-10 check digit of the first twelve characters (a
     // character that is not a digit counts as 0).

@@ -416,12 +416,9 @@ QCoro::Task<void> LabelPrintScreen::searchItem(QString text)
                 for (const DishPojo &d : list) names << val(d.dishname);
                 const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new ListDialog(names));
                 if (!self) co_return;
-                if (r && r->typeId() == QMetaType::QString)
-                    for (const DishPojo &d : list)
-                        if (val(d.dishname) == r->toString()) {
-                            found = d;
-                            break;
-                        }
+                // The tapped row, not the first item of its name.
+                if (r && r->typeId() == QMetaType::Int && r->toInt() >= 0 && size_t(r->toInt()) < list.size())
+                    found = list[size_t(r->toInt())];
             }
         }
     } catch (const std::exception &e) {

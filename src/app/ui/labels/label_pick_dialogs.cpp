@@ -61,12 +61,11 @@ ListDialog::ListDialog(QStringList texts, QWidget *parent) : AlertFrame(parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     for (int i = 0; i < texts.size(); ++i) {
-        const QString t = texts[i];
-        auto *b = rowButton(QStringLiteral("row%1").arg(i), t, inner);
+        auto *b = rowButton(QStringLiteral("row%1").arg(i), texts[i], inner);
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 12px 16px; border: none;"
                                         " border-bottom: 1px solid %1; font-size: 15px; color: %2; }")
                              .arg(trevko::css(trevko::dividerColor()), trevko::css(trevko::theme().onSurface)));
-        connect(b, &QPushButton::clicked, this, [this, t] { trevkoNav::closeDialog(this, QVariant(t)); });
+        connect(b, &QPushButton::clicked, this, [this, i] { trevkoNav::closeDialog(this, QVariant(i)); });
         col->addWidget(b);
     }
     col->addStretch(1);

@@ -10,7 +10,8 @@
 
 #include <optional>
 
-// One tappable row per text; closes with the tapped text, nothing when dismissed.
+// One tappable row per text; closes with the tapped row's position (an
+// int), nothing when dismissed: two rows may read alike.
 class ListDialog : public AlertFrame {
     Q_OBJECT
 public:

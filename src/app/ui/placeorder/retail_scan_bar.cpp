@@ -577,7 +577,7 @@ QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
             if (self) _clear();
         } else {
             const std::optional<QString> platform = m_action;
-            const std::optional<DishPojo> byCode = DBDishes::getItemByBarcode(this, text, platform);
+            const std::optional<DishPojo> byCode = PluHelper::itemByCode(this, text, platform);
             if (byCode) {
                 QCoro::Task<void> punch = _punchDish(*byCode);
                 co_await std::move(punch);

@@ -31,18 +31,35 @@ NoOfPrintDialog::NoOfPrintDialog(const QString &current, QWidget *parent) : Aler
     column()->addWidget(submitBtn);
 }
 
+namespace {
+
+// Every print sends this many copies: a long run of digits would flood the
+// printer, or fail every print once it no longer reads as a number.
+std::optional<int> countOf(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch()) return std::nullopt;
+    const int n = t.toInt();
+    if (n < NoOfPrintDialog::kMin || n > NoOfPrintDialog::kMax) return std::nullopt;
+    return n;
+}
+
+} // namespace
+
 std::optional<QString> NoOfPrintDialog::check(const QString &text)
 {
-    // Any length of digits with one that is not 0.
-    static const QRegularExpression count(QStringLiteral("^[0-9]*[1-9][0-9]*$"));
-    if (!count.match(text.trimmed()).hasMatch()) return trevko::tr(QStringLiteral("empty_price"));
+    if (!countOf(text))
+        return QStringLiteral("Enter a number from %1 to %2").arg(kMin).arg(kMax);
     return std::nullopt;
 }
 
 void NoOfPrintDialog::submit()
 {
     if (!trevkoForm::validate(this)) return;
-    trevkoNav::closeDialog(this, QVariant(m_field->text()));
+    const std::optional<int> n = countOf(m_field->text());
+    if (!n) return;
+    trevkoNav::closeDialog(this, QVariant(QString::number(*n)));
 }
 
 void NoOfPrintDialog::fitToWindow(const QWidget *window)
