@@ -811,6 +811,7 @@ TEST_F(Checkout, AnUpdatedDeliveryOrderIsBilledOnceByTheLoyaltyServices)
     for (const auto &req : server.requests())
         if (req.endpoint == award || req.endpoint == QLatin1String("reelo_revert_points_delete_bill")) order.push_back(req.endpoint);
     EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("reelo_revert_points_delete_bill"), award}));
+    ASSERT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
     EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "D-55");
     KeyConst::saveVal("reelo", false);
 }
