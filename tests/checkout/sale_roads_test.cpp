@@ -888,6 +888,51 @@ TEST_F(Checkout, QovaBillIsPostedAfterAnAcceptedDelivery)
     EXPECT_TRUE(server.requestsTo("qova_init_transaction").empty());
 }
 
+// Updating a stored delivery order (placed at 100, now 150) bills the
+// outside loyalty services once for the order: Qova hears only of what the
+// update added; Reelo's earlier bill is reverted before the new one goes.
+TEST_F(Checkout, AnUpdatedDeliveryOrderIsBilledOnceByTheLoyaltyServices)
+{
+    server.setReply("delivery_update_order", Reply::raw(R"({"success":"1","status":200})"));
+    server.setReply("qova_init_transaction", Reply::raw(R"({"success":1})"));
+    server.setReply("reelo_revert_points_delete_bill", Reply::raw(R"({"success":1})"));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill", Reply::raw(R"({"success":1})"));
+    const auto update = [](SaleRequest &r) {
+        r.build.action = QStringLiteral("delivery");
+        r.build.deliveryUpdate = true;
+        r.build.orderNo = QStringLiteral("D-55");
+        SendOrderPojo placed;
+        placed.orderNo = QStringLiteral("D-55");
+        placed.grandTotal = QStringLiteral("100.00");
+        r.build.deliveryOrder = placed;
+        r.build.customer.phoneNo = QStringLiteral("9800000002");
+    };
+
+    SaleRequest q = request(150);
+    update(q);
+    q.qovaCust = Json::parse(R"({"phone":"9800000002","redeem_point":"0"})");
+    EXPECT_EQ(pay(std::move(q)).outcome, RouteOutcome::Added);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
+    ASSERT_EQ(server.requestsTo("qova_init_transaction").size(), 1u);
+    EXPECT_EQ(server.requestsTo("qova_init_transaction")[0].field("bill_amount"), "50.00");
+    EXPECT_EQ(server.requestsTo("qova_init_transaction")[0].field("payable_amount"), "50.00");
+
+    server.clearRequests();
+    KeyConst::saveVal("reelo", true);
+    SaleRequest r = request(150);
+    update(r);
+    EXPECT_EQ(pay(std::move(r)).outcome, RouteOutcome::Added);
+    const QString award = QStringLiteral("reelo_add_award_points_to_customer_by_fetching_bill");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo(award).empty(); }));
+    std::vector<QString> order;
+    for (const auto &req : server.requests())
+        if (req.endpoint == award || req.endpoint == QLatin1String("reelo_revert_points_delete_bill")) order.push_back(req.endpoint);
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("reelo_revert_points_delete_bill"), award}));
+    ASSERT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
+    EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "D-55");
+    KeyConst::saveVal("reelo", false);
+}
+
 TEST_F(Checkout, BingageHearsOfTheBillOnlyOnceTheSaleIsStoredUnderItsNumber)
 {
     server.setReply("bingage_transaction_billing", Reply::raw(R"({"code":200,"message":"Billing done"})"));

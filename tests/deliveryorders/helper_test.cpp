@@ -435,3 +435,96 @@ TEST_F(HelperTest, StatusButtonsRunTheirActions)
     o->status = QStringLiteral("3");
     EXPECT_EQ(DeliveryOrderHelper(QStringLiteral("list"), o, &window, [] {}).statusRow(), nullptr);
 }
+
+// A card drawn before another till changed the order acts only on what the
+// fetched order still offers; otherwise nothing is sent or opened, the list
+// is refreshed and the cashier told why.
+TEST_F(HelperTest, AStaleCardActsOnlyOnWhatTheFetchedOrderOffers)
+{
+    KeyConst::saveString("pin_cancel_order_status", QStringLiteral("disable"));
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json({{"success", 1}}));
+    struct Case {
+        const char *name;
+        const char *entry;   // the card's copy
+        const char *fetched; // what the server holds now
+        const char *action;
+    };
+    const Case cases[] = {
+        {"completes a cancelled order", R"({"order_id":"301","order_type":"delivery","status":"5","payment_status":"paid"})",
+         R"({"success":1,"order_type":"delivery","status":"4","payment_status":"paid","grand_total":"70"})", "delivered"},
+        {"takes cash for a cancelled unpaid order",
+         R"({"order_id":"302","order_type":"delivery","status":"5","payment_status":"unpaid"})",
+         R"({"success":1,"order_type":"delivery","status":"4","payment_status":"unpaid","grand_total":"70"})", "delivered"},
+        {"completes a completed order again",
+         R"({"order_id":"303","order_type":"delivery","status":"5","payment_status":"paid"})",
+         R"({"success":1,"order_type":"delivery","status":"3","payment_status":"paid","grand_total":"70"})", "delivered"},
+        {"accepts an accepted order again", R"({"order_id":"304","order_type":"delivery","status":"6"})",
+         R"({"success":1,"order_type":"delivery","status":"1","grand_total":"70"})", "accept_order"},
+        {"cancels and refunds a cancelled order",
+         R"({"order_id":"305","order_no":"D305","order_type":"delivery","status":"5","payment_status":"paid"})",
+         R"({"success":1,"order_no":"D305","order_type":"delivery","status":"4","payment_status":"paid","grand_total":"640"})",
+         "cancel_order"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        updates = 0;
+        const size_t toastsBefore = feedback.toasts().size();
+        server.setReply("get_delivery_order_details", Reply::json(J(c.fetched)));
+        DeliveryOrderHelper h = make(orderOf(c.entry), "list");
+        testenv::run(h.btnClick(QString::fromLatin1(c.action)));
+        EXPECT_EQ(count("get_delivery_order_details"), 1);
+        EXPECT_EQ(count("delivery_update_status"), 0);
+        EXPECT_EQ(count("reelo_revert_points_delete_bill"), 0);
+        EXPECT_TRUE(dialogs.payments.empty());
+        EXPECT_TRUE(dialogs.cancels.empty());
+        EXPECT_EQ(updates, 1); // the list is loaded again
+        ASSERT_EQ(feedback.toasts().size(), toastsBefore + 1);
+        EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
+    }
+}
+
+// Two taps on a card's button while its action is on its way run it once.
+TEST_F(HelperTest, ADoubleTapOnACardRunsItsActionOnce)
+{
+    KeyConst::saveString("type", QStringLiteral("2")); // no kitchen print after the accept
+    struct Case {
+        const char *name;
+        const char *entry;
+        const char *fetched;
+        const char *button;
+    };
+    const Case cases[] = {
+        {"accept", R"({"order_id":"401","order_type":"delivery","status":"6"})",
+         R"({"success":1,"order_type":"delivery","status":"6","grand_total":"70"})", "status_accept_order"},
+        {"delivered on a paid order", R"({"order_id":"402","order_type":"delivery","status":"5","payment_status":"paid"})",
+         R"({"success":1,"order_type":"delivery","status":"5","payment_status":"paid","pay_mode":"1","grand_total":"70"})",
+         "status_delivered"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        updates = 0;
+        // The first fetch waits until released; any other is answered at once.
+        server.queueReply("get_delivery_order_details", Reply::stalled());
+        server.setReply("get_delivery_order_details", Reply::json(J(c.fetched)));
+        DeliveryOrderHelper h = make(orderOf(c.entry), "list");
+        QWidget *row = h.statusRow(&window);
+        ASSERT_NE(row, nullptr);
+        auto *button = row->findChild<QPushButton *>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        button->click();
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("get_delivery_order_details") >= 1; }));
+        int first = -1;
+        for (size_t i = 0; i < server.requests().size() && first < 0; ++i)
+            if (server.requests()[i].endpoint == QLatin1String("get_delivery_order_details")) first = int(i);
+        ASSERT_TRUE(server.release(first, Reply::json(J(c.fetched))));
+        ASSERT_TRUE(testenv::waitUntil([&] { return updates >= 1; }));
+        EXPECT_EQ(count("get_delivery_order_details"), 1);
+        EXPECT_EQ(count("delivery_update_status"), 1);
+        EXPECT_EQ(updates, 1);
+        delete row;
+    }
+}

@@ -88,6 +88,43 @@ TEST_F(Cancel, OrderCancelSendsTheRefundAndAnswersOnSuccess)
     EXPECT_EQ(reqs[1].field("inventory_consume"), "no");
 }
 
+// A bill nobody paid (held, free or on credit) gives nothing back: the
+// refund is 0, no refund mode is asked, and the cancel goes with neither.
+TEST_F(Cancel, AnUnpaidOrderCancelsWithoutARefund)
+{
+    server.setReply("cancel_order", Reply::json(J(R"({"success":1})")));
+    struct Case {
+        const char *name;
+        const char *order;
+    };
+    const Case cases[] = {
+        {"held, never paid", R"({"order_id":"88","grand_total":"236.00","pay_mode":"-1","order_type":"takeaway"})"},
+        {"unpaid status", R"({"order_id":"88","grand_total":"236.00","pay_mode":"1","payment_status":"unpaid"})"},
+        {"free (FOC)", R"({"order_id":"88","grand_total":"236.00","pay_mode":"5","payment_mode":"FOC"})"},
+        {"on credit (RNPL)", R"({"order_id":"88","grand_total":"236.00","pay_mode":"6","payment_mode":"rnpl"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        orderdialogs::CancelOrderArgs a;
+        a.order = order(c.order);
+        a.orderId = QStringLiteral("88");
+        auto p = start(orderdialogs::openCancelOrder(&window, a));
+        auto *d = waitFor<CancelOrderDialog>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->refundShown(), "0.00");
+        EXPECT_FALSE(d->refundsMoney());
+        EXPECT_EQ(find<QPushButton>(d, "mode0"), nullptr);
+        press(d, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(*p->result);
+        const auto reqs = server.requestsTo("cancel_order");
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs[0].field("refund_amount"), "0.00");
+        EXPECT_EQ(reqs[0].field("refund_amt_pay_mode"), "");
+    }
+}
+
 TEST_F(Cancel, EInvoiceWalletAndPartPaidOrders)
 {
     server.setReply("cancel_einvoice_using_order_id", Reply::json(J(R"({"success":1})")));

@@ -4,6 +4,8 @@
 // discounts, and the order's other charges stay on it.
 
 #include "dialogs_fixture.h"
+#include "database/db_order.h"
+#include "model/send_order_pojo.h"
 #include "screens/orders/update_order_screen.h"
 #include "ui/common/routegenerator.h"
 #include "ui/orderactions/cancel_order_dialog.h"
@@ -116,5 +118,145 @@ TEST_F(UpdateRefund, TheRemovedLineGoesBackAfterTheOrdersDiscountsAndTheChargesS
         EXPECT_EQ(body["grand_total"], c.grand);
         EXPECT_EQ(body["order_detail_ids"], "L2");
         EXPECT_EQ(body["refund_amt_pay_mode"], "1");
+    }
+}
+
+// Taking a line off an order nobody paid gives nothing back: refund 0 and
+// no refund mode asked; a paid order still gets back what it paid beyond
+// the new total.
+TEST_F(UpdateRefund, AnUnpaidOrderUpdatesWithoutARefund)
+{
+    struct Case {
+        const char *name;
+        Order_DetailPojo order;
+        const char *refund;
+        bool asksMode;
+    };
+    const std::vector<Case> cases = {
+        {"held, never paid", order(R"({"grand_total":"200.00","pay_mode":"-1"})"), "0.00", false},
+        {"on credit", order(R"({"grand_total":"200.00","pay_mode":"6","payment_mode":"RNPL"})"), "0.00", false},
+        {"paid", order(R"({"grand_total":"200.00"})"), "100.00", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto closed = std::make_shared<std::optional<std::any>>();
+        RouteMap args;
+        args[QStringLiteral("detail")] = std::any(c.order);
+        args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
+        [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+            *out = co_await n->pushNamed(QStringLiteral("UpdateOrder"), a);
+        }(&nav, std::any(args), closed);
+        auto *s = qobject_cast<UpdateOrderScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        tap(find<QWidget>(s, "row_L2"));
+        press(s, "btn_continue");
+        auto *repricing = waitFor<UpdatePaymentMode>();
+        ASSERT_NE(repricing, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !repricing->loading(); }));
+        press(repricing, "continue");
+        auto *confirm = waitFor<CancelOrderDialog>();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->refundShown(), c.refund);
+        EXPECT_EQ(find<QPushButton>(confirm, "mode0") != nullptr, c.asksMode);
+        if (c.asksMode) tap(find<QPushButton>(confirm, "mode0"));
+        press(confirm, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed->has_value(); }));
+        const auto reqs = server.requestsTo("update_order");
+        ASSERT_EQ(reqs.size(), 1u);
+        const Json body = reqs[0].json();
+        EXPECT_EQ(body["refund_amount"], c.refund);
+        EXPECT_EQ(body["grand_total"], "100.00");
+        EXPECT_EQ(body["refund_amt_pay_mode"], c.asksMode ? "1" : "");
+    }
+}
+
+namespace {
+
+// A take-away order of 150 (A 100, B 50) this device took, as the server
+// holds it, and its outbox row.
+const char *kTakenHere = R"({"order_id":"77","order_no":"DM-77","order_type":"Take Away","status":"3","pay_mode":"1",
+  "payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:00:00","grand_total":"150.00","order_comment":"",
+  "order_details":[
+    {"orderdetailid":"L1","dishid":"1","dishname":"A","quantity":"1","priceperdish":"100","price":"100","price_without_tax":"100","status":"2"},
+    {"orderdetailid":"L2","dishid":"2","dishname":"B","quantity":"1","priceperdish":"50","price":"50","price_without_tax":"50","status":"2"}]})";
+
+QString storeTakenHere()
+{
+    SendOrderPojo o;
+    o.orderNo = QStringLiteral("DM-77");
+    o.restaurantId = QStringLiteral("204");
+    o.restUniqueId = QStringLiteral("U204");
+    o.orderTime = QStringLiteral("2026-12-14 09:00:00");
+    o.orderType = QStringLiteral("Take Away");
+    o.payMode = QStringLiteral("1");
+    o.grandTotal = QStringLiteral("150.00");
+    o.totalAmt = QStringLiteral("150.00");
+    o.order = std::vector<Order>{Order{.dishid = QStringLiteral("1"), .price = QStringLiteral("100.00"), .quantity = QStringLiteral("1")},
+                                 Order{.dishid = QStringLiteral("2"), .price = QStringLiteral("50.00"), .quantity = QStringLiteral("1")}};
+    return QString::number(DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), qs(o.toJson(true).dump()),
+                                                            QStringLiteral("2026-12-14 09:00:00"), QStringLiteral("u1"))));
+}
+
+Json stored(const QString &id) { return Json::parse(DBOrder::getByOrderId(id).orderdata.value().toStdString()); }
+
+} // namespace
+
+// Every accepted change through "Update order" rewrites the device's copy:
+// a line taken out leaves it with the remaining line and the new total; all
+// lines taken out cancel it as the detail's own Cancel does (marked "4",
+// the Reelo bill reverted).
+TEST_F(UpdateRefund, TheDevicesCopyFollowsTheUpdate)
+{
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("cancel_order", Reply::json(J(R"({"success":1})")));
+    struct Case {
+        const char *name;
+        QStringList ticked;
+    };
+    const Case cases[] = {{"B taken out", {"L2"}}, {"every line taken out", {"L1", "L2"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        server.clearRequests();
+        const QString row = storeTakenHere();
+        auto closed = std::make_shared<std::optional<std::any>>();
+        RouteMap args;
+        args[QStringLiteral("detail")] = std::any(Order_DetailPojo::fromJson(J(kTakenHere)));
+        args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
+        [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+            *out = co_await n->pushNamed(QStringLiteral("UpdateOrder"), a);
+        }(&nav, std::any(args), closed);
+        auto *s = qobject_cast<UpdateOrderScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        for (const QString &id : c.ticked) tap(find<QWidget>(s, qPrintable(QStringLiteral("row_") + id)));
+        if (c.ticked.size() == 2) DialogScript::push("ConfirmationAlert", QVariant(QStringLiteral("yes")));
+        press(s, "btn_continue");
+        if (c.ticked.size() == 1) {
+            auto *repricing = waitFor<UpdatePaymentMode>();
+            ASSERT_NE(repricing, nullptr);
+            ASSERT_TRUE(testenv::waitUntil([&] { return !repricing->loading(); }));
+            press(repricing, "continue");
+        }
+        auto *confirm = waitFor<CancelOrderDialog>();
+        ASSERT_NE(confirm, nullptr);
+        tap(find<QPushButton>(confirm, "mode0"));
+        press(confirm, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed->has_value(); }));
+        const Json d = stored(row);
+        if (c.ticked.size() == 1) {
+            ASSERT_EQ(server.requestsTo("update_order").size(), 1u);
+            EXPECT_EQ(d["grand_total"], "100.00");
+            EXPECT_EQ(d["total_amt"], "100.00");
+            ASSERT_EQ(d["order"].size(), 1u);
+            EXPECT_EQ(d["order"][0]["dishid"], "1");
+            EXPECT_FALSE(d.contains("order_status"));
+        } else {
+            ASSERT_EQ(server.requestsTo("cancel_order").size(), 1u);
+            EXPECT_EQ(d["order_status"], "4");
+            ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("reelo_revert_points_delete_bill").size() == 1; }));
+            EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "DM-77");
+        }
     }
 }

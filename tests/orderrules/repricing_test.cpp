@@ -81,6 +81,48 @@ TEST(Repricing, TenPercentChipOnTheRemainingLine)
     EXPECT_DOUBLE_EQ(r.subtotal(), 101.8);
 }
 
+// The order had a 10 % bill discount on both lines of 118 (212.40); one is
+// taken out. What is sent adds up to the grand total: the earlier discount
+// is carried and the taxes are those of the lines as now charged.
+TEST(Repricing, AnEarlierBillDiscountIsCarriedAndTheFiguresAddUp)
+{
+    struct Case {
+        const char *name;
+        const char *newPercent; // "" for none
+        const char *totalAmt, *tax, *billDisc, *grand;
+    };
+    const Case cases[] = {
+        {"no new discount", "", "101.80", "8.10", "11.80", "106.20"},
+        {"a new 10 % as well", "10", "103.42", "7.29", "22.42", "95.58"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepricingInput in = tenPercentInput();
+        in.order = order(J(R"({"order_id":"77","grand_total":"212.40","order_comment":"",
+          "discount":"{\"discount_amount\":\"23.6\",\"discount_per\":\"10\"}",
+          "order_details":[{"orderdetailid":"L1","price":"118","price_without_tax":"100","status":"2"},
+                           {"orderdetailid":"L2","price":"118","price_without_tax":"100","status":"2"}]})"));
+        OrderRepricing r = manual(in);
+        if (*c.newPercent) {
+            r.chooseKind(QStringLiteral("per"));
+            r.setPercentText(QString::fromLatin1(c.newPercent));
+        }
+        const Json p = r.payload();
+        EXPECT_EQ(p["total_amt"], c.totalAmt);
+        EXPECT_EQ(p["bill_amt_discount"], c.billDisc);
+        EXPECT_EQ(p["grand_total"], c.grand);
+        ASSERT_TRUE(p["taxes"].is_array());
+        double taxes = 0;
+        for (const Json &t : p["taxes"]) {
+            EXPECT_EQ(t["tax_value"], c.tax);
+            taxes += QString::fromStdString(t["tax_value"].get<std::string>()).toDouble();
+        }
+        const auto n = [&p](const char *k) { return QString::fromStdString(p[k].get<std::string>()).toDouble(); };
+        EXPECT_NEAR(n("total_amt") + taxes - n("bill_amt_discount"), n("grand_total"), 0.005);
+        EXPECT_FALSE(p["discount"].get<std::string>().empty());
+    }
+}
+
 TEST(Repricing, FieldListenersCapAndConvert)
 {
     struct Row {

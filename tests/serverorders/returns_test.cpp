@@ -87,6 +87,11 @@ Json paidOrder(const char *lines)
     return o;
 }
 
+int plainQty(const Json &order, bool *whole)
+{
+    return QString::fromStdString(order["order_details"][0]["quantity"].get<std::string>()).toInt(whole);
+}
+
 } // namespace
 
 // A refused return credits nothing, however often it is tried; the one the
@@ -201,10 +206,12 @@ TEST_F(ReturnsTest, PickedBeforeTheEarlierReturnsAnswerIsHeldToWhatIsLeft)
 // it was sold for after the line's discount.
 TEST_F(ReturnsTest, TheDetailHandsOverOpenLinesAtTheirSoldPrice)
 {
-    OrderDetailScreen *d = openDetail(paidOrder(R"([
+    Json o = paidOrder(R"([
         {"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"100","price":"200","discount":"40","status":"2"},
         {"orderdetailid":"L2","dishid":"2","dishname":"Bread","quantity":"1","priceperdish":"40","price":"40","status":"3"},
-        {"orderdetailid":"L3","dishid":"3","dishname":"Tea","quantity":"1","priceperdish":"30","price":"30","status":"2"}])"));
+        {"orderdetailid":"L3","dishid":"3","dishname":"Tea","quantity":"1","priceperdish":"30","price":"30","status":"2"}])");
+    o["grand_total"] = "190"; // what the open lines came to
+    OrderDetailScreen *d = openDetail(o);
     (void)d->btnClick(QStringLiteral("retailReturn"));
     SaleReturnScreen *s = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
@@ -216,6 +223,50 @@ TEST_F(ReturnsTest, TheDetailHandsOverOpenLinesAtTheirSoldPrice)
     s->setQty(0, 2);
     s->setQty(1, 1);
     EXPECT_EQ(find<QPushButton>(s, "refundButton")->text(), "Refund 190.00  (cash)");
+}
+
+// A returned unit goes back at its share of what the bill took: points
+// redeemed or a discount taken before tax come off it, and a whole return
+// gives back the grand total at most.
+TEST_F(ReturnsTest, AReturnGivesBackTheLinesShareOfWhatWasPaid)
+{
+    struct Case {
+        const char *name;
+        const char *lines;
+        const char *order; // members merged into the order
+        const char *unitPrice;
+        const char *whole; // the refund of every unit
+    };
+    const Case cases[] = {
+        {"50 paid in points on 2 x 100",
+         R"([{"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"100","price":"200","status":"2"}])",
+         R"({"grand_total":"150","redeem_points":"{\"redeem_points\":\"500\",\"redeem_amount\":\"50\"}"})", "75.00",
+         "150.00"},
+        {"10 off before tax on a line of 118",
+         R"([{"orderdetailid":"L1","dishid":"1","dishname":"Soap","quantity":"1","priceperdish":"118","price":"118","discount":"10","status":"2"}])",
+         R"({"grand_total":"106.20"})", "106.20", "106.20"},
+        {"no discount beyond the lines",
+         R"([{"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"80","price":"160","status":"2"}])",
+         R"({"grand_total":"160"})", "80.00", "160.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o = paidOrder(c.lines);
+        o.update(J(c.order));
+        OrderDetailScreen *d = openDetail(o);
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        SaleReturnScreen *s = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+        ASSERT_EQ(s->quantities().size(), 1u);
+        EXPECT_TRUE(find<QLabel>(find<QWidget>(s, "line_0"), "subtitle")->text().startsWith(QStringLiteral("Price ") + c.unitPrice));
+        bool whole = false;
+        const int sold = plainQty(o, &whole);
+        ASSERT_TRUE(whole);
+        s->setQty(0, sold);
+        EXPECT_EQ(find<QPushButton>(s, "refundButton")->text(), QStringLiteral("Refund ") + c.whole + QStringLiteral("  (cash)"));
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
+    }
 }
 
 // Return / Refund only on a bill paid in full: never on an unpaid one, nor
@@ -234,6 +285,8 @@ TEST_F(ReturnsTest, OnlyABillPaidInFullOpensTheReturn)
             "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60\"}]"})", false},
         {"parts short of the total, no flag", R"({"pay_mode":"-2",
             "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60\"}]"})", false},
+        {"free (FOC)", R"({"pay_mode":"5","payment_mode":"FOC"})", false},
+        {"on credit (RNPL)", R"({"pay_mode":"6","payment_mode":"Rnpl"})", false},
         {"part-paid and completed", R"({"pay_mode":"-2","part_payment_flag":"no",
             "part_payment_amt":"[{\"payment_mode\":\"1\",\"amount\":\"60\"},{\"payment_mode\":\"2\",\"amount\":\"100\"}]"})", true},
     };

@@ -138,12 +138,13 @@ TEST(ServerOrderActions, SheetGroupsFollowTheOrder)
         {R"({"status":"3","payment_mode":"Partial","pay_mode":"-2","part_payment_flag":"no","is_split":"no","grand_total":"300",
             "part_payment_amt":"[{\"amount\":\"200\"},{\"amount\":\"100\"}]"})",
          {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
+        // Free and credit bills were not paid: no Return / Refund either.
         {R"({"status":"3","payment_mode":"FoC","pay_mode":"1","is_split":"no","b2b_invoice_available":"yes"})",
-         {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
+         {"reOrder", "cancelOrder", "updateOrder"}},
         // The record reads a missing is_split as "no".
         {R"({"status":"3","payment_mode":"Cash","pay_mode":"1","order_type":"appointment","b2b_invoice_available":"no"})",
          {"reOrder", "changePaymentType", "cancelOrder", "updateOrder", "retailReturn"}},
-        {R"({"status":"3","payment_mode":"RNPL","pay_mode":"1","is_split":"yes"})", {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
+        {R"({"status":"3","payment_mode":"RNPL","pay_mode":"1","is_split":"yes"})", {"reOrder", "cancelOrder", "updateOrder"}},
         {R"({"status":"3","payment_mode":"Wallet","pay_mode":"-6","is_split":"no"})", {"reOrder", "cancelOrder", "updateOrder", "retailReturn"}},
     };
     for (const Case &c : cases) {

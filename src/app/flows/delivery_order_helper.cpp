@@ -1,5 +1,6 @@
 #include "flows/delivery_order_helper.h"
 
+#include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/loyalty_api.h"
 #include "apis/online_menu_api.h"
@@ -7,6 +8,7 @@
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
 #include "flows/order_dialogs.h"
+#include "helper/request_ticket.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
 #include "provider/order_list_links.h"
@@ -15,6 +17,7 @@
 #include "rules/inv_helper.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
+#include "rules/server_order_rules.h"
 #include "ui/alertDialog/confirmation_alert.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -25,6 +28,7 @@
 #include <QResizeEvent>
 
 #include <exception>
+#include <map>
 
 using deliveryorder::StatusOptions;
 using deliveryorder::Step;
@@ -278,6 +282,7 @@ QCoro::Task<void> cancelDialog(StatePtr s, std::optional<Json> rejections)
     if (!cancelled) co_return;
     s->order->status = QStringLiteral("4");
     s->order->statusText = tr("status_cancel");
+    serverorder::storeCancel(*s->order);
     if (s->onUpdated) s->onUpdated();
     if (KeyConst::retriveVal(QStringLiteral("reelo")) && s->order->orderType == QStringLiteral("delivery"))
         co_await orderAPI::deleteBillReelo(deliveryorder::plain(s->order->orderNo), nullptr);
@@ -354,6 +359,13 @@ QCoro::Task<void> runAction(StatePtr s, QString action)
             }
         }
         if (OnlineOrderListLink *list = OnlineOrderListLink::onlineOrderGlobalKey()) list->hideDetail();
+        // The card was drawn from the list as it was loaded: another till may
+        // have cancelled, completed or accepted the order since.
+        if (deliveryorder::isStatusAction(action) && !deliveryorder::offers(*s->order, s->channel, action)) {
+            ApiResponse().showMsg(s->ctx, tr("order_changed_elsewhere"));
+            if (s->onUpdated) s->onUpdated();
+            co_return;
+        }
     }
     const Order_DetailPojo &o = *s->order;
     if (action == QLatin1String("ready")) {
@@ -382,6 +394,25 @@ QCoro::Task<void> runAction(StatePtr s, QString action)
         co_await printOrder(s);
     }
     // "kitchen_print" and any other name: nothing is printed for these orders.
+}
+
+// One tapped status action per order at a time, across the helpers of
+// rows rebuilt meanwhile.
+OneAtATime &tapGuard(const QString &orderId)
+{
+    static std::map<QString, OneAtATime> guards;
+    return guards[orderId];
+}
+
+QCoro::Task<void> tappedAction(StatePtr s, QString action)
+{
+    if (!deliveryorder::isStatusAction(action)) {
+        co_await runAction(std::move(s), std::move(action));
+        co_return;
+    }
+    const std::optional<OneAtATime::Hold> hold = tapGuard(deliveryorder::plain(s->order->orderId)).tryStart();
+    if (!hold) co_return;
+    co_await runAction(std::move(s), std::move(action));
 }
 
 } // namespace
@@ -429,7 +460,7 @@ QList<QPushButton *> DeliveryOrderHelper::statusBtn()
         btn->setObjectName(QStringLiteral("status_") + b.action);
         const StatePtr s = d;
         const QString action = b.action;
-        QObject::connect(btn, &QPushButton::clicked, btn, [s, action] { (void)runAction(s, action); });
+        QObject::connect(btn, &QPushButton::clicked, btn, [s, action] { (void)tappedAction(s, action); });
         out << btn;
     }
     return out;
@@ -452,7 +483,7 @@ QWidget *DeliveryOrderHelper::statusRow(QWidget *parent)
 QCoro::Task<void> DeliveryOrderHelper::btnClick(QString action)
 {
     const StatePtr s = d;
-    co_await runAction(s, std::move(action));
+    co_await tappedAction(s, std::move(action));
 }
 
 QCoro::Task<void> DeliveryOrderHelper::acceptOrder()

@@ -76,13 +76,38 @@ void postQova(const SaleRequest &req, const SendOrderPojo &record)
     orderAPI::initQOVATrans(phone, record.grandTotal.value_or(QString()), payable, points, req.context.data());
 }
 
-// Qova when its customer is set, else Reelo when switched on; not waited for.
+// Reelo's bill of an updated order: the one posted when it was placed is
+// reverted first, so the order keeps one bill, at its new total.
+QCoro::Task<void> repostReelo(SendOrderPojo record, std::optional<Json> cust)
+{
+    co_await orderAPI::deleteBillReelo(record.orderNo.value_or(QString()), nullptr);
+    co_await orderAPI::initTransReelo(std::move(record), std::move(cust));
+}
+
+// Qova of an updated order: it has no revert, so it hears only of what the
+// update added to the bill posted when the order was placed.
+void postQovaAddition(const SaleRequest &req, const SendOrderPojo &record)
+{
+    if (!req.qovaCust) return;
+    const double before = req.build.deliveryOrder ? Money::parse(req.build.deliveryOrder->grandTotal.value_or(QString())) : 0;
+    const QString added = req.amountFmt(Money::parse(record.grandTotal.value_or(QString())) - before);
+    if (Money::parse(added) <= 0) return;
+    const QString payable = req.amountFmt(std::max(0.0, req.build.grandTotal - before));
+    orderAPI::initQOVATrans(memberText(*req.qovaCust, "phone"), added, payable,
+                            memberText(*req.qovaCust, "redeem_point"), req.context.data());
+}
+
+// Qova when its customer is set, else Reelo when switched on; not waited
+// for. An update of a stored order bills no one a second time.
 void postLoyalty(const SaleRequest &req, const SendOrderPojo &record)
 {
+    const bool update = req.build.deliveryUpdate;
     if (req.qovaCust) {
-        postQova(req, record);
+        if (update) postQovaAddition(req, record);
+        else postQova(req, record);
     } else if (KeyConst::retriveVal(QStringLiteral("reelo"))) {
-        orderAPI::initTransReelo(record, req.build.reeloCust);
+        if (update) (void)repostReelo(record, req.build.reeloCust);
+        else orderAPI::initTransReelo(record, req.build.reeloCust);
     }
 }
 

@@ -77,6 +77,20 @@ std::vector<StatusButton> statusButtons(const Order_DetailPojo &order, Channel c
     return out;
 }
 
+bool isStatusAction(const QString &action)
+{
+    static const QStringList actions{QStringLiteral("ready"), QStringLiteral("dispatch"), QStringLiteral("delivered"),
+                                     QStringLiteral("accept_order"), QStringLiteral("cancel_order")};
+    return actions.contains(action);
+}
+
+bool offers(const Order_DetailPojo &order, Channel ch, const QString &action)
+{
+    for (const StatusButton &b : statusButtons(order, ch))
+        if (b.action == action) return true;
+    return false;
+}
+
 QString imgTxt(const Order_DetailPojo &order)
 {
     const QString m = lower(order.paymentMode);
@@ -129,11 +143,7 @@ double amountDue(const Order_DetailPojo &order)
     return dueAfterParts(order.grandTotal, order.partPaymentAmt).value_or(0);
 }
 
-double refundable(const Order_DetailPojo &order)
-{
-    if (is(order.partPaymentFlag, "yes")) return ordertext::partPaidSum(order);
-    return ordertext::num(order.grandTotal);
-}
+double refundable(const Order_DetailPojo &order) { return ordertext::paidSoFar(order); }
 
 // --- status update -----------------------------------------------------------------
 

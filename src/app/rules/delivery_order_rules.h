@@ -61,6 +61,12 @@ struct StatusButton {
     QString icon;     // Material icon name
 };
 std::vector<StatusButton> statusButtons(const Order_DetailPojo &order, Channel channel);
+// Whether the action is one of the status buttons' actions.
+bool isStatusAction(const QString &action);
+// Whether the order, as it stands, offers the action among its buttons: a
+// card drawn before another till changed the order may offer what the
+// order no longer allows.
+bool offers(const Order_DetailPojo &order, Channel channel, const QString &action);
 
 // The file name under "assets/images/" of the order's platform logo, or "".
 QString imgTxt(const Order_DetailPojo &order);
@@ -84,8 +90,7 @@ double amountDue(const Order_DetailPojo &order);
 // part-payment text is a JSON list of at least one part; none otherwise.
 // Worked out in whole millionths, so parts add up exactly.
 std::optional<double> dueAfterParts(const OptText &grandTotal, const OptText &partPaymentAmt);
-// What a cancel gives back: the grand total, or for part payments ("yes")
-// the sum of the parts paid.
+// What a cancel gives back: what was paid on the order (ordertext::paidSoFar).
 double refundable(const Order_DetailPojo &order);
 
 // --- status update -------------------------------------------------------------

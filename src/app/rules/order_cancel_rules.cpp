@@ -100,16 +100,11 @@ Json completeUpdate(Json payload, const UpdateCompletion &c)
     return payload;
 }
 
-double refundNumber(const Order_DetailPojo &order)
-{
-    if (ordertext::partPaid(order)) return ordertext::partPaidSum(order);
-    return ordertext::num(order.grandTotal);
-}
+double refundNumber(const Order_DetailPojo &order) { return ordertext::paidSoFar(order); }
 
 QString refundText(const Order_DetailPojo &order, const std::function<QString(double)> &format)
 {
-    if (ordertext::partPaid(order)) return format(ordertext::partPaidSum(order));
-    return order.grandTotal.value_or(QString());
+    return format(refundNumber(order));
 }
 
 } // namespace ordercancel

@@ -58,8 +58,9 @@ struct UpdateCompletion {
 };
 Json completeUpdate(Json payload, const UpdateCompletion &c);
 
-// What a cancelled order refunds: what was paid of a part-paid order, else
-// its grand total as stored.
+// What a cancelled order refunds: what was paid on it (nothing on an
+// unpaid, free or credit bill, the parts of a part-paid one, else its grand
+// total).
 QString refundText(const Order_DetailPojo &order, const std::function<QString(double)> &format);
 double refundNumber(const Order_DetailPojo &order);
 

@@ -37,6 +37,21 @@ double partPaidSum(const Order_DetailPojo &order)
 
 bool partPaid(const Order_DetailPojo &order) { return order.partPaymentFlag == QStringLiteral("yes"); }
 
+bool paidNothing(const Order_DetailPojo &order)
+{
+    const QString name = order.paymentMode.value_or(QString()).trimmed().toLower();
+    if (name == QLatin1String("foc") || name == QLatin1String("rnpl")) return true;
+    if (partPaid(order) || order.payMode == QStringLiteral("-2")) return false;
+    return order.payMode == QStringLiteral("-1") || order.paymentStatus == QStringLiteral("unpaid");
+}
+
+double paidSoFar(const Order_DetailPojo &order)
+{
+    if (paidNothing(order)) return 0;
+    if (partPaid(order)) return partPaidSum(order);
+    return std::max(0.0, num(order.grandTotal));
+}
+
 namespace {
 
 Json decoded(const OptText &text)
@@ -98,6 +113,8 @@ OrderRepricing::OrderRepricing(RepricingInput input, bool roundOn, RoundRule rul
     const double share = ordertext::goodsShare(m_in.order);
     m_goods = micro.r(num(m_in.grand) * share);
     m_goodsText = micro.units(m_goods) == micro.units(num(m_in.grand)) ? m_in.grand : rec::numberText(m_goods);
+    // The order's earlier discount on these lines stays on them.
+    m_carried = std::max(0.0, micro.r(num(m_in.grand) - m_goods));
 }
 
 void OrderRepricing::setOffers(std::vector<DiscountPojo> offers, bool perClientSwitch)
@@ -239,14 +256,17 @@ void OrderRepricing::setDiscount()
 
 void OrderRepricing::applyDiscountOnTax()
 {
-    const double p = m_billPercent;
+    // The taxes are those of the lines as now charged: lowered by the share
+    // of the lines' value that every bill discount (earlier and new) takes.
+    const double lines = num(m_in.grand);
+    const double share = lines > 0 ? std::clamp(billDiscountSent() / lines, 0.0, 1.0) : 0.0;
     m_subtotal = num(m_in.sub);
     m_taxesAfter = m_in.taxes;
-    if (p > 0 && !m_in.taxes.empty()) {
+    if (share > 0 && !m_in.taxes.empty()) {
         double lowered = 0;
         for (Tax &t : m_taxesAfter) {
             const double v = num(t.taxValue);
-            const double cut = p * v / 100;
+            const double cut = share * v;
             t.taxValue = fmt(v - cut);
             lowered += cut;
         }
@@ -258,7 +278,11 @@ QString OrderRepricing::grandTotalText() const { return rec::numberText(m_grandT
 
 QString OrderRepricing::fmt(double amount) const { return ordertext::fmt(m_format, amount); }
 
-double OrderRepricing::refundAmount() const { return std::max(0.0, num(m_in.order.grandTotal) - m_grandTotal); }
+double OrderRepricing::refundAmount() const
+{
+    // Only money taken goes back: what was paid beyond the new total.
+    return std::max(0.0, ordertext::paidSoFar(m_in.order) - m_grandTotal);
+}
 
 Json OrderRepricing::payload() const
 {
@@ -271,16 +295,18 @@ Json OrderRepricing::payload() const
     p["grand_total"] = ss(fmt(m_grandTotal));
     p["order_comment"] = rec::j(m_in.order.orderComment);
     QString discount;
-    if (m_billPercent > 0 || m_offer) {
+    const double bill = billDiscountSent();
+    if (bill > 0 || m_offer) {
         Json d = Json::object();
         d["discount_amount"] = totalDiscount();
-        d["discount_per"] = m_billPercent;
+        const double lines = num(m_in.grand);
+        d["discount_per"] = m_carried > 0 ? (lines > 0 ? bill * 100 / lines : 0.0) : m_billPercent;
         if (m_offer) d["discount_type"] = rec::j(m_offer->discountType);
         discount = rec::dump(d);
     }
     p["discount"] = ss(discount);
     p["offer_id"] = m_offer ? ss(m_offer->id.value_or(QString())) : std::string();
-    p["bill_amt_discount"] = discount.isEmpty() ? std::string("0") : ss(fmt(m_billDiscount));
+    p["bill_amt_discount"] = discount.isEmpty() ? std::string("0") : ss(fmt(bill));
     QString rounding;
     if (m_roundOn) {
         const RoundHelper::RuleIds ids = RoundHelper::ruleIds();

@@ -78,7 +78,12 @@ public:
     double subtotal() const { return m_subtotal; }
     double billDiscount() const { return m_billDiscount; }
     double billPercent() const { return m_billPercent; }
-    double totalDiscount() const { return m_billDiscount + m_in.itemDisc; }
+    // What the order's earlier bill discount (or redeemed points) took off
+    // the remaining lines; it stays on them.
+    double carriedDiscount() const { return m_carried; }
+    // The bill discount the update sends: the earlier one and the new one.
+    double billDiscountSent() const { return m_carried + m_billDiscount; }
+    double totalDiscount() const { return billDiscountSent() + m_in.itemDisc; }
     double roundOff() const { return m_roundOff; }
     const std::vector<Tax> &taxesAfter() const { return m_taxesAfter; }
     // The order's charges as they stand on it.
@@ -88,8 +93,8 @@ public:
     // The totals again from the inputs and the current discount.
     void setDiscount();
 
-    // The amount that goes back: the order's grand total minus the new one,
-    // never below 0.
+    // The amount that goes back: what was paid on the order beyond the new
+    // grand total, never below 0 (nothing on an unpaid order).
     double refundAmount() const;
     // The "update_order" payload (the confirmation adds its own members).
     Json payload() const;
@@ -116,6 +121,7 @@ private:
     // The remaining lines after the order's own discounts, and its text.
     double m_goods = 0;
     QString m_goodsText;
+    double m_carried = 0;
     double m_grandTotal = 0;
     double m_subtotal = 0;
     double m_billDiscount = 0;
@@ -136,6 +142,13 @@ QString fmt(const PrintFormat &format, double amount);
 double partPaidSum(const Order_DetailPojo &order);
 // Whether the order still has a balance open.
 bool partPaid(const Order_DetailPojo &order);
+// Nothing was paid for the bill: held unpaid (pay mode "-1", or a payment
+// status "unpaid" with no parts), or given free or on credit (FOC, RNPL).
+bool paidNothing(const Order_DetailPojo &order);
+// What the customer has paid on the order, the most a cancel or an update
+// can give back: 0 when nothing was paid, the parts of a part-paid order,
+// else its grand total.
+double paidSoFar(const Order_DetailPojo &order);
 // The order's charges that are not for its goods: packaging, service,
 // delivery, tip and the payment modes' extra charges.
 double otherCharges(const Order_DetailPojo &order);

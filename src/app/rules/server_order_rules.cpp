@@ -2,6 +2,8 @@
 
 #include "billing/money.h"
 #include "database/db_order.h"
+#include "database/key_const.h"
+#include "helper/app_localizations.h"
 #include "helper/color_helper.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
@@ -192,7 +194,8 @@ bool showsPrint(const DetailSettings &s) { return s.cashPrinter && !s.tarvellon 
 
 bool paidInFull(const Order_DetailPojo &o)
 {
-    if (is(o.payMode, "-1")) return false; // nothing paid yet
+    // Nothing paid yet, or given free or on credit: nothing to give back.
+    if (ordertext::paidNothing(o)) return false;
     if (!is(o.payMode, "-2")) return true;
     if (is(o.partPaymentFlag, "yes")) return false;
     // Parts that do not reach the total leave a balance open, flag or not.
@@ -279,17 +282,109 @@ bool outboxMatches(const Json &data, const OutboxKey &key)
     return !key.orderTime || member(data, "order_time") == *key.orderTime;
 }
 
-bool rewriteOutbox(const OutboxKey &key, const Json &members)
+bool rewriteOutbox(const OutboxKey &key, const std::function<void(Json &)> &edit)
 {
     if (key.orderNo.isEmpty()) return false;
     LocalOrderPojo row = DBOrder::getInfo(key.orderNo);
     if (!row.id || blank(row.orderdata)) return false;
     Json data = deliveryorder::decodeText(*row.orderdata);
     if (!outboxMatches(data, key)) return false;
-    for (auto it = members.begin(); it != members.end(); ++it) data[it.key()] = it.value();
+    edit(data);
     row.orderdata = qs(data.dump());
     DBOrder::updateOrder(row);
     return true;
+}
+
+bool rewriteOutbox(const OutboxKey &key, const Json &members)
+{
+    return rewriteOutbox(key, [&members](Json &data) {
+        for (auto it = members.begin(); it != members.end(); ++it) data[it.key()] = it.value();
+    });
+}
+
+OutboxKey outboxKeyOf(const Order_DetailPojo &o, bool withTime)
+{
+    OutboxKey k;
+    k.orderNo = plain(o.orderNo);
+    k.restId = KeyConst::retriveString(QStringLiteral("rest_id"));
+    k.restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
+    if (withTime) k.orderTime = plain(o.orderTime);
+    return k;
+}
+
+bool storeCancel(const Order_DetailPojo &o)
+{
+    // The stored order type is the English text of the type, whatever the
+    // screen's language.
+    const AppLocalizations &loc = AppLocalizations::instance();
+    if (!cancelTouchesOutbox(o, loc.translateEn(QStringLiteral("txt_take_away")), loc.translateEn(QStringLiteral("dinein"))))
+        return false;
+    return rewriteOutbox(outboxKeyOf(o, true), Json{{"order_status", "4"}});
+}
+
+namespace {
+
+// An order list member held as a list or as its JSON text.
+Json storedList(const Json &data, const char *key)
+{
+    if (!data.contains(key)) return Json::array();
+    const Json &v = data[key];
+    if (v.is_array()) return v;
+    if (v.is_string()) {
+        const Json parsed = deliveryorder::decodeText(qs(v.get<std::string>()));
+        if (parsed.is_array()) return parsed;
+    }
+    return Json::array();
+}
+
+bool sameNumber(const QString &a, const QString &b)
+{
+    const std::optional<double> x = number(a), y = number(b);
+    return x && y ? micro().units(*x) == micro().units(*y) : a == b;
+}
+
+} // namespace
+
+void applyUpdate(Json &data, const Order_DetailPojo &o, const Json &payload)
+{
+    if (!data.is_object() || !payload.is_object()) return;
+    // The stored lines know no server line ids: a line taken out is the
+    // first stored line of its item and quantity (at its price, when one
+    // such line has it).
+    const QStringList ids = member(payload, "order_detail_ids").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!ids.isEmpty() && data.contains("order")) {
+        const bool asText = data["order"].is_string();
+        Json lines = storedList(data, "order");
+        for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
+            if (!ids.contains(plain(l.orderdetailid))) continue;
+            std::optional<size_t> at;
+            for (int pass = 0; pass < 2 && !at; ++pass)
+                for (size_t i = 0; i < lines.size() && !at; ++i) {
+                    const Json &s = lines[i];
+                    if (member(s, "dishid") != plain(l.dishid) || !sameNumber(member(s, "quantity"), plain(l.quantity)))
+                        continue;
+                    if (pass == 0 && !sameNumber(member(s, "price"), plain(l.price))) continue;
+                    at = i;
+                }
+            if (at) lines.erase(lines.begin() + std::ptrdiff_t(*at));
+        }
+        data["order"] = asText ? Json(lines.dump()) : lines;
+    }
+    for (const char *key : {"grand_total", "total_amt", "discount", "bill_amt_discount", "offer_id", "rounding_json"})
+        if (payload.contains(key)) data[key] = payload[key];
+    if (payload.contains("taxes") && payload["taxes"].is_array() && data.contains("taxes") && data["taxes"].is_array()) {
+        for (Json &t : data["taxes"])
+            for (const Json &n : payload["taxes"])
+                if (member(t, "tax_name") == member(n, "tax_name") && sameNumber(member(t, "tax_per"), member(n, "tax_per"))) {
+                    t["tax_value"] = n.contains("tax_value") ? n["tax_value"] : Json("0");
+                    break;
+                }
+    }
+}
+
+bool storeUpdate(const Order_DetailPojo &o, const Json &payload)
+{
+    return rewriteOutbox(outboxKeyOf(o, true), [&](Json &data) { applyUpdate(data, o, payload); });
 }
 
 bool cancelTouchesOutbox(const Order_DetailPojo &o, const QString &englishTakeAway, const QString &englishDineIn)
@@ -325,6 +420,10 @@ std::optional<QString> completedPartList(const Order_DetailPojo &o, const Paymen
 std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &o)
 {
     std::vector<std::map<QString, QString>> out;
+    // What was paid for the goods over what their lines are worth after
+    // their discounts: redeemed points, a bill discount and a discount
+    // taken before tax come off every line's share alike.
+    const double share = ordertext::goodsShare(o);
     for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
         // A cancelled line went back with the update that cancelled it.
         if (is(l.status, "3")) continue;
@@ -348,6 +447,8 @@ std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &
         }
         const double discount = number(plain(l.discount)).value_or(0);
         if (discount > 0) paid = std::max<int64_t>(0, paid - micro().units(discount));
+        // Rounded down, so the units of a whole return never pass what was paid.
+        paid = int64_t(std::floor(double(paid) * share));
         out.push_back({{QStringLiteral("dish_id"), plain(l.dishid)},
                        {QStringLiteral("dish_name"), plain(l.dishname)},
                        {QStringLiteral("price"), rec::numberText(micro().fromUnits(paid / units))},

@@ -98,7 +98,7 @@ struct ActionSheet {
     std::vector<ActionButton> share;
 };
 bool showsPrint(const DetailSettings &s);
-// Paid in full: not unpaid (pay mode "-1") and, when paid in parts, with no
+// Paid in full: not unpaid, free or on credit (ordertext::paidNothing) and, when paid in parts, with no
 // balance open (the flag "yes", or parts short of the grand total). Only
 // such a bill offers Return / Refund, so no refund exceeds what was paid.
 bool paidInFull(const Order_DetailPojo &order);
@@ -128,9 +128,23 @@ bool outboxMatches(const Json &orderData, const OutboxKey &key);
 // Sets the members of the matching row's order JSON and stores the row.
 // False when there is no such row (nothing changed).
 bool rewriteOutbox(const OutboxKey &key, const Json &members);
+// The same, changing the matching row's order JSON with `edit`.
+bool rewriteOutbox(const OutboxKey &key, const std::function<void(Json &)> &edit);
 // The cancel touches the outbox only for a take-away or dine-in order
 // without table: the stored order type is the English text of the type.
 bool cancelTouchesOutbox(const Order_DetailPojo &order, const QString &englishTakeAway, const QString &englishDineIn);
+// The key of the outbox row of an order taken on this device (this
+// outlet's ids from the settings; withTime also compares the order time).
+OutboxKey outboxKeyOf(const Order_DetailPojo &order, bool withTime);
+// After the server cancelled an order: its stored copy, when this device
+// took it, is marked cancelled ("4"), so no summary counts it as a sale.
+bool storeCancel(const Order_DetailPojo &order);
+// After the server accepted an update (`payload` as sent to
+// "update_order"): the stored copy drops the lines taken out and carries
+// the new totals, discount, rounding and taxes.
+bool storeUpdate(const Order_DetailPojo &order, const Json &payload);
+// The outbox order JSON after such an update (storeUpdate's edit).
+void applyUpdate(Json &orderData, const Order_DetailPojo &order, const Json &payload);
 
 // The order's lines that go back to stock after a cancel: those not
 // cancelled already (line status "3" went back when it was cancelled).
@@ -142,7 +156,9 @@ std::optional<QString> completedPartList(const Order_DetailPojo &order, const Pa
                                          const QString &amount, const QString &paidAt);
 
 // The lines handed to the sale return: those not cancelled (status "3"),
-// each priced per unit at what it was sold for after its discount.
+// each priced per unit at its share of what was paid (its amount after its
+// discount, scaled by ordertext::goodsShare), so a whole return never
+// gives back more than the bill took.
 std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &order);
 
 // --- reorder -------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 #include "rules/barcode_order_totals.h"
+#include "rules/delivery_order_rules.h"
 #include "rules/print_format.h"
+#include "rules/server_order_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_alert.h"
@@ -231,11 +233,12 @@ QCoro::Task<void> BarcodeOrderDetail::cancelOrder()
     orderdialogs::CancelDeliveryArgs args;
     args.order = *m_order;
     args.orderId = text(m_order->orderId);
-    args.refundAmt = text(m_order->grandTotal).toDouble();
+    args.refundAmt = deliveryorder::refundable(*m_order);
     const bool cancelled = co_await orderdialogs::openCancelDeliveryOrder(this, args);
     if (!self || !cancelled || !m_order) co_return;
     m_order->status = QStringLiteral("4");
     m_order->statusText = QStringLiteral("Cancel");
+    serverorder::storeCancel(*m_order);
     redraw();
 }
 

@@ -1,6 +1,8 @@
 #include "screens/orders/cancelled_stock.h"
 
 #include "apis/api_service.h"
+#include "apis/loyalty_api.h"
+#include "database/key_const.h"
 #include "model/send_order_pojo.h"
 #include "rules/inv_helper.h"
 #include "rules/server_order_rules.h"
@@ -23,6 +25,15 @@ void restore(const Order_DetailPojo &order, const std::optional<QString> &orderI
     } catch (const std::exception &e) {
         api::consoleLine(QStringLiteral("stock not restored: ") + QString::fromUtf8(e.what()));
     }
+}
+
+void afterCancel(const Order_DetailPojo &order, const QString &orderId, const std::optional<QString> &inventory,
+                 QWidget *ctx)
+{
+    serverorder::storeCancel(order);
+    if (inventory == QStringLiteral("yes")) restore(order, orderId);
+    if (KeyConst::retriveVal(QStringLiteral("reelo")))
+        (void)orderAPI::deleteBillReelo(order.orderNo.value_or(QString()), ctx);
 }
 
 } // namespace cancelledStock

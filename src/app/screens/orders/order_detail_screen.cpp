@@ -153,7 +153,6 @@ QCoro::Task<void> OrderDetailScreen::getInfo()
     m_settings.reprintBillRestrict = yes("reprint_bill_restrict");
     m_restId = text("rest_id");
     m_restUniqId = text("rest_uniq_id");
-    m_reeloEnabled = yes("reelo");
     OutletHelper outlet;
     co_await outlet.getoutletInfo();
     if (!self) co_return;
@@ -489,12 +488,7 @@ QCoro::Task<void> OrderDetailScreen::whatsApp()
 
 serverorder::OutboxKey OrderDetailScreen::outboxKey(bool withTime) const
 {
-    serverorder::OutboxKey k;
-    k.orderNo = plain(m_order->orderNo);
-    k.restId = KeyConst::retriveString(QStringLiteral("rest_id"));
-    k.restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
-    if (withTime) k.orderTime = plain(m_order->orderTime);
-    return k;
+    return serverorder::outboxKeyOf(*m_order, withTime);
 }
 
 QCoro::Task<void> OrderDetailScreen::cancelOrder()
@@ -535,15 +529,7 @@ QCoro::Task<void> OrderDetailScreen::openCancelDialog()
     if (!self || !answer || answer->updated) co_return;
     m_order->status = QStringLiteral("4");
     m_order->statusText = txt("status_cancel");
-    const Order_DetailPojo cancelled = *m_order;
-    // The stored order type is the English text of the type, whatever the
-    // screen's language.
-    const AppLocalizations &loc = AppLocalizations::instance();
-    if (serverorder::cancelTouchesOutbox(cancelled, loc.translateEn(QStringLiteral("txt_take_away")),
-                                         loc.translateEn(QStringLiteral("dinein"))))
-        serverorder::rewriteOutbox(outboxKey(true), Json{{"order_status", "4"}});
-    if (answer->inventory == QStringLiteral("yes")) cancelledStock::restore(cancelled, m_orderId);
-    if (m_reeloEnabled) (void)orderAPI::deleteBillReelo(plain(cancelled.orderNo), window());
+    cancelledStock::afterCancel(*m_order, m_orderId, answer->inventory, window());
     co_await refreshLayout();
 }
 

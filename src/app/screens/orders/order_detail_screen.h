@@ -75,7 +75,6 @@ private:
     std::optional<Order_DetailPojo> m_order;
     serverorder::DetailSettings m_settings;
     bool m_settingsRead = false;
-    bool m_reeloEnabled = false;
     QString m_restId, m_restUniqId;
     double m_billDiscountPer = 0;
     double m_paidParts = 0;

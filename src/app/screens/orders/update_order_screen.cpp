@@ -138,7 +138,8 @@ QCoro::Task<void> UpdateOrderScreen::onContinue()
         args.orderId = m_orderId;
         const std::optional<orderdialogs::CancelOrderAnswer> answer = co_await orderdialogs::openCancelOrder(this, args);
         if (!self || !answer || answer->updated) co_return;
-        if (answer->inventory == QStringLiteral("yes")) cancelledStock::restore(m_order);
+        // A cancel like the detail's own: the stored copy, the stock, Reelo.
+        cancelledStock::afterCancel(m_order, m_orderId, answer->inventory, window());
         trevkoNav::pop(this, QVariant(QStringLiteral("cancelled")));
         co_return;
     }

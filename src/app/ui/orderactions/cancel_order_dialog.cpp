@@ -9,6 +9,7 @@
 #include "provider/place_order_provider.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
+#include "rules/server_order_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_drop_down.h"
@@ -205,12 +206,23 @@ void CancelOrderDialog::getData()
     redraw();
 }
 
+double CancelOrderDialog::refundValue() const
+{
+    if (m_args.isUpdate) return std::max(0.0, m_args.refundAmt.value_or(0));
+    return ordercancel::refundNumber(m_order);
+}
+
 QString CancelOrderDialog::refundShown() const
 {
     const PrintFormat format(const_cast<CancelOrderDialog *>(this));
-    if (m_args.isUpdate) return ordertext::fmt(format, m_args.refundAmt.value_or(0));
-    // What was paid of a part-paid order, else its grand total.
-    return format.setFormat(ordercancel::refundText(m_order, [&format](double v) { return ordertext::fmt(format, v); }));
+    return ordertext::fmt(format, refundValue());
+}
+
+bool CancelOrderDialog::refundsMoney() const
+{
+    // Nothing goes back when nothing was paid (or the amount is 0 at the
+    // outlet's decimals): no refund mode to ask for.
+    return ordertext::num(refundShown()) > 0;
 }
 
 void CancelOrderDialog::redraw()
@@ -233,7 +245,7 @@ void CancelOrderDialog::redraw()
         m_top->addLayout(row);
     }
     m_top->addWidget(refundLine(refundShown()));
-    if (!m_modes.empty()) m_top->addWidget(payModeUI());
+    if (!m_modes.empty() && refundsMoney()) m_top->addWidget(payModeUI());
     m_typed->setVisible(typedReasonAsked());
 }
 
@@ -247,7 +259,7 @@ QCoro::Task<void> CancelOrderDialog::submit()
 {
     QPointer<CancelOrderDialog> self(this);
     if (!typedReasonValid()) co_return;
-    if (!m_mode) {
+    if (!m_mode && refundsMoney()) {
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("empty_payment_type")));
         co_return;
     }
@@ -266,10 +278,9 @@ QCoro::Task<void> CancelOrderDialog::submit()
 QCoro::Task<void> CancelOrderDialog::refundOrder()
 {
     QPointer<CancelOrderDialog> self(this);
-    const PrintFormat format(this);
-    const QString refund = ordercancel::refundText(m_order, [&format](double v) { return ordertext::fmt(format, v); });
+    const QString refund = refundShown();
     const QString reason = reasonSent();
-    const QString modeId = m_mode->id.value_or(QString());
+    const QString modeId = refundsMoney() && m_mode ? m_mode->id.value_or(QString()) : QString();
     const std::optional<QString> inv = m_inv;
     const bool einvoice = m_order.b2bInvoiceAvailable == QStringLiteral("yes");
     Json reply;
@@ -292,11 +303,13 @@ QCoro::Task<void> CancelOrderDialog::updateOrder()
     ordercancel::UpdateCompletion c;
     c.inventory = m_inv;
     c.reason = reasonSent();
-    c.refundModeId = m_mode->id.value_or(QString());
+    c.refundModeId = refundsMoney() && m_mode ? m_mode->id.value_or(QString()) : QString();
     c.now = clockNow();
     Json payload = ordercancel::completeUpdate(m_args.updateData.value_or(Json::object()), c);
-    const Json reply = co_await orderAPI::updateOrderDetail(std::move(payload), this);
+    const Json reply = co_await orderAPI::updateOrderDetail(payload, this);
     if (!self || !orderui::successOne(reply)) co_return;
+    // The device's own copy of the order follows the accepted update.
+    serverorder::storeUpdate(m_order, payload);
     orderui::toastUnder(this, orderui::tr(QStringLiteral("order_update_msg")));
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
 }

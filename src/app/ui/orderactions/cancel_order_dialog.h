@@ -80,7 +80,11 @@ public:
     explicit CancelOrderDialog(orderdialogs::CancelOrderArgs args, QWidget *parent = nullptr);
     const std::optional<QString> &inventory() const { return m_inv; }
     void chooseInventory(const QString &choice);
+    // What goes back: what was paid (update mode: what the update gives back).
+    double refundValue() const;
     QString refundShown() const;
+    // Money goes back, so a refund mode is asked for.
+    bool refundsMoney() const;
     QCoro::Task<void> submit() override;
 
     static QCoro::Task<std::optional<orderdialogs::CancelOrderAnswer>> open(QWidget *ctx,
