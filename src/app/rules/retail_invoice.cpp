@@ -77,8 +77,8 @@ std::shared_ptr<RetailInvoice::Gate> openGate()
 }
 
 // Steps 2 to 5 of one allocation, run when its turn has come.
-InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store = true,
-                              bool withDisplay = true)
+InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store,
+                              bool withDisplay, const Json &storedExtra)
 {
     GenerateToken gen;
     gen.sequence = 1;
@@ -100,8 +100,10 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
         if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
             out.orderId = *existing;
         } else {
-            out.orderId = DBOrder::addOrder(
-                LocalOrderPojo(sendState, rec::dump(record.toJson(true)), record.orderTime, userId));
+            Json stored = record.toJson(true);
+            if (storedExtra.is_object())
+                for (auto it = storedExtra.begin(); it != storedExtra.end(); ++it) stored[it.key()] = it.value();
+            out.orderId = DBOrder::addOrder(LocalOrderPojo(sendState, rec::dump(stored), record.orderTime, userId));
         }
     }
     // The numbers given out are recorded before the next allocation reads
@@ -136,7 +138,7 @@ Json InvoiceAllocation::toJson() const
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
-                                                             bool store, bool withDisplay)
+                                                             bool store, bool withDisplay, Json storedExtra)
 {
     // Joining the queue is all the call does before its first suspension
     // (tasks start eagerly), so call order is allocation order.
@@ -150,7 +152,7 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &reco
     co_await turn;
     previous.reset();
 
-    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay);
+    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay, storedExtra);
     opener.finish();
     co_return result;
 }
@@ -158,6 +160,12 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &reco
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId)
 {
     return allocateInTurn(record, std::move(sendState), std::move(userId), true, true);
+}
+
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
+                                                              Json storedExtra)
+{
+    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, std::move(storedExtra));
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record, bool withDisplay)
