@@ -173,20 +173,22 @@ TEST_F(LanHostile, ARequestIsRefusedByItsAnnouncedLengthBeforeItsBody)
         EXPECT_TRUE(got.startsWith("HTTP/1.1 " + c.status + ' ')) << c.name << ": " << got.left(80).toStdString();
     }
 
-    // A POST is never a registered peer's: exactly at its limit it is read
-    // whole and handled, one byte over it is refused.
+    // Exactly at the limit: read whole and answered. A POST is never a
+    // registered peer's, so only one of at most 16 KB is acted on.
     const auto padded = [](const char *ip, int size) {
         QByteArray body = QByteArray("{\"key\":\"check_connection\",\"ip\":\"") + ip + "\",\"pad\":\"";
         const QByteArray tail = "\"}";
         body += QByteArray(size - body.size() - tail.size(), 'x');
         return body + tail;
     };
-    EXPECT_EQ(http("POST", base, padded("over-limit", 16 * 1024 + 1)).status, 413);
-    const QByteArray body = padded("at-limit", 16 * 1024);
-    ASSERT_EQ(body.size(), 16 * 1024);
+    const QByteArray body = padded("at-limit", 4 * 1024 * 1024);
+    ASSERT_EQ(body.size(), 4 * 1024 * 1024);
     EXPECT_EQ(http("POST", base, body).status, 200);
-    EXPECT_TRUE(staffSees("at-limit"));
-    EXPECT_FALSE(staff->find("checkConnectionResult", "over-limit").has_value());
+    EXPECT_EQ(http("POST", base, padded("over-untrusted", 16 * 1024 + 1)).status, 200);
+    EXPECT_EQ(http("POST", base, padded("at-untrusted", 16 * 1024)).status, 200);
+    EXPECT_TRUE(staffSees("at-untrusted"));
+    EXPECT_FALSE(staff->find("checkConnectionResult", "at-limit").has_value());
+    EXPECT_FALSE(staff->find("checkConnectionResult", "over-untrusted").has_value());
 }
 
 // A registration refused by the outlet check (or without the outlet's
@@ -363,9 +365,7 @@ TEST_F(LanHostile, AnUnregisteredPeerCannotMakeTheMasterBroadcastMuch)
     const std::string big(512 * 1024, 'x');
     Peer stranger(port);
     stranger.send(probe("big-frame-" + big));
-    // (Qt's own client reads the answer only once its whole upload went
-    // out, which the server no longer takes in: the POST is kept small.)
-    EXPECT_EQ(http("POST", base, QByteArray::fromStdString(probe("big-post-" + big.substr(0, 20000)).dump())).status, 413);
+    EXPECT_EQ(http("POST", base, QByteArray::fromStdString(probe("big-post-" + big).dump())).status, 200);
     stranger.send(probe("small-frame"));
     ASSERT_TRUE(staffSees("small-frame"));
     for (const QString &t : staff->got) EXPECT_LT(t.size(), 16 * 1024) << t.left(60).toStdString();

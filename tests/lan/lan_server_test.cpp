@@ -280,7 +280,8 @@ TEST_F(Lan, RetailSaleNeedsARegisteredConnectionOfThisOutlet)
     const Json fail = *reg.find("retailSaleResult");
     EXPECT_EQ(fail["success"], "0");
     EXPECT_EQ(fail["message"], "Sale failed on server");
-    EXPECT_FALSE(fail.contains("client_uid"));
+    // It names the sale it answers.
+    EXPECT_EQ(fail["client_uid"], "u-http");
     EXPECT_EQ(DBOrder::getCount(), before);
 }
 

@@ -30,14 +30,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The largest WebSocket message taken (a registered counter's sale); a sale
-// of many hundred lines is far below it.
+// The largest request body or WebSocket message taken (a registered
+// counter's sale); a sale of many hundred lines is far below it.
 constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
 // The request line and headers of one HTTP request.
 constexpr qint64 kMaxHeadBytes = 16 * 1024;
 // A message of a peer that has not registered for this outlet (every POST,
 // a registration): what it may ask for is a registration or a connection
-// check, far below this. Its answers go to every registered connection.
+// check, far below this. Its answers go to every registered connection, so
+// a longer one is not acted on.
 constexpr qint64 kMaxUntrustedBytes = 16 * 1024;
 // What may wait unsent for one connection; a peer that reads nothing is
 // dropped past it rather than kept in memory.
@@ -231,8 +232,7 @@ private:
             else answer(s, 400, "Bad Request");
             return;
         }
-        // A POST is never a registered peer's.
-        if (n > kMaxUntrustedBytes) {
+        if (n > kMaxMessageBytes) {
             answer(s, 413, "Payload Too Large");
             return;
         }
@@ -650,12 +650,8 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
 
 void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from)
 {
-    // Only a peer that passed the outlet check is listed for broadcasts; one
-    // that names no outlet (any more) hears nothing.
-    if (!isText(msg, "rest_id") || !isText(msg, "rest_uniq_id")) {
-        if (from) removeWS(from);
-        return;
-    }
+    // Only a peer that passed the outlet check is listed for broadcasts.
+    if (!isText(msg, "rest_id") || !isText(msg, "rest_uniq_id")) return;
     const QString rid = textOf(msg, "rest_id");
     const QString ruid = textOf(msg, "rest_uniq_id");
     // Checked before anything changes: a refused registration leaves every
