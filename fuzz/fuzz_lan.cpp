@@ -1,12 +1,14 @@
 // The LAN server's message reading: what a staff device, a kitchen display
 // or another counter sends (a WebSocket frame or a POST body), and the check
-// a retail sale must pass before it is numbered. The first byte gives the
+// a retail sale must pass before it is numbered; and the client counter's
+// reading of what the master sends back. The first byte gives the
 // outlet's money decimals, the rest is the message text.
 
 #include "fuzz_support.h"
 
 #include "model/send_order_pojo.h"
 #include "rules/lan_sale_check.h"
+#include "services/retail_lan_client.h"
 #include "services/waiter_service.h"
 
 #include <QWebSocket>
@@ -77,6 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (result.value("success", "") != "1" || !result.contains("order_no"))
                 fuzz::fail("a kept sale result without its number", qs(result.dump()));
         }
+    }
+
+    // The same text as an answer the client counter waits for: taken only
+    // for its own uid, and what is taken can be copied and written out.
+    if (const std::optional<Json> answer = RetailLanClient::answerFor(text, "u-1")) {
+        if (answer->value("client_uid", "") != "u-1") fuzz::fail("an answer to another sale taken");
+        const Json copy = *answer;
+        (void)copy.dump();
     }
 
     const Json msg = fuzz::json(body);

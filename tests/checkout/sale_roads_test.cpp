@@ -528,7 +528,8 @@ TEST_F(LanClient, UnreachableOrRefusingMasterKeepsTheDialogOpenAndARetryIsTheSam
     SaleRequest first = request();
     const std::shared_ptr<OrderBuilder::SaleOnce> once = first.once;
     EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
-    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterFailedMsg);
+    // The master's own word on why, at once.
+    EXPECT_EQ(feedback.toasts().back(), QStringLiteral("busy"));
     EXPECT_EQ(DBOrder::getCount(), 0);
     EXPECT_TRUE(successes.empty());
 

@@ -180,8 +180,8 @@ TEST_F(LanAbuse, MalformedMessagesLeaveEverythingAsItWas)
     bad.ws.sendBinaryMessage(QByteArray("\x00\xff{\"key\":\"retailSale\"}", 22));
     // The registered device itself sending garbage keeps its registration.
     for (const QString &f : frames) staff->ws.sendTextMessage(f);
-    // A registration without the outlet's identity leaves its sender
-    // registered (it gets the broadcasts) until it closes.
+    // A registration without the outlet's identity lists nothing; the
+    // sender's connection ends when it closes.
     bad.ws.close();
     ASSERT_TRUE(testenv::waitUntil([&] { return svc->clients().size() == 1; }));
     expectStillServingAndNothingCreated("after-malformed");

@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <cstdio>
@@ -167,14 +173,22 @@ TEST_F(LanHostile, ARequestIsRefusedByItsAnnouncedLengthBeforeItsBody)
         EXPECT_TRUE(got.startsWith("HTTP/1.1 " + c.status + ' ')) << c.name << ": " << got.left(80).toStdString();
     }
 
-    // Exactly at the limit: read whole and handled.
-    QByteArray body = "{\"key\":\"check_connection\",\"ip\":\"at-limit\",\"pad\":\"";
-    const QByteArray tail = "\"}";
-    body += QByteArray(4 * 1024 * 1024 - body.size() - tail.size(), 'x');
-    body += tail;
+    // Exactly at the limit: read whole and answered. A POST is never a
+    // registered peer's, so only one of at most 16 KB is acted on.
+    const auto padded = [](const char *ip, int size) {
+        QByteArray body = QByteArray("{\"key\":\"check_connection\",\"ip\":\"") + ip + "\",\"pad\":\"";
+        const QByteArray tail = "\"}";
+        body += QByteArray(size - body.size() - tail.size(), 'x');
+        return body + tail;
+    };
+    const QByteArray body = padded("at-limit", 4 * 1024 * 1024);
     ASSERT_EQ(body.size(), 4 * 1024 * 1024);
     EXPECT_EQ(http("POST", base, body).status, 200);
-    EXPECT_TRUE(staffSees("at-limit"));
+    EXPECT_EQ(http("POST", base, padded("over-untrusted", 16 * 1024 + 1)).status, 200);
+    EXPECT_EQ(http("POST", base, padded("at-untrusted", 16 * 1024)).status, 200);
+    EXPECT_TRUE(staffSees("at-untrusted"));
+    EXPECT_FALSE(staff->find("checkConnectionResult", "at-limit").has_value());
+    EXPECT_FALSE(staff->find("checkConnectionResult", "over-untrusted").has_value());
 }
 
 // A registration refused by the outlet check (or without the outlet's
@@ -296,6 +310,145 @@ TEST_F(LanHostile, AKitchenDisplayOnlyReads)
     ASSERT_TRUE(staffSees("after-taker"));
     EXPECT_FALSE(staff->closed);
     EXPECT_EQ(svc->socketsByDevice().size(), 2);
+}
+
+
+// A registration that names no outlet, or names it with numbers, lists
+// nothing: the sale results and the staff replies that follow never reach
+// that peer, while the registered device gets them.
+TEST_F(LanHostile, APeerThatNamesNoOutletHearsNoBroadcasts)
+{
+    Json numbers = registration("n1");
+    numbers["rest_id"] = 204;
+    numbers["rest_uniq_id"] = 123;
+    struct Case {
+        const char *name;
+        Json reg;
+    };
+    const Case cases[] = {
+        {"the key alone", Json{{"key", "connection"}}},
+        {"outlet ids as numbers", numbers},
+        {"a device id and an address only", Json{{"key", "connection"}, {"device_id", "b1"}, {"user_ip", "ip-b1"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string tag = std::to_string(++n);
+        Peer stranger(port);
+        stranger.send(c.reg);
+        stranger.send(probe("after-reg-" + tag));
+        ASSERT_TRUE(staffSees("after-reg-" + tag)) << c.name;
+        EXPECT_EQ(svc->clients().size(), 1) << c.name;
+
+        staff->send(saleMessage("sale-" + tag, true));
+        Json again = registration("staff");
+        again["user_id"] = "7";
+        again["user_name"] = "Ravi";
+        staff->send(again);
+        staff->send(probe("after-sale-" + tag));
+        ASSERT_TRUE(staffSees("after-sale-" + tag)) << c.name;
+        ASSERT_TRUE(staff->find("retailSaleResult").has_value()) << c.name;
+        // Sent after the broadcasts: once the registered device sees its
+        // answer, whatever reached the stranger before it is in.
+        stranger.send(probe("last-" + tag));
+        ASSERT_TRUE(staffSees("last-" + tag)) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(stranger.got.isEmpty()) << c.name << ": " << stranger.got.join(" | ").left(300).toStdString();
+        staff->got.clear();
+    }
+}
+
+// Texts that anyone who never registered sends: the master takes only small
+// ones, so nothing it broadcasts for them can be large. A registered
+// device's own large check is still answered.
+TEST_F(LanHostile, AnUnregisteredPeerCannotMakeTheMasterBroadcastMuch)
+{
+    const std::string big(512 * 1024, 'x');
+    Peer stranger(port);
+    stranger.send(probe("big-frame-" + big));
+    EXPECT_EQ(http("POST", base, QByteArray::fromStdString(probe("big-post-" + big).dump())).status, 200);
+    stranger.send(probe("small-frame"));
+    ASSERT_TRUE(staffSees("small-frame"));
+    for (const QString &t : staff->got) EXPECT_LT(t.size(), 16 * 1024) << t.left(60).toStdString();
+
+    staff->send(probe("staff-" + big));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !staff->got.isEmpty() && staff->got.last().size() > 512 * 1024; }));
+}
+
+// A raw peer that upgrades, registers for the outlet and then reads nothing,
+// with a small receive buffer so what the master sends piles up there.
+class SilentPeer {
+public:
+    explicit SilentPeer(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 4096;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        ::fcntl(m_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~SilentPeer() { ::close(m_fd); }
+
+    // The upgrade, its answer read (the only read), then the registration.
+    bool registerFor(const Json &reg)
+    {
+        if (!m_connected) return false;
+        const std::string hello = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+        if (::write(m_fd, hello.data(), hello.size()) != ssize_t(hello.size())) return false;
+        std::string answer;
+        const bool upgraded = testenv::waitUntil([&] {
+            char buf[512];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n > 0) answer.append(buf, size_t(n));
+            return answer.find("\r\n\r\n") != std::string::npos;
+        });
+        if (!upgraded || answer.rfind("HTTP/1.1 101", 0) != 0) return false;
+        const std::string text = reg.dump();
+        std::string frame = "\x81";
+        if (text.size() < 126) {
+            frame += char(0x80 | text.size());
+        } else {
+            frame += char(0x80 | 126);
+            frame += char(text.size() >> 8);
+            frame += char(text.size() & 0xff);
+        }
+        const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+        frame.append(mask, 4);
+        for (size_t i = 0; i < text.size(); ++i) frame += char(text[i] ^ mask[i % 4]);
+        return ::write(m_fd, frame.data(), frame.size()) == ssize_t(frame.size());
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// What waits for a peer that reads nothing is bounded: past it the peer is
+// dropped, long before the heartbeat would notice, and the registered
+// device that reads goes on being served.
+TEST_F(LanHostile, APeerThatReadsNothingIsDroppedOnceItsQueueIsFull)
+{
+    SilentPeer silent(port);
+    Json reg = registration("silent");
+    reg.erase("device_model");
+    ASSERT_TRUE(silent.registerFor(reg));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->clients().size() == 2; }));
+
+    const std::string pad(256 * 1024, 'x');
+    for (int i = 0; i < 64 && svc->clients().size() == 2; ++i) {
+        const qsizetype before = staff->got.size();
+        staff->send(probe("fill-" + std::to_string(i) + "-" + pad));
+        ASSERT_TRUE(testenv::waitUntil([&] { return staff->got.size() > before; })) << i;
+    }
+    EXPECT_EQ(svc->clients().size(), 1);
+    EXPECT_EQ(staff->ws.state(), QAbstractSocket::ConnectedState);
+    staff->got.clear();
+    staff->send(probe("after-silent"));
+    EXPECT_TRUE(staffSees("after-silent"));
 }
 
 } // namespace

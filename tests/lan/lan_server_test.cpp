@@ -1,11 +1,13 @@
 // The LAN server on 127.0.0.1 with real sockets: HTTP routes, registration,
 // broadcasts, the retail sale from a client counter, stop, heartbeat.
 
+#include "database/db_customer.h"
 #include "database/db_order.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
+#include "rules/day_close_rules.h"
 #include "services/retail_lan_client.h"
 #include "services/waiter_service.h"
 #include "support/recording_feedback.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -277,7 +280,8 @@ TEST_F(Lan, RetailSaleNeedsARegisteredConnectionOfThisOutlet)
     const Json fail = *reg.find("retailSaleResult");
     EXPECT_EQ(fail["success"], "0");
     EXPECT_EQ(fail["message"], "Sale failed on server");
-    EXPECT_FALSE(fail.contains("client_uid"));
+    // It names the sale it answers.
+    EXPECT_EQ(fail["client_uid"], "u-http");
     EXPECT_EQ(DBOrder::getCount(), before);
 }
 
@@ -591,6 +595,155 @@ TEST_F(Lan, ClientGetsTheRefusalOfABadSale)
     EXPECT_EQ((*r)["success"], "0");
     EXPECT_EQ((*r)["message"], "Sale refused: grand_total is negative");
     EXPECT_EQ(DBOrder::getCount(), before);
+}
+
+
+// The master is restarted (a new server object, the same database) between
+// two hand-overs of one sale; the second is answered as the first was, and
+// the same uid with a changed sale is refused, before and after the restart.
+TEST_F(Lan, ARetriedSaleIsStoredOnceAcrossARestartAndAChangedOneUnderItsUidIsRefused)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    QString uid;
+    const std::optional<Json> first = testenv::run(RetailLanClient::sendSale(sale("6001"), &uid));
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ((*first)["success"], "1");
+    const int64_t stored = DBOrder::getCount();
+    const std::string firstRow = DBOrder::getOrders(0).front().orderdata.value_or("").toStdString();
+
+    auto restart = [&] {
+        svc = std::make_unique<WaiterService>();
+        svc->initState(true);
+        ASSERT_TRUE(svc->running);
+        KeyConst::saveString("kserver_port", QString::number(svc->boundPort()));
+    };
+    SendOrderPojo card = sale("6001");
+    card.payMode = QStringLiteral("2");
+    card.payModeTxt = QStringLiteral("Card");
+    card.cash = QStringLiteral("20.00");
+    struct Case {
+        const char *name;
+        bool restartFirst;
+        SendOrderPojo sent;
+        bool same;
+    };
+    const Case cases[] = {
+        {"changed, same server", false, card, false},
+        {"same sale after a restart", true, sale("6001"), true},
+        {"changed after a restart", true, card, false},
+    };
+    for (const Case &c : cases) {
+        if (c.restartFirst) restart();
+        QString again = uid;
+        const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(c.sent, &again));
+        ASSERT_TRUE(r.has_value()) << c.name;
+        EXPECT_EQ((*r)["client_uid"], uid.toStdString()) << c.name;
+        if (c.same) {
+            EXPECT_EQ((*r)["success"], "1") << c.name;
+            EXPECT_EQ((*r)["order_no"], (*first)["order_no"]) << c.name;
+            EXPECT_EQ((*r)["token"], (*first)["token"]) << c.name;
+            EXPECT_EQ((*r)["order_id"], (*first)["order_id"]) << c.name;
+        } else {
+            EXPECT_EQ((*r)["success"], "0") << c.name;
+            EXPECT_NE((*r).value("message", "").find((*first)["order_no"].get<std::string>()), std::string::npos)
+                << c.name << ": " << (*r).value("message", "");
+        }
+        EXPECT_EQ(DBOrder::getCount(), stored) << c.name;
+        EXPECT_EQ(DBOrder::getOrders(0).front().orderdata.value_or("").toStdString(), firstRow) << c.name;
+    }
+}
+
+// A sale that fails on the master (its numbering cannot read the newest
+// row) is answered under the sale's uid, so the counter hears of it at once
+// and not after its 12 s wait.
+TEST_F(Lan, AFailureOnTheMasterNamesTheSaleItAnswers)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    KeyConst::saveString("waiterid", QStringLiteral("101"));
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{broken"), QStringLiteral("2026-12-14 11:00:00"),
+                                     QStringLiteral("101")));
+    QString uid;
+    const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(sale("6101"), &uid));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ((*r)["success"], "0");
+    EXPECT_EQ((*r)["client_uid"], uid.toStdString());
+    EXPECT_EQ((*r)["message"], "Sale failed on server");
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+// The master's drawer summary holds its own sales only: the client
+// counter's sale, stored here for the upload, is counted on the client.
+TEST_F(Lan, TheMastersDeviceSummaryLeavesOutTheClientCountersSales)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    SendOrderPojo client = sale("6201");
+    client.grandTotal = client.totalAmt = QStringLiteral("80.00");
+    client.order->front().price = QStringLiteral("80.00");
+    client.payMode = QStringLiteral("1");
+    client.payModeTxt = QStringLiteral("Cash");
+    const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(client));
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ((*r)["success"], "1");
+
+    // The master's own sale of 10.00 by card.
+    SendOrderPojo own = sale("6202");
+    own.restaurantId = QStringLiteral("204");
+    own.restUniqueId = QStringLiteral("ABC123");
+    own.payMode = QStringLiteral("2");
+    own.payModeTxt = QStringLiteral("Card");
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QString::fromStdString(own.toJson(true).dump()),
+                                     own.orderTime, QStringLiteral("101")));
+
+    const auto rows = DBOrder::deviceSummary(QStringLiteral("2026-12-14 00:00:00"), QStringLiteral("2026-12-14 23:59:59"));
+    ASSERT_EQ(rows.size(), 2u);
+    const dayClose::DeviceSummary summary =
+        dayClose::deviceSummary(rows, QStringLiteral("204"), QStringLiteral("ABC123"),
+                                [](const char *k) { return QString::fromLatin1(k); }, nullptr, nullptr);
+    std::map<QString, QString> lines;
+    for (const PayModeSale &p : summary.payments) lines[p.typeId.value_or("")] = p.sales.value_or("");
+    EXPECT_EQ(lines[dayClose::kTotalSalesKey], "1");
+    EXPECT_EQ(lines["2"], "10.00");
+    EXPECT_EQ(lines.count("1"), 0u) << lines["1"].toStdString();
+    EXPECT_DOUBLE_EQ(lines[dayClose::kTotalAmountKey].toDouble(), 10.0);
+}
+
+// A canteen-wallet sale taken on a client counter lowers the master's copy
+// of the customer's balance to what the sale carries.
+TEST_F(Lan, AClientCountersWalletSaleMovesTheMastersCopyOfTheBalance)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    KeyConst::saveVal("canteen", true);
+    CustomerPojo c;
+    c.id = QStringLiteral("C7");
+    c.name = QStringLiteral("Asha");
+    c.phoneNo = QStringLiteral("9000000007");
+    CardPojo card;
+    card.id = QStringLiteral("M7");
+    card.cardNumber = QStringLiteral("CARD7");
+    card.currentBalance = QStringLiteral("100.00");
+    c.cardData = std::vector<CardPojo>{card};
+    DBCustomer::addCust(c);
+
+    SendOrderPojo wallet = sale("6301");
+    wallet.grandTotal = wallet.totalAmt = QStringLiteral("80.00");
+    wallet.order->front().price = QStringLiteral("80.00");
+    wallet.payMode = QStringLiteral("-6");
+    wallet.payModeTxt = QStringLiteral("Wallet");
+    wallet.custPhone = c.phoneNo;
+    wallet.customerMembershipId = card.id;
+    wallet.walletBal = QStringLiteral("20.00");
+    const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(wallet));
+    ASSERT_TRUE(r.has_value());
+    ASSERT_EQ((*r)["success"], "1");
+
+    const auto found = DBCustomer::searchCustomer(QStringLiteral("9000000007"));
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0].cardData && !found[0].cardData->empty());
+    EXPECT_EQ(found[0].cardData->front().currentBalance.value_or(""), "20.00");
 }
 
 } // namespace

@@ -84,4 +84,22 @@ TEST(SocketIoDeep, ADeeplyNestedEventIsDroppedAndTheSocketGoesOn)
     });
 }
 
+// A message far past any notice's size ends the transport unread: it is
+// never delivered, and the client goes to reconnect.
+TEST(SocketIoDeep, AnOversizedMessageEndsTheTransportUnread)
+{
+    EnginePeer peer;
+    SocketIoClient client(peer.url());
+    std::vector<Json> news;
+    int disconnects = 0;
+    client.on(QStringLiteral("news"), [&](const Json &args) { news.push_back(args); });
+    client.on(QStringLiteral("disconnect"), [&](const Json &) { ++disconnects; });
+    client.connectToServer();
+    ASSERT_TRUE(testenv::waitUntil([&] { return client.isConnected(); }));
+    peer.send(QStringLiteral("42[\"news\",\"") + QString(6 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("\"]"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return disconnects > 0; }));
+    EXPECT_TRUE(news.empty());
+    client.close();
+}
+
 } // namespace

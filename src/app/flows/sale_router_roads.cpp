@@ -343,7 +343,9 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         const std::optional<Json> reply = co_await RetailLanClient::sendSale(copy, &uid);
         req.once->lanUid = uid;
         if (!reply || !reply->is_object() || memberText(*reply, "success") != QLatin1String("1")) {
-            ApiResponse().showMsg(req.context.data(), SaleRouter::kLanMasterFailedMsg);
+            // A refusal or failure of the master says why; no answer at all does not.
+            const QString why = reply && reply->is_object() ? memberText(*reply, "message") : QString();
+            ApiResponse().showMsg(req.context.data(), why.isEmpty() ? SaleRouter::kLanMasterFailedMsg : why);
             foc.restore();
             co_return RouteOutcome::StayOpen;
         }

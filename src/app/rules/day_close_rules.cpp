@@ -1,6 +1,7 @@
 #include "rules/day_close_rules.h"
 
 #include "billing/money.h"
+#include "database/lan_sale_rows.h"
 #include "helper/decimal_text.h"
 
 #include <QDebug>
@@ -371,6 +372,9 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
             continue;
         }
         if (member(o, "restaurant_id") != outletId || member(o, "rest_unique_id") != outletUniqueId) continue;
+        // A sale a client counter handed over is stored here too (the master
+        // uploads it), but it belongs to that counter's drawer.
+        if (o.contains(LanSaleRows::kUidMember)) continue;
         const QString status = o.contains("order_status") ? member(o, "order_status") : QStringLiteral("3");
         if (status == QLatin1String("4")) {
             ++cancelled;

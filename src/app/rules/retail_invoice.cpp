@@ -79,7 +79,7 @@ std::shared_ptr<RetailInvoice::Gate> openGate()
 
 // Steps 2 to 5 of one allocation, run when its turn has come.
 InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, const QString &userId, bool store,
-                              bool withDisplay, const std::function<void()> &withSale)
+                              bool withDisplay, const Json &storedExtra, const std::function<void()> &withSale)
 {
     GenerateToken gen;
     gen.sequence = 1;
@@ -102,8 +102,10 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
         if (const auto existing = DBOrder::checkOrder(*record.orderNo, stamp)) {
             out.orderId = *existing;
         } else {
-            out.orderId = DBOrder::addOrder(
-                LocalOrderPojo(sendState, rec::dump(record.toJson(true)), record.orderTime, userId));
+            Json stored = record.toJson(true);
+            if (storedExtra.is_object())
+                for (auto it = storedExtra.begin(); it != storedExtra.end(); ++it) stored[it.key()] = it.value();
+            out.orderId = DBOrder::addOrder(LocalOrderPojo(sendState, rec::dump(stored), record.orderTime, userId));
         }
         if (withSale) withSale();
         tx.commit();
@@ -140,7 +142,7 @@ Json InvoiceAllocation::toJson() const
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
-                                                             bool store, bool withDisplay,
+                                                             bool store, bool withDisplay, Json storedExtra,
                                                              std::function<void()> withSale)
 {
     // Joining the queue is all the call does before its first suspension
@@ -155,7 +157,7 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &reco
     co_await turn;
     previous.reset();
 
-    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay, withSale);
+    InvoiceAllocation result = allocateNow(record, sendState, userId, store, withDisplay, storedExtra, withSale);
     opener.finish();
     co_return result;
 }
@@ -163,7 +165,14 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateInTurn(SendOrderPojo &reco
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
                                                               std::function<void()> withSale)
 {
-    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, std::move(withSale));
+    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, Json::object(),
+                          std::move(withSale));
+}
+
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
+                                                              Json storedExtra)
+{
+    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, std::move(storedExtra));
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record, bool withDisplay)

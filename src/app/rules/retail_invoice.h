@@ -46,6 +46,10 @@ public:
     // both are stored or neither.
     static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
                                                           std::function<void()> withSale = {});
+    // The same, with `storedExtra`'s members added to the stored form of the
+    // record in the same row (the LAN master's note of where a sale came from).
+    static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
+                                                          Json storedExtra);
 
     // Numbers a record that is sent, not stored here (FOC orders), in the
     // same queue: order_no and token (display_token with allow_dt on) are
@@ -62,7 +66,7 @@ public:
 private:
     // Joins the queue now; allocates (and stores, with store on) in its turn.
     static QCoro::Task<InvoiceAllocation> allocateInTurn(SendOrderPojo &record, QString sendState, QString userId,
-                                                         bool store, bool withDisplay,
+                                                         bool store, bool withDisplay, Json storedExtra = Json::object(),
                                                          std::function<void()> withSale = {});
 
     static std::shared_ptr<Gate> s_tail;

@@ -2,6 +2,7 @@
 
 #include "helper/clock.h"
 #include "database/key_const.h"
+#include "model/bounded_json.h"
 #include "services/waiter_service.h"
 
 #include <QPointer>
@@ -18,11 +19,29 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The master's answers are a few hundred bytes; what comes past this (its
+// broadcasts to other peers included) closes the connection unread.
+constexpr quint64 kMaxMessageBytes = 1024 * 1024;
+
+} // namespace
+
 QString RetailLanClient::makeUid()
 {
     const qint64 ms = clockNow().toMSecsSinceEpoch();
     const quint32 r = QRandomGenerator::global()->bounded(2147483647u);
     return QString::number(ms) + QLatin1Char('_') + QString::number(r);
+}
+
+std::optional<Json> RetailLanClient::answerFor(const QString &text, const std::string &uid)
+{
+    // Read with the nesting cap: the value is copied and walked later.
+    Json j = rec::parseBoundedOrDiscarded(text.toStdString());
+    if (!j.is_object()) return std::nullopt;
+    if (!j.contains("key") || j["key"] != "retailSaleResult") return std::nullopt;
+    if (!j.contains("client_uid") || !j["client_uid"].is_string() || j["client_uid"] != uid) return std::nullopt;
+    return j;
 }
 
 QString RetailLanClient::localIp() { return WaiterService::getLocalIPv4(); }
@@ -52,6 +71,8 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
     if (port.isEmpty()) port = QStringLiteral("80");
 
     auto ws = std::make_unique<QWebSocket>();
+    ws->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    ws->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     const QUrl url(QStringLiteral("ws://") + host + QLatin1Char(':') + port);
     // The connection must come within 6 s on the clock; a refusal or an
     // error ends the wait earlier.
@@ -94,11 +115,7 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
     const std::string uidText = uid.toStdString();
     QObject::connect(ws.get(), &QWebSocket::textMessageReceived, ws.get(), [wait, uidText](const QString &t) {
         if (wait->done) return;
-        Json j = Json::parse(t.toStdString(), nullptr, false);
-        if (!j.is_object()) return;
-        if (!j.contains("key") || j["key"] != "retailSaleResult") return;
-        if (!j.contains("client_uid") || !j["client_uid"].is_string() || j["client_uid"] != uidText) return;
-        wait->finish(j);
+        if (std::optional<Json> answer = answerFor(t, uidText)) wait->finish(std::move(answer));
     });
     QObject::connect(ws.get(), &QWebSocket::disconnected, ws.get(), [wait] { wait->finish(std::nullopt); });
     QObject::connect(ws.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), ws.get(),

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <string>
 
 class RetailLanClient {
 public:
@@ -19,6 +20,11 @@ public:
     // answers a repeated uid with its stored result); "" makes a new one,
     // written back so a caller can retry with it.
     static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr);
+
+    // The master's text as the answer to the sale `uid`: a "retailSaleResult"
+    // object naming that uid, read with the nesting cap; none for anything
+    // else (another counter's answer, other keys, bad or too deep JSON).
+    static std::optional<Json> answerFor(const QString &text, const std::string &uid);
 
     static QString makeUid();
     static QString localIp();

@@ -11,6 +11,9 @@
 
 namespace {
 constexpr int64_t kMaxServerIntervalMs = 60 * 60 * 1000;
+// A notice is a few kilobytes; a message past this closes the transport
+// unread instead of being gathered in memory.
+constexpr quint64 kMaxMessageBytes = 4 * 1024 * 1024;
 } // namespace
 
 SocketIoClient::SocketIoClient(const QUrl &server, Options options, QObject *parent)
@@ -96,6 +99,8 @@ void SocketIoClient::openTransport()
     m_wasConnected = false;
     m_ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     QWebSocket *ws = m_ws;
+    ws->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    ws->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     connect(ws, &QWebSocket::textMessageReceived, this, [this, ws](const QString &frame) {
         if (ws == m_ws) onText(frame);
     });

@@ -2,6 +2,8 @@
 
 #include "helper/clock.h"
 #include "rules/inv_helper.h"
+#include "database/db_customer.h"
+#include "database/lan_sale_rows.h"
 #include "database/key_const.h"
 #include "rules/lan_sale_check.h"
 #include "rules/retail_invoice.h"
@@ -9,6 +11,7 @@
 
 #include "model/bounded_json.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
@@ -27,11 +30,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The largest request body or WebSocket message taken; a sale of many
-// hundred lines is far below it.
+// The largest request body or WebSocket message taken (a registered
+// counter's sale); a sale of many hundred lines is far below it.
 constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
 // The request line and headers of one HTTP request.
 constexpr qint64 kMaxHeadBytes = 16 * 1024;
+// A message of a peer that has not registered for this outlet (every POST,
+// a registration): what it may ask for is a registration or a connection
+// check, far below this. Its answers go to every registered connection, so
+// a longer one is not acted on.
+constexpr qint64 kMaxUntrustedBytes = 16 * 1024;
+// What may wait unsent for one connection; a peer that reads nothing is
+// dropped past it rather than kept in memory.
+constexpr qint64 kMaxQueuedBytes = 1024 * 1024;
 
 // Wrong kitchen display PINs one address may send in a row before its
 // registrations are refused for a while.
@@ -51,6 +62,10 @@ QString textOf(const Json &o, const char *key)
 }
 
 bool isText(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_string(); }
+
+// Whether a message is read at all: a peer not registered for this outlet
+// sends only small ones.
+bool mayRead(const QString &text, bool trusted) { return trusted || text.size() <= kMaxUntrustedBytes; }
 
 // An object read with the nesting cap; null for anything else.
 Json parseObject(const QString &text)
@@ -483,7 +498,15 @@ void WaiterService::publish(const QString &text)
     const QList<QWebSocket *> copy = m_clients;
     QList<QWebSocket *> dead;
     for (QWebSocket *ws : copy) {
-        if (ws->state() != QAbstractSocket::ConnectedState || ws->sendTextMessage(text) < 0) dead.append(ws);
+        if (ws->state() != QAbstractSocket::ConnectedState) {
+            dead.append(ws);
+        } else if (ws->bytesToWrite() + text.size() > kMaxQueuedBytes) {
+            qWarning().noquote() << "LAN server: a peer that reads nothing is dropped:" << ws->peerAddress().toString();
+            ws->abort();
+            dead.append(ws);
+        } else if (ws->sendTextMessage(text) < 0) {
+            dead.append(ws);
+        }
     }
     for (QWebSocket *ws : std::as_const(dead)) removeWS(ws);
 }
@@ -542,6 +565,7 @@ QByteArray WaiterService::kdsPage()
 
 void WaiterService::onFrame(QWebSocket *ws, const QString &text)
 {
+    if (!mayRead(text, m_outletOk.contains(ws))) return;
     try {
         if (text.startsWith(QLatin1Char('{'))) {
             const Json j = parseObject(text);
@@ -611,11 +635,9 @@ void WaiterService::registerConnection(QWebSocket *ws, const QString &rawText, c
         Json admitted = msg;
         admitted["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
         admitted["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
-        if (!m_clients.contains(ws)) m_clients.append(ws);
         admit(admitted, QString::fromStdString(admitted.dump()), ws);
         return;
     }
-    if (!m_clients.contains(ws)) m_clients.append(ws);
     admit(msg, rawText, ws);
 }
 
@@ -628,6 +650,7 @@ void WaiterService::connectDevice(const QString &text, QWebSocket *from)
 
 void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from)
 {
+    // Only a peer that passed the outlet check is listed for broadcasts.
     if (!isText(msg, "rest_id") || !isText(msg, "rest_uniq_id")) return;
     const QString rid = textOf(msg, "rest_id");
     const QString ruid = textOf(msg, "rest_uniq_id");
@@ -641,13 +664,16 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
         r["msg"] = "Not allow to connect";
         if (msg.contains("user_ip")) r["client_ip"] = s(textOf(msg, "user_ip"));
         publishJson(r);
-        // A device of another outlet gets no further broadcasts.
+        // A device of another outlet gets no further broadcasts; one that
+        // was not listed hears its refusal alone.
         if (from) {
+            if (!m_clients.contains(from)) from->sendTextMessage(QString::fromStdString(r.dump()));
             removeWS(from);
             from->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not allow to connect"));
         }
         return;
     }
+    if (from && !m_clients.contains(from)) m_clients.append(from);
     const bool display = textOf(msg, "device_model") == kDisplayModel;
     const QString deviceId = textOf(msg, "device_id");
     if (from && !deviceId.isEmpty()) {
@@ -662,7 +688,6 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
             old->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced"));
         }
         m_socketsByDevice.insert(deviceId, from);
-        if (!m_clients.contains(from)) m_clients.append(from);
         qInfo().noquote() << "✅ Registered device: " + deviceId + "  clients: " + QString::number(m_clients.size());
     }
     // Sales and removals come only from devices that named the outlet
@@ -722,6 +747,7 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
 
 QCoro::Task<void> WaiterService::receiveRequest(QString text, QWebSocket *from)
 {
+    if (!mayRead(text, from && m_outletOk.contains(from))) co_return;
     // Only the head of a message goes to the log: a flood of big ones must
     // not fill the disk.
     qInfo().noquote() << "request----" + (text.size() > 512 ? text.left(512) + QStringLiteral("…") : text);
@@ -763,19 +789,98 @@ void WaiterService::disconnectDevice(const Json &msg)
     emit changed();
 }
 
+namespace {
+
+// The answer to a LAN sale already stored under this uid, read from its
+// row (so also after a restart), and the fingerprint of the sale it answered.
+struct StoredSale {
+    Json result;
+    QString sum;
+};
+
+std::optional<StoredSale> storedSale(const QString &uid)
+{
+    const std::optional<LocalOrderPojo> row = LanSaleRows::byUid(uid);
+    if (!row) return std::nullopt;
+    const Json o = rec::parseBounded(s(row->orderdata.value_or(QString())));
+    bool idOk = false;
+    const qlonglong orderId = row->id.value_or(QString()).toLongLong(&idOk);
+    Json r = Json::object();
+    r["key"] = "retailSaleResult";
+    r["success"] = "1";
+    r["client_uid"] = s(uid);
+    r["order_no"] = s(textOf(o, "order_no"));
+    r["token"] = s(textOf(o, "token"));
+    r["display_token"] = s(textOf(o, "display_token"));
+    r["order_id"] = idOk ? orderId : 0;
+    return StoredSale{r, textOf(o, LanSaleRows::kSumMember)};
+}
+
+// What a re-send under the same uid must match: the sale as the client
+// counter sent it (it sends the same text for the same sale).
+QString saleSum(const Json &sale)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(sale.dump()), QCryptographicHash::Sha256).toHex());
+}
+
+// A canteen-wallet sale carries the card's balance after it; the copy of the
+// customer kept here follows it, so the next sale on this counter does not
+// read the balance from before.
+void followWalletBalance(const SendOrderPojo &order)
+{
+    if (order.payMode.value_or(QString()) != QLatin1String("-6") || !KeyConst::retriveVal(QStringLiteral("canteen"))) return;
+    const QString balance = order.walletBal.value_or(QString());
+    const QString phone = order.custPhone.value_or(QString());
+    if (balance.isEmpty() || phone.isEmpty()) return;
+    const QString card = order.customerMembershipId.value_or(QString());
+    for (const CustomerPojo &c : DBCustomer::searchCustomer(phone)) {
+        const QString id = c.id.value_or(QString());
+        if (id.isEmpty()) continue;
+        const bool cardMatches = card.isEmpty() || (c.cardData && !c.cardData->empty() && c.cardData->front().id == card);
+        if (!cardMatches) continue;
+        DBCustomer::updateCustBal(balance, id);
+        return;
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
 {
     const QString clientIp = textOf(message, "user_ip");
     QString uid;
+    bool holding = false; // this call put the uid in m_inFlight
+    // Every answer names the sale it answers, so the counter waiting for it
+    // hears of a refusal or a failure at once.
+    auto failure = [&](const QString &why) {
+        Json f = Json::object();
+        f["key"] = "retailSaleResult";
+        f["success"] = "0";
+        if (!uid.isEmpty()) f["client_uid"] = s(uid);
+        f["message"] = s(why);
+        f["client_ip"] = s(clientIp);
+        publishJson(f);
+    };
     try {
         const Json obj = parseObject(msg);
         if (obj.is_null()) throw std::runtime_error("sale message is not an object");
         if (textOf(obj, "rest_id") != restId || textOf(obj, "rest_uniq_id") != restUniqId) co_return;
         uid = textOf(obj, "client_uid");
+        const Json &saleJson = obj.at("sale");
+        if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
+        const QString sum = saleSum(saleJson);
         if (!uid.isEmpty()) {
-            auto found = m_retailResults.find(uid);
-            if (found != m_retailResults.end()) {
-                Json again = found->second;
+            if (const std::optional<StoredSale> stored = storedSale(uid)) {
+                // The same sale is answered with what was stored; a changed
+                // one under that uid would be filed under the stored number.
+                if (stored->sum != sum) {
+                    qWarning().noquote() << "retail sale refused: a changed re-send of " + uid;
+                    failure(QStringLiteral("Sale refused: bill %1 is already stored for this sale with other details")
+                                .arg(textOf(stored->result, "order_no")));
+                    co_return;
+                }
+                Json again = stored->result;
                 again["client_ip"] = s(clientIp);
                 publishJson(again);
                 co_return;
@@ -784,9 +889,8 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
             // the first one's result answers it.
             if (m_inFlight.contains(uid)) co_return;
             m_inFlight.insert(uid);
+            holding = true;
         }
-        const Json &saleJson = obj.at("sale");
-        if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
         // Checked before it takes a number: a refused sale uses none.
         bool decOk = false;
         int decimals = KeyConst::retriveString(QStringLiteral("dval")).trimmed().toInt(&decOk);
@@ -794,14 +898,8 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         const QString wrong = LanSaleCheck::problem(saleJson, decimals);
         if (!wrong.isEmpty()) {
             qWarning().noquote() << "retail sale refused: " + wrong;
-            if (!uid.isEmpty()) m_inFlight.remove(uid);
-            Json f = Json::object();
-            f["key"] = "retailSaleResult";
-            f["success"] = "0";
-            if (!uid.isEmpty()) f["client_uid"] = s(uid);
-            f["message"] = s(QStringLiteral("Sale refused: ") + wrong);
-            f["client_ip"] = s(clientIp);
-            publishJson(f);
+            if (holding) m_inFlight.remove(uid);
+            failure(QStringLiteral("Sale refused: ") + wrong);
             co_return;
         }
         SendOrderPojo order = SendOrderPojo::fromJson(saleJson);
@@ -816,11 +914,21 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         const QString numberingUser = KeyConst::retriveString(QStringLiteral("waiterid"));
         const QString state = QStringLiteral("no");
         QPointer<WaiterService> self(this);
-        InvoiceAllocation alloc = co_await RetailInvoice::allocateAndSave(order, state, numberingUser);
+        // Stored with the sale in one row: a re-send is known after a
+        // restart, and the sale counts on the counter that took it.
+        Json from = Json::object();
+        from[LanSaleRows::kUidMember] = s(uid);
+        from[LanSaleRows::kSumMember] = s(sum);
+        InvoiceAllocation alloc = co_await RetailInvoice::allocateAndSave(order, state, numberingUser, std::move(from));
         if (!self) co_return;
         {
             auto stock = stockHelper().addOrder(order);
             Q_UNUSED(stock);
+        }
+        try {
+            followWalletBalance(order);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << QStringLiteral("LAN sale: wallet balance not stored: ") + QString::fromUtf8(e.what());
         }
         Json r = Json::object();
         r["key"] = "retailSaleResult";
@@ -833,17 +941,13 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         if (!uid.isEmpty()) {
             m_retailResults[uid] = r;
             m_inFlight.remove(uid);
+            holding = false;
         }
         r["client_ip"] = s(clientIp);
         publishJson(r);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("retail sale handler error: ") + QString::fromUtf8(e.what());
-        if (!uid.isEmpty()) m_inFlight.remove(uid);
-        Json f = Json::object();
-        f["key"] = "retailSaleResult";
-        f["success"] = "0";
-        f["message"] = "Sale failed on server";
-        f["client_ip"] = s(clientIp);
-        publishJson(f);
+        if (holding) m_inFlight.remove(uid);
+        failure(QStringLiteral("Sale failed on server"));
     }
 }
