@@ -89,6 +89,7 @@ QCoro::Task<ItemSyncResult> ItemSyncHelper::syncItems(bool resetCursor, bool rep
             if (ahead) co_await *ahead;
             std::rethrow_exception(page.failure);
         }
+        DBDishes::logRefused(page.refused);
         storing = writer.store(std::move(page.rows), replaceAll && !wiped);
         count += page.count;
         // Plain character-code order; the cursor never moves back.
