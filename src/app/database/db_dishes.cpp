@@ -8,6 +8,7 @@
 #include "database/db_modifier.h"
 #include "database/db_preference.h"
 #include "database/db_time_group.h"
+#include "database/refused_item.h"
 #include "database/item_search_index.h"
 #include "helper/app_const.h"
 #include "model/item_rows.h"
@@ -958,30 +959,28 @@ QStringList DBDishes::nonDiscItem() { return cartIdsWithFlag("false"); }
 
 // --- writes ------------------------------------------------------------------------
 
-std::vector<RefusedItem> DBDishes::addDishes(const Json &items)
+void DBDishes::addDishes(const Json &items)
 {
     const bool isDravo = outletidentity::signedInIsDravo();
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
-    std::vector<RefusedItem> refused = storeItems(db, items, isDravo);
+    const std::vector<RefusedItem> refused = storeItems(db, items, isDravo);
     tx.commit();
-    logRefused(refused);
-    return refused;
+    logRefusedItems(refused);
 }
 
-std::vector<RefusedItem> DBDishes::replaceAll(const Json &items)
+void DBDishes::replaceAll(const Json &items)
 {
     const bool isDravo = outletidentity::signedInIsDravo();
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
     clearCatalogue(db);
-    std::vector<RefusedItem> refused = storeItems(db, items, isDravo);
+    const std::vector<RefusedItem> refused = storeItems(db, items, isDravo);
     tx.commit();
-    logRefused(refused);
-    return refused;
+    logRefusedItems(refused);
 }
 
-void DBDishes::logRefused(const std::vector<RefusedItem> &refused)
+void logRefusedItems(const std::vector<RefusedItem> &refused)
 {
     for (const RefusedItem &r : refused)
         qWarning().noquote() << "item not stored: entry" << r.index << "id" << (r.id.isEmpty() ? QStringLiteral("(none)") : r.id)

@@ -34,14 +34,6 @@ class Database;
 // The rows one server item is stored as (model/item_rows.h).
 struct CatalogueItemRows;
 
-// An item of a download that was not stored: its place in the list, its id
-// ("" when it has none) and why.
-struct RefusedItem {
-    int index = 0;
-    QString id;
-    QString reason;
-};
-
 class DBDishes {
 public:
     // Retail columns and the indexes the catalogue reads rely on; once per handle.
@@ -130,19 +122,14 @@ public:
 
     // --- writes ---------------------------------------------------------------------
     // Stores the server's item objects (a JSON list) with their preferences,
-    // modifier categories and components in one transaction. An item that
-    // cannot be read as one (not an object, a member of the wrong type) is
-    // left out, logged and returned; the others are stored. A list that is
-    // no list or a database error rolls the call back and is thrown.
+    // modifier categories and components in one transaction. All or nothing:
+    // a malformed item or a database error rolls the call back and is thrown.
     // Every write of item rows takes the signed-in outlet's store rule
     // (outletidentity::signedInIsDravo) itself.
-    static std::vector<RefusedItem> addDishes(const Json &items);
+    static void addDishes(const Json &items);
     // The full download: clears the item and side tables and stores the items
-    // in one transaction, refused items as addDishes; on failure the old
-    // catalogue stays and it throws.
-    static std::vector<RefusedItem> replaceAll(const Json &items);
-    // The log line of each refused item of a download.
-    static void logRefused(const std::vector<RefusedItem> &refused);
+    // in one transaction; on failure the old catalogue stays and it throws.
+    static void replaceAll(const Json &items);
     static void deleteAll();
     // The same writes on a given connection (the catalogue download's own).
     static void deleteAll(SQLite::Database &db);

@@ -6,7 +6,7 @@
 // parse does goes the ordered way.
 
 #include "database/catalogue_writer.h"
-#include "database/db_dishes.h"
+#include "database/refused_item.h"
 #include "model/record_rules.h"
 
 #include <simdjson.h>
