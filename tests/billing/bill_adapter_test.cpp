@@ -247,7 +247,7 @@ TEST(SavedLine, PayableAndBillLine)
 // by the download) prices the line as one without an offer.
 TEST(BillAdapter, OfferNestedPastTheCapIsNoOffer)
 {
-    EXPECT_SURVIVES([] {
+    EXPECT_SURVIVES(([] {
         std::vector<DishOrderPojo> cart = {line("1", "2", "10", std::nullopt, {tax("7", "GST", "18", "0")}),
                                            line("2", "1", "50", std::nullopt)};
         cart[0].offer = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
@@ -257,5 +257,5 @@ TEST(BillAdapter, OfferNestedPastTheCapIsNoOffer)
                         result.lines[0].base > 0;
         if (!ok) std::fprintf(stderr, "%zu lines, first base %f\n", result.lines.size(), result.lines.empty() ? -1.0 : result.lines[0].base);
         return ok;
-    });
+    }));
 }

@@ -188,7 +188,10 @@ bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, sim
 static simdjson::dom::parser cappedParser()
 {
     simdjson::dom::parser p;
-    (void)p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, size_t(rec::kMaxJsonDepth));
+    // Should it fail, the first page allocates with simdjson's own limit and
+    // the ordered reading still refuses a page past the cap.
+    const simdjson::error_code allocated = p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, size_t(rec::kMaxJsonDepth));
+    (void)allocated;
     return p;
 }
 
