@@ -5,7 +5,7 @@
 function(velna_app_link_deps target)
   target_link_libraries(${target} PUBLIC
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Concurrent
-    Qt6::WebSockets Qt6::HttpServer Qt6::Svg Qt6::DBus
+    Qt6::WebSockets Qt6::Svg Qt6::DBus
     QCoro6::Core QCoro6::Network QCoro6::WebSockets
     SQLiteCpp nlohmann_json::nlohmann_json simdjson::simdjson)
 

@@ -1,4 +1,5 @@
 #include "main.h"
+#include "model/bounded_json.h"
 
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
@@ -44,7 +45,7 @@ std::optional<DisplayArguments> displayArguments(const QStringList &args)
     if (text.isEmpty()) {
         d.json = Json::object();
     } else {
-        d.json = Json::parse(text.toStdString(), nullptr, false);
+        d.json = rec::parseBoundedOrDiscarded(text.toStdString());
         if (!d.json.is_object()) throw std::invalid_argument("the window argument is not a JSON object");
     }
     return d;

@@ -4,10 +4,12 @@
 #include "billing/bill_adapter.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
+#include "support/survives.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -240,3 +242,20 @@ TEST(SavedLine, PayableAndBillLine)
 }
 
 } // namespace
+
+// An item's offers text nested far past the JSON cap (stored with the item
+// by the download) prices the line as one without an offer.
+TEST(BillAdapter, OfferNestedPastTheCapIsNoOffer)
+{
+    EXPECT_SURVIVES(([] {
+        std::vector<DishOrderPojo> cart = {line("1", "2", "10", std::nullopt, {tax("7", "GST", "18", "0")}),
+                                           line("2", "1", "50", std::nullopt)};
+        cart[0].offer = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+        const Money money(2);
+        const BillResult result = BillCalculator(money).calculate(BillAdapter::fromDishes(cart, {t("1"), t("2")}, false, false));
+        const bool ok = !BillAdapter::offer(cart[0]) && !BillAdapter::isMembershipOffer(cart[0]) && result.lines.size() == 2 &&
+                        result.lines[0].base > 0;
+        if (!ok) std::fprintf(stderr, "%zu lines, first base %f\n", result.lines.size(), result.lines.empty() ? -1.0 : result.lines[0].base);
+        return ok;
+    }));
+}

@@ -194,6 +194,26 @@ TEST_F(Numbering, UnreadableNewestRowFailsTheCall)
     EXPECT_ANY_THROW(g.generateTokenNow());
 }
 
+// A stored last order number whose sequence cannot be read (stored before
+// such values were refused) is passed over: numbering goes on from the
+// stored sales instead of stopping every sale.
+TEST_F(Numbering, AnUnreadableOrderTokenSettingIsPassedOver)
+{
+    clock.set(at("2026-12-14 12:00:00"));
+    for (const char *token : {"141226204-17-12A", "141226204-17-W12", "141226204-17-12.0", "141226-R/12"}) {
+        SCOPED_TRACE(token);
+        DBOrder::deleteAll();
+        store({"141226204-17-5", "0003", "2026-12-14 11:00:00"});
+        KeyConst::saveString("order_token", QString::fromLatin1(token));
+        GenerateToken g;
+        TokenMap m;
+        EXPECT_NO_THROW(m = g.generateTokenNow());
+        EXPECT_EQ(m.value("orderno"), "141226204-17-6");
+        EXPECT_FALSE(GenerateToken::readableOrderNo(QString::fromLatin1(token)));
+    }
+    for (const char *readable : {"", "null", "141226204-17-12", "40"}) EXPECT_TRUE(GenerateToken::readableOrderNo(readable)) << readable;
+}
+
 TEST_F(Numbering, TerminalNumbers)
 {
     KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
@@ -212,8 +232,23 @@ TEST_F(Numbering, TerminalNumbers)
          "O31-T2-000125"},
         {"April starts again", "2027-04-01 00:00:05", {{"O31-T2-000124", "0001", "2027-03-31 23:00:00"}},
          "O31-T2-000001"},
-        {"last second of March is still outside the year", "2027-03-31 23:59:59",
-         {{"O31-T2-000124", "0001", "2027-03-31 23:59:59"}}, "O31-T2-000001"},
+        // Stamped in this year's last second: counted in this year, never given again.
+        {"last second of March goes on counting", "2027-03-31 23:59:59",
+         {{"O31-T2-000124", "0001", "2027-03-31 23:59:59"}}, "O31-T2-000125"},
+        // The clock put back across 1 April: the numbers given while it ran
+        // ahead are this terminal's too.
+        {"clock put back from 1 April to 31 March", "2027-03-31 10:00:00",
+         {{"O31-T2-000005", "0001", "2027-03-30 18:00:00"}, {"O31-T2-000006", "0001", "2027-04-01 09:00:00"}},
+         "O31-T2-000007"},
+        {"clock put back a year", "2026-12-14 12:00:00",
+         {{"O31-T2-000005", "0001", "2026-12-13 12:00:00"}, {"O31-T2-000006", "0001", "2027-12-14 11:00:00"}},
+         "O31-T2-000007"},
+        // 1 April reached after the clock ran ahead into it and was put
+        // right: the count restarts after the numbers already given in it.
+        {"April reached again after a clock ran ahead", "2027-04-01 10:00:00",
+         {{"O31-T2-000500", "0001", "2027-03-31 23:50:00"}, {"O31-T2-000001", "0001", "2027-04-01 00:01:00"},
+          {"O31-T2-000002", "0001", "2027-04-01 00:02:00"}, {"O31-T2-000501", "0001", "2027-03-31 23:58:00"}},
+         "O31-T2-000003"},
         {"a January sale belongs to last April's year", "2027-01-05 10:00:00",
          {{"O31-T2-000124", "0001", "2026-11-01 10:00:00"}}, "O31-T2-000125"},
         {"unparsable sequence", "2026-12-14 12:00:00", {{"O31-T2-12a", "0001", "2026-12-13 12:00:00"}}, "O31-T2-000001"},

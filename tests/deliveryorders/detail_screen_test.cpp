@@ -3,6 +3,7 @@
 // part payments), its minute bars, its action rows and what each does.
 
 #include "delivery_fixture.h"
+#include "support/survives.h"
 
 #include "screens/orders/delivery_detail_screen.h"
 #include "support/recording_launcher.h"
@@ -382,4 +383,21 @@ TEST_F(DetailTest, LocalPdfInvoice)
     };
     testenv::run(screen->btnClick("localPdfInvoice"));
     EXPECT_EQ(feedback.toasts().back(), "Could not generate PDF: no fonts");
+}
+
+// The order's JSON texts (extra JSON, rider status, part payments) nested
+// far past the JSON cap: the detail is shown without them.
+TEST_F(DetailTest, JsonTextsNestedPastTheCapAreLeftOut)
+{
+    EXPECT_SURVIVES([&] {
+        const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+        Json reply = J(kZomato);
+        reply["extra_json"] = deep;
+        reply["rider_status"] = deep;
+        reply["part_payment_amt"] = deep;
+        reply["part_payment_flag"] = "yes";
+        const std::string body = reply.dump();
+        DeliveryDetailScreen *d = open(body.c_str());
+        return d && d->reply().has_value() && has("detailUI") && text("invoiceNo") == tr("invoice_no") + " #DM-Z-5103";
+    });
 }

@@ -4,6 +4,7 @@
 // closes with.
 
 #include "delivery_fixture.h"
+#include "support/survives.h"
 
 #include "provider/order_list_links.h"
 #include "screens/orders/delivery_detail_screen.h"
@@ -331,4 +332,20 @@ TEST_F(ListScreenTest, FailuresOnTheFirstPage)
     ASSERT_TRUE(testenv::waitUntil([&] { return find<TrevkoRefreshList>(list, "orderList") != nullptr && !list->pages().isLoading(); }));
     EXPECT_TRUE(list->pages().orders().empty());
     EXPECT_TRUE(list->pages().noMoreData());
+}
+
+// An order whose extra JSON text nests far past the JSON cap: its row is
+// drawn without a code badge, the rows beside it as usual.
+TEST_F(ListScreenTest, ExtraJsonNestedPastTheCapShowsNoCode)
+{
+    EXPECT_SURVIVES([&] {
+        const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+        Json page = J(kPage);
+        page[3]["extra_json"] = deep;
+        server.setReply("get_orders_list_new", Reply::json(page));
+        DeliveryListScreen *list = open();
+        if (!list || !row(list, "14") || !row(list, "12")) return false;
+        return find<QLabel>(row(list, "14"), "codeBadge") == nullptr &&
+               find<QLabel>(row(list, "12"), "codeBadge") && find<QLabel>(row(list, "12"), "codeBadge")->text() == "7391";
+    });
 }

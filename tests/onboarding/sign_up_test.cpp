@@ -5,6 +5,7 @@
 #include "onboarding_fixture.h"
 
 #include "support/recording_launcher.h"
+#include "support/survives.h"
 
 #include "screens/login/sign_up_screen.h"
 #include "screens/login/sign_up_success.h"
@@ -638,4 +639,38 @@ TEST_F(SignUpTest, Screenshots)
     shoot("signup_success");
     press(d, "ok");
     testenv::run(std::move(thanks));
+}
+
+// The places service's replies are outside input: one nested far past the
+// JSON cap, or larger than a suggestion list can be, gives no suggestion
+// and no place, as a reply that is no JSON does.
+TEST_F(SignUpTest, PlacesRepliesNestedTooDeepOrTooLargeGiveNothing)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string prediction = R"({"description":"Bengaluru, Karnataka, India","place_id":"p-blr"})";
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += (i ? "," : "") + prediction;
+    struct Case {
+        const char *name;
+        std::string autocomplete;
+        std::string details;
+    };
+    const std::vector<Case> cases = {
+        {"nested", R"({"status":"OK","predictions":[)" + prediction + R"(],"x":)" + deep + "}",
+         R"({"status":"OK","result":{"name":"Bengaluru","geometry":)" + deep + "}}"},
+        {"too large", R"({"status":"OK","predictions":[)" + many + "]}",
+         R"({"status":"OK","result":{"name":"Bengaluru","pad":")" + std::string(2 * 1024 * 1024, 'x') + R"("}})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_SURVIVES([&] {
+            server.setReply("maps/api/place/autocomplete/json", Reply::raw(QByteArray::fromStdString(c.autocomplete)));
+            server.setReply("maps/api/place/details/json", Reply::raw(QByteArray::fromStdString(c.details)));
+            PlacesClient &places = PlacesClient::current();
+            const auto found = testenv::run(places.autocomplete(QStringLiteral("k"), QStringLiteral("Ben"), PlacesQuery{}));
+            const auto place = testenv::run(places.details(QStringLiteral("k"), QStringLiteral("p-blr"), QStringLiteral("en")));
+            if (!found.empty() || place) std::fprintf(stderr, "%zu suggestions, place %d\n", found.size(), int(place.has_value()));
+            return found.empty() && !place && server.requestsTo("maps/api/place/details/json").size() == 1;
+        });
+    }
 }

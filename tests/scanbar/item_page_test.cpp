@@ -15,6 +15,7 @@
 #include "model/fast_record_rules.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
+#include "support/survives.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
@@ -264,7 +265,8 @@ TEST_F(ItemPageTest, EveryValueKindIsStoredAsTheOrderedRulesStoreIt)
     const std::vector<Case> cases = {
         {"every value kind", kSpecialItems, true, false},
         {"values left to the ordered reading", unsure, false, false},
-        {"a malformed item on page 2", failing, true, true},
+        // Left out, logged; the rest of the page and the download go on.
+        {"a malformed item on page 2", failing, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,4 +380,42 @@ TEST(ItemPageIds, EveryKindOfIdIsTheOrderedReadingsId)
     EXPECT_EQ(ids[1], "b-1");
     EXPECT_EQ(ids[2], "18446744073709551615");
     for (const QString &id : ids) EXPECT_EQ(id.utf16()[id.size()], 0) << id.toStdString();
+}
+
+// A page nested past the JSON cap, over 64 KiB so it takes the large-reply
+// reader: it is a failed page (the download stops there, nothing stored),
+// never a crash of the worker thread that reads it.
+TEST_F(ItemPageTest, APageNestedPastTheCapIsAFailedPage)
+{
+    const auto deep = [](size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    std::vector<std::string> items;
+    for (int i = 0; i < 250; ++i) items.push_back(plainItem(i));
+    std::string list;
+    for (size_t i = 0; i < items.size(); ++i) list += (i ? "," : "") + items[i];
+    struct Case {
+        const char *name;
+        std::string page;
+    };
+    const std::vector<Case> cases = {
+        {"the next cursor", R"({"success":1,"has_more":false,"items":[],"next_updated_since":)" + deep(300000) + "}"},
+        {"an item's offers",
+         R"({"success":1,"has_more":false,"items":[)" + list + R"(,{"dishid":"9001","offers":)" + deep(300000) +
+             R"(}],"next_updated_since":"2026-12-01 10:00:00"})"},
+        {"a member of its own beside the items",
+         R"({"success":1,"has_more":false,"items":[)" + list + R"(],"x":)" + deep(2000) +
+             R"(,"next_updated_since":"2026-12-01 10:00:00"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.page.size(), 64u * 1024u);
+        EXPECT_SURVIVES([&] {
+            KeyConst::saveString("rest_id", QStringLiteral("12"));
+            KeyConst::saveString("rest_uniq_id", QStringLiteral("u1"));
+            server.queueReply("get_items_delta", Reply::raw(QByteArray::fromStdString(c.page)));
+            const ItemSyncResult r = testenv::run(ItemSyncHelper::instance().syncItems(true, true));
+            const bool ok = !r.complete && DBDishes::getDishCount() == 0 && KeyConst::retriveString("item_sync_cursor").isEmpty();
+            if (!ok) std::fprintf(stderr, "complete %d, %d items stored\n", int(r.complete), DBDishes::getDishCount());
+            return ok;
+        });
+    }
 }

@@ -175,6 +175,29 @@ TEST_F(SignInForms, DeviceCodeWayOnByDrawerBalanceAndRole)
     }
 }
 
+// A sign-in reply's last order number whose sequence cannot be read is not
+// stored: the next sale is numbered from the stored sales.
+TEST_F(SignInForms, ALastOrderNumberWithoutAReadableSequenceIsNotStored)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"141226204-17-12A", ""}, {"141226204-17-W12", ""}, {"141226204-17-12.0", ""}, {"141226-R/12", ""},
+        {"141226204-31-12", "141226204-31-12"},
+    };
+    for (const auto &[sent, kept] : cases) {
+        SCOPED_TRACE(sent);
+        KeyConst::saveString("order_token", QStringLiteral("before"));
+        server.setReply("device_code_login", Reply::json(Json{{"success", 1}, {"member_id", "31"}, {"member_role_id", "5"},
+                                                              {"last_order_no", sent}, {"restaurant", restaurant()}}));
+        DialogScript::push("SyncDialog", QVariant(false));
+        nav.pushNamedAndRemoveAll("DeviceCodeLogin");
+        auto *screen = top<DeviceCodeLogin>();
+        type(screen, "deviceCode", "ABCDEF");
+        trevkoForm::save(screen);
+        testenv::run(screen->loginDeviceCode());
+        EXPECT_EQ(stored("order_token"), kept);
+    }
+}
+
 TEST_F(SignInForms, DeviceCodeMembersTheReplyLacks)
 {
     server.setReply("device_code_login",

@@ -224,6 +224,33 @@ TEST_F(SplashFixture, CategoriesWithoutItemsDownloadTheItemsFirst)
     EXPECT_EQ(DBDishes::getDishCount(), 0);
 }
 
+// The full item download holding one item it cannot store: the others are
+// stored and the till opens (the refused item is logged).
+TEST_F(SplashFixture, AnItemTheDownloadRefusesLeavesTheOthersAndOpensTheTill)
+{
+    KeyConst::saveString("brand_id", "1");
+    KeyConst::saveString("rest_id", "55");
+    KeyConst::saveString("selview", "takeaway");
+    KeyConst::saveVal("iswaiter", true);
+    for (const char *id : {"1", "2", "3"}) addCategory(QString::fromLatin1(id));
+    struct Case {
+        const char *name;
+        Json refused;
+    };
+    const Case cases[] = {
+        {"null", Json(nullptr)},
+        {"tax data an empty text", Json{{"dishid", "2"}, {"dishname", "Tea"}, {"tax_data", ""}}},
+        {"name a number", Json{{"dishid", "2"}, {"dishname", 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBDishes::deleteAll();
+        server.setReply("get_all_dish_modifier_new", FakeOutletServer::Reply::json(Json::array({item(1), c.refused, item(3)})));
+        EXPECT_EQ(startSplash(), "HomeScreen");
+        EXPECT_EQ(DBDishes::getDishCount(), 2);
+    }
+}
+
 TEST_F(SplashFixture, WaitsOneSecondBeforeRouting)
 {
     clock.setAutoAdvance(false);

@@ -330,6 +330,87 @@ TEST_F(SyncDialogItemsTest, AnInterruptedFullItemDownloadIsFinishedNextTime)
     }
 }
 
+// Signing in to outlet 13 after outlet 12, the download failing at payment
+// modes, units or item comments after 13's items arrived: the next sign-in
+// asks for those lists again (13 never bills with 12's payment modes).
+TEST_F(SyncDialogItemsTest, AFailureAfterTheItemsIsAskedAgainAtTheNextSignIn)
+{
+    const char *steps[] = {"payment_mode", "get_unit_list", "get_item_comments"};
+    for (const char *step : steps) {
+        SCOPED_TRACE(step);
+        KeyConst::saveString("rest_id", QStringLiteral("12"));
+        server.setReply("get_items_delta", Reply::json(page({"1", "2"}, false)));
+        server.setReply("payment_mode", Reply::json(Json::parse(R"([{"payment_type_id":"1","payment_type":"Cash of 12"}])")));
+        runDownload(false, false, "all");
+        ASSERT_EQ(recorded(), "b7|12");
+
+        KeyConst::saveString("rest_id", QStringLiteral("13"));
+        server.setReply("get_items_delta", Reply::json(page({"7"}, false)));
+        server.setReply(step, Reply::json(Json{{"success", 0}, {"message", "down"}}));
+        bool ok = true;
+        runDownload(false, false, "all", &ok);
+        ASSERT_FALSE(ok);
+        ASSERT_EQ(itemIds(), QStringList{"7"});
+
+        server.setReply(step, Reply::json(Json::array()));
+        server.setReply("payment_mode", Reply::json(Json::parse(R"([{"payment_type_id":"9","payment_type":"Cash of 13"}])")));
+        const QStringList asked = runDownload(false, false, "all", &ok);
+        EXPECT_TRUE(ok);
+        for (const char *list : steps) EXPECT_TRUE(asked.contains(list)) << list;
+        const std::vector<PaymentMode> modes = DBPaymentType::getPaymenttype();
+        ASSERT_EQ(modes.size(), 1u);
+        EXPECT_EQ(modes[0].id, OptText("9"));
+        // Whole now: the sign-in after it takes the shortcut again.
+        EXPECT_FALSE(runDownload(false, false, "all").contains("payment_mode"));
+    }
+}
+
+// With the menu downloaded at every sign-in, a delta cut off at page 2
+// (item 3002 changed from 10 to 25 there) is finished at the next sign-in,
+// even when the server then says nothing changed since the stored time.
+TEST_F(SyncDialogItemsTest, ACutDeltaIsFinishedAtTheNextSignIn)
+{
+    const auto priceOf = [](const char *id) {
+        const auto row = sqldb::queryFirst(DBCuisine::db().database(),
+                                           QStringLiteral("SELECT price FROM tblDishItemNew WHERE dishid = ?"), {QString::fromLatin1(id)});
+        return row ? rec::colTextForm(*row, "price") : QStringLiteral("<none>");
+    };
+    const auto item = [](const char *id, const char *price) {
+        return Json{{"dishid", id}, {"dishname", std::string("Item ") + id}, {"cusineid", "1"}, {"price", price}};
+    };
+    const auto pageOf = [](std::initializer_list<Json> items, bool more, const char *next) {
+        return Json{{"success", 1}, {"items", Json(items)}, {"next_updated_since", next}, {"has_more", more}};
+    };
+    server.setReply("get_items_delta", Reply::json(pageOf({item("3001", "5"), item("3002", "10")}, false, "2026-12-01 09:00:00")));
+    runDownload(false, false, "all");
+    ASSERT_EQ(priceOf("3002"), "10");
+    ASSERT_EQ(recorded(), "b7|12");
+
+    KeyConst::saveVal("login_menu_sync", true);
+    server.queueReply("get_items_delta", Reply::json(pageOf({item("3001", "6")}, true, "2026-12-02 09:00:00")));
+    server.queueReply("get_items_delta", Reply::html(502));
+    runDownload(false, false, "all");
+    ASSERT_EQ(priceOf("3002"), "10");
+
+    // The next cashier signs in; the server answers from the stored time.
+    config["is_data_updated"] = "no";
+    server.clearRequests();
+    server.queueReply("get_items_delta", Reply::json(pageOf({item("3001", "6")}, true, "2026-12-02 09:00:00")));
+    server.queueReply("get_items_delta", Reply::json(pageOf({item("3002", "25")}, false, "2026-12-02 09:30:00")));
+    runDownload(false, false, "all");
+    const auto pages = server.requestsTo("get_items_delta");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].field("updated_since"), "2026-12-01 09:00:00");
+    EXPECT_EQ(priceOf("3002"), "25");
+    EXPECT_EQ(priceOf("3001"), "6");
+    EXPECT_EQ(KeyConst::retriveString("item_sync_cursor"), "2026-12-02 09:30:00");
+
+    // Finished: a sign-in with nothing changed asks for no items.
+    server.clearRequests();
+    runDownload(false, false, "all");
+    EXPECT_TRUE(server.requestsTo("get_items_delta").empty());
+}
+
 TEST(SyncDialogStatus, DotsCycle)
 {
     const QString base = QStringLiteral("Wait");

@@ -1,4 +1,5 @@
 #include "billing/bill_adapter.h"
+#include "model/bounded_json.h"
 
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"
@@ -73,7 +74,7 @@ bool BillAdapter::taxIncluded(const std::vector<TaxData> &taxEntries)
 std::optional<Json> BillAdapter::offer(const DishOrderPojo &line)
 {
     if (!filled(line.offer)) return std::nullopt;
-    const Json o = Json::parse(line.offer->toStdString(), nullptr, false);
+    const Json o = rec::parseBoundedOrDiscarded(line.offer->toStdString());
     if (o.is_discarded() || !o.is_object()) return std::nullopt;
     return o;
 }

@@ -8,6 +8,7 @@
 #include "database/db_modifier.h"
 #include "database/db_preference.h"
 #include "database/db_time_group.h"
+#include "database/refused_item.h"
 #include "database/item_search_index.h"
 #include "helper/app_const.h"
 #include "model/item_rows.h"
@@ -372,14 +373,37 @@ void storeRows(SQLite::Database &db, Inserter &ins, const CatalogueItemRows &row
     for (const BoundRow &c : rows.combos) ins.insert("tblcombo", c);
 }
 
-void storeItems(SQLite::Database &db, const Json &items, bool isDravo)
+// The id of an entry, as far as it can be read.
+QString entryId(const Json &entry)
+{
+    try {
+        return entry.is_object() ? rec::textFormOrWhenNull(entry, "dishid", QString()) : QString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+std::vector<RefusedItem> storeItems(SQLite::Database &db, const Json &items, bool isDravo)
 {
     if (!items.is_array()) throw RecordTypeError("item list is not a JSON list");
     BulkCache cache(db, items.size());
     IndexRebuild indexes(db, items.size());
     Inserter ins(db);
-    for (const Json &obj : items) storeRows(db, ins, itemrows::rows(rec::requireObject(obj, "item"), isDravo));
+    std::vector<RefusedItem> refused;
+    int index = 0;
+    for (const Json &obj : items) {
+        std::optional<CatalogueItemRows> rows;
+        try {
+            rows.emplace(itemrows::rows(rec::requireObject(obj, "item"), isDravo));
+        } catch (const RecordTypeError &e) {
+            // One item the server sent wrong keeps none of the others out.
+            refused.push_back(RefusedItem{index, entryId(obj), QString::fromUtf8(e.what())});
+        }
+        if (rows) storeRows(db, ins, *rows);
+        ++index;
+    }
     indexes.finish();
+    return refused;
 }
 
 void clearCatalogue(SQLite::Database &db)
@@ -966,8 +990,9 @@ void DBDishes::addDishes(const Json &items)
     const bool isDravo = outletidentity::signedInIsDravo();
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
-    storeItems(db, items, isDravo);
+    const std::vector<RefusedItem> refused = storeItems(db, items, isDravo);
     tx.commit();
+    logRefusedItems(refused);
 }
 
 void DBDishes::replaceAll(const Json &items)
@@ -976,8 +1001,16 @@ void DBDishes::replaceAll(const Json &items)
     SQLite::Database &db = handle();
     sqldb::Transaction tx(db);
     clearCatalogue(db);
-    storeItems(db, items, isDravo);
+    const std::vector<RefusedItem> refused = storeItems(db, items, isDravo);
     tx.commit();
+    logRefusedItems(refused);
+}
+
+void logRefusedItems(const std::vector<RefusedItem> &refused)
+{
+    for (const RefusedItem &r : refused)
+        qWarning().noquote() << "item not stored: entry" << r.index << "id" << (r.id.isEmpty() ? QStringLiteral("(none)") : r.id)
+                             << "-" << r.reason;
 }
 
 CatalogueItemRows DBDishes::rowsOf(const DishPojo &d, bool isDravo) { return itemrows::rowsOf(d, isDravo); }

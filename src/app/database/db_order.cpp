@@ -151,6 +151,18 @@ std::optional<LocalOrderPojo> DBOrder::getLastTerminalOrder(const QString &prefi
                        {prefix});
 }
 
+QStringList DBOrder::orderNosSince(const QString &prefix, const QString &since)
+{
+    QStringList out;
+    SQLite::Database &db = LocalDatabase::db().database();
+    for (const RowMap &row : sqldb::query(db, QStringLiteral("SELECT %1 AS no FROM tblorder WHERE substr(%1,1,length(?1))=?1 "
+                                                               "AND ordertime >= ?2")
+                                                    .arg(member("order_no")),
+                                          {prefix, since}))
+        out << rec::colText(row, "no").value_or(QString());
+    return out;
+}
+
 LocalOrderPojo DBOrder::getByOrderId(const QString &id)
 {
     return firstRecord(QStringLiteral("SELECT * FROM tblorder WHERE id=? LIMIT 1"), {idArg(id)})

@@ -17,6 +17,7 @@
 #include "model/row.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -55,6 +56,9 @@ public:
     static std::optional<LocalOrderPojo> getLastOrder(const QString &userId);
     // The row with the highest id whose order number begins with the prefix.
     static std::optional<LocalOrderPojo> getLastTerminalOrder(const QString &prefix);
+    // The order numbers beginning with the prefix of the rows stamped at or
+    // after since ("yyyy-MM-dd HH:mm:ss" text order).
+    static QStringList orderNosSince(const QString &prefix, const QString &since);
     // The row with that id; a record with every field absent when none.
     static LocalOrderPojo getByOrderId(const QString &id);
     // The last row (table order) whose order number is exactly orderNo; a

@@ -1,4 +1,5 @@
 #include "labels/label_printer_profile.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 
@@ -114,7 +115,7 @@ std::optional<LabelPrinterProfile> LabelPrinterProfile::fromText(const QString &
 {
     if (text.trimmed().isEmpty()) return std::nullopt;
     try {
-        const Json j = Json::parse(text.toStdString(), nullptr, false);
+        const Json j = rec::parseBoundedOrDiscarded(text.toStdString());
         if (!j.is_object()) return std::nullopt;
         return fromJson(j);
     } catch (const std::exception &) {

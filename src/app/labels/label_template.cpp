@@ -1,4 +1,5 @@
 #include "labels/label_template.h"
+#include "model/bounded_json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,7 +325,7 @@ LabelTemplate LabelTemplate::fromJson(const Json &obj)
 LabelTemplate LabelTemplate::fromJsonString(const QString &text)
 {
     try {
-        const Json j = Json::parse(text.toStdString(), nullptr, /*allow_exceptions=*/false);
+        const Json j = rec::parseBoundedOrDiscarded(text.toStdString());
         if (!j.is_object()) return LabelTemplate();
         return fromJson(j);
     } catch (const std::exception &) {

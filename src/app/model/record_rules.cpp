@@ -1,5 +1,6 @@
 #include "model/record_rules.h"
 #include "model/number_text.h"
+#include "model/bounded_json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -384,8 +385,10 @@ std::optional<bool> flag(const Json &obj, const char *key)
 Json parse(const QString &text)
 {
     try {
-        return Json::parse(text.toStdString());
+        return parseBounded(text.toStdString());
     } catch (const Json::exception &e) {
+        throw RecordTypeError(std::string("bad JSON: ") + e.what());
+    } catch (const JsonTooDeep &e) {
         throw RecordTypeError(std::string("bad JSON: ") + e.what());
     }
 }

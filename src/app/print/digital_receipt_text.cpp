@@ -1,4 +1,5 @@
 #include "print/digital_receipt_text.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_service.h"
 #include "billing/money.h"
@@ -64,7 +65,7 @@ int wholeQty(const QString &q)
 
 Json parsed(const QString &text)
 {
-    Json v = Json::parse(ss(text), nullptr, false);
+    Json v = rec::parseBoundedOrDiscarded(ss(text));
     return v.is_discarded() ? Json() : v;
 }
 

@@ -1,4 +1,5 @@
 #include "print/escpos_printer.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 #include "helper/clock.h"
@@ -17,7 +18,7 @@ std::optional<Json> savedRecord()
 {
     const QString text = KeyConst::retriveString(QStringLiteral("escpos_printer_info"));
     if (text.trimmed().isEmpty()) return std::nullopt;
-    Json v = Json::parse(ss(text), nullptr, false);
+    Json v = rec::parseBoundedOrDiscarded(ss(text));
     if (v.is_discarded() || !v.is_object()) return std::nullopt;
     return v;
 }

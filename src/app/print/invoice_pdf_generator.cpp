@@ -1,4 +1,5 @@
 #include "print/invoice_pdf_generator.h"
+#include "model/bounded_json.h"
 
 #include "billing/money.h"
 #include "database/key_const.h"
@@ -438,7 +439,7 @@ private:
 
     NodeP partPaymentTable() const
     {
-        const Json parts = Json::parse(ss(val(ord.partPaymentAmt)), nullptr, false);
+        const Json parts = rec::parseBoundedOrDiscarded(ss(val(ord.partPaymentAmt)));
         if (parts.is_discarded() || !parts.is_array() || parts.empty()) return nullptr;
         auto member = [](const Json &e, const char *key) {
             return e.is_object() && e.contains(key) ? rec::textForm(e[key]) : QString();
@@ -660,7 +661,7 @@ double InvoicePdfGenerator::jsonAmount(const std::optional<QString> &text, const
     bool ok = false;
     const double direct = text->trimmed().toDouble(&ok);
     if (ok) return std::isfinite(direct) ? direct : 0;
-    const Json v = Json::parse(ss(*text), nullptr, false);
+    const Json v = rec::parseBoundedOrDiscarded(ss(*text));
     if (v.is_discarded()) return 0;
     auto memberOf = [key](const Json &o) {
         const QString s = o.contains(key) ? rec::textForm(o[key]) : QStringLiteral("0");
@@ -703,7 +704,7 @@ QString InvoicePdfGenerator::transactionReference(const SendOrderPojo &order)
     const QString id = val(order.txnId);
     if (id.isEmpty()) return QString();
     if (!id.contains(QLatin1Char('{'))) return id;
-    const Json v = Json::parse(ss(id), nullptr, false);
+    const Json v = rec::parseBoundedOrDiscarded(ss(id));
     if (v.is_discarded() || !v.is_object()) return id;
     QString candidate;
     if (v.contains("type")) {

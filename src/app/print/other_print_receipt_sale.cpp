@@ -1,6 +1,7 @@
 // The sale receipt of one order, section by section, written with the row
 // operations of ReceiptLayout so it comes out as text, grid or images.
 #include "print/other_print_receipt.h"
+#include "model/bounded_json.h"
 
 #include "database/db_dishes.h"
 #include "database/db_preference.h"
@@ -58,7 +59,7 @@ QString qtyText(double q)
 
 Json parseJson(const QString &text, const char *what)
 {
-    Json j = Json::parse(ss(text), nullptr, false);
+    Json j = rec::parseBoundedOrDiscarded(ss(text));
     if (j.is_discarded()) throw std::runtime_error(std::string(what) + " is not JSON");
     return j;
 }
@@ -285,7 +286,7 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
     }
     // 15. Card.
     if (on("print_cust_cardno") && !t(order.customerData).isEmpty()) {
-        Json cd = Json::parse(ss(t(order.customerData)), nullptr, false);
+        Json cd = rec::parseBoundedOrDiscarded(ss(t(order.customerData)));
         if (!cd.is_discarded() && cd.is_object() && cd.contains("card_no")) {
             L.printOneRow(EscPosBuilder::cleanText(member(cd, "card_no")));
             L.printDivider();
@@ -293,7 +294,7 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
     }
     // 16. Transaction.
     if (on("print_trans_id") && !t(order.txnId).isEmpty()) {
-        Json txn = Json::parse(ss(t(order.txnId)), nullptr, false);
+        Json txn = rec::parseBoundedOrDiscarded(ss(t(order.txnId)));
         if (!txn.is_discarded() && txn.is_object()) {
             QString text;
             if (txn.contains("type")) {
@@ -430,12 +431,12 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
         }
     }
     if (on("print_cash_rounding") && !t(order.roundingJson).isEmpty()) {
-        const Json r = Json::parse(ss(t(order.roundingJson)), nullptr, false);
+        const Json r = rec::parseBoundedOrDiscarded(ss(t(order.roundingJson)));
         const QString cr = (!r.is_discarded() && r.is_object()) ? member(r, "cash_rounding") : QString();
         if (nonZero(cr) && num(cr)) L.printRow(tr("cash_rounding"), amt(cr), false, false, false, 4, 8);
     }
     if (on("print_tip") && !t(order.tip).isEmpty()) {
-        const Json tp = Json::parse(ss(t(order.tip)), nullptr, false);
+        const Json tp = rec::parseBoundedOrDiscarded(ss(t(order.tip)));
         if (!tp.is_discarded() && tp.is_object() && tp.contains("tip_amount"))
             L.printRow(tr("txt_tip"), amt(member(tp, "tip_amount")), false, false, false, 4, 8);
     }

@@ -1,4 +1,5 @@
 #include "print/printer_info.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 
@@ -36,7 +37,7 @@ QString PrinterInfo::keyFor(const QString &roleTag)
 
 PrinterInfo PrinterInfo::fromText(const QString &text)
 {
-    Json j = Json::parse(ss(text), nullptr, false);
+    Json j = rec::parseBoundedOrDiscarded(ss(text));
     if (j.is_discarded() || !j.is_object()) throw PrinterInfoError("printer record is not a JSON object");
     PrinterInfo p;
     try {
@@ -84,7 +85,7 @@ quint16 PrinterInfo::portNumber() const
 
 Json PrinterInfo::deviceObject() const
 {
-    Json j = Json::parse(ss(device.value_or(QString())), nullptr, false);
+    Json j = rec::parseBoundedOrDiscarded(ss(device.value_or(QString())));
     if (j.is_discarded() || !j.is_object()) throw PrinterInfoError("printer device is not a JSON object");
     return j;
 }

@@ -1,4 +1,5 @@
 #include "provider/place_order_provider.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 
@@ -24,7 +25,7 @@ int wholeNumber(const QString &key, const QString &text)
 Json jsonList(const QString &key, const QString &text)
 {
     if (text.isEmpty()) return Json::array();
-    Json v = Json::parse(text.toStdString()); // throws on a malformed text
+    Json v = rec::parseBounded(text.toStdString()); // throws on a malformed text
     if (!v.is_array()) throw std::invalid_argument(QStringLiteral("%1 is not a JSON list").arg(key).toStdString());
     return v;
 }

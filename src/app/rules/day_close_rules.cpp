@@ -1,4 +1,5 @@
 #include "rules/day_close_rules.h"
+#include "model/bounded_json.h"
 
 #include "billing/money.h"
 #include "database/lan_sale_rows.h"
@@ -350,7 +351,7 @@ Json listOf(const Json &o, const char *key)
     const Json &v = o[key];
     if (v.is_array()) return v;
     if (v.is_string()) {
-        const Json parsed = Json::parse(v.get<std::string>(), nullptr, false);
+        const Json parsed = rec::parseBoundedOrDiscarded(v.get<std::string>());
         if (parsed.is_array()) return parsed;
     }
     return Json::array();
@@ -366,7 +367,7 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
     std::vector<Json> orders;
     int cancelled = 0;
     for (const RowMap &r : rows) {
-        const Json o = Json::parse(rec::valueTextForm(r.get(QStringLiteral("orderdata"))).toStdString(), nullptr, false);
+        const Json o = rec::parseBoundedOrDiscarded(rec::valueTextForm(r.get(QStringLiteral("orderdata"))).toStdString());
         if (!o.is_object()) {
             qWarning().noquote() << "device summary: an outbox row is not an order";
             continue;
@@ -440,7 +441,7 @@ EstimateSummary estimateSummary(const std::vector<RowMap> &estimates, const dayB
         total += readNumber(col("grand_total"));
         out.ids << col("id");
         if (col("pay_mode") == QLatin1String("0")) {
-            const Json parts = Json::parse(col("splitdata").toStdString(), nullptr, false);
+            const Json parts = rec::parseBoundedOrDiscarded(col("splitdata").toStdString());
             if (parts.is_array())
                 for (const Json &part : parts)
                     lines.checkParam(

@@ -1,4 +1,5 @@
 #include "rules/delivery_order_rules.h"
+#include "model/bounded_json.h"
 
 #include "billing/money.h"
 #include "rules/order_repricing.h"
@@ -36,7 +37,7 @@ QString lastFour(const QString &s) { return s.right(4); }
 Json decodeText(const QString &text)
 {
     if (text.isEmpty()) return Json();
-    Json v = Json::parse(ss(text), nullptr, false);
+    Json v = rec::parseBoundedOrDiscarded(ss(text));
     return v.is_discarded() ? Json() : v;
 }
 

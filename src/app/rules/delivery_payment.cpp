@@ -1,4 +1,5 @@
 #include "rules/delivery_payment.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 #include "rules/bill_counter_payment.h"
@@ -49,7 +50,7 @@ bool DeliveryPayment::partPaymentMode() const
     if (ordertext::partPaid(m_order)) return true;
     if (m_order.orderType != QStringLiteral("customer_app")) return false;
     const QString text = m_order.partPaymentAmt.value_or(QString());
-    const Json list = Json::parse(ss(text), nullptr, false);
+    const Json list = rec::parseBoundedOrDiscarded(ss(text));
     return list.is_array() && !list.empty();
 }
 
@@ -159,7 +160,7 @@ Json DeliveryPayment::result(const std::optional<QString> &txnId, const QDateTim
         r["rounding"] = nullptr;
     }
     if (part) {
-        Json list = Json::parse(ss(m_order.partPaymentAmt.value_or(QString())), nullptr, false);
+        Json list = rec::parseBoundedOrDiscarded(ss(m_order.partPaymentAmt.value_or(QString())));
         // A flagged order without a readable list starts one.
         if (!list.is_array()) list = Json::array();
         const QString at = paidAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -159,7 +159,10 @@ TokenMap GenerateToken::generateTokenNow()
             displaySetting.clear();
         } else {
             const QString head = orderToken.section(QLatin1Char('-'), 0, 0);
-            if (head.size() >= 6) {
+            if (!readableOrderNo(orderToken)) {
+                // Stored before such values were refused: the stored sales count.
+                qWarning().noquote() << "order_token without a readable sequence passed over:" << orderToken;
+            } else if (head.size() >= 6) {
                 // Every number made here begins with its ddMMyy date.
                 const QString digits = head.left(6);
                 bool ok = false;
@@ -228,8 +231,15 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
             const Json data = rec::parse(*row->orderdata);
             const QString time = row->ordertime.value_or(QString());
             const QString no = memberText(data, "order_no").value_or(QString());
-            if (!time.isEmpty() && !year.contains(parseTime(time))) {
-                value = 1;
+            if (!time.isEmpty() && parseTime(time) < year.start) {
+                // A year after the newest sale's: the count restarts, past
+                // any number already given in this year before a clock was
+                // put back. A newest sale stamped after this year (the clock
+                // put back since) goes on counting below.
+                qint64 given = 0;
+                for (const QString &n : DBOrder::orderNosSince(prefix, year.start.toString(kTimeFormat)))
+                    if (const auto v = wholeNumber(n.mid(prefix.size())); v && *v > given) given = *v;
+                value = given + 1;
             } else if (!no.startsWith(prefix)) {
                 value = 1;
             } else {
@@ -243,6 +253,18 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
     }
     if (value >= 1000000) value = 1;
     return prefix + QString::number(value).rightJustified(6, QLatin1Char('0'));
+}
+
+bool GenerateToken::readableOrderNo(const QString &orderNo)
+{
+    const auto seq = afterLastDash(orderNo);
+    return !seq || wholeNumber(*seq).has_value();
+}
+
+void GenerateToken::storeLastOrderNo(const QString &orderNo)
+{
+    if (!readableOrderNo(orderNo)) qWarning().noquote() << "last order number without a readable sequence not stored:" << orderNo;
+    KeyConst::saveString(QStringLiteral("order_token"), readableOrderNo(orderNo) ? orderNo : QString());
 }
 
 TokenMap GenerateToken::generateEstimateTokenNow()

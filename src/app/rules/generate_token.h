@@ -26,10 +26,13 @@ public:
 
     // Fails (throws) when the user's newest stored row cannot be read: a
     // time not in "yyyy-MM-dd HH:mm:ss", order data that is not JSON, or a
-    // sequence or display token that is not a whole number.
+    // sequence or display token that is not a whole number. An order_token
+    // setting whose sequence cannot be read is passed over.
     QCoro::Task<TokenMap> generateToken();
     // "O<terminal outlet>-<terminal code>-" + the terminal sequence padded to
-    // six digits. Never fails: every reading problem gives sequence 1.
+    // six digits. Never fails: every reading problem gives sequence 1. The
+    // count restarts only in a year after the newest terminal sale's, and
+    // then after the numbers already given in that year (a clock put back).
     QCoro::Task<QString> buildTerminalOrderNo(QDateTime now);
     QCoro::Task<TokenMap> generateEstimateToken();
 
@@ -42,4 +45,12 @@ public:
     static QDateTime currentFormSince();
     // Display number padded to 4 digits, or to 2 in the two-digit mode.
     static QString padDisplay(int n, bool twoDigits);
+
+    // Whether the sequence of a last order number can be read: empty, no
+    // "-", or a whole number after the last "-".
+    static bool readableOrderNo(const QString &orderNo);
+    // Stores a last order number the server sent as the setting order_token;
+    // one whose sequence cannot be read is stored as "", and numbering goes
+    // on from the stored sales.
+    static void storeLastOrderNo(const QString &orderNo);
 };

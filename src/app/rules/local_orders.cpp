@@ -1,4 +1,5 @@
 #include "rules/local_orders.h"
+#include "model/bounded_json.h"
 
 #include "database/db_order.h"
 #include "helper/app_localizations.h"
@@ -28,7 +29,7 @@ QString tr(const QObject *context, const char *key)
 Json lenient(const OptText &text)
 {
     if (blank(text)) return Json();
-    const Json v = Json::parse(text->toStdString(), nullptr, false);
+    const Json v = rec::parseBoundedOrDiscarded(text->toStdString());
     return v.is_discarded() ? Json() : v;
 }
 

@@ -1,4 +1,5 @@
 #include "rules/order_repricing.h"
+#include "model/bounded_json.h"
 
 #include "billing/money.h"
 #include "rules/round_helper.h"
@@ -25,7 +26,7 @@ double partPaidSum(const Order_DetailPojo &order)
 {
     const QString text = order.partPaymentAmt.value_or(QString());
     if (text.trimmed().isEmpty()) return 0;
-    const Json list = Json::parse(ss(text), nullptr, false);
+    const Json list = rec::parseBoundedOrDiscarded(ss(text));
     if (!list.is_array()) return 0;
     double sum = 0;
     for (const Json &part : list) {
@@ -57,7 +58,7 @@ namespace {
 Json decoded(const OptText &text)
 {
     if (!text || text->trimmed().isEmpty()) return Json();
-    return Json::parse(ss(*text), nullptr, false);
+    return rec::parseBoundedOrDiscarded(ss(*text));
 }
 
 double memberNum(const Json &obj, const char *key)

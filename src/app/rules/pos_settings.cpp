@@ -1,4 +1,5 @@
 #include "rules/pos_settings.h"
+#include "model/bounded_json.h"
 
 #include <QSet>
 
@@ -66,7 +67,7 @@ std::vector<std::pair<QString, QString>> parseShortcuts(const QString &stored)
 {
     std::vector<std::pair<QString, QString>> out;
     if (stored.isEmpty()) return out;
-    const Json j = Json::parse(ss(stored), nullptr, false);
+    const Json j = rec::parseBoundedOrDiscarded(ss(stored));
     if (j.is_discarded() || !j.is_object()) return out;
     for (auto it = j.begin(); it != j.end(); ++it)
         out.emplace_back(QString::fromStdString(it.key()), it->is_null() ? QString() : rec::textForm(*it));
@@ -179,7 +180,7 @@ QStringList categoryIds(const std::vector<CuisinePojo> &categories)
 QStringList initialCategorySelection(const QString &stored, const QStringList &allIds)
 {
     if (stored.isEmpty()) return allIds;
-    const Json j = Json::parse(ss(stored), nullptr, false);
+    const Json j = rec::parseBoundedOrDiscarded(ss(stored));
     // The program writes only arrays; anything else counts as nothing stored.
     if (j.is_discarded() || !j.is_array()) return allIds;
     QStringList out;

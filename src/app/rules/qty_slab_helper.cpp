@@ -1,4 +1,5 @@
 #include "rules/qty_slab_helper.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 #include "rules/item_helper.h"
@@ -37,7 +38,7 @@ std::vector<QtySlab> QtySlabHelper::parse(const OptText &text)
 {
     std::vector<QtySlab> out;
     if (!text || text->trimmed().isEmpty()) return out;
-    const Json v = Json::parse(ss(*text), nullptr, false);
+    const Json v = rec::parseBoundedOrDiscarded(ss(*text));
     if (v.is_discarded() || !v.is_array()) return out;
     for (const Json &e : v) {
         if (!e.is_object()) continue;

@@ -1,4 +1,5 @@
 #include "rules/round_helper.h"
+#include "model/bounded_json.h"
 
 #include "database/key_const.h"
 #include "rules/print_format.h"
@@ -29,7 +30,7 @@ QCoro::Task<RoundRule> RoundHelper::currentRule()
     if (!KeyConst::retriveVal(QStringLiteral("isRoundFmt"))) co_return RoundRule::disabled();
     const QString info = KeyConst::retriveString(QStringLiteral("roundinfo"));
     if (info.isEmpty() || threeDecimals()) co_return RoundRule::disabled();
-    const Json o = Json::parse(ss(info), nullptr, false);
+    const Json o = rec::parseBoundedOrDiscarded(ss(info));
     if (o.is_discarded() || !o.is_object()) co_return RoundRule::disabled();
     RoundRule rule;
     rule.enabled = true;
@@ -65,7 +66,7 @@ RoundHelper::RuleIds RoundHelper::ruleIds()
     RuleIds ids;
     const QString info = KeyConst::retriveString(QStringLiteral("roundinfo"));
     if (info.isEmpty()) return ids;
-    const Json o = Json::parse(ss(info), nullptr, false);
+    const Json o = rec::parseBoundedOrDiscarded(ss(info));
     if (o.is_discarded() || !o.is_object()) return ids;
     ids.id = rec::textFormOrWhenNull(o, "rounding_id", QString());
     ids.interval = rec::textFormOrWhenNull(o, "val_interval", QString());

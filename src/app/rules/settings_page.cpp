@@ -1,4 +1,5 @@
 #include "rules/settings_page.h"
+#include "model/bounded_json.h"
 
 #include "database/db_payment_type.h"
 #include "database/db_save_pref.h"
@@ -20,7 +21,7 @@ QString orWhenEmpty(const QString &value, const char *fallback)
 
 Json parsed(const QString &text)
 {
-    Json j = Json::parse(ss(text), nullptr, false);
+    Json j = rec::parseBoundedOrDiscarded(ss(text));
     if (j.is_discarded()) return Json();
     return j;
 }

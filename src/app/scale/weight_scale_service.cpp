@@ -1,4 +1,5 @@
 #include "scale/weight_scale_service.h"
+#include "model/bounded_json.h"
 
 #include "helper/clock.h"
 #include "database/key_const.h"
@@ -84,7 +85,7 @@ void WeightScaleService::loadCfg()
     if (raw.isEmpty())
         return;
     try {
-        const Json j = Json::parse(raw.toStdString());
+        const Json j = rec::parseBounded(raw.toStdString());
         if (!j.is_object())
             return;
         const std::pair<const char *, int *> members[] = {

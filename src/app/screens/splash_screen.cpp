@@ -1,4 +1,5 @@
 #include "screens/splash_screen.h"
+#include "model/bounded_json.h"
 
 #include "apis/authentication_api.h"
 #include "apis/cuisine_dish_api.h"
@@ -105,10 +106,16 @@ QCoro::Task<void> downloadItems(QPointer<SplashScreen> self)
             ApiResponse().showMsg(self, KeyConst::noNetMsg(self));
         co_return;
     }
-    DBDishes::deleteAll();
-    if (reply.is_array() && !reply.empty()) {
-        qDebug().noquote() << "api dish cnt:" << reply.size();
-        DBDishes::addDishes(reply);
+    try {
+        DBDishes::deleteAll();
+        if (reply.is_array() && !reply.empty()) {
+            qDebug().noquote() << "api dish cnt:" << reply.size();
+            // Refused items are logged there; the good ones are stored.
+            DBDishes::addDishes(reply);
+        }
+    } catch (const std::exception &e) {
+        // The till opens on what it has; the next download tries again.
+        qWarning().noquote() << "item download not stored:" << e.what();
     }
 }
 
@@ -229,7 +236,7 @@ void SplashScreen::importPreferences()
     if (KeyConst::retriveVal(importedKey())) return;
     QFile f(preferenceStorePath());
     if (!f.open(QIODevice::ReadOnly)) return;
-    const Json store = Json::parse(f.readAll().toStdString(), nullptr, false);
+    const Json store = rec::parseBoundedOrDiscarded(f.readAll().toStdString());
     if (!store.is_object()) {
         qWarning() << "preference store is not a JSON object:" << f.fileName();
         return;

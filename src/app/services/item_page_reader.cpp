@@ -1,6 +1,7 @@
 #include "services/item_page_reader.h"
 
 #include "database/db_dishes.h"
+#include "model/bounded_json.h"
 #include "model/fast_record_rules.h"
 
 #include <cstring>
@@ -151,14 +152,22 @@ ItemPage readItemPage(const Json &reply, bool isDravo)
     const auto it = reply.find("items");
     if (it == reply.end() || !it->is_array()) return page;
     try {
+        int index = 0;
         for (const Json &entry : *it) {
+            const int at = index++;
             if (!entry.is_object()) continue;
             const QString id = rec::textFormOrWhenNull(entry, "dishid", QString());
             if (id.isEmpty()) continue;
             page.rows.deleteIds << id;
             const auto deleted = entry.find("deleted");
             const bool isDeleted = deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>();
-            if (!isDeleted) page.rows.writes.push_back(itemrows::rows(entry, isDravo));
+            if (!isDeleted) {
+                try {
+                    page.rows.writes.push_back(itemrows::rows(entry, isDravo));
+                } catch (const RecordTypeError &e) {
+                    page.refused.push_back(RefusedItem{at, id, QString::fromUtf8(e.what())});
+                }
+            }
             ++page.count;
         }
     } catch (...) {
@@ -173,9 +182,22 @@ bool parseItemPageFast(const QByteArray &raw, simdjson::dom::parser &parser, sim
     return !hasSurrogateEscape(raw) && !parser.parse(raw.constData(), size_t(raw.size()), true).get(doc);
 }
 
+// simdjson's own depth limit is far past what a copy or a dump of the value
+// survives on a worker's stack; the page reader keeps the JSON cap instead,
+// and a parser keeps its depth when it grows.
+static simdjson::dom::parser cappedParser()
+{
+    simdjson::dom::parser p;
+    // Should it fail, the first page allocates with simdjson's own limit and
+    // the ordered reading still refuses a page past the cap.
+    const simdjson::error_code allocated = p.allocate(simdjson::dom::MINIMAL_DOCUMENT_CAPACITY, size_t(rec::kMaxJsonDepth));
+    (void)allocated;
+    return p;
+}
+
 bool readItemPageFast(const QByteArray &raw, ItemPage &out, bool isDravo)
 {
-    thread_local simdjson::dom::parser parser;
+    thread_local simdjson::dom::parser parser = cappedParser();
     if (hasSurrogateEscape(raw)) return false;
     // A document of the page's own: its rows refer to its strings.
     const std::shared_ptr<PageDocument> parsed = DocumentPool::take();
@@ -210,7 +232,9 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out, bool isDravo)
             thread_local std::vector<size_t> idEnds __attribute__((tls_model("initial-exec")));
             ids.clear();
             idEnds.clear();
+            int index = 0;
             for (const simdjson::dom::element entry : list) {
+                const int at = index++;
                 simdjson::dom::object entryObject;
                 if (entry.get_object().get(entryObject)) continue;
                 const itemrows::FastItem item(entryObject, strings, keep, &parsed->rows);
@@ -219,7 +243,16 @@ bool readItemPageFast(const QByteArray &raw, ItemPage &out, bool isDravo)
                 if (ids.size() == from) continue;
                 ids += u'\0';
                 idEnds.push_back(ids.size() - 1);
-                if (!item.deleted()) item.rowsInto(page.rows.writes.emplace_back(), isDravo);
+                if (!item.deleted()) {
+                    try {
+                        item.rowsInto(page.rows.writes.emplace_back(), isDravo);
+                    } catch (const RecordTypeError &e) {
+                        page.rows.writes.pop_back();
+                        page.refused.push_back(RefusedItem{
+                            at, QString(reinterpret_cast<const QChar *>(ids.data() + from), qsizetype(ids.size() - 1 - from)),
+                            QString::fromUtf8(e.what())});
+                    }
+                }
                 ++page.count;
             }
             page.rows.deleteIds = sharedTexts(ids, idEnds);
@@ -243,7 +276,10 @@ std::optional<ItemPage> readItemPage(const QByteArray &raw, bool isDravo)
     }
     Json reply;
     try {
-        reply = Json::parse(raw.constData(), raw.constData() + raw.size());
+        reply = rec::parseBounded(std::string_view(raw.constData(), size_t(raw.size())));
+    } catch (const rec::JsonTooDeep &) {
+        // Read again elsewhere it would only be refused again: a failed page.
+        return ItemPage{};
     } catch (const Json::parse_error &) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 // parse does goes the ordered way.
 
 #include "database/catalogue_writer.h"
+#include "database/refused_item.h"
 #include "model/record_rules.h"
 
 #include <simdjson.h>
@@ -27,7 +28,10 @@ struct ItemPage {
     // the changed ones. Entries that are not objects or have no id are left out.
     CatalogueWriter::Page rows;
     int count = 0;
-    // A malformed item: the page cannot be stored (rows are then empty).
+    // Items that cannot be read as one (a member of the wrong type): left
+    // out of the writes, their ids still among the deleted ones.
+    std::vector<RefusedItem> refused;
+    // The page cannot be stored (rows are then empty).
     std::exception_ptr failure;
 };
 

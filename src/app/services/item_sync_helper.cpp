@@ -5,6 +5,7 @@
 #include "services/item_page_reader.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
+#include "database/refused_item.h"
 #include "database/key_const.h"
 #include "database/outlet_identity.h"
 #include "model/record_rules.h"
@@ -89,6 +90,7 @@ QCoro::Task<ItemSyncResult> ItemSyncHelper::syncItems(bool resetCursor, bool rep
             if (ahead) co_await *ahead;
             std::rethrow_exception(page.failure);
         }
+        logRefusedItems(page.refused);
         storing = writer.store(std::move(page.rows), replaceAll && !wiped);
         count += page.count;
         // Plain character-code order; the cursor never moves back.

@@ -1,4 +1,5 @@
 #include "services/order_page_loader.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_service.h"
 #include "apis/order_api.h"
@@ -11,7 +12,7 @@ Json OrderPageLoader::decoded(const QString &text)
 {
     const auto it = m_decoded.find(text);
     if (it != m_decoded.end()) return it->second;
-    Json v = text.isEmpty() ? Json() : Json::parse(ss(text), nullptr, false);
+    Json v = text.isEmpty() ? Json() : rec::parseBoundedOrDiscarded(ss(text));
     if (v.is_discarded()) v = Json(); // a text that does not decode is kept as nothing
     m_decoded.emplace(text, v);
     return v;

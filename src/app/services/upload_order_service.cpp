@@ -1,4 +1,5 @@
 #include "services/upload_order_service.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_service.h"
 #include "apis/order_api.h"
@@ -243,7 +244,7 @@ QCoro::Task<UploadOrderService::UploadOne> UploadOrderService::uploadOne(QString
         if (!localOrders::canUpload(row)) {
             out.outcome = UploadOne::Outcome::AlreadyUploaded;
         } else {
-            const Json data = Json::parse(row.orderdata.value_or(QString()).toStdString(), nullptr, false);
+            const Json data = rec::parseBoundedOrDiscarded(row.orderdata.value_or(QString()).toStdString());
             std::optional<SendOrderPojo> order;
             if (data.is_object()) {
                 try {

@@ -1,4 +1,5 @@
 #include "screens/customer_display/ad_download.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_service.h"
 #include "helper/app_const.h"
@@ -74,7 +75,7 @@ QCoro::Task<std::optional<QStringList>> requestAds(QString restUniqueId, QString
     co_await std::move(done);
     if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
     const QByteArray body = reply->readAll();
-    const Json j = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    const Json j = rec::parseBoundedOrDiscarded(std::string_view(body.constData(), size_t(body.size())));
     if (!j.is_array()) co_return std::nullopt;
     QStringList out;
     for (const Json &e : j) {

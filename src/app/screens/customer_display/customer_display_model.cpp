@@ -1,4 +1,5 @@
 #include "screens/customer_display/customer_display_model.h"
+#include "model/bounded_json.h"
 
 #include <QUrl>
 
@@ -60,7 +61,7 @@ void CustomerDisplayModel::readArguments(const Json &args)
 
 CustomerDisplayModel::Taken CustomerDisplayModel::takeMessage(const QString &text)
 {
-    const Json msg = Json::parse(text.toStdString(), nullptr, false);
+    const Json msg = rec::parseBoundedOrDiscarded(text.toStdString());
     if (!msg.is_object()) return Taken::Ignored;
     const std::optional<QString> method = textMember(msg, "method");
     if (!method) return Taken::Ignored;
@@ -116,7 +117,7 @@ CustomerDisplayModel::Taken CustomerDisplayModel::takeMessage(const QString &tex
 bool CustomerDisplayModel::membershipOffer(const DishOrderPojo &line)
 {
     if (!line.offer) return false;
-    const Json offer = Json::parse(line.offer->toStdString(), nullptr, false);
+    const Json offer = rec::parseBoundedOrDiscarded(line.offer->toStdString());
     if (!offer.is_object()) return false;
     auto it = offer.find("type");
     return it != offer.end() && it->is_string() && it->get<std::string>() == "membership_card_wise";

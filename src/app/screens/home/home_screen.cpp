@@ -1,4 +1,5 @@
 #include "screens/home/home_screen.h"
+#include "model/bounded_json.h"
 
 #include "apis/authentication_api.h"
 #include "database/db_cuisine.h"
@@ -624,7 +625,7 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     link = PlaceOrderLink::placeOrderGlobalKey();
     if (!link) co_return;
 
-    Json data = Json::parse(row.value(QStringLiteral("queuedata")).toString().toStdString(), nullptr, false);
+    Json data = rec::parseBoundedOrDiscarded(row.value(QStringLiteral("queuedata")).toString().toStdString());
     if (!data.is_array()) data = Json::array();
     PlaceOrderProvider *provider = PlaceOrderProvider::current();
     const bool lowStockPunch = provider ? provider->lowStockPunch : true;
@@ -672,7 +673,7 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
                 }
             }
         }
-        const Json offer = Json::parse(line.offer.value_or(QString()).toStdString(), nullptr, false);
+        const Json offer = rec::parseBoundedOrDiscarded(line.offer.value_or(QString()).toStdString());
         if (offer.is_object() && offer.value("discount_type", Json()) == Json("bogo")) {
             offerKeys.push_back(jsonText(offer.value("id", Json())) + QStringLiteral("_")
                                 + jsonText(offer.value("paid_item_id", Json())));

@@ -1,4 +1,5 @@
 #include "screens/home/queue_screen.h"
+#include "model/bounded_json.h"
 
 #include "database/db_queue.h"
 #include "helper/app_const.h"
@@ -73,7 +74,7 @@ void QueueScreen::showEvent(QShowEvent *e)
 
 QString QueueScreen::itemsText(const RowMap &row)
 {
-    const Json data = Json::parse(rec::colTextForm(row, "queuedata").toStdString(), nullptr, false);
+    const Json data = rec::parseBoundedOrDiscarded(rec::colTextForm(row, "queuedata").toStdString());
     if (!data.is_array()) return QString();
     QStringList names;
     for (const Json &el : data) {

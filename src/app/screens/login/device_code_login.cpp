@@ -14,6 +14,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
+#include "rules/generate_token.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -156,7 +157,7 @@ QCoro::Task<void> DeviceCodeLogin::storeSignIn(QWidget *context, QString sentCod
     KeyConst::saveString(QStringLiteral("role"), orNull(r.memberRoleId));
     KeyConst::saveString(QStringLiteral("allow_barcode"), orNull(r.allowBarcodePayment));
     KeyConst::saveVal(QStringLiteral("cashier_per"), r.allowPayment);
-    KeyConst::saveString(QStringLiteral("order_token"), orNull(r.lastOrderNo));
+    GenerateToken::storeLastOrderNo(orNull(r.lastOrderNo));
     KeyConst::saveString(QStringLiteral("foc_used_val"), orNull(r.focOrderAmt));
     KeyConst::saveString(QStringLiteral("foc_dt"), signIn::today());
     KeyConst::saveString(QStringLiteral("topic"),

@@ -11,7 +11,7 @@
 // and the city is typed in by hand.
 
 #include "model/login_records.h"
-#include "platform/places_client.h"
+#include "apis/places_client.h"
 #include "rules/sign_up_rules.h"
 #include "screens/login/sign_up_fields.h"
 

@@ -13,6 +13,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
 #include "ui/common/tap_frame.h"
+#include "rules/generate_token.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -210,7 +211,7 @@ QCoro::Task<void> WaiterScreen::moveDevice(Waiter user)
 QCoro::Task<void> WaiterScreen::afterSignIn(WaiterLogin r)
 {
     QPointer<WaiterScreen> self(this);
-    KeyConst::saveString(QStringLiteral("order_token"), signIn::orNull(r.lastOrderNo));
+    GenerateToken::storeLastOrderNo(signIn::orNull(r.lastOrderNo));
     KeyConst::saveString(QStringLiteral("foc_limit_val"), signIn::orNull(r.focAmt));
     KeyConst::saveString(QStringLiteral("foc_used_val"), signIn::orNull(r.focOrderAmt));
     KeyConst::saveString(QStringLiteral("foc_dt"), signIn::today());

@@ -1,4 +1,5 @@
 #include "screens/placeorder/delivery_order_update.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_response.h"
 #include "database/db_dishes.h"
@@ -40,7 +41,7 @@ QString joined(const std::vector<Pre> &list, OptText Pre::*field)
 std::optional<Json> discountJson(const OptText &discount)
 {
     if (empty(discount) || *discount == QLatin1String("0")) return std::nullopt;
-    Json j = Json::parse(discount->toStdString(), nullptr, false);
+    Json j = rec::parseBoundedOrDiscarded(discount->toStdString());
     if (!j.is_object()) return std::nullopt;
     return j;
 }

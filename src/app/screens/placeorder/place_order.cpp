@@ -1,4 +1,5 @@
 #include "screens/placeorder/place_order.h"
+#include "model/bounded_json.h"
 
 #include "apis/cuisine_dish_api.h"
 #include "apis/waiter_api.h"
@@ -1010,7 +1011,7 @@ QWidget *PlaceOrder::couponUI()
         connect(close, &QPushButton::clicked, this, [self] {
             if (self) self->state().removeCoupon();
         });
-        const Json offer = Json::parse(s.extraLine->offer.value_or(QString()).toStdString(), nullptr, false);
+        const Json offer = rec::parseBoundedOrDiscarded(s.extraLine->offer.value_or(QString()).toStdString());
         QString name;
         if (offer.is_object() && offer.contains("name") && offer["name"].is_string())
             name = QString::fromStdString(offer["name"].get<std::string>());

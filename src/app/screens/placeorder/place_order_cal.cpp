@@ -1,6 +1,7 @@
 // Recalculation of the cart and the cart message to the customer display.
 
 #include "screens/placeorder/place_order_state.h"
+#include "model/bounded_json.h"
 
 #include "apis/screen_feedback.h"
 #include "billing/bill_adapter.h"
@@ -35,7 +36,7 @@ int wholeQty(const OptText &t)
 std::optional<Json> offerObject(const OptText &offer)
 {
     if (!offer || offer->isEmpty()) return std::nullopt;
-    Json j = Json::parse(offer->toStdString(), nullptr, false);
+    Json j = rec::parseBoundedOrDiscarded(offer->toStdString());
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
     return j;
 }

@@ -1,6 +1,7 @@
 // The billing screen's key table, its actions and the pay-mode chips.
 
 #include "screens/placeorder/place_order_state.h"
+#include "model/bounded_json.h"
 
 #include "helper/app_const.h"
 #include "database/key_const.h"
@@ -97,7 +98,7 @@ QCoro::Task<void> PlaceOrderState::loadPayShortcuts()
     QMap<QString, QString> map;
     const QString stored = KeyConst::retriveString(QStringLiteral("pay_mode_shortcuts"));
     if (!stored.isEmpty()) {
-        const Json j = Json::parse(stored.toStdString(), nullptr, false);
+        const Json j = rec::parseBoundedOrDiscarded(stored.toStdString());
         if (!j.is_discarded() && j.is_object()) {
             try {
                 for (auto it = j.begin(); it != j.end(); ++it) {

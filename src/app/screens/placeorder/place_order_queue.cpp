@@ -1,6 +1,7 @@
 // Parked carts: restoring one, and the three sale tabs.
 
 #include "screens/placeorder/place_order_state.h"
+#include "model/bounded_json.h"
 
 #include "database/db_dishes.h"
 #include "database/db_queue.h"
@@ -28,7 +29,7 @@ QCoro::Task<void> PlaceOrderState::setQueueOrder(RowMap row)
 
 void PlaceOrderState::restoreParked(const RowMap &row)
 {
-    Json data = Json::parse(rec::colTextForm(row, "queuedata").toStdString(), nullptr, false);
+    Json data = rec::parseBoundedOrDiscarded(rec::colTextForm(row, "queuedata").toStdString());
     if (!data.is_array()) data = Json::array();
     std::vector<DishOrderPojo> cartLines, offerLines;
     std::vector<int64_t> cartIds;
@@ -66,7 +67,7 @@ void PlaceOrderState::restoreParked(const RowMap &row)
                 }
             }
         }
-        Json offer = Json::parse(line.offer.value_or(QString()).toStdString(), nullptr, false);
+        Json offer = rec::parseBoundedOrDiscarded(line.offer.value_or(QString()).toStdString());
         if (offer.is_object() && offer.value("discount_type", Json()) == Json("bogo")) {
             auto textOf = [&](const char *k) {
                 const Json &v = offer.value(k, Json());

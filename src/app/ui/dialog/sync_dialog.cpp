@@ -53,7 +53,61 @@ QString outletKey()
     return KeyConst::retriveString(QStringLiteral("brand_id")) + QLatin1Char('|') + KeyConst::retriveString(QStringLiteral("rest_id"));
 }
 
-bool catalogueRecorded() { return lastSyncKey(KeyConst::retriveString(QStringLiteral("last_sync_data"))) == outletKey(); }
+// What last_sync_data says about the outlet it names: whose items the
+// tables hold, whether their download finished (a cut delta is finished at
+// the next sign-in) and whether the payment modes, units, item comments and
+// the steps after them were stored for that catalogue since. A record
+// without the two flags was written once a download had finished.
+struct SyncRecord {
+    QString key;
+    bool itemsDone = false;
+    bool listsDone = false;
+};
+
+bool flagOr(const Json &v, const char *key, bool otherwise)
+{
+    const auto it = v.find(key);
+    return it == v.end() || !it->is_boolean() ? otherwise : it->get<bool>();
+}
+
+SyncRecord syncRecord()
+{
+    SyncRecord r;
+    const QString text = KeyConst::retriveString(QStringLiteral("last_sync_data"));
+    r.key = lastSyncKey(text);
+    if (r.key.isEmpty()) return r;
+    const Json v = rec::parse(text);
+    r.itemsDone = flagOr(v, "itemsDone", true);
+    r.listsDone = flagOr(v, "listsDone", true);
+    return r;
+}
+
+void recordSync(bool itemsDone, bool listsDone)
+{
+    Json last = Json::object();
+    last["brandId"] = ss(KeyConst::retriveString(QStringLiteral("brand_id")));
+    last["restId"] = ss(KeyConst::retriveString(QStringLiteral("rest_id")));
+    last["date"] = ss(nowText());
+    last["itemsDone"] = itemsDone;
+    last["listsDone"] = listsDone;
+    KeyConst::saveString(QStringLiteral("last_sync_data"), rec::dump(last));
+}
+
+// The lists of the signed-in outlet's recorded catalogue marked as being
+// replaced (false) or stored (true); nothing when no catalogue of it is recorded.
+void recordLists(bool done)
+{
+    const SyncRecord r = syncRecord();
+    if (r.key == outletKey()) recordSync(r.itemsDone, done);
+}
+
+// Every list of the signed-in outlet stored by a download that finished:
+// nothing needs to be asked again.
+bool catalogueRecorded()
+{
+    const SyncRecord r = syncRecord();
+    return r.key == outletKey() && r.itemsDone && r.listsDone;
+}
 
 template <typename T>
 std::vector<T> records(const Json &reply)
@@ -259,6 +313,8 @@ QCoro::Task<bool> SyncDialog::runChain()
 QCoro::Task<bool> SyncDialog::listChain(int from)
 {
     QPointer<SyncDialog> self(this);
+    // Until the last step is in, the next sign-in asks for them all again.
+    recordLists(false);
     for (int i = from; i <= 10; ++i) {
         Step s = Step::Next;
         switch (i) {
@@ -277,6 +333,7 @@ QCoro::Task<bool> SyncDialog::listChain(int from)
         if (!self) co_return false;
         if (s != Step::Next) co_return false;
     }
+    recordLists(true);
     storeUpdateTime();
     const Step s = co_await checkStock();
     if (!self) co_return false;
@@ -322,7 +379,7 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchData()
         const QString current = outletKey();
         const QString last = KeyConst::retriveString(QStringLiteral("last_sync_data"));
         const bool shortcut = !m_fromHome && !KeyConst::retriveVal(QStringLiteral("login_menu_sync")) && !last.isEmpty() &&
-                              DBDishes::getDishCount() > 0 && lastSyncKey(last) == current;
+                              DBDishes::getDishCount() > 0 && lastSyncKey(last) == current && catalogueRecorded();
         ok = co_await listChain(shortcut ? 5 : 0);
     }
     co_return ok ? Step::Next : Step::Fail;
@@ -355,11 +412,17 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchDish()
 {
     QPointer<SyncDialog> self(this);
     const QString current = outletKey();
-    const QString previous = lastSyncKey(KeyConst::retriveString(QStringLiteral("last_sync_data")));
+    const SyncRecord before = syncRecord();
+    const QString previous = before.key;
     const bool full = DBDishes::getDishCount() == 0 || previous != current;
+    // The lists stored for this outlet's catalogue stay theirs.
+    const bool listsDone = previous == current && before.listsDone;
     // A full download replaces the tables: until its last page is in they
     // hold no outlet's whole catalogue, and the next sign-in redoes it.
+    // A delta leaves them this outlet's, but not whole until its last page
+    // is in: a cut one is finished at the next sign-in.
     if (full) KeyConst::saveString(QStringLiteral("last_sync_data"), QString());
+    else recordSync(false, listsDone);
     bool complete = false;
     try {
         const ItemSyncResult r = co_await ItemDeltaSync::current().syncItems(full, full);
@@ -374,11 +437,7 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchDish()
         qInfo().noquote() << "item download not complete; the catalogue of" << current << "is not recorded";
         co_return Step::Next;
     }
-    Json last = Json::object();
-    last["brandId"] = ss(KeyConst::retriveString(QStringLiteral("brand_id")));
-    last["restId"] = ss(KeyConst::retriveString(QStringLiteral("rest_id")));
-    last["date"] = ss(nowText());
-    KeyConst::saveString(QStringLiteral("last_sync_data"), rec::dump(last));
+    recordSync(true, listsDone);
     co_return Step::Next;
 }
 

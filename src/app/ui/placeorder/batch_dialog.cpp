@@ -1,4 +1,5 @@
 #include "ui/placeorder/batch_dialog.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_response.h"
 #include "helper/dimen_helper.h"
@@ -99,7 +100,7 @@ void Batchdialog::showEvent(QShowEvent *e)
 void Batchdialog::getData(const QString &offerText)
 {
     if (offerText.isEmpty()) return;
-    const Json offer = Json::parse(offerText.toStdString(), nullptr, false);
+    const Json offer = rec::parseBoundedOrDiscarded(offerText.toStdString());
     if (!offer.is_object()) return; // not an offer object: no label, no marks
     auto member = [&](const char *key) { return offer.contains(key) ? rec::textForm(offer[key]) : QString(); };
     if (offer.contains("offer_item_batch"))

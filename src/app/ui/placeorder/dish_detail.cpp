@@ -1,4 +1,5 @@
 #include "ui/placeorder/dish_detail.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_response.h"
 #include "helper/clock.h"
@@ -53,7 +54,7 @@ QString tx(const QString &key) { return trevko::tr(key); }
 std::optional<double> offerPercent(const DishPojo &item)
 {
     if (blank(item.offers)) return std::nullopt;
-    const Json o = Json::parse(item.offers->toStdString(), nullptr, false);
+    const Json o = rec::parseBoundedOrDiscarded(item.offers->toStdString());
     if (!o.is_object() || !o.contains("discount_type") || rec::textForm(o["discount_type"]) != "percentage")
         return std::nullopt;
     return num(o.contains("discount_percentage") ? rec::textForm(o["discount_percentage"]) : QString());

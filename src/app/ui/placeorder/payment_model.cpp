@@ -1,4 +1,5 @@
 #include "ui/placeorder/payment_model.h"
+#include "model/bounded_json.h"
 
 #include "billing/bill_adapter.h"
 #include "helper/app_const.h"
@@ -32,7 +33,7 @@ QString memberText(const Json &o, const char *key)
 
 Json parseObject(const QString &text)
 {
-    Json v = Json::parse(text.toStdString(), nullptr, false);
+    Json v = rec::parseBoundedOrDiscarded(text.toStdString());
     return v.is_discarded() ? Json() : v;
 }
 

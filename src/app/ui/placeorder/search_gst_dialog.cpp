@@ -1,4 +1,5 @@
 #include "ui/placeorder/search_gst_dialog.h"
+#include "model/bounded_json.h"
 
 #include "apis/api_response.h"
 #include "apis/order_api_invoice.h"
@@ -56,7 +57,7 @@ QCoro::Task<std::optional<Json>> SearchGSTDialog::open(QWidget *context)
 {
     const DialogResult r = co_await trevkoAlert::openAlertDialog(context, new SearchGSTDialog, false);
     if (!r) co_return std::nullopt;
-    const Json j = Json::parse(r->toString().toStdString(), nullptr, false);
+    const Json j = rec::parseBoundedOrDiscarded(r->toString().toStdString());
     if (!j.is_object()) co_return std::nullopt;
     co_return j;
 }

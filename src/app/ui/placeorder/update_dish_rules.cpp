@@ -1,4 +1,5 @@
 #include "ui/placeorder/update_dish_rules.h"
+#include "model/bounded_json.h"
 
 #include "database/db_unit.h"
 #include "helper/app_const.h"
@@ -41,7 +42,7 @@ std::optional<double> usedUnitOf(const UnitPojo &u)
 std::optional<double> percentageOffer(const OptText &offers)
 {
     if (blank(offers)) return std::nullopt;
-    const Json o = Json::parse(offers->toStdString(), nullptr, false);
+    const Json o = rec::parseBoundedOrDiscarded(offers->toStdString());
     if (!o.is_object()) return std::nullopt;
     const auto type = o.find("discount_type");
     if (type == o.end() || !type->is_string() || type->get<std::string>() != "percentage") return std::nullopt;

@@ -9,6 +9,7 @@
 #include "ui/staff/waiter_login_dialog.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "rules/generate_token.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,7 +140,7 @@ QCoro::Task<bool> ChangeWaiterDialog::checkChangeUser(Waiter waiter, QString pas
         const QString card = waiter.cardNo.value_or(QString());
         KeyConst::saveString(QStringLiteral("waiter_cardno"), card.isEmpty() ? QString() : KeyConst::hashPin(card));
         KeyConst::saveString(QStringLiteral("username"), shownName(waiter));
-        KeyConst::saveString(QStringLiteral("order_token"), reply.lastOrderNo.value_or(QString()));
+        GenerateToken::storeLastOrderNo(reply.lastOrderNo.value_or(QString()));
         // Nothing of the previous user's stays behind: the new user's own
         // PIN (when the server sent it) and no day balance of the old one.
         KeyConst::saveString(QStringLiteral("waiterpin"), reply.pin.value_or(QString()));

@@ -57,6 +57,7 @@ public:
     QCoro::Task<std::optional<PlaceDetails>> details(QString apiKey, QString placeId, QString language) override;
 
     static constexpr std::chrono::seconds kTimeout{20};
+    static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 
 private:
     QCoro::Task<std::optional<nlohmann::ordered_json>> get(QUrl url);

@@ -1,4 +1,5 @@
-#include "platform/places_client.h"
+#include "apis/places_client.h"
+#include "model/bounded_json.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -83,9 +84,15 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> GooglePlacesClient::get(QUrl 
         if (obj) obj->deleteLater();
     };
     std::unique_ptr<QNetworkReply, decltype(later)> reply(m_net->get(request), later);
+    // A suggestion list is a few kilobytes: a reply past the bound is cut
+    // off rather than kept in memory.
+    QNetworkReply *r = reply.get();
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [r](qint64 received, qint64 total) {
+        if (received > kMaxReplyBytes || total > kMaxReplyBytes) r->abort();
+    });
     co_await reply.get();
     if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
-    const nlohmann::ordered_json body = nlohmann::ordered_json::parse(reply->readAll().toStdString(), nullptr, false);
+    const nlohmann::ordered_json body = rec::parseBoundedOrDiscarded(reply->readAll().toStdString());
     if (body.is_discarded() || !body.is_object() || textOf(body, "status") != QLatin1String("OK")) co_return std::nullopt;
     co_return body;
 }
