@@ -336,6 +336,28 @@ TEST_F(ApiServiceTest, AnOrderBodyGoesOnTheWireOncePerCall)
     EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", body)), Json({{"status", 200}}));
 }
 
+// The sales the checkout sends straight to the server go on the wire once
+// per call too: a dropped connection is not answered by a second sale.
+TEST_F(ApiServiceTest, ASaleSentStraightToTheServerGoesOnTheWireOncePerCall)
+{
+    // A kept-alive connection, as a till has after its first request.
+    server.setReply("rest_list", Reply::json({{"success", 1}}));
+    const Json body{{"order_no", "7"}, {"order_timestamp", "1700000000007"}};
+    for (const char *endpoint : {"delivery_order_add", "foc_order_add", "food_court_order_add", "book_walk_in_appointment",
+                                 "generate_einvoice_using_order_json"}) {
+        SCOPED_TRACE(endpoint);
+        EXPECT_EQ(testenv::run(ApiService::apiGetHeaderService("rest_list"))["success"], 1);
+        server.clearRequests();
+        server.setReply(endpoint, Reply::dropped());
+        EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService(endpoint, body)), api::failed());
+        const auto seen = server.requestsTo(QString::fromLatin1(endpoint));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].json(), body);
+        server.setReply(endpoint, Reply::json({{"status", 200}}));
+        EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService(endpoint, body)), Json({{"status", 200}}));
+    }
+}
+
 TEST_F(ApiServiceTest, ASlowReplyWithinTheTimeoutArrives)
 {
     api::setTransferTimeout(std::chrono::milliseconds(3000));

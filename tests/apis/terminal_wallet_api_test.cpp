@@ -170,10 +170,9 @@ TEST_F(TerminalWalletApiTest, ServicePackagesAndTheWalkInBooking)
          [&] { return testenv::run(getCustPacks("31", &screen)); }, {{"cust_id", "31"}}, {{"success", 1}}},
         {"getCustPacks failed", "get_customer_current_package", Reply::html(500),
          [&] { return testenv::run(getCustPacks("31", &screen)); }, {{"cust_id", "31"}}, api::failed(), {"toast"}},
+        // The numbers were recorded when the queue gave them out, not on the answer.
         {"sendPackOrder status 200, display tokens off", "book_walk_in_appointment", Reply::json({{"status", 200}}),
-         book, {}, {{"reply", {{"status", 200}}}, {"settings", {{"order_token", "A12"}, {"display_token", ""},
-                                                                  {"dt_date", ""}}}},
-         shown, "POST", true, body},
+         book, {}, {{"reply", {{"status", 200}}}, {"settings", untouched}}, shown, "POST", true, body},
         {"sendPackOrder other status", "book_walk_in_appointment", Reply::json({{"status", 400}}), book, {},
          {{"reply", {{"status", 400}}}, {"settings", untouched}}, {"progress", "hide", "toast"}, "POST", true, body},
         {"sendPackOrder refused by success", "book_walk_in_appointment",
@@ -196,8 +195,7 @@ TEST_F(TerminalWalletApiTest, ServicePackagesAndTheWalkInBooking)
     KeyConst::saveVal("allow_dt", true);
     runCases({{"sendPackOrder status 200, display tokens on", "book_walk_in_appointment",
                Reply::json({{"status", 200}}), book, {},
-               {{"reply", {{"status", 200}}},
-                {"settings", {{"order_token", "A12"}, {"display_token", "7"}, {"dt_date", "2026-03-01 12:30:05"}}}},
+               {{"reply", {{"status", 200}}}, {"settings", untouched}},
                shown, "POST", true, body}});
 }
 

@@ -431,6 +431,74 @@ TEST_F(Checkout, RoadTable)
     for (const Road &road : roads) runRoad(road);
 }
 
+// A sale sent straight to the server whose answer was lost goes out again
+// under the same number, also after a counter sale took the next one; the
+// network layer does not send it a second time by itself.
+TEST_F(Checkout, ARetryOfASaleSentToTheServerKeepsItsNumber)
+{
+    struct Road {
+        const char *name;
+        const char *endpoint;
+        const char *accepted;
+        std::function<void(SaleRequest &)> setup;
+    };
+    const std::vector<Road> roads = {
+        {"delivery order", "delivery_order_add", R"({"success":"1","status":200})",
+         [](SaleRequest &r) { r.build.action = QStringLiteral("delivery"); }},
+        {"FOC over the day's limit", "foc_order_add", R"({"success":"1","status":200})",
+         [](SaleRequest &r) {
+             r.build.selMode = mode("9", "FOC");
+             r.build.grandTotal = 60;
+             KeyConst::saveVal("checkfoc", true);
+             KeyConst::saveString("foc_used_val", QStringLiteral("150"));
+             KeyConst::saveString("foc_dt", QStringLiteral("2026-12-14"));
+         }},
+        {"food-court wallet", "food_court_order_add", R"({"status":200})",
+         [](SaleRequest &r) {
+             PaymentMode m = mode("12", "FC Wallet");
+             m.fcWalletType = QStringLiteral("yes");
+             r.build.selMode = m;
+         }},
+        {"service packages", "book_walk_in_appointment", R"({"status":200})",
+         [](SaleRequest &r) { r.isPackExist = true; }},
+        {"B2B e-invoice", "generate_einvoice_using_order_json", R"({"success":1,"file_url":"http://127.0.0.1/inv/1.pdf"})",
+         [](SaleRequest &r) { r.b2bBuyer = true; }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        resetSale();
+        const QString endpoint = QString::fromLatin1(road.endpoint);
+        auto once = std::make_shared<OrderBuilder::SaleOnce>();
+        // The server takes the sale and the connection drops before its answer.
+        server.setReply(endpoint, Reply::dropped());
+        SaleRequest first = request();
+        road.setup(first);
+        first.once = once;
+        EXPECT_EQ(pay(std::move(first)).outcome, RouteOutcome::StayOpen);
+        ASSERT_EQ(server.requestsTo(endpoint).size(), 1u); // not sent again by the network layer
+        EXPECT_EQ(server.requestsTo(endpoint)[0].json()["order_no"], ss(kFirstNo));
+
+        // A counter sale meanwhile takes the next number.
+        const SaleResult counter = pay(request());
+        ASSERT_EQ(counter.outcome, RouteOutcome::Added);
+        EXPECT_EQ(counter.record->orderNo, "141226204-17-2");
+
+        // The cashier pays again: the same sale, the same number.
+        server.setReply(endpoint, Reply::raw(road.accepted));
+        SaleRequest again = request();
+        road.setup(again);
+        again.once = once;
+        const SaleResult r = pay(std::move(again));
+        EXPECT_EQ(r.outcome, RouteOutcome::Added);
+        const auto sent = server.requestsTo(endpoint);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].json()["order_no"], ss(kFirstNo));
+        EXPECT_EQ(sent[1].json()["token"], sent[0].json()["token"]);
+        EXPECT_EQ(r.record->orderNo, kFirstNo);
+        EXPECT_EQ(KeyConst::retriveString("order_token"), "141226204-17-2"); // not put back
+    }
+}
+
 } // namespace
 
 namespace {

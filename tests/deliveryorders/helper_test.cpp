@@ -4,7 +4,10 @@
 
 #include "delivery_fixture.h"
 
+#include "database/db_order.h"
 #include "flows/delivery_order_helper.h"
+#include "flows/notify_order_helper.h"
+#include "rules/retail_invoice.h"
 #include "provider/order_list_links.h"
 #include "ui/staff/waiter_login_dialog.h"
 
@@ -177,6 +180,68 @@ TEST_F(HelperTest, AcceptMinutesByPlatform)
     f = lastForm("outlet_online_order_update_status");
     EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("prep_time_mins", "25")), f.end());
     EXPECT_EQ(hu2.prepMinutes(), "25");
+}
+
+namespace {
+QCoro::Task<void> untilDone(std::function<QCoro::Task<void>()> accept, bool *done)
+{
+    co_await accept();
+    *done = true;
+}
+} // namespace
+
+// The number of an accepted online order comes from the same queue as the
+// counter's sales: a sale finished while the accept is on its way gets the
+// next one, and the accept's answer does not put the older number back.
+TEST_F(HelperTest, AnAcceptedOrderAndACounterSaleNeverShareANumber)
+{
+    auto screenOrder = orderOf(R"({"order_id":"88","order_type":"urban_piper","status":"6","platform_type":"urban_piper"})");
+    DeliveryOrderHelper h = make(screenOrder);
+    // A pushed order, taken up with automatic accepting on.
+    KeyConst::saveString("brand_id", QStringLiteral("9"));
+    KeyConst::saveVal("auto_accept", true);
+    KeyConst::saveVal("auto_print", false);
+    server.setReply("get_delivery_order_details",
+                    Reply::json({{"success", 1}, {"order_no", "APP-89"}, {"token", "4"}, {"order_type", "customer_app"},
+                                 {"platform_type", "app"}, {"status", "6"}, {"grand_total", "100"},
+                                 {"order_details", Json::array()}}));
+    NotifyOrderHelper notify(&window);
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>()> accept;
+    };
+    const std::vector<Case> cases{
+        {"the order screen's accept", [&h] { return h.btnClick(QStringLiteral("accept_order")); }},
+        {"a pushed order's auto accept",
+         [&notify] {
+             notify.storeValue(QStringLiteral("89"));
+             return notify.processData();
+         }},
+    };
+    const QString status = QStringLiteral("outlet_online_order_update_status");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        KeyConst::saveString("order_token", std::nullopt);
+        server.clearRequests();
+        server.queueReply(status, Reply::stalled());
+        bool done = false;
+        auto task = untilDone(c.accept, &done);
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(status).size() == 1; }));
+        int index = -1;
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].endpoint == status) index = int(i);
+        // A counter sale is finished while the accept's answer is on its way.
+        SendOrderPojo sale;
+        sale.orderTime = QStringLiteral("2026-12-14 10:17:45");
+        const InvoiceAllocation counter = testenv::run(RetailInvoice::allocateAndSave(sale, QStringLiteral("no"), "7"));
+        ASSERT_TRUE(server.release(index, Reply::json({{"success", 1}})));
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        const QString accepted = server.requestsTo(status)[0].field(QStringLiteral("order_no"));
+        ASSERT_FALSE(accepted.isEmpty());
+        EXPECT_NE(accepted, counter.orderNo);
+        EXPECT_EQ(KeyConst::retriveString("order_token"), counter.orderNo);
+    }
 }
 
 TEST_F(HelperTest, KioskAcceptSendsItsOwnNumbers)

@@ -265,6 +265,41 @@ TEST_F(Payments, BillCounterPinLoyaltyAndRefusal)
     EXPECT_TRUE(DialogHost::openHosts().isEmpty()); // refused: the dialog was never closed
 }
 
+TEST_F(Payments, BillCounterRedemptionIsChangeOnTheCashTendered)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    struct Case {
+        const char *cash;
+        const char *returnCash;
+    };
+    const std::vector<Case> cases{{"100", "20.0"}, {"150", "70.0"}};
+    Json o{{"order_id", "904"}, {"grand_total", "100"}, {"amount", "84.75"},
+           {"order_details", Json::array({line("1", "100", "7.63")})}};
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cash);
+        BarcodePaymentDialog d(Order_DetailPojo::fromJson(o));
+        ASSERT_TRUE(testenv::waitUntil([&] { return d.model() != nullptr; }));
+        d.model()->tapMode(0);
+        d.model()->setText(BillCounterPayment::Field::Cash, QString::fromLatin1(c.cash));
+        testenv::run(d.continueClick());
+        const auto reqs = server.requestsTo("barcode_payment_order_pay");
+        ASSERT_EQ(reqs.size(), ++sent);
+        EXPECT_EQ(reqs.back().json()["grand_total"], "80.00");
+        EXPECT_EQ(reqs.back().json()["cash"], c.cash);
+        EXPECT_EQ(reqs.back().json()["return_cash"], c.returnCash);
+    }
+}
+
 TEST_F(Payments, DeliveryPaymentByCardAndCash)
 {
     auto p = start(orderdialogs::openDeliveryPayment(
@@ -284,6 +319,57 @@ TEST_F(Payments, DeliveryPaymentByCardAndCash)
     ASSERT_TRUE(*p->result);
     EXPECT_EQ(**p->result, J(R"({"cash":"99.60","changeCash":"0.0","rounding":null,"partArray":null,"lastUpdate":null,
                                   "payMode":"1","grand":"99.6"})"));
+}
+
+TEST_F(Payments, DeliveryCashBelowWhatIsDueDoesNotSettle)
+{
+    const char *parts = R"([{"payment_mode":"2","payment_mode_text":"Card","amount":"200.00","paid_at":"2026-12-14 12:00:00"}])";
+    struct Case {
+        const char *name;
+        Json order;
+        const char *shortCash;
+        const char *enough;
+    };
+    const std::vector<Case> cases{
+        {"unpaid order of 100", {{"grand_total", "100"}, {"amount", "100"}}, "50", "100"},
+        {"unpaid order of 100, a cent short", {{"grand_total", "100"}, {"amount", "100"}}, "99.99", "120"},
+        {"300 with 200 paid by card",
+         {{"grand_total", "300"}, {"amount", "300"}, {"order_type", "delivery"}, {"part_payment_flag", "yes"},
+          {"pay_mode", "-2"}, {"part_payment_amt", parts}},
+         "50", "100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o{{"order_id", "65"}, {"order_no", "D65"}};
+        for (auto it = c.order.begin(); it != c.order.end(); ++it) o[it.key()] = it.value();
+        const Order_DetailPojo order = Order_DetailPojo::fromJson(o);
+        auto p = start(orderdialogs::openDeliveryPayment(&window, order, deliveryorder::amountDue(order)));
+        auto *d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode0")); // Cash
+        const int custom = d->model()->amountChips().size() - 1;
+        tap(find<QPushButton>(d, ("cashChip" + std::to_string(custom)).c_str()));
+        ASSERT_TRUE(d->model()->customCash());
+        auto *pad = find<TrevkoKeyPadNew>(d, "keypad");
+        ASSERT_NE(pad, nullptr);
+        const auto type = [pad](const char *text) {
+            pad->press(QStringLiteral("C"));
+            for (const char *k = text; *k; ++k) pad->press(QString(QLatin1Char(*k)));
+        };
+        type(c.shortCash);
+        ASSERT_EQ(d->model()->cashText(), c.shortCash);
+        press(d, "done");
+        ASSERT_FALSE(toasts().empty());
+        EXPECT_EQ(toasts().back(), tr("cash_below_payable"));
+        EXPECT_FALSE(p->done); // still open: nothing is marked paid
+        type(c.enough);
+        press(d, "done");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(*p->result);
+        EXPECT_EQ((**p->result)["cash"], c.enough);
+        EXPECT_GE(QString::fromStdString((**p->result)["changeCash"].get<std::string>()).toDouble(), 0);
+    }
 }
 
 TEST_F(Payments, DeliveryWalletPaysWhatIsDue)

@@ -381,6 +381,50 @@ TEST_F(Chain, QuickSettlement)
     EXPECT_EQ(feedback.toasts().back(), "empty_payment_mode");
 }
 
+// A quick wallet sale says whose wallet pays, through the wallet dialog.
+TEST_F(Chain, QuickWalletSaleAsksWhoseWalletPays)
+{
+    quick = true;
+    KeyConst::saveVal("canteen", true);
+    CustomerPojo card;
+    card.name = QStringLiteral("Card holder");
+    card.phoneNo = QStringLiteral("9000000099");
+    args->cardMembership = card;
+    args->paymentMode = payMode("-6", "Wallet");
+    std::vector<QString> asked;
+    std::optional<paymentdialogs::WalletAnswer> answer;
+    paymentdialogs::openers().canteenWallet = [&](QWidget *, QString payable)
+        -> QCoro::Task<std::optional<paymentdialogs::WalletAnswer>> {
+        asked.push_back(payable);
+        co_return answer;
+    };
+    // Closed without an answer: nothing is sold and the cart goes back.
+    open();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "100.0");
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(*closed);
+    EXPECT_FALSE(stored());
+
+    paymentdialogs::WalletAnswer a;
+    a.cust.name = QStringLiteral("Ravi");
+    a.cust.phoneNo = QStringLiteral("9000000005");
+    a.bal = 20;
+    answer = a;
+    closed.reset();
+    open();
+    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    ASSERT_TRUE(ctl->lastSale && ctl->lastSale->record);
+    const SendOrderPojo &rec = *ctl->lastSale->record;
+    EXPECT_EQ(rec.payMode, "-6");
+    EXPECT_EQ(rec.custName, "Ravi");
+    EXPECT_EQ(rec.custPhone, "9000000005");
+    EXPECT_EQ(rec.walletBal, "20.00");
+}
+
 TEST_F(Chain, CashBelowThePayableDoesNotCompleteTheSale)
 {
     AppConst::dishorederlist = {cartLine("1", "1", "115", "Kettle")};
@@ -543,6 +587,81 @@ TEST_F(Chain, OwnLoyaltyPointsRedemption)
     EXPECT_EQ(rec.redeemPoints.value_or(QString()).isEmpty(), false);
 }
 
+// Points taken off a cash bill come back as change, whatever cash was typed.
+TEST_F(Chain, RedeemedPointsAreChangeOnTheCashTendered)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    struct Case {
+        const char *cash;
+        const char *returnCash;
+    };
+    const std::vector<Case> cases{{"100", "20.0"}, {"150", "70.0"}, {"", "0.0"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cash);
+        successShown.clear();
+        closed.reset();
+        open();
+        choose("1");
+        model->setText(PaymentModel::Field::cash, QString::fromLatin1(c.cash));
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.grandTotal, "80.00");
+        EXPECT_EQ(rec.cash, c.cash);
+        EXPECT_EQ(rec.returnCash, c.returnCash);
+        EXPECT_DOUBLE_EQ(model->changeAmt, QString::fromLatin1(c.returnCash).toDouble());
+    }
+}
+
+// A part is taken from what is left after the points, not from the bill before them.
+TEST_F(Chain, PartPaymentAfterARedemptionIsBelowWhatIsLeft)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    struct Case {
+        const char *part;
+        const char *due; // nullptr: refused
+    };
+    const std::vector<Case> cases{{"80", nullptr}, {"90", nullptr}, {"100", nullptr}, {"50", "30.00"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.part);
+        successShown.clear();
+        const int before = DBOrder::getCount();
+        open();
+        choose("1");
+        DialogScript::push("PartialDialog", QVariant(QString::fromLatin1(c.part)));
+        testenv::run(ctl->btnPartialClick());
+        if (!c.due) {
+            ASSERT_FALSE(feedback.toasts().empty());
+            EXPECT_EQ(feedback.toasts().back(), "partial_amount_invalid");
+            EXPECT_FALSE(model->partArray);
+            EXPECT_EQ(DBOrder::getCount(), before);
+            EXPECT_TRUE(successShown.empty());
+            continue;
+        }
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.grandTotal, "80.00");
+        EXPECT_EQ(rec.partAmtDue, c.due);
+        EXPECT_EQ(DBOrder::getCount(), before + 1);
+    }
+}
+
 TEST_F(Chain, GatewayThatGivesNothingKeepsTheDialogOpen)
 {
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
@@ -643,6 +762,73 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
 }
 
 } // namespace
+
+// Skipping a loyalty programme skips none of the customer rules.
+TEST_F(Chain, CustomerRulesHoldAfterALoyaltyDialog)
+{
+    struct Case {
+        const char *name;
+        bool bingage;
+        const char *mode;
+        std::function<void()> setup;
+        int loyaltyAsks;
+        bool customerAsked; // else the sale is stored with no customer
+    };
+    const std::vector<Case> cases{
+        {"Bingage, FOC", true, "8", [] {}, 0, true},
+        {"Bingage, RNPL", true, "9", [] {}, 0, true},
+        {"Bingage skipped, customer required", true, "1", [] { KeyConst::saveVal("tcust", true); }, 1, true},
+        {"Bingage skipped, package in the cart", true, "1", [this] { args->isPackExist = true; }, 1, true},
+        {"Bingage skipped, nothing required", true, "1", [] {}, 1, false},
+        {"own loyalty skipped, customer required", false, "1", [] { KeyConst::saveVal("tcust", true); }, 1, true},
+        {"own loyalty skipped, nothing required", false, "1", [] {}, 1, false},
+    };
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card"), payMode("8", "FOC"), payMode("9", "rnpl")});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveVal("tcust", false);
+        KeyConst::saveVal("bingage_loyalty", false);
+        KeyConst::saveString("amount_point", QStringLiteral("0"));
+        args->isPackExist = false;
+        if (c.bingage)
+            bingageOn();
+        else
+            KeyConst::saveString("amount_point", QStringLiteral("1"));
+        c.setup();
+        int loyaltyAsks = 0;
+        std::vector<paymentdialogs::CustomerArgs> customerAsks;
+        paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
+            -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> {
+            ++loyaltyAsks;
+            co_return Json("skip");
+        };
+        paymentdialogs::openers().custLoyalty = [&](QWidget *, paymentdialogs::LoyaltyArgs)
+            -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+            ++loyaltyAsks;
+            paymentdialogs::LoyaltyAnswer r;
+            r.kind = paymentdialogs::LoyaltyAnswer::Kind::skip;
+            co_return r;
+        };
+        paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs a)
+            -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+            customerAsks.push_back(a);
+            co_return std::nullopt;
+        };
+        const int before = DBOrder::getCount();
+        open();
+        choose(c.mode);
+        testenv::run(ctl->mainButton());
+        EXPECT_EQ(loyaltyAsks, c.loyaltyAsks);
+        if (c.customerAsked) {
+            ASSERT_EQ(customerAsks.size(), 1u);
+            EXPECT_EQ(customerAsks[0].modeName, model->selMode->type.value_or(QString()));
+            EXPECT_EQ(DBOrder::getCount(), before); // the customer dialog was closed
+        } else {
+            EXPECT_TRUE(customerAsks.empty());
+            EXPECT_EQ(DBOrder::getCount(), before + 1);
+        }
+    }
+}
 
 TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
 {

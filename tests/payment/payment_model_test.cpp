@@ -371,6 +371,8 @@ TEST_F(Model, CashChipsAndChange)
 
 TEST_F(Model, FooterPartialButton)
 {
+    PaymentMode fcWallet = payMode("12", "FC Wallet");
+    fcWallet.fcWalletType = QStringLiteral("yes");
     struct Case {
         const char *name;
         std::optional<PaymentMode> mode;
@@ -384,6 +386,7 @@ TEST_F(Model, FooterPartialButton)
         {"split", payMode("0", "Split"), false, false},
         {"foc any case", payMode("8", "Foc"), false, false},
         {"rnpl", payMode("9", "RNPL"), false, false},
+        {"food-court wallet", fcWallet, false, false},
         {"igst sale", payMode("1", "Cash"), true, false},
     };
     for (const Case &c : cases) {

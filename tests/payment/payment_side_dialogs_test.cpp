@@ -315,6 +315,36 @@ TEST_F(Side, SplitRowsAndCharge)
     EXPECT_EQ(parts[1].custPhone, "9000000002");
 }
 
+// A part of a split cannot be free, pay later or a wallet: those modes ask
+// for their own steps (the day's limit, the customer's note, the wallet).
+TEST_F(Side, SplitOffersOnlyModesAPartCanPay)
+{
+    PaymentMode fc = payMode("12", "FC Wallet");
+    fc.fcWalletType = QStringLiteral("yes");
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("8", "FOC"), payMode("2", "Card"), payMode("9", "rnpl"), fc});
+    auto answer = std::make_shared<Pending<std::optional<std::vector<SplitPojo>>>>();
+    [](QWidget *ctx, std::shared_ptr<Pending<std::optional<std::vector<SplitPojo>>>> p) -> QCoro::Task<void> {
+        p->result = co_await SplitDialog::openSplitDialog(ctx, CustomerPojo{}, QStringLiteral("100"));
+        p->done = true;
+    }(&window, answer);
+    SplitDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (d = openContent<SplitDialog>()) != nullptr; }));
+    QStringList ids;
+    for (const PaymentMode &m : d->model().types) ids << m.id.value_or(QString());
+    EXPECT_EQ(ids, (QStringList{"1", "2"}));
+    EXPECT_NE(find<QPushButton>(d, "mode_0_1"), nullptr);
+    EXPECT_EQ(find<QPushButton>(d, "mode_0_2"), nullptr);
+    find<QLineEdit>(d, "amount_0")->setText(QStringLiteral("60"));
+    find<QLineEdit>(d, "amount_1")->setText(QStringLiteral("40"));
+    find<QPushButton>(d, "mode_1_1")->click();
+    find<QPushButton>(d, "charge")->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return answer->done; }));
+    ASSERT_TRUE(answer->result && *answer->result);
+    ASSERT_EQ((*answer->result)->size(), 2u);
+    EXPECT_EQ((**answer->result)[0].paymentMode, "1");
+    EXPECT_EQ((**answer->result)[1].paymentMode, "2");
+}
+
 TEST_F(Side, PartialEntry)
 {
     auto answer = std::make_shared<Pending<std::optional<QString>>>();

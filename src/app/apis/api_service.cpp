@@ -250,10 +250,26 @@ struct Outgoing {
 
 bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
 
-// The order upload: on the wire at most once per call (see the header).
-bool sentOnce(const Outgoing &o)
+// The sales the checkout sends straight to the server: a re-sent body would
+// be a second sale, wallet debit or tax invoice. They keep the common time
+// limit.
+constexpr const char *kSaleSentOnceEndpoints[] = {"delivery_order_add", "foc_order_add", "food_court_order_add",
+                                                  "book_walk_in_appointment", "generate_einvoice_using_order_json"};
+
+bool isOrderUpload(const Outgoing &o)
 {
     return o.kind == Kind::ObjPostHeader && o.endpoint == QLatin1String(kOrderUploadEndpoint);
+}
+
+// The order upload and the sales sent straight to the server: on the wire
+// at most once per call (see the header).
+bool sentOnce(const Outgoing &o)
+{
+    if (o.kind != Kind::ObjPostHeader) return false;
+    if (isOrderUpload(o)) return true;
+    for (const char *e : kSaleSentOnceEndpoints)
+        if (o.endpoint == QLatin1String(e)) return true;
+    return false;
 }
 
 // A request body that can be read once and never rewound. Qt rewinds the
@@ -554,7 +570,7 @@ QCoro::Task<Json> perform(Outgoing o)
 
         const bool once = sentOnce(o);
         QNetworkRequest req{QUrl(url)};
-        req.setTransferTimeout(int((once ? orderUploadTimeout() : transferTimeout()).count()));
+        req.setTransferTimeout(int((isOrderUpload(o) ? orderUploadTimeout() : transferTimeout()).count()));
         if (sendsBrand(o.kind)) req.setRawHeader("brand-id", brand.toUtf8());
         // A request sent once gets a fresh connection: a kept-alive one may
         // have been closed by the server just as the order goes out, and as

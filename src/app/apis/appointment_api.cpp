@@ -31,15 +31,10 @@ QCoro::Task<Json> sendPackOrder(SendOrderPojo order, QWidget *context)
         co_return reply;
     }
     if (!reply.contains("status")) co_return reply;
-    if (rec::textForm(reply["status"]) == QLatin1String("200")) {
-        const bool displayTokens = KeyConst::retriveVal(QStringLiteral("allow_dt"));
-        KeyConst::saveString(QStringLiteral("order_token"), order.orderNo);
-        if (displayTokens) {
-            KeyConst::saveString(QStringLiteral("display_token"), order.displayToken);
-            KeyConst::saveString(QStringLiteral("dt_date"),
-                                 clockNow().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        }
-    } else if (!context || alive) {
+    // The booking's numbers were recorded when the bill-number queue gave
+    // them out; writing them again on the answer could put back an older
+    // number than a sale taken meanwhile.
+    if (rec::textForm(reply["status"]) != QLatin1String("200") && (!context || alive)) {
         ApiResponse().showMsg(context, QStringLiteral("Appointment booking fail"));
     }
     co_return reply;

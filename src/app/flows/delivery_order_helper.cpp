@@ -13,7 +13,7 @@
 #include "print/other_print_receipt.h"
 #include "provider/order_list_links.h"
 #include "provider/place_order_provider.h"
-#include "rules/generate_token.h"
+#include "rules/retail_invoice.h"
 #include "rules/inv_helper.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
@@ -191,8 +191,9 @@ QCoro::Task<void> updateOrderStatusTask(StatePtr s, QString newStatus, StatusOpt
     if (!deliveryorder::succeeded(reply)) co_return;
     *ok = true;
 
+    // An accept's number was recorded when the queue gave it out; writing it
+    // again now could put back an older number than a sale taken meanwhile.
     const deliveryorder::Applied applied = deliveryorder::applySuccess(*s->order, newStatus, opts);
-    if (applied.orderToken) KeyConst::saveString(QStringLiteral("order_token"), *applied.orderToken);
     if (applied.deductStock) {
         try {
             co_await Invhelper().addOrder(SendOrderPojo::fromOrderJson(*s->order));
@@ -298,18 +299,7 @@ QCoro::Task<void> rejectionsFlow(StatePtr s)
 
 QCoro::Task<void> acceptFlow(StatePtr s)
 {
-    TokenMap numbers;
-    try {
-        GenerateToken g;
-        numbers = co_await g.generateToken();
-    } catch (const std::exception &e) {
-        api::consoleLine(QStringLiteral("no order number for the accept: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    if (!s->ctx) co_return;
     StatusOptions o;
-    o.orderNo = numbers.value(QStringLiteral("orderno"));
-    o.tok = numbers.value(QStringLiteral("token"));
     const QString type = deliveryorder::plain(s->order->orderType);
     if (type == QLatin1String("werafood")) {
         const std::optional<QString> minutes = co_await orderdialogs::openPreparationTime(s->ctx);
@@ -320,6 +310,17 @@ QCoro::Task<void> acceptFlow(StatePtr s)
         o.preparationTm = s->prepMinutes;
         o.deliveryTime = s->deliveryTimeText;
     }
+    // Taken in the bill-number queue, as every sale's number is.
+    InvoiceAllocation numbers;
+    try {
+        numbers = co_await RetailInvoice::allocateForOrderElsewhere();
+    } catch (const std::exception &e) {
+        api::consoleLine(QStringLiteral("no order number for the accept: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!s->ctx) co_return;
+    o.orderNo = numbers.orderNo;
+    o.tok = numbers.token;
     co_await send(s, QStringLiteral("1"), o);
 }
 

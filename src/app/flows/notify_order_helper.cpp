@@ -8,7 +8,7 @@
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
 #include "rules/delivery_order_rules.h"
-#include "rules/generate_token.h"
+#include "rules/retail_invoice.h"
 #include "rules/print_format.h"
 
 #include <exception>
@@ -151,17 +151,15 @@ QCoro::Task<NotifyOrderHelper::Outcome> NotifyOrderHelper::getData(QString order
 QCoro::Task<bool> NotifyOrderHelper::acceptOrder(Order_DetailPojo &order)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    TokenMap numbers;
+    InvoiceAllocation numbers;
     try {
-        GenerateToken g;
-        numbers = co_await g.generateToken();
+        numbers = co_await RetailInvoice::allocateForOrderElsewhere();
     } catch (const std::exception &e) {
         api::consoleLine(QStringLiteral("no order number for the pushed order: ") + QString::fromUtf8(e.what()));
         co_return false;
     }
     if (!*alive) co_return false;
-    co_return co_await updateOrderStatus(order, numbers.value(QStringLiteral("orderno")),
-                                         numbers.value(QStringLiteral("token")));
+    co_return co_await updateOrderStatus(order, numbers.orderNo, numbers.token);
 }
 
 QCoro::Task<bool> NotifyOrderHelper::updateOrderStatus(Order_DetailPojo &order, QString orderNo, QString token)
@@ -194,8 +192,9 @@ QCoro::Task<bool> NotifyOrderHelper::updateOrderStatus(Order_DetailPojo &order, 
     deliveryorder::StatusOptions opts;
     if (!orderNo.isEmpty()) opts.orderNo = orderNo;
     if (!token.isEmpty()) opts.tok = token;
-    const deliveryorder::Applied applied = deliveryorder::applySuccess(order, QStringLiteral("1"), opts);
-    if (applied.orderToken) KeyConst::saveString(QStringLiteral("order_token"), *applied.orderToken);
+    // The number was recorded when the queue gave it out; writing it again
+    // now could put back an older number than a sale taken meanwhile.
+    deliveryorder::applySuccess(order, QStringLiteral("1"), opts);
     co_return true;
 }
 

@@ -8,6 +8,7 @@
 #include "database/db_order.h"
 #include "database/local_database.h"
 #include "model/order_records.h"
+#include "rules/pay_mode_rules.h"
 
 #include <QDebug>
 
@@ -23,9 +24,7 @@ bool SaleRouter::accepted(const Json &reply)
 
 bool SaleRouter::keepLocalUnderFocLimit(const std::optional<PaymentMode> &mode, double grandTotal)
 {
-    if (!mode) return true;
-    const QString name = mode->type.value_or(QString()).toLower();
-    if (name != QLatin1String("foc") && name != QLatin1String("rnpl")) return true;
+    if (!paymodes::focOrRnpl(mode)) return true;
     if (!KeyConst::retriveVal(QStringLiteral("checkfoc"))) return true;
 
     const QString today = clockNow().date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -44,10 +43,25 @@ bool SaleRouter::keepLocalUnderFocLimit(const std::optional<PaymentMode> &mode, 
     return true;
 }
 
-QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidget *ctx)
+QCoro::Task<void> SaleRouter::numberOnce(SendOrderPojo &record, OrderBuilder::SaleOnce *once, bool withDisplay)
+{
+    if (once && !once->sentOrderNo.isEmpty()) {
+        record.orderNo = once->sentOrderNo;
+        record.token = once->sentToken;
+        if (withDisplay && !once->sentDisplayToken.isEmpty()) record.displayToken = once->sentDisplayToken;
+        co_return;
+    }
+    const InvoiceAllocation a = co_await RetailInvoice::allocateNumber(record, withDisplay);
+    if (!once) co_return;
+    once->sentOrderNo = a.orderNo;
+    once->sentToken = a.token;
+    once->sentDisplayToken = withDisplay ? a.displayToken : QString();
+}
+
+QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidget *ctx, OrderBuilder::SaleOnce *once)
 {
     try {
-        co_await RetailInvoice::allocateNumber(record);
+        co_await numberOnce(record, once, true);
     } catch (const std::exception &e) {
         qWarning().noquote() << "FOC numbering failed:" << e.what();
         ApiResponse().showMsg(ctx, kAllocationFailedMsg);
@@ -58,7 +72,8 @@ QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidge
     co_return accepted(reply) ? RouteOutcome::Added : RouteOutcome::StayOpen;
 }
 
-QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx)
+QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
+                                                        OrderBuilder::SaleOnce *once)
 {
     Json reply;
     if (deliveryUpdate) {
@@ -67,7 +82,7 @@ QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, b
     } else {
         bool numbered = true;
         try {
-            co_await RetailInvoice::allocateNumber(record, false);
+            co_await numberOnce(record, once, false);
         } catch (const std::exception &e) {
             qWarning().noquote() << "delivery numbering failed:" << e.what();
             numbered = false;
@@ -112,7 +127,8 @@ QCoro::Task<std::optional<InvoiceAllocation>> SaleRouter::storeLocal(SendOrderPo
 }
 
 int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
-                                       const QString &userId, bool allowDt, const std::function<void()> &withSale)
+                                       const QString &userId, bool allowDt, bool numberedHere,
+                                       const std::function<void()> &withSale)
 {
     const QString no = record.orderNo.value_or(QString());
     const QString stamp = record.orderTimestamp.value_or(QString());
@@ -129,6 +145,7 @@ int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &ord
         tx.commit();
     }
     record.orderId = QString::number(id);
+    if (numberedHere) return id;
     KeyConst::saveString(QStringLiteral("order_token"), orderNo);
     if (allowDt) {
         KeyConst::saveString(QStringLiteral("display_token"), displayToken);

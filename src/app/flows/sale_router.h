@@ -118,13 +118,20 @@ public:
     // "foc_order_add" and answers Added only when the server accepted it
     // ("success" "1" or "status" 200). Otherwise the request routine has
     // told the cashier and the sale stays open.
-    static QCoro::Task<RouteOutcome> sendFocOrder(SendOrderPojo &record, QWidget *ctx);
+    static QCoro::Task<RouteOutcome> sendFocOrder(SendOrderPojo &record, QWidget *ctx,
+                                                  OrderBuilder::SaleOnce *once = nullptr);
 
     // The delivery and barcode-payment road: a new order is numbered in the
     // queue and sent to "delivery_order_add"; an update of a stored delivery
     // order keeps its number and goes to "delivery_update_order". Added only
     // for a map reply with "success" "1" and "status" 200.
-    static QCoro::Task<RouteOutcome> sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx);
+    static QCoro::Task<RouteOutcome> sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
+                                                       OrderBuilder::SaleOnce *once = nullptr);
+
+    // Numbers a record that is sent straight to the server: in the queue the
+    // first time, then with the numbers `once` kept from that attempt, so a
+    // sale keeps one number across its attempts. Throws as allocateNumber.
+    static QCoro::Task<void> numberOnce(SendOrderPojo &record, OrderBuilder::SaleOnce *once, bool withDisplay);
 
     // The normal road: final number and outbox row through the queue, then
     // order_token (and with allowDt display_token, dt_date). On failure the
@@ -138,9 +145,11 @@ public:
     // stored with issend "yes" unless a row with its order_no and
     // order_timestamp exists; the row id becomes the record's orderid. Then
     // order_token = orderNo and, with allowDt, display_token and dt_date.
+    // numberedHere: the queue numbered it and recorded its numbers then; they
+    // are not written again (a retry's older number would be put back).
     // `withSale` runs in the row's own transaction.
     static int64_t storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
-                                      const QString &userId, bool allowDt,
+                                      const QString &userId, bool allowDt, bool numberedHere = false,
                                       const std::function<void()> &withSale = {});
 
     // The reply of a server road accepted the order.

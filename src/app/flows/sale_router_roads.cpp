@@ -138,11 +138,11 @@ QCoro::Task<void> backgroundPrint(std::shared_ptr<SalePrinter> printer, std::sha
     }
 }
 
-QCoro::Task<bool> numberInQueue(SendOrderPojo &record, bool withDisplay, QWidget *ctx)
+QCoro::Task<bool> numberInQueue(SendOrderPojo &record, OrderBuilder::SaleOnce *once, bool withDisplay, QWidget *ctx)
 {
     bool ok = true;
     try {
-        co_await RetailInvoice::allocateNumber(record, withDisplay);
+        co_await SaleRouter::numberOnce(record, once, withDisplay);
     } catch (const std::exception &e) {
         qWarning().noquote() << "bill numbering failed:" << e.what();
         ok = false;
@@ -160,12 +160,12 @@ bool hasStatus200(const Json &reply)
 
 using RecordSender = QCoro::Task<Json> (*)(SendOrderPojo, QWidget *);
 
-// Numbers the record, then sends it; nothing, with the FOC limit put back,
-// when it could not be numbered.
-QCoro::Task<std::optional<Json>> sendNumbered(SendOrderPojo &record, RecordSender send, const FocSnapshot &foc,
-                                              QWidget *ctx)
+// Numbers the record (a retry of the sale keeps its number), then sends it;
+// nothing, with the FOC limit put back, when it could not be numbered.
+QCoro::Task<std::optional<Json>> sendNumbered(SendOrderPojo &record, OrderBuilder::SaleOnce *once, RecordSender send,
+                                              const FocSnapshot &foc, QWidget *ctx)
 {
-    const bool numbered = co_await numberInQueue(record, true, ctx);
+    const bool numbered = co_await numberInQueue(record, once, true, ctx);
     if (!numbered) {
         foc.restore();
         co_return std::nullopt;
@@ -246,7 +246,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
 
     // 1. Delivery and barcode payment go straight to the server.
     if (in.action == QLatin1String("delivery") || in.barcodePay) {
-        const RouteOutcome sent = co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data());
+        const RouteOutcome sent = co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data(), req.once.get());
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
         serverAccepted(req, res.orderNo);
@@ -261,7 +261,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     if (in.selMode && in.selMode->fcWalletType == QLatin1String("yes")) {
         // Numbered before it leaves, so the food court and the outbox hold one number.
         const std::optional<Json> reply =
-            co_await sendNumbered(record, &orderAPI::sendFoodCourtOrder, foc, req.context.data());
+            co_await sendNumbered(record, req.once.get(), &orderAPI::sendFoodCourtOrder, foc, req.context.data());
         if (!reply) co_return RouteOutcome::StayOpen;
         if (!hasStatus200(*reply)) {
             foc.restore();
@@ -273,7 +273,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
 
     // 3. Over the FOC limit: the server keeps it, closed only once accepted.
     if (!keepLocal) {
-        const RouteOutcome sent = co_await SaleRouter::sendFocOrder(record, req.context.data());
+        const RouteOutcome sent = co_await SaleRouter::sendFocOrder(record, req.context.data(), req.once.get());
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
         serverAccepted(req, res.orderNo);
@@ -285,7 +285,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     // 4. Service packages book an appointment.
     if (req.isPackExist) {
         const std::optional<Json> reply =
-            co_await sendNumbered(record, &appointmentAPI::sendPackOrder, foc, req.context.data());
+            co_await sendNumbered(record, req.once.get(), &appointmentAPI::sendPackOrder, foc, req.context.data());
         if (!reply) co_return RouteOutcome::StayOpen;
         if (!hasStatus200(*reply)) {
             foc.restore();
@@ -301,7 +301,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     if (req.b2bBuyer) {
         record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
         const std::optional<Json> sent =
-            co_await sendNumbered(record, &orderAPI::generateEInvoiceByJson, foc, req.context.data());
+            co_await sendNumbered(record, req.once.get(), &orderAPI::generateEInvoiceByJson, foc, req.context.data());
         if (!sent) co_return RouteOutcome::StayOpen;
         const Json &reply = *sent;
         const bool ok = reply.is_object() && reply.contains("success") && memberText(reply, "success") == QLatin1String("1");
@@ -311,7 +311,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         }
         res.orderNo = record.orderNo.value_or(res.orderNo);
         SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt,
-                                       withSale(req));
+                                       true, withSale(req));
         saleStored(req, res.orderNo);
         co_await openSuccess(req, rec, 0, true, memberText(reply, "file_url"));
         co_return RouteOutcome::Added;
@@ -326,7 +326,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
             if (foodCourtSent) {
                 // Numbered before it went to the food court; kept as sent.
                 SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId,
-                                               in.allowDt, withSale(req));
+                                               in.allowDt, true, withSale(req));
             } else {
                 const std::optional<InvoiceAllocation> a = co_await SaleRouter::storeLocal(
                     record, false, in.userId, in.allowDt, req.context.data(), withSale(req));

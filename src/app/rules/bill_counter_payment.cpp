@@ -285,7 +285,7 @@ void BillCounterPayment::setText(Field field, const QString &text)
 void BillCounterPayment::cashListener()
 {
     m_changeDue = 0;
-    if (cashMode() && !blankOrPoint(m_cash)) m_changeDue = num(m_cash) - m_payable;
+    if (cashMode()) m_changeDue = cashtender::change(m_cash, m_payable);
 }
 
 bool BillCounterPayment::cashShort() const
@@ -330,8 +330,8 @@ void BillCounterPayment::discountPercentListener()
 
 void BillCounterPayment::redeemed(double newPayable)
 {
-    if (m_changeDue > 0) m_changeDue = m_changeDue + m_payable - newPayable;
     m_payable = newPayable;
+    cashListener();
 }
 
 Json BillCounterPayment::body(const CustomerPojo &customer, const QString &comment,

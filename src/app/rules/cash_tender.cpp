@@ -12,4 +12,11 @@ bool isShort(const Money &money, const QString &tendered, double payable)
     return money.units(t.toDouble()) < money.units(payable);
 }
 
+double change(const QString &tendered, double payable)
+{
+    const QString t = tendered.trimmed();
+    if (t.isEmpty() || t == QLatin1String(".")) return 0;
+    return Money::parse(t) - payable;
+}
+
 } // namespace cashtender

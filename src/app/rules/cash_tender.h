@@ -14,4 +14,8 @@ namespace cashtender {
 // as paid exactly, as before. A text that is not a number never settles.
 bool isShort(const Money &money, const QString &tendered, double payable);
 
+// The change for the cash typed: the cash less what is left to pay, also
+// after a redemption lowered it. Nothing typed gives no change.
+double change(const QString &tendered, double payable);
+
 } // namespace cashtender

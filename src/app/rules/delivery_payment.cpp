@@ -3,6 +3,7 @@
 
 #include "database/key_const.h"
 #include "rules/bill_counter_payment.h"
+#include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
 #include "rules/round_helper.h"
 #include "rules/weight_helper.h"
@@ -10,10 +11,6 @@
 #include <cmath>
 
 using ordertext::num;
-
-namespace {
-bool blankOrPoint(const QString &t) { return t.isEmpty() || t == QLatin1String("."); }
-} // namespace
 
 DeliveryPayment::DeliveryPayment(Order_DetailPojo order, double due, Settings settings, RoundRule rule,
                                  PrintFormat format)
@@ -122,7 +119,12 @@ void DeliveryPayment::setCashText(const QString &text)
 void DeliveryPayment::cashListener()
 {
     m_changeDue = 0;
-    if (cashMode() && !blankOrPoint(m_cash)) m_changeDue = num(m_cash) - m_payable;
+    if (cashMode()) m_changeDue = cashtender::change(m_cash, m_payable);
+}
+
+bool DeliveryPayment::cashShort(const Money &money) const
+{
+    return cashMode() && cashtender::isShort(money, m_cash, m_payable);
 }
 
 std::optional<std::pair<QString, QString>> DeliveryPayment::gateway() const

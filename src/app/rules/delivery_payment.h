@@ -6,6 +6,7 @@
 //
 // The delivery payment dialog's state without its widgets.
 
+#include "billing/money.h"
 #include "billing/round_rule.h"
 #include "model/master_records.h"
 #include "model/order_records.h"
@@ -56,6 +57,9 @@ public:
     void tapAmountChip(const QString &chip);
     QString cashText() const { return m_cash; }
     void setCashText(const QString &text);
+    // Cash mode with cash typed below what is to pay: it does not settle.
+    // money: the outlet's decimals.
+    bool cashShort(const Money &money) const;
 
     // The gateway of the selected mode ({provider, kind}) when the outlet
     // mapped it to BharatPe QR, BharatPe card machine or NMI.

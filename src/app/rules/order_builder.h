@@ -114,6 +114,10 @@ public:
         // The client_uid of the first hand-over to the LAN master, so the
         // master answers a retry of the same sale with its stored result.
         QString lanUid;
+        // The numbers the first attempt to send this sale straight to the
+        // server took: the server may have stored it though its answer was
+        // lost, so a retry goes out under the same numbers.
+        QString sentOrderNo, sentToken, sentDisplayToken;
     };
     // Calls add() only the first time for this sale, and only for a
     // "complementary" or "free_items" offer; the new line's total discount

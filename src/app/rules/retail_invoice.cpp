@@ -179,3 +179,9 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &reco
 {
     return allocateInTurn(record, QString(), QString(), false, withDisplay);
 }
+
+QCoro::Task<InvoiceAllocation> RetailInvoice::allocateForOrderElsewhere()
+{
+    SendOrderPojo numbered; // lives in this frame until the turn is done
+    co_return co_await allocateInTurn(numbered, QString(), QString(), false, false);
+}

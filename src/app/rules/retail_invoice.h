@@ -58,6 +58,11 @@ public:
     // withDisplay off (delivery orders): no display token is given or saved.
     static QCoro::Task<InvoiceAllocation> allocateNumber(SendOrderPojo &record, bool withDisplay = true);
 
+    // The numbers for an order built elsewhere (an online order being
+    // accepted), taken in the same queue and recorded as given (order_token)
+    // before the next allocation reads them; no display token.
+    static QCoro::Task<InvoiceAllocation> allocateForOrderElsewhere();
+
     // Allocations called but not finished yet (waiting or running).
     static int pending();
 

@@ -1,6 +1,7 @@
 #include "ui/orderactions/delivery_payment_dialog.h"
 
 #include "apis/api_response.h"
+#include "billing/bill_adapter.h"
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
 #include "flows/order_dialogs.h"
@@ -231,6 +232,10 @@ QCoro::Task<void> DeliveryPaymentDialog::done()
 {
     if (!m_model->selectedMode()) {
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("empty_payment_type")));
+        co_return;
+    }
+    if (m_model->cashShort(BillAdapter::moneyFor(QPointer<QObject>(this)))) {
+        ApiResponse().showMsg(this, orderui::tr(QStringLiteral("cash_below_payable")));
         co_return;
     }
     if (const auto gw = m_model->gateway()) {

@@ -13,6 +13,7 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "rules/outlet_helper.h"
+#include "rules/pay_mode_rules.h"
 #include "rules/payment_integrate_helper.h"
 #include "rules/round_helper.h"
 #include "rules/weight_helper.h"
@@ -243,10 +244,12 @@ QCoro::Task<void> PaymentController::quickSettle()
     const QString id = modeId(m.selMode);
     const CustomerPojo card = a.cardMembership.value_or(CustomerPojo{});
     if (id == QLatin1String("-6")) {
+        // The wallet dialog names whose wallet pays and checks its balance,
+        // in a quick sale as in any other.
         m.cardMembership.reset();
-        PayArgs extra;
-        extra.walletBal = a.walletBal;
-        co_await checkPayment(card, QString(), extra);
+        const bool asked = co_await walletStep();
+        if (!*alive) co_return;
+        if (!asked && close) close(std::nullopt);
         co_return;
     }
     if (m.selMode->fcWalletType == QStringLiteral("yes")) {
@@ -465,7 +468,6 @@ QCoro::Task<void> PaymentController::paymentDone()
     m.bingageDiscount.reset();
     m.bingageBill.reset();
     const QString id = modeId(m.selMode);
-    const QString name = lowerName(m.selMode);
     if (m.isMirvo()) {
         CustomerPojo c;
         QString comment;
@@ -494,24 +496,7 @@ QCoro::Task<void> PaymentController::paymentDone()
         co_return;
     }
     if (id == QLatin1String("-6")) {
-        const bool canteen = m.settings.canteen;
-        auto opener = canteen ? op.canteenWallet : op.custWallet;
-        if (!opener) {
-            paymentdialogs::notAvailable(context.data());
-            co_return;
-        }
-        const std::optional<paymentdialogs::WalletAnswer> r = co_await opener(context.data(), payableText());
-        if (!r || !*alive) co_return;
-        if (canteen) {
-            PayArgs extra;
-            extra.walletBal = r->bal;
-            co_await checkPayment(r->cust, QString(), extra);
-        } else {
-            CustomerStep step;
-            step.cust = r->cust;
-            step.walletBal = r->bal;
-            co_await openCustomerDialog(step);
-        }
+        co_await walletStep();
         co_return;
     }
     if (id == QLatin1String("0")) {
@@ -520,9 +505,9 @@ QCoro::Task<void> PaymentController::paymentDone()
         co_await openCustomerDialog(step);
         co_return;
     }
-    const bool focOrRnpl = name == QLatin1String("foc") || name == QLatin1String("rnpl");
+    const bool focOrRnpl = paymodes::focOrRnpl(m.selMode);
     if (!m.qovaCust && !m.reeloCust && !m.advLoyaltyCust) {
-        if (bingageActive()) {
+        if (bingageActive() && !focOrRnpl) {
             co_await openBingageLoyalty(false);
         } else if (m.settings.amountPoint != 0 && !focOrRnpl) {
             co_await openLoyaltyDialog(false);
@@ -542,6 +527,52 @@ QCoro::Task<void> PaymentController::paymentDone()
     co_await checkPayment(customerFromLoyaltyMaps(), QString());
 }
 
+QCoro::Task<bool> PaymentController::walletStep()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    PaymentModel &m = model;
+    auto &op = paymentdialogs::openers();
+    const bool canteen = m.settings.canteen;
+    auto opener = canteen ? op.canteenWallet : op.custWallet;
+    if (!opener) {
+        paymentdialogs::notAvailable(context.data());
+        co_return false;
+    }
+    const std::optional<paymentdialogs::WalletAnswer> r = co_await opener(context.data(), payableText());
+    if (!*alive) co_return true;
+    if (!r) co_return false;
+    if (canteen) {
+        PayArgs extra;
+        extra.walletBal = r->bal;
+        co_await checkPayment(r->cust, QString(), extra);
+    } else {
+        CustomerStep step;
+        step.cust = r->cust;
+        step.walletBal = r->bal;
+        co_await openCustomerDialog(step);
+    }
+    co_return true;
+}
+
+bool PaymentController::customerStillNeeded(const CustomerPojo &c) const
+{
+    // Free and pay-later sales always take the customer dialog for the note.
+    if (paymodes::focOrRnpl(model.selMode)) return true;
+    const bool needed = PlaceOrderGlobals::deliveryOrderMode || model.settings.customerRequired || model.isPackExist;
+    return needed && !nameAndPhone(c);
+}
+
+QCoro::Task<void> PaymentController::settleAfterLoyalty(CustomerPojo c, PayArgs extra)
+{
+    if (customerStillNeeded(c)) {
+        CustomerStep step;
+        if (nameAndPhone(c)) step.cust = c;
+        co_await openCustomerDialog(step);
+        co_return;
+    }
+    co_await checkPayment(std::move(c), QString(), std::move(extra));
+}
+
 QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
 {
     const std::shared_ptr<bool> alive = m_alive;
@@ -550,7 +581,7 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
     if (!m.deliveryUpdate) PlaceOrderGlobals::updatingOrder.reset();
     if (KeyConst::retriveVal(QStringLiteral("loyalty_offer"))) {
         if (!m.loyaltyCust) {
-            co_await checkPayment(CustomerPojo{}, QString());
+            co_await settleAfterLoyalty(CustomerPojo{});
         } else if (m.selDiscount && m.selDiscount->type == QStringLiteral("loyalty_points_wise")) {
             Json point = Json::object();
             const double redeem = Money::parse(m.selDiscount->minimumLoyaltyBalance);
@@ -561,9 +592,9 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
             m.balLoyalty = QString::number(qint64(std::llround(bal)));
             PayArgs extra;
             extra.pointJSON = point;
-            co_await checkPayment(*m.loyaltyCust, QString(), extra);
+            co_await settleAfterLoyalty(*m.loyaltyCust, extra);
         } else {
-            co_await checkPayment(*m.loyaltyCust, QString());
+            co_await settleAfterLoyalty(*m.loyaltyCust);
         }
         co_return;
     }
@@ -585,7 +616,7 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
         if (forPartial)
             co_await partialClick(PartialStep{});
         else
-            co_await checkPayment(CustomerPojo{}, QString());
+            co_await settleAfterLoyalty(CustomerPojo{});
     } else if (r->kind == K::customer) {
         if (forPartial) {
             PartialStep ps;
@@ -593,7 +624,7 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
             ps.payAmt = payableText();
             co_await partialClick(ps);
         } else {
-            co_await checkPayment(r->cust, QString());
+            co_await settleAfterLoyalty(r->cust);
         }
     } else {
         const Json &map = r->map;
@@ -610,11 +641,11 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
             co_await partialClick(ps);
         } else {
             const double pay = Money::parse(payamt);
-            if (m.changeAmt > 0) m.changeAmt += m.grandTotal - pay;
             m.grandTotal = pay;
+            m.recomputeChange();
             PayArgs extra;
             extra.pointJSON = point;
-            co_await checkPayment(cust, QString(), extra);
+            co_await settleAfterLoyalty(cust, extra);
         }
     }
 }
@@ -636,13 +667,12 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     if (r->is_string() && qs(r->get<std::string>()) == QLatin1String("skip")) {
         if (forPartial) {
             co_await partialClick(PartialStep{});
+        } else if (m.action == QLatin1String("delivery") && PlaceOrderGlobals::saleCustomer) {
+            co_await settleAfterLoyalty(*PlaceOrderGlobals::saleCustomer);
         } else if (m.action == QLatin1String("delivery")) {
-            if (PlaceOrderGlobals::saleCustomer)
-                co_await checkPayment(*PlaceOrderGlobals::saleCustomer, QString());
-            else
-                co_await openCustomerDialog();
+            co_await openCustomerDialog();
         } else {
-            co_await checkPayment(CustomerPojo{}, QString());
+            co_await settleAfterLoyalty(CustomerPojo{});
         }
         co_return;
     }
@@ -665,7 +695,7 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
         ps.payAmt = m.fmt(payableBefore - redeemed);
         co_await partialClick(ps);
     } else {
-        co_await checkPayment(c, QString());
+        co_await settleAfterLoyalty(c);
     }
 }
 
@@ -917,7 +947,7 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
     const std::optional<QString> entered = co_await PartialDialog::open(context.data(), payAmt, start);
     if (!*alive) co_return;
     if (!entered) co_return;
-    const QString guardKey = m.partialGuard(*entered);
+    const QString guardKey = m.partialGuard(*entered, Money::parse(payAmt));
     if (!guardKey.isEmpty()) {
         toast(guardKey);
         co_return;

@@ -45,6 +45,9 @@ public:
     QCoro::Task<void> paymentDone();
     QCoro::Task<void> openLoyaltyDialog(bool forPartial);
     QCoro::Task<void> openBingageLoyalty(bool forPartial);
+    // The wallet mode's dialog (canteen or customer wallet) and the steps
+    // after it; false when it was closed without an answer.
+    QCoro::Task<bool> walletStep();
     struct CustomerStep {
         std::optional<CustomerPojo> cust;
         bool openSplit = false;
@@ -91,6 +94,11 @@ private:
     CustomerPojo walkInCustomer() const;
     CustomerPojo customerFromLoyaltyMaps() const;
     bool bingageActive() const;
+    // The customer rules of the sale (free and pay-later sales, delivery
+    // orders, customer required, service packages) after a loyalty step:
+    // the customer dialog when they are not met, else checkPayment.
+    bool customerStillNeeded(const CustomerPojo &c) const;
+    QCoro::Task<void> settleAfterLoyalty(CustomerPojo c, PayArgs extra = {});
     QCoro::Task<bool> deliveryChoicesMissing();
     QCoro::Task<void> sendToDisplays(QString kind, Json members);
     // The UPI QR of the payable amount (also on the second display) when the

@@ -9,6 +9,7 @@
 #include "flows/sale_router.h"
 #include "provider/place_order_link.h"
 #include "rules/cash_tender.h"
+#include "rules/pay_mode_rules.h"
 #include "rules/order_dialog_rules.h"
 
 #include <QDateTime>
@@ -647,8 +648,7 @@ bool PaymentModel::quickSettlement() const
 void PaymentModel::recomputeChange()
 {
     changeAmt = 0;
-    if (selMode && lower(selMode->type) == QLatin1String("cash") && !blankOrPoint(cashText))
-        changeAmt = num(cashText) - grandTotal;
+    if (selMode && lower(selMode->type) == QLatin1String("cash")) changeAmt = cashtender::change(cashText, grandTotal);
 }
 
 void PaymentModel::tapPayMode(size_t index)
@@ -734,11 +734,7 @@ bool PaymentModel::cashAreaShown() const
 bool PaymentModel::partialButtonShown() const
 {
     if (igstChosen || b2bChosen) return false;
-    if (!selMode) return true;
-    const QString id = idOf(selMode);
-    const QString n = lower(selMode->type);
-    return id != QLatin1String("-6") && id != QLatin1String("0") && n != QLatin1String("foc")
-           && n != QLatin1String("rnpl");
+    return !selMode || !paymodes::wholeBillOnly(*selMode);
 }
 
 QString PaymentModel::mainButtonGuard(bool deliveryOrderMode)
@@ -923,11 +919,11 @@ std::optional<std::pair<QString, QString>> PaymentModel::gatewayFor() const
     return std::nullopt;
 }
 
-QString PaymentModel::partialGuard(const QString &amountText) const
+QString PaymentModel::partialGuard(const QString &amountText, std::optional<double> leftToPay) const
 {
     const double v = num(amountText);
-    // Above 0 and below the total, compared in minor units.
-    if (blankOrPoint(amountText) || money.units(v) <= 0 || money.units(v) >= money.units(grandTotal))
+    // Above 0 and below what is left to pay, compared in minor units.
+    if (blankOrPoint(amountText) || money.units(v) <= 0 || money.units(v) >= money.units(leftToPay.value_or(grandTotal)))
         return QStringLiteral("partial_amount_invalid");
     if (!selMode) return QStringLiteral("empty_payment_mode");
     if (orderType.isEmpty()) return QStringLiteral("empty_order_type");
@@ -953,8 +949,11 @@ double PaymentModel::payableForGateway() const
 // --- split ---------------------------------------------------------------------------
 
 SplitModel::SplitModel(QString billTotalText, const CustomerPojo &customer, std::vector<PaymentMode> t, int d)
-    : types(std::move(t)), decimals(d)
+    : decimals(d)
 {
+    // A part in a free, pay-later or wallet mode would skip what that mode asks.
+    for (PaymentMode &m : t)
+        if (!paymodes::wholeBillOnly(m)) types.push_back(std::move(m));
     total = Money::parse(billTotalText);
     custName = customer.name.value_or(QString());
     custPhone = customer.phoneNo.value_or(QString());

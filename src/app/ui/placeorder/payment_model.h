@@ -187,7 +187,9 @@ public:
     // Gateway for the chosen mode: {provider, kind}, first setting wins.
     std::optional<std::pair<QString, QString>> gatewayFor() const;
     // A part payment must be above 0 and below the total: "" or the toast key.
-    QString partialGuard(const QString &amountText) const;
+    // leftToPay: what the part is taken from, when a redemption already
+    // lowered it; the grand total otherwise.
+    QString partialGuard(const QString &amountText, std::optional<double> leftToPay = std::nullopt) const;
     void setPartArray(const QString &amountText, const QDateTime &now);
     double payableForGateway() const;
     bool isMirvo() const { return orderNo.startsWith(QStringLiteral("MIRVO")); }
