@@ -15,6 +15,19 @@ namespace {
 
 using pofix::line;
 
+DishOrderPojo discounted(DishOrderPojo l, const char *totDiscount)
+{
+    l.totDiscount = QString::fromLatin1(totDiscount);
+    return l;
+}
+
+// Its 10 % tax added to the price rather than held in it.
+DishOrderPojo taxOnTop(DishOrderPojo l)
+{
+    for (TaxData &t : *l.taxdata) t.taxAmount = QStringLiteral("0");
+    return l;
+}
+
 class ExchangeCheckoutTest : public pofix::PlaceOrderTest {
 protected:
     void SetUp() override
@@ -77,6 +90,13 @@ TEST(ExchangeValuation, DifferenceAndNewItemRecords)
         {"inside the dead band", {line("1", "1", "100.00004")}, 100, "Settled — nothing due", "none", "0.00"},
         {"refund", {line("1", "1", "80")}, 100, "To REFUND", "refund", "20.00"},
         {"collect", {line("1", "2", "50"), line("2", "1", "0.5")}, 80, "To COLLECT", "collect", "20.50"},
+        // A replacement is worth what the bill asks for it.
+        {"line discount of 20 on 100", {discounted(line("1", "1", "100"), "20")}, 80, "Settled — nothing due", "none",
+         "0.00"},
+        {"line discount on two units", {discounted(line("1", "2", "100"), "50")}, 100, "To COLLECT", "collect", "50.00"},
+        {"line discount above the line", {discounted(line("1", "1", "30"), "45"), line("2", "1", "10")}, 5, "To COLLECT",
+         "collect", "5.00"},
+        {"tax added on top", {taxOnTop(line("1", "1", "100"))}, 100, "To COLLECT", "collect", "10.00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -121,6 +121,42 @@ TEST_F(GridTest, VariantChildrenSortSizesAsText)
               (std::vector<QString>{"Tee L", "Tee M", "Tee S", "Tee XL"}));
 }
 
+// A size or colour sells at the order type's price list, in the picker and
+// on its parent's tile, as every other item does.
+TEST_F(GridTest, VariantChildrenAndTheirTileFollowTheOrderTypesPriceList)
+{
+    DBDishes::addDishes(Json::array({
+        item(1, "Shirt"),
+        item(2, "Shirt M", {{"parent_id", "1"}, {"attr_size", "M"}, {"price", "100"}, {"other_price", "80"},
+                            {"other_price_without_tax", "80"}, {"mrp", "150"}}),
+        item(3, "Shirt L", {{"parent_id", "1"}, {"attr_size", "L"}, {"price", "120"}, {"other_price", "90"},
+                            {"other_price_without_tax", "90"}, {"mrp", "140"}}),
+    }));
+    KeyConst::saveString("take_away_price", QStringLiteral("other_price"));
+    KeyConst::saveString("delivery_price", QStringLiteral("mrp"));
+    struct Case {
+        std::optional<QString> platform, orderType;
+        const char *tile, *large, *medium;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2"), QStringLiteral("takeaway"), "80", "90", "80"},
+        {QStringLiteral("3"), QStringLiteral("delivery"), "140", "140", "150"},
+        {std::nullopt, std::nullopt, "100", "120", "100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.orderType.value_or("none").toStdString());
+        const auto grid = DBDishes::getDishes(nullptr, "0", std::nullopt, std::nullopt, c.platform);
+        ASSERT_EQ(grid.size(), 1u);
+        EXPECT_TRUE(grid[0].hasVariants);
+        EXPECT_EQ(grid[0].price, c.tile);
+        const auto children = DBDishes::getVariantChildren(nullptr, "1", c.orderType);
+        ASSERT_EQ(children.size(), 2u);
+        EXPECT_EQ(children[0].dishname, "Shirt L");
+        EXPECT_EQ(children[0].price, c.large);
+        EXPECT_EQ(children[1].price, c.medium);
+    }
+}
+
 // The splash asks whether the catalogue is empty without counting it.
 TEST_F(GridTest, HasDishesFollowsTheTable)
 {

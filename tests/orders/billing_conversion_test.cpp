@@ -48,3 +48,44 @@ TEST_F(PlaceOrderTest, EstimateLinesArePricedPerUnitInTheCart)
     EXPECT_TRUE(SaleRouter::convertingEstimateId.isEmpty());
     EXPECT_EQ(DbEstimateOrder::getOrderDetail(id.toLongLong()).orderStatus, QStringLiteral("3"));
 }
+
+// The sale asks what the estimate quoted, its line discounts included.
+TEST_F(PlaceOrderTest, EstimateLineDiscountsStayOnTheSale)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Rice", Json{{"price_without_tax", "90.91"}})}));
+    open();
+    struct Case {
+        const char *qty, *price, *perUnit, *disamount;
+        double total;
+    };
+    const Case cases[] = {
+        {"2", "200", "100", "20.00", 180.0},
+        {"3", "300", "100", "45.00", 255.0},
+        {"1", "100", "100", "0", 100.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.disamount);
+        SendOrderPojo e;
+        e.orderNo = QStringLiteral("E8");
+        e.grandTotal = QString::number(c.total);
+        const QString id = QString::number(DbEstimateOrder::addOrder(e));
+        Order l;
+        l.dishid = QStringLiteral("1");
+        l.dishnm = QStringLiteral("Rice");
+        l.quantity = QString::fromLatin1(c.qty);
+        l.price = QString::fromLatin1(c.price);
+        l.pricePerDish = QString::fromLatin1(c.perUnit);
+        l.discount = QString::fromLatin1(c.disamount);
+        std::vector<Order> lines{l};
+        DbEstimateOrderDetail::addOrderItem(lines, id);
+
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        const auto outcome = testenv::run(estimateConversion::convertToInvoice(screen.get(), id));
+        EXPECT_EQ(outcome, estimateConversion::Outcome::Converted);
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_DOUBLE_EQ(st().grandTotal, c.total);
+        testenv::run(st().clearData());
+    }
+}

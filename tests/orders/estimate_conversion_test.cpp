@@ -119,7 +119,9 @@ TEST_F(ConversionTest, CartLineFromTheCatalogueAndWithout)
     EXPECT_EQ(l.price, QStringLiteral("25"));
     EXPECT_EQ(l.pWt, QStringLiteral("23.81"));
     EXPECT_EQ(l.perWt, QStringLiteral("23.81"));
-    EXPECT_EQ(l.discount, QStringLiteral("2"));
+    // The stored 2 off the line: the line's total, 0.5 a unit.
+    EXPECT_EQ(l.totDiscount, QStringLiteral("2"));
+    EXPECT_EQ(l.discount, QStringLiteral("0.5"));
     EXPECT_EQ(l.comment, QStringLiteral("no bag"));
     EXPECT_EQ(l.soldBy, QStringLiteral("each"));
     EXPECT_EQ(l.cusineid, QStringLiteral("3"));

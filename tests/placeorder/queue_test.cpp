@@ -2,6 +2,7 @@
 
 #include "placeorder_fixture.h"
 
+#include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
 
 #include <QPushButton>
@@ -124,6 +125,48 @@ TEST_F(PlaceOrderTest, SaleTabsParkAndRestore)
     EXPECT_DOUBLE_EQ(st().grandTotal, 200.0);
 }
 
+// One cart, one place: an emptied tab does not get its lines back, and a
+// cart held from a tab is not on the tab as well.
+TEST_F(PlaceOrderTest, EmptiedTabKeepsNoParkedCart)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    flag("multiple_order", true);
+    open();
+    addLine(line("11", "1", "100"));
+    testenv::run(st().cal());
+    testenv::run(st().switchSale(2));
+    testenv::run(st().switchSale(1));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+
+    // The line removed with minus on the cart.
+    ItemPunchHelper punch;
+    testenv::run(punch.decQty(AppConst::dishorederlist[0], 0, screen.get()));
+    ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.empty() && st().totalQty == 0; }));
+    testenv::run(st().switchSale(2));
+    testenv::run(st().switchSale(1));
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_DOUBLE_EQ(st().grandTotal, 0.0);
+    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
+
+    // A restored tab held through "exit and park": one row, in the held list.
+    addLine(line("11", "1", "100"));
+    testenv::run(st().cal());
+    testenv::run(st().switchSale(2));
+    testenv::run(st().switchSale(1));
+    auto *alert = new ExitAppAlert(QStringLiteral("takeaway"));
+    auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+    QPushButton *queue = alert->findChild<QPushButton *>(QStringLiteral("addToQueue"));
+    ASSERT_NE(queue, nullptr);
+    QTest::mouseClick(queue, Qt::LeftButton);
+    testenv::run(std::move(task));
+    EXPECT_EQ(DBQueue::getOrders().size(), 1u);
+    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
+    screen.reset();
+    open();
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+}
+
 TEST_F(PlaceOrderTest, ClearCartAlert)
 {
     category();
@@ -141,7 +184,8 @@ TEST_F(PlaceOrderTest, ClearCartAlert)
     testenv::run(std::move(task));
     EXPECT_TRUE(AppConst::dishorederlist.empty());
     EXPECT_EQ(DBQueue::getOrders().size(), 1u);
-    EXPECT_EQ(DBQueue::getOrdersBySale(QStringLiteral("1")).size(), 1u);
+    // Held, the cart is no longer on its tab.
+    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
 
     // "Yes" deletes the current tab's row.
     addLine(line("11", "1", "100"));

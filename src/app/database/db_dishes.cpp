@@ -165,16 +165,27 @@ std::map<QString, QString> minPrices(catsql::StatementSet &st, const QString &sq
     return out;
 }
 
-// The lowest child prices of the given parents only: the same answer as
-// parentMinPrices for those keys, through the parent_id index.
-std::map<QString, QString> minPricesOf(catsql::StatementSet &st, const QStringList &parents)
+// What a row sells at under a price tag, in SQL: the price applyPriceTag
+// gives it.
+QString sellingPriceSql(const QString &tag)
+{
+    if (tag == QLatin1String("other_price")) return QStringLiteral("CAST(other_price AS REAL)");
+    if (tag == QLatin1String("mrp"))
+        return QStringLiteral("CAST(CASE WHEN mrp IS NOT NULL AND mrp <> '' AND mrp <> '0' THEN mrp ELSE price END AS REAL)");
+    return QStringLiteral("CAST(price AS REAL)");
+}
+
+// The lowest child prices of the given parents only, under the price tag
+// the children sell at: for "price", the same answer as parentMinPrices for
+// those keys, through the parent_id index.
+std::map<QString, QString> minPricesOf(catsql::StatementSet &st, const QStringList &parents, const QString &tag)
 {
     std::map<QString, QString> out;
     for (qsizetype at = 0; at < parents.size(); at += kChunk) {
         const QStringList part = parents.mid(at, kChunk);
-        const QString sql = QStringLiteral("SELECT parent_id as pid, MIN(CAST(price AS REAL)) as minp FROM tblDishItemNew "
-                                           "WHERE parent_id IN (%1) GROUP BY parent_id")
-                                .arg(catsql::placeholders(part.size()));
+        const QString sql = QStringLiteral("SELECT parent_id as pid, MIN(%1) as minp FROM tblDishItemNew "
+                                           "WHERE parent_id IN (%2) GROUP BY parent_id")
+                                .arg(sellingPriceSql(tag), catsql::placeholders(part.size()));
         out.merge(minPrices(st, sql, catsql::textArgs(part)));
     }
     return out;
@@ -517,7 +528,7 @@ std::vector<DishPojo> DBDishes::getDishes(const QWidget *context, const QString 
     for (const DishPojo &d : items)
         if (!isVariantChild(d.parentId) && d.dishid && !d.dishid->isEmpty() && *d.dishid != QLatin1String("0"))
             parents << *d.dishid;
-    const std::map<QString, QString> minPrice = minPricesOf(conv.st, parents);
+    const std::map<QString, QString> minPrice = minPricesOf(conv.st, parents, tag);
     tx.commit();
     for (DishPojo &d : items) {
         if (isVariantChild(d.parentId)) continue;
@@ -616,7 +627,8 @@ std::vector<DishPojo> DBDishes::filterItems1(const QWidget *context, const QStri
     return out;
 }
 
-std::vector<DishPojo> DBDishes::getVariantChildren(const QWidget *context, const QString &parentId)
+std::vector<DishPojo> DBDishes::getVariantChildren(const QWidget *context, const QString &parentId,
+                                                    const std::optional<QString> &orderType)
 {
     const bool allowOffer = allowItemOffer();
     SQLite::Database &db = handle();
@@ -625,7 +637,7 @@ std::vector<DishPojo> DBDishes::getVariantChildren(const QWidget *context, const
         conv,
         conv.st.rows(QStringLiteral("SELECT * FROM tblDishItemNew WHERE parent_id = ? ORDER BY attr_size, attr_color"),
                      {parentId}),
-        std::nullopt);
+        pricetag::forOrderType(orderType));
 }
 
 std::vector<RowMap> DBDishes::getItemsByBrand(const QString &brand)

@@ -61,7 +61,10 @@ public:
                                              const std::optional<QString> &orderType = std::nullopt);
     // Every item whose name contains the text; no price tag.
     static std::vector<DishPojo> filterItems1(const QWidget *context, const QString &text);
-    static std::vector<DishPojo> getVariantChildren(const QWidget *context, const QString &parentId);
+    // The children of a variant parent, priced by the order type's price
+    // tag as the item reads are (none: "price").
+    static std::vector<DishPojo> getVariantChildren(const QWidget *context, const QString &parentId,
+                                                    const std::optional<QString> &orderType = std::nullopt);
     // Rows with "dishid", "dishname", "price", "brand", "cuisine_id"; 500 at most.
     static std::vector<RowMap> getItemsByBrand(const QString &brand);
     static QStringList getBrands();

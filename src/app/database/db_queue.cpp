@@ -54,7 +54,11 @@ void removeWhere(const QString &where, const sqldb::Args &args = {})
 
 } // namespace
 
-int64_t DBQueue::addToQueue(const QString &type)
+int64_t DBQueue::addToQueue(const QString &type) { return park(type, QString()); }
+
+int64_t DBQueue::holdFromTab(const QString &tab) { return park(QStringLiteral("0"), tab); }
+
+int64_t DBQueue::park(const QString &type, const QString &leftTab)
 {
     const QString tag = currentPriceTag();
     Json list = Json::array();
@@ -81,6 +85,8 @@ int64_t DBQueue::addToQueue(const QString &type)
         result = sqldb::update(db, kTable, values, QStringLiteral("queuetype=?"), {type});
     else
         result = sqldb::insert(db, kTable, values);
+    if (!leftTab.isEmpty() && leftTab != QLatin1String("0"))
+        sqldb::remove(db, kTable, QStringLiteral("queuetype=?"), {leftTab});
     tx.commit();
     return result;
 }

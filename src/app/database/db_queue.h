@@ -22,6 +22,10 @@ public:
     // id); a tab type replaces its row when one exists (gives the number of
     // rows replaced), else inserts.
     static int64_t addToQueue(const QString &type = QStringLiteral("0"));
+    // Parks the cart as a held cart ("0") and, in the same transaction,
+    // removes the row of the sale tab it leaves (none for "" or "0"): one
+    // cart is never both held and on a tab. Gives the new id.
+    static int64_t holdFromTab(const QString &tab);
     // Held carts, highest id first.
     static std::vector<RowMap> getOrders();
     // The rows of a tab type, in table order.
@@ -35,4 +39,7 @@ public:
     // Removes the held carts parked 5 hours ago or earlier (clock in force).
     static void deleteQueue();
     static void deleteAll();
+
+private:
+    static int64_t park(const QString &type, const QString &leftTab);
 };

@@ -76,7 +76,15 @@ DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context)
     l.unitNm = line.unitName;
     l.sortName = line.displayName;
     l.priceperdish = line.priceperdish;
-    l.discount = line.discountAmount;
+    // The stored discount is the line's whole discount: the bill reads it as
+    // the line's total, the cart's + and - per unit.
+    const double off = number(line.discountAmount).value_or(0);
+    if (off > 0) {
+        l.totDiscount = line.discountAmount;
+        l.discount = plain(off / q);
+    } else {
+        l.discount = line.discountAmount;
+    }
     l.price = unitPrice(line.price, line.quantity);
     l.soldBy = byWeight ? QStringLiteral("weight") : QStringLiteral("each");
     l.weight = byWeight ? line.weight.value_or(QString()) : QString();

@@ -49,6 +49,13 @@ void build(QFrame *self, const QString &icon, const QString &titleKey, const QSt
     v->addLayout(row);
 }
 
+// The held cart leaves the sale tab it was on.
+void holdCart()
+{
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    DBQueue::holdFromTab(link && link->multipleOrder ? QString::number(link->currentSale) : QString());
+}
+
 void resetOrder()
 {
     if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) link->resetOrder();
@@ -66,7 +73,7 @@ ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame
 
 void ClearCart::addCartToQueue()
 {
-    DBQueue::addToQueue(QStringLiteral("0"));
+    holdCart();
     trevkoNav::closeDialog(this);
     resetOrder();
 }
@@ -99,7 +106,7 @@ ExitAppAlert::ExitAppAlert(const QString &orderType, QWidget *parent) : QFrame(p
 void ExitAppAlert::addCartToQueue()
 {
     // Offer lines go into the same entry as the cart lines.
-    DBQueue::addToQueue(QStringLiteral("0"));
+    holdCart();
     AppConst::selidlist = {};
     AppConst::dishorederlist = {};
     trevkoNav::closeDialog(this, QString(QStringLiteral("exit")));

@@ -4,11 +4,14 @@
 #include "apis/api_service.h"
 #include "apis/cuisine_dish_api_returns.h"
 #include "apis/screen_feedback.h"
+#include "billing/bill_adapter.h"
+#include "billing/bill_calculator.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
 #include "ui/common/routegenerator.h"
 #include "flows/billing_dialogs.h"
 #include "provider/place_order_link.h"
+#include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QBoxLayout>
@@ -118,10 +121,14 @@ Json newItemRecord(const DishOrderPojo &line)
 Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
 {
     Valuation v;
-    for (const DishOrderPojo &l : lines) {
-        v.newTotal += numberOr(l.price, 0.0) * numberOr(l.qty, 1.0);
-        v.newItems.push_back(newItemRecord(l));
-    }
+    // Each replacement is worth what the bill asks for it: its line
+    // discount off, its tax as the bill adds it.
+    const PlaceOrderProvider *settings = PlaceOrderProvider::current();
+    const BillCalculator calc(Money(settings ? settings->decimals : 2));
+    const bool withoutTax = settings && settings->discountPriceWithoutTax;
+    const BillResult priced = calc.calculate(BillAdapter::fromDishes(lines, {}, withoutTax, false));
+    for (const BillLineResult &r : priced.lines) v.newTotal += r.d1;
+    for (const DishOrderPojo &l : lines) v.newItems.push_back(newItemRecord(l));
     const double d = v.newTotal - returnTotal;
     if (d > kDeadBand) {
         v.label = QStringLiteral("To COLLECT");

@@ -101,9 +101,13 @@ QCoro::Task<void> PlaceOrderState::switchSale(int n)
 {
     QPointer<PlaceOrderState> self(this);
     if (n == currentSale || n < 1 || n > 3) co_return;
+    // A tab is parked only while it holds something; an emptied tab keeps
+    // no row to bring its removed lines back.
     if (totalQty > 0) {
         DBQueue::addToQueue(QString::number(currentSale));
         cartLoading();
+    } else {
+        DBQueue::deleteBySale(QString::number(currentSale));
     }
     currentSale = n;
     if (multipleOrder && !isPortrait && PlaceOrderFields::orderType == QLatin1String("takeaway")) {

@@ -1,6 +1,7 @@
 #include "ui/placeorder/variant_picker_dialog.h"
 
 #include "database/db_dishes.h"
+#include "flows/item_punch_helper.h"
 #include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
@@ -80,7 +81,10 @@ VariantPickerDialog::VariantPickerDialog(DishPojo item, std::function<void(const
 void VariantPickerDialog::_load()
 {
     const QString parentId = val(m_item.dishid);
-    std::vector<DishPojo> children = DBDishes::getVariantChildren(this, parentId);
+    // Priced as the punch prices the child: by the order type's price list.
+    const QString type = ItemPunchHelper::currentOrderType();
+    std::vector<DishPojo> children =
+        DBDishes::getVariantChildren(this, parentId, type.isEmpty() ? std::nullopt : std::optional<QString>(type));
     QMap<QString, QString> stock;
     for (const DishPojo &c : children) {
         if (!c.dishid) continue;
