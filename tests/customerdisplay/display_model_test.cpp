@@ -53,6 +53,10 @@ TEST(CustomerDisplayTotals, CartAndDiscountMessages)
         {"the same line without that offer", cart(Json::array({line("Tea", "1", "20", {{"tot_discount", "5"}})})), 1, 1, "5.00",
          "15.00"},
         {"only offer lines count nothing", cart(Json::array(), Json::array({bogoBun})), 0, 0, "0.00", "0.00"},
+        // The bill takes a line's discount off that line only.
+        {"a line discount above its line", cart(Json::array({line("Tea", "1", "100", {{"tot_discount", "150"}}),
+                                                             line("Bun", "1", "100")})),
+         2, 2, "100.00", "100.00"},
         {"a negative line discount is not added", cart(Json::array({line("Tea", "1", "20", {{"tot_discount", "-3"}})})), 1, 1,
          "0.00", "20.00"},
     };

@@ -331,6 +331,42 @@ TEST_F(DetailTest, VariationWiseAddOnsLeaveWithTheirVariation)
     EXPECT_DOUBLE_EQ(d->unitPrice(), 70.0);
 }
 
+// A group that belongs to another variation is not shown and asks nothing.
+TEST_F(DetailTest, RequiredGroupOfAnUnchosenVariationDoesNotBlock)
+{
+    DishPojo item = base("5", "Pizza", "0");
+    item.modifierCat = {category("1", "Size", 1), category("9", "Crust", 1, 1)};
+    item.pre = {modifier("11", "1", "Regular", "100", "Single"), modifier("12", "1", "Large", "150", "Single", "9"),
+                modifier("91", "9", "Thin", "0", "Multi")};
+    // Regular, chosen by itself: Crust is not shown and Add adds.
+    DishDetail *d = openDetail(item);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(pre(d, "11").isSelected);
+    EXPECT_EQ(chip(d, "91"), nullptr);
+    add(d);
+    EXPECT_TRUE(feedback.toasts().empty());
+    EXPECT_TRUE(addedResult());
+}
+
+// The same group, shown for the variation it belongs to, keeps its minimum.
+TEST_F(DetailTest, RequiredGroupOfTheChosenVariationHolds)
+{
+    DishPojo item = base("5", "Pizza", "0");
+    item.modifierCat = {category("1", "Size", 1), category("9", "Crust", 1, 1)};
+    item.pre = {modifier("11", "1", "Regular", "100", "Single"), modifier("12", "1", "Large", "150", "Single", "9"),
+                modifier("91", "9", "Thin", "0", "Multi")};
+    DishDetail *d = openDetail(item);
+    ASSERT_NE(d, nullptr);
+    click(chip(d, "12"));
+    ASSERT_NE(chip(d, "91"), nullptr);
+    add(d);
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{tr("plz_select_from") + " Crust"});
+    EXPECT_FALSE(closed());
+    click(chip(d, "91"));
+    add(d);
+    EXPECT_TRUE(addedResult());
+}
+
 TEST_F(DetailTest, PresetModifierAndQuantityAddOneLineByItself)
 {
     DishDetail *d = openDetail(pizza(), QStringLiteral("12"), QStringLiteral("2"));

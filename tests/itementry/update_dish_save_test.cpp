@@ -153,8 +153,13 @@ TEST_F(SaveRules, DiscountCases)
         {"chip 10 without tax", "per", "10", false, "", "", true, true, false, "", "10.0", "18.00", std::nullopt},
         {"amount 30", "amount", "", false, "", "30", false, true, false, "", "30.0", "60.00", std::nullopt},
         {"amount above price", "amount", "", false, "", "150", false, true, false, "", "100.0", "200.00", std::nullopt},
-        {"custom 150 is not capped", "per", "CUSTOM", true, "150", "", false, true, false, "", "150.0", "300.00",
+        // A percent above 100 takes off the line, no more (the bill counts no more).
+        {"custom 150 stops at the line", "per", "CUSTOM", true, "150", "", false, true, false, "", "150.0", "200.00",
          std::nullopt},
+        {"custom 150 without tax stops at the line", "per", "CUSTOM", true, "150", "", true, true, false, "", "150.0",
+         "180.00", std::nullopt},
+        {"amount above the price without tax", "amount", "", false, "", "150", true, true, false, "", "111.11111111111111",
+         "180.00", std::nullopt},
         {"percent kind without chip: item discount", "per", "", false, "", "30", false, true, false, "5", "0",
          "10.00", "5"},
         {"custom left empty: item discount", "per", "CUSTOM", true, ".", "", false, true, false, "5", "0", "10.00",
@@ -304,6 +309,32 @@ TEST_F(SaveRules, FreeOfferLine)
     ASSERT_TRUE(r.line);
     EXPECT_EQ(r.line->totDiscount, "100.00");
     EXPECT_EQ(r.line->discount, item.discountAmount);
+}
+
+// Only the groups shown for the chosen variation count for the minimum.
+TEST_F(SaveRules, RequiredGroupOfAnUnchosenVariationDoesNotBlock)
+{
+    DishPojo item = plainItem();
+    item.preflag = "true";
+    item.modifierCat = {category("10", "Size", 1, 0), category("19", "Crust", 1, 1)};
+    item.pre = {modifier("1", "10", "Regular", "100", "Single"), modifier("2", "10", "Large", "150", "Single"),
+                modifier("3", "19", "Thin", "0", "Addon")};
+    item.pre[1].variationWiseAddons = "true";
+    item.pre[1].addonsCatIds = "19";
+    UpdateDishState s = stateFor(item, "1");
+    s.modifiers[0].isSelected = true;
+    s.modifierCats[0].selectedCount = 1;
+    s.hasVariationAddons = true;
+    s.openAddonCats = {"10"}; // Regular: Crust is not shown
+    const SaveResult regular = save(s, cartLine(item, "1"));
+    EXPECT_FALSE(regular.message) << regular.message->toStdString();
+    EXPECT_TRUE(regular.line);
+
+    // Large opens Crust: its minimum holds.
+    s.modifiers[0].isSelected = false;
+    s.modifiers[1].isSelected = true;
+    s.openAddonCats = {"10", "19"};
+    EXPECT_EQ(save(s, cartLine(item, "1")).message, key("plz_select_from") + " Crust");
 }
 
 TEST_F(SaveRules, ChecksInOrder)

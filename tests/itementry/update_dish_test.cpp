@@ -7,6 +7,7 @@
 #include "database/db_item_comment.h"
 #include "database/db_unit.h"
 #include "database/key_const.h"
+#include "flows/item_punch_helper.h"
 #include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
@@ -195,6 +196,97 @@ TEST_F(UpdateDishTest, DiscountEntryAndSave)
     EXPECT_EQ(saved.totDiscount, "5.00");
     EXPECT_EQ(saved.batchId, "B1");
     EXPECT_EQ(saved.orderdetailid, "77");
+}
+
+TEST_F(UpdateDishTest, CustomPercentAboveAHundredTakesOffTheLineOnly)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea")}));
+    struct Case {
+        const char *per, *qty, *tot;
+    };
+    const std::vector<Case> cases{{"150", "2", "80.00"}, {"100", "1", "40.00"}, {"50", "2", "40.00"}};
+    for (const Case &c : cases) {
+        resetCart();
+        DishOrderPojo line = lineOf("1", c.qty);
+        OfferHelper::appendCartLine(line, 1);
+        UpdateDish *dlg = openEditor(line);
+        ASSERT_TRUE(shown(dlg, "discountRow"));
+        QTest::mouseClick(dlg->findChild<TrevkoRadio *>("percentRadio"), Qt::LeftButton);
+        ASSERT_TRUE(shown(dlg, "percentChips")) << c.per;
+        click(dlg->findChild<TrevkoChipButton *>("perChip_" + tr("custom").toUpper()));
+        auto *field = dlg->findChild<TrevkoTextField *>("customPerField");
+        ASSERT_TRUE(field && field->isVisibleTo(dlg)) << c.per;
+        QTest::keyClicks(field->lineEdit(), c.per);
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult()) << c.per;
+        EXPECT_EQ(resultText(), "updated") << c.per;
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, c.tot) << c.per;
+    }
+}
+
+// A batch the offer does not cover keeps no offer and no discount through
+// an edit; a percent chosen in the editor is the line's one discount.
+TEST_F(UpdateDishTest, BatchLineKeepsItsRuleAndOneDiscountStays)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea", {{"price", "100"}, {"price_without_tax", "100"},
+                                                         {"discount_amount", "5"},
+                                                         {"offers", R"({"id":"7","offer_item_batch":"1"})"}}),
+                                     itemJson(2, "Bun", {{"price", "100"}, {"price_without_tax", "100"},
+                                                         {"discount_amount", "5"}})}));
+    struct Case {
+        const char *batch, *tot;
+        bool offerKept;
+    };
+    const std::vector<Case> cases{{"2", nullptr, false}, {"1", "10.00", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.batch);
+        resetCart();
+        DishOrderPojo line = lineOf("1", "2");
+        line.batchId = QString::fromLatin1(c.batch);
+        if (!c.offerKept) {
+            // As the punch put it in: no offer, no discount.
+            line.offer = QString();
+            line.discount = "0";
+            line.totDiscount = "0";
+        }
+        OfferHelper::appendCartLine(line, 1);
+        UpdateDish *dlg = openEditor(line);
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult());
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        const DishOrderPojo &saved = AppConst::dishorederlist[0];
+        EXPECT_EQ(saved.batchId, QString::fromLatin1(c.batch));
+        if (c.tot) {
+            EXPECT_EQ(saved.totDiscount, c.tot);
+        } else {
+            EXPECT_DOUBLE_EQ(saved.totDiscount.value_or("0").toDouble(), 0.0);
+        }
+        EXPECT_EQ(!saved.offer.value_or(QString()).isEmpty(), c.offerKept);
+    }
+
+    // 10 % chosen in the editor on 2 x 100 (item discount 5): then + makes
+    // it 10 % of 300.
+    resetCart();
+    DishOrderPojo line = lineOf("2", "2");
+    OfferHelper::appendCartLine(line, 2);
+    UpdateDish *dlg = openEditor(line);
+    QTest::mouseClick(dlg->findChild<TrevkoRadio *>("percentRadio"), Qt::LeftButton);
+    ASSERT_TRUE(shown(dlg, "percentChips"));
+    click(dlg->findChild<TrevkoChipButton *>("perChip_10"));
+    EXPECT_EQ(dlg->state().selPer, "10");
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "20.00");
+    ItemPunchHelper plus;
+    testenv::run(plus.incQty(AppConst::dishorederlist[0], 0, window.get()));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, "3");
+    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "30.00");
+    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "10.0");
 }
 
 TEST_F(UpdateDishTest, RemoveAndCloseLeaveTheCart)

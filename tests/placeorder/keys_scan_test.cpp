@@ -511,3 +511,35 @@ TEST_F(PlaceOrderTest, WeighedCodeAddedInTheWeightDialogRepricesTheBill)
     EXPECT_DOUBLE_EQ(st().grandTotal, 50);
     EXPECT_EQ(st().lineCount, 1);
 }
+
+// A cart code's quantity below one adds no line and says why; the real punch.
+TEST_F(PlaceOrderTest, CartCodeQuantityBelowOneAddsNoLine)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    flag("qr_cart_item", true);
+    loadProvider();
+    open();
+    const QString why = AppLocalizations::instance().translate(QStringLiteral("invalid_qty"));
+    struct Case {
+        const char *code;
+        const char *qty; // the line's, nullptr: no line
+    };
+    const Case cases[] = {{"1011@-3", nullptr}, {"1011@0", nullptr}, {"1011@1.5", nullptr}, {"1011@2", "2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        testenv::run(st().clearData());
+        feedback.events.clear();
+        testenv::run(st().onBarcode(QString::fromLatin1(c.code)));
+        if (c.qty) {
+            ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+            EXPECT_EQ(AppConst::dishorederlist[0].qty, QString::fromLatin1(c.qty));
+            EXPECT_TRUE(feedback.toasts().empty());
+        } else {
+            ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+            EXPECT_EQ(feedback.toasts(), std::vector<QString>{why});
+            EXPECT_TRUE(AppConst::dishorederlist.empty());
+            EXPECT_DOUBLE_EQ(st().grandTotal, 0.0);
+        }
+    }
+}

@@ -153,6 +153,39 @@ TEST_F(ScaleDialog, StableReadingPricesAndAddsTheLine)
     EXPECT_EQ(svc.portName(), scale.near()); // the port stays open for the next item
 }
 
+// A tare above the goods, a lifted tray or a misread is not sold.
+TEST_F(ScaleDialog, ReadingBelowZeroOrPastAnyScaleAddsNoLine)
+{
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+
+    WeightScaleDialog *dlg = open(apples());
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+    const QString fill = AppLocalizations::of(dlg).translate("txt_fill_data");
+    const char *readings[] = {"-0.500kg", "ST,GS,-001.250kg", "-250 g", "123456789012345678901234", "250000.000kg"};
+    for (const char *r : readings) {
+        SCOPED_TRACE(r);
+        scale.write("0.500kg\r\n0.500kg\r\n0.500kg\r\n");
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == "0.500"; }));
+        const QByteArray line = QByteArray(r) + "\r\n";
+        scale.write((line + line + line).constData());
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == "0.000"; }));
+        feedback.events.clear();
+        click(dlg->findChild<TrevkoButton *>("addButton"));
+        EXPECT_EQ(toasts(), std::vector<QString>{fill});
+        EXPECT_TRUE(AppConst::dishorederlist.empty());
+        EXPECT_FALSE(result.has_value());
+    }
+    // Typed: a weight no scale weighs is refused the same way.
+    dlg->weightField()->setText(QStringLiteral("123456789012345678901234"));
+    feedback.events.clear();
+    click(dlg->findChild<TrevkoButton *>("addButton"));
+    EXPECT_EQ(toasts(), std::vector<QString>{fill});
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+}
+
 TEST_F(ScaleDialog, TypedWeightInTheUsedUnitAndTheMinimumPrice)
 {
     UnitPojo u;

@@ -211,7 +211,12 @@ TEST(ScaleFeed, NormalizedReadings)
         {{10.5, false}, "0.011"},
         {{10.5, true}, "10.500"}, // "10.5 kg" is ten and a half kilograms
         {{1.25, true}, "1.250"},  // "1250 g", already in kilograms
-        {{-0.02, true}, "-0.020"},
+        // Below zero or past any scale: nothing that can be sold.
+        {{-0.02, true}, "0.000"},
+        {{-1250, false}, "0.000"},
+        {{123456789012345678901234.0, false}, "0.000"},
+        {{100000, true}, "0.000"},
+        {{99999.999, true}, "99999.999"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -9,6 +9,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "rules/item_helper.h"
+#include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "flows/offer_engine.h"
 #include "helper/offer_helper.h"
@@ -52,6 +53,13 @@ std::optional<int64_t> wholeNumber(const OptText &v)
 }
 
 QString num(double v) { return rec::numberText(v); }
+
+bool presetAllowed(const DishPojo &item, const QString &qty)
+{
+    if (textOf(item.soldBy) != QLatin1String("each")) return entryrules::sellableWeight(number(qty).value_or(0));
+    const std::optional<int64_t> q = wholeNumber(qty);
+    return q && *q >= 1;
+}
 
 std::shared_ptr<std::vector<TaxData>> taxList(const std::vector<TaxData> &t) { return makeList(t); }
 
@@ -167,6 +175,13 @@ QCoro::Task<void> ItemPunchHelper::runPunch(Self self, DishPojo item, QWidget *c
         again->qtyDialog = *self->m_qtyDialogCarry;
         QCoro::Task<void> next = runPunch(again, std::move(*child), context, std::move(options));
         co_await std::move(next);
+        co_return;
+    }
+
+    // A quantity that came with the punch (a cart code, a reward) adds no
+    // line below one unit, nor a weighed line of no weight.
+    if (options.prefillVal && !presetAllowed(item, *options.prefillVal)) {
+        self->apiResponse.showMsg(context, self->tr(QStringLiteral("invalid_qty")));
         co_return;
     }
 
@@ -569,22 +584,10 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
     line.qtySlabs = d.qtySlabs;
     line.addedAt = QString::number(Clock::current().now().toMSecsSinceEpoch());
 
-    if (o.batchId && filled(d.offers)) {
-        bool inOffer = false;
-        try {
-            const Json offer = rec::parse(*d.offers);
-            if (offer.is_object() && offer.contains("offer_item_batch")) {
-                const QStringList batches = rec::textForm(offer, "offer_item_batch").split(QLatin1Char(','));
-                inOffer = batches.contains(*o.batchId);
-            }
-        } catch (const RecordTypeError &) {
-            inOffer = false; // an unreadable offer cannot hold for the batch
-        }
-        if (!inOffer) {
-            line.offer = QString();
-            line.discount = QStringLiteral("0");
-            line.totDiscount = QStringLiteral("0");
-        }
+    if (entryrules::batchOutsideOffer(o.batchId, d.offers)) {
+        line.offer = QString();
+        line.discount = QStringLiteral("0");
+        line.totDiscount = QStringLiteral("0");
     }
     OfferHelper::appendCartLine(std::move(line), *itemId);
     QCoro::Task<void> after = afterAdd(self, QStringLiteral("add"), true);
@@ -697,12 +700,11 @@ QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo lin
     if (filled(line.discount)) {
         const std::optional<double> disc = number(line.discount);
         if (!disc) co_return;
-        line.totDiscount = printFormat->setFormat(num(std::min(q * *disc, q * basis)));
+        line.totDiscount = printFormat->setFormat(num(entryrules::capToLine(q * *disc, q * basis)));
     } else if (filled(line.discountPer)) {
         const std::optional<double> per = number(line.discountPer);
         if (!per) co_return;
-        // Capped like an amount: never more than the line is worth.
-        line.totDiscount = printFormat->setFormat(num(std::min(q * *per * basis / 100.0, q * basis)));
+        line.totDiscount = printFormat->setFormat(num(entryrules::capToLine(q * *per * basis / 100.0, q * basis)));
     }
     if (line.preArray && !line.preArray->empty()) {
         if (!current || *current == 0) co_return;

@@ -79,6 +79,16 @@ SelectResult selPre(DishPojo &item, const QString &preid, const QString &pretype
     return r;
 }
 
+std::vector<ModifierCat> shownCategories(const std::vector<ModifierCat> &cats, bool variationAddons,
+                                         const QStringList &openCats)
+{
+    if (!variationAddons) return cats;
+    std::vector<ModifierCat> out;
+    for (const ModifierCat &c : cats)
+        if (openCats.contains(txt(c.catId))) out.push_back(c);
+    return out;
+}
+
 QString minimumSelectionMessage(const DishPojo &item, const Translate &tr)
 {
     QStringList names;
@@ -202,8 +212,28 @@ LineDiscount lineDiscount(const OptText &discountAmount, double qty, double pric
     }
     // A discount never exceeds the value it is taken from.
     if (price >= 0) d.discount = std::min(*d.discount, price);
-    d.totDiscount = std::min(qty * *d.discount, qty * price);
+    d.totDiscount = capToLine(qty * *d.discount, qty * price);
     return d;
+}
+
+bool batchOutsideOffer(const OptText &batchId, const OptText &offers)
+{
+    if (blank(batchId) || blank(offers)) return false;
+    try {
+        const Json offer = rec::parse(*offers);
+        if (!offer.is_object() || !offer.contains("offer_item_batch")) return true;
+        return !rec::textForm(offer, "offer_item_batch").split(QLatin1Char(',')).contains(*batchId);
+    } catch (const RecordTypeError &) {
+        return true; // an unreadable offer cannot hold for the batch
+    }
+}
+
+bool sellableWeight(double weight) { return weight > 0 && weight <= kMaxWeight; }
+
+double capToLine(double discount, double lineValue)
+{
+    if (!(lineValue >= 0)) return discount;
+    return std::min(discount, lineValue);
 }
 
 double discountBasis(Dialog d, bool withoutTax, double price, double priceWithoutTax)
@@ -225,7 +255,7 @@ std::optional<QString> fillData(const CheckInput &in, const Translate &tr)
         fails = in.weight == 0 && (!in.modifiersInUse || !anySelected);
         break;
     }
-    case Dialog::ScaleReading: fails = in.weight == 0; break;
+    case Dialog::ScaleReading: fails = !sellableWeight(in.weight); break;
     case Dialog::LineEditor:
         fails = txt(item.soldBy) == QLatin1String("weight") && in.weight == 0 && !in.editedLinePreflag;
         break;

@@ -98,9 +98,29 @@ struct LineDiscount {
 // min(qty × discount, qty × price). percent: "discount_percentage" of a
 // percentage offer (capped at 100), applied to price first when given.
 LineDiscount lineDiscount(const OptText &discountAmount, double qty, double price, std::optional<double> percent = {});
+// A batch that the item's offer does not list ("offer_item_batch") sells
+// without the offer and its discount. False without a batch or an offer.
+bool batchOutsideOffer(const OptText &batchId, const OptText &offers);
+// A line's discount takes off at most what the line is worth, as the bill
+// counts it; a line worth less than 0 (a return) keeps its discount.
+double capToLine(double discount, double lineValue);
 // The price the cap uses: pWt when discount_price_without_tax is on (the
 // item detail dialog always takes price).
 double discountBasis(Dialog d, bool withoutTax, double price, double priceWithoutTax);
+
+// The modifier categories a dialog shows: every one, unless a variation
+// opens add-on groups of its own; then those open now (`openCats`). Only
+// these count for the minimum selection.
+std::vector<ModifierCat> shownCategories(const std::vector<ModifierCat> &cats, bool variationAddons,
+                                         const QStringList &openCats);
+
+// --- weight ------------------------------------------------------------------
+// The heaviest weight a line takes: more than a shop's scale weighs, so a
+// longer number is a misread.
+inline constexpr double kMaxWeight = 99999.999;
+// A weight that can be sold: above 0 and at most kMaxWeight (a reading below
+// zero is a tare or a lifted tray, not goods).
+bool sellableWeight(double weight);
 
 // --- checks --------------------------------------------------------------------
 struct CheckInput {

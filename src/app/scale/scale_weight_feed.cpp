@@ -1,6 +1,7 @@
 #include "scale/scale_weight_feed.h"
 
 #include "database/key_const.h"
+#include "rules/entry_rules.h"
 #include "scale/hardware_manager.h"
 
 #include <QLineEdit>
@@ -42,6 +43,9 @@ QString ScaleWeightFeed::normalizeWeight(const ScaleReading &reading)
     double kg = reading.kg;
     if (!reading.unitGiven && kg > 10)
         kg /= 1000.0;
+    // Below zero (a tare or a lifted tray) or past any scale: nothing to sell.
+    if (!entryrules::sellableWeight(kg))
+        kg = 0;
     return QString::number(kg, 'f', 3);
 }
 

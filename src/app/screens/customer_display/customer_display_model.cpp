@@ -1,6 +1,8 @@
 #include "screens/customer_display/customer_display_model.h"
 #include "model/bounded_json.h"
 
+#include "rules/entry_rules.h"
+
 #include <QUrl>
 
 #include <cmath>
@@ -137,11 +139,12 @@ void CustomerDisplayModel::recalculate(std::optional<double> messageDiscount, st
         for (const DishOrderPojo *l : priced) {
             const int64_t q = int64_t(std::trunc(number(l->qty).value_or(0.0)));
             displayQty += int(q);
-            displayTotal += double(q) * number(l->price).value_or(0.0);
+            const double lineValue = double(q) * number(l->price).value_or(0.0);
+            displayTotal += lineValue;
             // A discount message's total already holds the line discounts.
             if (messageDiscount || membershipOffer(*l)) continue;
             const std::optional<double> d = number(l->totDiscount);
-            if (d && *d > 0) billDiscount += *d;
+            if (d && *d > 0) billDiscount += entryrules::capToLine(*d, lineValue);
         }
     }
     // The dialog's own total holds its tax, charges and rounding too.

@@ -198,11 +198,7 @@ QString DishDetail::fieldText(const TrevkoTextField *f) const { return f ? f->te
 
 std::vector<ModifierCat> DishDetail::shownCategories() const
 {
-    if (!m_hasVariationAddons) return m_item.modifierCat;
-    std::vector<ModifierCat> out;
-    for (const ModifierCat &c : m_item.modifierCat)
-        if (m_openAddonCats.contains(val(c.catId))) out.push_back(c);
-    return out;
+    return entryrules::shownCategories(m_item.modifierCat, m_hasVariationAddons, m_openAddonCats);
 }
 
 QCoro::Task<void> DishDetail::openStep()
@@ -348,8 +344,10 @@ void DishDetail::addClick()
         trevkoNav::closeDialog(this, QVariant(m));
         return;
     }
-    // 3. Minimum selection, over every category, shown or not.
-    if (const QString m = entryrules::minimumSelectionMessage(m_item, translate); !m.isEmpty()) {
+    // 3. Minimum selection, over the categories shown for the chosen variation.
+    DishPojo shown;
+    shown.modifierCat = shownCategories();
+    if (const QString m = entryrules::minimumSelectionMessage(shown, translate); !m.isEmpty()) {
         feedback.showMsg(this, m);
         return;
     }

@@ -665,8 +665,7 @@ void UpdateDish::redrawMiddle()
             }
             punchdialogs::ModifierChooserArgs a;
             a.addonsQty = m_s.addonsQty;
-            for (const ModifierCat &c : m_s.modifierCats)
-                if (!m_s.hasVariationAddons || m_s.openAddonCats.contains(val(c.catId))) a.categories.push_back(c);
+            a.categories = entryrules::shownCategories(m_s.modifierCats, m_s.hasVariationAddons, m_s.openAddonCats);
             a.modifiers = m_s.modifiers;
             QPointer<UpdateDish> self(this);
             const int gen = ++m_chooserGen;

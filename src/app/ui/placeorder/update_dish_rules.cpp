@@ -127,7 +127,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     // 2. modifiers, or the stock cap on the line's own stock fields
     if (isTrue(item.preflag)) {
         DishPojo cats;
-        cats.modifierCat = s.modifierCats;
+        cats.modifierCat = entryrules::shownCategories(s.modifierCats, s.hasVariationAddons, s.openAddonCats);
         const QString m = entryrules::minimumSelectionMessage(cats, tr);
         if (!m.isEmpty()) {
             out.message = m;
@@ -140,12 +140,16 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         return out;
     }
 
+    // A batch the item's offer does not cover was punched without the offer
+    // and its discount; an edit keeps it so.
+    const bool batchOutside = entryrules::batchOutsideOffer(old.batchId, item.offers);
+
     // 3. new line and comment
     DishOrderPojo l;
     l.soldBy = item.soldBy;
     l.priceperdish = item.price;
     l.perWt = item.priceWithoutTax;
-    l.discount = item.discountAmount;
+    l.discount = batchOutside ? OptText(QStringLiteral("0")) : item.discountAmount;
     l.qty = s.qty;
     QString comment = s.noteCtrl;
     QStringList ids;
@@ -263,12 +267,17 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         l.totDiscount = zero;
     } else if (percent > 0) {
         const double perUnit = basis * percent / 100;
+        // One discount on the line: the cart's + reads the percent.
+        l.discount = QString();
         l.discountPer = rec::numberText(percent);
-        l.totDiscount = fmt.setFormat(rec::numberText(double(qtyWhole) * perUnit));
+        l.totDiscount = fmt.setFormat(
+            rec::numberText(entryrules::capToLine(double(qtyWhole) * perUnit, double(qtyWhole) * basis)));
     } else if (amountOff > 0) {
+        l.discount = rec::numberText(amountOff);
         l.discountPer = rec::numberText(basis != 0 ? 100 * amountOff / basis : 0.0);
-        l.totDiscount = fmt.setFormat(rec::numberText(double(qtyWhole) * amountOff));
-    } else if (!blank(item.discountAmount)) {
+        l.totDiscount = fmt.setFormat(
+            rec::numberText(entryrules::capToLine(double(qtyWhole) * amountOff, double(qtyWhole) * basis)));
+    } else if (!batchOutside && !blank(item.discountAmount)) {
         double perUnit = num(item.discountAmount);
         l.discount = item.discountAmount;
         if (single) {
@@ -277,7 +286,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
                 l.discount = rec::numberText(perUnit);
             }
         }
-        l.totDiscount = fmt.setFormat(rec::numberText(std::min(qtyReal * perUnit, qtyReal * basis)));
+        l.totDiscount = fmt.setFormat(rec::numberText(entryrules::capToLine(qtyReal * perUnit, qtyReal * basis)));
         l.discountPer = QStringLiteral("0");
     }
 
@@ -300,7 +309,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     l.dishimage = item.dishimage;
     l.isnew = true;
     l.status = QStringLiteral("0");
-    l.offer = item.offers;
+    l.offer = batchOutside ? OptText(QString()) : item.offers;
     l.itemType = item.itemType;
     l.serviceDuration = item.serviceDuration;
     l.bufferDuration = item.bufferDuration;

@@ -6,6 +6,7 @@
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "flows/punch_dialogs.h"
+#include "rules/entry_rules.h"
 #include "rules/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"
@@ -216,7 +217,7 @@ void WeightScaleDialog::redrawAmount()
 void WeightScaleDialog::addClick()
 {
     ApiResponse feedback;
-    if (m_weight == 0) {
+    if (!entryrules::sellableWeight(m_weight)) {
         feedback.showMsg(this, tx(this, "txt_fill_data"));
         return;
     }
@@ -282,7 +283,7 @@ void WeightScaleDialog::addClick()
         const double q = num(m_qty);
         const double disc = num(val(d.discountAmount));
         const double base = m_discountWithoutTax ? m_amountWt : m_amount;
-        l.totDiscount = pf.setFormat(rec::numberText(std::min(q * disc, q * base)));
+        l.totDiscount = pf.setFormat(rec::numberText(entryrules::capToLine(q * disc, q * base)));
     }
 
     AppConst::dishorederlist.push_back(l);
