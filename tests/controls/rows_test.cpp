@@ -187,3 +187,29 @@ TEST_F(ControlsTest, AppBarCloseStripRunsOnClickOrClosesTheDialog)
     std::unique_ptr<QWidget> withCustom(trevkoAppBar::trevkoAP1("x", nullptr, custom));
     EXPECT_EQ(withCustom->findChild<QLabel *>("title"), nullptr);
 }
+
+// Any label left at the automatic format shows its text as it is once it is
+// shown (outside names reach labels everywhere); one that asks for rich text
+// keeps it.
+TEST_F(ControlsTest, LabelsArePlainUnlessTheyAskForRichText)
+{
+    QWidget host;
+    auto *col = new QVBoxLayout(&host);
+    const QString html = QStringLiteral(R"(<b>Tea</b><img width=3000 height=3000 src="file:///etc/hostname">)");
+    auto *outside = new QLabel(html, &host);
+    auto *later = new QLabel(&host);
+    auto *rich = new QLabel(&host);
+    rich->setTextFormat(Qt::RichText);
+    rich->setText(QStringLiteral("<b>Total</b>"));
+    col->addWidget(outside);
+    col->addWidget(later);
+    col->addWidget(rich);
+    host.show();
+    later->setText(html);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outside->textFormat(), Qt::PlainText);
+    EXPECT_EQ(later->textFormat(), Qt::PlainText);
+    EXPECT_LT(outside->sizeHint().height(), 200);
+    EXPECT_LT(later->sizeHint().height(), 200);
+    EXPECT_EQ(rich->textFormat(), Qt::RichText);
+}

@@ -223,6 +223,46 @@ TEST_F(OrdersReturnsTest, TheAcceptListOpensOnPendingForThisMonthAndSendsTheChos
     EXPECT_EQ(d->action(), "accept");
 }
 
+// A double tap on Search on a slow line, or a second search for another
+// status: whichever answer comes last, only the last search's orders show,
+// each once.
+TEST_F(OrdersReturnsTest, OverlappingSearchesListOnlyTheLastSearchsOrders)
+{
+    server.setReply("po_list", Reply::json(Json::array()));
+    opened.emplace(nav->pushNamed(QStringLiteral("POList"), RouteMap{{"stockType", QString("item")},
+                                                                      {"action", QString("accept")}}));
+    auto *l = waitTop<POListScreen>();
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return l->loadsFinished() >= 1 && !l->isBusy(); }));
+    const auto orders = [](const char *no, const char *status) {
+        return Reply::json(Json::array({Json{{"id", 1}, {"purchase_order_no", no}, {"status", status}, {"date_time", "2026-01-01"}}}));
+    };
+    for (const bool newestFirst : {true, false}) {
+        SCOPED_TRACE(newestFirst ? "the newest answer first" : "the newest answer last");
+        server.setReply("po_list", Reply::stalled());
+        const size_t before = server.requests().size();
+        tap(child(l, "searchBtn"));
+        DialogScript::push("ChooseListDialog", QVariant(4));
+        tap(child(l, "statusTile"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return l->statusIndex() == 4; }));
+        tap(child(l, "searchBtn"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 2; }));
+        EXPECT_EQ(server.requests()[before + 1].field("status"), "3");
+        const int older = int(before), newer = int(before) + 1;
+        ASSERT_TRUE(server.release(newestFirst ? newer : older, newestFirst ? orders("PO-NEW", "3") : orders("PO-OLD", "1")));
+        ASSERT_TRUE(server.release(newestFirst ? older : newer, newestFirst ? orders("PO-OLD", "1") : orders("PO-NEW", "3")));
+        // Both loads have ended once the screen is no longer busy.
+        ASSERT_TRUE(testenv::waitUntil([&] { return !l->isBusy(); }));
+        ASSERT_EQ(l->orders().size(), 1u);
+        EXPECT_EQ(l->orders()[0].purchaseOrderNo, "PO-NEW");
+        EXPECT_EQ(child<InventoryDataTile>(l, "order0")->title(), "PO-NEW");
+        EXPECT_EQ(child(l, "order1"), nullptr);
+        DialogScript::push("ChooseListDialog", QVariant(0));
+        tap(child(l, "statusTile"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return l->statusIndex() == 0; }));
+    }
+}
+
 TEST_F(OrdersReturnsTest, TheHistoryListHasNoStatusAndItsLinesCanBeDeleted)
 {
     window.resize(1280, 800); // landscape: the detail beside the list

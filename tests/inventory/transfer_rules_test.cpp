@@ -308,12 +308,12 @@ ReceipeStockPojo rline(const char *id, const char *qty, const char *date, const 
     return r;
 }
 
-TEST(RecipeRules, LinesMergeOnItemDateAndUnitTakingTheLaterPrice)
+TEST(RecipeRules, LinesMergeOnItemDateUnitAndPrice)
 {
     std::vector<ReceipeStockPojo> lines;
     ReceipeStockPojo first = rline("301", "2", "2026-01-01", "2", "400");
     first.customUnit = Json::parse(R"({"id":9,"unit_name":"Sleeve","unit_value":"50"})");
-    ReceipeStockPojo second = rline("301", "3", "2026-01-01", "2", "420");
+    ReceipeStockPojo second = rline("301", "3", "2026-01-01", "2", "400.0");
     second.customUnit = Json::parse(R"({"id":9,"unit_name":"Sleeve","unit_value":"50"})");
     recipedoc::punchLine(lines, first);
     recipedoc::punchLine(lines, second);
@@ -323,10 +323,39 @@ TEST(RecipeRules, LinesMergeOnItemDateAndUnitTakingTheLaterPrice)
     recipedoc::punchLine(lines, rline("301", "4", "2026-01-01", "2"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].addStock, "5.0");
-    EXPECT_EQ(lines[0].price, "420");
+    EXPECT_EQ(lines[0].price, "400");
     EXPECT_EQ(lines[0].customUnit->dump(), first.customUnit->dump());
     EXPECT_EQ(lines[3].addStock, "4");
     EXPECT_FALSE(lines[3].customUnit);
+}
+
+// Two purchases of one raw material on one day and unit are worth what was
+// paid for each: 2 @ 50 and 3 @ 60 are 280, never 5 @ 60.
+TEST(RecipeRules, PurchasesAtDifferentPricesKeepTheirValue)
+{
+    struct Case {
+        std::vector<std::pair<const char *, const char *>> punched; // qty, price
+        double value;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {{{"2", "50"}, {"3", "60"}}, 280, 2},
+        {{{"2", "50"}, {"3", "50"}}, 250, 1},
+        {{{"2", "50"}, {"3", "60"}, {"1", "50"}}, 330, 2},
+        {{{"1.5", "0"}, {"2", ""}}, 0, 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<ReceipeStockPojo> lines;
+        for (const auto &[qty, price] : c.punched) recipedoc::punchLine(lines, rline("301", qty, "2026-01-01", "2", price));
+        double value = 0;
+        const recipedoc::DocConfig &cfg = recipedoc::config(recipedoc::Doc::StockIn);
+        const Json sent = recipedoc::stockInBody("204", "U204", lines, std::nullopt)[cfg.linesKey];
+        ASSERT_EQ(sent.size(), c.lines);
+        for (const Json &l : sent)
+            value += std::stod(l["quantity"].get<std::string>()) * std::stod(l["price"].get<std::string>());
+        EXPECT_DOUBLE_EQ(value, c.value) << c.punched.size();
+        EXPECT_EQ(lines.size(), c.lines) << c.punched.size();
+    }
 }
 
 TEST(RecipeRules, EachDocumentsBodyAndSuccessTest)

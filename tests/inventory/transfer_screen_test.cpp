@@ -197,6 +197,38 @@ TEST_F(TransferTest, ChangingTheOutletAsksWhenLinesWouldGo)
     EXPECT_EQ(server.requestsTo("get_transfer_item").back().field("transfer_to_outlet"), "103");
 }
 
+// Outlet Three picked while its list is slow, then back to Outlet Two: a
+// list is taken only for the outlet chosen now, whichever comes last.
+TEST_F(TransferTest, AnEarlierOutletsListNeverLandsUnderTheOutletChosenNow)
+{
+    TransferStockScreen *s = openTransfer();
+    ASSERT_NE(s, nullptr);
+    const Json three = Json::parse(R"([{"item_id":"77","item_name":"Saffron","sold_by":"each","purchased_unit_id":"1",
+        "purchased_unit_name":"pcs","used_unit_id":"1","used_unit_name":"pcs","barcode_no":"8900000000777"}])");
+    for (const bool chosenFirst : {true, false}) {
+        SCOPED_TRACE(chosenFirst ? "the chosen outlet's list first" : "the chosen outlet's list last");
+        server.setReply("get_transfer_item", Reply::stalled());
+        const size_t before = server.requests().size();
+        DialogScript::push("OutletsDialog", QVariant(1));
+        tap(child(s, "outletBar"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 1; }));
+        EXPECT_EQ(server.requests()[before].field("transfer_to_outlet"), "103");
+        EXPECT_TRUE(s->outletItems().empty()) << "no item of the last outlet while the list loads";
+        DialogScript::push("OutletsDialog", QVariant(0));
+        tap(child(s, "outletBar"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 2; }));
+        EXPECT_EQ(server.requests()[before + 1].field("transfer_to_outlet"), "102");
+        const int toThree = int(before), toTwo = int(before) + 1;
+        ASSERT_TRUE(server.release(chosenFirst ? toTwo : toThree, Reply::json(chosenFirst ? items() : three)));
+        ASSERT_TRUE(server.release(chosenFirst ? toThree : toTwo, Reply::json(chosenFirst ? three : items())));
+        ASSERT_TRUE(idle(s)); // both loads have ended
+        EXPECT_EQ(child<QLabel>(s, "outletName")->text(), "Outlet Two");
+        ASSERT_EQ(s->outletItems().size(), 2u);
+        EXPECT_EQ(s->outletItems()[0].itemId, "41");
+        EXPECT_EQ(child(s, "item_77"), nullptr);
+    }
+}
+
 TEST_F(TransferTest, EmptyStatesScansAndDone)
 {
     TransferStockScreen *s = openTransfer();

@@ -114,6 +114,27 @@ TEST_F(PickerTest, UnitRowsReturnTheirMap)
     EXPECT_FALSE(UnitDialog::unitOf(*result).has_value());
 }
 
+// A unit or group name from the server that looks like HTML is drawn as the
+// text it is: no bold, no 3,000-pixel image, no local file read.
+TEST_F(PickerTest, NamesThatLookLikeHtmlAreDrawnAsText)
+{
+    const std::string hostile = R"(<b>kg</b><img width=3000 height=3000 src="file:///etc/hostname">)";
+    const Json units = Json::array({{{"id", "2"}, {"unit_name", hostile}, {"unit_type", "weight"}}});
+    auto *u = open(new UnitDialog("Select used unit", units, 18));
+    settle();
+    const Json groups = Json::array({{{"id", 1}, {"category_name", hostile}, {"pref_type", "Single"}}});
+    auto *v = open(new VariationDialog({}, groups));
+    settle();
+    for (QWidget *row : {u->findChild<QWidget *>("unit0"), row(v, "1")}) {
+        ASSERT_NE(row, nullptr);
+        auto *name = row->findChild<QLabel *>("name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text().toStdString(), hostile);
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+        EXPECT_LT(name->sizeHint().height(), 200) << "the image is not drawn";
+    }
+}
+
 TEST(ItemMasterThemeTest, ChipsShowTheFlagTheirOwnerGives)
 {
     int taps = 0;

@@ -285,6 +285,64 @@ TEST_F(ReportHub, ExecutiveSummaryLoadsTabsAndExports)
     EXPECT_TRUE(printer.bytesOf(0).contains("Executive Sales Summary"));
 }
 
+// Dates picked without a search load nothing: the PDF, its name and the slip
+// name the period of the figures shown. A terminal chosen on the item tab
+// leaves the summary tab's figures for the old one: it loads again when shown.
+TEST_F(ReportHub, ExecutiveSummaryExportsNameThePeriodOfTheFiguresShown)
+{
+    server.setReply("get_terminals",
+                    Reply::json(Json{{"success", 1}, {"terminals", Json::array({Json{{"id", "4"}, {"name", "Till 1"}, {"code", "T1"}}})}}));
+    server.setReply("executive_sales_summary_report", Reply::json(summaryReply()));
+    server.setReply("item_summary_by_category_report", Reply::json(Json::parse(R"({"success":1,"total":1,"max":1,"min":1,
+        "avg":1,"categories":[{"category_name":"Drinks","sub_total":1,"items":[{"name":"Masala Chai","code":"T01","qty":1}]}]})")));
+    auto *s = show(std::make_unique<ExecutiveSalesSummaryScreen>(), kLandscape);
+    ASSERT_TRUE(settle([&] { return s->summary().has_value() && !s->summaryLoading(); }));
+    DialogScript::push("TrevkoDatePicker", QVariant(QDate(2026, 12, 1)));
+    testenv::run(s->pickDate(true));
+    ASSERT_EQ(s->startDt(), QDate(2026, 12, 1));
+
+    RecordingPdfOutput out;
+    testenv::run(s->exportPdf());
+    ASSERT_EQ(out.shared.size(), 1u);
+    EXPECT_EQ(out.shared[0].name, "Executive_Summary_2026-12-16_2026-12-16.pdf");
+    const QString text = pdfText(out.shared[0].pdf);
+    EXPECT_FALSE(text.contains("01 Dec 2026")) << text.toStdString();
+    EXPECT_TRUE(text.contains("16 Dec 2026")) << text.toStdString();
+
+    PrinterInfo info;
+    TcpCapture printer;
+    info.papersize = "80mm";
+    info.deviceType = "1";
+    info.ip = "127.0.0.1";
+    info.port = QString::number(printer.port());
+    KeyConst::saveString("cash_printer_info", info.toText());
+    testenv::run(s->printReport());
+    ASSERT_TRUE(printer.waitForClosed(1));
+    EXPECT_FALSE(printer.bytesOf(0).contains("01 Dec 2026"));
+    EXPECT_TRUE(printer.bytesOf(0).contains("16 Dec 2026"));
+
+    // The item tab loads with the dates now picked, and names those.
+    s->selectTab(1);
+    ASSERT_TRUE(settle([&] { return s->itemSummary().has_value() && !s->itemLoading(); }));
+    EXPECT_EQ(formOf("item_summary_by_category_report")["start_date"], "2026-12-01");
+    testenv::run(s->exportPdf());
+    ASSERT_EQ(out.shared.size(), 2u);
+    EXPECT_EQ(out.shared[1].name, "Item_Report_2026-12-01_2026-12-16.pdf");
+
+    // A terminal chosen there: back on the summary tab, its figures load for it.
+    const size_t summaries = server.requestsTo("executive_sales_summary_report").size();
+    s->chooseTerminal("4");
+    ASSERT_TRUE(settle([&] { return server.requestsTo("item_summary_by_category_report").size() == 2 && !s->itemLoading(); }));
+    EXPECT_EQ(server.requestsTo("executive_sales_summary_report").size(), summaries);
+    s->selectTab(0);
+    ASSERT_TRUE(settle([&] { return server.requestsTo("executive_sales_summary_report").size() == summaries + 1 && !s->summaryLoading(); }));
+    EXPECT_EQ(lastForm(server, "executive_sales_summary_report").back(), (std::pair<QString, QString>{"terminal_id", "4"}));
+    EXPECT_EQ(formOf("executive_sales_summary_report")["start_date"], "2026-12-01");
+    testenv::run(s->exportPdf());
+    ASSERT_EQ(out.shared.size(), 3u);
+    EXPECT_EQ(out.shared[2].name, "Executive_Summary_2026-12-01_2026-12-16.pdf");
+}
+
 TEST_F(ReportHub, ExecutiveSummaryDownloadOpensOnlyWebAddresses)
 {
     server.setReply("get_terminals", Reply::json(Json{{"success", 1}, {"terminals", Json::array()}}));

@@ -507,6 +507,30 @@ TEST_F(ReportScreens, CancelledItemsListAndSlip)
     shot(r, "cancelled_items");
 }
 
+// Two loads on their way at once (a double tap on Search, then a pull on a
+// slow line): the older answer, coming first, is not shown, and the newest
+// one's rows are shown once.
+TEST_F(ReportScreens, OverlappingLoadsShowOnlyTheNewestAnswer)
+{
+    const auto cancelled = [](const char *a, const char *b) {
+        return Reply::json(Json::array({Json{{"dish_name", a}, {"quantity", "1"}}, Json{{"dish_name", b}, {"quantity", "2"}}}));
+    };
+    server.setReply("cancelled_item_summary_report", cancelled("Opening", "Rows"));
+    auto *r = open<CancelItemReport>(kPortrait);
+    ASSERT_EQ(r->rows().size(), 2u);
+    server.setReply("cancelled_item_summary_report", Reply::stalled());
+    const size_t before = server.requests().size();
+    click(r, "searchButton");
+    r->refresh();
+    ASSERT_TRUE(settle([&] { return server.requests().size() == before + 2; }));
+    ASSERT_TRUE(server.release(int(before), cancelled("Old A", "Old B")));
+    ASSERT_TRUE(server.release(int(before) + 1, cancelled("New A", "New B")));
+    ASSERT_TRUE(settle([&] { return labelText(r, "cancelRow0") == "1 X New A"; }));
+    EXPECT_EQ(r->rows().size(), 2u);
+    EXPECT_EQ(labelText(r, "cancelRow1"), "2 X New B");
+    EXPECT_EQ(r->findChild<QWidget *>("cancelRow2"), nullptr);
+}
+
 TEST_F(ReportScreens, MonthlyReportSendsEnglishNamesAndWeekdayNumbers)
 {
     clock.set(QDateTime(QDate(2026, 12, 20), QTime(10, 0))); // a Sunday

@@ -356,6 +356,35 @@ TEST_F(RetailReports, SupplierLedgerStatementAndPayment)
     EXPECT_EQ(d->field()->text(), "75.5");
 }
 
+// At a three-decimal outlet the ledger shows and records what was typed; an
+// amount that is 0 at the outlet's decimals is refused and nothing is sent.
+TEST_F(RetailReports, SupplierLedgerPaymentAtTheOutletsDecimals)
+{
+    KeyConst::saveString("dval", "3");
+    server.setReply("get_supplier_statement", Reply::json(Json::parse(R"({"success":1,"closing_balance":"10.125","entries":[
+        {"debit":"10.125","ref_type":"payment"}]})")));
+    server.setReply("add_supplier_ledger_entry", Reply::json(Json{{"success", 1}}));
+    auto *s = show(std::make_unique<SupplierLedgerScreen>("2", "Metro Wholesale"), QSize(700, 1000));
+    ASSERT_TRUE(settle([&] { return s->entries().size() == 1; }));
+    EXPECT_EQ(labelText(s, "payableText"), "Outstanding payable: 10.125");
+    EXPECT_EQ(textsOf(s, "entryAmount"), (QStringList{"- 10.125"}));
+
+    DialogScript::push("RecordPaymentDialog", QVariant(QString("0.0004")));
+    testenv::run(s->recordPayment());
+    EXPECT_TRUE(server.requestsTo("add_supplier_ledger_entry").empty());
+    EXPECT_TRUE(toastShown("Enter an amount above 0"));
+
+    DialogScript::push("RecordPaymentDialog", QVariant(QString("10.125")));
+    testenv::run(s->recordPayment());
+    ASSERT_EQ(server.requestsTo("add_supplier_ledger_entry").size(), 1u);
+    EXPECT_EQ(formOf("add_supplier_ledger_entry")["debit"], "10.125");
+
+    KeyConst::saveString("dval", "2");
+    DialogScript::push("RecordPaymentDialog", QVariant(QString("0.004")));
+    testenv::run(s->recordPayment());
+    EXPECT_EQ(server.requestsTo("add_supplier_ledger_entry").size(), 1u);
+}
+
 TEST_F(RetailReports, SupplierLedgerEmptyAndFailed)
 {
     server.setReply("get_supplier_statement", Reply::json(Json{{"success", 102}}));

@@ -246,6 +246,33 @@ TEST_F(StockReports, StockHistoryPagesAndFilters)
     EXPECT_EQ(labelText(row, "historyComment"), tr("txt_comment") + ": spoilt");
 }
 
+// The filter changed without Search: the rows on screen are still the old
+// query's, so the next page is that query's page 2.
+TEST_F(StockReports, NextPageBelongsToTheQueryOnScreen)
+{
+    server.queueReply("item_stock_activity_report", Reply::json(movements(1, 20)));
+    server.setReply("item_stock_activity_report", Reply::json(movements(21, 5)));
+    auto *r = open<ItemStockReport>(kPortrait);
+    ASSERT_TRUE(settle([&] { return r->rows().size() == 20u && !r->pager().loading(); }));
+    DialogScript::push("CustomListDialog", QVariant(1));
+    testenv::run(r->pickStockType());
+    ASSERT_EQ(r->stockType(), "damage");
+    DialogScript::push("TrevkoDatePicker", QVariant(QDate(2026, 12, 1)));
+    testenv::run(r->pickDate(true));
+    r->historyList()->pullUp();
+    ASSERT_TRUE(settle([&] { return r->rows().size() == 25u && !r->pager().loading(); }));
+    EXPECT_EQ(formOf("item_stock_activity_report")["page_no"], "2");
+    EXPECT_EQ(formOf("item_stock_activity_report")["stock_type"], "all");
+    EXPECT_EQ(formOf("item_stock_activity_report")["start_date"], "2026-12-16");
+    // Search asks the new filter from page 1.
+    server.setReply("item_stock_activity_report", Reply::json(movements(50, 2)));
+    click(r, "searchButton");
+    ASSERT_TRUE(settle([&] { return r->rows().size() == 2u && !r->pager().loading(); }));
+    EXPECT_EQ(formOf("item_stock_activity_report")["page_no"], "1");
+    EXPECT_EQ(formOf("item_stock_activity_report")["stock_type"], "damage");
+    EXPECT_EQ(formOf("item_stock_activity_report")["start_date"], "2026-12-01");
+}
+
 TEST_F(StockReports, SearchDuringALaterPageDoesNotSpin)
 {
     server.queueReply("item_stock_activity_report", Reply::json(movements(1, 20)));

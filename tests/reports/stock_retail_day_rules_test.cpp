@@ -192,8 +192,10 @@ TEST(RetailRules, AmountsAsReceived)
         {"12", "₹ 12"}, {"12.5", "₹ 12.5"}, {"\"12.50\"", "₹ 12.50"}, {"12.0", "₹ 12.0"}, {"-3", "₹ -3"}, {"null", "₹ "}};
     for (const auto &[value, shown] : cases)
         EXPECT_EQ(retailReports::amount(QString::fromUtf8("₹ "), j(value)), QString::fromUtf8(shown)) << value;
-    EXPECT_EQ(retailReports::twoDecimals(45.5), "45.50");
-    EXPECT_EQ(retailReports::twoDecimals(-0.001), "0.00");
+    EXPECT_EQ(retailReports::fixedAmount(45.5, 2), "45.50");
+    EXPECT_EQ(retailReports::fixedAmount(-0.001, 2), "0.00");
+    EXPECT_EQ(retailReports::fixedAmount(10.125, 3), "10.125");
+    EXPECT_EQ(retailReports::fixedAmount(-0.0001, 3), "0.000");
 }
 
 TEST(RetailRules, GstFiguresAndRateLines)
@@ -211,7 +213,7 @@ TEST(RetailRules, GstFiguresAndRateLines)
     EXPECT_EQ(retailReports::gstRateLabel(out.rows[1]), "CESS 12 %");
     EXPECT_TRUE(retailReports::gstIsCess(out.rows[1]));
     EXPECT_EQ(retailReports::gstRateLabel(out.rows[2]), "GST 5 %");
-    EXPECT_EQ(retailReports::twoDecimals(retailReports::decimal(out.rows[2]["tax"])), "0.00");
+    EXPECT_EQ(retailReports::fixedAmount(retailReports::decimal(out.rows[2]["tax"]), 2), "0.00");
     EXPECT_EQ(retailReports::gstTitle(true), "GST Report (Output / Sales)");
     EXPECT_EQ(retailReports::gstTitle(false), "GST Report (Input / Purchases)");
     // Missing members are empty.
@@ -266,16 +268,39 @@ TEST(SupplierLedgerRules, EntriesAndPayment)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
-        const auto e = retailReports::ledgerEntry(j(c.entry));
+        const auto e = retailReports::ledgerEntry(j(c.entry), 2);
         EXPECT_EQ(e.credit, c.credit);
         EXPECT_EQ(e.title, c.title);
         EXPECT_EQ(e.amount, c.amount);
     }
-    EXPECT_EQ(*retailReports::paymentAmount("250"), 250);
-    EXPECT_EQ(*retailReports::paymentAmount(" 12.345 "), 12.345);
-    for (const char *bad : {"0", "-5", "abc", "", "0.00"}) EXPECT_FALSE(retailReports::paymentAmount(bad)) << bad;
-    EXPECT_EQ(retailReports::paymentFields("3", 250),
-              j(R"({"supplier_id":"3","debit":"250.00","ref_type":"payment","pay_mode":"cash"})"));
+    EXPECT_EQ(retailReports::ledgerEntry(j(R"({"debit":"10.125"})"), 3).amount, "- 10.125");
+}
+
+// A payment is recorded at the outlet's decimals; one that is 0 there is refused.
+TEST(SupplierLedgerRules, PaymentAtTheOutletsDecimals)
+{
+    struct Case {
+        const char *typed;
+        int decimals;
+        const char *debit; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"250", 2, "250.00"},   {" 12.345 ", 2, "12.35"}, {"10.125", 3, "10.125"}, {"10.125", 2, "10.13"},
+        {"0.004", 2, nullptr},  {"0.004", 3, "0.004"},    {"0.0004", 3, nullptr},  {"0", 2, nullptr},
+        {"-5", 2, nullptr},     {"abc", 2, nullptr},      {"", 2, nullptr},        {"0.00", 2, nullptr},
+        {"7", 0, "7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
+        const std::optional<double> amount = retailReports::paymentAmount(c.typed, c.decimals);
+        if (!c.debit) {
+            EXPECT_FALSE(amount);
+            continue;
+        }
+        ASSERT_TRUE(amount);
+        EXPECT_EQ(retailReports::paymentFields("3", *amount, c.decimals),
+                  Json({{"supplier_id", "3"}, {"debit", c.debit}, {"ref_type", "payment"}, {"pay_mode", "cash"}}));
+    }
 }
 
 // --- the day balance ---------------------------------------------------------------------------------

@@ -12,6 +12,8 @@ class LatestOnly {
 public:
     int begin() { return ++m_latest; }
     bool isLatest(int ticket) const { return ticket == m_latest; }
+    // The newest ticket handed out (0 before the first).
+    int current() const { return m_latest; }
     // Makes every ticket handed out so far stale (the filter or the screen's
     // state changed, so no answer asked before it may land).
     void cancelAll() { ++m_latest; }

@@ -1,5 +1,6 @@
 #include "print/executive_summary_pdf.h"
 
+#include "provider/outlet_decimals.h"
 #include "provider/place_order_provider.h"
 #include "rules/report_rules.h"
 
@@ -30,11 +31,7 @@ void addList(std::vector<PdfLine> &lines, const QString &title, const Json &entr
 
 } // namespace
 
-int outletDecimals()
-{
-    const PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p ? p->decimals : 2;
-}
+int outletDecimals() { return outletAmountDecimals(); }
 
 std::vector<PdfLine> summaryLines(const Json &s, const QDate &start, const QDate &end, int pendingCount, int decimals)
 {

@@ -4,6 +4,7 @@
 #include "billing/money.h"
 #include "database/key_const.h"
 #include "print/pdf_layout.h"
+#include "provider/outlet_decimals.h"
 #include "rules/amount_words.h"
 #include "rules/outlet_helper.h"
 
@@ -38,12 +39,7 @@ bool notEmpty(const std::optional<QString> &t) { return t && !t->trimmed().isEmp
 QString val(const std::optional<QString> &t) { return t.value_or(QString()); }
 double num(const std::optional<QString> &t) { return Money::parse(t); }
 
-int outletDecimals()
-{
-    bool ok = false;
-    const int d = KeyConst::retriveString(QStringLiteral("dval")).trimmed().toInt(&ok);
-    return ok ? std::clamp(d, 0, 6) : 2;
-}
+int outletDecimals() { return outletAmountDecimals(); }
 
 // One invoice being built: the settings, theme and texts read for it.
 class Builder {

@@ -75,9 +75,11 @@ bool sameLine(const ReceipeStockPojo &a, const ReceipeStockPojo &b)
 size_t punchLine(std::vector<ReceipeStockPojo> &lines, const ReceipeStockPojo &line)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!sameLine(lines[i], line)) continue;
+        // A price is per quantity: two purchases at different prices stay two
+        // lines, so the document keeps the value of what was bought.
+        if (!sameLine(lines[i], line) || stockdoc::quantityOf(lines[i].price) != stockdoc::quantityOf(line.price))
+            continue;
         lines[i].addStock = stockdoc::quantitySum(lines[i].addStock, line.addStock);
-        lines[i].price = line.price;
         return i;
     }
     lines.push_back(line);

@@ -37,8 +37,8 @@ const DocConfig &config(Doc doc);
 // --- the item panel and lines ------------------------------------------------
 bool nameMatches(const ReceipeStockPojo &item, const QString &q);
 bool sameLine(const ReceipeStockPojo &a, const ReceipeStockPojo &b);
-// Appends, or merges into the first equal line: quantities summed, the new
-// price taken over; the old line keeps its comment, custom unit and place.
+// Appends, or merges into the first equal line at the same price per quantity:
+// quantities summed; the old line keeps its comment, custom unit and place.
 size_t punchLine(std::vector<ReceipeStockPojo> &lines, const ReceipeStockPojo &line);
 
 // --- bodies ----------------------------------------------------------------

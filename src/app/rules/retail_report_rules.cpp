@@ -1,5 +1,6 @@
 #include "rules/retail_report_rules.h"
 
+#include "rules/print_format.h"
 #include "rules/report_rules.h"
 
 #include <cmath>
@@ -36,11 +37,11 @@ double decimal(const Json &v)
     return ok && std::isfinite(d) ? d : 0;
 }
 
-QString twoDecimals(double v)
+QString fixedAmount(double v, int decimals)
 {
-    const QString t = QString::number(v, 'f', 2);
+    const QString t = PrintFormat::fixed(v, decimals);
     // No "-0.00" for a tiny negative.
-    return t == QLatin1String("-0.00") ? QStringLiteral("0.00") : t;
+    return t.startsWith(QLatin1Char('-')) && t.mid(1).toDouble() == 0 ? t.mid(1) : t;
 }
 
 Json listOf(const Json &reply, const char *key)
@@ -134,7 +135,7 @@ double deadStockValue(const Json &rows)
 
 // --- the supplier ledger -------------------------------------------------------------------------
 
-LedgerEntry ledgerEntry(const Json &e)
+LedgerEntry ledgerEntry(const Json &e, int decimals)
 {
     LedgerEntry out;
     const double credit = decimal(member(e, "credit"));
@@ -142,22 +143,25 @@ LedgerEntry ledgerEntry(const Json &e)
     out.credit = credit > 0;
     out.title = (asReceived(member(e, "ref_type")) + QLatin1Char(' ') + asReceived(member(e, "ref_no"))).trimmed();
     out.date = asReceived(member(e, "entry_date"));
-    out.amount = out.credit ? QStringLiteral("+ ") + twoDecimals(credit) : QStringLiteral("- ") + twoDecimals(debit);
+    out.amount = out.credit ? QStringLiteral("+ ") + fixedAmount(credit, decimals)
+                             : QStringLiteral("- ") + fixedAmount(debit, decimals);
     return out;
 }
 
-std::optional<double> paymentAmount(const QString &typed)
+std::optional<double> paymentAmount(const QString &typed, int decimals)
 {
     bool ok = false;
     const double v = typed.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v) || v <= 0) return std::nullopt;
+    // What is recorded is the amount at the outlet's decimals: one that is 0 there records nothing.
+    if (fixedAmount(v, decimals).toDouble() <= 0) return std::nullopt;
     return v;
 }
 
-Json paymentFields(const QString &supplierId, double amount)
+Json paymentFields(const QString &supplierId, double amount, int decimals)
 {
     return Json{{"supplier_id", supplierId.toStdString()},
-                {"debit", twoDecimals(amount).toStdString()},
+                {"debit", fixedAmount(amount, decimals).toStdString()},
                 {"ref_type", "payment"},
                 {"pay_mode", "cash"}};
 }

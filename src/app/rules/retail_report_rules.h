@@ -27,8 +27,8 @@ QString asReceived(const Json &v);
 QString amount(const QString &currency, const Json &v);
 // The value read as text and parsed as a decimal number; 0 when it does not parse.
 double decimal(const Json &v);
-// Exactly two decimals.
-QString twoDecimals(double v);
+// The amount with exactly the outlet's decimals (never "-0.00").
+QString fixedAmount(double v, int decimals);
 
 // The member of a reply that must be a list (an empty one when it is missing
 // or of another kind) or an object (likewise).
@@ -72,10 +72,11 @@ struct LedgerEntry {
     QString date;        // "entry_date"
     QString amount;      // "+ 500.00" or "- 200.00"
 };
-LedgerEntry ledgerEntry(const Json &entry);
-// The amount typed in the payment dialog, or none when it is not above 0.
-std::optional<double> paymentAmount(const QString &typed);
-// The ledger entry's fields of a cash payment.
-Json paymentFields(const QString &supplierId, double amount);
+LedgerEntry ledgerEntry(const Json &entry, int decimals);
+// The amount typed in the payment dialog, or none when it is not above 0 at
+// the outlet's decimals (0.004 at two decimals is nothing).
+std::optional<double> paymentAmount(const QString &typed, int decimals);
+// The ledger entry's fields of a cash payment, the amount in the outlet's decimals.
+Json paymentFields(const QString &supplierId, double amount, int decimals);
 
 } // namespace retailReports

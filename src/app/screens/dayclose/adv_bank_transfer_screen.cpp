@@ -5,6 +5,7 @@
 #include "database/key_const.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
+#include "provider/outlet_decimals.h"
 #include "provider/place_order_provider.h"
 #include "rules/day_close_rules.h"
 #include "rules/print_format.h"
@@ -42,11 +43,7 @@ const QString kRequest = QStringLiteral("yyyy-MM-dd");
 const QString kDisplay = QStringLiteral("dd MMMM yyyy");
 
 // The outlet's amount decimals, as the amounts on the screen are shown.
-int amountDecimals()
-{
-    const PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p ? p->decimals : 2;
-}
+int amountDecimals() { return outletAmountDecimals(); }
 
 QString member(const Json &o, const char *key)
 {

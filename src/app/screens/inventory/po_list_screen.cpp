@@ -246,20 +246,23 @@ QCoro::Task<void> POListScreen::getData()
         redraw();
     }
     const QString status = po::statusFor(m_action, m_statusIndex);
-    m_orders.clear();
+    const int ticket = m_searches.begin();
     const Json reply =
         co_await cuisineDishAPI::poList(m_fromDate.toString(QStringLiteral("yyyy-MM-dd")),
                                         m_toDate.toString(QStringLiteral("yyyy-MM-dd")), status, m_stockType);
-    if (!self) co_return;
+    // Only the last search's answer is shown, and it replaces the list.
+    if (!self || !m_searches.isLatest(ticket)) co_return;
     m_reply = reply;
+    std::vector<POPojo> orders;
     if (reply.is_array()) {
         try {
-            for (const Json &e : reply) m_orders.push_back(POPojo::fromJson(rec::requireObject(e, "order")));
+            for (const Json &e : reply) orders.push_back(POPojo::fromJson(rec::requireObject(e, "order")));
         } catch (const RecordTypeError &e) {
             qWarning().noquote() << "purchase orders:" << e.what();
-            m_orders.clear();
+            orders.clear();
         }
     }
+    m_orders = std::move(orders);
     redraw();
     ++m_loadsFinished;
     emit loadFinished();

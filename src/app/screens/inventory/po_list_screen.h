@@ -4,6 +4,7 @@
 // (action "history"), for a date range (route "POList"). An order opens in
 // PODetailScreen: its own page in portrait, beside the list in landscape.
 
+#include "helper/request_ticket.h"
 #include "model/stock_records.h"
 #include "screens/inventory/document_frame.h"
 #include "screens/inventory/po_detail_screen.h"
@@ -70,6 +71,7 @@ private:
     int m_statusIndex = 1;
     std::optional<Json> m_reply;
     std::vector<POPojo> m_orders;
+    LatestOnly m_searches;
     QDateTime m_fromDate, m_toDate;
     QPointer<PODetailScreen> m_detail;
     QPointer<QWidget> m_detailPanel; // the card around m_detail

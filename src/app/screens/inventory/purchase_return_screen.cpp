@@ -9,6 +9,7 @@
 #include "helper/clock.h"
 #include "helper/color_helper.h"
 #include "print/retail_note_print.h"
+#include "provider/outlet_decimals.h"
 #include "provider/place_order_provider.h"
 #include "rules/stock_document.h"
 #include "screens/inventory/document_frame.h"
@@ -34,13 +35,7 @@
 
 namespace {
 
-int outletDecimals()
-{
-    if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->decimals;
-    bool ok = false;
-    const int d = KeyConst::retriveString(QStringLiteral("dval")).toInt(&ok);
-    return ok && d >= 0 && d <= 6 ? d : 2;
-}
+int outletDecimals() { return outletAmountDecimals(); }
 
 QToolButton *iconButton(const char *name, const char *icon, QColor color, QWidget *parent)
 {

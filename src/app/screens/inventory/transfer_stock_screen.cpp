@@ -176,8 +176,11 @@ QCoro::Task<void> TransferScreen::getItems()
     QPointer<TransferScreen> self(this);
     Running running(this);
     const QString to = m_selectedOutlet ? m_selectedOutlet->id.value_or(QString()) : QString();
+    const int ticket = m_itemLoads.begin();
     const Json reply = co_await m_cfg.getItems(to);
-    if (!self) co_return;
+    // A list is taken only for the outlet chosen now: an earlier outlet's
+    // slow answer would put its items under this outlet's name.
+    if (!self || !m_itemLoads.isLatest(ticket)) co_return;
     if (reply.is_object()) {
         m_listReply = reply;
     } else if (reply.is_array()) {
@@ -215,6 +218,9 @@ QCoro::Task<void> TransferScreen::changeOutlet()
         m_lines.clear();
     }
     m_selectedOutlet = std::move(picked);
+    // The last outlet's items are not this one's: none can be picked until its list is in.
+    m_outletItems.clear();
+    rebuildItems();
     redraw();
     co_await getItems();
 }

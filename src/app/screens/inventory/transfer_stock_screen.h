@@ -7,6 +7,7 @@
 // "TransferRecipe") sends recipe items and prints nothing. A refused
 // transfer keeps its lines and shows why.
 
+#include "helper/request_ticket.h"
 #include "model/login_records.h"
 #include "model/stock_records.h"
 #include "screens/inventory/document_screen.h"
@@ -75,6 +76,7 @@ private:
     std::vector<RestaurantPojo> m_outlets;
     std::optional<RestaurantPojo> m_selectedOutlet;
     std::vector<ItemPojo> m_outletItems;
+    LatestOnly m_itemLoads;
 
     QWidget *m_outletBar = nullptr;
     QLabel *m_outletName = nullptr;

@@ -103,16 +103,18 @@ void CategoryItemReport::beforeLoad()
 QCoro::Task<Json> CategoryItemReport::request()
 {
     QPointer<CategoryItemReport> self(this);
+    // The three lists of one load land together, and only for the newest load.
+    const int ticket = currentLoad();
     const QString s = requestDate(startDate()), e = requestDate(endDate()), user = userId();
     const Json cats = co_await adminAPI::categoryReport(s, e, user);
     if (!self) co_return cats;
-    m_loadedStart = s;
-    m_loadedEnd = e;
     const Json items = co_await adminAPI::itemReport(s, e, user);
     if (!self) co_return cats;
-    if (items.is_array()) m_items = items;
     const Json addOns = co_await adminAPI::addOnsReport(s, e, user);
-    if (!self) co_return cats;
+    if (!self || !isLatestLoad(ticket)) co_return cats;
+    m_loadedStart = s;
+    m_loadedEnd = e;
+    if (items.is_array()) m_items = items;
     if (addOns.is_array()) m_addOns = addOns;
     co_return cats;
 }

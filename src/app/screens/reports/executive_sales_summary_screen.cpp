@@ -199,11 +199,15 @@ QCoro::Task<std::optional<Json>> ExecutiveSalesSummaryScreen::fetchSummary(Summa
 QCoro::Task<void> ExecutiveSalesSummaryScreen::getData()
 {
     QPointer<ExecutiveSalesSummaryScreen> self(this);
+    const int ticket = m_summaryLoads.begin();
+    const Period period{m_startDt, m_endDt};
+    m_summaryStale = false;
     m_summaryLoading = true;
     redraw();
     std::optional<Json> summary = co_await fetchSummary(&dataAPI::getExecutiveSalesSummary);
-    if (!self) co_return;
+    if (!self || !m_summaryLoads.isLatest(ticket)) co_return;
     m_summary = std::move(summary);
+    m_summaryPeriod = period;
     m_pendingCount = int(DBOrder::getPendingcount());
     m_summaryLoading = false;
     redraw();
@@ -212,12 +216,15 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::getData()
 QCoro::Task<void> ExecutiveSalesSummaryScreen::getItemData()
 {
     QPointer<ExecutiveSalesSummaryScreen> self(this);
+    const int ticket = m_itemLoads.begin();
+    const Period period{m_startDt, m_endDt};
     m_itemRequested = true;
     m_itemLoading = true;
     redraw();
     std::optional<Json> summary = co_await fetchSummary(&dataAPI::getItemSummary);
-    if (!self) co_return;
+    if (!self || !m_itemLoads.isLatest(ticket)) co_return;
     m_itemSummary = std::move(summary);
+    m_itemPeriod = period;
     m_itemLoading = false;
     redraw();
 }
@@ -225,14 +232,19 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::getItemData()
 QCoro::Task<void> ExecutiveSalesSummaryScreen::searchCurrent()
 {
     if (m_tab == 1) {
+        // The summary tab holds another search's figures now.
+        m_summaryStale = true;
         co_await getItemData();
         co_return;
     }
     QPointer<ExecutiveSalesSummaryScreen> self(this);
-    co_await getData();
-    if (!self) co_return;
-    if (m_itemRequested) m_itemSummary.reset();
+    // The item tab's figures belong to the search before: they go, and load
+    // again when that tab is shown.
+    m_itemLoads.cancelAll();
+    m_itemSummary.reset();
+    m_itemLoading = false;
     m_itemRequested = false;
+    co_await getData();
 }
 
 void ExecutiveSalesSummaryScreen::selectTab(int n)
@@ -241,6 +253,7 @@ void ExecutiveSalesSummaryScreen::selectTab(int n)
     m_tab = n;
     redraw();
     if (n == 1 && !m_itemRequested) getItemData();
+    if (n == 0 && m_summaryStale) getData();
 }
 
 void ExecutiveSalesSummaryScreen::chooseTerminal(const QString &id)
@@ -273,13 +286,14 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::pickDate(bool start)
 std::vector<PdfLine> ExecutiveSalesSummaryScreen::summaryPdfLines() const
 {
     if (!m_summary) return {};
-    return execPdf::summaryLines(*m_summary, m_startDt, m_endDt, m_pendingCount, execPdf::outletDecimals());
+    return execPdf::summaryLines(*m_summary, m_summaryPeriod.start, m_summaryPeriod.end, m_pendingCount,
+                                 execPdf::outletDecimals());
 }
 
 std::vector<PdfLine> ExecutiveSalesSummaryScreen::itemSummaryPdfLines() const
 {
     if (!m_itemSummary) return {};
-    return execPdf::itemSummaryLines(*m_itemSummary, m_startDt, m_endDt);
+    return execPdf::itemSummaryLines(*m_itemSummary, m_itemPeriod.start, m_itemPeriod.end);
 }
 
 QCoro::Task<void> ExecutiveSalesSummaryScreen::exportPdf()
@@ -294,7 +308,8 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::exportPdf()
         qWarning().noquote() << "executive summary PDF not written:" << e.what();
         co_return;
     }
-    const QString name = execPdf::fileName(items, m_startDt, m_endDt);
+    const Period &period = items ? m_itemPeriod : m_summaryPeriod;
+    const QString name = execPdf::fileName(items, period.start, period.end);
     const bool kept = co_await PdfOutput::current().share(pdf, name);
     (void)kept;
 }
@@ -317,8 +332,8 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::printReport()
 {
     if (!m_summary) co_return;
     Json data = *m_summary;
-    data["start_date"] = m_startDt.toString(kShown).toStdString();
-    data["end_date"] = m_endDt.toString(kShown).toStdString();
+    data["start_date"] = m_summaryPeriod.start.toString(kShown).toStdString();
+    data["end_date"] = m_summaryPeriod.end.toString(kShown).toStdString();
     data["pending_local"] = m_pendingCount;
     data["pending_total"] = m_pendingCount;
     co_await printDataSlip(this, QStringLiteral("p_executive_summary"), SlipData(data), QStringLiteral("executive slip"));
@@ -328,8 +343,8 @@ QCoro::Task<void> ExecutiveSalesSummaryScreen::printItemReport()
 {
     if (!m_itemSummary) co_return;
     Json data = *m_itemSummary;
-    data["start_date"] = m_startDt.toString(kShown).toStdString();
-    data["end_date"] = m_endDt.toString(kShown).toStdString();
+    data["start_date"] = m_itemPeriod.start.toString(kShown).toStdString();
+    data["end_date"] = m_itemPeriod.end.toString(kShown).toStdString();
     co_await printDataSlip(this, QStringLiteral("p_item_summary"), SlipData(data), QStringLiteral("item slip"));
 }
 

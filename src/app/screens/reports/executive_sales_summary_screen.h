@@ -6,6 +6,7 @@
 // server's spreadsheet download of the summary, and the cash printer's
 // slip. Route "ExecutiveSalesSummary"; fixed English texts.
 
+#include "helper/request_ticket.h"
 #include "model/login_records.h"
 #include "model/record_rules.h"
 #include "print/report_pdf_generator.h"
@@ -80,6 +81,16 @@ private:
     std::optional<Json> m_itemSummary;
     bool m_itemLoading = false;
     bool m_itemRequested = false;
+    // The period each tab's figures were loaded for: exports name it, not
+    // the dates picked since.
+    struct Period {
+        QDate start, end;
+    };
+    Period m_summaryPeriod, m_itemPeriod;
+    // The summary tab's figures are for another terminal or period than
+    // the item tab's last search: it loads again when shown.
+    bool m_summaryStale = false;
+    LatestOnly m_summaryLoads, m_itemLoads;
     int m_pendingCount = 0;
     bool m_portrait = true;
 

@@ -70,7 +70,9 @@ void ItemStockReport::lateStart()
 
 QCoro::Task<Json> ItemStockReport::request()
 {
-    co_return co_await adminAPI::itemStockReport(requestDate(startDate()), requestDate(endDate()), m_pager.page(), m_stockType);
+    if (m_pager.page() <= 1) m_pagesQuery = {startDate(), endDate(), m_stockType};
+    const Query q = m_pagesQuery;
+    co_return co_await adminAPI::itemStockReport(requestDate(q.start), requestDate(q.end), m_pager.page(), q.stockType);
 }
 
 QCoro::Task<void> ItemStockReport::load()

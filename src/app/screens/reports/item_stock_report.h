@@ -44,6 +44,13 @@ private:
     QWidget *rowUI(const Json &row, int index, QWidget *parent) const;
     void appendRows(size_t from);
 
+    // The filter the rows on screen were asked with: a next page asks the
+    // same, whatever the fields say since.
+    struct Query {
+        QDate start, end;
+        QString stockType;
+    };
+    Query m_pagesQuery;
     stockReports::StockHistoryPager m_pager;
     QString m_stockType = QStringLiteral("all");
     QStringList m_labels;

@@ -159,13 +159,16 @@ void ReportScreen::takeAnswer(const Json &answer)
 QCoro::Task<void> ReportScreen::load()
 {
     QPointer<ReportScreen> self(this);
+    const int ticket = m_loads.begin();
     if (clearsOnLoad()) {
         m_reply.reset();
         redraw();
     }
     beforeLoad();
     const Json answer = co_await request();
-    if (!self) co_return;
+    // Only the newest load's answer is shown: an earlier one (a second tap on
+    // Search, another filter) would add its rows to the newest or replace them.
+    if (!self || !m_loads.isLatest(ticket)) co_return;
     takeAnswer(answer);
     // An answer that is neither a report nor a list, while nothing is shown,
     // would leave the busy marker up for good: it is a failed request.

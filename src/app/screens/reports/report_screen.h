@@ -12,6 +12,7 @@
 // with start(). ReportScreen::registerReport makes a report reachable by its
 // route name and from the hub's panel.
 
+#include "helper/request_ticket.h"
 #include "model/record_rules.h"
 #include "print/slip_data.h"
 #include "ui/common/trevko_refresh_list.h"
@@ -154,6 +155,11 @@ protected:
     // its column.
     QWidget *salesBody(const Json &reply, QVBoxLayout *&col) const;
 
+    // Whether the load that took `ticket` is still the newest; a request()
+    // that fills members between its awaits checks it first.
+    bool isLatestLoad(int ticket) const { return m_loads.isLatest(ticket); }
+    int currentLoad() const { return m_loads.current(); }
+
     std::optional<Json> m_reply;
     Json m_rows = Json::array();
     QDateTime m_start;
@@ -166,6 +172,7 @@ private:
     QWidget *buildStateBody();
     QCoro::Task<void> lateStep();
 
+    LatestOnly m_loads;
     Host m_host;
     bool m_portrait = true;
     bool m_redrawQueued = false;

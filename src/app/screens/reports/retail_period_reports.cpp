@@ -2,6 +2,7 @@
 
 #include "apis/retail_api.h"
 #include "helper/color_helper.h"
+#include "provider/outlet_decimals.h"
 #include "rules/report_rules.h"
 #include "screens/reports/report_master.h"
 #include "ui/common/trevko_theme.h"
@@ -129,7 +130,7 @@ std::vector<RetailReportScreen::Column> GstReportScreen::columns() const
 QWidget *GstReportScreen::rowUI(const Json &row, int index, QWidget *parent)
 {
     const QString colour = gstIsCess(row) ? QStringLiteral("color:#E64A19;") : QString(); // deep orange
-    return cellsRow({cell(gstRateLabel(row), colour, nullptr), cell(twoDecimals(decimal(member(row, "tax"))), colour, nullptr)},
+    return cellsRow({cell(gstRateLabel(row), colour, nullptr), cell(fixedAmount(decimal(member(row, "tax")), outletAmountDecimals()), colour, nullptr)},
                     index, parent);
 }
 
@@ -152,7 +153,7 @@ QWidget *GstReportScreen::buildReport()
     col->addWidget(divider());
     auto totalRow = [&](const QString &label, double value, bool bold, const char *name) {
         const QString style = bold ? QStringLiteral("font-size:17px; font-weight:800;") : QStringLiteral("font-size:14px;");
-        QWidget *row = cellsRow({cell(label, style, nullptr), cell(twoDecimals(value), style, nullptr)}, 0, w);
+        QWidget *row = cellsRow({cell(label, style, nullptr), cell(fixedAmount(value, outletAmountDecimals()), style, nullptr)}, 0, w);
         row->setObjectName(QString::fromLatin1(name));
         return row;
     };

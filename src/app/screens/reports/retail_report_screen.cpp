@@ -76,6 +76,7 @@ QString RetailReportScreen::failureText() const
 QCoro::Task<void> RetailReportScreen::run()
 {
     QPointer<RetailReportScreen> self(this);
+    const int ticket = m_runs.begin();
     ScreenFeedback::current().showProgress(this);
     Json reply;
     try {
@@ -85,7 +86,8 @@ QCoro::Task<void> RetailReportScreen::run()
         reply = Json{{"success", 102}};
     }
     ScreenFeedback::current().hideProgress();
-    if (!self) co_return;
+    // Only the newest run is shown (a refresh while a run is out).
+    if (!self || !m_runs.isLatest(ticket)) co_return;
     bool taken = false;
     if (retailReports::accepted(reply)) {
         try {

@@ -12,6 +12,7 @@
 // reports (retail_stock_reports.h) subclass it; each constructor ends with
 // start().
 
+#include "helper/request_ticket.h"
 #include "model/record_rules.h"
 
 #include <QDateTime>
@@ -95,6 +96,7 @@ protected:
     QDateTime m_start;
     QDateTime m_end;
     bool m_loaded = false;
+    LatestOnly m_runs;
 
 private:
     QWidget *buildRange();

@@ -2,6 +2,7 @@
 
 #include "apis/retail_api.h"
 #include "helper/color_helper.h"
+#include "provider/outlet_decimals.h"
 #include "rules/report_rules.h"
 #include "rules/retail_report_rules.h"
 #include "screens/reports/report_master.h"
@@ -164,7 +165,7 @@ QWidget *DeadStockReport::totalsCard()
     h->addWidget(label(QString::number(m_rows.size()) + QStringLiteral(" item(s) tied up"), "tiedUp",
                        QStringLiteral("font-weight:600;"), card),
                  1);
-    QLabel *v = label(currency() + twoDecimals(deadStockValue(m_rows)), "tiedUpValue",
+    QLabel *v = label(currency() + fixedAmount(deadStockValue(m_rows), outletAmountDecimals()), "tiedUpValue",
                       QStringLiteral("font-size:18px; font-weight:900; color:%1;").arg(css(trevko::baseColor())), card);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(v);

@@ -4,6 +4,7 @@
 #include "apis/retail_api.h"
 #include "apis/screen_feedback.h"
 #include "helper/color_helper.h"
+#include "provider/outlet_decimals.h"
 #include "rules/report_rules.h"
 #include "rules/retail_report_rules.h"
 #include "ui/common/dialog_helper.h"
@@ -97,10 +98,14 @@ QCoro::Task<void> SupplierLedgerScreen::recordPayment()
     auto *dialog = new RecordPaymentDialog;
     const DialogResult r = co_await trevkoAlert::openAlertDialog(this, dialog);
     if (!self || !r) co_return;
-    const std::optional<double> amount = paymentAmount(r->toString());
-    if (!amount) co_return;
+    const int decimals = outletAmountDecimals();
+    const std::optional<double> amount = paymentAmount(r->toString(), decimals);
+    if (!amount) {
+        ApiResponse().showMsg(this, QStringLiteral("Enter an amount above 0"));
+        co_return;
+    }
     ScreenFeedback::current().showProgress(this);
-    const Json fields = paymentFields(m_supplierId, *amount);
+    const Json fields = paymentFields(m_supplierId, *amount, decimals);
     Json reply;
     try {
         reply = co_await retailAPI::addSupplierLedgerEntry(fields);
@@ -143,7 +148,7 @@ void SupplierLedgerScreen::redraw()
     payable->setStyleSheet(QStringLiteral("#payablePanel { background:%1; }").arg(trevko::css(trevko::lightGray())));
     auto *ph = new QHBoxLayout(payable);
     ph->setContentsMargins(14, 12, 14, 12);
-    ph->addWidget(label(QStringLiteral("Outstanding payable: ") + twoDecimals(m_balance), "payableText",
+    ph->addWidget(label(QStringLiteral("Outstanding payable: ") + fixedAmount(m_balance, outletAmountDecimals()), "payableText",
                         QStringLiteral("font-weight:700; font-size:16px;"), payable));
     m_root->addWidget(payable);
     if (m_failure) {
@@ -179,7 +184,7 @@ void SupplierLedgerScreen::redraw()
         col->setContentsMargins(0, 0, 0, 80);
         col->setSpacing(0);
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            const LedgerEntry e = ledgerEntry(m_entries[i]);
+            const LedgerEntry e = ledgerEntry(m_entries[i], outletAmountDecimals());
             const QColor c = e.credit ? ColorHelper::REDCLR() : ColorHelper::clr_complete();
             auto *row = new QWidget(inner);
             row->setObjectName(QStringLiteral("ledgerEntry%1").arg(i));

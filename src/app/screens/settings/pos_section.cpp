@@ -248,6 +248,7 @@ QWidget *lanDetail(PrinterSetting &page, QWidget *parent)
         auto *h = new QHBoxLayout(f);
         h->setContentsMargins(0, 2, 0, 2);
         auto *l = new QLabel(label.toHtmlEscaped() + QStringLiteral("<b>") + value.toHtmlEscaped() + QStringLiteral("</b>"), f);
+        l->setTextFormat(Qt::RichText);
         l->setObjectName(name + QStringLiteral("Text"));
         l->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 14px; border: none; background: transparent; }")
                              .arg(trevko::css(trevko::theme().onSurface)));

@@ -53,6 +53,7 @@ BarcodePaymentDialog::BarcodePaymentDialog(Order_DetailPojo order, QWidget *pare
     m_discount = new QLabel(this);
     m_discount->setObjectName(QStringLiteral("discount"));
     m_change = new QLabel(this);
+    m_change->setTextFormat(Qt::RichText);
     m_change->setObjectName(QStringLiteral("changeDue"));
     for (QLabel *l : {m_subtotal, m_discount}) {
         l->setFont(trevko::font(15, QFont::DemiBold));

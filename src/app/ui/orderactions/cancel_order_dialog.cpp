@@ -37,6 +37,7 @@ QLabel *refundLine(const QString &amount)
     auto *l = new QLabel(QStringLiteral("%1: <b><span style=\"color:%2\">%3</span></b>")
                              .arg(orderui::tr(QStringLiteral("refund_amt")).toHtmlEscaped(), trevko::css(kRefundBlue),
                                   amount.toHtmlEscaped()));
+    l->setTextFormat(Qt::RichText);
     l->setObjectName(QStringLiteral("refundLine"));
     l->setAccessibleName(orderui::tr(QStringLiteral("refund_amt")) + QStringLiteral(": ") + amount);
     l->setAlignment(Qt::AlignCenter);

@@ -145,6 +145,7 @@ QWidget *DeliveryPaymentDialog::statChip(const QString &label, const QString &va
     auto *l = new QLabel(QStringLiteral("%1: <b><span style=\"color:%3\">%2</span></b>")
                              .arg(label.toHtmlEscaped(), value.toHtmlEscaped(),
                                   trevko::css(valueColor.isValid() ? valueColor : trevko::baseColor())));
+    l->setTextFormat(Qt::RichText);
     l->setObjectName(name);
     l->setAccessibleName(label + QStringLiteral(": ") + value);
     l->setStyleSheet(QStringLiteral("QLabel#%1 { background: %2; border-radius: 8px; padding: 8px 10px; }")

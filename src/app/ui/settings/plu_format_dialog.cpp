@@ -31,6 +31,7 @@ PluFormatDialog::PluFormatDialog(QWidget *parent)
     m_product = field(QStringLiteral("plu_product_len"), QStringLiteral("productLen"), m_productCtrl, QStringLiteral("5"), true);
     m_weight = field(QStringLiteral("plu_weight_len"), QStringLiteral("weightLen"), m_weightCtrl, QStringLiteral("5"), true);
     m_sampleBox = new QLabel(this);
+    m_sampleBox->setTextFormat(Qt::RichText);
     m_sampleBox->setObjectName(QStringLiteral("pluExample"));
     m_sampleBox->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 8px; }")
                                    .arg(trevko::css(trevko::withOpacity(trevko::baseColor(), 0.10))));
