@@ -312,7 +312,7 @@ TEST_F(SettingsPageTest, NumberOfPrintsTakesOneToTen)
         auto *field = d->findChild<TrevkoTextField *>("count");
         ASSERT_NE(field, nullptr);
         field->setText(QString::fromLatin1(c.typed));
-        tap(d->findChild<QWidget *>("submit"));
+        d->submit();
         if (!c.taken) {
             QCoreApplication::processEvents();
             EXPECT_EQ(field->errorText(), "Enter a number from 1 to 10");

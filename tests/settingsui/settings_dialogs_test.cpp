@@ -156,14 +156,16 @@ TEST_F(SettingsDialogs, DisplayTokenResetStoresOneLessAndTheTime)
     Clock::install(nullptr);
 }
 
-TEST_F(SettingsDialogs, NumberOfPrintsTakesAWholeNumberAboveZero)
+TEST_F(SettingsDialogs, NumberOfPrintsTakesACountFromOneToTen)
 {
     struct Case {
         const char *typed;
         const char *field; // what the field keeps
         bool accepted;
     };
-    const Case cases[] = {{"2", "2", true}, {"0", "0", false}, {"", "", false}, {"a1b2", "12", true}, {"00", "00", false}};
+    const Case cases[] = {{"2", "2", true},       {"0", "0", false},      {"", "", false},
+                          {"a1b2", "12", false},  {"00", "00", false},    {"10", "10", true},
+                          {"11", "11", false},    {"5000", "5000", false}, {"12345678901", "12345678901", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         auto *d = open(new NoOfPrintDialog("1"));
@@ -178,7 +180,7 @@ TEST_F(SettingsDialogs, NumberOfPrintsTakesAWholeNumberAboveZero)
         } else {
             QCoreApplication::processEvents();
             EXPECT_FALSE(closed());
-            EXPECT_EQ(d->field()->errorText(), tr("empty_price"));
+            EXPECT_EQ(d->field()->errorText(), "Enter a number from 1 to 10");
             DialogHost::of(d)->tapBarrier();
             waitClosed();
             EXPECT_EQ(*result, std::nullopt);
