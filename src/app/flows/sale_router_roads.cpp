@@ -357,7 +357,7 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         if (!dt.isEmpty()) record.displayToken = dt;
         res.orderNo = record.orderNo.value_or(QString());
         SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt,
-                                       withSale(req));
+                                       false, withSale(req));
     }
 
     SaleRouter::printAsEstimate = estimate;
