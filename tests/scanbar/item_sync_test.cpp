@@ -70,6 +70,11 @@ protected:
         api::setConsoleSink([](const QString &) {});
         KeyConst::saveString("rest_id", QStringLiteral("12"));
         KeyConst::saveString("rest_uniq_id", QStringLiteral("u1"));
+        // An item named "Unstorable" fails its write in the database (a
+        // malformed item is only left out of its page).
+        DBDishes::ensureRetailSchema();
+        DBCuisine::db().database().exec("CREATE TRIGGER IF NOT EXISTS refuse_unstorable BEFORE INSERT ON tblDishItemNew "
+                                        "WHEN NEW.dishnmae = 'Unstorable' BEGIN SELECT RAISE(ABORT, 'unstorable item'); END");
     }
     void TearDown() override { api::setConsoleSink({}); }
 
@@ -225,7 +230,7 @@ TEST_F(ItemSyncTest, AFailingStoreLeavesTheCatalogueWhole)
         seed(before);
         KeyConst::saveString("item_sync_cursor", QStringLiteral("2026-06-01"));
         Json bad = item("2", "Coffee");
-        bad["dishname"] = 42; // a name must be text: the write fails
+        bad["dishname"] = "Unstorable"; // the write fails
         server.queueReply("get_items_delta",
                           Reply::json(page(Json::array({item("1", "Tea 2"), bad}), "2026-06-02", false)));
         EXPECT_NE(syncFailure(full), "");
@@ -299,7 +304,7 @@ TEST_F(ItemSyncTest, AFullSyncPutsTheItemIndexesBackOnEveryPath)
         QStringList after;
     };
     Json bad = item("5", "Bad");
-    bad["dishname"] = 42; // not text: the page cannot be stored
+    bad["dishname"] = "Unstorable"; // the page cannot be stored
     const auto twoPages = [](Json second) {
         return std::vector<Reply>{
             Reply::json(page(Json::array({item("1", "Tea"), item("2", "Coffee")}), "2026-09-01", true)),
@@ -373,7 +378,7 @@ TEST_F(ItemSyncTest, AStoreFailureWaitsForThePageAlreadyAskedFor)
 {
     seed(Json::array({item("9", "Old")}));
     Json bad = item("5", "Bad");
-    bad["dishname"] = 42;
+    bad["dishname"] = "Unstorable";
     server.queueReply("get_items_delta", Reply::json(page(Json::array({bad}), "2026-11-01", true)));
     server.queueReply("get_items_delta",
                       Reply::json(page(Json::array({item("6", "Late")}), "2026-11-01", true)));

@@ -340,7 +340,7 @@ TEST_F(SyncDialogItemsTest, AFailureAfterTheItemsIsAskedAgainAtTheNextSignIn)
         SCOPED_TRACE(step);
         KeyConst::saveString("rest_id", QStringLiteral("12"));
         server.setReply("get_items_delta", Reply::json(page({"1", "2"}, false)));
-        server.setReply("payment_mode", Reply::json(Json::parse(R"([{"payment_type_id":"1","payment_type":"Cash of 12"}])")));
+        server.setReply("payment_mode", Reply::json(Json::parse(R"([{"id":"1","type":"Cash of 12"}])")));
         runDownload(false, false, "all");
         ASSERT_EQ(recorded(), "b7|12");
 
@@ -353,7 +353,7 @@ TEST_F(SyncDialogItemsTest, AFailureAfterTheItemsIsAskedAgainAtTheNextSignIn)
         ASSERT_EQ(itemIds(), QStringList{"7"});
 
         server.setReply(step, Reply::json(Json::array()));
-        server.setReply("payment_mode", Reply::json(Json::parse(R"([{"payment_type_id":"9","payment_type":"Cash of 13"}])")));
+        server.setReply("payment_mode", Reply::json(Json::parse(R"([{"id":"9","type":"Cash of 13"}])")));
         const QStringList asked = runDownload(false, false, "all", &ok);
         EXPECT_TRUE(ok);
         for (const char *list : steps) EXPECT_TRUE(asked.contains(list)) << list;

@@ -92,7 +92,9 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> GooglePlacesClient::get(QUrl 
     });
     co_await reply.get();
     if (reply->error() != QNetworkReply::NoError) co_return std::nullopt;
-    const nlohmann::ordered_json body = rec::parseBoundedOrDiscarded(reply->readAll().toStdString());
+    const QByteArray raw = reply->read(kMaxReplyBytes + 1);
+    if (raw.size() > kMaxReplyBytes) co_return std::nullopt;
+    const nlohmann::ordered_json body = rec::parseBoundedOrDiscarded(std::string_view(raw.constData(), size_t(raw.size())));
     if (body.is_discarded() || !body.is_object() || textOf(body, "status") != QLatin1String("OK")) co_return std::nullopt;
     co_return body;
 }

@@ -130,13 +130,16 @@ public:
 
     // --- writes ---------------------------------------------------------------------
     // Stores the server's item objects (a JSON list) with their preferences,
-    // modifier categories and components in one transaction. All or nothing:
-    // a malformed item or a database error rolls the call back and is thrown.
+    // modifier categories and components in one transaction. An item that
+    // cannot be read as one (not an object, a member of the wrong type) is
+    // left out and logged (refused_item.h), the others stored; a list that is
+    // no list or a database error rolls the call back and is thrown.
     // Every write of item rows takes the signed-in outlet's store rule
     // (outletidentity::signedInIsDravo) itself.
     static void addDishes(const Json &items);
     // The full download: clears the item and side tables and stores the items
-    // in one transaction; on failure the old catalogue stays and it throws.
+    // in one transaction, refused items as addDishes; on failure the old
+    // catalogue stays and it throws.
     static void replaceAll(const Json &items);
     static void deleteAll();
     // The same writes on a given connection (the catalogue download's own).
