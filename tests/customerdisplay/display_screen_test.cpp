@@ -63,10 +63,11 @@ protected:
         adDownload::setConsoleSink({});
         Clock::install(nullptr);
     }
-    PlaceOrderForCustomerScreen &open()
+    PlaceOrderForCustomerScreen &open(Json extra = Json::object())
     {
-        const Json args{{"args1", ""}, {"args2", "12"}, {"args3", "u-12"}, {"args4", "Shop"}, {"args5", "7"},
-                        {"business", "business_test"}};
+        Json args{{"args1", ""}, {"args2", "12"}, {"args3", "u-12"}, {"args4", "Shop"}, {"args5", "7"},
+                  {"business", "business_test"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it) args[it.key()] = it.value();
         screen = std::make_unique<PlaceOrderForCustomerScreen>(1, args);
         screen->resize(1280, 720);
         screen->show();
@@ -120,7 +121,7 @@ TEST_F(DisplayScreen, ViewsFollowTheMessageKind)
     EXPECT_EQ(text("grandTotal"), "Grand Total: 19.50");
 
     screen->takeMessage(R"({"method":"broadcast_order_complete","grand_total":"1250.5"})");
-    EXPECT_EQ(text("orderTotal"), "1250.5");
+    EXPECT_EQ(text("orderTotal"), "1250.50");
     EXPECT_EQ(text("orderThanks"), "Payment Mode: \nThank you for visiting");
 
     screen->takeMessage(R"({"method":"no_such_kind"})");
@@ -133,6 +134,42 @@ TEST_F(DisplayScreen, ViewsFollowTheMessageKind)
 
     screen->takeMessage(R"({"method":""})");
     EXPECT_EQ(text("welcomeText"), "Welcome");
+}
+
+// Every amount the customer reads has the outlet's decimals, as the till
+// shows it: the line price, the saving, the totals, the amount to pay.
+TEST_F(DisplayScreen, AmountsCarryTheOutletsDecimals)
+{
+    server.setReply("get_ads", FakeOutletServer::Reply::json(Json::array()));
+    struct Case {
+        const char *name;
+        Json args;
+        const char *price, *saving, *grand, *paid;
+    };
+    const std::vector<Case> cases = {
+        {"not given", Json::object(), "50.40", "Save: 1.50", "Grand Total: 99.30", "50.40"},
+        {"two", Json{{"decimals", "2"}, {"no_decimal", "false"}}, "50.40", "Save: 1.50", "Grand Total: 99.30", "50.40"},
+        {"three", Json{{"decimals", "3"}, {"no_decimal", "false"}}, "50.400", "Save: 1.500", "Grand Total: 99.300", "50.400"},
+        {"whole numbers", Json{{"decimals", "2"}, {"no_decimal", "true"}}, "50.40", "Save: 1.50", "Grand Total: 99.30", "50.40"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.args);
+        const Json rice = line("Rice", "2", "50.4", {{"tot_discount", "1.5"}});
+        screen->takeMessage(cartMessage(Json::array({rice}), Json::array()));
+        QWidget *card = screen->findChild<QWidget *>(QStringLiteral("cartCard0"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("cardPrice"))->text(), c.price);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("cardSaving"))->text(), c.saving);
+        EXPECT_EQ(text("grandTotal"), c.grand);
+        screen->takeMessage(R"({"method":"broadcast_order_complete","grand_total":"50.4"})");
+        EXPECT_EQ(text("orderTotal"), c.paid);
+        screen.reset();
+    }
+    // A whole amount with the switch on shows no decimals.
+    open(Json{{"decimals", "2"}, {"no_decimal", "true"}});
+    screen->takeMessage(R"({"method":"broadcast_order_complete","grand_total":"120.00"})");
+    EXPECT_EQ(text("orderTotal"), "120");
 }
 
 TEST_F(DisplayScreen, ALongerCartScrollsToItsLastLine)

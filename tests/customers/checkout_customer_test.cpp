@@ -6,6 +6,8 @@
 #include "customers_fixture.h"
 
 #include "database/db_customer.h"
+#include "helper/color_helper.h"
+#include "support/text_contrast.h"
 #include "model/send_order_pojo.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_radio.h"
@@ -18,6 +20,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -440,4 +444,29 @@ TEST_F(Checkout, PaymentDialogsCustomerStepOpensThisDialog)
     ASSERT_TRUE(testenv::waitUntil([&] { return r->done; }));
     ASSERT_TRUE(r->value && *r->value);
     EXPECT_EQ((*r->value)->comment, "month end");
+}
+
+// In the dark theme every text of Customer Details (the last customer's
+// link, the fields, the buttons) stands out from its panel.
+TEST_F(Checkout, CustomerDetailsReadInTheDarkTheme)
+{
+    KeyConst::saveString("last_custno", QStringLiteral("9876543210"));
+    ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
+    CustomerDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    auto *box = child<TrevkoAutoComplete>(d, "search");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->lastPhoneLink(), nullptr);
+    testenv::waitUntil([] { return false; }, 30);
+    DialogHost *host = DialogHost::of(d);
+    ASSERT_NE(host, nullptr);
+    const std::vector<textcontrast::Reading> all = textcontrast::readTexts(host);
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const textcontrast::Reading &r) {
+        return r.where.endsWith(QStringLiteral("lastPhone"));
+    }));
+    const std::vector<textcontrast::Reading> low = textcontrast::below(host, 4.5);
+    EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+    shot(d, "checkout_customer_dark");
+    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
 }

@@ -19,12 +19,16 @@
 #include "screens/reports/balance_summary_screen.h"
 #include "ui/common/trevko_form.h"
 #include "ui/dayclose/denomination_dialog.h"
+#include "helper/color_helper.h"
+#include "support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -251,6 +255,70 @@ TEST_F(DayCloseScreens, DenominationCountFillsTheActualCashAndIsSent)
     ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
     EXPECT_EQ(formOf("balance_entry").at("denomination_data"),
               R"([{"key":"500","value":"500","count":"4","total":2000.0},{"key":"100","value":"100","count":"3","total":300.0}])");
+}
+
+// The grid mark beside "Actual cash" opens the count, as a tap on the field does.
+TEST_F(DayCloseScreens, TheGridMarkBesideTheActualCashOpensTheCount)
+{
+    EndDayScreen *s = openEndDay(balanceReply("off", true));
+    ASSERT_NE(s, nullptr);
+    auto *mark = s->findChild<QWidget *>(QStringLiteral("countMark"));
+    ASSERT_NE(mark, nullptr);
+    ASSERT_TRUE(mark->isVisible());
+    QTest::mouseClick(mark, Qt::LeftButton);
+    DenominationDialog *d = openDialog<DenominationDialog>();
+    ASSERT_NE(d, nullptr);
+    d->select(0);
+    d->keyChanged("2");
+    d->submit();
+    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "1000.0"; }));
+}
+
+// In the dark theme the close and the cash entry screens read: every text
+// stands out from what lies behind it, every icon too.
+TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
+{
+    PaymentMode cash;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    cash.isRoundingOn = QStringLiteral("off");
+    cash.perCharge = QStringLiteral("0");
+    cash.fcWalletType = QStringLiteral("no");
+    DBPaymentType::addType(cash);
+    server.setReply("get_cash_flow_category", Reply::json(Json::array({Json{{"id", "3"}, {"category_name", "Courier charges"}}})));
+    ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
+    struct Page {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    const std::vector<Page> pages = {
+        {"end day", [&]() -> QWidget * { return openEndDay(balanceReply("off", true)); }},
+        {"cash out", [&]() -> QWidget * {
+             nav->pushReplacementNamed("CashFlow", QString("cashout"));
+             auto *c = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+             if (c) settle([&] { return c->categoryReply().has_value(); });
+             return c;
+         }},
+        {"cash in", [&]() -> QWidget * {
+             nav->pushReplacementNamed("CashFlow", QString("cashin"));
+             auto *c = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+             if (c) settle([&] { return c->categoryReply().has_value(); });
+             return c;
+         }},
+    };
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.name);
+        QWidget *page = p.open();
+        ASSERT_NE(page, nullptr);
+        QCoreApplication::processEvents();
+        testenv::waitUntil([] { return false; }, 30);
+        const std::vector<textcontrast::Reading> low = textcontrast::below(window.get(), 4.5);
+        EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+        const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(window.get(), 3.0);
+        EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+        shot(page, QStringLiteral("dark_") + QString::fromLatin1(p.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
 }
 
 // Coins counted add up to the decimal they stand for, and that text is the

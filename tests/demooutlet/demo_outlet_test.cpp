@@ -9,6 +9,7 @@
 #include "apis/payment_api.h"
 #include "apis/retail_api.h"
 #include "apis/waiter_api.h"
+#include "apis/waiter_api_cash.h"
 #include "apis/wallet_api.h"
 #include "billing/bill_adapter.h"
 #include "database/db_cuisine.h"
@@ -843,3 +844,62 @@ TEST_F(DemoOutletTest, TransfersReturnsOrdersCashierAndRecipesAnswerAsTheScreens
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
 }
 
+
+// The till's day at the demo outlet adds up: no opening balance until the
+// till records one, the cash-in and cash-out categories to pick from, the
+// balance and the summary after the close built from what the till sent.
+TEST_F(DemoOutletTest, TheTillsDayIsAnsweredFromWhatTheTillRecorded)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    auto dayOpen = [&] { return shop->post("check_daily_bal_add", {}).json().value("daily_balance_addded", std::string()); };
+    auto money = [](const Json &v) { return QString::fromStdString(v.get<std::string>()).toDouble(); };
+    EXPECT_EQ(dayOpen(), "false");
+
+    // The categories each kind of entry offers: the active ones of that kind.
+    struct Kind {
+        const char *type;
+        std::vector<std::string> names;
+    };
+    for (const Kind &k : {Kind{"1", {"Opening float", "Petty cash refill"}}, Kind{"2", {"Courier charges", "Tea and snacks"}}}) {
+        SCOPED_TRACE(k.type);
+        const Json list = testenv::run(cuisineDishAPI::getCFCategory(nullptr, QString::fromLatin1(k.type)));
+        ASSERT_TRUE(list.is_array()) << list.dump();
+        std::vector<std::string> names;
+        for (const Json &c : list) names.push_back(c.value("category_name", std::string()));
+        EXPECT_EQ(names, k.names);
+    }
+
+    const Json opened = shop->post("balance_entry", {{"type", "opening"}, {"balance", "500"}}).json();
+    ASSERT_EQ(opened["success"], 1);
+    const std::string balanceId = opened["daily_balance_id"].get<std::string>();
+    EXPECT_EQ(dayOpen(), "true");
+    const Json before = shop->post("get_balance", {}).json();
+    EXPECT_EQ(before["opening_balance"], "500.00");
+
+    ASSERT_EQ(shop->post("cash_flow_entry", {{"type", "cr"}, {"cash_amt", "200"}, {"description", "float"}, {"cat_id", "1"}, {"pay_mode", "1"}})
+                  .json()["success"], 1);
+    ASSERT_EQ(shop->post("cash_flow_entry", {{"type", "dr"}, {"cash_amt", "110"}, {"description", "tea"}, {"cat_id", "4"}, {"pay_mode", "1"}})
+                  .json()["success"], 1);
+    const Json balance = shop->post("get_balance", {}).json();
+    const double in = money(balance["cash_in"]), out = money(balance["cash_out"]);
+    EXPECT_DOUBLE_EQ(in, money(before["cash_in"]) + 200);
+    EXPECT_DOUBLE_EQ(out, money(before["cash_out"]) + 110);
+    double cashSales = 0;
+    for (const Json &m : balance["pay_mode_sales"])
+        if (m["type"] == "Cash") cashSales = money(m["sales"]);
+    EXPECT_NEAR(money(balance["expected_amount"]), 500 + cashSales + in - out, 0.005);
+
+    ASSERT_EQ(shop->post("balance_entry", {{"type", "closing"}, {"balance", "23100"},
+                                           {"daily_balance_id", QString::fromStdString(balanceId)},
+                                           {"expected_amt", QString::fromStdString(balance["expected_amount"].get<std::string>())}})
+                  .json()["success"], 1);
+    // A closed day asks for a new opening balance.
+    EXPECT_EQ(dayOpen(), "false");
+    const Json summary = shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(balanceId)}}).json();
+    EXPECT_EQ(summary["opening_balance"], "500.00");
+    EXPECT_EQ(summary["closing_balance"], "23100.00");
+    EXPECT_DOUBLE_EQ(money(summary["cash_in"]), in);
+    EXPECT_DOUBLE_EQ(money(summary["cash_out"]), out);
+}

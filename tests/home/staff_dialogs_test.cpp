@@ -173,9 +173,12 @@ TEST_F(StaffDialogsTest, ChangeOfCashierWithPinWritesTheNewUserOnly)
     openDialog(dlg);
     EXPECT_EQ(dlg->findChild<QWidget *>("waiterRow1")->findChild<QLabel *>("waiterName")->text(), "ravi");
 
-    // The signed-in user's own row does nothing.
-    testenv::run(dlg->tapRow(0));
+    // A tap on the signed-in user's own row says why nothing changes.
+    QTest::mouseClick(dlg->findChild<QWidget *>("waiterRow0"), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), ChangeWaiterDialog::shownName(staff()[0]) + " is already the cashier on this till.");
     EXPECT_EQ(topDialog<ChangeWaiterDialog>(), dlg);
+    EXPECT_TRUE(server.requestsTo("change_user").empty());
 
     QTest::mouseClick(dlg->findChild<QWidget *>("waiterRow1"), Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return topDialog<WaiterLoginDialog>() != nullptr; }));

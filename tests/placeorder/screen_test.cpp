@@ -243,7 +243,7 @@ TEST_F(PlaceOrderTest, Screenshots)
 
 // In the dark theme every text of the screen, empty and with a cart (its
 // tabs, line names, quantities and totals, the buttons), stands out from what
-// lies behind it by WCAG's 4.5:1, in both arrangements.
+// lies behind it by WCAG's 4.5:1, and every icon by 3:1, in both arrangements.
 TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
 {
     category();
@@ -275,6 +275,9 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
             EXPECT_GT(all.size(), 5u);
             const std::vector<textcontrast::Reading> low = textcontrast::below(screen.get(), 4.5);
             EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+            // The icons too (the lines' plus and minus, discount and remove).
+            const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(screen.get(), 3.0);
+            EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
             screen.reset();
         }
     }

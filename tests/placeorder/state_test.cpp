@@ -123,12 +123,18 @@ TEST_F(PlaceOrderTest, CustomerDisplayIsCreatedOnceWithItsArguments)
     setting("rest_uniq_id", QStringLiteral("U7"));
     setting("brandname", QStringLiteral("Corner Shop"));
     setting("brand_id", QStringLiteral("B1"));
+    setting("dval", QStringLiteral("3"));
+    loadProvider();
     open();
     ASSERT_EQ(windows.created.size(), 1);
     const Json args = Json::parse(windows.created.front().toStdString());
     std::vector<std::string> keys;
     for (auto it = args.begin(); it != args.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"args1", "args2", "args3", "args4", "args5", "business"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"args1", "args2", "args3", "args4", "args5", "decimals", "no_decimal",
+                                              "business"}));
+    // The display shows amounts in the outlet's form.
+    EXPECT_EQ(args["decimals"], "3");
+    EXPECT_EQ(args["no_decimal"], "false");
     EXPECT_EQ(args["args2"], "7");
     EXPECT_EQ(args["args3"], "U7");
     EXPECT_EQ(args["args4"], "Corner Shop");

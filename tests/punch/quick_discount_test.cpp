@@ -3,6 +3,7 @@
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "flows/quick_discount_helper.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -211,4 +212,18 @@ TEST_F(PunchTest, QuickDiscountDialogLabelsFollowTheKind)
     EXPECT_NE(d.findChild<QPushButton *>(QStringLiteral("chip_500")), nullptr);
     d.resize(480, 300);
     d.grab().save(testenv::outputDir() + QStringLiteral("/quick_discount_dialog.png"));
+}
+
+// The outlet's currency in the labels as the outlet writes it, without the
+// space the amounts are written with after it.
+TEST_F(PunchTest, QuickDiscountDialogNamesTheCurrencyWithoutAStraySpace)
+{
+    KeyConst::saveString(QStringLiteral("currency"), QStringLiteral("INR"));
+    QuickDiscountDialog d(QStringLiteral("Bill discount"), false);
+    auto *amount = d.findChild<QPushButton *>(QStringLiteral("amountMode"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), "Amount (INR)");
+    amount->click();
+    EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("fieldLabel"))->text(), "Discount amount (INR)");
+    EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("chip_50"))->text(), "INR 50");
 }

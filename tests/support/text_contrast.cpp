@@ -56,63 +56,123 @@ QString path(const QWidget *w, const QWidget *window)
 
 } // namespace
 
+namespace {
+
+// What a box of the render shows: the colour most of it has is what lies
+// behind, and among the pixels that differ from it, one near the far end
+// (the cores of the strokes), not the single farthest (a stray pixel of a
+// border), is what is drawn on it.
+void readBox(const QImage &img, const QRect &box, Reading &reading)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) ++counts[img.pixel(x, y)];
+    QRgb behind = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            behind = it.key();
+        }
+    std::vector<double> ratios;
+    std::vector<QRgb> colours;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double r = ratio(QColor(it.key()), QColor(behind));
+        if (r < 1.05) continue;
+        for (int i = 0; i < it.value(); ++i) {
+            ratios.push_back(r);
+            colours.push_back(it.key());
+        }
+    }
+    reading.behind = QColor(behind);
+    if (ratios.empty()) {
+        reading.textColour = reading.behind;
+        reading.ratio = 1;
+        return;
+    }
+    std::vector<size_t> order(ratios.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ratios[a] > ratios[b]; });
+    const size_t pick = order[std::min(order.size() - 1, order.size() / 20)];
+    reading.ratio = ratios[pick];
+    reading.textColour = QColor(colours[pick]);
+}
+
+QImage renderOf(QWidget *window)
+{
+    QImage img(window->size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta); // shows where nothing was painted
+    window->render(&img);
+    return img;
+}
+
+// The widget's box in the render, or an empty one when too little shows.
+QRect boxOf(QWidget *w, QWidget *window, const QImage &img)
+{
+    const QRegion seen = w->visibleRegion();
+    if (seen.isEmpty()) return {};
+    const QRect box = seen.boundingRect().translated(w->mapTo(window, QPoint())).intersected(img.rect());
+    if (box.width() < 2 || box.height() < 2) return {};
+    return box;
+}
+
+} // namespace
+
 std::vector<Reading> readTexts(QWidget *window)
 {
     std::vector<Reading> out;
     if (!window || window->size().isEmpty()) return out;
-    QImage img(window->size(), QImage::Format_RGB32);
-    img.fill(Qt::magenta); // shows where nothing was painted
-    window->render(&img);
+    const QImage img = renderOf(window);
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible() || !w->isEnabled()) continue;
         const QString text = shownText(w);
         if (text.isEmpty()) continue;
         // Drawn in a transparent colour: there to be found, not read.
         if (w->palette().color(w->foregroundRole()).alpha() == 0) continue;
-        const QRegion seen = w->visibleRegion();
-        if (seen.isEmpty()) continue;
-        const QRect box = seen.boundingRect().translated(w->mapTo(window, QPoint())).intersected(img.rect());
-        if (box.width() < 2 || box.height() < 2) continue;
-        QHash<QRgb, int> counts;
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            for (int x = box.left(); x <= box.right(); ++x) ++counts[img.pixel(x, y)];
-        QRgb behind = 0;
-        int most = -1;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > most) {
-                most = it.value();
-                behind = it.key();
-            }
-        // The text's own colour: among the pixels that differ from the
-        // background, one near the far end (the cores of the strokes), not
-        // the single farthest (a stray pixel of a border).
-        std::vector<double> ratios;
-        std::vector<QRgb> colours;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            const double r = ratio(QColor(it.key()), QColor(behind));
-            if (r < 1.05) continue;
-            for (int i = 0; i < it.value(); ++i) {
-                ratios.push_back(r);
-                colours.push_back(it.key());
-            }
-        }
+        const QRect box = boxOf(w, window, img);
+        if (box.isEmpty()) continue;
         Reading reading;
         reading.where = path(w, window);
         reading.text = text;
-        reading.behind = QColor(behind);
-        if (ratios.empty()) {
-            reading.textColour = reading.behind;
-            reading.ratio = 1;
-        } else {
-            std::vector<size_t> order(ratios.size());
-            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ratios[a] > ratios[b]; });
-            const size_t pick = order[std::min(order.size() - 1, order.size() / 20)];
-            reading.ratio = ratios[pick];
-            reading.textColour = QColor(colours[pick]);
-        }
+        readBox(img, box, reading);
         out.push_back(reading);
     }
+    return out;
+}
+
+std::vector<Reading> readIcons(QWidget *window)
+{
+    std::vector<Reading> out;
+    if (!window || window->size().isEmpty()) return out;
+    const QImage img = renderOf(window);
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        QString what;
+        if (const auto *b = qobject_cast<const QAbstractButton *>(w)) {
+            if (b->icon().isNull() || !b->text().trimmed().isEmpty()) continue;
+            what = b->toolTip().isEmpty() ? QStringLiteral("(icon)") : b->toolTip();
+        } else if (const auto *l = qobject_cast<const QLabel *>(w)) {
+            if (l->pixmap().isNull()) continue;
+            what = QStringLiteral("(picture)");
+        } else {
+            continue;
+        }
+        const QRect box = boxOf(w, window, img);
+        if (box.isEmpty()) continue;
+        Reading reading;
+        reading.where = path(w, window);
+        reading.text = what;
+        readBox(img, box, reading);
+        out.push_back(reading);
+    }
+    return out;
+}
+
+std::vector<Reading> iconsBelow(QWidget *window, double minimum)
+{
+    std::vector<Reading> out;
+    for (const Reading &r : readIcons(window))
+        if (r.ratio < minimum) out.push_back(r);
     return out;
 }
 

@@ -4,7 +4,7 @@
 // window: the colour most of the text's box has is what lies behind it, the
 // pixel of the box that stands out most from that colour is its text, and
 // the two are compared by WCAG's contrast ratio (1 to 21; 4.5 is the bar
-// for body text).
+// for body text). Icons are read the same way.
 
 #include <QColor>
 #include <QString>
@@ -31,6 +31,10 @@ struct Reading {
 std::vector<Reading> readTexts(QWidget *window);
 // Those below `minimum`.
 std::vector<Reading> below(QWidget *window, double minimum);
+// The same reading for each shown icon (a button with an icon and no
+// text, a label showing a picture); WCAG's bar for such marks is 3.
+std::vector<Reading> readIcons(QWidget *window);
+std::vector<Reading> iconsBelow(QWidget *window, double minimum);
 // One line per reading, for a failure message.
 QString describe(const std::vector<Reading> &readings);
 

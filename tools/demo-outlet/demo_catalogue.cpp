@@ -6,6 +6,7 @@
 // stops; the till's own tables follow at its next download only.
 
 #include "demo_areas.h"
+#include "demo_daybook.h"
 #include "demo_shop.h"
 
 #include <QString>
@@ -29,7 +30,6 @@ struct CatalogueBook {
     int nextPaymentId = 100;
     int nextIeId = 20;
     int nextMemberId = 50;
-    Json ieCategories;
     Json members;
     Json variations;
     Json platforms;
@@ -47,21 +47,8 @@ CatalogueBook &book()
 Json ok(const char *key, const char *text) { return Json{{"success", 1}, {key, text}}; }
 Json refused(const char *key, const char *text) { return Json{{"success", 0}, {key, text}}; }
 
-Json &ieCategories()
-{
-    if (book().ieCategories.is_null()) {
-        book().ieCategories = Json::array();
-        struct E {
-            const char *id, *name, *type, *status;
-        };
-        for (const E &e : {E{"1", "Opening float", "income", "active"}, E{"2", "Petty cash refill", "income", "active"},
-                           E{"3", "Courier charges", "expense", "active"}, E{"4", "Tea and snacks", "expense", "active"},
-                           E{"5", "Cleaning supplies", "expense", "inactive"}})
-            book().ieCategories.push_back(
-                Json{{"id", e.id}, {"category_name", e.name}, {"type", e.type}, {"status", e.status}});
-    }
-    return book().ieCategories;
-}
+// One list with the day book's cash entries, which name their category.
+Json &ieCategories() { return demoDaybook::categories(); }
 
 Json &members()
 {
@@ -186,10 +173,16 @@ std::optional<Reply> answerCatalogue(DemoShop &shop, const Request &req)
 
     // --- income and expense categories ------------------------------------------------------
     if (e == QLatin1String("get_cash_flow_category")) {
+        // A till's cash entry asks for "1" (cash in) or "2" (cash out): the
+        // active categories of that kind and those made without a kind.
         const std::string type = field("type");
+        const std::string kind = type == "1" ? "income" : type == "2" ? "expense" : type;
         Json out = Json::array();
-        for (const Json &c : ieCategories())
-            if (type.empty() || c.value("type", std::string()) == type) out.push_back(c);
+        for (const Json &c : ieCategories()) {
+            const std::string of = c.value("type", std::string());
+            if (kind.empty() || (c.value("status", std::string()) == "active" && (of.empty() || of == kind)))
+                out.push_back(c);
+        }
         return Reply::json(out);
     }
     if (e == QLatin1String("add_income_expense_category") || e == QLatin1String("update_income_expense_category")) {

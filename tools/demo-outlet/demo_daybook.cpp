@@ -112,7 +112,29 @@ Json itemSummary(const Request &req)
     return Json{{"item_data", items}, {"total", money(total)}};
 }
 
-std::optional<Reply> answerDaybook(DemoShop &, const Request &req)
+// The day the till opened and, once it closed, its close: the opening
+// balance it recorded, the cash in and out of the drawer and the cash it
+// counted at the close.
+Json tillDaySummary(const DemoShop &shop)
+{
+    const DemoShop::TillDay &till = shop.tillDay();
+    const QDate d = QDate::fromString(till.day, Qt::ISODate);
+    Json r = summaryOf(d);
+    const auto [in, out] = demoDaybook::cashFlows(d);
+    r["opening_balance"] = money(till.opening);
+    r["op_time"] = till.openTime;
+    r["cash_in"] = money(in);
+    r["cash_out"] = money(out);
+    if (till.closed) {
+        r["current_time"] = till.closeTime;
+        r["closing_balance"] = money(till.closing);
+    } else {
+        r.erase("closing_balance");
+    }
+    return r;
+}
+
+std::optional<Reply> answerDaybook(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
     if (e == QLatin1String("balance_report")) {
@@ -126,19 +148,14 @@ std::optional<Reply> answerDaybook(DemoShop &, const Request &req)
         return Reply::json(rows);
     }
     if (e == QLatin1String("get_summary_by_end_day_id")) {
+        if (shop.tillDay().balanceId > 0 && demoField(req, "balance_id") == std::to_string(shop.tillDay().balanceId))
+            return Reply::json(tillDaySummary(shop));
         const QDate d = dayOfBalance(demoField(req, "balance_id"));
         if (!d.isValid() || d > QDate::currentDate() || d.year() < 2000)
             return Reply::json(Json{{"success", 0}, {"message", "No such day balance."}});
         return Reply::json(summaryOf(d));
     }
     if (e == QLatin1String("get_end_day_item_summary_report")) return Reply::json(itemSummary(req));
-    if (e == QLatin1String("get_cash_flow_category")) {
-        const std::string type = demoField(req, "type");
-        Json out = Json::array();
-        for (const Json &c : demoDaybook::categories())
-            if (type.empty() || c["type"] == type) out.push_back(c);
-        return Reply::json(out);
-    }
     if (e == QLatin1String("cash_in_out_statistics")) {
         QDate s = dateOf(demoField(req, "start_date")), en = dateOf(demoField(req, "end_date"));
         const QDate today = QDate::currentDate();
@@ -167,14 +184,31 @@ const DemoArea area("daybook", &answerDaybook);
 
 namespace demoDaybook {
 
-const Json &categories()
+Json &categories()
 {
-    static const Json list = Json::array({Json{{"id", "1"}, {"category_name", "Opening float"}, {"type", "1"}},
-                                          Json{{"id", "2"}, {"category_name", "Owner top-up"}, {"type", "1"}},
-                                          Json{{"id", "3"}, {"category_name", "Milk & tea supplies"}, {"type", "2"}},
-                                          Json{{"id", "4"}, {"category_name", "Cleaning"}, {"type", "2"}},
-                                          Json{{"id", "5"}, {"category_name", "Courier"}, {"type", "2"}}});
+    static Json list = [] {
+        Json l = Json::array();
+        struct E {
+            const char *id, *name, *type, *status;
+        };
+        for (const E &e : {E{"1", "Opening float", "income", "active"}, E{"2", "Petty cash refill", "income", "active"},
+                           E{"3", "Courier charges", "expense", "active"}, E{"4", "Tea and snacks", "expense", "active"},
+                           E{"5", "Cleaning supplies", "expense", "inactive"}})
+            l.push_back(Json{{"id", e.id}, {"category_name", e.name}, {"type", e.type}, {"status", e.status}});
+        return l;
+    }();
     return list;
+}
+
+std::pair<double, double> cashFlows(const QDate &d)
+{
+    double in = 0, out = 0;
+    for (const Json &e : entriesOf(d)) {
+        if (e.value("pay_mode", "") != "1") continue;
+        const double v = QString::fromStdString(e.value("cash_amount", "0")).toDouble();
+        (e.value("type", "") == "cr" ? in : out) += v;
+    }
+    return {in, out};
 }
 
 namespace {
@@ -205,8 +239,8 @@ Json entriesOf(const QDate &d)
     if (s.cashIn > 0) out.push_back(entry(d, 1, "09:05:00", "cr", s.cashIn, "1", "Morning float", "Cash"));
     if (s.cashOut > 0) {
         const double courier = d.dayOfWeek() == 3 ? 60 : 0;
-        out.push_back(entry(d, 2, "18:20:00", "dr", s.cashOut - courier, "3", "Milk and tea supplies", "Cash"));
-        if (courier > 0) out.push_back(entry(d, 3, "15:40:00", "dr", courier, "5", "", "UPI"));
+        out.push_back(entry(d, 2, "18:20:00", "dr", s.cashOut - courier, "4", "Milk and tea supplies", "Cash"));
+        if (courier > 0) out.push_back(entry(d, 3, "15:40:00", "dr", courier, "3", "", "UPI"));
     }
     const auto it = added().find(d);
     if (it != added().end())

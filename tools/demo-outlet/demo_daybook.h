@@ -7,12 +7,18 @@
 
 #include <QDate>
 
+#include <utility>
+
 namespace demoDaybook {
 
 using Json = nlohmann::ordered_json;
 
-// The categories: {"id", "category_name", "type"} with "1" cash in, "2" cash out.
-const Json &categories();
+// The income and expense categories the item master edits: {"id",
+// "category_name", "type" "income"/"expense" (none for one the owner
+// added), "status" "active"/"inactive"}.
+Json &categories();
+// The cash paid in and out of the drawer on a day.
+std::pair<double, double> cashFlows(const QDate &day);
 // The entries of a day, oldest first, as "cash_in_out_statistics" lists them
 // ("id", "date_time", "cash_amount", "type" "cr"/"dr", "username",
 // "description", "pay_mode", "payment_mode", "cat_id", "category_name").

@@ -1,11 +1,13 @@
 // The demo outlet's day close and till cash: the day's balance of this till
-// (opened at 08:00 with 1,000, the day's cash sales and the cash entries),
+// (the opening balance it recorded, the day's cash sales and the cash
+// entries; none is open before the till records one or after its close),
 // the cash entries and today's expenses, and the bank deposits, simple and
 // against a range of days. DEMO_BLIND_CLOSE=1 runs blind closes.
 
 #include "demo_areas.h"
 #include "demo_daybook.h"
 #include "demo_reports.h"
+#include "demo_shop.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,20 +34,8 @@ double num(const Json &v)
     return 0;
 }
 
-constexpr double kOpening = 1000;
-// The day book's balance id of a day, so the summary after a close finds it.
+// The day book's balance id of a day (the bank deposits of past days).
 std::string balanceId(const QDate &d) { return std::to_string(d.toJulianDay() - 2400000); }
-
-// Cash in and out of a day, the entries added while the demo runs included.
-std::pair<double, double> cashFlows(const QDate &d)
-{
-    double in = 0, out = 0;
-    for (const Json &e : demoDaybook::entriesOf(d)) {
-        if (e.value("pay_mode", "") != "1") continue;
-        (e.value("type", "") == "cr" ? in : out) += num(e["cash_amount"]);
-    }
-    return {in, out};
-}
 
 Json denominations()
 {
@@ -75,20 +65,22 @@ Json &depositList()
     return list;
 }
 
-Json balanceOfToday()
+Json balanceOfToday(const DemoShop &shop)
 {
     const QDate d = QDate::currentDate();
     const demoReports::Sales s = demoReports::sales(d, d);
     const double cash = round2(s.sales * 0.46), upi = round2(s.sales * 0.37);
-    const auto [in, out] = cashFlows(d);
+    const auto [in, out] = demoDaybook::cashFlows(d);
+    const DemoShop::TillDay &till = shop.tillDay();
+    const double opening = shop.dayOpen() ? till.opening : 0;
     const char *blind = std::getenv("DEMO_BLIND_CLOSE");
     const bool isBlind = blind && std::string(blind) == "1";
     return Json{{"settlement_restriction", isBlind ? "on" : "off"},
                 {"denomination_json", denominations().dump()},
-                {"opening_balance", money(kOpening)},
-                {"op_time", day(d) + " 08:00:00"},
+                {"opening_balance", money(opening)},
+                {"op_time", shop.dayOpen() ? till.openTime : day(d) + " 00:00:00"},
                 {"total_sales", money(s.sales)},
-                {"expected_amount", money(kOpening + cash + in - out)},
+                {"expected_amount", money(opening + cash + in - out)},
                 {"total_due", "0.00"},
                 {"cash_in", money(in)},
                 {"cash_out", money(out)},
@@ -112,7 +104,7 @@ Json dayRows(const QDate &start, const QDate &end)
     Json rows = Json::array();
     for (QDate d = start; d.isValid() && d <= end && d <= QDate::currentDate(); d = d.addDays(1)) {
         const demoReports::Sales s = demoReports::sales(d, d);
-        const auto [in, out] = cashFlows(d);
+        const auto [in, out] = demoDaybook::cashFlows(d);
         (void)in;
         rows.push_back(Json{{"date_param", day(d)}, {"cash_sale", money(s.sales * 0.46)}, {"cash_expense", money(out)}});
         if (rows.size() > 62) break;
@@ -120,13 +112,22 @@ Json dayRows(const QDate &start, const QDate &end)
     return rows;
 }
 
-std::optional<Reply> answerDayClose(DemoShop &, const Request &req)
+std::optional<Reply> answerDayClose(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
     if (e == QLatin1String("check_daily_bal_add"))
-        return Reply::json(Json{{"success", 1}, {"daily_balance_addded", "true"}, {"balance_id", balanceId(QDate::currentDate())}});
-    if (e == QLatin1String("get_balance")) return Reply::json(balanceOfToday());
-    if (e == QLatin1String("update_opening_balance")) return Reply::json(Json{{"success", 1}, {"message", "Opening balance updated"}});
+        return Reply::json(Json{{"success", 1},
+                                {"daily_balance_addded", shop.dayOpen() ? "true" : "false"},
+                                {"balance_id", std::to_string(shop.tillDay().balanceId)}});
+    if (e == QLatin1String("get_balance")) return Reply::json(balanceOfToday(shop));
+    if (e == QLatin1String("update_opening_balance")) {
+        bool ok = false;
+        const double amount = QString::fromStdString(demoField(req, "balance")).toDouble(&ok);
+        if (!shop.dayOpen()) return Reply::json(Json{{"success", 0}, {"message", "The day has no opening balance."}});
+        if (!ok || amount < 0) return Reply::json(Json{{"success", 0}, {"message", "The balance is not an amount."}});
+        shop.tillDay().opening = amount;
+        return Reply::json(Json{{"success", 1}, {"message", "Opening balance updated"}});
+    }
     if (e == QLatin1String("cash_flow_entry")) {
         const std::string type = demoField(req, "type");
         const double amount = QString::fromStdString(demoField(req, "cash_amt")).toDouble();

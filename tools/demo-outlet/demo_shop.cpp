@@ -584,8 +584,8 @@ Json DemoShop::deviceCodeReply(const Request &req) const
                 {"admin_pin", ""},
                 {"allow_payment", "true"},
                 // The drawer's opening balance is asked for once a day.
-                {"daily_balance_addded", m_openingDay == today() ? "true" : "false"},
-                {"balance_id", std::to_string(m_balanceId)},
+                {"daily_balance_addded", dayOpen() ? "true" : "false"},
+                {"balance_id", std::to_string(m_tillDay.balanceId)},
                 {"opening_bal", "0"},
                 {"op_time", "06:00"},
                 {"last_order_no", std::to_string(m_orders.orders().size())},
@@ -636,6 +636,8 @@ Json DemoShop::terminal(const std::string &deviceId)
                 {"invoice_prefix", "DM1"}, {"device_id", deviceId}, {"status", "active"}};
 }
 
+bool DemoShop::dayOpen() const { return m_tillDay.day == today() && !m_tillDay.closed; }
+
 Json DemoShop::balanceEntry(const Request &req)
 {
     const QString type = QString::fromStdString(fieldOf(req, QStringLiteral("type")));
@@ -643,10 +645,21 @@ Json DemoShop::balanceEntry(const Request &req)
     const double amount = QString::fromStdString(fieldOf(req, QStringLiteral("balance"))).toDouble(&ok);
     if (!ok || amount < 0) return Json{{"success", 0}, {"message", "The balance is not an amount."}};
     if (type == QLatin1String("opening")) {
-        m_openingDay = today();
-        ++m_balanceId;
+        TillDay d;
+        d.day = today();
+        d.balanceId = m_tillDay.balanceId + 1;
+        d.opening = amount;
+        d.openTime = now().toStdString();
+        m_tillDay = d;
+    } else if (type == QLatin1String("closing")) {
+        if (!dayOpen()) return Json{{"success", 0}, {"message", "The day has no opening balance to close."}};
+        m_tillDay.closed = true;
+        m_tillDay.closing = amount;
+        m_tillDay.expected = fieldOf(req, QStringLiteral("expected_amt"));
+        m_tillDay.difference = fieldOf(req, QStringLiteral("difference_amt"));
+        m_tillDay.closeTime = now().toStdString();
     }
-    return Json{{"success", 1}, {"message", "Balance saved"}, {"daily_balance_id", std::to_string(m_balanceId)}};
+    return Json{{"success", 1}, {"message", "Balance saved"}, {"daily_balance_id", std::to_string(m_tillDay.balanceId)}};
 }
 
 DemoShop::Reply DemoShop::orderUpload(const Request &req)

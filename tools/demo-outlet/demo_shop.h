@@ -82,6 +82,23 @@ public:
     // Stores the settings; false when the file could not be written.
     bool setOutletSettings(OutletSettings s);
 
+    // The till's day as it recorded it: the opening balance (once a day)
+    // and the close with the cash it counted. A closed day asks for a new
+    // opening balance.
+    struct TillDay {
+        QString day; // ISO date of the opening, "" before any
+        int balanceId = 0;
+        double opening = 0;
+        std::string openTime;
+        bool closed = false;
+        double closing = 0;
+        std::string expected, difference, closeTime;
+    };
+    const TillDay &tillDay() const { return m_tillDay; }
+    TillDay &tillDay() { return m_tillDay; }
+    // Whether today's opening balance is in and the day not closed.
+    bool dayOpen() const;
+
     // Well-known items of the sample catalogue, by id.
     static constexpr int kBarcodeItem = 1;   // "Basmati Rice 1kg", sold each, EAN-13 barcode
     static constexpr int kWeighedItem = 2;   // "Tomato", sold by weight, product number 00002
@@ -128,7 +145,5 @@ private:
     QString m_dataDir;
     OutletSettings m_settings;
     QString m_base;
-    // The day's opening balance, once a till recorded it.
-    QString m_openingDay;
-    int m_balanceId = 0;
+    TillDay m_tillDay;
 };

@@ -96,11 +96,12 @@ QString PrintFormat::fixed(double x, int d)
     return QString::fromLatin1(out.c_str());
 }
 
-QString PrintFormat::setFormat(const QString &text) const
+QString PrintFormat::setFormat(const QString &text) const { return amountText(text, decimals(), wholeNumberSwitch()); }
+
+QString PrintFormat::amountText(const QString &text, int d, bool wholeNumbers)
 {
     if (text.isEmpty()) return text;
-    const int d = decimals();
-    if (wholeNumberSwitch()) {
+    if (wholeNumbers) {
         const int point = text.indexOf(QLatin1Char('.'));
         if (point < 0) return text;
         const auto fraction = readNumber(QStringLiteral("0") + text.mid(point));

@@ -65,6 +65,9 @@ public:
     // binary value of the number (2.675 gives 2.67; an exact half such as
     // 0.125 goes away from zero). A text that is no number is returned as is.
     QString setFormat(const QString &text) const;
+    // The same with the outlet's decimals and whole-number switch given (a
+    // window with no billing settings of its own, the customer display).
+    static QString amountText(const QString &text, int decimals, bool wholeNumbers);
     // A weight: 3 decimals when it has a fraction, none when whole.
     QString setWeightFormat(const QString &text) const;
     // The tax split of one price: "cal_price", "cal_price_without_tax",

@@ -3,6 +3,8 @@
 
 #include "rules/entry_rules.h"
 
+#include "rules/print_format.h"
+
 #include <QUrl>
 
 #include <cmath>
@@ -59,7 +61,18 @@ void CustomerDisplayModel::readArguments(const Json &args)
     restUniqueId = argText(args, "args3");
     brandName = argText(args, "args4");
     brandId = argText(args, "args5");
+    bool ok = false;
+    const int d = argText(args, "decimals").toInt(&ok);
+    decimals = ok && d >= 0 && d <= 6 ? d : 2;
+    wholeNumbers = argText(args, "no_decimal") == QLatin1String("true");
 }
+
+QString CustomerDisplayModel::amount(const QString &text) const
+{
+    return PrintFormat::amountText(text.trimmed(), decimals, wholeNumbers);
+}
+
+QString CustomerDisplayModel::amount(double v) const { return amount(QString::number(v, 'f', 6)); }
 
 CustomerDisplayModel::Taken CustomerDisplayModel::takeMessage(const QString &text)
 {

@@ -16,6 +16,9 @@ public:
     QString currentMethod;
     // "args2" (outlet id), "args3" (unique id), "args4" (brand name), "args5" (brand id).
     QString restId, restUniqueId, brandName, brandId;
+    // The outlet's amount form, from "decimals" and "no_decimal".
+    int decimals = 2;
+    bool wholeNumbers = false;
     std::vector<DishOrderPojo> cartLines;
     std::vector<DishOrderPojo> offerLines;
     double billDiscount = 0;
@@ -27,7 +30,8 @@ public:
     QString scanToPayText;
     QStringList adImages;
 
-    // Reads "args2" to "args5" (texts; anything else counts as "").
+    // Reads "args2" to "args5" (texts; anything else counts as ""), and the
+    // amount form (2 decimals when not given).
     void readArguments(const Json &args);
 
     enum class Taken { Ignored, Taken, TakenAndGrew };
@@ -41,6 +45,10 @@ public:
     // none for a cart message (the line discounts are then summed here).
     // `payable`: the payment dialog's amount to pay, shown as the total.
     void recalculate(std::optional<double> messageDiscount, std::optional<double> payable = std::nullopt);
+
+    // An amount in the outlet's form; a text that is no number as it is.
+    QString amount(const QString &text) const;
+    QString amount(double v) const;
 
     // The UPI link; each value percent-encoded ("@" kept).
     static QString scanToPay(const QString &upiId, const QString &brand, const QString &amount);

@@ -275,8 +275,7 @@ void PlaceOrderForCustomerScreen::takeMessage(const QString &text)
                            .arg(m.currentMethod)
                            .arg(m.displayLineCount)
                            .arg(m.displayQty)
-                           .arg(CustomerDisplayModel::twoDecimals(m.billDiscount),
-                                CustomerDisplayModel::twoDecimals(m.displayTotal), m.grandTotalText));
+                           .arg(m.amount(m.billDiscount), m.amount(m.displayTotal), m.grandTotalText));
 }
 
 void PlaceOrderForCustomerScreen::redraw()
@@ -359,13 +358,13 @@ QWidget *PlaceOrderForCustomerScreen::cartView(bool withDiscount)
         left->addWidget(label(CustomerDisplayModel::lineTitle(line), card, QStringLiteral("cardTitle"), 16, true));
         const QString mods = line.prenm.value_or(QString());
         if (!mods.isEmpty()) left->addWidget(label(mods, card, QStringLiteral("cardModifiers"), 13, false, "#757575"));
-        left->addWidget(label(line.price.value_or(QString()), card, QStringLiteral("cardPrice"), 15, true));
+        left->addWidget(label(m_model.amount(line.price.value_or(QString())), card, QStringLiteral("cardPrice"), 15, true));
         h->addLayout(left, 1);
         auto *right = new QVBoxLayout;
         right->addStretch(1);
         right->addWidget(label(QStringLiteral("QTY: ") + line.qty.value_or(QString()), card, QStringLiteral("cardQty"), 15, true),
                          0, Qt::AlignRight);
-        const QString saving = CustomerDisplayModel::lineSaving(line);
+        const QString saving = m_model.amount(CustomerDisplayModel::lineSaving(line));
         if (!saving.isEmpty())
             right->addWidget(label(tr2("txt_save") + QStringLiteral(": ") + saving, card, QStringLiteral("cardSaving"), 13,
                                    false, "#8B0000"),
@@ -394,9 +393,9 @@ QWidget *PlaceOrderForCustomerScreen::cartView(bool withDiscount)
                             QStringLiteral("totalQty"), 16, true));
     t->addLayout(counts);
     if (withDiscount)
-        t->addWidget(label(tr2("txt_discount") + QStringLiteral(": ") + CustomerDisplayModel::twoDecimals(m_model.billDiscount),
+        t->addWidget(label(tr2("txt_discount") + QStringLiteral(": ") + m_model.amount(m_model.billDiscount),
                            totals, QStringLiteral("discountRow"), 16, true));
-    auto *grand = label(tr2("txt_grand_total") + QStringLiteral(": ") + CustomerDisplayModel::twoDecimals(m_model.displayTotal),
+    auto *grand = label(tr2("txt_grand_total") + QStringLiteral(": ") + m_model.amount(m_model.displayTotal),
                         totals, QStringLiteral("grandTotal"), 26, true);
     grand->setStyleSheet(QStringLiteral("color: #FFEB3B;"));
     t->addWidget(grand);
@@ -411,7 +410,7 @@ QWidget *PlaceOrderForCustomerScreen::scanToPayView()
     auto *col = new QVBoxLayout(w);
     col->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     col->addWidget(label(m_model.brandName, w, QStringLiteral("payBrand"), 22, true), 0, Qt::AlignHCenter);
-    col->addWidget(label(QStringLiteral("Amount: ") + m_model.grandTotalText, w, QStringLiteral("payAmount"), 20, true), 0,
+    col->addWidget(label(QStringLiteral("Amount: ") + m_model.amount(m_model.grandTotalText), w, QStringLiteral("payAmount"), 20, true), 0,
                    Qt::AlignHCenter);
     col->addWidget(label(m_model.payeeUpiId, w, QStringLiteral("payUpiId"), 16), 0, Qt::AlignHCenter);
     col->addSpacing(12);
@@ -432,7 +431,7 @@ QWidget *PlaceOrderForCustomerScreen::orderCompletePanel()
     auto *col = new QVBoxLayout(w);
     col->addStretch(1);
     col->addWidget(label(QStringLiteral("Order Completed"), w, QStringLiteral("orderCompleted"), 28), 0, Qt::AlignHCenter);
-    col->addWidget(label(m_model.grandTotalText, w, QStringLiteral("orderTotal"), 44, true), 0, Qt::AlignHCenter);
+    col->addWidget(label(m_model.amount(m_model.grandTotalText), w, QStringLiteral("orderTotal"), 44, true), 0, Qt::AlignHCenter);
     auto *thanks = label(QStringLiteral("Payment Mode: \nThank you for visiting"), w, QStringLiteral("orderThanks"), 18);
     thanks->setAlignment(Qt::AlignCenter);
     col->addWidget(thanks, 0, Qt::AlignHCenter);

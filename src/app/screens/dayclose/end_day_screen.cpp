@@ -232,7 +232,9 @@ QCoro::Task<void> EndDayScreen::cashierSummary()
 
 bool EndDayScreen::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == m_actual && e->type() == QEvent::MouseButtonPress && !denominationJson().isEmpty()) {
+    // The field and the grid mark beside it both open the count.
+    if ((o == m_actual || (m_actualMark && o == m_actualMark)) && e->type() == QEvent::MouseButtonPress
+        && !denominationJson().isEmpty()) {
         captureDenominations();
         return true;
     }
@@ -389,6 +391,8 @@ QWidget *EndDayScreen::settlementCard()
         m_actualMark->setObjectName(QStringLiteral("countMark"));
         m_actualMark->setPixmap(trevko::iconPixmap(QStringLiteral("grid_view"), 20, trevko::baseColor()));
         m_actualMark->setToolTip(QStringLiteral("edit"));
+        m_actualMark->setCursor(Qt::PointingHandCursor);
+        m_actualMark->installEventFilter(this);
         ah->addWidget(m_actualMark);
         m_actual->setCursor(Qt::PointingHandCursor);
     }

@@ -424,7 +424,7 @@ QWidget *OnboardingWizard::_itemsStep()
                                       : KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');
     auto *pair = new QHBoxLayout;
     pair->setSpacing(10);
-    pair->addWidget(field("price", QStringLiteral("Price (") + currency + QLatin1Char(')'), m_priceCtrl,
+    pair->addWidget(field("price", QStringLiteral("Price (") + currency.trimmed() + QLatin1Char(')'), m_priceCtrl,
                           KeyboardKind::Decimal),
                     1);
     pair->addWidget(field("stock", QStringLiteral("Stock"), m_stockCtrl, KeyboardKind::Number), 1);

@@ -1,5 +1,6 @@
 #include "screens/orders/delivery_widgets.h"
 
+#include "ui/common/base_text.h"
 #include "database/key_const.h"
 #include "helper/color_helper.h"
 #include "provider/place_order_provider.h"
@@ -62,7 +63,7 @@ QLabel *chip(const QString &text, const QColor &color, const QString &objectName
     l->setTextFormat(Qt::PlainText);
     if (!objectName.isEmpty()) l->setObjectName(objectName);
     l->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:4px;padding:2px 6px;font-weight:bold;font-size:11px;")
-                         .arg(trevko::css(color), trevko::css(trevko::withOpacity(color, 0.14))));
+                         .arg(trevko::css(trevko::onTheme(color)), trevko::css(trevko::withOpacity(color, 0.14))));
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
 }

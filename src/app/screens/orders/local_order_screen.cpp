@@ -1,5 +1,6 @@
 #include "screens/orders/local_order_screen.h"
 
+#include "ui/common/base_text.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
 #include "rules/local_orders.h"
@@ -39,7 +40,7 @@ QLabel *chip(const QString &text, const QColor &color, const QString &name, QWid
     l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setStyleSheet(QStringLiteral("color:%1; border:1px solid %2; border-radius:10px; padding:1px 8px; font-size:12px;")
-                         .arg(trevko::css(color), trevko::css(trevko::withOpacity(color, 0.5))));
+                         .arg(trevko::css(trevko::onTheme(color)), trevko::css(trevko::withOpacity(color, 0.5))));
     return l;
 }
 

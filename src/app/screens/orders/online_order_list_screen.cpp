@@ -2,6 +2,7 @@
 
 #include "apis/api_service.h"
 #include "database/key_const.h"
+#include "ui/common/base_text.h"
 #include "flows/delivery_order_helper.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
@@ -285,9 +286,10 @@ QWidget *OnlineOrderListScreen::listColumn()
         b->setObjectName(QStringLiteral("tab_") + t);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QPushButton{border-radius:16px;padding:6px 14px;font-weight:bold;background:%1;color:%2;"
-                                        "border:1px solid #063970;}")
+                                        "border:1px solid %3;}")
                              .arg(on ? QStringLiteral("#063970") : QStringLiteral("transparent"),
-                                  on ? QStringLiteral("white") : QStringLiteral("#063970")));
+                                  on ? QStringLiteral("white") : trevko::css(trevko::baseText()),
+                                  trevko::css(trevko::baseText())));
         connect(b, &QPushButton::clicked, this, [this, t] { chipClick(t); });
         tabs->addWidget(b);
     }
@@ -312,7 +314,7 @@ QWidget *OnlineOrderListScreen::listColumn()
             b->setCursor(Qt::PointingHandCursor);
             auto *bh = new QHBoxLayout(b);
             bh->setContentsMargins(10, 0, 6, 0);
-            QLabel *l = label(c.label, 12, QFont::Bold, on ? QColor(Qt::white) : c.color);
+            QLabel *l = label(c.label, 12, QFont::Bold, on ? QColor(Qt::white) : trevko::onTheme(c.color));
             l->setObjectName(QStringLiteral("label"));
             bh->addWidget(l);
             auto *n = new QLabel(QString::number(c.count), b);

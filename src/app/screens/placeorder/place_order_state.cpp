@@ -286,6 +286,11 @@ QCoro::Task<void> PlaceOrderState::initScreen()
         args["args3"] = restUniqId.value_or(QString()).toStdString();
         args["args4"] = brandName.toStdString();
         args["args5"] = brandId.toStdString();
+        // The display shows amounts as the till does.
+        if (const PlaceOrderProvider *p = provider()) {
+            args["decimals"] = std::to_string(p->decimals);
+            args["no_decimal"] = p->noDecimal ? "true" : "false";
+        }
         args["business"] = "business_test";
         const QString text = QString::fromStdString(args.dump());
         std::optional<int> id = co_await MultiWindow::current().createWindow(text);

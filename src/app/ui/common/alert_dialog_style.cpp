@@ -143,7 +143,8 @@ AlertFrame::AlertFrame(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("AlertFrame"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#AlertFrame { background: %1; border-radius: 8px; }")
+    // By class, not by name: a dialog built on the frame names itself.
+    setStyleSheet(QStringLiteral("AlertFrame { background: %1; border-radius: 8px; }")
                       .arg(trevko::css(trevko::theme().surface)));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 20, 24, 20);

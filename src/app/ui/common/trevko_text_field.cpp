@@ -1,5 +1,7 @@
 #include "ui/common/trevko_text_field.h"
 
+#include "ui/common/base_text.h"
+
 #include "ui/common/trevko_search.h"
 #include "ui/common/trevko_theme.h"
 
@@ -313,7 +315,7 @@ TrevkoAutoComplete::TrevkoAutoComplete(Suggest suggest, TextController *ctrl, st
         m_lastLink->setCursor(Qt::PointingHandCursor);
         m_lastLink->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         m_lastLink->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; text-decoration: underline;")
-                                      .arg(trevko::css(trevko::baseColor())));
+                                      .arg(trevko::css(trevko::baseText())));
         m_lastLink->installEventFilter(this);
         lay->addWidget(m_lastLink);
     }

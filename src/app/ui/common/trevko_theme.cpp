@@ -1,5 +1,7 @@
 #include "ui/common/trevko_theme.h"
 
+#include "ui/common/base_text.h"
+
 #include "helper/app_localizations.h"
 #include "helper/color_helper.h"
 
@@ -137,8 +139,11 @@ QHash<QString, IconEntry> &iconCache()
     return *cache;
 }
 
-IconEntry &cachedIcon(const QString &name, int px, const QColor &color)
+IconEntry &cachedIcon(const QString &name, int px, const QColor &asked)
 {
+    // An icon in the base navy sits on the theme's own background: in the
+    // dark theme it is drawn in the light blue that reads there.
+    const QColor color = asked.rgba() == baseColor().rgba() ? baseText() : asked;
     QHash<QString, IconEntry> &cache = iconCache();
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     const QString key = name + QLatin1Char('|') + QString::number(px) + QLatin1Char('|') +

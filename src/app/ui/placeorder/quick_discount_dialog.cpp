@@ -4,6 +4,7 @@
 #include "flows/billing_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/clear_layout.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ QString QuickDiscountDialog::currencyText()
 QuickDiscountDialog::QuickDiscountDialog(QString title, bool showClear, QWidget *parent)
     : QWidget(parent), m_currency(currencyText())
 {
-    setObjectName(QStringLiteral("QuickDiscountDialog"));
+    trevko::dialogSurface(this, QStringLiteral("QuickDiscountDialog"));
     auto *lay = new QVBoxLayout(this);
     auto *t = new QLabel(title, this);
     t->setObjectName(QStringLiteral("title"));
@@ -114,7 +115,8 @@ void QuickDiscountDialog::setKind(Kind k)
 
 void QuickDiscountDialog::relabel()
 {
-    const QString cur = m_currency;
+    // The currency as the outlet writes it may end in a space ("INR ").
+    const QString cur = m_currency.trimmed();
     m_amount->setText(cur.isEmpty() ? QStringLiteral("Amount") : QStringLiteral("Amount (") + cur + QStringLiteral(")"));
     m_percent->setStyleSheet(segmentStyle(m_kind == Kind::Percent));
     m_amount->setStyleSheet(segmentStyle(m_kind == Kind::Amount));

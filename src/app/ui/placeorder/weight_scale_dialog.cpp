@@ -13,6 +13,7 @@
 #include "scale/scale_weight_feed.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/dialog_surface.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
@@ -54,7 +55,7 @@ TrevkoTextField *decimalField(const QString &label, const QString &hint, QWidget
 WeightScaleDialog::WeightScaleDialog(DishPojo item, QWidget *parent, WeightScaleService *service)
     : QWidget(parent), m_item(std::move(item))
 {
-    setObjectName(QStringLiteral("WeightScaleDialog"));
+    trevko::dialogSurface(this, QStringLiteral("WeightScaleDialog"));
     auto *col = new QVBoxLayout(this);
     col->addWidget(trevkoAppBar::trevkoAP1(val(m_item.dishname), this, nullptr,
                                            [this] { trevkoNav::closeDialog(this); }));

@@ -103,7 +103,11 @@ QCoro::Task<void> ChangeWaiterDialog::tapRow(int index)
     if (index < 0 || index >= int(m_waiters.size())) co_return;
     QPointer<ChangeWaiterDialog> self(this);
     const Waiter waiter = m_waiters[size_t(index)];
-    if (idText(waiter) == m_currentId) co_return;
+    // Nothing to switch to: say so rather than ignore the tap.
+    if (idText(waiter) == m_currentId) {
+        ApiResponse().showMsg(this, trevko::tr(QStringLiteral("txt_already_cashier")).arg(shownName(waiter)));
+        co_return;
+    }
     if (m_pinRequired) {
         if (m_pinDialog) co_return;
         WaiterLoginDialog::Params p;

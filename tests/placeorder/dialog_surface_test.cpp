@@ -1,0 +1,167 @@
+// Each dialog the till opens over the billing screen draws its own panel:
+// nothing of the screen beneath (its tiles, under the dimmed barrier) shows
+// through between the dialog's texts, fields and buttons, and every text of
+// the dialog stands out from what lies behind it. Light and dark.
+
+#include "placeorder_fixture.h"
+
+#include "helper/color_helper.h"
+#include "rules/outlet_helper.h"
+#include "screens/placeorder/cart_alerts.h"
+#include "screens/placeorder/item_area.h"
+#include "support/text_contrast.h"
+#include "ui/alertDialog/confirmation_alert.h"
+#include "ui/dayclose/cash_flow_category_dialog.h"
+#include "ui/dayclose/denomination_dialog.h"
+#include "ui/dialog/custom_text_dialog.h"
+#include "ui/dialog/note_dialog.h"
+#include "ui/dialog/price_dialog.h"
+#include "ui/placeorder/item_cmt_dialog.h"
+#include "ui/placeorder/numpad_dialog.h"
+#include "ui/placeorder/part_dialog.h"
+#include "ui/placeorder/quick_add_item_dialog.h"
+#include "ui/placeorder/quick_discount_dialog.h"
+#include "ui/placeorder/split_dialog.h"
+#include "ui/placeorder/upi_qr_dialog.h"
+#include "ui/placeorder/weight_dialog.h"
+#include "ui/placeorder/weight_scale_dialog.h"
+#include "ui/staff/change_waiter_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
+#include "ui/staff/waiter_login_dialog.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+
+using namespace pofix;
+
+namespace {
+
+DishPojo weighed()
+{
+    DishPojo d;
+    d.dishid = QStringLiteral("2");
+    d.dishname = QStringLiteral("Tomato");
+    d.price = QStringLiteral("30");
+    d.soldBy = QStringLiteral("weight");
+    d.purchasedUnitName = QStringLiteral("KILOGRAM");
+    return d;
+}
+
+std::vector<Waiter> cashiers()
+{
+    Waiter a;
+    a.wid = 7;
+    a.wnm = QStringLiteral("asha");
+    a.fullname = QStringLiteral("Asha Rao");
+    Waiter b;
+    b.wid = 8;
+    b.wnm = QStringLiteral("vikram");
+    return {a, b};
+}
+
+struct Opened {
+    const char *name;
+    std::function<QWidget *()> make;
+};
+
+// Share of the panel (inside its rounded edge) where the screen beneath
+// shows: the pixels that stay the same when the panel itself is not drawn.
+double seeThrough(DialogHost *host, QWidget *content)
+{
+    const QRect panel = content->geometry().adjusted(12, 12, -12, -12);
+    const QImage with = host->grab().toImage();
+    content->hide();
+    const QImage without = host->grab().toImage();
+    content->show();
+    int same = 0, all = 0;
+    for (int y = panel.top(); y <= panel.bottom(); y += 2)
+        for (int x = panel.left(); x <= panel.right(); x += 2) {
+            ++all;
+            if (with.pixel(x, y) == without.pixel(x, y)) ++same;
+        }
+    return all ? double(same) / all : 1.0;
+}
+
+} // namespace
+
+TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Masala Tea"), item(12, "Butter Bun"), item(13, "Soap")}));
+    setting("currency", QStringLiteral("INR"));
+    setting("menu_ui", QStringLiteral("vertical"));
+    const std::vector<Opened> dialogs = {
+        {"weighing", [] { return new WeightScaleDialog(weighed()); }},
+        {"weight entry", [] { return new WeightDialog(weighed()); }},
+        {"line discount", [] { return new QuickDiscountDialog(QStringLiteral("Item discount"), true); }},
+        {"bill discount", [] { return new QuickDiscountDialog(QStringLiteral("Bill discount"), false); }},
+        {"split payments", [] { return new SplitDialog(CustomerPojo{}, QStringLiteral("300.00")); }},
+        {"part payment", [] { return new PartialDialog(QStringLiteral("300.00"), std::nullopt); }},
+        {"UPI code", [] { return new UPIQRDialog(QStringLiteral("300.00")); }},
+        {"select cashier", [] { return new ChangeWaiterDialog(cashiers()); }},
+        {"staff PIN", [] {
+             WaiterLoginDialog::Params p;
+             p.waiter = cashiers()[1];
+             return new WaiterLoginDialog(std::move(p));
+         }},
+        {"opening balance", [] { return new OpeningBalanceDialog(false); }},
+        {"clear cart", [] { return new ClearCart(OutletHelper()); }},
+        {"leave the sale", [] { return new ExitAppAlert(QStringLiteral("takeaway")); }},
+        {"confirmation", [] { return new ConfirmationAlert(QStringLiteral("Sure?"), QStringLiteral("Clear the cart?")); }},
+        {"quick add", [] { return new QuickAddItemDialog(QStringLiteral("8901234567890"), std::nullopt); }},
+        {"price", [] { return new PriceDialog(QStringLiteral("Masala Tea"), QStringLiteral("100")); }},
+        {"quantity", [] { return new CustomTextDialog(QStringLiteral("2"), QStringLiteral("Quantity"), true, false); }},
+        {"numpad", [] {
+             return new NumpadDialog(QStringLiteral("Weight"), true, QStringLiteral("1"), QStringLiteral("KILOGRAM"),
+                                     QStringLiteral("2"), QStringLiteral("GRAM"), QStringLiteral("1"), QStringLiteral("1"));
+         }},
+        {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
+        {"cash count", [] { return new DenominationDialog(Json::array({Json{{"key", "500"}, {"value", "500"}}})); }},
+        {"cash category", [] {
+             return new CashFlowCategoryDialog({QVariantMap{{"id", "1"}, {"category_name", "Opening float"}}}, false);
+         }},
+    };
+    struct Look {
+        const char *name;
+        bool dark;
+    };
+    for (const Look look : {Look{"light", false}, Look{"dark", true}}) {
+        ColorHelper::applyTheme(look.dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        resetCart();
+        loadProvider();
+        open(QSize(1600, 1000));
+        itemarea::install(screen.get());
+        addLine(line("11", "2", "25"));
+        testenv::run(st().cal());
+        screen->redrawNow();
+        testenv::waitUntil([] { return false; }, 30);
+        for (const Opened &d : dialogs) {
+            SCOPED_TRACE(std::string(look.name) + " " + d.name);
+            QWidget *content = d.make();
+            QPointer<QWidget> guard(content);
+            auto task = trevkoAlert::openAlertDialog(screen.get(), content, true);
+            DialogHost *host = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                host = DialogHost::topmost(screen.get());
+                return host && host->isVisible() && guard && guard->isVisible();
+            }));
+            testenv::waitUntil([] { return false; }, 30);
+            const double share = seeThrough(host, content);
+            EXPECT_LT(share, 0.02) << int(share * 100) << " % of the panel shows the screen beneath";
+            // And each of its texts reads on that panel.
+            const std::vector<textcontrast::Reading> low = textcontrast::below(host, 4.5);
+            EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+            host->grab().save(QDir(testenv::outputDir())
+                                  .filePath(QStringLiteral("dialog_%1_%2.png")
+                                                .arg(QString::fromLatin1(d.name).replace(QLatin1Char(' '), QLatin1Char('_')),
+                                                     QString::fromLatin1(look.name))));
+            host->closeWith(std::nullopt);
+            testenv::run(std::move(task));
+        }
+        screen.reset();
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+}
