@@ -239,7 +239,7 @@ TEST_F(DisplayScreen, UpiQrCodeReadsBackAsTheEncodedLink)
                    {"payment", Json{{"payment_type_id", "5"}, {"type", "UPI"}, {"is_rounding", "0"}}}};
     screen->takeMessage(QString::fromStdString(pay.dump()));
     EXPECT_EQ(text("payBrand"), "Shop");
-    EXPECT_EQ(text("payAmount"), "Amount: 250.0");
+    EXPECT_EQ(text("payAmount"), "Amount: 250.00");
     EXPECT_EQ(text("payUpiId"), "shop@bank");
     QLabel *qr = screen->findChild<QLabel *>(QStringLiteral("upiQr"));
     ASSERT_NE(qr, nullptr);

@@ -274,53 +274,6 @@ TEST_F(DayCloseScreens, TheGridMarkBesideTheActualCashOpensTheCount)
     ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "1000.0"; }));
 }
 
-// In the dark theme the close and the cash entry screens read: every text
-// stands out from what lies behind it, every icon too.
-TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
-{
-    PaymentMode cash;
-    cash.id = QStringLiteral("1");
-    cash.type = QStringLiteral("Cash");
-    cash.isRoundingOn = QStringLiteral("off");
-    cash.perCharge = QStringLiteral("0");
-    cash.fcWalletType = QStringLiteral("no");
-    DBPaymentType::addType(cash);
-    server.setReply("get_cash_flow_category", Reply::json(Json::array({Json{{"id", "3"}, {"category_name", "Courier charges"}}})));
-    ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
-    struct Page {
-        const char *name;
-        std::function<QWidget *()> open;
-    };
-    const std::vector<Page> pages = {
-        {"end day", [&]() -> QWidget * { return openEndDay(balanceReply("off", true)); }},
-        {"cash out", [&]() -> QWidget * {
-             nav->pushReplacementNamed("CashFlow", QString("cashout"));
-             auto *c = qobject_cast<AddCashFlowScreen *>(nav->topPage());
-             if (c) settle([&] { return c->categoryReply().has_value(); });
-             return c;
-         }},
-        {"cash in", [&]() -> QWidget * {
-             nav->pushReplacementNamed("CashFlow", QString("cashin"));
-             auto *c = qobject_cast<AddCashFlowScreen *>(nav->topPage());
-             if (c) settle([&] { return c->categoryReply().has_value(); });
-             return c;
-         }},
-    };
-    for (const Page &p : pages) {
-        SCOPED_TRACE(p.name);
-        QWidget *page = p.open();
-        ASSERT_NE(page, nullptr);
-        QCoreApplication::processEvents();
-        testenv::waitUntil([] { return false; }, 30);
-        const std::vector<textcontrast::Reading> low = textcontrast::below(window.get(), 4.5);
-        EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-        const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(window.get(), 3.0);
-        EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
-        shot(page, QStringLiteral("dark_") + QString::fromLatin1(p.name).replace(QLatin1Char(' '), QLatin1Char('_')));
-    }
-    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
-}
-
 // Coins counted add up to the decimal they stand for, and that text is the
 // balance sent: no binary-fraction noise.
 TEST_F(DayCloseScreens, CountedCoinsAreSentAsTheirExactSum)

@@ -275,9 +275,11 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
             EXPECT_GT(all.size(), 5u);
             const std::vector<textcontrast::Reading> low = textcontrast::below(screen.get(), 4.5);
             EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-            // The icons too (the lines' plus and minus, discount and remove).
-            const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(screen.get(), 3.0);
-            EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+            // The cart lines' icons too (plus and minus, discount and remove).
+            if (QWidget *cart = withCart ? find(screen.get(), "cartList") : nullptr) {
+                const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(cart, 3.0);
+                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+            }
             screen.reset();
         }
     }

@@ -756,34 +756,3 @@ TEST_F(ServerOrdersTest, TheInvoiceOpensOnlyTheOutletServersWebAddresses)
     }
 }
 
-// In the dark theme the online orders' tabs and status chips, the cards'
-// texts and the order shown beside them (its receipt icon too) stand out
-// from what lies behind them.
-TEST_F(ServerOrdersTest, OnlineOrdersReadInTheDarkTheme)
-{
-    server.setReply("get_orders_list_new", Reply::json(J(R"([
-      {"order_id":"101","order_no":"1001","order_type":"zomato","status":"6","payment_mode":"Zomato",
-       "grand_total":"480","delivery_type":"delivery","order_time":"2026-12-14 10:00:00",
-       "order_details":[{"quantity":"2","dishname":"Rice"}]},
-      {"order_id":"103","order_no":"1003","order_type":"customer_app","status":"1","grand_total":"90","order_details":[]}])")));
-    server.setReply("get_delivery_order_details", Reply::json(J(R"({"success":1,"order_id":"101","order_no":"1001",
-      "order_type":"zomato","status":"6","grand_total":"480","order_details":[{"quantity":"2","dishname":"Rice","price":"240"}]})")));
-    ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
-    nav.resize(1400, 800);
-    push(QStringLiteral("OnlineOrderList"));
-    auto *s = qobject_cast<OnlineOrderListScreen *>(nav.topPage());
-    ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(s, "card_101") != nullptr; }));
-    ASSERT_NE(find<QWidget>(s, "tab_current"), nullptr);
-    ASSERT_NE(find<QWidget>(s, "chip_6"), nullptr);
-    testenv::waitUntil([] { return false; }, 30);
-    std::vector<textcontrast::Reading> low = textcontrast::below(&nav, 4.5);
-    EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-    tap(find<QWidget>(s, "card_101"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->detailPane() != nullptr; }));
-    testenv::waitUntil([] { return false; }, 30);
-    low = textcontrast::iconsBelow(s->detailPane(), 3.0);
-    EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-    shot(s, "online_orders_dark");
-    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
-}

@@ -1,5 +1,6 @@
 #include "screens/placeorder/cart_alerts.h"
 
+#include "ui/common/dialog_surface.h"
 #include "database/db_queue.h"
 #include "helper/app_const.h"
 #include "provider/place_order_link.h"
@@ -65,7 +66,7 @@ void resetOrder()
 
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("ClearCart"));
+    trevko::dialogSurface(this, QStringLiteral("ClearCart"));
     build(this, QStringLiteral("remove_shopping_cart"), QStringLiteral("txt_clear_cart"),
           QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon(), [this] { addCartToQueue(); },
           [this] { noTap(); }, [this] { yesTap(); });
@@ -97,7 +98,7 @@ QCoro::Task<DialogResult> ClearCart::open(QWidget *context)
 
 ExitAppAlert::ExitAppAlert(const QString &orderType, QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("ExitAppAlert"));
+    trevko::dialogSurface(this, QStringLiteral("ExitAppAlert"));
     const bool queue = !AppConst::dishorederlist.empty() && orderType != QLatin1String("dinein");
     build(this, QStringLiteral("logout"), QStringLiteral("txt_really_exit"), QStringLiteral("exit_msg"), queue,
           [this] { addCartToQueue(); }, [this] { noTap(); }, [this] { yesTap(); });

@@ -1,5 +1,6 @@
 #include "ui/dialog/note_dialog.h"
 
+#include "ui/common/dialog_surface.h"
 #include "helper/dimen_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
@@ -14,7 +15,7 @@
 
 NoteDialog::NoteDialog(QString note, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("NoteDialog"));
+    trevko::dialogSurface(this, QStringLiteral("NoteDialog"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 12);
     QPointer<NoteDialog> self(this);
