@@ -252,7 +252,9 @@ int64_t count(const char *sql)
     return std::get<int64_t>(sqldb::queryFirst(DBCuisine::db().database(), sql)->get("n"));
 }
 
-TEST_F(WriteTest, AMalformedItemLeavesTheOldCatalogueAndReachesTheCaller)
+// One item the download cannot read is left out; the others are stored (a
+// till that refused the whole list would never open).
+TEST_F(WriteTest, AMalformedItemIsLeftOutAndTheRestStored)
 {
     Json old = Json::array();
     for (int i = 1; i <= 5; ++i) old.push_back(item(i, "Old"));
@@ -260,13 +262,14 @@ TEST_F(WriteTest, AMalformedItemLeavesTheOldCatalogueAndReachesTheCaller)
     Json fresh = Json::array();
     for (int i = 100; i < 3100; ++i) fresh.push_back(item(i, "New"));
     fresh[1500]["dishname"] = 42; // a name that is no text
-    EXPECT_THROW(DBDishes::replaceAll(fresh), RecordTypeError);
-    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew WHERE dishnmae = 'Old'"), 5);
-    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew"), 5);
-    // The indexes dropped for the big store are back after the roll-back.
+    EXPECT_NO_THROW(DBDishes::replaceAll(fresh));
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew WHERE dishnmae = 'Old'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew"), 2999);
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew WHERE dishid = '1600'"), 0);
+    // The indexes dropped for the big store are back.
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM sqlite_master WHERE type='index' AND name='idx_dish_barcode'"), 1);
-    EXPECT_THROW(DBDishes::addDishes(Json::array({item(200, "Fine"), Json("not an object")})), RecordTypeError);
-    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew"), 5);
+    EXPECT_NO_THROW(DBDishes::addDishes(Json::array({item(200, "Fine"), Json("not an object")})));
+    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM tblDishItemNew"), 3000);
 
     fresh[1500]["dishname"] = "Mended";
     DBDishes::replaceAll(fresh);
