@@ -309,13 +309,8 @@ TEST_F(ReportHub, ExecutiveSummaryExportsNameThePeriodOfTheFiguresShown)
     EXPECT_FALSE(text.contains("01 Dec 2026")) << text.toStdString();
     EXPECT_TRUE(text.contains("16 Dec 2026")) << text.toStdString();
 
-    PrinterInfo info;
     TcpCapture printer;
-    info.papersize = "80mm";
-    info.deviceType = "1";
-    info.ip = "127.0.0.1";
-    info.port = QString::number(printer.port());
-    KeyConst::saveString("cash_printer_info", info.toText());
+    cashPrinter(printer);
     testenv::run(s->printReport());
     ASSERT_TRUE(printer.waitForClosed(1));
     EXPECT_FALSE(printer.bytesOf(0).contains("01 Dec 2026"));
