@@ -1,3 +1,4 @@
+#include "model/bounded_json.h"
 #include "model/number_text.h"
 #include "model/record_rules.h"
 #include "model/row.h"
@@ -292,3 +293,28 @@ TEST(RowRules, TextAndTextForm)
 }
 
 } // namespace
+
+// Outside text the cap reads: too deep, malformed, or a number no double
+// holds ("1e3033", which the library reports as a range error) all end as
+// the two failures callers handle, never as another exception.
+TEST(BoundedJson, EveryBadTextIsAParseErrorOrTooDeep)
+{
+    struct Case {
+        std::string text;
+        bool tooDeep;
+    };
+    const Case cases[] = {
+        {"{\"a\":1e3033}", false},
+        {"[1e3033]", false},
+        {"-1e99999", false},
+        {"{\"a\":", false},
+        {std::string(100, '[') + std::string(100, ']'), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        EXPECT_TRUE(rec::parseBoundedOrDiscarded(c.text).is_discarded());
+        if (c.tooDeep) EXPECT_THROW(rec::parseBounded(c.text), rec::JsonTooDeep);
+        else EXPECT_THROW(rec::parseBounded(c.text), Json::parse_error);
+    }
+    EXPECT_EQ(rec::parseBounded("{\"a\":1e300}")["a"].get<double>(), 1e300);
+}

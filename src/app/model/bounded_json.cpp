@@ -66,7 +66,14 @@ Json parseBounded(std::string_view text, int maxDepth)
 {
     Json out;
     DepthLimited sax(out, maxDepth, true);
-    const bool ok = Json::sax_parse(text.begin(), text.end(), &sax);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &sax);
+    } catch (const Json::out_of_range &e) {
+        // A number too large for a double ("1e3033") is bad JSON for every
+        // caller, which catches parse errors: never another exception type.
+        throw Json::parse_error::create(101, 0, e.what(), nullptr);
+    }
     if (sax.tooDeep()) throw JsonTooDeep("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
     if (!ok) throw std::runtime_error("bad JSON");
     return out;
