@@ -2,6 +2,7 @@
 // delivery payment on the offscreen platform, against the fake server.
 
 #include "database/db_discount.h"
+#include "support/redeeming_loyalty.h"
 #include "dialogs_fixture.h"
 #include "flows/order_dialogs.h"
 #include "rules/delivery_order_rules.h"
@@ -269,14 +270,7 @@ TEST_F(Payments, BillCounterRedemptionIsChangeOnTheCashTendered)
 {
     KeyConst::saveString("amount_point", QStringLiteral("1"));
     server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
-    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
-        paymentdialogs::LoyaltyAnswer r;
-        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
-        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
-                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
-        co_return r;
-    };
+    testenv::redeemTwentyPoints();
     struct Case {
         const char *cash;
         const char *returnCash;

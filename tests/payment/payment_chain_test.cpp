@@ -15,6 +15,7 @@
 #include "database/db_discount.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
+#include "support/redeeming_loyalty.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/placeorder/payment_controller.h"
@@ -591,14 +592,7 @@ TEST_F(Chain, OwnLoyaltyPointsRedemption)
 TEST_F(Chain, RedeemedPointsAreChangeOnTheCashTendered)
 {
     KeyConst::saveString("amount_point", QStringLiteral("1"));
-    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
-        paymentdialogs::LoyaltyAnswer r;
-        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
-        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
-                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
-        co_return r;
-    };
+    testenv::redeemTwentyPoints();
     struct Case {
         const char *cash;
         const char *returnCash;
@@ -625,14 +619,7 @@ TEST_F(Chain, RedeemedPointsAreChangeOnTheCashTendered)
 TEST_F(Chain, PartPaymentAfterARedemptionIsBelowWhatIsLeft)
 {
     KeyConst::saveString("amount_point", QStringLiteral("1"));
-    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
-        paymentdialogs::LoyaltyAnswer r;
-        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
-        r.map = Json{{"payamt", "80"}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
-                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
-        co_return r;
-    };
+    testenv::redeemTwentyPoints();
     struct Case {
         const char *part;
         const char *due; // nullptr: refused
