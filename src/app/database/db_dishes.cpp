@@ -128,6 +128,15 @@ void applyPriceTag(DishPojo &d, const RowMap &row, const QString &tag)
     }
 }
 
+// The item of a looked-up row at the order type's price, or none for no row.
+std::optional<DishPojo> pricedItem(Conversion &conv, const std::optional<RowMap> &row, const QString &tag)
+{
+    if (!row) return std::nullopt;
+    DishPojo d = conv.dishInfo(*row, false);
+    applyPriceTag(d, *row, tag);
+    return d;
+}
+
 std::vector<DishPojo> convertAll(Conversion &conv, const std::vector<RowMap> &rows, const std::optional<QString> &tag)
 {
     std::vector<DishPojo> out;
@@ -691,11 +700,7 @@ std::optional<DishPojo> DBDishes::getItemByBarcode(const QWidget *context, const
     const QString sql = QStringLiteral("SELECT * FROM tblDishItemNew where barcode_no = ?1 or prodct_no = ?1");
     std::optional<RowMap> row = conv.st.first(sql, {code});
     if (!row) row = conv.st.first(sql, {QLatin1Char('0') + code});
-    std::optional<DishPojo> out;
-    if (row) {
-        out = conv.dishInfo(*row, false);
-        applyPriceTag(*out, *row, tag);
-    }
+    std::optional<DishPojo> out = pricedItem(conv, row, tag);
     tx.commit();
     return out;
 }
@@ -713,11 +718,7 @@ std::optional<DishPojo> DBDishes::getItemWithoutCode(const QWidget *context, con
         QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ? AND TRIM(COALESCE(barcode_no, '')) IN ('', 'null') "
                        "AND TRIM(COALESCE(prodct_no, '')) IN ('', 'null')"),
         {dishId});
-    std::optional<DishPojo> out;
-    if (row) {
-        out = conv.dishInfo(*row, false);
-        applyPriceTag(*out, *row, tag);
-    }
+    std::optional<DishPojo> out = pricedItem(conv, row, tag);
     tx.commit();
     return out;
 }
@@ -736,11 +737,7 @@ std::optional<DishPojo> DBDishes::getItemByProductNo(const QWidget *context, con
         row = conv.st.first(QStringLiteral("SELECT * FROM tblDishItemNew where (',' || REPLACE(prodct_no,' ','') || ',') "
                                            "LIKE ? ESCAPE '\\'"),
                             {QStringLiteral("%,") + catsql::likeEscaped(code) + QStringLiteral(",%")});
-    std::optional<DishPojo> out;
-    if (row) {
-        out = conv.dishInfo(*row, false);
-        applyPriceTag(*out, *row, tag);
-    }
+    std::optional<DishPojo> out = pricedItem(conv, row, tag);
     tx.commit();
     return out;
 }
