@@ -45,12 +45,15 @@ QCoro::Task<void> BingageLoyaltyDialog::checkCardCust(std::optional<CustomerPojo
     co_await Clock::current().delay(10ms);
     if (!self) co_return;
     const std::optional<CustomerPojo> c = cardCust ? cardCust : PlaceOrderGlobals::saleCustomer;
-    if (c && c->phoneNo && !c->phoneNo->isEmpty()) {
+    // Only the sale's own customer is looked up here: a phone the cashier
+    // typed meanwhile has its own search, which this one must not replace.
+    const bool saleCustomer = c && c->phoneNo && !c->phoneNo->isEmpty();
+    if (saleCustomer) {
         m_search->setText(*c->phoneNo);
         customerForm::storeCust(*c); // kept locally when no row has the phone
     }
     redraw();
-    if (!m_search->text().isEmpty()) co_await searchCust();
+    if (saleCustomer) co_await searchCust();
 }
 
 QCoro::Task<void> BingageLoyaltyDialog::search()
