@@ -175,22 +175,37 @@ TEST_F(DialogsTest, QuestionKeysRunActionsAndNeverCloseByThemselves)
     EXPECT_EQ((*p->value)->toInt(), 7);
 }
 
-TEST_F(DialogsTest, ToastShowsInTheMessageAreaFor200ms)
+// A bar stays long enough to be read: a short one for 2.5 s, a longer one
+// 60 ms a character longer, none past 6 s.
+TEST_F(DialogsTest, ToastStaysLongEnoughToBeRead)
 {
     ManualClock clock;
     clock.setAutoAdvance(false);
     Clock::install(&clock);
-    TrevkoToast *bar = TrevkoAlert::showToast("");
-    EXPECT_EQ(bar->displayTime(), 200ms);
-    trevko::showMessageBar(window.get(), bar);
-    QPointer<TrevkoToast> guard(bar);
-    EXPECT_EQ(trevko::currentMessageBar(window.get()), bar);
-    EXPECT_EQ(clock.requested().back(), 200ms);
-    clock.advance(199ms);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(guard);
-    clock.advance(1ms);
-    EXPECT_TRUE(testenv::waitUntil([&] { return guard.isNull(); }));
+    struct Case {
+        QString text;
+        std::chrono::milliseconds shown;
+    };
+    const std::vector<Case> cases = {
+        {QString(), 2500ms},
+        {QStringLiteral("Please select payment mode"), 3060ms},
+        {QString(200, QLatin1Char('x')), 6000ms},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        TrevkoToast *bar = TrevkoAlert::showToast(c.text);
+        EXPECT_EQ(bar->displayTime(), c.shown);
+        trevko::showMessageBar(window.get(), bar);
+        QPointer<TrevkoToast> guard(bar);
+        EXPECT_EQ(trevko::currentMessageBar(window.get()), bar);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(clock.requested().back(), c.shown);
+        clock.advance(c.shown - 1ms);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(guard);
+        clock.advance(1ms);
+        EXPECT_TRUE(testenv::waitUntil([&] { return guard.isNull(); }));
+    }
 
     // Inside a dialog the bar shows in the dialog's own message area.
     auto p = start(trevkoAlert::openAlertDialog(window.get(), new DeleteAlert("t", "m")));

@@ -17,7 +17,9 @@
 #include "screens/dayclose/end_day_screen.h"
 #include "screens/dayclose/estimate_summary_screen.h"
 #include "screens/reports/balance_summary_screen.h"
+#include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_form.h"
+#include "ui/common/widget_screen_feedback.h"
 #include "ui/dayclose/denomination_dialog.h"
 #include "helper/color_helper.h"
 #include "support/text_contrast.h"
@@ -370,6 +372,48 @@ TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesTheP
     EXPECT_TRUE(printer.bytesOf(0).contains(fromHex("1b 70 30 33 30"))) << hexBytes(printer.bytesOf(0));
     EXPECT_FALSE(printer.bytesOf(0).contains(fromHex("1d 56"))); // no paper cut: nothing printed
     EXPECT_EQ(nav->topPage(), s);
+}
+
+// On the screen itself: after a tap that clears the chosen chip, Save sends
+// nothing and says why in a bar that stays up long enough to be read.
+TEST_F(DayCloseScreens, CashOutWithoutAPaymentTypeSaysSoLongEnoughToRead)
+{
+    for (const auto &[id, name] : std::vector<std::pair<QString, QString>>{{"1", "Cash"}, {"2", "Card"}}) {
+        PaymentMode m;
+        m.id = id;
+        m.type = name;
+        DBPaymentType::addType(m);
+    }
+    server.setReply("get_cash_flow_category", Reply::json(Json::array()));
+    server.setReply("cash_flow_entry", Reply::json(Json{{"success", 1}}));
+    ScreenFeedback::install(&WidgetScreenFeedback::shared());
+    nav->pushReplacementNamed("CashFlow", QString("cashout"));
+    auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(settle([&] { return s->categoryReply().has_value(); }));
+    QCoreApplication::processEvents();
+    QPushButton *cash = nullptr;
+    for (auto *b : s->findChildren<QPushButton *>(QStringLiteral("paymentChip")))
+        if (b->text() == QLatin1String("Cash")) cash = b;
+    ASSERT_NE(cash, nullptr);
+    QTest::mouseClick(cash, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::keyClicks(s->amountField(), "50");
+    clock.setAutoAdvance(false);
+    click(s, "saveButton");
+    auto bar = [&]() -> TrevkoToast * {
+        for (auto *t : window->findChildren<TrevkoToast *>())
+            if (t->isVisible() && t->text() == tr("empty_payment_mode")) return t;
+        return nullptr;
+    };
+    ASSERT_TRUE(settle([&] { return bar() != nullptr; }));
+    clock.advance(std::chrono::seconds(2));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(bar(), nullptr) << "the message went before it could be read";
+    EXPECT_TRUE(server.requestsTo("cash_flow_entry").empty());
+    clock.setAutoAdvance(true);
+    ScreenFeedback::install(&feedback);
 }
 
 // Cash out offers the stored payment types with the first one chosen. A tap

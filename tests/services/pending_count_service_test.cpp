@@ -14,7 +14,9 @@
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 
+#include <QAbstractButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -247,6 +249,35 @@ TEST_F(PendingCountServiceTest, OpenDialogDoesNotBlockTheNextPoll)
     host->closeWith(QVariant(QStringLiteral("yes")));
     ASSERT_TRUE(testenv::waitUntil([&] { return !s.dialogOpen(); }));
     EXPECT_EQ(screens.deliveryOpened, 1);
+    s.stopService();
+}
+
+// The alert opens by itself, often just as a tap meant for the screen
+// arrives: a tap beside it leaves it up, and only its own buttons close it.
+TEST_F(PendingCountServiceTest, ATapBesideTheAlertLeavesItUp)
+{
+    server.setReply("get_online_order_count", Reply::json({{"pending_order_count", 2}}));
+    PendingCountService s;
+    clock.advance(PendingCountService::kPeriod);
+    ASSERT_TRUE(testenv::waitUntil([&] { return s.dialogOpen(); }));
+    DialogHost *host = DialogHost::topmost(&billing, DialogHost::Kind::Alert);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return host->isVisible(); }));
+    const QPoint beside(2, 2);
+    ASSERT_FALSE(host->content()->geometry().contains(beside));
+    QTest::mouseClick(host, Qt::LeftButton, {}, beside);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s.dialogOpen());
+    EXPECT_EQ(DialogHost::topmost(&billing, DialogHost::Kind::Alert), host);
+
+    auto *later = host->content()->findChild<QAbstractButton *>(QStringLiteral("later"));
+    if (!later)
+        for (QWidget *w : host->content()->findChildren<QWidget *>(QStringLiteral("later")))
+            later = w->findChild<QAbstractButton *>();
+    ASSERT_NE(later, nullptr);
+    later->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s.dialogOpen(); }));
+    EXPECT_EQ(screens.deliveryOpened, 0);
     s.stopService();
 }
 

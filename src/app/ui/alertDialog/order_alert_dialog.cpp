@@ -43,7 +43,9 @@ namespace {
 // opener they declare.
 const bool registered = [] {
     PendingOrderScreens::installAlert([](QWidget *billing, int count) -> QCoro::Task<bool> {
-        const DialogResult answer = co_await trevkoAlert::openAlertDialog(billing, new OrderAlertDialog(count));
+        // It opens by itself, often under a tap already on its way to the
+        // screen: a tap beside it must not close it unseen.
+        const DialogResult answer = co_await trevkoAlert::openAlertDialog(billing, new OrderAlertDialog(count), false);
         co_return answer && answer->toString() == QStringLiteral("yes");
     });
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 // Tells the cashier that online orders are waiting; closes with "yes"
-// (open them) or "no" (later), none by its close button or a tap beside it.
+// (open them) or "no" (later), none by its close button; a tap beside it does not close it.
 
 #include "ui/common/alert_dialog_style.h"
 

@@ -12,9 +12,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // --- message bar ------------------------------------------------------------------
 
-TrevkoToast::TrevkoToast(const QString &text, QWidget *parent) : TrevkoToast(text, std::chrono::milliseconds(200), parent) {}
+namespace {
+// Long enough to be read: a bar gone before it is read leaves a refused tap
+// looking like a tap the program never took.
+std::chrono::milliseconds readingTime(const QString &text)
+{
+    return std::chrono::milliseconds(std::clamp<qsizetype>(1500 + 60 * text.size(), 2500, 6000));
+}
+} // namespace
+
+TrevkoToast::TrevkoToast(const QString &text, QWidget *parent) : TrevkoToast(text, readingTime(text), parent) {}
 
 TrevkoToast::TrevkoToast(const QString &text, std::chrono::milliseconds displayTime, QWidget *parent)
     : QFrame(parent), m_text(text), m_displayTime(displayTime)

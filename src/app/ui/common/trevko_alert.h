@@ -1,5 +1,5 @@
 #pragma once
-// Short messages and simple questions: the 200 ms message bar, a one-button
+// Short messages and simple questions: the message bar, a one-button
 // alert, a yes/no question, and the no-network body of screens.
 
 #include "ui/common/dialog_helper.h"
