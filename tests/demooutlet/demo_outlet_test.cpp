@@ -855,7 +855,10 @@ TEST_F(DemoOutletTest, TheTillsDayIsAnsweredFromWhatTheTillRecorded)
     outletIdentity();
     auto dayOpen = [&] { return shop->post("check_daily_bal_add", {}).json().value("daily_balance_addded", std::string()); };
     auto money = [](const Json &v) { return QString::fromStdString(v.get<std::string>()).toDouble(); };
+    // The staff PIN sign-in tells the same as the day check.
+    auto pinSignIn = [&] { return shop->post("waiter_login", {{"username", "asha"}, {"password", "1234"}}).json(); };
     EXPECT_EQ(dayOpen(), "false");
+    EXPECT_EQ(pinSignIn().value("daily_balance_addded", std::string()), "false");
 
     // The categories each kind of entry offers: the active ones of that kind.
     struct Kind {
@@ -875,6 +878,8 @@ TEST_F(DemoOutletTest, TheTillsDayIsAnsweredFromWhatTheTillRecorded)
     ASSERT_EQ(opened["success"], 1);
     const std::string balanceId = opened["daily_balance_id"].get<std::string>();
     EXPECT_EQ(dayOpen(), "true");
+    EXPECT_EQ(pinSignIn().value("daily_balance_addded", std::string()), "true");
+    EXPECT_EQ(pinSignIn().value("balance_id", std::string()), balanceId);
     const Json before = shop->post("get_balance", {}).json();
     EXPECT_EQ(before["opening_balance"], "500.00");
 
@@ -897,9 +902,30 @@ TEST_F(DemoOutletTest, TheTillsDayIsAnsweredFromWhatTheTillRecorded)
                   .json()["success"], 1);
     // A closed day asks for a new opening balance.
     EXPECT_EQ(dayOpen(), "false");
+    EXPECT_EQ(pinSignIn().value("daily_balance_addded", std::string()), "false");
     const Json summary = shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(balanceId)}}).json();
     EXPECT_EQ(summary["opening_balance"], "500.00");
     EXPECT_EQ(summary["closing_balance"], "23100.00");
     EXPECT_DOUBLE_EQ(money(summary["cash_in"]), in);
     EXPECT_DOUBLE_EQ(money(summary["cash_out"]), out);
+}
+
+// What the home screen asks on every start is answered with JSON: an
+// endpoint the demo does not know answers a page the till reads as a
+// failure, and says "Something went wrong" at each start.
+TEST_F(DemoOutletTest, TheHomeScreensStartRequestsAreAnswered)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+    for (const char *endpoint : {"splashscreen_api", "check_waiter_login", "register_device_socket",
+                                 "get_rest_logo_footer", "get_online_order_count"}) {
+        SCOPED_TRACE(endpoint);
+        const auto reply = shop->post(endpoint, {{"restaurant_id", "101"}, {"rest_unique_id", "demo-101"}, {"user_id", "7"}});
+        Json body;
+        ASSERT_NO_THROW(body = reply.json());
+        EXPECT_TRUE(body.is_object() || body.is_array()) << body.dump();
+    }
+    // No socket is served, so the till is told not to connect one.
+    EXPECT_EQ(shop->post("register_device_socket", {}).json().value("success", -1), 0);
 }

@@ -172,10 +172,14 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
                                 {"foc_amt", "0"},
                                 {"foc_order_amt", "0"},
                                 {"check_foc", "false"},
-                                {"daily_balance_addded", "true"},
-                                {"balance_id", "1"}});
+                                {"daily_balance_addded", shop.dayOpen() ? "true" : "false"},
+                                {"balance_id", std::to_string(shop.tillDay().balanceId)}});
     }
     if (e == QLatin1String("check_waiter_login")) return Reply::json(Json{{"success", 1}, {"user_exist", "yes"}});
+    // The demo serves no notification socket: the till is told so and
+    // connects none.
+    if (e == QLatin1String("register_device_socket"))
+        return Reply::json(Json{{"success", 0}, {"message", "The demo outlet sends no push notifications."}});
     if (e == QLatin1String("waiter_logout")) return Reply::json(Json{{"success", 1}});
     if (e == QLatin1String("get_count")) return Reply::json(Json{{"data_added", "yes"}});
 
