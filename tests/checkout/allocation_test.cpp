@@ -183,3 +183,42 @@ TEST_F(Allocation, WithoutDisplayTokensTheRecordKeepsItsOwn)
 }
 
 } // namespace
+
+// Numbers given to orders taken up here without a stored sale (an online
+// order accepted) are never given again, also on a paired terminal, whose
+// numbers count from the stored sales; one given in an earlier numbering
+// year no longer counts.
+TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
+{
+    KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
+    KeyConst::saveString("terminal_code", QStringLiteral("T2"));
+    struct Case {
+        const char *name;
+        QString terminal;
+        std::vector<QString> numbers; // two accepted orders, then a counter sale
+    };
+    const std::vector<Case> cases = {
+        {"no terminal", QString(), {"141226204-17-1", "141226204-17-2", "141226204-17-3"}},
+        {"paired terminal", QStringLiteral("1"), {"O31-T2-000001", "O31-T2-000002", "O31-T2-000003"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        for (const char *k : {"order_token", "order_token_time", "display_token", "dt_date"}) KeyConst::saveString(k, QString());
+        KeyConst::saveString("terminal_id", c.terminal);
+        std::vector<QString> got;
+        got.push_back(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo);
+        got.push_back(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo);
+        SendOrderPojo counter = sale(QStringLiteral("5000"));
+        got.push_back(testenv::run(RetailInvoice::allocateAndSave(counter, QStringLiteral("no"), QStringLiteral("17"))).orderNo);
+        EXPECT_EQ(got, c.numbers);
+    }
+
+    // Given on 31 March; the terminal's count starts again on 1 April.
+    DBOrder::deleteAll();
+    KeyConst::saveString("terminal_id", QStringLiteral("1"));
+    clock.set(QDateTime(QDate(2027, 3, 31), QTime(22, 0)));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000004");
+    clock.set(QDateTime(QDate(2027, 4, 1), QTime(9, 0)));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000001");
+}

@@ -247,6 +247,13 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
                 value = (!v || *v < 1) ? 1 : *v + 1;
             }
         }
+        // A number given without a stored sale (an online order accepted
+        // here) is this terminal's too when given in this year.
+        const QString given = KeyConst::retriveString(QStringLiteral("order_token"));
+        const QDateTime givenAt =
+            QDateTime::fromString(KeyConst::retriveString(QStringLiteral("order_token_time")), kTimeFormat);
+        if (given.startsWith(prefix) && givenAt.isValid() && givenAt >= year.start)
+            if (const auto v = wholeNumber(given.mid(prefix.size())); v && *v >= value) value = *v + 1;
     } catch (const std::exception &e) {
         qWarning().noquote() << "buildTerminalOrderNo parse error: " << e.what();
         value = 1;
