@@ -221,4 +221,14 @@ TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
     EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000004");
     clock.set(QDateTime(QDate(2027, 4, 1), QTime(9, 0)));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000001");
+
+    // Recorded before its time was kept: counted while the newest stored
+    // sale is of this year.
+    SendOrderPojo stored = sale(QStringLiteral("5001"));
+    stored.orderTime = QStringLiteral("2027-04-01 09:30:00");
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(stored, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
+              "O31-T2-000002");
+    KeyConst::saveString("order_token", QStringLiteral("O31-T2-000007"));
+    KeyConst::saveString("order_token_time", QString());
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000008");
 }

@@ -227,6 +227,7 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
                  QLatin1Char('-') + KeyConst::retriveString(QStringLiteral("terminal_code")) + QLatin1Char('-');
         const Span year = terminalYear(now);
         const auto row = DBOrder::getLastTerminalOrder(prefix);
+        bool newestInThisYear = false;
         if (row && row->orderdata && !row->orderdata->isEmpty()) {
             const Json data = rec::parse(*row->orderdata);
             const QString time = row->ordertime.value_or(QString());
@@ -245,14 +246,16 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
             } else {
                 const auto v = wholeNumber(no.mid(prefix.size()));
                 value = (!v || *v < 1) ? 1 : *v + 1;
+                newestInThisYear = !time.isEmpty();
             }
         }
         // A number given without a stored sale (an online order accepted
-        // here) is this terminal's too when given in this year.
+        // here) is this terminal's too when given in this year; one recorded
+        // before its time was kept counts while the newest sale is of this year.
         const QString given = KeyConst::retriveString(QStringLiteral("order_token"));
         const QDateTime givenAt =
             QDateTime::fromString(KeyConst::retriveString(QStringLiteral("order_token_time")), kTimeFormat);
-        if (given.startsWith(prefix) && givenAt.isValid() && givenAt >= year.start)
+        if (given.startsWith(prefix) && (givenAt.isValid() ? givenAt >= year.start : newestInThisYear))
             if (const auto v = wholeNumber(given.mid(prefix.size())); v && *v >= value) value = *v + 1;
     } catch (const std::exception &e) {
         qWarning().noquote() << "buildTerminalOrderNo parse error: " << e.what();
