@@ -22,6 +22,7 @@
 #include "ui/common/widget_screen_feedback.h"
 #include "ui/dayclose/denomination_dialog.h"
 #include "helper/color_helper.h"
+#include "support/survives.h"
 #include "support/text_contrast.h"
 
 #include <QAbstractButton>
@@ -341,6 +342,38 @@ TEST_F(DayCloseScreens, ALonePointIsNoClosingBalance)
     ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
     EXPECT_EQ(formOf("balance_entry").at("balance"), ".5");
     ASSERT_TRUE(settle([&] { return qobject_cast<BalanceSummaryScreen *>(nav->topPage()) != nullptr; }));
+}
+
+// A chosen category goes out with the entry, and the screen closes and is
+// gone without harm to what it held (the category's id was once freed early).
+TEST_F(DayCloseScreens, ACashEntryWithAChosenCategoryIsSentAndTheScreenGoesCleanly)
+{
+    EXPECT_SURVIVES([&] {
+        server.setReply("get_cash_flow_category",
+                        Reply::json(Json::array({Json{{"id", "category-12"}, {"category_name", "Petty cash refill"}}})));
+        server.setReply("cash_flow_entry", Reply::json(Json{{"success", 1}}));
+        auto beneath = nav->push(std::make_unique<QWidget>());
+        auto pushed = nav->pushNamed("CashFlow", QString("cashin"));
+        QPointer<AddCashFlowScreen> s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+        if (!s || !settle([&] { return s->categoryReply().has_value(); }) || s->categories().size() != 2) return false;
+        DialogScript::pushFn("CashFlowCategoryDialog", [&](QWidget *) -> DialogResult { return QVariant(s->categories()[1]); });
+        click(s, "categoryField");
+        if (!settle([&] { return s->selectedCategory().value("id").toString() == QLatin1String("category-12"); }))
+            return false;
+        QTest::keyClicks(s->amountField(), "200");
+        click(s, "saveButton");
+        if (!settle([&] { return nav->topPage() != s.data(); })) {
+            std::fprintf(stderr, "the screen stayed on top\n");
+            return false;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!s.isNull()) {
+            std::fprintf(stderr, "the screen was not deleted\n");
+            return false;
+        }
+        const auto sent = server.requestsTo("cash_flow_entry");
+        return sent.size() == 1 && formOf("cash_flow_entry").at("cat_id") == QLatin1String("category-12");
+    });
 }
 
 TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesThePrinter)

@@ -262,7 +262,8 @@ public:
             void await_suspend(std::coroutine_handle<> h) noexcept { c->waiter = h; }
             void await_resume() const noexcept {}
         };
-        co_await Answer{call.get()};
+        Answer answered{call.get()};
+        co_await answered;
         co_return call->answer;
     }
     QCoro::Task<std::optional<PlaceDetails>> details(QString, QString, QString) override { co_return std::nullopt; }

@@ -119,11 +119,8 @@ QCoro::Task<std::vector<Waiter>> getDriverList(QWidget *ctx)
 
 QCoro::Task<Json> riderWearMask(QString orderNo, bool wearing, QWidget *ctx)
 {
-    co_return co_await call(kRiderWearMask, ctx,
-                            Args()
-                                .set("order_id", orderNo)
-                                .set("wearing_mask", wearing ? QStringLiteral("true") : QStringLiteral("false")),
-                            false);
+    const QString mask = wearing ? QStringLiteral("true") : QStringLiteral("false");
+    co_return co_await call(kRiderWearMask, ctx, Args().set("order_id", orderNo).set("wearing_mask", mask), false);
 }
 
 QCoro::Task<Json> riderBodyTemp(QString orderNo, QString temperature, QString phone, QWidget *ctx)

@@ -234,7 +234,8 @@ QCoro::Task<void> finishSentSale(const SaleRequest &req, SalePrinter &printer, s
     const bool printed = receiptRule(req, printer, *rec);
     if (printed) co_await printer.printReceipt(rec, false);
     postLoyalty(req, *rec);
-    co_await openSuccess(req, rec, printed ? 1 : 0, true);
+    const int printedCount = printed ? 1 : 0;
+    co_await openSuccess(req, rec, printedCount, true);
 }
 
 QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo> rec,
@@ -392,7 +393,8 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     postQova(req, record);
     const bool printNow = receiptRule(req, *printer, record);
     backgroundPrint(printer, rec, lines, printNow, estimate); // not waited for
-    co_await openSuccess(req, rec, req.autoPrint ? 1 : 0, !isLanClient && !estimate);
+    const int printedCount = req.autoPrint ? 1 : 0;
+    co_await openSuccess(req, rec, printedCount, !isLanClient && !estimate);
     co_return RouteOutcome::Added;
 }
 

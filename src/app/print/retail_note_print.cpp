@@ -278,7 +278,10 @@ QCoro::Task<void> RetailNotePrint::promptPrint(QWidget *context, Json note, QStr
     const std::optional<QString> choice = co_await ask(context, QStringLiteral("Print ") + promptName(kind));
     if (!choice) co_return;
     if (*choice == QLatin1String("pdf")) co_await printPdf(std::move(note), std::move(kind));
-    else if (*choice == QLatin1String("thermal")) co_await printThermal(alive ? alive.data() : nullptr, std::move(note), std::move(kind));
+    else if (*choice == QLatin1String("thermal")) {
+        QWidget *over = alive ? alive.data() : nullptr;
+        co_await printThermal(over, std::move(note), std::move(kind));
+    }
 }
 
 QCoro::Task<void> RetailNotePrint::printPdf(Json note, QString kind)
@@ -307,7 +310,8 @@ QCoro::Task<void> RetailNotePrint::printThermal(QWidget *context, Json note, QSt
         qDebug().noquote() << "note print: network printer unreachable, using the ESC/POS printer";
     }
     EscposPrinter printer;
-    co_await printer.init(alive ? alive.data() : nullptr);
+    QWidget *over = alive ? alive.data() : nullptr;
+    co_await printer.init(over);
     const PosPaperSize paper = EscposPrinter::savedPaperSize() == QLatin1String("58mm") ? PosPaperSize::mm58 : PosPaperSize::mm80;
     co_await printer.printNoteBytes(toBytes(paper, ops));
 }

@@ -174,13 +174,15 @@ bool isWhole(const QString &s, int *out)
 QCoro::Task<void> runDec(DishOrderPojo line, int index, QPointer<QWidget> ctx)
 {
     auto helper = std::make_shared<ItemPunchHelper>();
-    co_await helper->decQty(line, index, ctx ? ctx.data() : ItemPunchHelper::billingContext());
+    QWidget *over = ctx ? ctx.data() : ItemPunchHelper::billingContext();
+    co_await helper->decQty(line, index, over);
 }
 
 QCoro::Task<void> runInc(DishOrderPojo line, int index, QPointer<QWidget> ctx, std::optional<int> selQty)
 {
     auto helper = std::make_shared<ItemPunchHelper>();
-    co_await helper->incQty(line, index, ctx ? ctx.data() : ItemPunchHelper::billingContext(), selQty);
+    QWidget *over = ctx ? ctx.data() : ItemPunchHelper::billingContext();
+    co_await helper->incQty(line, index, over, selQty);
 }
 
 } // namespace
@@ -343,7 +345,8 @@ QCoro::Task<void> CartItem::increase()
         co_return;
     }
     const QString dishid = line.dishid.value_or(QString());
-    const Json answer = co_await cuisineDishAPI::getItemBatch(dishid, ctx ? ctx.data() : nullptr);
+    QWidget *over = ctx ? ctx.data() : nullptr;
+    const Json answer = co_await cuisineDishAPI::getItemBatch(dishid, over);
     if (!answer.is_array() || answer.empty()) co_return;
     Json selected = Json::array();
     const QString batchId = line.batchId.value_or(QString());
@@ -377,10 +380,12 @@ QCoro::Task<void> CartItem::discount()
     const bool showClear = ok && d != 0;
     const QString title = QStringLiteral("Discount \u2014 ") + m_model.dishname.value_or(QString());
     const int index = m_index;
-    const DialogResult r = co_await QuickDiscountDialog::open(ctx ? ctx.data() : nullptr, title, showClear);
+    QWidget *over = ctx ? ctx.data() : nullptr;
+    const DialogResult r = co_await QuickDiscountDialog::open(over, title, showClear);
     const std::optional<QVariantMap> m = punchdialogs::asMap(r);
     if (!m) co_return;
-    co_await QuickDiscountHelper::applyToItem(ctx ? ctx.data() : nullptr, index, *m);
+    over = ctx ? ctx.data() : nullptr;
+    co_await QuickDiscountHelper::applyToItem(over, index, *m);
     if (self) self->redraw();
 }
 

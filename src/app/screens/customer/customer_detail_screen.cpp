@@ -191,7 +191,8 @@ QCoro::Task<void> CustomerDetailScreen::getLedger()
 QCoro::Task<void> CustomerDetailScreen::selectDate(bool start)
 {
     QPointer<CustomerDetailScreen> self(this);
-    const std::optional<QDate> picked = co_await trevkoCustom::chooseDate(this, start ? m_start : m_end);
+    const QDate shown = start ? m_start : m_end;
+    const std::optional<QDate> picked = co_await trevkoCustom::chooseDate(this, shown);
     if (!self || !picked) co_return;
     if (start) m_start = *picked;
     else m_end = *picked;

@@ -116,7 +116,8 @@ QCoro::Task<void> AddCashFlowScreen::load()
     }
     m_categories.clear();
     m_categories.push_back(placeholder());
-    const Json reply = co_await cuisineDishAPI::getCFCategory(this, cashOut() ? QStringLiteral("2") : QStringLiteral("1"));
+    const QString kind = cashOut() ? QStringLiteral("2") : QStringLiteral("1");
+    const Json reply = co_await cuisineDishAPI::getCFCategory(this, kind);
     if (!self) co_return;
     if (reply.is_object()) {
         m_reply = reply;
@@ -162,9 +163,10 @@ QCoro::Task<void> AddCashFlowScreen::save()
     }
     if (QWidget *f = focusWidget()) f->clearFocus();
     const QString payMode = m_payment ? m_payment->id.value_or(QString()) : QString();
-    const QString catId = m_selected.value(QStringLiteral("id")).toString();
-    const Json reply = co_await waiterAPI::addcashFlow(cashOut() ? QStringLiteral("dr") : QStringLiteral("cr"), amount,
-                                                       description, payMode, catId.isEmpty() ? QStringLiteral("0") : catId, this);
+    QString catId = m_selected.value(QStringLiteral("id")).toString();
+    if (catId.isEmpty()) catId = QStringLiteral("0");
+    const QString type = cashOut() ? QStringLiteral("dr") : QStringLiteral("cr");
+    const Json reply = co_await waiterAPI::addcashFlow(type, amount, description, payMode, catId, this);
     if (!self) co_return;
     if (api::successCode(reply) == 1) trevkoNav::pop(this);
 }

@@ -56,7 +56,8 @@ QCoro::Task<void> RangeSummaryScreen::selectTime(bool start)
 {
     QPointer<RangeSummaryScreen> self(this);
     const QDate first = start ? QDate(2018, 1, 1) : m_start.date();
-    const std::optional<QDateTime> picked = co_await ReprintReportScreen::pickBound(this, start ? m_start : m_end, first);
+    const QDateTime shown = start ? m_start : m_end;
+    const std::optional<QDateTime> picked = co_await ReprintReportScreen::pickBound(this, shown, first);
     if (!self || !picked) co_return;
     (start ? m_start : m_end) = *picked;
     if (m_start > m_end) m_end = m_start;

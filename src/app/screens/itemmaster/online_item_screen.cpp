@@ -344,7 +344,8 @@ QCoro::Task<void> OnlineItemScreen::toggleSingleItemStock(CategoryItem item)
         co_await updateStatus(status, *item.itemId, time);
         co_return;
     }
-    const bool yes = co_await ask(this, wasIn ? QStringLiteral("Items out of stock") : QStringLiteral("Items in stock"));
+    const QString question = wasIn ? QStringLiteral("Items out of stock") : QStringLiteral("Items in stock");
+    const bool yes = co_await ask(this, question);
     if (!self || !yes) co_return;
     co_await updateStatus(status, *item.itemId);
 }

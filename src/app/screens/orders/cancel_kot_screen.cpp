@@ -72,7 +72,8 @@ QCoro::Task<void> CancelKOTScreen::_selectDate(QString kind)
     QPointer<CancelKOTScreen> self(this);
     const bool start = kind == QLatin1String("start");
     const QDate today = Clock::current().now().date();
-    const std::optional<QDate> d = co_await trevkoCustom::chooseDate(this, start ? m_start : m_end, std::nullopt, today);
+    const QDate shown = start ? m_start : m_end;
+    const std::optional<QDate> d = co_await trevkoCustom::chooseDate(this, shown, std::nullopt, today);
     if (!self || !d) co_return;
     (start ? m_start : m_end) = *d;
     redraw();

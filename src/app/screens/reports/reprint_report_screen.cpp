@@ -119,7 +119,8 @@ QCoro::Task<void> ReprintReportScreen::selectTime(bool start)
 {
     QPointer<ReprintReportScreen> self(this);
     const QDate first = start ? QDate(2018, 1, 1) : m_start.date();
-    const std::optional<QDateTime> picked = co_await pickBound(this, start ? m_start : m_end, first);
+    const QDateTime shown = start ? m_start : m_end;
+    const std::optional<QDateTime> picked = co_await pickBound(this, shown, first);
     if (!self || !picked) co_return;
     (start ? m_start : m_end) = *picked;
     if (m_end < m_start) m_end = m_start;

@@ -393,7 +393,8 @@ QCoro::Task<DialogResult> openHosted(QWidget *context, QWidget *content, DialogH
     watchClose(host, state);
     if (setup) setup(host);
     host->open();
-    co_await CloseAwaiter{state.get()};
+    CloseAwaiter closed{state.get()};
+    co_await closed;
     if (guard) guard->deleteLater();
     co_return state->result;
 }

@@ -380,7 +380,8 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchData()
         const QString last = KeyConst::retriveString(QStringLiteral("last_sync_data"));
         const bool shortcut = !m_fromHome && !KeyConst::retriveVal(QStringLiteral("login_menu_sync")) && !last.isEmpty() &&
                               DBDishes::getDishCount() > 0 && lastSyncKey(last) == current && catalogueRecorded();
-        ok = co_await listChain(shortcut ? 5 : 0);
+        const int firstStep = shortcut ? 5 : 0;
+        ok = co_await listChain(firstStep);
     }
     co_return ok ? Step::Next : Step::Fail;
 }

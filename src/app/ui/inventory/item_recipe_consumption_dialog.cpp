@@ -180,9 +180,8 @@ QCoro::Task<void> IRConsumptionDialog::selectDate()
 {
     QPointer<IRConsumptionDialog> self(this);
     const QDate today = clockNow().date();
-    const std::optional<QDate> picked =
-        co_await trevkoCustom::chooseDate(this, m_selectedDate.isValid() ? m_selectedDate : today, QDate(2018, 1, 1),
-                                          today.addDays(1));
+    const QDate shown = m_selectedDate.isValid() ? m_selectedDate : today;
+    const std::optional<QDate> picked = co_await trevkoCustom::chooseDate(this, shown, QDate(2018, 1, 1), today.addDays(1));
     if (!self || !picked) co_return;
     m_selectedDate = *picked;
     redraw();

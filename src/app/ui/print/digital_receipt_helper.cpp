@@ -151,7 +151,8 @@ QCoro::Task<void> DigitalReceiptHelper::sendSMS(Order_DetailPojo orderDetail, QW
     record.userName = KeyConst::retriveString(QStringLiteral("username"));
     record.sendSms = QStringLiteral("yes");
     AppConst::printLogString(QString::fromStdString(record.toJson().dump()));
-    co_await orderAPI::sendEmailTakeAway(record, alive ? alive.data() : nullptr);
+    QWidget *over = alive ? alive.data() : nullptr;
+    co_await orderAPI::sendEmailTakeAway(record, over);
 }
 
 QCoro::Task<void> DigitalReceiptHelper::sendOrderEmail(QString orderId, QString email, QWidget *context)
@@ -160,7 +161,8 @@ QCoro::Task<void> DigitalReceiptHelper::sendOrderEmail(QString orderId, QString 
     const std::optional<QString> address = co_await EmailDialog::open(context, email);
     if (!address || address->trimmed().isEmpty()) co_return;
     if (context && !alive) co_return;
-    co_await orderAPI::sendEmail(orderId, address->trimmed(), alive ? alive.data() : nullptr);
+    QWidget *over = alive ? alive.data() : nullptr;
+    co_await orderAPI::sendEmail(orderId, address->trimmed(), over);
 }
 
 void DigitalReceiptHelper::share(const SendOrderPojo &order)

@@ -133,8 +133,8 @@ QCoro::Task<bool> ChangeWaiterDialog::checkChangeUser(Waiter waiter, QString pas
 {
     QPointer<ChangeWaiterDialog> self(this);
     const QString oldId = m_currentId;
-    const WaiterLogin reply = co_await waiterAPI::changeUser(this, idText(waiter), oldId, password,
-                                                             checkPin ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString pinChecked = checkPin ? QStringLiteral("true") : QStringLiteral("false");
+    const WaiterLogin reply = co_await waiterAPI::changeUser(this, idText(waiter), oldId, password, pinChecked);
     if (!self) co_return false;
     const int64_t code = reply.success.value_or(0);
     if (code == 1) {
