@@ -24,6 +24,7 @@
 #include "ui/common/trevko_refresh_list.h"
 #include "ui/common/tap_frame.h"
 #include "ui/dialog/sync_choice_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
 #include "support/text_contrast.h"
 
 #include <QLabel>
@@ -583,6 +584,11 @@ TEST_F(OrderScreensTest, EstimateLandscapePaneCancelRefreshesTheList)
 // 4.5:1 and every icon by 3:1. Screenshots light and dark.
 TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
 {
+    server.setReply("get_all_orders", Reply::json(Json::parse(R"([
+        {"order_id":"501","order_no":"1205","start_time":"2026-12-16 09:30:00","grand_total":"240","status":"2",
+         "order_type":"takeaway","payment_mode":"Cash","cust_name":"Ravi","cust_phone":"9876500000"},
+        {"order_id":"502","order_no":"1206","start_time":"2026-12-16 09:40:00","grand_total":"90","status":"4",
+         "order_type":"takeaway","payment_mode":"Card"}])")));
     server.setReply("customer_list", Reply::json(Json::parse(R"([
         {"id":"31","name":"Ravi Kumar","phone_no":"9876500000","email":"","tax_id":"","points":"40","due_amt":"120",
          "card_data":[]}])")));
@@ -608,6 +614,8 @@ TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
         };
     };
     const std::vector<Case> cases = {
+        {"orders_list", opened([] { return std::make_unique<OrderListScreen>(); },
+                               [](QWidget *p) { return static_cast<OrderListScreen *>(p)->orders().size() == 2; })},
         {"device_orders", opened([] { return std::make_unique<LocalOrderScreen>(); },
                                  [](QWidget *p) { return static_cast<LocalOrderScreen *>(p)->rows().has_value(); })},
         {"parked_orders", opened([] { return std::make_unique<QueueScreen>(); },
@@ -618,6 +626,7 @@ TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
         {"customers", opened([] { return std::make_unique<CustomerListScreen>(); },
                              [](QWidget *p) { return static_cast<CustomerListScreen *>(p)->pages().replyMap.has_value(); })},
         {"data_sync", opened([] { return std::make_unique<SyncChoiceDialog>(); }, [](QWidget *) { return true; })},
+        {"opening_balance", opened([] { return std::make_unique<OpeningBalanceDialog>(false); }, [](QWidget *) { return true; })},
     };
     for (const bool dark : {false, true}) {
         ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
