@@ -672,6 +672,84 @@ TEST_F(DayCloseScreens, DeviceSummaryAddsWeighedQuantitiesAndCountsOnlyThisOutle
     EXPECT_EQ(textsOf(s, "lineValue").value(0), "2");
 }
 
+// In the dark theme every text of the day-close screens stands out from what
+// lies behind it by WCAG's 4.5:1 and every icon by 3:1: the cards are the
+// theme's surface, not a white the themed labels vanish on. Screenshots of
+// each, light and dark.
+TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
+{
+    PaymentMode cash;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    cash.isRoundingOn = QStringLiteral("off");
+    cash.perCharge = QStringLiteral("0");
+    cash.fcWalletType = QStringLiteral("no");
+    DBPaymentType::addType(cash);
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"),
+                                     QString::fromStdString(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"}, {"grand_total", "100"},
+                                                                 {"pay_mode", "1"}, {"pay_mode_text", "Cash"},
+                                                                 {"order", Json::array({Json{{"dishid", "7"}, {"dish_name", "Masala Tea"},
+                                                                                             {"price", "100"}, {"quantity", "2"}}})}}
+                                                                .dump()),
+                                     QStringLiteral("2026-12-16 09:00:00"), QStringLiteral("w9")));
+    server.setReply("get_balance", Reply::json(balanceReply("off", true)));
+    server.setReply("bank_deposite_history",
+                    Reply::json(Json::array({Json{{"bank_deposite", "300"}, {"deposite_time", "2026-12-16 09:30:00"},
+                                                  {"notes", "change"}, {"daily_balance_id", "77"}}})));
+    server.setReply("get_date_wise_data_for_bank_deposit",
+                    Reply::json(Json::array({Json{{"date_param", "2026-12-16"}, {"cash_sale", "400"}, {"cash_expense", "0"}}})));
+    server.setReply("get_summary_by_end_day_id",
+                    Reply::json(Json{{"opening_balance", "500"}, {"total_sales", "900"}, {"total_due", "0"}, {"cash_in", "50"},
+                                     {"cash_out", "30"}, {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", "900"}}})}}));
+    server.setReply("get_end_day_item_summary_report", Reply::json(Json{{"item_data", Json::array()}, {"total", "0"}}));
+    server.setReply("cancelled_item_summary_report", Reply::json(Json::array()));
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open; // the shown screen, its replies in
+    };
+    // Each screen as the page on top, once its replies are in.
+    const auto opened = [this](auto make, std::function<bool(QWidget *)> ready) {
+        return [this, make, ready]() -> QWidget * {
+            QWidget *page = show(make());
+            EXPECT_TRUE(settle([&] { return ready(page); }));
+            return page;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"end_day", opened([] { return std::make_unique<EndDayScreen>(); },
+                           [](QWidget *p) { return static_cast<EndDayScreen *>(p)->reply().has_value(); })},
+        {"bank_deposit", opened([] { return std::make_unique<BankTransferScreen>(); },
+                                [](QWidget *p) { return static_cast<BankTransferScreen *>(p)->history().size() == 1; })},
+        {"advance_deposit", opened([] { return std::make_unique<AdvBankTransferScreen>(); },
+                                   [](QWidget *p) { return static_cast<AdvBankTransferScreen *>(p)->reply().has_value(); })},
+        {"device_summary", opened([] { return std::make_unique<DeviceSummaryScreen>(); },
+                                  [](QWidget *p) { return !static_cast<DeviceSummaryScreen *>(p)->payments().empty(); })},
+        {"balance_summary", opened([] {
+             return std::make_unique<BalanceSummaryScreen>(QMap<QString, QString>{
+                 {"balId", "77"}, {"expected", "1000"}, {"actual", "998.5"}, {"diffamt", "-1.50"}, {"comment", "short"}});
+         }, [](QWidget *p) { return p->findChild<QWidget *>("summaryBody") != nullptr; })},
+    };
+    for (const bool dark : {false, true}) {
+        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            QWidget *s = c.open();
+            ASSERT_NE(s, nullptr);
+            QCoreApplication::processEvents();
+            shot(s, QStringLiteral("%1_%2").arg(QString::fromLatin1(c.name), dark ? "dark" : "light"));
+            if (dark) {
+                EXPECT_GT(textcontrast::readTexts(s).size(), 3u);
+                const std::vector<textcontrast::Reading> low = textcontrast::below(s, 4.5);
+                EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+                const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(s, 3.0);
+                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+            }
+            s->hide();
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+}
+
 TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
 {
     auto *s = show(std::make_unique<Estimatesummaryscreen>());

@@ -4,6 +4,12 @@
 
 #include "orders_fixture.h"
 
+#include "database/db_queue.h"
+#include "helper/app_const.h"
+#include "helper/color_helper.h"
+#include "screens/customer/customer_list_screen.h"
+#include "screens/home/noticeboard_screen.h"
+#include "screens/home/queue_screen.h"
 #include "screens/orders/device_order_screen.h"
 #include "screens/orders/order_list_screen.h"
 #include "screens/orders/estimate_order_detail.h"
@@ -17,6 +23,9 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_refresh_list.h"
 #include "ui/common/tap_frame.h"
+#include "ui/dialog/sync_choice_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
+#include "support/text_contrast.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -566,4 +575,77 @@ TEST_F(OrderScreensTest, EstimateLandscapePaneCancelRefreshesTheList)
     EXPECT_EQ(text(s->findChild<QWidget *>("estimateRow1"), "statusChip"), "CANCELLED");
     EXPECT_EQ(s->detailPane(), pane); // the pane stays, now showing the cancelled estimate
     EXPECT_FALSE(has(pane, "cancelButton"));
+}
+
+// --- the dark theme ---------------------------------------------------------------------
+
+// The screens a cashier opens from the billing screen's side drawer, filled,
+// in the dark theme: every text stands out from what lies behind it by WCAG's
+// 4.5:1 and every icon by 3:1. Screenshots light and dark.
+TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
+{
+    server.setReply("get_all_orders", Reply::json(Json::parse(R"([
+        {"order_id":"501","order_no":"1205","start_time":"2026-12-16 09:30:00","grand_total":"240","status":"2",
+         "order_type":"takeaway","payment_mode":"Cash","cust_name":"Ravi","cust_phone":"9876500000"},
+        {"order_id":"502","order_no":"1206","start_time":"2026-12-16 09:40:00","grand_total":"90","status":"4",
+         "order_type":"takeaway","payment_mode":"Card"}])")));
+    server.setReply("customer_list", Reply::json(Json::parse(R"([
+        {"id":"31","name":"Ravi Kumar","phone_no":"9876500000","email":"","tax_id":"","points":"40","due_amt":"120",
+         "card_data":[]}])")));
+    DishOrderPojo tea;
+    tea.dishname = QStringLiteral("Tea");
+    AppConst::dishorederlist = {tea};
+    DBQueue::addToQueue("0"); // a parked cart
+    AppConst::dishorederlist.clear();
+    SendOrderPojo sale = order("1205");
+    sale.custName = QStringLiteral("Ravi");
+    addRow(sale, "queue");
+
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open; // shown, its answers in
+    };
+    const auto opened = [this](auto make, std::function<bool(QWidget *)> ready) {
+        return [this, make, ready]() -> QWidget * {
+            QWidget *page = show(make());
+            EXPECT_TRUE(testenv::waitUntil([&] { return ready(page); }));
+            QCoreApplication::processEvents();
+            return page;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"orders_list", opened([] { return std::make_unique<OrderListScreen>(); },
+                               [](QWidget *p) { return static_cast<OrderListScreen *>(p)->orders().size() == 2; })},
+        {"device_orders", opened([] { return std::make_unique<LocalOrderScreen>(); },
+                                 [](QWidget *p) { return static_cast<LocalOrderScreen *>(p)->rows().has_value(); })},
+        {"parked_orders", opened([] { return std::make_unique<QueueScreen>(); },
+                                 [](QWidget *p) {
+                                     const auto &rows = static_cast<QueueScreen *>(p)->rows();
+                                     return rows.has_value() && !rows->empty();
+                                 })},
+        {"customers", opened([] { return std::make_unique<CustomerListScreen>(); },
+                             [](QWidget *p) { return static_cast<CustomerListScreen *>(p)->pages().replyMap.has_value(); })},
+        {"data_sync", opened([] { return std::make_unique<SyncChoiceDialog>(); }, [](QWidget *) { return true; })},
+        {"opening_balance", opened([] { return std::make_unique<OpeningBalanceDialog>(false); }, [](QWidget *) { return true; })},
+    };
+    for (const bool dark : {false, true}) {
+        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            QWidget *s = c.open();
+            ASSERT_NE(s, nullptr);
+            EXPECT_TRUE(s->grab().save(QDir(testenv::outputDir())
+                                           .filePath(QStringLiteral("drawer_%1_%2.png")
+                                                         .arg(QString::fromLatin1(c.name), dark ? "dark" : "light"))));
+            if (dark) {
+                EXPECT_GE(textcontrast::readTexts(s).size(), 2u);
+                const std::vector<textcontrast::Reading> low = textcontrast::below(s, 4.5);
+                EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+                const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(s, 3.0);
+                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+            }
+            s->hide();
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
 }

@@ -22,9 +22,13 @@
 #include "ui/placeorder/upi_qr_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
 #include "ui/placeorder/weight_scale_dialog.h"
+#include "support/fake_outlet_server.h"
+#include "ui/placeorder/quick_add_item_dialog.h"
 #include "ui/staff/change_waiter_dialog.h"
+#include "ui/staff/opening_balance_dialog.h"
 #include "ui/staff/waiter_login_dialog.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QPointer>
@@ -61,6 +65,8 @@ std::vector<Waiter> cashiers()
 struct Opened {
     const char *name;
     std::function<QWidget *()> make;
+    // When the dialog is filled by an answer: shown once it is in.
+    std::function<bool(QWidget *)> ready = {};
 };
 
 // Share of the panel (inside its rounded edge) where the screen beneath
@@ -89,6 +95,12 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
     DBDishes::addDishes(Json::array({item(11, "Masala Tea"), item(12, "Butter Bun"), item(13, "Soap")}));
     setting("currency", QStringLiteral("INR"));
     setting("menu_ui", QStringLiteral("vertical"));
+    // The quick-add dialog asks the outlet for its categories when built.
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_cuisine_by_restaurant",
+                    FakeOutletServer::Reply::json(Json::array({Json{{"cuisine_id", "3"}, {"cuisine_name", "Soaps"}}})));
     const std::vector<Opened> dialogs = {
         {"weighing", [] { return new WeightScaleDialog(weighed()); }},
         {"weight entry", [] { return new WeightDialog(weighed()); }},
@@ -117,6 +129,13 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
         {"cash category", [] {
              return new CashFlowCategoryDialog({QVariantMap{{"id", "1"}, {"category_name", "Opening float"}}}, false);
          }},
+        {"opening balance", [] { return new OpeningBalanceDialog(false); }},
+        {"change opening balance", [] { return new OpeningBalanceDialog(true); }},
+        {"quick add item", [] { return new QuickAddItemDialog(QStringLiteral("8901234567890"), std::nullopt); },
+         [](QWidget *d) {
+             auto *category = d->findChild<QComboBox *>(QStringLiteral("category"));
+             return category && category->count() > 0;
+         }},
     };
     struct Look {
         const char *name;
@@ -140,7 +159,7 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
             DialogHost *host = nullptr;
             ASSERT_TRUE(testenv::waitUntil([&] {
                 host = DialogHost::topmost(screen.get());
-                return host && host->isVisible() && guard && guard->isVisible();
+                return host && host->isVisible() && guard && guard->isVisible() && (!d.ready || d.ready(guard));
             }));
             testenv::waitUntil([] { return false; }, 30);
             const double share = seeThrough(host, content);

@@ -275,11 +275,18 @@ TEST_F(PlaceOrderTest, EveryTextOfTheDarkScreenStandsOutFromItsBackground)
             EXPECT_GT(all.size(), 5u);
             const std::vector<textcontrast::Reading> low = textcontrast::below(screen.get(), 4.5);
             EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-            // The cart lines' icons too (plus and minus, discount and remove).
+            // The cart lines' icons too (plus and minus, discount and remove),
+            // and the order-type tabs' symbols.
             if (QWidget *cart = withCart ? find(screen.get(), "cartList") : nullptr) {
                 const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(cart, 3.0);
                 EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
             }
+            QWidget *tabs = find(screen.get(), "orderActionTabs");
+            ASSERT_NE(tabs, nullptr);
+            const std::vector<textcontrast::Reading> symbols = textcontrast::readIcons(tabs);
+            EXPECT_GE(symbols.size(), 2u);
+            const std::vector<textcontrast::Reading> dimSymbols = textcontrast::iconsBelow(tabs, 3.0);
+            EXPECT_TRUE(dimSymbols.empty()) << textcontrast::describe(dimSymbols).toStdString();
             screen.reset();
         }
     }

@@ -491,6 +491,47 @@ TEST_F(ServerOrdersTest, OnlineGridCardsAndChips)
     EXPECT_EQ(s->detailPane(), nullptr);
 }
 
+// In the dark theme every text of the online order cards (titles, amounts,
+// badges, chips) stands out from the card by WCAG's 4.5:1 and every icon by
+// 3:1. Screenshots light and dark.
+TEST_F(ServerOrdersTest, OnlineOrdersReadInTheDarkTheme)
+{
+    server.setReply("get_orders_list_new", Reply::json(J(R"([
+      {"order_id":"101","order_no":"1001","channel_order_id":"ZX9","order_type":"zomato","status":"6","payment_mode":"Zomato",
+       "grand_total":"480","delivery_type":"delivery","extra_json":"{\"otp\":\"4321\"}","order_time":"2026-12-14 10:00:00",
+       "order_details":[{"quantity":"2","dishname":"Rice"},{"quantity":"1","dishname":"Tea"}]},
+      {"order_id":"102","order_no":"1002","order_type":"urban_piper","status":"2","payment_mode":"Swiggy","grand_total":"250",
+       "order_time":"2026-12-14 10:05:00","order_details":[{"quantity":"1","dishname":"Bread"}]},
+      {"order_id":"103","order_no":"1003","order_type":"customer_app","status":"1","grand_total":"90","order_details":[]},
+      {"order_id":"104","order_no":"1004","order_type":"customer_app","status":"4","grand_total":"75","order_details":[]}])")));
+    nav.resize(1400, 800);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        push(QStringLiteral("OnlineOrderList"));
+        auto *s = qobject_cast<OnlineOrderListScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(s, "card_104") != nullptr; }));
+        QCoreApplication::processEvents();
+        shot(s, dark ? "online_orders_dark" : "online_orders_light");
+        if (!dark) continue;
+        const std::vector<textcontrast::Reading> all = textcontrast::readTexts(s);
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const textcontrast::Reading &r) { return r.where.endsWith("cardAmount"); }))
+            << textcontrast::describe(all).toStdString();
+        // The texts drawn on the card and the page; the status badges, counts
+        // and status buttons are white or black on their own status fill, the
+        // same in both themes, and not read here.
+        std::vector<textcontrast::Reading> low;
+        for (const textcontrast::Reading &r : textcontrast::below(s, 4.5))
+            if (!r.where.endsWith("statusBadge") && !r.where.endsWith("/count") && !r.where.contains("statusButtons/"))
+                low.push_back(r);
+        EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+        const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(s, 3.0);
+        EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+}
+
 TEST_F(ServerOrdersTest, ACardsActionOnARefusedFetchKeepsTheCardsOrder)
 {
     // The detail fetch before the action is refused: the action goes on with

@@ -129,7 +129,10 @@ std::vector<Reading> readTexts(QWidget *window)
         if (text.isEmpty()) continue;
         // Drawn in a transparent colour: there to be found, not read.
         if (w->palette().color(w->foregroundRole()).alpha() == 0) continue;
-        const QRect box = boxOf(w, window, img);
+        QRect box = boxOf(w, window, img);
+        // A field's frame is not its text: read inside it.
+        if (const auto *e = qobject_cast<const QLineEdit *>(w); e && e->hasFrame() && box.width() > 12 && box.height() > 12)
+            box = box.adjusted(3, 3, -3, -3);
         if (box.isEmpty()) continue;
         Reading reading;
         reading.where = path(w, window);

@@ -167,7 +167,8 @@ AppTheme ColorHelper::buildDarkTheme()
     t.tabIndicatorFill = LIGHTSKYBLUE();
     t.tabIndicatorBorder = DARKBLUECLR();
     t.tabLabel = argb(0xFFFFFFFF);
-    t.textButton = BASECLR();
+    // The light blue of trevko::baseText(): navy cannot be read on the dark surface.
+    t.textButton = argb(0xFF90CAF9);
     t.floatingLabel = BASECLR();
     t.dialogBackground = argb(0xFF1E1E1E);
     t.dialogTitle = argb(0xFFFFFFFF);

@@ -135,7 +135,7 @@ void BankTransferScreen::redraw()
     auto *ah = new QHBoxLayout(ar);
     ah->setContentsMargins(0, 0, 0, 0);
     if (m_withHistory && !m_currency.isEmpty()) {
-        auto *pre = label(m_currency, "currencyPrefix", QStringLiteral("color:#777;"), ar);
+        auto *pre = label(m_currency, "currencyPrefix", mutedText(), ar);
         pre->setWordWrap(false);
         ah->addWidget(pre);
     }
@@ -200,7 +200,7 @@ void BankTransferScreen::redraw()
             top->addWidget(time, 1);
             rl->addLayout(top);
             const QString notes = member(e, "notes");
-            if (!notes.isEmpty()) rl->addWidget(label(notes, "depositNotes", QStringLiteral("color:#777;"), row));
+            if (!notes.isEmpty()) rl->addWidget(label(notes, "depositNotes", mutedText(), row));
             hl->addWidget(row);
         }
         col->addWidget(hist);

@@ -6,6 +6,7 @@
 #include "provider/place_order_provider.h"
 #include "rules/day_close_rules.h"
 #include "rules/print_format.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
@@ -73,10 +74,16 @@ QFrame *card(const char *name, QWidget *parent)
 {
     auto *c = new QFrame(parent);
     c->setObjectName(QString::fromLatin1(name));
-    c->setStyleSheet(QStringLiteral("#%1 { background:white; border:1px solid %2; border-radius:10px; }")
-                         .arg(c->objectName(), trevko::css(trevko::withOpacity(trevko::baseColor(), 0.18))));
+    // The theme's surface: the labels on it take the theme's text colour.
+    c->setStyleSheet(QStringLiteral("#%1 { background:%2; border:1px solid %3; border-radius:10px; }")
+                         .arg(c->objectName(), trevko::css(trevko::theme().surface),
+                              trevko::css(trevko::withOpacity(trevko::onTheme(trevko::baseColor()), 0.18))));
     return c;
 }
+
+QColor quietFill() { return trevko::withOpacity(trevko::theme().onSurface, 0.08); }
+
+QString mutedText() { return QStringLiteral("color:%1;").arg(trevko::css(trevko::onTheme(QColor(0x77, 0x77, 0x77)))); }
 
 QLabel *label(const QString &text, const char *name, const QString &style, QWidget *parent)
 {
@@ -108,7 +115,7 @@ QWidget *heading(const QString &icon, const QString &title, const QString &sub, 
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
     col->addWidget(label(title, "headingTitle",
-                         QStringLiteral("font-weight:800; font-size:15px; color:%1;").arg(trevko::css(trevko::baseColor())), w));
+                         QStringLiteral("font-weight:800; font-size:15px; color:%1;").arg(trevko::css(trevko::onTheme(trevko::baseColor()))), w));
     if (!sub.isEmpty())
         col->addWidget(label(sub, "headingSub", QStringLiteral("color:%1;").arg(trevko::css(trevko::theme().hint)), w));
     h->addLayout(col, 1);
@@ -127,8 +134,10 @@ QPushButton *filled(const QString &text, const QString &icon, const char *name, 
     return b;
 }
 
-QPushButton *outlined(const QString &text, const QString &icon, const char *name, const QColor &colour, QWidget *parent)
+QPushButton *outlined(const QString &text, const QString &icon, const char *name, const QColor &asked, QWidget *parent)
 {
+    // Drawn on the card: its colour is the one that reads on the theme's surface.
+    const QColor colour = trevko::onTheme(asked);
     auto *b = new QPushButton(icon.isEmpty() ? QIcon() : trevko::icon(icon, 20, colour), text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setMinimumHeight(44);
@@ -247,7 +256,8 @@ QWidget *itemPanel(const QString &title, const char *name, const std::vector<RIt
         h->setContentsMargins(0, 4, 0, 4);
         const QString q = l.quantity.value_or(QString());
         auto *qty = label(QStringLiteral("x") + (q.isEmpty() ? QStringLiteral("0") : q), "lineQuantity",
-                          QStringLiteral("background:#eef2f6; border-radius:4px; padding:2px 6px; font-weight:700;"), row);
+                          QStringLiteral("background:%1; border-radius:4px; padding:2px 6px; font-weight:700;")
+                              .arg(trevko::css(quietFill())), row);
         qty->setWordWrap(false);
         h->addWidget(qty);
         auto *n = label(l.dishName.value_or(QString()), "lineName", {}, row);

@@ -28,6 +28,10 @@ void toast(QWidget *context, const QString &text);
 QWidget *appBar(const QString &title, const QString &icon, QWidget *context, QWidget *action = nullptr,
                 std::function<void()> onBack = {});
 QFrame *card(const char *name, QWidget *parent = nullptr);
+// A faint fill for a chip on a card, in the theme.
+QColor quietFill();
+// The style of a secondary grey text on a card (a currency prefix, a note).
+QString mutedText();
 QLabel *label(const QString &text, const char *name, const QString &style = {}, QWidget *parent = nullptr);
 // The typed amount as it is sent, or nothing when `error` now shows why it is refused.
 std::optional<QString> checkedAmount(const QString &typed, QLabel *error);

@@ -10,6 +10,7 @@
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
 #include "screens/dayclose/dayclose_widgets.h"
+#include "ui/common/base_text.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
@@ -323,7 +324,7 @@ QWidget *EndDayScreen::summaryCard()
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(2);
     col->addWidget(label(tk("txt_end_day").toUpper(), "summaryTitle",
-                         QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::baseColor())), c));
+                         QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::onTheme(trevko::baseColor()))), c));
     PrintFormat fmt(this);
     const auto trf = [](const char *k) { return tk(k); };
     const auto amt = [this, &fmt](const QString &t) { return m_currencyText + fmt.setFormat(t); };
@@ -343,7 +344,7 @@ QWidget *EndDayScreen::summaryCard()
             change->setCursor(Qt::PointingHandCursor);
             change->setStyleSheet(QStringLiteral("QPushButton { color:%1; border:1px solid %1; border-radius:4px;"
                                                  " padding:1px 8px; font-size:11px; }")
-                                      .arg(trevko::css(trevko::baseColor())));
+                                      .arg(trevko::css(trevko::onTheme(trevko::baseColor()))));
             connect(change, &QPushButton::clicked, this, [self] {
                 if (self) self->changeOpeningBalance();
             });
@@ -362,7 +363,7 @@ QWidget *EndDayScreen::settlementCard()
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
     col->addWidget(label(QStringLiteral("CASH SETTLEMENT"), "settlementTitle",
-                         QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::baseColor())), c));
+                         QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::onTheme(trevko::baseColor()))), c));
     const QString prefix = m_currencyText.isEmpty() ? QString() : m_currencyText + QLatin1Char(' ');
     auto fieldRow = [&](const QString &text, QWidget *field, const char *name) {
         auto *w = new QWidget(c);
@@ -370,7 +371,7 @@ QWidget *EndDayScreen::settlementCard()
         auto *h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(label(text, "fieldLabel", {}, w), 1);
-        auto *pre = label(prefix, "currencyPrefix", QStringLiteral("color:#777;"), w);
+        auto *pre = label(prefix, "currencyPrefix", mutedText(), w);
         pre->setWordWrap(false);
         h->addWidget(pre);
         field->setParent(w);

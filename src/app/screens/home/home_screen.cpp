@@ -40,6 +40,7 @@
 #include "ui/home_drawer.h"
 #include "ui/item_grid_model.h"
 #include "screens/placeorder/item_area.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,10 +150,7 @@ const bool registered = [] {
 
 QuitAppDialog::QuitAppDialog(QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("QuitAppDialog"));
-    // The dialog's own surface with rounded corners.
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#QuitAppDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
+    trevko::dialogSurface(this, QStringLiteral("QuitAppDialog"));
     auto *col = new QVBoxLayout(this);
     auto *t = new QLabel(QStringLiteral("Quit App?"), this);
     t->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;"));

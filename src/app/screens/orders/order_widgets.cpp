@@ -3,6 +3,7 @@
 #include "database/key_const.h"
 #include "helper/clock.h"
 #include "screens/orders/delivery_widgets.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_page_parts.h"
 
@@ -25,7 +26,8 @@ QLabel *label(const QString &text, int px, int weight, const QColor &color)
     auto *l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
     l->setFont(trevko::font(px, weight));
-    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(color)));
+    // Drawn on the theme's own card or page: a status colour that reads there.
+    if (color.isValid()) l->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::onTheme(color))));
     return l;
 }
 

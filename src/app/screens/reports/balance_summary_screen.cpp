@@ -16,6 +16,7 @@
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/orderactions/email_dialog.h"
 #include "ui/print/digital_receipt_helper.h"
@@ -306,7 +307,7 @@ QWidget *BalanceSummaryScreen::buildSummary()
         i->setPixmap(trevko::iconPixmap(icon, 22, colour));
         cl->addWidget(i);
         auto *v = plain(c.value, "cardValue", card);
-        v->setStyleSheet(QStringLiteral("color:%1; font-size:20px; font-weight:800; border:none;").arg(trevko::css(colour)));
+        v->setStyleSheet(QStringLiteral("color:%1; font-size:20px; font-weight:800; border:none;").arg(trevko::css(trevko::onTheme(colour))));
         cl->addWidget(v);
         auto *l = plain(c.label, "cardLabel", card);
         l->setStyleSheet(QStringLiteral("color:%1; font-size:12px; border:none;").arg(trevko::css(trevko::theme().hint)));
@@ -327,7 +328,7 @@ QWidget *BalanceSummaryScreen::buildSummary()
         bl->setSpacing(6);
         auto *head = plain(sec.title, "sectionTitle", box);
         head->setStyleSheet(QStringLiteral("color:%1; font-weight:800; letter-spacing:1px; border:none;")
-                                .arg(trevko::css(sec.red ? ColorHelper::REDCLR() : trevko::baseColor())));
+                                .arg(trevko::css(trevko::onTheme(sec.red ? ColorHelper::REDCLR() : trevko::baseColor()))));
         bl->addWidget(head);
         for (const dayBalance::SummaryRow &r : sec.rows) {
             auto *row = new QWidget(box);
@@ -342,10 +343,10 @@ QWidget *BalanceSummaryScreen::buildSummary()
                                  : QString();
             QString colour;
             switch (r.look) {
-            case dayBalance::RowLook::Green: colour = trevko::css(ColorHelper::clr_complete()); break;
-            case dayBalance::RowLook::Red: colour = trevko::css(ColorHelper::REDCLR()); break;
+            case dayBalance::RowLook::Green: colour = trevko::css(trevko::onTheme(ColorHelper::clr_complete())); break;
+            case dayBalance::RowLook::Red: colour = trevko::css(trevko::onTheme(ColorHelper::REDCLR())); break;
             case dayBalance::RowLook::Status:
-            case dayBalance::RowLook::BoldStatus: colour = trevko::css(status); break;
+            case dayBalance::RowLook::BoldStatus: colour = trevko::css(trevko::onTheme(status)); break;
             default: break;
             }
             label->setStyleSheet(QStringLiteral("border:none; %1").arg(weight));
@@ -386,7 +387,8 @@ QWidget *BalanceSummaryScreen::buildSummary()
     connect(close, &QPushButton::clicked, this, [self] {
         if (self) self->closeScreen();
     });
-    auto *send = button(tk("send_on_whatsapp").toUpper(), "send", "shareButton", ColorHelper::clr_complete(), false, ends);
+    auto *send = button(tk("send_on_whatsapp").toUpper(), "send", "shareButton",
+                        ColorHelper::clr_complete().darker(150), false, ends); // white on the plain green reads 3.4:1
     connect(send, &QPushButton::clicked, this, [self] {
         if (self) self->share();
     });

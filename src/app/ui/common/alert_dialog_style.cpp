@@ -1,5 +1,6 @@
 #include "ui/common/alert_dialog_style.h"
 
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
@@ -89,8 +90,10 @@ QString AlertDialogStyle::titleStyle(const QWidget *)
     return QStringLiteral("color: %1; font-size: 20px; font-weight: 700;").arg(trevko::css(trevko::theme().onSurface));
 }
 
-QString AlertDialogStyle::textButtonStyle(const QColor &colour)
+QString AlertDialogStyle::textButtonStyle(const QColor &asked)
 {
+    // Drawn on the dialog's surface: the colour that reads on the theme's own background.
+    const QColor colour = trevko::onTheme(asked);
     return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: 700;"
                           " font-size: 15px; border-radius: 8px; padding: 8px 14px; }"
                           "QPushButton:hover { background: %2; }")

@@ -4,6 +4,7 @@
 
 namespace trevko {
 
+// The dark theme's flat text buttons (ColorHelper::buildDarkTheme) use the same light blue.
 QColor baseText() { return theme().dark ? QColor(0x90, 0xCA, 0xF9) : baseColor(); }
 
 QColor onTheme(const QColor &c)

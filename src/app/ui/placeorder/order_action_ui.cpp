@@ -28,6 +28,9 @@ OrderActionTab::OrderActionTab(const QString &key, const QString &icon, QWidget 
     m_symbol->setObjectName(QStringLiteral("symbol"));
     m_fade = new QGraphicsOpacityEffect(m_symbol);
     m_fade->setOpacity(1.0);
+    // Only while the symbol fades in: at rest the effect drew nothing of it
+    // in a render of the screen.
+    m_fade->setEnabled(false);
     m_symbol->setGraphicsEffect(m_fade);
     row->addWidget(m_symbol);
     m_label = new ElidedLabel(QString(), this);
@@ -86,6 +89,9 @@ void OrderActionTab::paintState(bool animate)
     fade->setKeyValueAt(0.0, 0.0);
     fade->setKeyValueAt(1.0, 1.0);
     m_fadeAnim = fade;
+    m_fade->setEnabled(true);
+    QGraphicsOpacityEffect *effect = m_fade;
+    connect(fade, &QPropertyAnimation::finished, effect, [effect] { effect->setEnabled(false); });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -7,6 +7,7 @@
 #include "services/waiter_service.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,10 +85,7 @@ QCoro::Task<std::optional<QString>> showLanTerminalModeDialog(QWidget *context)
 
 LanRoleDialog::LanRoleDialog(const QString &title, QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("LanRoleDialog"));
-    // The dialog's own surface with rounded corners.
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#LanRoleDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
+    trevko::dialogSurface(this, QStringLiteral("LanRoleDialog"));
     setMinimumWidth(360);
     auto *col = new QVBoxLayout(this);
     auto *head = new QLabel(title, this);
@@ -118,10 +116,7 @@ LanRoleDialog::LanRoleDialog(const QString &title, QWidget *parent) : QFrame(par
 
 MasterAddressDialog::MasterAddressDialog(const QString &ip, const QString &port, QWidget *parent) : QFrame(parent)
 {
-    setObjectName(QStringLiteral("MasterAddressDialog"));
-    // The dialog's own surface with rounded corners.
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#MasterAddressDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
+    trevko::dialogSurface(this, QStringLiteral("MasterAddressDialog"));
     setMinimumWidth(340);
     auto *col = new QVBoxLayout(this);
     auto *head = new QLabel(QStringLiteral("Master device address"), this);

@@ -10,6 +10,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "rules/generate_token.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,10 +44,7 @@ QString idText(const Waiter &w) { return w.wid ? QString::number(*w.wid) : QStri
 ChangeWaiterDialog::ChangeWaiterDialog(std::vector<Waiter> waiters, QWidget *parent)
     : QFrame(parent), m_waiters(std::move(waiters))
 {
-    setObjectName(QStringLiteral("ChangeWaiterDialog"));
-    // The dialog's own surface with rounded corners.
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#ChangeWaiterDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
+    trevko::dialogSurface(this, QStringLiteral("ChangeWaiterDialog"));
     m_currentId = KeyConst::retriveString(QStringLiteral("waiterid"));
     m_pinRequired = KeyConst::retriveVal(QStringLiteral("cashierPin"));
     auto *col = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +22,7 @@
 
 OpeningBalanceDialog::OpeningBalanceDialog(bool isChange, QWidget *parent) : QFrame(parent), m_isChange(isChange)
 {
-    setObjectName(QStringLiteral("OpeningBalanceDialog"));
-    // The dialog's own surface with rounded corners.
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#OpeningBalanceDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
+    trevko::dialogSurface(this, QStringLiteral("OpeningBalanceDialog"));
     setMinimumWidth(340);
     auto *col = new QVBoxLayout(this);
     const QString title = isChange ? trevko::tr(QStringLiteral("change_opening_bal"))

@@ -10,6 +10,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/dialog_surface.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,10 +42,7 @@ std::optional<TerminalPojo> terminalOf(const Json &reply)
 TerminalPairingDialog::TerminalPairingDialog(QString outletId, bool dismissible, QWidget *parent)
     : QFrame(parent), m_outletId(std::move(outletId)), m_dismissible(dismissible)
 {
-    setObjectName(QStringLiteral("TerminalPairingDialog"));
-    // The dialog's own surface with rounded corners.
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#TerminalPairingDialog{background:%1;border-radius:12px;}").arg(trevko::theme().surface.name()));
+    trevko::dialogSurface(this, QStringLiteral("TerminalPairingDialog"));
     auto *col = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(this);
