@@ -11,9 +11,9 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 
