@@ -3,11 +3,13 @@
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
 #include "apis/cuisine_dish_api.h"
+#include "apis/cuisine_dish_api_returns.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "apis/master_api.h"
 #include "apis/order_api.h"
 #include "apis/payment_api.h"
 #include "apis/retail_api.h"
+#include "apis/server_url.h"
 #include "apis/waiter_api.h"
 #include "apis/waiter_api_cash.h"
 #include "apis/wallet_api.h"
@@ -17,6 +19,7 @@
 #include "database/db_discount.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
+#include "flows/sale_router.h"
 #include "helper/app_localizations.h"
 #include "rules/advance_loyalty.h"
 #include "rules/bingage_loyalty.h"
@@ -928,4 +931,111 @@ TEST_F(DemoOutletTest, TheHomeScreensStartRequestsAreAnswered)
     }
     // No socket is served, so the till is told not to connect one.
     EXPECT_EQ(shop->post("register_device_socket", {}).json().value("success", -1), 0);
+}
+
+// The screens the demo lets a user reach beyond the ordinary sale: each
+// request is sent with the till's own request function and its reply read
+// as the screen reads it. A sale that leaves by one of these roads is kept
+// with the orders, and one sent again (a till that lost the answer sends
+// the same body) is kept once. What the demo cannot do is refused with the
+// reason, never left to the 404 page.
+TEST_F(DemoOutletTest, TheOtherRoadsOfTheTillAreAnswered)
+{
+    auto shop = outlet();
+    shop->installAsApiBase();
+    outletIdentity();
+
+    const auto sale = [](const char *number) {
+        return SendOrderPojo::fromJson(Json{
+            {"restaurant_id", "101"}, {"rest_unique_id", "demo-101"}, {"order_no", number},
+            {"order_time", "2026-12-16 10:15:00"}, {"order_timestamp", "1797408900000"},
+            {"order_type", "Take Away"}, {"cust_name", "Kochi Spice Traders"}, {"cust_tax_id", "32AAECK5678L1Z3"},
+            {"pay_mode", "1"}, {"pay_mode_text", "Cash"}, {"grand_total", "145.00"},
+            {"order", Json::array({Json{{"dishid", "1"}, {"dishname", "Basmati Rice 1kg"}, {"quantity", "1"},
+                                        {"price", "145.00"}, {"price_per_dish", "145.00"}}})}});
+    };
+    const auto text = [](const Json &o, const char *k) {
+        return o.is_object() && o.contains(k) ? rec::textForm(o, k) : QString();
+    };
+    // What the order screens read as accepted, and a page the till can open.
+    const auto accepted = [&](const Json &r) {
+        EXPECT_EQ(text(r, "success"), "1") << r.dump();
+        EXPECT_TRUE(r.is_object() && r.value("status", Json()) == Json(200)) << r.dump();
+    };
+    const auto invoicePage = [&](const Json &r, const QString &billNo) {
+        EXPECT_EQ(text(r, "success"), "1") << r.dump();
+        const QString url = api::openableServerUrl(text(r, "file_url"));
+        ASSERT_FALSE(url.isEmpty()) << r.dump();
+        const auto page = shop->get(url.mid(shop->baseUrl().size()));
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(page.body.contains(billNo.toUtf8())) << page.body.toStdString();
+    };
+    // A refusal the screen shows: "success" 0 with the demo's reason.
+    const auto refusal = [&](const Json &r) {
+        EXPECT_EQ(text(r, "success"), "0") << r.dump();
+        EXPECT_TRUE(text(r, "message").contains(QLatin1String("demo"))) << r.dump();
+    };
+    Json exchange{{"order_id", "5001"}, {"order_no", "DM1-0007"}, {"user_id", "7"}, {"cust_id", ""},
+                  {"cust_name", "Ravi Kumar"},
+                  {"returned_items", Json::array({Json{{"dish_id", "3"}, {"dish_name", "Cotton T-Shirt"}, {"qty", 1}}})},
+                  {"new_items", Json::array({Json{{"dish_id", "4"}, {"dish_name", "Cotton T-Shirt S"}, {"qty", 1}}})},
+                  {"difference_mode", "refund"}, {"difference_amount", "20.00"}, {"difference_pay_mode", "cash"}};
+
+    struct Case {
+        const char *endpoint;
+        std::function<Json()> send;
+        std::function<void(const Json &)> check;
+        const char *keptNumber = nullptr; // the order number a kept sale is listed under
+    };
+    const std::vector<Case> cases = {
+        {"delivery_order_add", [&] { return testenv::run(orderAPI::sendDeliveryOrder(sale("DM1-D-0101"), nullptr)); },
+         accepted, "DM1-D-0101"},
+        {"delivery_update_order",
+         [&] { return testenv::run(orderAPI::updateDeliveryOrder(sale("DM-D-5107"), nullptr)); }, accepted,
+         "DM-D-5107"},
+        {"foc_order_add", [&] { return testenv::run(orderAPI::sendFOCOrder(sale("DM1-0102"), nullptr)); },
+         [](const Json &r) { EXPECT_TRUE(SaleRouter::accepted(r)) << r.dump(); }, "DM1-0102"},
+        {"generate_einvoice_using_order_json",
+         [&] { return testenv::run(orderAPI::generateEInvoiceByJson(sale("DM1-0103"), nullptr)); },
+         [&](const Json &r) { invoicePage(r, "DM1-0103"); }, "DM1-0103"},
+        {"generate_invoice_pdf_using_order_json",
+         [&] { return testenv::run(orderAPI::generateInvoiceByJson(sale("DM1-0104"), nullptr)); },
+         [&](const Json &r) { invoicePage(r, "DM1-0104"); }},
+        {"exchange_order", [&] { return testenv::run(cuisineDishAPI::exchangeOrder(exchange)); },
+         [&](const Json &r) {
+             EXPECT_EQ(api::successCode(r), std::optional<int64_t>(1)) << r.dump();
+             EXPECT_FALSE(text(r, "credit_note_no").isEmpty()) << r.dump();
+         },
+         "DM1-0007"},
+        {"fetch_gst_details", [&] { return testenv::run(orderAPI::getGSTData("29AABCB1234K1Z5", nullptr)); },
+         [&](const Json &r) {
+             EXPECT_EQ(text(r, "success"), "1") << r.dump();
+             EXPECT_FALSE(text(r, "legal_name").isEmpty()) << r.dump();
+             // The place of supply is one of the states the till downloads.
+             const Json states = shop->post("get_state_list", {}).json();
+             bool known = false;
+             for (const Json &st : states) known = known || text(st, "name") == text(r, "place_of_supply");
+             EXPECT_TRUE(known) << r.dump();
+         }},
+        {"outlet_forgot_pwd", [&] { return testenv::run(authenticationAPI::forgotRestpwd(nullptr, "owner@demo.example")); },
+         refusal},
+        {"outlet_change_pwd", [&] { return testenv::run(authenticationAPI::changeoutletPwd(nullptr, "demo", "demo2")); },
+         refusal},
+        {"cashier_change_pwd", [&] { return testenv::run(waiterAPI::changepwd(nullptr, "1234", "5678")); }, refusal},
+        {"send_mail_query", [&] { return testenv::run(authenticationAPI::sendQuery(nullptr, "How do I add a printer?")); },
+         refusal},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        const Json first = c.send();
+        c.check(first);
+        if (!c.keptNumber) continue;
+        // Sent again: answered as the first time, and kept once.
+        const Json again = c.send();
+        c.check(again);
+        int held = 0;
+        for (const Json &entry : shop->get("demo/orders").json())
+            if (entry.value("road", std::string()) == c.endpoint && text(entry["order"], "order_no") == c.keptNumber) ++held;
+        EXPECT_EQ(held, 1);
+    }
 }

@@ -55,6 +55,7 @@ struct Store {
     std::vector<Json> orders;                     // full details
     std::map<std::string, std::map<std::string, double>> returned; // order id -> dish id -> qty
     int creditNotes = 0;
+    std::map<int, Json> exchangeNotes; // kept exchange -> its credit note number
 };
 
 Store &store()
@@ -205,7 +206,8 @@ std::vector<Json> everyOrder(DemoShop &shop)
     std::vector<Json> out;
     const Json &held = shop.orders().orders();
     // Newest first, the uploaded ones being the newest.
-    for (auto it = held.rbegin(); it != held.rend(); ++it) out.push_back(fromUpload(*it));
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        if (it->value("road", std::string()) != "exchange_order") out.push_back(fromUpload(*it)); // not a sale of its own
     for (const Json &o : store().orders) out.push_back(o);
     return out;
 }
@@ -301,6 +303,29 @@ std::optional<Reply> answerServerOrders(DemoShop &shop, const Request &req)
         const bool credit = demoField(req, QStringLiteral("refund_mode")) == "store_credit";
         return Reply::json(Json{{"success", 1}, {"message", "Return recorded"}, {"credit_note_no", note},
                                 {"wallet_credited", credit}});
+    }
+    // An exchange is kept with the orders; its returned items count as
+    // returned against the bill, once however often it is sent.
+    if (e == QLatin1String("exchange_order")) {
+        const Json doc = Json::parse(req.body.toStdString(), nullptr, false);
+        const auto it = doc.is_object() ? doc.find("returned_items") : doc.end();
+        if (it == doc.end() || !it->is_array() || it->empty())
+            return Reply::json(Json{{"success", 0}, {"message", "The exchange returns no item."}});
+        return shop.keepSale(req, "exchange_order", true, [](const DemoShop::Kept &k) {
+            const Json &items = k.order["returned_items"];
+            const std::string orderId = text(k.order, "order_id");
+            Json &noteOf = store().exchangeNotes[k.number];
+            if (!k.again) {
+                auto &returned = store().returned[orderId];
+                for (const Json &l : items) returned[text(l, "dish_id")] += num(l.value("qty", Json(0)));
+                // Money back is given as a credit note.
+                if (text(k.order, "difference_mode") == "refund")
+                    noteOf = "CN-" + std::to_string(1000 + ++store().creditNotes);
+            }
+            Json r{{"success", 1}, {"message", "Exchange recorded"}, {"exchange_no", k.number}};
+            if (noteOf.is_string()) r["credit_note_no"] = noteOf;
+            return r;
+        });
     }
     return std::nullopt;
 }

@@ -662,19 +662,21 @@ Json DemoShop::balanceEntry(const Request &req)
     return Json{{"success", 1}, {"message", "Balance saved"}, {"daily_balance_id", std::to_string(m_tillDay.balanceId)}};
 }
 
-DemoShop::Reply DemoShop::orderUpload(const Request &req)
+DemoShop::Reply DemoShop::keepSale(const Request &req, const std::string &road, bool wholeDocument,
+                                   const std::function<Json(const Kept &)> &accepted)
 {
     const Json order = Json::parse(req.body.toStdString(), nullptr, false);
     if (!order.is_object())
         return Reply::json(Json{{"success", 0}, {"status", 400}, {"message", "The order is not a JSON object."}});
-    if (const std::optional<int> held = m_orders.find(order)) {
-        std::fprintf(stderr, "demo outlet: order %d received again, kept once\n", *held);
-        return Reply::json(Json{{"success", 1}, {"status", 200}, {"message", "Order placed"}, {"order_no", *held}});
+    const char *what = road.empty() ? "order" : road.c_str();
+    if (const std::optional<int> held = wholeDocument ? m_orders.findDocument(road, order) : m_orders.find(order)) {
+        std::fprintf(stderr, "demo outlet: %s %d received again, kept once\n", what, *held);
+        return Reply::json(accepted(Kept{*held, true, order}));
     }
     try {
-        const int number = m_orders.add(order, now());
-        std::fprintf(stderr, "demo outlet: order %d received\n", number);
-        return Reply::json(Json{{"success", 1}, {"status", 200}, {"message", "Order placed"}, {"order_no", number}});
+        const int number = m_orders.add(order, now(), road);
+        std::fprintf(stderr, "demo outlet: %s %d received\n", what, number);
+        return Reply::json(accepted(Kept{number, false, order}));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "demo outlet: %s\n", e.what());
         return Reply::json(Json{{"success", 0}, {"status", 500}, {"message", "The order could not be stored."}});
@@ -685,7 +687,10 @@ std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
 {
     const QString &e = req.endpoint;
     if (e == QLatin1String("demo/orders")) return Reply::json(m_orders.orders());
-    if (e == QLatin1String("take_away_order_add")) return orderUpload(req);
+    if (e == QLatin1String("take_away_order_add"))
+        return keepSale(req, "", false, [](const Kept &k) {
+            return Json{{"success", 1}, {"status", 200}, {"message", "Order placed"}, {"order_no", k.number}};
+        });
     if (e == QLatin1String("splashscreen_api"))
         return Reply::json(Json{{"success", 1}, {"decimal_value", m_decimalValue}, {"no_decimal", "false"},
                                 {"customer_care_phone_no", "8000000001"}, {"whatsapp_care_phone_no", "8000000001"},

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,20 @@ public:
     // The catalogue entry of an item; nullptr for none.
     const Json *findItem(const std::string &id) const;
     OrderBook &orders() { return m_orders; }
+    // Keeps a sale that came by `road` (its endpoint; "" for the ordinary
+    // upload) once: the JSON body sent again is answered as the first time
+    // and kept once. Held again by its outlet, number and time, or, with
+    // `wholeDocument`, only when the body is the same member for member.
+    // `accepted` makes the reply from the order's number and whether it
+    // was already held; a body that is not an object or that cannot be
+    // stored gets a refusal.
+    struct Kept {
+        int number;
+        bool again;
+        const Json &order;
+    };
+    Reply keepSale(const Request &req, const std::string &road, bool wholeDocument,
+                   const std::function<Json(const Kept &)> &accepted);
 
     // What the settings page last sent ("on"/"off" for the cash drawer with
     // its opening and closing balance, the reporting e-mails). The outlet
@@ -114,7 +129,6 @@ private:
     Json deviceCodeReply(const Request &req) const;
     Json config() const;
     QByteArray itemsDelta(const Request &req) const;
-    Reply orderUpload(const Request &req);
     Json balanceEntry(const Request &req);
     static Json terminal(const std::string &deviceId);
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
@@ -47,13 +48,58 @@ std::optional<int> OrderBook::find(const Json &order) const
     return std::nullopt;
 }
 
-int OrderBook::add(const Json &order, const QString &receivedAt)
+namespace {
+std::string roadOf(const OrderBook::Json &held) { return textOf(held, "road"); }
+} // namespace
+
+std::optional<int> OrderBook::findDocument(const std::string &road, const Json &document) const
+{
+    for (const Json &held : m_orders) {
+        const auto it = held.find("order");
+        if (roadOf(held) == road && it != held.end() && *it == document) return held["order_no"].get<int>();
+    }
+    return std::nullopt;
+}
+
+std::optional<int> OrderBook::findNumber(const std::vector<std::string> &roads, const Json &order) const
+{
+    const std::string outlet = textOf(order, "restaurant_id"), number = textOf(order, "order_no");
+    if (outlet.empty() || number.empty()) return std::nullopt;
+    for (const Json &held : m_orders) {
+        if (std::find(roads.begin(), roads.end(), roadOf(held)) == roads.end()) continue;
+        const auto it = held.find("order");
+        if (it == held.end() || !it->is_object()) continue;
+        if (textOf(*it, "restaurant_id") == outlet && textOf(*it, "order_no") == number)
+            return held["order_no"].get<int>();
+    }
+    return std::nullopt;
+}
+
+void OrderBook::replace(int number, const Json &order, const QString &changedAt)
+{
+    for (Json &held : m_orders) {
+        if (held["order_no"].get<int>() != number) continue;
+        const Json before = held;
+        held["order"] = order;
+        held["changed_at"] = changedAt.toStdString();
+        try {
+            save();
+        } catch (...) {
+            held = before;
+            throw;
+        }
+        return;
+    }
+}
+
+int OrderBook::add(const Json &order, const QString &receivedAt, const std::string &road)
 {
     int next = 1;
     for (const Json &o : m_orders) next = std::max(next, o["order_no"].get<int>() + 1);
     Json entry = Json::object();
     entry["order_no"] = next;
     entry["received_at"] = receivedAt.toStdString();
+    if (!road.empty()) entry["road"] = road;
     entry["order"] = order;
     m_orders.push_back(std::move(entry));
     try {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class OrderBook {
 public:
@@ -20,10 +22,23 @@ public:
     // ("order_timestamp"), each a non-empty text. A till that lost the
     // answer to an upload sends the same body again.
     std::optional<int> find(const Json &order) const;
-    // Stores an uploaded order; yields its number. Throws std::runtime_error
-    // when the file cannot be written (the order is then not kept).
-    int add(const Json &order, const QString &receivedAt);
-    // [{"order_no":1,"received_at":"...","order":{...}}, ...]
+    // The number of a held entry of this road whose body is this one,
+    // member for member (a document without its own time, such as an
+    // exchange, is the same one sent again only when nothing differs).
+    std::optional<int> findDocument(const std::string &road, const Json &document) const;
+    // The number of a held entry of one of these roads with this outlet
+    // ("restaurant_id") and order number ("order_no").
+    std::optional<int> findNumber(const std::vector<std::string> &roads, const Json &order) const;
+    // Stores an uploaded order; yields its number. `road` is the endpoint it
+    // came by when not the ordinary upload ("delivery_order_add", …), kept
+    // as the entry's "road". Throws std::runtime_error when the file cannot
+    // be written (the order is then not kept).
+    int add(const Json &order, const QString &receivedAt, const std::string &road = {});
+    // Puts a changed body in place of held entry `number` (an updated
+    // delivery order); throws as add() does, keeping the old body then.
+    void replace(int number, const Json &order, const QString &changedAt);
+    // [{"order_no":1,"received_at":"...","order":{...}}, ...], with "road"
+    // on the entries of the other roads.
     const Json &orders() const { return m_orders; }
     QString filePath() const;
 
