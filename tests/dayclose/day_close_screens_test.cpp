@@ -702,6 +702,13 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
                     Reply::json(Json{{"opening_balance", "500"}, {"total_sales", "900"}, {"total_due", "0"}, {"cash_in", "50"},
                                      {"cash_out", "30"}, {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", "900"}}})}}));
     server.setReply("get_end_day_item_summary_report", Reply::json(Json{{"item_data", Json::array()}, {"total", "0"}}));
+    server.setReply("get_cash_flow_category", Reply::json(Json::array({Json{{"id", "2"}, {"category_name", "Petty cash refill"}}})));
+    for (const auto &[id, name] : std::vector<std::pair<QString, QString>>{{"1", "Cash"}, {"2", "Card"}}) {
+        PaymentMode m;
+        m.id = id;
+        m.type = name;
+        DBPaymentType::addType(m);
+    }
     server.setReply("cancelled_item_summary_report", Reply::json(Json::array()));
     struct Case {
         const char *name;
@@ -724,6 +731,10 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
                                    [](QWidget *p) { return static_cast<AdvBankTransferScreen *>(p)->reply().has_value(); })},
         {"device_summary", opened([] { return std::make_unique<DeviceSummaryScreen>(); },
                                   [](QWidget *p) { return !static_cast<DeviceSummaryScreen *>(p)->payments().empty(); })},
+        {"cash_in", opened([] { return std::make_unique<AddCashFlowScreen>(QStringLiteral("cashin")); },
+                           [](QWidget *p) { return static_cast<AddCashFlowScreen *>(p)->categoryReply().has_value(); })},
+        {"cash_out", opened([] { return std::make_unique<AddCashFlowScreen>(QStringLiteral("cashout")); },
+                            [](QWidget *p) { return static_cast<AddCashFlowScreen *>(p)->categoryReply().has_value(); })},
         {"balance_summary", opened([] {
              return std::make_unique<BalanceSummaryScreen>(QMap<QString, QString>{
                  {"balId", "77"}, {"expected", "1000"}, {"actual", "998.5"}, {"diffamt", "-1.50"}, {"comment", "short"}});

@@ -15,6 +15,7 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_progress.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/dayclose/cash_flow_category_dialog.h"
 #include "ui/dayclose/expense_dialog.h"
@@ -238,7 +239,7 @@ QWidget *AddCashFlowScreen::formUI()
     auto *dl = new QVBoxLayout(details);
     dl->setContentsMargins(14, 12, 14, 12);
     dl->setSpacing(6);
-    dl->addWidget(label(tk("please_enter_details"), "detailsTitle", QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::baseColor())), details));
+    dl->addWidget(label(tk("please_enter_details"), "detailsTitle", QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::onTheme(trevko::baseColor()))), details));
     dl->addWidget(label(tk("txt_category"), "categoryLabel", {}, details));
     const QString name = m_selected.value(QStringLiteral("category_name")).toString();
     auto *category = new QPushButton(trevko::icon(QStringLiteral("category"), 18, trevko::baseColor()),
@@ -269,7 +270,7 @@ QWidget *AddCashFlowScreen::formUI()
         auto *pc = card("paymentCard", page);
         auto *pl = new QVBoxLayout(pc);
         pl->setContentsMargins(14, 12, 14, 12);
-        pl->addWidget(label(tk("txt_payment_method"), "paymentTitle", QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::baseColor())), pc));
+        pl->addWidget(label(tk("txt_payment_method"), "paymentTitle", QStringLiteral("font-weight:800; color:%1;").arg(trevko::css(trevko::onTheme(trevko::baseColor()))), pc));
         auto *chips = new QWidget(pc);
         auto *ch = new QHBoxLayout(chips);
         ch->setContentsMargins(0, 0, 0, 0);
@@ -283,7 +284,8 @@ QWidget *AddCashFlowScreen::formUI()
             chip->setProperty("paymentId", id);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setStyleSheet(on ? QStringLiteral("QPushButton { background:%1; color:white; border-radius:14px; padding:6px 14px; font-weight:700; }").arg(trevko::css(trevko::baseColor()))
-                                   : QStringLiteral("QPushButton { background:#eef2f6; border-radius:14px; padding:6px 14px; }"));
+                                   : QStringLiteral("QPushButton { background:%1; border-radius:14px; padding:6px 14px; }")
+                                         .arg(trevko::css(dayCloseUi::quietFill())));
             connect(chip, &QPushButton::clicked, this, [self, id] {
                 if (self) self->tapPayment(id);
             });
