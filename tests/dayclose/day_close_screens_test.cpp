@@ -73,6 +73,16 @@ protected:
         return s;
     }
     QStringList trace;
+    // Stored payment types, by id and name.
+    static void addPaymentTypes(const std::vector<std::pair<QString, QString>> &types)
+    {
+        for (const auto &[id, name] : types) {
+            PaymentMode m;
+            m.id = id;
+            m.type = name;
+            DBPaymentType::addType(m);
+        }
+    }
     static void type(QLineEdit *f, const QString &text)
     {
         f->setFocus();
@@ -411,12 +421,7 @@ TEST_F(DayCloseScreens, CashEntryNormalisesTheAmountAndTheDrawerPulseReachesTheP
 // nothing and says why in a bar that stays up long enough to be read.
 TEST_F(DayCloseScreens, CashOutWithoutAPaymentTypeSaysSoLongEnoughToRead)
 {
-    for (const auto &[id, name] : std::vector<std::pair<QString, QString>>{{"1", "Cash"}, {"2", "Card"}}) {
-        PaymentMode m;
-        m.id = id;
-        m.type = name;
-        DBPaymentType::addType(m);
-    }
+    addPaymentTypes({{"1", "Cash"}, {"2", "Card"}});
     server.setReply("get_cash_flow_category", Reply::json(Json::array()));
     server.setReply("cash_flow_entry", Reply::json(Json{{"success", 1}}));
     ScreenFeedback::install(&WidgetScreenFeedback::shared());
@@ -703,12 +708,7 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
                                      {"cash_out", "30"}, {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", "900"}}})}}));
     server.setReply("get_end_day_item_summary_report", Reply::json(Json{{"item_data", Json::array()}, {"total", "0"}}));
     server.setReply("get_cash_flow_category", Reply::json(Json::array({Json{{"id", "2"}, {"category_name", "Petty cash refill"}}})));
-    for (const auto &[id, name] : std::vector<std::pair<QString, QString>>{{"1", "Cash"}, {"2", "Card"}}) {
-        PaymentMode m;
-        m.id = id;
-        m.type = name;
-        DBPaymentType::addType(m);
-    }
+    addPaymentTypes({{"2", "Card"}});
     server.setReply("cancelled_item_summary_report", Reply::json(Json::array()));
     struct Case {
         const char *name;
@@ -748,13 +748,7 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
             ASSERT_NE(s, nullptr);
             QCoreApplication::processEvents();
             shot(s, QStringLiteral("%1_%2").arg(QString::fromLatin1(c.name), dark ? "dark" : "light"));
-            if (dark) {
-                EXPECT_GT(textcontrast::readTexts(s).size(), 3u);
-                const std::vector<textcontrast::Reading> low = textcontrast::below(s, 4.5);
-                EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-                const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(s, 3.0);
-                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
-            }
+            if (dark) textcontrast::expectEverythingReads(s, 4);
             s->hide();
         }
     }

@@ -637,13 +637,7 @@ TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
             EXPECT_TRUE(s->grab().save(QDir(testenv::outputDir())
                                            .filePath(QStringLiteral("drawer_%1_%2.png")
                                                          .arg(QString::fromLatin1(c.name), dark ? "dark" : "light"))));
-            if (dark) {
-                EXPECT_GE(textcontrast::readTexts(s).size(), 2u);
-                const std::vector<textcontrast::Reading> low = textcontrast::below(s, 4.5);
-                EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-                const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(s, 3.0);
-                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
-            }
+            if (dark) textcontrast::expectEverythingReads(s, 2);
             s->hide();
         }
     }

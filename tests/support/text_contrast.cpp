@@ -1,5 +1,7 @@
 #include "support/text_contrast.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
@@ -195,6 +197,15 @@ QString describe(const std::vector<Reading> &readings)
                      .arg(r.where, r.text.left(40), r.textColour.name(), r.behind.name())
                      .arg(r.ratio, 0, 'f', 2);
     return lines.join(QLatin1Char('\n'));
+}
+
+void expectEverythingReads(QWidget *window, size_t texts)
+{
+    EXPECT_GE(readTexts(window).size(), texts);
+    const std::vector<Reading> low = below(window, 4.5);
+    EXPECT_TRUE(low.empty()) << describe(low).toStdString();
+    const std::vector<Reading> dim = iconsBelow(window, 3.0);
+    EXPECT_TRUE(dim.empty()) << describe(dim).toStdString();
 }
 
 } // namespace textcontrast

@@ -37,5 +37,8 @@ std::vector<Reading> readIcons(QWidget *window);
 std::vector<Reading> iconsBelow(QWidget *window, double minimum);
 // One line per reading, for a failure message.
 QString describe(const std::vector<Reading> &readings);
+// The check of a screen in the dark theme: at least `texts` texts are read,
+// each at 4.5:1 or more, and every icon at 3:1 or more (gtest failures).
+void expectEverythingReads(QWidget *window, size_t texts);
 
 } // namespace textcontrast
