@@ -4,10 +4,12 @@
 #include "controls_fixture.h"
 
 #include "apis/api_service.h"
+#include "apis/endpoint.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/home_drawer.h"
+#include "apis/endpoint.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 
@@ -309,6 +311,9 @@ TEST_F(DrawerTest, TheProgramsBalanceCheckAsksTheOutletThenOpensOrSaysWhyNot)
         {"item_cash_out", open, {"CashFlow", "cashout"}, ""},
         {"item_bank_transfer", open, {"BankDeposite", ""}, ""},
         {"item_end_day", {{"success", 0}, {"message", "This till is not paired."}}, {}, "This till is not paired."},
+        // Without words of its own the refusal is said in the program's.
+        {"item_cash_in", {{"success", 0}}, {}, api::apiCatchErrorMsg(nullptr)},
+        {"item_cash_in", {{"success", 0}, {"message", nullptr}}, {}, api::apiCatchErrorMsg(nullptr)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.reply.dump());

@@ -147,9 +147,26 @@ TEST_F(Side, GstLookup)
     EXPECT_TRUE(server.requestsTo("fetch_gst_details").empty());
     QTest::keyClicks(d->field(), "32abcde1234f1z5");
     EXPECT_EQ(d->field()->text(), "32ABCDE1234F1Z5");
-    server.queueReply("fetch_gst_details", FakeOutletServer::Reply::json(Json::parse(R"({"success":0})")));
-    testenv::run(d->search());
-    EXPECT_FALSE(answer->done); // stays open for another try
+    // A number the server does not know: it says so, or the dialog does; it
+    // stays open for another try. No network is said once, by the request.
+    struct Refusal {
+        const char *reply;
+        QString told;
+    };
+    const std::vector<Refusal> refusals{
+        {R"({"success":0,"message":"GST number not found"})", QStringLiteral("GST number not found")},
+        {R"({"success":0})", AppLocalizations::instance().translate("txt_no_data")},
+        {R"({"success":101})", AppLocalizations::instance().translate("api_no_net_msg")},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.reply);
+        const size_t before = feedback.toasts().size();
+        server.queueReply("fetch_gst_details", FakeOutletServer::Reply::json(Json::parse(r.reply)));
+        testenv::run(d->search());
+        EXPECT_FALSE(answer->done);
+        ASSERT_EQ(feedback.toasts().size(), before + 1);
+        EXPECT_EQ(feedback.toasts().back(), r.told);
+    }
     server.setReply("fetch_gst_details",
                     FakeOutletServer::Reply::json(Json::parse(R"({"success":1,"place_of_supply":"Kerala"})")));
     testenv::run(d->search());
@@ -157,7 +174,7 @@ TEST_F(Side, GstLookup)
     ASSERT_TRUE(answer->result && *answer->result);
     EXPECT_EQ(rec::textForm(**answer->result, "gstNo"), "32ABCDE1234F1Z5");
     const auto reqs = server.requestsTo("fetch_gst_details");
-    ASSERT_EQ(reqs.size(), 2u);
+    ASSERT_EQ(reqs.size(), 4u);
     EXPECT_EQ(reqs.back().field("gst_no"), "32ABCDE1234F1Z5");
     EXPECT_EQ(reqs.back().field("restaurant_id"), "204");
 }

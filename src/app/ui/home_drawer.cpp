@@ -1,6 +1,7 @@
 #include "ui/home_drawer.h"
 
 #include "apis/endpoint.h"
+#include "apis/reply_message.h"
 #include "apis/screen_feedback.h"
 #include "apis/waiter_api_cash.h"
 #include "helper/app_const.h"
@@ -615,7 +616,7 @@ QCoro::Task<void> HomeDrawer::checkOpeningBal(QPointer<QWidget> home, QString ki
         // The request showed no network and failed calls itself; a refusal
         // of the server's own would otherwise end the tap unexplained.
         if (!api::isClientCode(reply) && s.showMsg && home) {
-            const QString message = reply.is_object() ? rec::textForm(reply, "message") : QString();
+            const QString message = api::replyMessage(reply);
             s.showMsg(home, message.isEmpty() ? api::apiCatchErrorMsg(home) : message);
         }
         co_return;

@@ -2,6 +2,8 @@
 #include "model/bounded_json.h"
 
 #include "apis/api_response.h"
+#include "apis/api_service.h"
+#include "apis/reply_message.h"
 #include "apis/order_api_invoice.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -47,8 +49,16 @@ QCoro::Task<void> SearchGSTDialog::search()
     m_field->clearFocus();
     Json reply = co_await orderAPI::getGSTData(number, this);
     if (!self) co_return;
-    if (!reply.is_object() || !reply.contains("success") || rec::textForm(reply, "success") != QLatin1String("1"))
-        co_return; // the request routine has said what went wrong; try again
+    if (!reply.is_object() || !reply.contains("success") || rec::textForm(reply, "success") != QLatin1String("1")) {
+        // No network and failed calls were told by the request routine; a
+        // number the server does not know is told here, the dialog stays.
+        const std::optional<int64_t> code = api::successCode(reply);
+        if (code != 101 && code != 102) {
+            const QString message = api::replyMessage(reply);
+            ApiResponse().showMsg(this, message.isEmpty() ? trevko::tr(QStringLiteral("txt_no_data")) : message);
+        }
+        co_return;
+    }
     reply["gstNo"] = ss(number);
     trevkoNav::closeDialog(this, QVariant(QString::fromStdString(reply.dump())));
 }
