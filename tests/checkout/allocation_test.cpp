@@ -4,12 +4,15 @@
 #include "database/db_order.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
+#include "rules/generate_token.h"
 #include "rules/retail_invoice.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <QStringList>
 
 #include <exception>
 #include <memory>
@@ -186,8 +189,9 @@ TEST_F(Allocation, WithoutDisplayTokensTheRecordKeepsItsOwn)
 
 // Numbers given to orders taken up here without a stored sale (an online
 // order accepted) are never given again, also on a paired terminal, whose
-// numbers count from the stored sales; one given in an earlier numbering
-// year no longer counts.
+// numbers count from the stored sales, and also after a sign-in rewrote the
+// last number from the server's; one given in an earlier numbering year no
+// longer counts.
 TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
 {
     KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
@@ -195,40 +199,51 @@ TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
     struct Case {
         const char *name;
         QString terminal;
-        std::vector<QString> numbers; // two accepted orders, then a counter sale
+        std::optional<QString> signIn; // the last number a sign-in stores between the two
+        std::vector<QString> numbers;  // a counter sale, two accepted orders, then a counter sale
     };
     const std::vector<Case> cases = {
-        {"no terminal", QString(), {"141226204-17-1", "141226204-17-2", "141226204-17-3"}},
-        {"paired terminal", QStringLiteral("1"), {"O31-T2-000001", "O31-T2-000002", "O31-T2-000003"}},
+        {"no terminal", QString(), std::nullopt, {"141226204-17-1", "141226204-17-2", "141226204-17-3", "141226204-17-4"}},
+        {"paired terminal", QStringLiteral("1"), std::nullopt, {"O31-T2-000001", "O31-T2-000002", "O31-T2-000003", "O31-T2-000004"}},
+        {"no terminal, signed in again", QString(), QStringLiteral("141226204-17-1"),
+         {"141226204-17-1", "141226204-17-2", "141226204-17-3", "141226204-17-4"}},
+        {"paired terminal, signed in again", QStringLiteral("1"), QStringLiteral("4"),
+         {"O31-T2-000001", "O31-T2-000002", "O31-T2-000003", "O31-T2-000004"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "order_token_time", "display_token", "dt_date"}) KeyConst::saveString(k, QString());
+        for (const char *k : {"order_token", "unstored_order_no", "unstored_order_time", "display_token", "dt_date"})
+            KeyConst::saveString(k, QString());
         KeyConst::saveString("terminal_id", c.terminal);
         std::vector<QString> got;
+        SendOrderPojo first = sale(QStringLiteral("4999"));
+        got.push_back(testenv::run(RetailInvoice::allocateAndSave(first, QStringLiteral("no"), QStringLiteral("17"))).orderNo);
         got.push_back(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo);
         got.push_back(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo);
+        if (c.signIn) GenerateToken::storeLastOrderNo(*c.signIn);
         SendOrderPojo counter = sale(QStringLiteral("5000"));
         got.push_back(testenv::run(RetailInvoice::allocateAndSave(counter, QStringLiteral("no"), QStringLiteral("17"))).orderNo);
-        EXPECT_EQ(got, c.numbers);
+        EXPECT_EQ(QStringList(got.begin(), got.end()), QStringList(c.numbers.begin(), c.numbers.end()));
     }
 
     // Given on 31 March; the terminal's count starts again on 1 April.
     DBOrder::deleteAll();
+    KeyConst::saveString("order_token", QString());
     KeyConst::saveString("terminal_id", QStringLiteral("1"));
     clock.set(QDateTime(QDate(2027, 3, 31), QTime(22, 0)));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000004");
     clock.set(QDateTime(QDate(2027, 4, 1), QTime(9, 0)));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000001");
 
-    // Recorded before its time was kept: counted while the newest stored
-    // sale is of this year.
+    // A number recorded before such numbers were kept apart: counted while
+    // the newest stored sale is of this year.
     SendOrderPojo stored = sale(QStringLiteral("5001"));
     stored.orderTime = QStringLiteral("2027-04-01 09:30:00");
     EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(stored, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
               "O31-T2-000002");
     KeyConst::saveString("order_token", QStringLiteral("O31-T2-000007"));
-    KeyConst::saveString("order_token_time", QString());
-    EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000008");
+    SendOrderPojo next = sale(QStringLiteral("5002"));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(next, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
+              "O31-T2-000008");
 }

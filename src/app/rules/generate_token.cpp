@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 #include <optional>
 #include <stdexcept>
 
@@ -152,26 +154,36 @@ TokenMap GenerateToken::generateTokenNow()
         }
     }
 
+    // The sequence of a recorded number, when it was given in this year.
+    const auto recordedSeq = [&year](const QString &no, const char *what) -> std::optional<QString> {
+        const QString head = no.section(QLatin1Char('-'), 0, 0);
+        if (!readableOrderNo(no)) {
+            // Stored before such values were refused: the stored sales count.
+            qWarning().noquote() << what << "without a readable sequence passed over:" << no;
+        } else if (head.size() >= 6) {
+            // Every number made here begins with its ddMMyy date.
+            const QString digits = head.left(6);
+            bool ok = false;
+            digits.toInt(&ok);
+            const QDate d(2000 + digits.mid(4, 2).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt());
+            if (ok && d.isValid() && year.contains(QDateTime(d, QTime(0, 0, 1)))) return afterLastDash(no);
+        }
+        return std::nullopt;
+    };
     // The last stored sale of the counter, from the settings.
     std::optional<QString> tokenSeq;
     if (!orderToken.isEmpty()) {
-        if (!retired.isEmpty() && orderToken.startsWith(retired)) {
-            displaySetting.clear();
-        } else {
-            const QString head = orderToken.section(QLatin1Char('-'), 0, 0);
-            if (!readableOrderNo(orderToken)) {
-                // Stored before such values were refused: the stored sales count.
-                qWarning().noquote() << "order_token without a readable sequence passed over:" << orderToken;
-            } else if (head.size() >= 6) {
-                // Every number made here begins with its ddMMyy date.
-                const QString digits = head.left(6);
-                bool ok = false;
-                digits.toInt(&ok);
-                const QDate d(2000 + digits.mid(4, 2).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt());
-                if (ok && d.isValid() && year.contains(QDateTime(d, QTime(0, 0, 1)))) tokenSeq = afterLastDash(orderToken);
-            }
-        }
+        if (!retired.isEmpty() && orderToken.startsWith(retired)) displaySetting.clear();
+        else tokenSeq = recordedSeq(orderToken, "order_token");
     }
+    // The last number given without a stored sale (an online order accepted
+    // here): a sign-in rewrites order_token, never this.
+    const QString unstored = KeyConst::retriveString(QStringLiteral("unstored_order_no"));
+    std::optional<QString> unstoredSeq;
+    // Only this user's: the user is the number's middle part.
+    if (!unstored.isEmpty() && !(!retired.isEmpty() && unstored.startsWith(retired)) &&
+        unstored.section(QLatin1Char('-'), 1, 1) == userId)
+        unstoredSeq = recordedSeq(unstored, "unstored_order_no");
 
     std::optional<qint64> settingDisplay;
     if (!displaySetting.isEmpty()) {
@@ -181,13 +193,13 @@ TokenMap GenerateToken::generateTokenNow()
 
     qint64 seq = 1;
     int display = 1;
-    if (rowSeq || tokenSeq) {
+    if (rowSeq || tokenSeq || unstoredSeq) {
         const auto value = [](const std::optional<QString> &s) -> qint64 {
             if (!s) return 0;
             const qint64 v = storedNumber(*s, "order number");
             return v > 0 ? v : 0;
         };
-        seq = std::max(value(rowSeq), value(tokenSeq)) + 1;
+        seq = std::max({value(rowSeq), value(tokenSeq), value(unstoredSeq)}) + 1;
         qint64 base = rowDisplay.value_or(0);
         if (settingDisplay) {
             bool useSetting = !rowTimeToday;
@@ -250,13 +262,18 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
             }
         }
         // A number given without a stored sale (an online order accepted
-        // here) is this terminal's too when given in this year; one recorded
-        // before its time was kept counts while the newest sale is of this year.
-        const QString given = KeyConst::retriveString(QStringLiteral("order_token"));
-        const QDateTime givenAt =
-            QDateTime::fromString(KeyConst::retriveString(QStringLiteral("order_token_time")), kTimeFormat);
-        if (given.startsWith(prefix) && (givenAt.isValid() ? givenAt >= year.start : newestInThisYear))
-            if (const auto v = wholeNumber(given.mid(prefix.size())); v && *v >= value) value = *v + 1;
+        // here) is this terminal's too when given in this year; so is the
+        // last number recorded (a sign-in's, or one from before such numbers
+        // were kept apart) while the newest stored sale is of this year.
+        const auto countPast = [&](const QString &no) {
+            if (!no.startsWith(prefix)) return;
+            if (const auto v = wholeNumber(no.mid(prefix.size())); v && *v >= value) value = *v + 1;
+        };
+        const QDateTime unstoredAt =
+            QDateTime::fromString(KeyConst::retriveString(QStringLiteral("unstored_order_time")), kTimeFormat);
+        if (unstoredAt.isValid() && unstoredAt >= year.start)
+            countPast(KeyConst::retriveString(QStringLiteral("unstored_order_no")));
+        if (newestInThisYear) countPast(KeyConst::retriveString(QStringLiteral("order_token")));
     } catch (const std::exception &e) {
         qWarning().noquote() << "buildTerminalOrderNo parse error: " << e.what();
         value = 1;
