@@ -437,6 +437,37 @@ TEST_F(DrawerTest, TapClosesTheDrawerFirstAndCallbacksRun)
     EXPECT_EQ(logouts, 1);
 }
 
+// The drawer closes without running anything on a tap beside it or on
+// Escape; the screen beneath gets neither.
+TEST_F(DrawerTest, ATapBesideTheDrawerOrEscapeClosesIt)
+{
+    window->show();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Escape" : "tap beside");
+        QPointer<HomeDrawer> d = HomeDrawer::open(window.get(), [this] { ++settingsChanged; }, [this] { ++logouts; },
+                                                  [this](bool only) { syncs.push_back(only); });
+        ASSERT_TRUE(d && d->isVisible());
+        QWidget *scrim = window->findChild<QWidget *>("drawerScrim");
+        ASSERT_NE(scrim, nullptr);
+        ASSERT_TRUE(scrim->isVisible());
+        if (byKey) {
+            QTest::keyClick(scrim, Qt::Key_Escape);
+        } else {
+            const QPoint beside(d->width() + 20, window->height() / 2);
+            ASSERT_EQ(window->childAt(beside), scrim);
+            QTest::mouseClick(scrim, Qt::LeftButton, {}, scrim->mapFrom(window.get(), beside));
+        }
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->isOpen());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(d.isNull());
+        EXPECT_EQ(window->findChild<QWidget *>("drawerScrim"), nullptr);
+    }
+    EXPECT_TRUE(syncs.empty());
+    EXPECT_TRUE(routes.empty());
+    EXPECT_EQ(logouts, 0);
+}
+
 TEST_F(DrawerTest, SupportCardAndLogoutColour)
 {
     KeyConst::saveString("wa_care", QString("+91 90000 00000"));

@@ -15,9 +15,11 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -244,10 +246,51 @@ HomeDrawer::HomeDrawer(QWidget *home, std::function<void()> settingsChanged, std
     redraw();
 }
 
+namespace {
+// The dimmed screen beside an open drawer: a tap on it, or Escape, closes the
+// drawer (and does nothing else), as a drawer's scrim does.
+class DrawerScrim : public QWidget {
+public:
+    DrawerScrim(QWidget *home, HomeDrawer *drawer) : QWidget(home), m_drawer(drawer)
+    {
+        setObjectName(QStringLiteral("drawerScrim"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#drawerScrim { background: rgba(0, 0, 0, 0.38); }"));
+        setFocusPolicy(Qt::StrongFocus);
+        setGeometry(home->rect());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        if (m_drawer) m_drawer->closeDrawer();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() != Qt::Key_Escape) return QWidget::keyPressEvent(e);
+        e->accept();
+        if (m_drawer) m_drawer->closeDrawer();
+    }
+
+private:
+    QPointer<HomeDrawer> m_drawer;
+};
+} // namespace
+
 HomeDrawer *HomeDrawer::open(QWidget *home, std::function<void()> settingsChanged, std::function<void()> logout,
                              std::function<void(bool)> sync)
 {
     auto *d = new HomeDrawer(home, std::move(settingsChanged), std::move(logout), std::move(sync));
+    auto *scrim = new DrawerScrim(home, d);
+    connect(d, &HomeDrawer::closed, scrim, [scrim] {
+        scrim->hide();
+        scrim->deleteLater();
+    });
+    connect(d, &QObject::destroyed, scrim, &QObject::deleteLater);
+    scrim->raise();
+    scrim->show();
+    scrim->setFocus();
     d->setFixedHeight(home->height());
     const bool rtl = home->layoutDirection() == Qt::RightToLeft;
     d->move(rtl ? home->width() - d->width() : 0, 0);
