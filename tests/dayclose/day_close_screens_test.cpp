@@ -710,10 +710,6 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
     server.setReply("get_cash_flow_category", Reply::json(Json::array({Json{{"id", "2"}, {"category_name", "Petty cash refill"}}})));
     addPaymentTypes({{"2", "Card"}});
     server.setReply("cancelled_item_summary_report", Reply::json(Json::array()));
-    struct Case {
-        const char *name;
-        std::function<QWidget *()> open; // the shown screen, its replies in
-    };
     // Each screen as the page on top, once its replies are in.
     const auto opened = [this](auto make, std::function<bool(QWidget *)> ready) {
         return [this, make, ready]() -> QWidget * {
@@ -722,7 +718,7 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
             return page;
         };
     };
-    const std::vector<Case> cases = {
+    const std::vector<textcontrast::Screen> cases = {
         {"end_day", opened([] { return std::make_unique<EndDayScreen>(); },
                            [](QWidget *p) { return static_cast<EndDayScreen *>(p)->reply().has_value(); })},
         {"bank_deposit", opened([] { return std::make_unique<BankTransferScreen>(); },
@@ -740,19 +736,7 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
                  {"balId", "77"}, {"expected", "1000"}, {"actual", "998.5"}, {"diffamt", "-1.50"}, {"comment", "short"}});
          }, [](QWidget *p) { return p->findChild<QWidget *>("summaryBody") != nullptr; })},
     };
-    for (const bool dark : {false, true}) {
-        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
-            QWidget *s = c.open();
-            ASSERT_NE(s, nullptr);
-            QCoreApplication::processEvents();
-            shot(s, QStringLiteral("%1_%2").arg(QString::fromLatin1(c.name), dark ? "dark" : "light"));
-            if (dark) textcontrast::expectEverythingReads(s, 4);
-            s->hide();
-        }
-    }
-    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+    textcontrast::expectScreensReadInBothThemes(cases, 4, [this](QWidget *s, const QString &name) { shot(s, name); });
 }
 
 TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)

@@ -601,10 +601,6 @@ TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
     sale.custName = QStringLiteral("Ravi");
     addRow(sale, "queue");
 
-    struct Case {
-        const char *name;
-        std::function<QWidget *()> open; // shown, its answers in
-    };
     const auto opened = [this](auto make, std::function<bool(QWidget *)> ready) {
         return [this, make, ready]() -> QWidget * {
             QWidget *page = show(make());
@@ -613,7 +609,7 @@ TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
             return page;
         };
     };
-    const std::vector<Case> cases = {
+    const std::vector<textcontrast::Screen> cases = {
         {"orders_list", opened([] { return std::make_unique<OrderListScreen>(); },
                                [](QWidget *p) { return static_cast<OrderListScreen *>(p)->orders().size() == 2; })},
         {"device_orders", opened([] { return std::make_unique<LocalOrderScreen>(); },
@@ -628,18 +624,7 @@ TEST_F(OrderScreensTest, DrawerScreensReadInTheDarkTheme)
         {"data_sync", opened([] { return std::make_unique<SyncChoiceDialog>(); }, [](QWidget *) { return true; })},
         {"opening_balance", opened([] { return std::make_unique<OpeningBalanceDialog>(false); }, [](QWidget *) { return true; })},
     };
-    for (const bool dark : {false, true}) {
-        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
-            QWidget *s = c.open();
-            ASSERT_NE(s, nullptr);
-            EXPECT_TRUE(s->grab().save(QDir(testenv::outputDir())
-                                           .filePath(QStringLiteral("drawer_%1_%2.png")
-                                                         .arg(QString::fromLatin1(c.name), dark ? "dark" : "light"))));
-            if (dark) textcontrast::expectEverythingReads(s, 2);
-            s->hide();
-        }
-    }
-    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
+    textcontrast::expectScreensReadInBothThemes(cases, 2, [](QWidget *s, const QString &name) {
+        EXPECT_TRUE(s->grab().save(QDir(testenv::outputDir()).filePath(QStringLiteral("drawer_%1.png").arg(name))));
+    });
 }

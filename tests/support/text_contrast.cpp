@@ -1,8 +1,11 @@
 #include "support/text_contrast.h"
 
+#include "helper/color_helper.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -206,6 +209,27 @@ void expectEverythingReads(QWidget *window, size_t texts)
     EXPECT_TRUE(low.empty()) << describe(low).toStdString();
     const std::vector<Reading> dim = iconsBelow(window, 3.0);
     EXPECT_TRUE(dim.empty()) << describe(dim).toStdString();
+}
+
+void expectScreensReadInBothThemes(const std::vector<Screen> &screens, size_t texts,
+                                   const std::function<void(QWidget *, const QString &)> &shot)
+{
+    for (const bool dark : {false, true}) {
+        ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
+        for (const Screen &c : screens) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            QWidget *s = c.open();
+            if (!s) {
+                ADD_FAILURE() << "not opened";
+                continue;
+            }
+            QCoreApplication::processEvents();
+            shot(s, QStringLiteral("%1_%2").arg(QString::fromLatin1(c.name), dark ? "dark" : "light"));
+            if (dark) expectEverythingReads(s, texts);
+            s->hide();
+        }
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
 }
 
 } // namespace textcontrast

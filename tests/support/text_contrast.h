@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -40,5 +41,16 @@ QString describe(const std::vector<Reading> &readings);
 // The check of a screen in the dark theme: at least `texts` texts are read,
 // each at 4.5:1 or more, and every icon at 3:1 or more (gtest failures).
 void expectEverythingReads(QWidget *window, size_t texts);
+// A screen to read: its name (for the trace and the picture) and how to
+// open it, shown and with its replies in.
+struct Screen {
+    const char *name;
+    std::function<QWidget *()> open;
+};
+// Opens each screen in the light and then the dark theme, keeps a picture of
+// each through `shot`, and in the dark theme expects everything to read
+// (at least `texts` texts each); the light theme is in force afterwards.
+void expectScreensReadInBothThemes(const std::vector<Screen> &screens, size_t texts,
+                                   const std::function<void(QWidget *, const QString &)> &shot);
 
 } // namespace textcontrast
