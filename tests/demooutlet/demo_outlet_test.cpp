@@ -50,6 +50,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -911,6 +914,157 @@ TEST_F(DemoOutletTest, TheTillsDayIsAnsweredFromWhatTheTillRecorded)
     EXPECT_EQ(summary["closing_balance"], "23100.00");
     EXPECT_DOUBLE_EQ(money(summary["cash_in"]), in);
     EXPECT_DOUBLE_EQ(money(summary["cash_out"]), out);
+}
+
+// The till's day is kept in the outlet's data folder: an outlet started
+// again the same day answers the day as the till left it (its opening, the
+// cash in and out and the deposits, the ones it took back gone), and after
+// the close a restart still asks for a new opening.
+TEST_F(DemoOutletTest, TheTillsDayIsKeptForARestartOfTheOutlet)
+{
+    const QString data = testenv::dataDir() + QStringLiteral("/outlet");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    auto shop = outlet({}, data);
+    auto pinSignIn = [&] { return shop->post("waiter_login", {{"username", "asha"}, {"password", "1234"}}).json(); };
+    // What the till reads of its day; the summary's clock of an open day is the time of asking.
+    auto answers = [&] {
+        std::vector<std::pair<std::string, Json>> out;
+        out.push_back({"day check", shop->post("check_daily_bal_add", {}).json()});
+        const Json pin = pinSignIn();
+        out.push_back({"PIN sign-in", Json{{"daily_balance_addded", pin["daily_balance_addded"]}, {"balance_id", pin["balance_id"]}}});
+        out.push_back({"balance", shop->post("get_balance", {}).json()});
+        out.push_back({"day book", shop->post("cash_in_out_statistics", {{"start_date", today}, {"end_date", today}}).json()});
+        out.push_back({"expenses", shop->post("get_income_expense", {}).json()});
+        out.push_back({"deposits", shop->post("bank_deposite_history", {}).json()});
+        const std::string id = shop->post("check_daily_bal_add", {}).json().value("balance_id", std::string());
+        Json summary = shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(id)}}).json();
+        if (!summary.contains("closing_balance")) summary.erase("current_time");
+        out.push_back({"summary", summary});
+        return out;
+    };
+    auto expectSame = [](const std::vector<std::pair<std::string, Json>> &before,
+                         const std::vector<std::pair<std::string, Json>> &after) {
+        ASSERT_EQ(before.size(), after.size());
+        for (size_t i = 0; i < before.size(); ++i) {
+            SCOPED_TRACE(before[i].first);
+            EXPECT_EQ(after[i].second, before[i].second);
+        }
+    };
+    auto ok = [](const DemoOutletProcess::Response &r) { return r.json().value("success", 0) == 1; };
+    auto entryIds = [&] {
+        std::vector<std::string> ids;
+        const Json book = shop->post("cash_in_out_statistics", {{"start_date", today}, {"end_date", today}}).json();
+        for (const Json &e : book["cash_flow_data"]) ids.push_back(e["id"].get<std::string>());
+        return ids;
+    };
+
+    const Json opened = shop->post("balance_entry", {{"type", "opening"}, {"balance", "500"}}).json();
+    ASSERT_EQ(opened["success"], 1);
+    const std::string balanceId = opened["daily_balance_id"].get<std::string>();
+    const std::vector<std::string> seeded = entryIds();
+    ASSERT_TRUE(ok(shop->post("cash_flow_entry", {{"type", "cr"}, {"cash_amt", "200"}, {"description", "float"}, {"cat_id", "1"}, {"pay_mode", "1"}})));
+    ASSERT_TRUE(ok(shop->post("cash_flow_entry", {{"type", "dr"}, {"cash_amt", "35"}, {"description", "wrong"}, {"cat_id", "4"}, {"pay_mode", "1"}})));
+    ASSERT_TRUE(ok(shop->post("cash_flow_entry", {{"type", "dr"}, {"cash_amt", "110"}, {"description", "tea"}, {"cat_id", "4"}, {"pay_mode", "1"}})));
+    const std::vector<std::string> withMine = entryIds();
+    ASSERT_EQ(withMine.size(), seeded.size() + 3);
+    ASSERT_TRUE(ok(shop->post("merchant_app_delete_cash_flow_entry", {{"cashflow_id", QString::fromStdString(withMine[seeded.size() + 1])}})));
+    const QString depositTime = today + QStringLiteral(" 18:00:00");
+    ASSERT_TRUE(ok(shop->post("update_bank_deposite", {{"bank_deposite", "750"}, {"deposite_time", depositTime}, {"note", "HDFC slip 7"}})));
+    ASSERT_TRUE(ok(shop->post("update_bank_deposite", {{"bank_deposite", "90"}, {"deposite_time", today + QStringLiteral(" 18:05:00")}, {"note", "typo"}})));
+    ASSERT_TRUE(ok(shop->post("delete_bank_deposite_entry", {{"deposite_time", today + QStringLiteral(" 18:05:00")}})));
+
+    const auto open = answers();
+    EXPECT_EQ(open[0].second.value("daily_balance_addded", std::string()), "true");
+    EXPECT_EQ(open[2].second.value("opening_balance", std::string()), "500.00");
+    EXPECT_EQ(open[5].second.back().value("bank_deposite", std::string()), "750.00");
+    shop->stop();
+    shop = outlet({}, data);
+    expectSame(open, answers());
+    // An entry added after the restart does not take the number of one kept.
+    ASSERT_TRUE(ok(shop->post("cash_flow_entry", {{"type", "cr"}, {"cash_amt", "40"}, {"description", "change"}, {"cat_id", "2"}, {"pay_mode", "1"}})));
+    const std::vector<std::string> ids = entryIds();
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+
+    const Json balance = shop->post("get_balance", {}).json();
+    ASSERT_EQ(shop->post("balance_entry", {{"type", "closing"}, {"balance", "23100"},
+                                           {"daily_balance_id", QString::fromStdString(balanceId)},
+                                           {"expected_amt", QString::fromStdString(balance["expected_amount"].get<std::string>())}})
+                  .json()["success"], 1);
+    const auto closed = answers();
+    EXPECT_EQ(closed[0].second.value("daily_balance_addded", std::string()), "false");
+    EXPECT_EQ(closed[6].second.value("closing_balance", std::string()), "23100.00");
+    shop->stop();
+    shop = outlet({}, data);
+    // A closed day asks for a new opening also after a restart; the new day goes on numbering.
+    expectSame(closed, answers());
+    const Json next = shop->post("balance_entry", {{"type", "opening"}, {"balance", "300"}}).json();
+    ASSERT_EQ(next["success"], 1);
+    EXPECT_EQ(next["daily_balance_id"], std::to_string(std::stoi(balanceId) + 1));
+}
+
+// A till's day file the outlet cannot read as its own stops the outlet with
+// the reason, and is left as it was, instead of a day started empty.
+TEST_F(DemoOutletTest, ABrokenTillDayFileStopsTheOutlet)
+{
+    const QString dir = testenv::dataDir() + QStringLiteral("/outlet");
+    QDir().mkpath(dir);
+    for (const char *text : {"{\"till_day\": {\"day\": \"2026-", "[1, 2]", "{\"cash_drawer\": \"on\", \"reporting_emails\": \"\"}",
+                             R"({"till_day": {"day": "2026-12-01", "balance_id": "one", "opening": 500, "open_time": "", "closed": false,
+                                 "closing": 0, "expected": "", "difference": "", "close_time": ""},
+                                 "cash_entries": {}, "deposits": []})",
+                             R"({"till_day": {"day": "", "balance_id": 0, "opening": 0, "open_time": "", "closed": false,
+                                 "closing": 0, "expected": "", "difference": "", "close_time": ""},
+                                 "cash_entries": {"2026-12-01": [{"id": "1"}]}, "deposits": []})"}) {
+        SCOPED_TRACE(text);
+        QFile f(dir + QStringLiteral("/till_day.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        DemoOutletProcess shop({}, dir);
+        EXPECT_FALSE(shop.start());
+        EXPECT_TRUE(shop.errors().contains(QStringLiteral("till_day.json"))) << shop.errors().toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray(text));
+    }
+}
+
+// A change of the till's day or of the settings that cannot be written to
+// the data folder is refused, and not answered later either: a restart
+// would not find it. (A folder stands where the file goes.)
+TEST_F(DemoOutletTest, AChangeTheOutletCannotStoreIsRefused)
+{
+    const QString data = testenv::dataDir() + QStringLiteral("/outlet");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    struct Case {
+        const char *name;
+        const char *file;
+        const char *endpoint;
+        std::vector<std::pair<QString, QString>> fields;
+        const char *readEndpoint;
+        std::function<std::string(const Json &)> read;
+    };
+    const std::vector<Case> cases{
+        {"opening balance", "till_day.json", "balance_entry", {{"type", "opening"}, {"balance", "500"}}, "check_daily_bal_add",
+         [](const Json &r) { return r.value("daily_balance_addded", std::string()); }},
+        {"cash entry", "till_day.json", "cash_flow_entry",
+         {{"type", "cr"}, {"cash_amt", "200"}, {"description", "float"}, {"cat_id", "1"}, {"pay_mode", "1"}}, "get_balance",
+         [](const Json &r) { return r.value("cash_in", std::string()); }},
+        {"deposit", "till_day.json", "update_bank_deposite",
+         {{"bank_deposite", "750"}, {"deposite_time", today + QStringLiteral(" 18:00:00")}, {"note", ""}}, "bank_deposite_history",
+         [](const Json &r) { return std::to_string(r.size()); }},
+        {"cash drawer setting", "settings.json", "menu_settings", {{"cash_drawer", "on"}}, "sync_data",
+         [](const Json &r) { return r.value("cash_drawer", std::string()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        auto shop = outlet({}, data);
+        const std::string before = c.read(shop->post(c.readEndpoint, {}).json());
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/") + QString::fromLatin1(c.file)));
+        const Json reply = shop->post(c.endpoint, c.fields).json();
+        EXPECT_EQ(reply.value("success", -1), 0) << reply.dump();
+        EXPECT_EQ(c.read(shop->post(c.readEndpoint, {}).json()), before);
+    }
 }
 
 // What the home screen asks on every start is answered with JSON: an

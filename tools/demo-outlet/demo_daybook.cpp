@@ -13,8 +13,9 @@
 #include <QDate>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,6 @@ constexpr double kOpening = 1000;
 
 // What the cash drawer should hold at the close of a day.
 double closingOf(const demoReports::Sales &s) { return round2(kOpening + s.sales * 0.46 + s.cashIn - s.cashOut); }
-
-std::map<QDate, Json> &added()
-{
-    static std::map<QDate, Json> m;
-    return m;
-}
 
 Json balanceRow(const QDate &d)
 {
@@ -120,7 +115,7 @@ Json tillDaySummary(const DemoShop &shop)
     const DemoShop::TillDay &till = shop.tillDay();
     const QDate d = QDate::fromString(till.day, Qt::ISODate);
     Json r = summaryOf(d);
-    const auto [in, out] = demoDaybook::cashFlows(d);
+    const auto [in, out] = demoDaybook::cashFlows(shop.till(), d);
     r["opening_balance"] = money(till.opening);
     r["op_time"] = till.openTime;
     r["cash_in"] = money(in);
@@ -166,7 +161,7 @@ std::optional<Reply> answerDaybook(DemoShop &shop, const Request &req)
         Json list = Json::array();
         double cr = 0, dr = 0;
         for (QDate d = s; d <= en; d = d.addDays(1))
-            for (const Json &entry : demoDaybook::entriesOf(d)) {
+            for (const Json &entry : demoDaybook::entriesOf(shop.till(), d)) {
                 if (!cat.empty() && entry["cat_id"] != cat) continue;
                 if (!type.empty() && entry["type"] != type) continue;
                 list.push_back(entry);
@@ -200,10 +195,10 @@ Json &categories()
     return list;
 }
 
-std::pair<double, double> cashFlows(const QDate &d)
+std::pair<double, double> cashFlows(const TillBook &till, const QDate &d)
 {
     double in = 0, out = 0;
-    for (const Json &e : entriesOf(d)) {
+    for (const Json &e : entriesOf(till, d)) {
         if (e.value("pay_mode", "") != "1") continue;
         const double v = QString::fromStdString(e.value("cash_amount", "0")).toDouble();
         (e.value("type", "") == "cr" ? in : out) += v;
@@ -231,7 +226,7 @@ Json entry(const QDate &d, int n, const char *time, const char *type, double amo
 }
 } // namespace
 
-Json entriesOf(const QDate &d)
+Json entriesOf(const TillBook &till, const QDate &d)
 {
     // The same day's cash figures as the sales reports.
     const demoReports::Sales s = demoReports::sales(d, d);
@@ -242,22 +237,21 @@ Json entriesOf(const QDate &d)
         out.push_back(entry(d, 2, "18:20:00", "dr", s.cashOut - courier, "4", "Milk and tea supplies", "Cash"));
         if (courier > 0) out.push_back(entry(d, 3, "15:40:00", "dr", courier, "3", "", "UPI"));
     }
-    const auto it = added().find(d);
-    if (it != added().end())
-        for (const Json &e : it->second) out.push_back(e);
+    for (const Json &e : till.cashEntries(d)) out.push_back(e);
     return out;
 }
 
-Json add(const std::string &type, const std::string &amount, const std::string &description, const std::string &catId,
-         const std::string &user)
+Json add(TillBook &till, const std::string &type, const std::string &amount, const std::string &description,
+         const std::string &catId, const std::string &user)
 {
     const QDate d = QDate::currentDate();
-    Json &list = added()[d];
-    if (list.is_null()) list = Json::array();
+    // After the day's last entry, so one taken back leaves no number to hand out twice.
+    long long next = (d.toJulianDay() - 2400000) * 10 + 5;
+    for (const Json &e : till.cashEntries(d)) next = std::max(next, std::atoll(e.value("id", "").c_str()) + 1);
     std::string catName;
     for (const Json &c : categories())
         if (c["id"] == catId) catName = c["category_name"].get<std::string>();
-    Json e{{"id", std::to_string((d.toJulianDay() - 2400000) * 10 + 5 + int(list.size()))},
+    Json e{{"id", std::to_string(next)},
            {"date_time", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString()},
            {"cash_amount", money(QString::fromStdString(amount).toDouble())},
            {"type", type},
@@ -267,17 +261,17 @@ Json add(const std::string &type, const std::string &amount, const std::string &
            {"payment_mode", "Cash"},
            {"cat_id", catId},
            {"category_name", catName}};
-    list.push_back(e);
+    till.addCashEntry(d, e);
     return e;
 }
 
-bool remove(const std::string &id)
+bool remove(TillBook &till, const std::string &id)
 {
-    Json &list = added()[QDate::currentDate()];
-    if (!list.is_array()) return false;
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if ((*it)["id"] == id) {
-            list.erase(it);
+    const QDate d = QDate::currentDate();
+    const Json &list = till.cashEntries(d);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]["id"] == id) {
+            till.removeCashEntry(d, i);
             return true;
         }
     return false;

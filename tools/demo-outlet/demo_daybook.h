@@ -1,7 +1,9 @@
 #pragma once
 // The demo outlet's day book: the cash-in and cash-out entries and their
 // categories, shared by the cash flow report and the cash entries of the
-// day close (which add to it while the demo outlet runs).
+// day close (which the till adds to; kept in its till book).
+
+#include "till_book.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,15 +20,16 @@ using Json = nlohmann::ordered_json;
 // added), "status" "active"/"inactive"}.
 Json &categories();
 // The cash paid in and out of the drawer on a day.
-std::pair<double, double> cashFlows(const QDate &day);
+std::pair<double, double> cashFlows(const TillBook &till, const QDate &day);
 // The entries of a day, oldest first, as "cash_in_out_statistics" lists them
 // ("id", "date_time", "cash_amount", "type" "cr"/"dr", "username",
 // "description", "pay_mode", "payment_mode", "cat_id", "category_name").
-Json entriesOf(const QDate &day);
-// Records an entry of today (amount as text, type "cr" or "dr").
-Json add(const std::string &type, const std::string &amount, const std::string &description, const std::string &catId,
+Json entriesOf(const TillBook &till, const QDate &day);
+// Records an entry of today (amount as text, type "cr" or "dr"); throws
+// std::runtime_error when the till book cannot store it.
+Json add(TillBook &till, const std::string &type, const std::string &amount, const std::string &description, const std::string &catId,
          const std::string &user);
-// Removes an entry of today added while the demo runs; false for any other.
-bool remove(const std::string &id);
+// Removes an entry of today the till added; false for any other. Throws as add().
+bool remove(TillBook &till, const std::string &id);
 
 } // namespace demoDaybook

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,12 +28,6 @@ double round2(double v) { return std::round(v * 100) / 100; }
 std::string money(double v) { return QString::number(round2(v), 'f', 2).toStdString(); }
 std::string day(const QDate &d) { return d.toString("yyyy-MM-dd").toStdString(); }
 QDate dateOf(const std::string &t) { return QDate::fromString(QString::fromStdString(t).left(10), "yyyy-MM-dd"); }
-double num(const Json &v)
-{
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>()).toDouble();
-    return 0;
-}
 
 // The day book's balance id of a day (the bank deposits of past days).
 std::string balanceId(const QDate &d) { return std::to_string(d.toJulianDay() - 2400000); }
@@ -46,23 +41,30 @@ Json denominations()
     return rows;
 }
 
-Json deposits()
+// The deposits of the two days before the demo started, then those the till added.
+Json depositList(const TillBook &till)
 {
-    static Json list = [] {
-        Json l = Json::array();
-        const QDate t = QDate::currentDate();
-        l.push_back(Json{{"bank_deposite", "4500.00"}, {"deposite_time", day(t.addDays(-2)) + " 19:10:00"},
-                         {"notes", "HDFC, counter slip 118"}, {"daily_balance_id", balanceId(t.addDays(-2))}});
-        l.push_back(Json{{"bank_deposite", "3800.00"}, {"deposite_time", day(t.addDays(-1)) + " 19:25:00"},
-                         {"notes", ""}, {"daily_balance_id", balanceId(t.addDays(-1))}});
-        return l;
-    }();
-    return list;
+    const QDate t = QDate::currentDate();
+    Json l = Json::array();
+    l.push_back(Json{{"bank_deposite", "4500.00"}, {"deposite_time", day(t.addDays(-2)) + " 19:10:00"},
+                     {"notes", "HDFC, counter slip 118"}, {"daily_balance_id", balanceId(t.addDays(-2))}});
+    l.push_back(Json{{"bank_deposite", "3800.00"}, {"deposite_time", day(t.addDays(-1)) + " 19:25:00"},
+                     {"notes", ""}, {"daily_balance_id", balanceId(t.addDays(-1))}});
+    for (const Json &d : till.deposits()) l.push_back(d);
+    return l;
 }
-Json &depositList()
+
+// A change of the till's day that could not be written is refused, so the
+// till never counts on what a restart of the outlet would not find.
+template <class Change>
+Json stored(Change change)
 {
-    static Json list = deposits();
-    return list;
+    try {
+        return change();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "demo outlet: %s\n", e.what());
+        return Json{{"success", 0}, {"message", "The day could not be stored."}};
+    }
 }
 
 Json balanceOfToday(const DemoShop &shop)
@@ -70,7 +72,7 @@ Json balanceOfToday(const DemoShop &shop)
     const QDate d = QDate::currentDate();
     const demoReports::Sales s = demoReports::sales(d, d);
     const double cash = round2(s.sales * 0.46), upi = round2(s.sales * 0.37);
-    const auto [in, out] = demoDaybook::cashFlows(d);
+    const auto [in, out] = demoDaybook::cashFlows(shop.till(), d);
     const DemoShop::TillDay &till = shop.tillDay();
     const double opening = shop.dayOpen() ? till.opening : 0;
     const char *blind = std::getenv("DEMO_BLIND_CLOSE");
@@ -91,20 +93,20 @@ Json balanceOfToday(const DemoShop &shop)
                 {"total_discount", money(s.sales * 0.02)}};
 }
 
-Json expenses()
+Json expenses(const TillBook &till)
 {
     Json list = Json::array();
-    for (const Json &e : demoDaybook::entriesOf(QDate::currentDate()))
+    for (const Json &e : demoDaybook::entriesOf(till, QDate::currentDate()))
         if (e.value("type", "") == "dr") list.push_back(e);
     return Json{{"cash_flow_data", list}};
 }
 
-Json dayRows(const QDate &start, const QDate &end)
+Json dayRows(const TillBook &till, const QDate &start, const QDate &end)
 {
     Json rows = Json::array();
     for (QDate d = start; d.isValid() && d <= end && d <= QDate::currentDate(); d = d.addDays(1)) {
         const demoReports::Sales s = demoReports::sales(d, d);
-        const auto [in, out] = demoDaybook::cashFlows(d);
+        const auto [in, out] = demoDaybook::cashFlows(till, d);
         (void)in;
         rows.push_back(Json{{"date_param", day(d)}, {"cash_sale", money(s.sales * 0.46)}, {"cash_expense", money(out)}});
         if (rows.size() > 62) break;
@@ -125,43 +127,55 @@ std::optional<Reply> answerDayClose(DemoShop &shop, const Request &req)
         const double amount = QString::fromStdString(demoField(req, "balance")).toDouble(&ok);
         if (!shop.dayOpen()) return Reply::json(Json{{"success", 0}, {"message", "The day has no opening balance."}});
         if (!ok || amount < 0) return Reply::json(Json{{"success", 0}, {"message", "The balance is not an amount."}});
-        shop.tillDay().opening = amount;
-        return Reply::json(Json{{"success", 1}, {"message", "Opening balance updated"}});
+        return Reply::json(stored([&] {
+            DemoShop::TillDay d = shop.tillDay();
+            d.opening = amount;
+            shop.till().setDay(d);
+            return Json{{"success", 1}, {"message", "Opening balance updated"}};
+        }));
     }
     if (e == QLatin1String("cash_flow_entry")) {
         const std::string type = demoField(req, "type");
         const double amount = QString::fromStdString(demoField(req, "cash_amt")).toDouble();
         if ((type != "cr" && type != "dr") || amount <= 0)
             return Reply::json(Json{{"success", 0}, {"message", "The entry is not an amount in or out."}});
-        demoDaybook::add(type, demoField(req, "cash_amt"), demoField(req, "description"), demoField(req, "cat_id"), "asha");
-        return Reply::json(Json{{"success", 1}, {"message", "Cash entry saved"}});
+        return Reply::json(stored([&] {
+            demoDaybook::add(shop.till(), type, demoField(req, "cash_amt"), demoField(req, "description"),
+                             demoField(req, "cat_id"), "asha");
+            return Json{{"success", 1}, {"message", "Cash entry saved"}};
+        }));
     }
-    if (e == QLatin1String("get_income_expense")) return Reply::json(expenses());
-    if (e == QLatin1String("merchant_app_delete_cash_flow_entry")) {
-        const bool gone = demoDaybook::remove(demoField(req, "cashflow_id"));
-        return Reply::json(gone ? Json{{"success", 1}, {"message", "Deleted"}}
-                                : Json{{"success", 0}, {"message", "Only an entry made today on this till can go."}});
-    }
-    if (e == QLatin1String("bank_deposite_history")) return Reply::json(depositList());
+    if (e == QLatin1String("get_income_expense")) return Reply::json(expenses(shop.till()));
+    if (e == QLatin1String("merchant_app_delete_cash_flow_entry"))
+        return Reply::json(stored([&] {
+            return demoDaybook::remove(shop.till(), demoField(req, "cashflow_id"))
+                       ? Json{{"success", 1}, {"message", "Deleted"}}
+                       : Json{{"success", 0}, {"message", "Only an entry made today on this till can go."}};
+        }));
+    if (e == QLatin1String("bank_deposite_history")) return Reply::json(depositList(shop.till()));
     if (e == QLatin1String("update_bank_deposite")) {
         const double amount = QString::fromStdString(demoField(req, "bank_deposite")).toDouble();
         if (amount <= 0) return Reply::json(Json{{"success", 0}, {"message", "The deposit is not an amount."}});
-        depositList().push_back(Json{{"bank_deposite", money(amount)}, {"deposite_time", demoField(req, "deposite_time")},
-                                     {"notes", demoField(req, "note")}, {"daily_balance_id", balanceId(QDate::currentDate())}});
-        return Reply::json(Json{{"success", 1}, {"message", "Deposit saved"}});
+        return Reply::json(stored([&] {
+            shop.till().addDeposit(Json{{"bank_deposite", money(amount)}, {"deposite_time", demoField(req, "deposite_time")},
+                                        {"notes", demoField(req, "note")},
+                                        {"daily_balance_id", balanceId(QDate::currentDate())}});
+            return Json{{"success", 1}, {"message", "Deposit saved"}};
+        }));
     }
-    if (e == QLatin1String("delete_bank_deposite_entry")) {
-        Json &list = depositList();
-        const std::string time = demoField(req, "deposite_time");
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if ((*it)["deposite_time"] == time && dateOf(time) == QDate::currentDate()) {
-                list.erase(it);
-                return Reply::json(Json{{"success", 1}, {"message", "Deleted"}});
-            }
-        return Reply::json(Json{{"success", 0}, {"message", "Only a deposit of today can be deleted."}});
-    }
+    if (e == QLatin1String("delete_bank_deposite_entry"))
+        return Reply::json(stored([&] {
+            const Json &list = shop.till().deposits();
+            const std::string time = demoField(req, "deposite_time");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (list[i]["deposite_time"] == time && dateOf(time) == QDate::currentDate()) {
+                    shop.till().removeDeposit(i);
+                    return Json{{"success", 1}, {"message", "Deleted"}};
+                }
+            return Json{{"success", 0}, {"message", "Only a deposit of today can be deleted."}};
+        }));
     if (e == QLatin1String("get_date_wise_data_for_bank_deposit"))
-        return Reply::json(dayRows(dateOf(demoField(req, "start_date")), dateOf(demoField(req, "end_date"))));
+        return Reply::json(dayRows(shop.till(), dateOf(demoField(req, "start_date")), dateOf(demoField(req, "end_date"))));
     if (e == QLatin1String("add_advance_bank_deposit")) {
         const Json doc = Json::parse(req.body.toStdString(), nullptr, false);
         if (!doc.is_object() || !doc.contains("bank_deposit_data"))

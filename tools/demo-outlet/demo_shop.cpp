@@ -1,4 +1,5 @@
 #include "demo_shop.h"
+#include "data_file.h"
 #include "demo_areas.h"
 #include "demo_customers.h"
 #include "demo_loyalty.h"
@@ -6,8 +7,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -193,7 +192,7 @@ QString DemoShop::barcodeOf(int id)
 }
 
 DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore)
-    : m_newStore(newStore), m_orders(dataDir), m_dataDir(std::move(dataDir))
+    : m_newStore(newStore), m_orders(dataDir), m_dataDir(std::move(dataDir)), m_till(m_dataDir)
 {
     loadSettings();
     // A new store has its payment modes and taxes, but no category and no item yet.
@@ -232,13 +231,11 @@ QString DemoShop::settingsPath() const { return QDir(m_dataDir).filePath(QString
 void DemoShop::loadSettings()
 {
     if (m_dataDir.isEmpty()) return;
-    QFile f(settingsPath());
-    if (!f.exists()) return;
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + settingsPath().toStdString());
-    const Json v = Json::parse(f.readAll().toStdString(), nullptr, false);
+    const std::optional<Json> v = demoData::read(settingsPath());
+    if (!v) return;
     const auto text = [&v](const char *key) {
-        const auto it = v.is_object() ? v.find(key) : v.end();
-        return it != v.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
+        const auto it = v->is_object() ? v->find(key) : v->end();
+        return it != v->end() && it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
     };
     const std::optional<std::string> drawer = text("cash_drawer"), emails = text("reporting_emails");
     if (!drawer || (*drawer != "on" && *drawer != "off") || !emails)
@@ -249,14 +246,12 @@ void DemoShop::loadSettings()
 
 bool DemoShop::setOutletSettings(OutletSettings s)
 {
+    // Settings that could not be stored are not answered either.
+    if (!m_dataDir.isEmpty() &&
+        !demoData::write(m_dataDir, settingsPath(), Json{{"cash_drawer", s.cashDrawer}, {"reporting_emails", s.emails}}))
+        return false;
     m_settings = std::move(s);
-    if (m_dataDir.isEmpty()) return true;
-    QDir().mkpath(m_dataDir);
-    QSaveFile f(settingsPath());
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    const Json v{{"cash_drawer", m_settings.cashDrawer}, {"reporting_emails", m_settings.emails}};
-    f.write(QByteArray::fromStdString(v.dump(2)));
-    return f.commit();
+    return true;
 }
 
 void DemoShop::redumpItems()
@@ -585,7 +580,7 @@ Json DemoShop::deviceCodeReply(const Request &req) const
                 {"allow_payment", "true"},
                 // The drawer's opening balance is asked for once a day.
                 {"daily_balance_addded", dayOpen() ? "true" : "false"},
-                {"balance_id", std::to_string(m_tillDay.balanceId)},
+                {"balance_id", std::to_string(tillDay().balanceId)},
                 {"opening_bal", "0"},
                 {"op_time", "06:00"},
                 {"last_order_no", std::to_string(m_orders.orders().size())},
@@ -636,7 +631,7 @@ Json DemoShop::terminal(const std::string &deviceId)
                 {"invoice_prefix", "DM1"}, {"device_id", deviceId}, {"status", "active"}};
 }
 
-bool DemoShop::dayOpen() const { return m_tillDay.day == today() && !m_tillDay.closed; }
+bool DemoShop::dayOpen() const { return tillDay().day == today() && !tillDay().closed; }
 
 Json DemoShop::balanceEntry(const Request &req)
 {
@@ -644,22 +639,28 @@ Json DemoShop::balanceEntry(const Request &req)
     bool ok = false;
     const double amount = QString::fromStdString(fieldOf(req, QStringLiteral("balance"))).toDouble(&ok);
     if (!ok || amount < 0) return Json{{"success", 0}, {"message", "The balance is not an amount."}};
+    TillDay d = tillDay();
     if (type == QLatin1String("opening")) {
-        TillDay d;
+        d = TillDay{};
         d.day = today();
-        d.balanceId = m_tillDay.balanceId + 1;
+        d.balanceId = tillDay().balanceId + 1;
         d.opening = amount;
         d.openTime = now().toStdString();
-        m_tillDay = d;
     } else if (type == QLatin1String("closing")) {
         if (!dayOpen()) return Json{{"success", 0}, {"message", "The day has no opening balance to close."}};
-        m_tillDay.closed = true;
-        m_tillDay.closing = amount;
-        m_tillDay.expected = fieldOf(req, QStringLiteral("expected_amt"));
-        m_tillDay.difference = fieldOf(req, QStringLiteral("difference_amt"));
-        m_tillDay.closeTime = now().toStdString();
+        d.closed = true;
+        d.closing = amount;
+        d.expected = fieldOf(req, QStringLiteral("expected_amt"));
+        d.difference = fieldOf(req, QStringLiteral("difference_amt"));
+        d.closeTime = now().toStdString();
     }
-    return Json{{"success", 1}, {"message", "Balance saved"}, {"daily_balance_id", std::to_string(m_tillDay.balanceId)}};
+    try {
+        m_till.setDay(d);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "demo outlet: %s\n", e.what());
+        return Json{{"success", 0}, {"message", "The balance could not be stored."}};
+    }
+    return Json{{"success", 1}, {"message", "Balance saved"}, {"daily_balance_id", std::to_string(tillDay().balanceId)}};
 }
 
 DemoShop::Reply DemoShop::keepSale(const Request &req, const std::string &road, bool wholeDocument,

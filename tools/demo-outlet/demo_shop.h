@@ -7,6 +7,7 @@
 // customers. Uploaded orders are numbered and kept in the order book.
 
 #include "order_book.h"
+#include "till_book.h"
 #include "support/fake_outlet_server.h"
 
 #include <QString>
@@ -94,23 +95,17 @@ public:
         std::string emails;
     };
     const OutletSettings &outletSettings() const { return m_settings; }
-    // Stores the settings; false when the file could not be written.
+    // Stores the settings; false when the file could not be written (the
+    // settings are then kept as they were).
     bool setOutletSettings(OutletSettings s);
 
-    // The till's day as it recorded it: the opening balance (once a day)
-    // and the close with the cash it counted. A closed day asks for a new
-    // opening balance.
-    struct TillDay {
-        QString day; // ISO date of the opening, "" before any
-        int balanceId = 0;
-        double opening = 0;
-        std::string openTime;
-        bool closed = false;
-        double closing = 0;
-        std::string expected, difference, closeTime;
-    };
-    const TillDay &tillDay() const { return m_tillDay; }
-    TillDay &tillDay() { return m_tillDay; }
+    // The till's day as it recorded it (the opening balance once a day, the
+    // close, its cash entries and bank deposits), kept in the data folder
+    // (till_day.json). A closed day asks for a new opening balance.
+    using TillDay = ::TillDay;
+    const TillDay &tillDay() const { return m_till.day(); }
+    TillBook &till() { return m_till; }
+    const TillBook &till() const { return m_till; }
     // Whether today's opening balance is in and the day not closed.
     bool dayOpen() const;
 
@@ -158,6 +153,6 @@ private:
     OrderBook m_orders;
     QString m_dataDir;
     OutletSettings m_settings;
+    TillBook m_till;
     QString m_base;
-    TillDay m_tillDay;
 };

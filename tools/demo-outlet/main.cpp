@@ -27,7 +27,7 @@ int main(int argc, char **argv)
                                    QStringLiteral("N"), QStringLiteral("1000"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8077; 0: any free one)."),
                                   QStringLiteral("P"), QStringLiteral("8077"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder of the received orders (orders.json)."),
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder: the received orders, the settings and the till's day (orders.json, settings.json, till_day.json)."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption online(QStringLiteral("online-orders"),
                                     QStringLiteral("Report the new online orders to the online-order poll."));

@@ -1,18 +1,17 @@
 #include "order_book.h"
 
+#include "data_file.h"
+
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <stdexcept>
 
 OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
 {
-    QFile f(filePath());
-    if (!f.exists()) return;
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + filePath().toStdString());
-    const Json v = Json::parse(f.readAll().toStdString(), nullptr, false);
+    const std::optional<Json> read = demoData::read(filePath());
+    if (!read) return;
+    const Json &v = *read;
     if (!v.is_array()) throw std::runtime_error(filePath().toStdString() + " is not an order list");
     for (const Json &o : v)
         if (!o.is_object() || !o.contains("order_no") || !o["order_no"].is_number_integer())
@@ -113,11 +112,5 @@ int OrderBook::add(const Json &order, const QString &receivedAt, const std::stri
 
 void OrderBook::save() const
 {
-    if (!QDir().mkpath(m_dir)) throw std::runtime_error("cannot create " + m_dir.toStdString());
-    // Written whole to a side file and renamed, so a crash never leaves half a list.
-    QSaveFile f(filePath());
-    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + filePath().toStdString());
-    const std::string text = m_orders.dump(2);
-    f.write(text.data(), qint64(text.size()));
-    if (!f.commit()) throw std::runtime_error("cannot write " + filePath().toStdString());
+    if (!demoData::write(m_dir, filePath(), m_orders)) throw std::runtime_error("cannot write " + filePath().toStdString());
 }
