@@ -32,6 +32,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -740,6 +741,8 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
                  {"balId", "77"}, {"expected", "1000"}, {"actual", "998.5"}, {"diffamt", "-1.50"}, {"comment", "short"}});
          }, [](QWidget *p) { return p->findChild<QWidget *>("summaryBody") != nullptr; })},
     };
+    // The light readings of each screen: a pair of colours the same in both (white on a red button) is fixed.
+    std::map<std::string, std::pair<std::vector<textcontrast::Reading>, std::vector<textcontrast::Reading>>> light;
     for (const bool dark : {false, true}) {
         ColorHelper::applyTheme(dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
         for (const Case &c : cases) {
@@ -748,11 +751,15 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
             ASSERT_NE(s, nullptr);
             QCoreApplication::processEvents();
             shot(s, QStringLiteral("%1_%2").arg(QString::fromLatin1(c.name), dark ? "dark" : "light"));
-            if (dark) {
-                EXPECT_GT(textcontrast::readTexts(s).size(), 3u);
-                const std::vector<textcontrast::Reading> low = textcontrast::below(s, 4.5);
+            if (!dark) {
+                light[c.name] = {textcontrast::readTexts(s), textcontrast::readIcons(s)};
+            } else {
+                const std::vector<textcontrast::Reading> texts = textcontrast::readTexts(s);
+                EXPECT_GT(texts.size(), 3u);
+                const std::vector<textcontrast::Reading> low = textcontrast::darkOnly(texts, light[c.name].first, 4.5);
                 EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-                const std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(s, 3.0);
+                const std::vector<textcontrast::Reading> dim =
+                    textcontrast::darkOnly(textcontrast::readIcons(s), light[c.name].second, 3.0);
                 EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
             }
             s->hide();

@@ -1,6 +1,7 @@
 // Each dialog the till opens over the billing screen draws its own panel:
 // nothing of the screen beneath (its tiles, under the dimmed barrier) shows
-// through between the dialog's texts, fields and buttons. Light and dark.
+// through between the dialog's texts, fields and buttons. Light and dark;
+// in the dark theme each of its texts and icons stands out from the panel.
 
 #include "placeorder_fixture.h"
 
@@ -23,9 +24,11 @@
 #include "ui/placeorder/weight_dialog.h"
 #include "ui/placeorder/weight_scale_dialog.h"
 #include "support/fake_outlet_server.h"
+#include "support/text_contrast.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
 #include "ui/staff/change_waiter_dialog.h"
 #include "ui/staff/opening_balance_dialog.h"
+#include "ui/staff/pin_login_dialog.h"
 #include "ui/staff/waiter_login_dialog.h"
 
 #include <QComboBox>
@@ -67,7 +70,18 @@ struct Opened {
     std::function<QWidget *()> make;
     // When the dialog is filled by an answer: shown once it is in.
     std::function<bool(QWidget *)> ready = {};
+    // How its host is laid out, where the till opens it so (the cash count fills the window).
+    std::function<void(DialogHost *)> setup = {};
 };
+
+// The marks of a dialog that are neither text nor icon but must show (a PIN's dots).
+std::vector<QWidget *> marksOf(QWidget *dialog)
+{
+    std::vector<QWidget *> marks;
+    for (QWidget *w : dialog->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QLatin1String("pinDot"))) marks.push_back(w);
+    return marks;
+}
 
 // Share of the panel (inside its rounded edge) where the screen beneath
 // shows: the pixels that stay the same when the panel itself is not drawn.
@@ -115,6 +129,10 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
              p.waiter = cashiers()[1];
              return new WaiterLoginDialog(std::move(p));
          }},
+        {"manager PIN", [] {
+             return PinLoginDialog::forStoredPin(QStringLiteral("1234"), QStringLiteral("Discount"),
+                                                 QStringLiteral("Manager PIN"));
+         }},
         {"clear cart", [] { return new ClearCart(OutletHelper()); }},
         {"leave the sale", [] { return new ExitAppAlert(QStringLiteral("takeaway")); }},
         {"confirmation", [] { return new ConfirmationAlert(QStringLiteral("Sure?"), QStringLiteral("Clear the cart?")); }},
@@ -125,7 +143,12 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
                                      QStringLiteral("2"), QStringLiteral("GRAM"), QStringLiteral("1"), QStringLiteral("1"));
          }},
         {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
-        {"cash count", [] { return new DenominationDialog(Json::array({Json{{"key", "500"}, {"value", "500"}}})); }},
+        {"cash count",
+         [] {
+             return new DenominationDialog(Json::array({Json{{"key", "500"}, {"value", "500"}, {"count", "2"}, {"total", "1000"}},
+                                                        Json{{"key", "100"}, {"value", "100"}}}));
+         },
+         {}, [](DialogHost *h) { h->fillWindow(); }},
         {"cash category", [] {
              return new CashFlowCategoryDialog({QVariantMap{{"id", "1"}, {"category_name", "Opening float"}}}, false);
          }},
@@ -155,7 +178,8 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
             SCOPED_TRACE(std::string(look.name) + " " + d.name);
             QWidget *content = d.make();
             QPointer<QWidget> guard(content);
-            auto task = trevkoAlert::openAlertDialog(screen.get(), content, true);
+            auto task = d.setup ? trevkoAlert::openHosted(screen.get(), content, DialogHost::Kind::Alert, false, d.setup)
+                                : trevkoAlert::openAlertDialog(screen.get(), content, true);
             DialogHost *host = nullptr;
             ASSERT_TRUE(testenv::waitUntil([&] {
                 host = DialogHost::topmost(screen.get());
@@ -164,6 +188,15 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
             testenv::waitUntil([] { return false; }, 30);
             const double share = seeThrough(host, content);
             EXPECT_LT(share, 0.02) << int(share * 100) << " % of the panel shows the screen beneath";
+            if (look.dark) {
+                EXPECT_FALSE(textcontrast::readTexts(host).empty());
+                const std::vector<textcontrast::Reading> low = textcontrast::below(host, 4.5);
+                EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+                std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(host, 3.0);
+                for (const textcontrast::Reading &r : textcontrast::readMarks(host, marksOf(content)))
+                    if (r.ratio < 3.0) dim.push_back(r);
+                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+            }
             host->grab().save(QDir(testenv::outputDir())
                                   .filePath(QStringLiteral("dialog_%1_%2.png")
                                                 .arg(QString::fromLatin1(d.name).replace(QLatin1Char(' '), QLatin1Char('_')),

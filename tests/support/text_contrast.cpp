@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -116,6 +117,44 @@ QRect boxOf(QWidget *w, QWidget *window, const QImage &img)
     return box;
 }
 
+// A label's or a button's text alone: the pixels of its box that change when
+// it draws no text, each read against what lies there without it (a button's
+// gradient or frame is then not taken for its text). False when nothing
+// changes (a widget that paints a text of its own).
+bool readOwnText(QWidget *window, QWidget *w, const QImage &img, const QRect &box, Reading &reading)
+{
+    auto *label = qobject_cast<QLabel *>(w);
+    auto *button = qobject_cast<QAbstractButton *>(w);
+    if (!label && !button) return false;
+    QImage bare(box.size(), QImage::Format_RGB32);
+    bare.fill(Qt::magenta);
+    {
+        const QSignalBlocker quiet(w);
+        const QString text = label ? label->text() : button->text();
+        label ? label->setText(QString()) : button->setText(QString());
+        window->render(&bare, QPoint(), QRegion(box));
+        label ? label->setText(text) : button->setText(text);
+    }
+    std::vector<double> ratios;
+    std::vector<std::pair<QRgb, QRgb>> pairs; // drawn, beneath
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x) {
+            const QRgb drawn = img.pixel(box.left() + x, box.top() + y), beneath = bare.pixel(x, y);
+            if (drawn == beneath) continue;
+            ratios.push_back(ratio(QColor(drawn), QColor(beneath)));
+            pairs.emplace_back(drawn, beneath);
+        }
+    if (ratios.empty()) return false;
+    std::vector<size_t> order(ratios.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ratios[a] > ratios[b]; });
+    const size_t pick = order[std::min(order.size() - 1, order.size() / 20)];
+    reading.ratio = ratios[pick];
+    reading.textColour = QColor(pairs[pick].first);
+    reading.behind = QColor(pairs[pick].second);
+    return true;
+}
+
 } // namespace
 
 std::vector<Reading> readTexts(QWidget *window)
@@ -137,7 +176,7 @@ std::vector<Reading> readTexts(QWidget *window)
         Reading reading;
         reading.where = path(w, window);
         reading.text = text;
-        readBox(img, box, reading);
+        if (!readOwnText(window, w, img, box, reading)) readBox(img, box, reading);
         out.push_back(reading);
     }
     return out;
@@ -171,6 +210,24 @@ std::vector<Reading> readIcons(QWidget *window)
     return out;
 }
 
+std::vector<Reading> readMarks(QWidget *window, const std::vector<QWidget *> &marks)
+{
+    std::vector<Reading> out;
+    if (!window || window->size().isEmpty()) return out;
+    const QImage img = renderOf(window);
+    for (QWidget *w : marks) {
+        if (!w || !w->isVisible()) continue;
+        const QRect box = boxOf(w, window, img);
+        if (box.isEmpty()) continue;
+        Reading reading;
+        reading.where = path(w, window);
+        reading.text = QStringLiteral("(mark)");
+        readBox(img, box, reading);
+        out.push_back(reading);
+    }
+    return out;
+}
+
 std::vector<Reading> iconsBelow(QWidget *window, double minimum)
 {
     std::vector<Reading> out;
@@ -184,6 +241,19 @@ std::vector<Reading> below(QWidget *window, double minimum)
     std::vector<Reading> out;
     for (const Reading &r : readTexts(window))
         if (r.ratio < minimum) out.push_back(r);
+    return out;
+}
+
+std::vector<Reading> darkOnly(const std::vector<Reading> &dark, const std::vector<Reading> &light, double minimum)
+{
+    std::vector<Reading> out;
+    for (const Reading &r : dark) {
+        if (r.ratio >= minimum) continue;
+        const bool fixed = std::any_of(light.begin(), light.end(), [&](const Reading &l) {
+            return l.where == r.where && l.text == r.text && l.textColour == r.textColour && l.behind == r.behind;
+        });
+        if (!fixed) out.push_back(r);
+    }
     return out;
 }
 
