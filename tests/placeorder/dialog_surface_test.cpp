@@ -12,6 +12,7 @@
 #include "ui/alertDialog/confirmation_alert.h"
 #include "ui/dayclose/cash_flow_category_dialog.h"
 #include "ui/dayclose/denomination_dialog.h"
+#include "ui/dayclose/expense_dialog.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/dialog/note_dialog.h"
 #include "ui/dialog/price_dialog.h"
@@ -115,6 +116,11 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
     server.installAsApiBase();
     server.setReply("get_cuisine_by_restaurant",
                     FakeOutletServer::Reply::json(Json::array({Json{{"cuisine_id", "3"}, {"cuisine_name", "Soaps"}}})));
+    // The expense list of the cash entry.
+    server.setReply("get_income_expense",
+                    FakeOutletServer::Reply::json(Json{{"cash_flow_data", Json::array({Json{{"id", "4"}, {"cash_amount", "50"},
+                                                                                           {"description", "Milk"},
+                                                                                           {"category_name", "Pantry"}}})}}));
     const std::vector<Opened> dialogs = {
         {"weighing", [] { return new WeightScaleDialog(weighed()); }},
         {"weight entry", [] { return new WeightDialog(weighed()); }},
@@ -152,6 +158,8 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
         {"cash category", [] {
              return new CashFlowCategoryDialog({QVariantMap{{"id", "1"}, {"category_name", "Opening float"}}}, false);
          }},
+        {"expenses", [] { return new ExpenseDialog(); },
+         [](QWidget *d) { return d->findChild<QWidget *>(QStringLiteral("expenseRow")) != nullptr; }},
         {"opening balance", [] { return new OpeningBalanceDialog(false); }},
         {"change opening balance", [] { return new OpeningBalanceDialog(true); }},
         {"quick add item", [] { return new QuickAddItemDialog(QStringLiteral("8901234567890"), std::nullopt); },
