@@ -5,6 +5,7 @@
 
 #include "placeorder_fixture.h"
 
+#include "database/db_waiter.h"
 #include "helper/color_helper.h"
 #include "rules/outlet_helper.h"
 #include "screens/placeorder/cart_alerts.h"
@@ -16,10 +17,13 @@
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/dialog/note_dialog.h"
 #include "ui/dialog/price_dialog.h"
+#include "ui/placeorder/choose_item_dialog.h"
+#include "ui/placeorder/custom_qty_price.h"
 #include "ui/placeorder/item_cmt_dialog.h"
 #include "ui/placeorder/numpad_dialog.h"
 #include "ui/placeorder/part_dialog.h"
 #include "ui/placeorder/quick_discount_dialog.h"
+#include "ui/placeorder/salesman_dialog.h"
 #include "ui/placeorder/split_dialog.h"
 #include "ui/placeorder/upi_qr_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
@@ -121,6 +125,16 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
                     FakeOutletServer::Reply::json(Json{{"cash_flow_data", Json::array({Json{{"id", "4"}, {"cash_amount", "50"},
                                                                                            {"description", "Milk"},
                                                                                            {"category_name", "Pantry"}}})}}));
+    for (Waiter w : cashiers()) {
+        w.role = QStringLiteral("Salesman");
+        DBWaiter::addwaiter(w);
+    }
+    std::vector<ItemCmtPojo> comments(2);
+    comments[0].id = QStringLiteral("1");
+    comments[0].comment = QStringLiteral("Less sugar");
+    comments[1].id = QStringLiteral("2");
+    comments[1].comment = QStringLiteral("Gift wrap");
+    comments[1].isSelected = true;
     const std::vector<Opened> dialogs = {
         {"weighing", [] { return new WeightScaleDialog(weighed()); }},
         {"weight entry", [] { return new WeightDialog(weighed()); }},
@@ -149,6 +163,15 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
                                      QStringLiteral("2"), QStringLiteral("GRAM"), QStringLiteral("1"), QStringLiteral("1"));
          }},
         {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
+        {"item comments", [&comments] { return new ItemCmtDialog(&comments); }},
+        {"salesman", [] { return new SalesmanDialog(); }},
+        {"quantity and price", [] { return new CustomQtyPrice(weighed(), true, false, std::nullopt); }},
+        {"choose item", [] {
+             DishPojo a = weighed(), b = weighed();
+             b.dishid = QStringLiteral("3");
+             b.dishname = QStringLiteral("Onion");
+             return new ChooseItemDialog({a, b});
+         }},
         {"cash count",
          [] {
              return new DenominationDialog(Json::array({Json{{"key", "500"}, {"value", "500"}, {"count", "2"}, {"total", "1000"}},
