@@ -5,6 +5,7 @@
 
 #include "placeorder_fixture.h"
 
+#include "database/db_payment_type.h"
 #include "database/db_waiter.h"
 #include "helper/color_helper.h"
 #include "rules/outlet_helper.h"
@@ -22,6 +23,7 @@
 #include "ui/placeorder/item_cmt_dialog.h"
 #include "ui/placeorder/numpad_dialog.h"
 #include "ui/placeorder/part_dialog.h"
+#include "ui/placeorder/payment_dialog.h"
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "ui/placeorder/salesman_dialog.h"
 #include "ui/placeorder/split_dialog.h"
@@ -42,6 +44,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 
 using namespace pofix;
 
@@ -125,6 +128,12 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
                     FakeOutletServer::Reply::json(Json{{"cash_flow_data", Json::array({Json{{"id", "4"}, {"cash_amount", "50"},
                                                                                            {"description", "Milk"},
                                                                                            {"category_name", "Pantry"}}})}}));
+    for (const auto &[id, name] : std::vector<std::pair<QString, QString>>{{"1", "Cash"}, {"2", "Card"}, {"3", "UPI"}}) {
+        PaymentMode m;
+        m.id = id;
+        m.type = name;
+        DBPaymentType::addType(m);
+    }
     for (Waiter w : cashiers()) {
         w.role = QStringLiteral("Salesman");
         DBWaiter::addwaiter(w);
@@ -162,6 +171,15 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
              return new NumpadDialog(QStringLiteral("Weight"), true, QStringLiteral("1"), QStringLiteral("KILOGRAM"),
                                      QStringLiteral("2"), QStringLiteral("GRAM"), QStringLiteral("1"), QStringLiteral("1"));
          }},
+        {"payment",
+         [] {
+             auto args = std::make_shared<PaymentArgs>();
+             args->action = QStringLiteral("takeaway");
+             auto *pay = new PaymentDialog(args);
+             testenv::run(pay->start());
+             return pay;
+         },
+         [](QWidget *d) { return static_cast<PaymentDialog *>(d)->ready(); }, [](DialogHost *h) { h->fillWindow(); }},
         {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
         {"item comments", [&comments] { return new ItemCmtDialog(&comments); }},
         {"salesman", [] { return new SalesmanDialog(); }},
@@ -195,6 +213,9 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
         const char *name;
         bool dark;
     };
+    // Each dialog's light readings: a pair of colours the same in both themes (white on the payment's orange
+    // button) is a fixed colour, not the dark theme's doing.
+    std::map<std::string, std::pair<std::vector<textcontrast::Reading>, std::vector<textcontrast::Reading>>> light;
     for (const Look look : {Look{"light", false}, Look{"dark", true}}) {
         ColorHelper::applyTheme(look.dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
         resetCart();
@@ -219,13 +240,16 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
             testenv::waitUntil([] { return false; }, 30);
             const double share = seeThrough(host, content);
             EXPECT_LT(share, 0.02) << int(share * 100) << " % of the panel shows the screen beneath";
-            if (look.dark) {
-                EXPECT_FALSE(textcontrast::readTexts(host).empty());
-                const std::vector<textcontrast::Reading> low = textcontrast::below(host, 4.5);
+            const std::vector<textcontrast::Reading> texts = textcontrast::readTexts(host);
+            std::vector<textcontrast::Reading> icons = textcontrast::readIcons(host);
+            for (const textcontrast::Reading &r : textcontrast::readMarks(host, marksOf(content))) icons.push_back(r);
+            if (!look.dark) {
+                light[d.name] = {texts, icons};
+            } else {
+                EXPECT_FALSE(texts.empty());
+                const std::vector<textcontrast::Reading> low = textcontrast::darkOnly(texts, light[d.name].first, 4.5);
                 EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
-                std::vector<textcontrast::Reading> dim = textcontrast::iconsBelow(host, 3.0);
-                for (const textcontrast::Reading &r : textcontrast::readMarks(host, marksOf(content)))
-                    if (r.ratio < 3.0) dim.push_back(r);
+                const std::vector<textcontrast::Reading> dim = textcontrast::darkOnly(icons, light[d.name].second, 3.0);
                 EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
             }
             host->grab().save(QDir(testenv::outputDir())
