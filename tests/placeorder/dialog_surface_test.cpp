@@ -18,6 +18,7 @@
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/dialog/note_dialog.h"
 #include "ui/dialog/price_dialog.h"
+#include "ui/placeorder/batch_dialog.h"
 #include "ui/placeorder/choose_item_dialog.h"
 #include "ui/placeorder/custom_qty_price.h"
 #include "ui/placeorder/item_cmt_dialog.h"
@@ -181,6 +182,13 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
          },
          [](QWidget *d) { return static_cast<PaymentDialog *>(d)->ready(); }, [](DialogHost *h) { h->fillWindow(); }},
         {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
+        {"batch", [] {
+             return new Batchdialog(QStringLiteral("Milk"),
+                                    QStringLiteral(R"({"offer_item_batch":"8","name":"Fresh","discount_type":"percentage","discount_percentage":"10"})"),
+                                    Json::array({Json{{"id", 7}, {"batch_no", "B-7"}, {"remaining_stock", 5}},
+                                                 Json{{"id", 8}, {"batch_no", "B-8"}, {"remaining_stock", 5}}}),
+                                    true);
+         }},
         {"item comments", [&comments] { return new ItemCmtDialog(&comments); }},
         {"salesman", [] { return new SalesmanDialog(); }},
         {"quantity and price", [] { return new CustomQtyPrice(weighed(), true, false, std::nullopt); }},
