@@ -23,6 +23,7 @@
 #include "ui/placeorder/custom_qty_price.h"
 #include "ui/placeorder/item_cmt_dialog.h"
 #include "ui/placeorder/numpad_dialog.h"
+#include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/part_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
 #include "ui/placeorder/quick_discount_dialog.h"
@@ -182,6 +183,14 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
          },
          [](QWidget *d) { return static_cast<PaymentDialog *>(d)->ready(); }, [](DialogHost *h) { h->fillWindow(); }},
         {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
+        {"sale done", [] {
+             saledialogs::OrderSuccessArgs a;
+             a.orderRecord = std::make_shared<SendOrderPojo>();
+             a.orderRecord->orderNo = QStringLiteral("0001");
+             a.orderAction = QStringLiteral("takeaway");
+             a.deductStock = false;
+             return new OrderSuccessDialog(std::move(a));
+         }},
         {"batch", [] {
              return new Batchdialog(QStringLiteral("Milk"),
                                     QStringLiteral(R"({"offer_item_batch":"8","name":"Fresh","discount_type":"percentage","discount_percentage":"10"})"),
