@@ -32,6 +32,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <map>
 
 namespace {
 

@@ -1,9 +1,12 @@
 // Each dialog the till opens over the billing screen draws its own panel:
 // nothing of the screen beneath (its tiles, under the dimmed barrier) shows
-// through between the dialog's texts, fields and buttons. Light and dark.
+// through between the dialog's texts, fields and buttons. Light and dark;
+// in the dark theme each of its texts and icons stands out from the panel.
 
 #include "placeorder_fixture.h"
 
+#include "database/db_payment_type.h"
+#include "database/db_waiter.h"
 #include "helper/color_helper.h"
 #include "rules/outlet_helper.h"
 #include "screens/placeorder/cart_alerts.h"
@@ -11,21 +14,30 @@
 #include "ui/alertDialog/confirmation_alert.h"
 #include "ui/dayclose/cash_flow_category_dialog.h"
 #include "ui/dayclose/denomination_dialog.h"
+#include "ui/dayclose/expense_dialog.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "ui/dialog/note_dialog.h"
 #include "ui/dialog/price_dialog.h"
+#include "ui/placeorder/batch_dialog.h"
+#include "ui/placeorder/choose_item_dialog.h"
+#include "ui/placeorder/custom_qty_price.h"
 #include "ui/placeorder/item_cmt_dialog.h"
 #include "ui/placeorder/numpad_dialog.h"
+#include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/part_dialog.h"
+#include "ui/placeorder/payment_dialog.h"
 #include "ui/placeorder/quick_discount_dialog.h"
+#include "ui/placeorder/salesman_dialog.h"
 #include "ui/placeorder/split_dialog.h"
 #include "ui/placeorder/upi_qr_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
 #include "ui/placeorder/weight_scale_dialog.h"
 #include "support/fake_outlet_server.h"
+#include "support/text_contrast.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
 #include "ui/staff/change_waiter_dialog.h"
 #include "ui/staff/opening_balance_dialog.h"
+#include "ui/staff/pin_login_dialog.h"
 #include "ui/staff/waiter_login_dialog.h"
 
 #include <QComboBox>
@@ -34,6 +46,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <map>
 
 using namespace pofix;
 
@@ -67,7 +80,18 @@ struct Opened {
     std::function<QWidget *()> make;
     // When the dialog is filled by an answer: shown once it is in.
     std::function<bool(QWidget *)> ready = {};
+    // How its host is laid out, where the till opens it so (the cash count fills the window).
+    std::function<void(DialogHost *)> setup = {};
 };
+
+// The marks of a dialog that are neither text nor icon but must show (a PIN's dots).
+std::vector<QWidget *> marksOf(QWidget *dialog)
+{
+    std::vector<QWidget *> marks;
+    for (QWidget *w : dialog->findChildren<QWidget *>())
+        if (w->objectName().startsWith(QLatin1String("pinDot"))) marks.push_back(w);
+    return marks;
+}
 
 // Share of the panel (inside its rounded edge) where the screen beneath
 // shows: the pixels that stay the same when the panel itself is not drawn.
@@ -101,6 +125,27 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
     server.installAsApiBase();
     server.setReply("get_cuisine_by_restaurant",
                     FakeOutletServer::Reply::json(Json::array({Json{{"cuisine_id", "3"}, {"cuisine_name", "Soaps"}}})));
+    // The expense list of the cash entry.
+    server.setReply("get_income_expense",
+                    FakeOutletServer::Reply::json(Json{{"cash_flow_data", Json::array({Json{{"id", "4"}, {"cash_amount", "50"},
+                                                                                           {"description", "Milk"},
+                                                                                           {"category_name", "Pantry"}}})}}));
+    for (const auto &[id, name] : std::vector<std::pair<QString, QString>>{{"1", "Cash"}, {"2", "Card"}, {"3", "UPI"}}) {
+        PaymentMode m;
+        m.id = id;
+        m.type = name;
+        DBPaymentType::addType(m);
+    }
+    for (Waiter w : cashiers()) {
+        w.role = QStringLiteral("Salesman");
+        DBWaiter::addwaiter(w);
+    }
+    std::vector<ItemCmtPojo> comments(2);
+    comments[0].id = QStringLiteral("1");
+    comments[0].comment = QStringLiteral("Less sugar");
+    comments[1].id = QStringLiteral("2");
+    comments[1].comment = QStringLiteral("Gift wrap");
+    comments[1].isSelected = true;
     const std::vector<Opened> dialogs = {
         {"weighing", [] { return new WeightScaleDialog(weighed()); }},
         {"weight entry", [] { return new WeightDialog(weighed()); }},
@@ -115,6 +160,10 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
              p.waiter = cashiers()[1];
              return new WaiterLoginDialog(std::move(p));
          }},
+        {"manager PIN", [] {
+             return PinLoginDialog::forStoredPin(QStringLiteral("1234"), QStringLiteral("Discount"),
+                                                 QStringLiteral("Manager PIN"));
+         }},
         {"clear cart", [] { return new ClearCart(OutletHelper()); }},
         {"leave the sale", [] { return new ExitAppAlert(QStringLiteral("takeaway")); }},
         {"confirmation", [] { return new ConfirmationAlert(QStringLiteral("Sure?"), QStringLiteral("Clear the cart?")); }},
@@ -124,11 +173,51 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
              return new NumpadDialog(QStringLiteral("Weight"), true, QStringLiteral("1"), QStringLiteral("KILOGRAM"),
                                      QStringLiteral("2"), QStringLiteral("GRAM"), QStringLiteral("1"), QStringLiteral("1"));
          }},
+        {"payment",
+         [] {
+             auto args = std::make_shared<PaymentArgs>();
+             args->action = QStringLiteral("takeaway");
+             auto *pay = new PaymentDialog(args);
+             testenv::run(pay->start());
+             return pay;
+         },
+         [](QWidget *d) { return static_cast<PaymentDialog *>(d)->ready(); }, [](DialogHost *h) { h->fillWindow(); }},
         {"order note", [] { return new NoteDialog(QStringLiteral("")); }},
-        {"cash count", [] { return new DenominationDialog(Json::array({Json{{"key", "500"}, {"value", "500"}}})); }},
+        {"sale done", [] {
+             saledialogs::OrderSuccessArgs a;
+             a.orderRecord = std::make_shared<SendOrderPojo>();
+             a.orderRecord->orderNo = QStringLiteral("0001");
+             a.orderAction = QStringLiteral("takeaway");
+             a.deductStock = false;
+             return new OrderSuccessDialog(std::move(a));
+         }},
+        {"batch", [] {
+             return new Batchdialog(QStringLiteral("Milk"),
+                                    QStringLiteral(R"({"offer_item_batch":"8","name":"Fresh","discount_type":"percentage","discount_percentage":"10"})"),
+                                    Json::array({Json{{"id", 7}, {"batch_no", "B-7"}, {"remaining_stock", 5}},
+                                                 Json{{"id", 8}, {"batch_no", "B-8"}, {"remaining_stock", 5}}}),
+                                    true);
+         }},
+        {"item comments", [&comments] { return new ItemCmtDialog(&comments); }},
+        {"salesman", [] { return new SalesmanDialog(); }},
+        {"quantity and price", [] { return new CustomQtyPrice(weighed(), true, false, std::nullopt); }},
+        {"choose item", [] {
+             DishPojo a = weighed(), b = weighed();
+             b.dishid = QStringLiteral("3");
+             b.dishname = QStringLiteral("Onion");
+             return new ChooseItemDialog({a, b});
+         }},
+        {"cash count",
+         [] {
+             return new DenominationDialog(Json::array({Json{{"key", "500"}, {"value", "500"}, {"count", "2"}, {"total", "1000"}},
+                                                        Json{{"key", "100"}, {"value", "100"}}}));
+         },
+         {}, [](DialogHost *h) { h->fillWindow(); }},
         {"cash category", [] {
              return new CashFlowCategoryDialog({QVariantMap{{"id", "1"}, {"category_name", "Opening float"}}}, false);
          }},
+        {"expenses", [] { return new ExpenseDialog(); },
+         [](QWidget *d) { return d->findChild<QWidget *>(QStringLiteral("expenseRow")) != nullptr; }},
         {"opening balance", [] { return new OpeningBalanceDialog(false); }},
         {"change opening balance", [] { return new OpeningBalanceDialog(true); }},
         {"quick add item", [] { return new QuickAddItemDialog(QStringLiteral("8901234567890"), std::nullopt); },
@@ -141,6 +230,9 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
         const char *name;
         bool dark;
     };
+    // Each dialog's light readings: a pair of colours the same in both themes (white on the payment's orange
+    // button) is a fixed colour, not the dark theme's doing.
+    std::map<std::string, std::pair<std::vector<textcontrast::Reading>, std::vector<textcontrast::Reading>>> light;
     for (const Look look : {Look{"light", false}, Look{"dark", true}}) {
         ColorHelper::applyTheme(look.dark ? ColorHelper::buildDarkTheme() : ColorHelper::buildLightTheme());
         resetCart();
@@ -155,7 +247,8 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
             SCOPED_TRACE(std::string(look.name) + " " + d.name);
             QWidget *content = d.make();
             QPointer<QWidget> guard(content);
-            auto task = trevkoAlert::openAlertDialog(screen.get(), content, true);
+            auto task = d.setup ? trevkoAlert::openHosted(screen.get(), content, DialogHost::Kind::Alert, false, d.setup)
+                                : trevkoAlert::openAlertDialog(screen.get(), content, true);
             DialogHost *host = nullptr;
             ASSERT_TRUE(testenv::waitUntil([&] {
                 host = DialogHost::topmost(screen.get());
@@ -164,6 +257,18 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
             testenv::waitUntil([] { return false; }, 30);
             const double share = seeThrough(host, content);
             EXPECT_LT(share, 0.02) << int(share * 100) << " % of the panel shows the screen beneath";
+            const std::vector<textcontrast::Reading> texts = textcontrast::readTexts(host);
+            std::vector<textcontrast::Reading> icons = textcontrast::readIcons(host);
+            for (const textcontrast::Reading &r : textcontrast::readMarks(host, marksOf(content))) icons.push_back(r);
+            if (!look.dark) {
+                light[d.name] = {texts, icons};
+            } else {
+                EXPECT_FALSE(texts.empty());
+                const std::vector<textcontrast::Reading> low = textcontrast::darkOnly(texts, light[d.name].first, 4.5);
+                EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+                const std::vector<textcontrast::Reading> dim = textcontrast::darkOnly(icons, light[d.name].second, 3.0);
+                EXPECT_TRUE(dim.empty()) << textcontrast::describe(dim).toStdString();
+            }
             host->grab().save(QDir(testenv::outputDir())
                                   .filePath(QStringLiteral("dialog_%1_%2.png")
                                                 .arg(QString::fromLatin1(d.name).replace(QLatin1Char(' '), QLatin1Char('_')),

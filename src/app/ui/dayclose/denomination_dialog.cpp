@@ -157,6 +157,13 @@ QWidget *DenominationDialog::listUI()
     col->addWidget(div);
     PrintFormat fmt(this);
     QPointer<DenominationDialog> self(this);
+    const trevko::ThemeColors &t = trevko::theme();
+    // The chosen row: the divider grey under dark text; the dark theme's divider is a light grey,
+    // so under its white text a faint white instead.
+    const QColor chosen = t.dark ? trevko::withOpacity(t.onSurface, 0.16) : t.divider;
+    // The count boxes take the theme's surface: white under the dark theme's white text could not be read.
+    const QString boxStyle =
+        QStringLiteral("border:1px solid #c8c8c8; border-radius:4px; padding:4px; background:%1;").arg(trevko::css(t.surface));
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const Json &r = m_rows[size_t(i)];
         auto *line = new DenominationLine(i, [self](int k) {
@@ -165,11 +172,10 @@ QWidget *DenominationDialog::listUI()
         line->setObjectName(QStringLiteral("denomination%1").arg(i));
         if (i == m_selected)
             line->setStyleSheet(QStringLiteral("#%1 { background:%2; }")
-                                    .arg(line->objectName(), trevko::css(trevko::theme().divider)));
+                                    .arg(line->objectName(), trevko::css(chosen)));
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(8, 6, 8, 6);
         h->addWidget(text(member(r, "key"), "denominationKey", line, QStringLiteral("font-size:16px;")), 2);
-        const QString boxStyle = QStringLiteral("border:1px solid #c8c8c8; border-radius:4px; padding:4px; background:white;");
         auto *c = text(member(r, "count"), "denominationCount", line, boxStyle);
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         h->addWidget(c, 1);
@@ -190,7 +196,9 @@ QWidget *DenominationDialog::footerUI()
 {
     auto *f = new QFrame(this);
     f->setObjectName(QStringLiteral("denominationFooter"));
-    f->setStyleSheet(QStringLiteral("#denominationFooter { background:white; border-top:1px solid #d4d4d4; }"));
+    // On the theme's surface, under the theme's text.
+    f->setStyleSheet(QStringLiteral("#denominationFooter { background:%1; border-top:1px solid %2; }")
+                         .arg(trevko::css(trevko::theme().surface), trevko::css(trevko::theme().divider)));
     auto *h = new QHBoxLayout(f);
     h->setContentsMargins(12, 8, 12, 8);
     PrintFormat fmt(this);

@@ -7,6 +7,7 @@
 #include "helper/color_helper.h"
 #include "rules/print_format.h"
 #include "ui/alertDialog/delete_alert.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
@@ -40,11 +41,13 @@ ExpenseDialog::ExpenseDialog(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("ExpenseDialog"));
     setMaximumWidth(520);
     setMinimumWidth(360);
-    setStyleSheet(QStringLiteral("#ExpenseDialog { background:white; border-radius:12px; }"));
+    // The theme's surface under the theme's text (white under the dark theme's white text could not be read).
+    setStyleSheet(QStringLiteral("#ExpenseDialog { background:%1; border-radius:12px; }").arg(trevko::css(trevko::theme().surface)));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    const QColor red = ColorHelper::REDCLR();
+    // The head's red is drawn on a faint red over the surface: the shade of it that reads on the theme.
+    const QColor red = trevko::onTheme(ColorHelper::REDCLR());
     auto *head = new QFrame(this);
     head->setObjectName(QStringLiteral("expenseHead"));
     head->setStyleSheet(QStringLiteral("#expenseHead { background:%1; border-top-left-radius:12px; border-top-right-radius:12px; }")

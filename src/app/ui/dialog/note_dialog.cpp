@@ -42,8 +42,9 @@ NoteDialog::NoteDialog(QString note, QWidget *parent) : QWidget(parent)
     row->setContentsMargins(12, 8, 12, 0);
     auto *closeBtn = new QPushButton(trevko::tr(QStringLiteral("txt_close")), this);
     closeBtn->setObjectName(QStringLiteral("noteClose"));
+    // The grey of the other dialogs' Close: white reads on it (not on the medium grey, 2.9:1).
     closeBtn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; padding: 10px; border: none; }")
-                                .arg(trevko::css(trevko::mediumGrey())));
+                                .arg(trevko::css(trevko::grayColor())));
     connect(closeBtn, &QPushButton::clicked, this, [self] { if (self) self->close(); });
     auto *submitBtn = new QPushButton(trevko::tr(QStringLiteral("btn_submit")), this);
     submitBtn->setObjectName(QStringLiteral("noteSubmit"));

@@ -1,6 +1,7 @@
 #include "ui/dialog/price_dialog.h"
 
 #include "helper/dimen_helper.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
@@ -35,7 +36,7 @@ PriceDialog::PriceDialog(const QString &itemName, const QString &currentPrice, Q
     auto *price = new QLabel(currentPrice, this);
     price->setObjectName(QStringLiteral("currentPrice"));
     price->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 16px;")
-                             .arg(trevko::css(trevko::baseColor())));
+                             .arg(trevko::css(trevko::baseText())));
     head->addWidget(price);
     column()->addLayout(head);
 

@@ -4,6 +4,7 @@
 #include "rules/print_format.h"
 #include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_theme.h"
@@ -58,7 +59,7 @@ ChooseItemDialog::ChooseItemDialog(std::vector<DishPojo> items, QWidget *punchCo
         auto *price = new QLabel(currency + PrintFormat(this).setFormat(val(d.price)), tile);
         price->setObjectName(QStringLiteral("price"));
         price->setFont(trevko::font(15, QFont::Bold));
-        price->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(trevko::css(trevko::baseColor())));
+        price->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(trevko::css(trevko::baseText())));
         row->addWidget(price);
         list->addWidget(tile);
     }

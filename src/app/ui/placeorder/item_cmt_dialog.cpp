@@ -1,6 +1,7 @@
 #include "ui/placeorder/item_cmt_dialog.h"
 
 #include "flows/punch_dialogs.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
@@ -91,7 +92,8 @@ void ItemCmtDialog::redraw()
 {
     clearLayout(m_rows);
     if (!m_comments) return;
-    const QColor blue = trevko::baseColor();
+    // The ticked comment's blue, on the theme's own background.
+    const QColor blue = trevko::baseText();
     for (size_t i = 0; i < m_comments->size(); ++i) {
         const ItemCmtPojo &c = (*m_comments)[i];
         auto *row = new TapFrame([this, i] { toggle(i); }, m_body);

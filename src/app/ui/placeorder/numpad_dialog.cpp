@@ -1,5 +1,6 @@
 #include "ui/placeorder/numpad_dialog.h"
 
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
@@ -33,7 +34,8 @@ QPushButton *padKey(const QString &key, const QString &name, QWidget *parent)
     } else {
         if (key == QLatin1String(".")) {
             bg = QColor(0x1E, 0x88, 0xE5, 40);
-            fg = QColor(0x15, 0x65, 0xC0);
+            // Drawn on a faint blue over the surface: the shade that reads on the theme.
+            fg = trevko::onTheme(QColor(0x15, 0x65, 0xC0));
         }
         b->setText(key);
     }

@@ -4,6 +4,7 @@
 #include "rules/amount_words.h"
 #include "database/db_dishes.h"
 #include "helper/clock.h"
+#include "helper/color_helper.h"
 #include "database/key_const.h"
 #include "rules/print_format.h"
 #include "rules/weight_helper.h"
@@ -303,6 +304,8 @@ void PaymentDialog::build()
     bl->addWidget(m_speaker);
     auto *close = new QPushButton(QStringLiteral("\u2715"), bar);
     close->setObjectName(QStringLiteral("close"));
+    // The bar's blue is the same in either theme, so is its key's dark mark (the dark theme's white did not read on it).
+    close->setStyleSheet(QStringLiteral("color: %1;").arg(ColorHelper::PRIMARYTEXT().name()));
     connect(close, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
     bl->addWidget(close);
     col->addWidget(bar);

@@ -3,8 +3,10 @@
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
 #include "provider/place_order_provider.h"
+#include "ui/common/base_text.h"
 #include "ui/common/clear_layout.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/trevko_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +23,11 @@ const int kAmountChips[] = {10, 20, 50, 100, 200, 500};
 
 QString segmentStyle(bool selected)
 {
-    return selected ? QStringLiteral("QPushButton{background:#1976D2;color:white;border:1px solid #1976D2;padding:6px 12px;}")
-                    : QStringLiteral("QPushButton{background:transparent;color:#1976D2;border:1px solid #1976D2;padding:6px 12px;}");
+    if (selected)
+        return QStringLiteral("QPushButton{background:#1976D2;color:white;border:1px solid #1976D2;padding:6px 12px;}");
+    // Unchosen, the blue is drawn on the dialog's surface: the shade of it that reads on the theme.
+    return QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;padding:6px 12px;}")
+        .arg(trevko::css(trevko::onTheme(QColor(0x19, 0x76, 0xD2))));
 }
 } // namespace
 

@@ -30,6 +30,8 @@ UPIQRDialog::UPIQRDialog(QString amount, QWidget *parent) : AlertFrame(parent), 
     m_image->setObjectName(QStringLiteral("qr"));
     m_image->setFixedSize(300, 300);
     m_image->setScaledContents(true);
+    // The code's picture has no ground of its own; a scanner needs a light one, in either theme.
+    m_image->setStyleSheet(QStringLiteral("background: white;"));
     for (QLabel *l : {m_brandLabel, m_amountLabel, m_idLabel}) {
         l->setAlignment(Qt::AlignCenter);
         column()->addWidget(l);

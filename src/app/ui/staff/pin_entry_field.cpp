@@ -1,6 +1,7 @@
 #include "ui/staff/pin_entry_field.h"
 
 #include "ui/common/barcode_keyboard_listener.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QGridLayout>
@@ -53,13 +54,15 @@ QWidget *PinEntryField::dotRow()
 void PinEntryField::redrawDots()
 {
     const int d = int(m_style.dotSize);
+    // The dots sit on the dialog's own background: the shade that shows on the theme.
+    const QColor dot = trevko::onTheme(m_style.activeColor);
     for (int i = 0; i < m_dots.size(); ++i) {
         const bool filled = i < m_typed.size();
         m_dots[i]->setProperty("filled", filled);
         m_dots[i]->setStyleSheet(QStringLiteral("border:2px solid %1;border-radius:%2px;background:%3;")
-                                     .arg(css(m_style.activeColor))
+                                     .arg(css(dot))
                                      .arg(d / 2)
-                                     .arg(filled ? css(m_style.activeColor) : QStringLiteral("transparent")));
+                                     .arg(filled ? css(dot) : QStringLiteral("transparent")));
     }
 }
 

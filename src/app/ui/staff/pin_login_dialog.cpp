@@ -6,6 +6,7 @@
 #include "ui/staff/pin_entry_field.h"
 #include "ui/staff/rfid_scan_view.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/dialog_surface.h"
 #include "ui/common/trevko_btn.h"
 #include "ui/common/trevko_theme.h"
 
@@ -46,8 +47,8 @@ PinLoginDialog::PinLoginDialog(Params params, QWidget *parent) : QFrame(parent),
     }
     const int w = 420;
     setFixedWidth(w);
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("PinLoginDialog{background:%1;}").arg(ColorHelper::BGCLR().name()));
+    // The theme's page colour: the light one under the dark theme's white text could not be read.
+    trevko::pageBackground(this);
     auto *col = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     QToolButton *close = trevkoBtn::trevkoCloseBtn(this);

@@ -6,6 +6,7 @@
 #include "ui/staff/pin_login_dialog.h"
 #include "ui/staff/rfid_scan_view.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/dialog_surface.h"
 #include "ui/common/trevko_btn.h"
 #include "ui/common/trevko_theme.h"
 
@@ -27,8 +28,8 @@ WaiterLoginDialog::WaiterLoginDialog(Params params, QWidget *parent) : QFrame(pa
     }
     const double w = 420, h = 620;
     setFixedSize(int(w), int(h));
-    setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("WaiterLoginDialog{background:%1;}").arg(ColorHelper::BGCLR().name()));
+    // The theme's page colour: the light one under the dark theme's white text could not be read.
+    trevko::pageBackground(this);
     auto *col = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     QToolButton *back = trevkoBtn::trevkoCloseBtn(this);
