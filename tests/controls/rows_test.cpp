@@ -4,12 +4,14 @@
 #include "support/text_contrast.h"
 
 #include "database/key_const.h"
+#include "helper/color_helper.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +71,29 @@ TEST_F(ControlsTest, OrderLineTitleModifiersAndSaving)
     EXPECT_TRUE(rows.view(m).saving.startsWith(trevko::tr("txt_save") + " "));
     m.comment = QString("no onion");
     EXPECT_EQ(rows.view(m).comment, QString::fromUtf8("📝 no onion"));
+}
+
+// An order's lines (the quantity badge, the title, the price) and an item
+// tile read in the dark theme.
+TEST_F(ControlsTest, OrderLinesAndItemTilesReadInTheDarkTheme)
+{
+    ColorHelper::applyTheme(ColorHelper::buildDarkTheme());
+    {
+        QWidget page(window.get());
+        page.setObjectName("page");
+        page.setAttribute(Qt::WA_StyledBackground);
+        page.setStyleSheet(QStringLiteral("#page { background: %1; }").arg(trevko::css(trevko::theme().surface)));
+        page.resize(600, 300);
+        auto *col = new QVBoxLayout(&page);
+        col->addWidget(new OrderItemsUI({line("Ball Pen", "1", "339.84"), line("Tea", "2", "10")}, "1", &page));
+        col->addWidget(new ItemUI(QVariantMap{{"dishid", "424242"}, {"dishname", "Soap"}, {"price", "12"}}, {}, &page));
+        page.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(textcontrast::readTexts(&page).size(), 4u);
+        const std::vector<textcontrast::Reading> low = textcontrast::below(&page, 4.5);
+        EXPECT_TRUE(low.empty()) << textcontrast::describe(low).toStdString();
+    }
+    ColorHelper::applyTheme(ColorHelper::buildLightTheme());
 }
 
 TEST_F(ControlsTest, SummaryRowsEmphasiseTotals)

@@ -4,6 +4,7 @@
 #include "rules/print_format.h"
 #include "model/dish_pojo.h"
 #include "provider/place_order_provider.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
@@ -94,7 +95,7 @@ QWidget *OrderItemsUI::rowUI(const OrderDetailPojo &line)
     const LineView v = view(line);
     const auto &t = trevko::theme();
     const QColor main = v.isVoid ? trevko::redColor() : t.onSurface;
-    const QColor badge = v.isVoid ? trevko::redColor() : trevko::baseColor();
+    const QColor badge = v.isVoid ? trevko::redColor() : trevko::onTheme(trevko::baseColor());
     const QColor dim = trevko::withOpacity(v.isVoid ? trevko::redColor() : t.onSurface, 0.6);
     auto *row = new QWidget;
     row->setProperty("void", v.isVoid);
@@ -278,7 +279,7 @@ ItemUI::ItemUI(QVariantMap item, std::function<void(QString)> onChange, QWidget 
     price->setObjectName(QStringLiteral("price"));
     price->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;"
                                         " font-weight: 700;")
-                             .arg(trevko::css(trevko::baseColor()),
+                             .arg(trevko::css(trevko::onTheme(trevko::baseColor())),
                                   trevko::css(trevko::withOpacity(trevko::baseColor(), 0.1))));
     row->addWidget(price);
     auto *qr = new QToolButton(this);
