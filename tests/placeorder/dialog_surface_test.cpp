@@ -21,8 +21,10 @@
 #include "ui/placeorder/batch_dialog.h"
 #include "ui/placeorder/choose_item_dialog.h"
 #include "ui/placeorder/custom_qty_price.h"
+#include "ui/placeorder/dish_detail.h"
 #include "ui/placeorder/item_cmt_dialog.h"
 #include "ui/placeorder/numpad_dialog.h"
+#include "ui/placeorder/offer_item_dialog.h"
 #include "ui/placeorder/order_success_dialog.h"
 #include "ui/placeorder/part_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
@@ -30,6 +32,7 @@
 #include "ui/placeorder/salesman_dialog.h"
 #include "ui/placeorder/split_dialog.h"
 #include "ui/placeorder/upi_qr_dialog.h"
+#include "ui/placeorder/variant_picker_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
 #include "ui/placeorder/weight_scale_dialog.h"
 #include "support/fake_outlet_server.h"
@@ -75,6 +78,55 @@ std::vector<Waiter> cashiers()
     return {a, b};
 }
 
+Pre choice(const char *id, const char *cat, const char *name, const char *price, const char *type, bool chosen = false)
+{
+    Pre p;
+    p.preid = id;
+    p.pretype = cat;
+    p.prenm = name;
+    p.preprice = price;
+    p.type = type;
+    p.isSelected = chosen;
+    return p;
+}
+
+ModifierCat choices(const char *id, const char *name, int64_t max)
+{
+    ModifierCat c;
+    c.catId = id;
+    c.catName = name;
+    c.modifierSelection = max;
+    c.minSelection = 0;
+    return c;
+}
+
+// A tea with cup sizes, sugar and add-ons, one of each chosen.
+DishPojo tea()
+{
+    DishPojo d;
+    d.dishid = QStringLiteral("11");
+    d.dishname = QStringLiteral("Masala Tea");
+    d.price = d.priceWithoutTax = QStringLiteral("25");
+    d.taxAmt = QStringLiteral("0");
+    d.preflag = QStringLiteral("true");
+    d.comboFlag = d.packageFlag = d.allowOpenPrice = d.compositeItemTrackStock = QStringLiteral("false");
+    d.discountAmount = d.offers = d.minimumSaleAmt = d.inStock = QStringLiteral("");
+    d.modifierCat = {choices("1", "Cup", 1), choices("2", "Sugar", 1), choices("3", "Add-ons", 0)};
+    d.pre = {choice("11", "1", "Small", "25", "Single", true), choice("12", "1", "Large", "40", "Single"),
+             choice("21", "2", "No sugar", "0", "Single"), choice("22", "2", "Less sugar", "0", "Single", true),
+             choice("31", "3", "Ginger", "5", "Multi", true), choice("32", "3", "Elaichi", "5", "Multi")};
+    return d;
+}
+
+Json size(int id, const char *name, const char *sz, Json extra = Json::object())
+{
+    Json o{{"dishid", id},         {"cusineid", "1"}, {"dishname", name},
+           {"price", "250"},       {"parent_id", "100"}, {"attr_size", sz},
+           {"attr_color", ""},     {"composite_item_track_stock", "false"}, {"in_stock", ""}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
+    return o;
+}
+
 struct Opened {
     const char *name;
     std::function<QWidget *()> make;
@@ -117,6 +169,12 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
 {
     category();
     DBDishes::addDishes(Json::array({item(11, "Masala Tea"), item(12, "Butter Bun"), item(13, "Soap")}));
+    // A T-shirt in three sizes (one sold out) and the free items of an offer.
+    DBDishes::addDishes(Json::array({size(101, "T-shirt S", "S"), size(102, "T-shirt M", "M"),
+                                     size(103, "T-shirt L", "L",
+                                          Json{{"composite_item_track_stock", "true"}, {"in_stock", "0"}}),
+                                     item(21, "Cookie", Json{{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}}),
+                                     item(22, "Muffin", Json{{"price", "20"}, {"price_without_tax", "20"}, {"tax_amt", "0"}})}));
     setting("currency", QStringLiteral("INR"));
     setting("menu_ui", QStringLiteral("vertical"));
     // The quick-add dialog asks the outlet for its categories when built.
@@ -220,6 +278,48 @@ TEST_F(PlaceOrderTest, EveryDialogOverTheBillingScreenDrawsItsOwnPanel)
          [](QWidget *d) { return d->findChild<QWidget *>(QStringLiteral("expenseRow")) != nullptr; }},
         {"opening balance", [] { return new OpeningBalanceDialog(false); }},
         {"change opening balance", [] { return new OpeningBalanceDialog(true); }},
+        {"item detail",
+         [] {
+             flag("addons_qty", false);
+             return new DishDetail(tea());
+         },
+         [](QWidget *d) { return static_cast<DishDetail *>(d)->opened(); }},
+        // The chooser's other drawing: add-ons as rows with a tick and a stepper.
+        {"modifier chooser",
+         [] {
+             flag("addons_qty", true);
+             return new DishDetail(tea());
+         },
+         [](QWidget *d) { return static_cast<DishDetail *>(d)->opened() && d->findChild<QWidget *>("qty_31"); }},
+        {"combo",
+         [] {
+             DishPojo meal = tea();
+             meal.dishname = QStringLiteral("Tea and bun");
+             meal.preflag = QStringLiteral("false");
+             meal.comboFlag = QStringLiteral("true");
+             ComboItem bun;
+             bun.itemName = QStringLiteral("Butter Bun");
+             bun.qty = QStringLiteral("2");
+             meal.comboItem = {bun};
+             return new DishDetail(meal);
+         },
+         [](QWidget *d) { return static_cast<DishDetail *>(d)->opened(); }},
+        {"variant picker", [] {
+             DishPojo shirt;
+             shirt.dishid = QStringLiteral("100");
+             shirt.dishname = QStringLiteral("T-shirt");
+             return new VariantPickerDialog(shirt);
+         },
+         [](QWidget *d) { return !static_cast<VariantPickerDialog *>(d)->loading(); }},
+        {"offer item",
+         [] {
+             auto *d = new OfferItemDialog(
+                 Json{{"id", "44"}, {"free_item_id", "21,22"}, {"free_item_qty", "2"}, {"paid_item_id", "12"}}, {});
+             d->load();
+             d->plus(QStringLiteral("21"));
+             return d;
+         },
+         [](QWidget *d) { return static_cast<OfferItemDialog *>(d)->isLoaded(); }},
         {"quick add item", [] { return new QuickAddItemDialog(QStringLiteral("8901234567890"), std::nullopt); },
          [](QWidget *d) {
              auto *category = d->findChild<QComboBox *>(QStringLiteral("category"));

@@ -1,6 +1,7 @@
 #include "ui/placeorder/combo_ui.h"
 
 #include "flows/punch_dialogs.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QHBoxLayout>
@@ -57,7 +58,8 @@ ComboUI::ComboUI(std::vector<ComboItem> items, const QString &title, QWidget *pa
         tag->setObjectName(QStringLiteral("qtyTag"));
         tag->setFont(trevko::font(15, QFont::Bold));
         tag->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
-                               .arg(trevko::css(base), trevko::css(trevko::withOpacity(base, 0.1))));
+                               .arg(trevko::css(trevko::baseText()),
+                                    trevko::css(trevko::withOpacity(trevko::baseText(), 0.1))));
         line->addWidget(tag);
         col->addWidget(row);
     }

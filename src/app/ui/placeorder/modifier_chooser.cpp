@@ -5,6 +5,7 @@
 #include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/trevko_qty.h"
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/flow_layout.h"
 #include "ui/placeorder/entry_dialog_helpers.h"
@@ -226,7 +227,7 @@ QWidget *PreUI::row(const ModifierCat &cat, Pre &pre)
         price->setObjectName(QStringLiteral("price"));
         price->setFont(trevko::font(12, QFont::Bold));
         price->setStyleSheet(
-            QStringLiteral("color: %1; border: none; background: transparent;").arg(trevko::css(base)));
+            QStringLiteral("color: %1; border: none; background: transparent;").arg(trevko::css(trevko::baseText())));
         texts->addWidget(price);
     }
     line->addLayout(texts, 1);

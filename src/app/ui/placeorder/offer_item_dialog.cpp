@@ -8,6 +8,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
+#include "ui/placeorder/entry_dialog_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,8 @@
 OfferItemDialog::OfferItemDialog(Json offerMatch, punchdialogs::FreeItemCallback onItem, QWidget *parent)
     : QWidget(parent), m_match(std::move(offerMatch)), m_onItem(std::move(onItem))
 {
-    setObjectName(QStringLiteral("OfferItemDialog"));
+    // Its own panel: the billing screen's tiles must not show behind the title and list.
+    entrydlg::setSurface(this, QStringLiteral("OfferItemDialog"), 10);
     auto *lay = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel(QStringLiteral("%"), this);
