@@ -14,6 +14,9 @@
 #include "ui/common/trevko_date_picker.h"
 #include "ui/order_items_ui.h"
 #include "ui/common/routegenerator.h"
+#include "support/text_contrast.h"
+
+#include <QDir>
 
 #include <QLabel>
 #include <QPushButton>
@@ -259,4 +262,24 @@ TEST_F(ServerScreensTest, RoutesBuildTheScreens)
               nullptr);
     EXPECT_NE(qobject_cast<FOCOrderList *>(RouteGenerator::generateRoute({QStringLiteral("FOCOrderList"), {}}).get()), nullptr);
     EXPECT_NE(qobject_cast<CancelKOTScreen *>(RouteGenerator::generateRoute({QStringLiteral("CancelKOTs"), {}}).get()), nullptr);
+}
+
+TEST_F(ServerScreensTest, CancelledKitchenOrdersReadInTheDarkTheme)
+{
+    server.setReply("cancelled_kot_list",
+                    Reply::json(J(R"([{"quantity":"2","dish_name":"Masala Chai","order_no":"DM-4811"}])")));
+    const std::vector<textcontrast::Screen> cases = {
+        {"cancelled_kot", [&]() -> QWidget * {
+             window.show(); // the reader hides what it has read
+             auto *s = show<CancelKOTScreen>();
+             EXPECT_TRUE(testenv::waitUntil([&] { return s->findChildren<QLabel *>("kotItem").size() == 1; }));
+             EXPECT_NE(s->findChild<QWidget *>("searchLink"), nullptr);
+             QCoreApplication::processEvents();
+             return &window;
+         }},
+    };
+    textcontrast::expectScreensReadInBothThemes(cases, 2, [](QWidget *w, const QString &name) {
+        EXPECT_TRUE(w->grab().save(QDir(testenv::outputDir()).filePath(QStringLiteral("read_%1.png").arg(name))));
+    });
+    window.show();
 }

@@ -1,4 +1,5 @@
 #include "screens/inventory/transfer_stock_screen.h"
+#include "ui/common/base_text.h"
 
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/key_const.h"
@@ -107,7 +108,7 @@ QWidget *TransferScreen::outletBar()
     label->setStyleSheet(QStringLiteral("font-weight: 700;"));
     m_outletName = new QLabel(bar);
     m_outletName->setObjectName(QStringLiteral("outletName"));
-    m_outletName->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(trevko::css(trevko::baseColor())));
+    m_outletName->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(trevko::css(trevko::baseText())));
     auto *arrow = new QLabel(bar);
     arrow->setPixmap(trevko::icon(QStringLiteral("arrow_drop_down"), 24, trevko::theme().onSurface).pixmap(24, 24));
     barRow->addWidget(label);

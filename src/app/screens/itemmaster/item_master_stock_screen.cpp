@@ -1,5 +1,6 @@
 #include "screens/itemmaster/item_master_stock_screen.h"
 
+#include "ui/common/base_text.h"
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "database/db_dishes.h"
@@ -45,15 +46,16 @@ QWidget *actionBtn(const QString &objectName, const QString &icon, const QString
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(trevko::icon(icon, 22, trevko::baseColor()));
+    // On a faint tint of the theme's own ground.
+    const QColor colour = trevko::baseText();
+    b->setIcon(trevko::icon(icon, 22, colour));
     b->setIconSize(QSize(22, 22));
     b->setText(label);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoRaise(true);
     b->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 8px;"
                                     " padding: 4px 8px; font-size: 11px; font-weight: 600; }")
-                         .arg(trevko::css(trevko::baseColor()),
-                              trevko::css(trevko::withOpacity(trevko::baseColor(), 0.08))));
+                         .arg(trevko::css(colour), trevko::css(trevko::withOpacity(colour, 0.08))));
     QObject::connect(b, &QToolButton::clicked, parent, std::move(onTap));
     return b;
 }
@@ -104,7 +106,7 @@ ItemMasterStockScreen::ItemMasterStockScreen(QWidget *parent) : QWidget(parent)
     auto *sh = new QHBoxLayout(box);
     sh->setContentsMargins(10, 2, 4, 2);
     auto *icon = new QLabel(box);
-    icon->setPixmap(trevko::iconPixmap(QStringLiteral("search"), 22, trevko::grayColor()));
+    icon->setPixmap(trevko::iconPixmap(QStringLiteral("search"), 22, trevko::onTheme(trevko::grayColor())));
     sh->addWidget(icon);
     m_field = new QLineEdit(box);
     m_field->setObjectName(QStringLiteral("stockSearch"));
@@ -117,7 +119,7 @@ ItemMasterStockScreen::ItemMasterStockScreen(QWidget *parent) : QWidget(parent)
     sh->addWidget(m_field, 1);
     m_clear = new QToolButton(box);
     m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->setIcon(trevko::icon(QStringLiteral("close"), 20, trevko::grayColor()));
+    m_clear->setIcon(trevko::icon(QStringLiteral("close"), 20, trevko::onTheme(trevko::grayColor())));
     m_clear->setAutoRaise(true);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_clear->hide();
@@ -342,16 +344,16 @@ QWidget *ItemMasterStockScreen::_itemRow(const DishPojo &item, int index)
     const QString code = itemmaster::codeOf(item);
     if (!code.isEmpty()) {
         auto *qr = new QLabel(row);
-        qr->setPixmap(trevko::iconPixmap(QStringLiteral("qr_code_2"), 14, trevko::grayColor()));
+        qr->setPixmap(trevko::iconPixmap(QStringLiteral("qr_code_2"), 14, trevko::onTheme(trevko::grayColor())));
         line->addWidget(qr);
         auto *c = new QLabel(code, row);
         c->setObjectName(QStringLiteral("code"));
-        c->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(trevko::css(trevko::grayColor())));
+        c->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(trevko::css(trevko::onTheme(trevko::grayColor()))));
         line->addWidget(c);
     }
     auto *price = new QLabel(_cur() + (item.price ? *item.price : QStringLiteral("0")), row);
     price->setObjectName(QStringLiteral("price"));
-    price->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(trevko::css(trevko::baseColor())));
+    price->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(trevko::css(trevko::baseText())));
     line->addWidget(price);
     line->addStretch(1);
     texts->addLayout(line);

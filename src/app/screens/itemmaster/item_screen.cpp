@@ -1,5 +1,6 @@
 #include "screens/itemmaster/item_screen.h"
 
+#include "ui/common/base_text.h"
 #include "helper/decimal_text.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
@@ -70,7 +71,7 @@ QPushButton *textButton(const QString &label, const QColor &color, QWidget *pare
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
                                     " font-size: 14px; font-weight: 600; padding: 4px 8px; }")
-                         .arg(trevko::css(color)));
+                         .arg(trevko::css(trevko::onTheme(color))));
     return b;
 }
 
@@ -364,7 +365,7 @@ void ItemScreen::buildForm()
         m->setContentsMargins(12, 6, 12, 6);
         m->setSpacing(0);
         auto *caption = new QLabel(QStringLiteral("Margin"), m_marginBox);
-        caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(trevko::css(trevko::grayColor())));
+        caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(trevko::css(trevko::onTheme(trevko::grayColor()))));
         m->addWidget(caption);
         m_marginValue = new QLabel(m_marginBox);
         m_marginValue->setObjectName(QStringLiteral("marginValue"));
@@ -395,7 +396,7 @@ void ItemScreen::buildForm()
     toolRow->addWidget(gen);
     auto *scan = new QToolButton(tools);
     scan->setObjectName(QStringLiteral("scanBarcode"));
-    scan->setIcon(trevko::icon(QStringLiteral("qr_code_scanner"), 22, trevko::baseColor()));
+    scan->setIcon(trevko::icon(QStringLiteral("qr_code_scanner"), 22, trevko::baseText()));
     scan->setAutoRaise(true);
     scan->setCursor(Qt::PointingHandCursor);
     connect(scan, &QToolButton::clicked, this, [this] { scanBarcode(); });
@@ -460,7 +461,7 @@ void ItemScreen::buildForm()
     m_variationNames = new QLabel(m_variationSummary);
     m_variationNames->setObjectName(QStringLiteral("variationNames"));
     m_variationNames->setWordWrap(true);
-    m_variationNames->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(trevko::css(trevko::baseColor())));
+    m_variationNames->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(trevko::css(trevko::baseText())));
     summaryLay->addWidget(m_variationNames);
     col->addWidget(m_variationSummary);
 
@@ -710,7 +711,7 @@ void ItemScreen::updateMargin()
     m_marginValue->setText(v.text);
     m_marginValue->setProperty("tone", int(v.tone));
     m_marginValue->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(trevko::css(v.color())));
+        QStringLiteral("color: %1; font-size: 20px; font-weight: 800;").arg(trevko::css(trevko::onTheme(v.color()))));
     m_marginSaving->setText(v.saving);
     m_marginSaving->setVisible(!v.saving.isEmpty());
     m_marginSaving->setStyleSheet(

@@ -1,5 +1,6 @@
 #include "screens/itemmaster/variant_matrix_screen.h"
 
+#include "ui/common/base_text.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/cuisine_dish_api.h"
@@ -32,7 +33,7 @@ QLabel *label(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 14px;").arg(trevko::css(trevko::baseColor())));
+    l->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 14px;").arg(trevko::css(trevko::baseText())));
     l->setContentsMargins(0, 0, 0, 4);
     return l;
 }

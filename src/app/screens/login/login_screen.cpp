@@ -15,6 +15,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/base_text.h"
 #include "ui/common/dialog_surface.h"
 
 #include <QBoxLayout>
@@ -252,9 +253,9 @@ QWidget *LoginScreen::loginFormPanel()
     code->setObjectName(QStringLiteral("deviceCodeLogin"));
     code->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     code->setAutoRaise(true);
-    code->setIcon(trevko::icon(QStringLiteral("qr_code"), 16, trevko::baseColor()));
+    code->setIcon(trevko::icon(QStringLiteral("qr_code"), 16, trevko::baseText()));
     code->setText(signIn::tr(QStringLiteral("btn_device_code_login")));
-    code->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(trevko::css(trevko::baseColor())));
+    code->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(trevko::css(trevko::baseText())));
     connect(code, &QToolButton::clicked, this, [] { signIn::push(QStringLiteral("DeviceCodeLogin")); });
     header->addWidget(code);
     col->addLayout(header);
@@ -285,7 +286,7 @@ QWidget *LoginScreen::loginFormPanel()
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     forgot->setFlat(true);
     forgot->setCursor(Qt::PointingHandCursor);
-    forgot->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(trevko::css(trevko::baseColor())));
+    forgot->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(trevko::css(trevko::baseText())));
     connect(forgot, &QPushButton::clicked, this, [this] { trevkoAlert::openAlertDialog(this, new OutletForgotPwd); });
     col->addWidget(forgot, 0, Qt::AlignRight);
 
@@ -307,12 +308,12 @@ QWidget *LoginScreen::loginFormPanel()
     connect(signUp, &QPushButton::clicked, this, [] { signIn::push(QStringLiteral("SignUp")); });
     col->addWidget(signUp);
 
-    auto *merchant = new QPushButton(trevko::icon(QStringLiteral("storefront"), 18, trevko::baseColor()),
+    auto *merchant = new QPushButton(trevko::icon(QStringLiteral("storefront"), 18, trevko::baseText()),
                                      signIn::tr(QStringLiteral("getmerchantapp")), panel);
     merchant->setObjectName(QStringLiteral("merchantApp"));
     merchant->setFlat(true);
     merchant->setCursor(Qt::PointingHandCursor);
-    merchant->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(trevko::css(trevko::baseColor())));
+    merchant->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(trevko::css(trevko::baseText())));
     connect(merchant, &QPushButton::clicked, this, [this] { trevkoAlert::openAlertDialog(this, new MerchantAppDialog); });
     col->addWidget(merchant, 0, Qt::AlignHCenter);
     return panel;

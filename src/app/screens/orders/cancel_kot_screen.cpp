@@ -1,4 +1,5 @@
 #include "screens/orders/cancel_kot_screen.h"
+#include "ui/common/base_text.h"
 
 #include "apis/order_api.h"
 #include "helper/clock.h"
@@ -101,7 +102,7 @@ void CancelKOTScreen::redraw()
         link->setObjectName(QStringLiteral("searchLink"));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(trevko::css(trevko::baseColor())));
+        link->setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(trevko::css(trevko::baseText())));
         connect(link, &QPushButton::clicked, this, [this] { search(); });
         bar->addWidget(link);
     }

@@ -1,4 +1,5 @@
 #include "screens/reports/category_item_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/api_response.h"
 #include "apis/report_api.h"
@@ -127,7 +128,7 @@ QWidget *CategoryItemReport::buildFilter()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     auto *head = new QLabel(tx("user_selection"), w);
-    head->setStyleSheet(QStringLiteral("font-weight:700; color:%1;").arg(trevko::css(trevko::baseColor())));
+    head->setStyleSheet(QStringLiteral("font-weight:700; color:%1;").arg(trevko::css(trevko::baseText())));
     col->addWidget(head);
     m_userText->setText(userText());
     QPointer<CategoryItemReport> self(this);

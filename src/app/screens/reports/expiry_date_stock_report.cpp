@@ -1,4 +1,5 @@
 #include "screens/reports/expiry_date_stock_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/cuisine_dish_api.h"
 #include "apis/report_api.h"
@@ -153,7 +154,7 @@ QWidget *ExpiryDateStockReport::buildFilter()
     g->setContentsMargins(0, 0, 0, 0);
     g->setHorizontalSpacing(10);
     g->setVerticalSpacing(4);
-    const QString caption = QStringLiteral("color:%1; font-weight:800;").arg(trevko::css(trevko::baseColor()));
+    const QString caption = QStringLiteral("color:%1; font-weight:800;").arg(trevko::css(trevko::baseText()));
     auto *c1 = new QLabel(tk("expired_in"), w);
     c1->setStyleSheet(caption);
     auto *c2 = new QLabel(tk("select_category"), w);

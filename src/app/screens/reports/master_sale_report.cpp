@@ -1,4 +1,5 @@
 #include "screens/reports/master_sale_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/report_api.h"
 #include "helper/clock.h"
@@ -46,7 +47,7 @@ QWidget *headline(const QString &label, const QString &value, const char *name, 
     v->setObjectName(QStringLiteral("headlineValue"));
     v->setAlignment(Qt::AlignCenter);
     v->setStyleSheet(QStringLiteral("font-size:22px; font-weight:800; color:%1; border:none;")
-                         .arg(trevko::css(trevko::baseColor())));
+                         .arg(trevko::css(trevko::baseText())));
     col->addWidget(l);
     col->addWidget(v);
     return tile;

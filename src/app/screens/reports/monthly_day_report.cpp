@@ -1,4 +1,5 @@
 #include "screens/reports/monthly_day_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/report_api.h"
 #include "helper/app_localizations.h"
@@ -152,7 +153,7 @@ QWidget *MonthlyDayReport::buildBody()
         more->setCursor(Qt::PointingHandCursor);
         more->setStyleSheet(QStringLiteral("QPushButton { color:%1; border:1px solid %1; border-radius:6px; padding:8px;"
                                            " background:transparent; font-weight:600; }")
-                                .arg(trevko::css(trevko::baseColor())));
+                                .arg(trevko::css(trevko::baseText())));
         QPointer<MonthlyDayReport> self(this);
         connect(more, &QPushButton::clicked, this, [self] {
             if (self) self->viewMore();

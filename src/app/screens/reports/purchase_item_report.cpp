@@ -1,4 +1,5 @@
 #include "screens/reports/purchase_item_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/report_api.h"
 #include "database/key_const.h"
@@ -54,7 +55,7 @@ QWidget *columns(const Json &line, const QString &amount, bool plain, QWidget *p
     left->addStretch(1);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
-    const QString base = trevko::css(trevko::baseColor());
+    const QString base = trevko::css(trevko::baseText());
     auto *q = text(stockReports::purchaseQuantity(line), "lineQuantity",
                    plain ? QStringLiteral("font-size:18px;") : QStringLiteral("font-size:16px; font-weight:800;"), row);
     auto *p = text(stockReports::purchaseUnitPrice(line), "lineUnitPrice",

@@ -1,5 +1,6 @@
 #include "screens/reports/report_screen.h"
 
+#include "ui/common/base_text.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "helper/clock.h"
@@ -271,7 +272,7 @@ QWidget *ReportScreen::searchText(QWidget *parent, bool onBand)
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { color:%1; font-weight:700; font-size:15px; border:none;"
                                     " padding:6px 10px; background:transparent; }")
-                         .arg(onBand ? QStringLiteral("white") : trevko::css(trevko::baseColor())));
+                         .arg(onBand ? QStringLiteral("white") : trevko::css(trevko::baseText())));
     QPointer<ReportScreen> self(this);
     connect(b, &QPushButton::clicked, this, [self] {
         if (self) self->search();
@@ -406,7 +407,7 @@ QWidget *ReportScreen::buildStateBody()
         again->setCursor(Qt::PointingHandCursor);
         again->setStyleSheet(QStringLiteral("QPushButton { color:%1; border:1px solid %1; border-radius:6px;"
                                             " padding:6px 14px; background:transparent; }")
-                                 .arg(trevko::css(trevko::baseColor())));
+                                 .arg(trevko::css(trevko::baseText())));
         connect(again, &QPushButton::clicked, this, [self] {
             if (self) self->search();
         });

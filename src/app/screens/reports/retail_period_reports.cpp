@@ -1,4 +1,5 @@
 #include "screens/reports/retail_period_reports.h"
+#include "ui/common/base_text.h"
 
 #include "apis/retail_api.h"
 #include "helper/color_helper.h"
@@ -60,7 +61,7 @@ QWidget *withSub(QLabel *main, const QString &sub, QWidget *parent)
         s->setTextFormat(Qt::PlainText);
         s->setText(sub);
         s->setObjectName(QStringLiteral("sub"));
-        s->setStyleSheet(QStringLiteral("font-size:11px; color:%1;").arg(css(trevko::baseColor())));
+        s->setStyleSheet(QStringLiteral("font-size:11px; color:%1;").arg(css(trevko::baseText())));
         col->addWidget(s);
     }
     return w;

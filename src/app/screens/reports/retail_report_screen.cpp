@@ -1,4 +1,5 @@
 #include "screens/reports/retail_report_screen.h"
+#include "ui/common/base_text.h"
 
 #include "apis/screen_feedback.h"
 #include "helper/clock.h"
@@ -144,7 +145,7 @@ QWidget *RetailReportScreen::kv(const QString &label, const QString &value, QWid
     QLabel *l = cell(label, QStringLiteral("font-size:12px; color:%1;").arg(trevko::css(trevko::theme().hint)), w);
     l->setObjectName(QStringLiteral("figureLabel"));
     l->setAlignment(Qt::AlignCenter);
-    QLabel *v = cell(value, QStringLiteral("font-size:16px; font-weight:800; color:%1;").arg(trevko::css(trevko::baseColor())), w);
+    QLabel *v = cell(value, QStringLiteral("font-size:16px; font-weight:800; color:%1;").arg(trevko::css(trevko::baseText())), w);
     v->setObjectName(QStringLiteral("figureValue"));
     v->setAlignment(Qt::AlignCenter);
     col->addWidget(l);

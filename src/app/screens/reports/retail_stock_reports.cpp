@@ -1,4 +1,5 @@
 #include "screens/reports/retail_stock_reports.h"
+#include "ui/common/base_text.h"
 
 #include "apis/retail_api.h"
 #include "helper/color_helper.h"
@@ -166,7 +167,7 @@ QWidget *DeadStockReport::totalsCard()
                        QStringLiteral("font-weight:600;"), card),
                  1);
     QLabel *v = label(currency() + fixedAmount(deadStockValue(m_rows), outletAmountDecimals()), "tiedUpValue",
-                      QStringLiteral("font-size:18px; font-weight:900; color:%1;").arg(css(trevko::baseColor())), card);
+                      QStringLiteral("font-size:18px; font-weight:900; color:%1;").arg(css(trevko::baseText())), card);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(v);
     return card;
@@ -217,7 +218,7 @@ QWidget *WalletLiabilityReport::buildTop()
     h->setContentsMargins(12, 12, 12, 12);
     h->addWidget(label(QStringLiteral("Total store credit owed"), "liabilityLabel", QStringLiteral("font-weight:600;"), panel), 1);
     QLabel *v = label(amount(m_total), "liabilityTotal",
-                      QStringLiteral("font-size:22px; font-weight:900; color:%1;").arg(css(trevko::baseColor())), panel);
+                      QStringLiteral("font-size:22px; font-weight:900; color:%1;").arg(css(trevko::baseText())), panel);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(v);
     return panel;

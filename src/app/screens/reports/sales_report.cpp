@@ -1,4 +1,5 @@
 #include "screens/reports/sales_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/report_api.h"
 #include "helper/app_localizations.h"
@@ -98,11 +99,11 @@ QWidget *SalesReport::buildFilter()
     auto *h = new QHBoxLayout(bar);
     h->setContentsMargins(4, 4, 4, 4);
     auto *cal = new QLabel(bar);
-    cal->setPixmap(trevko::iconPixmap(QStringLiteral("calendar_month"), 22, trevko::baseColor()));
+    cal->setPixmap(trevko::iconPixmap(QStringLiteral("calendar_month"), 22, trevko::baseText()));
     h->addWidget(cal);
     auto *chosen = new QLabel(m_chosen, bar);
     chosen->setObjectName(QStringLiteral("chosenPeriod"));
-    chosen->setStyleSheet(QStringLiteral("color:%1; font-weight:700; font-size:16px;").arg(trevko::css(trevko::baseColor())));
+    chosen->setStyleSheet(QStringLiteral("color:%1; font-weight:700; font-size:16px;").arg(trevko::css(trevko::baseText())));
     h->addWidget(chosen, 1);
     auto *change = new QLabel(tx("txt_change"), bar);
     change->setStyleSheet(QStringLiteral("color:%1;").arg(trevko::css(trevko::theme().hint)));

@@ -1,4 +1,5 @@
 #include "screens/reports/total_inventory_report.h"
+#include "ui/common/base_text.h"
 
 #include "apis/report_api.h"
 #include "rules/report_rules.h"
@@ -38,7 +39,7 @@ QWidget *rowUI(const QString &name, const QString &label, const QString &amount,
     a->setText(amount);
     a->setObjectName(QStringLiteral("tileAmount"));
     a->setAlignment(Qt::AlignCenter);
-    a->setStyleSheet(QStringLiteral("color:%1; font-size:22px; font-weight:700;").arg(trevko::css(trevko::baseColor())));
+    a->setStyleSheet(QStringLiteral("color:%1; font-size:22px; font-weight:700;").arg(trevko::css(trevko::baseText())));
     col->addWidget(a);
     auto *l = new QLabel(label, tile);
     l->setObjectName(QStringLiteral("tileLabel"));

@@ -102,7 +102,8 @@ QString AlertDialogStyle::textButtonStyle(const QColor &asked)
 
 QWidget *AlertDialogStyle::title(const QWidget *, const QString &text, const QString &icon, TitleOpts opts)
 {
-    const QColor color = opts.color.value_or(trevko::baseColor());
+    // The icon and its tint lie on the dialog's surface.
+    const QColor color = trevko::onTheme(opts.color.value_or(trevko::baseColor()));
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("titleRow"));
     auto *lay = new QHBoxLayout(row);

@@ -1,5 +1,6 @@
 #include "ui/common/item_master_theme.h"
 
+#include "ui/common/base_text.h"
 #include "helper/color_helper.h"
 #include "helper/dimen_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -76,7 +77,8 @@ QColor ItemMasterChip::fillColor() const
 
 QColor ItemMasterChip::borderColor() const { return blend(trevko::theme().divider, trevko::baseColor(), m_t); }
 
-QColor ItemMasterChip::textColor() const { return blend(ColorHelper::GRAYCLR(), QColor(Qt::white), m_t); }
+// Unchosen, the chip is a frame on the theme's own ground.
+QColor ItemMasterChip::textColor() const { return blend(trevko::onTheme(ColorHelper::GRAYCLR()), QColor(Qt::white), m_t); }
 
 QSize ItemMasterChip::sizeHint() const
 {

@@ -1,4 +1,5 @@
 #include "ui/inventory/item_recipe_row.h"
+#include "ui/common/base_text.h"
 
 #include "rules/recipe_document.h"
 #include "ui/common/trevko_theme.h"
@@ -22,7 +23,7 @@ QLabel *priceOf(const ReceipeStockPojo &line)
     auto *l = new QLabel(*line.price);
     l->setObjectName(QStringLiteral("price"));
     l->setStyleSheet(
-        QStringLiteral("font-size: 12px; font-weight: 900; color: %1;").arg(trevko::css(trevko::baseColor())));
+        QStringLiteral("font-size: 12px; font-weight: 900; color: %1;").arg(trevko::css(trevko::baseText())));
     return l;
 }
 

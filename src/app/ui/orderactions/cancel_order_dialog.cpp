@@ -16,6 +16,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/base_text.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/orderactions/out_of_stock_item_dialog.h"
 #include "ui/orderactions/reason_dialog.h"
@@ -400,7 +401,7 @@ void CancelDeliveryOrderDialog::redraw()
         h->setContentsMargins(0, 4, 0, 4);
         auto *t = new QLabel(QStringLiteral("Out of stock Items"), tap);
         t->setFont(trevko::font(15, QFont::Bold));
-        t->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::baseColor())));
+        t->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::baseText())));
         h->addWidget(t);
         m_outOfStock->addWidget(tap);
         for (const OrderDetailPojo &l : m_marked) {

@@ -13,6 +13,7 @@
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/tap_frame.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/base_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,11 +90,11 @@ void DispatchDialog::rowsUI()
         h->setContentsMargins(6, 6, 6, 6);
         auto *mark = new QLabel(row);
         mark->setPixmap(trevko::iconPixmap(on ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
-                                           20, on ? trevko::baseColor() : trevko::grayColor()));
+                                           20, trevko::onTheme(on ? trevko::baseColor() : trevko::grayColor())));
         h->addWidget(mark);
         auto *name = new QLabel(w.wnm.value_or(QString()), row);
         name->setFont(trevko::font(15, on ? QFont::Bold : QFont::Normal));
-        if (on) name->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::baseColor())));
+        if (on) name->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::baseText())));
         h->addWidget(name, 1);
         v->addWidget(row);
     }

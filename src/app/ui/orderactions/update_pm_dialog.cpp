@@ -14,6 +14,7 @@
 #include "ui/orderactions/cancel_order_dialog.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/base_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ UpdatePaymentMode::UpdatePaymentMode(RepricingInput input, QWidget *parent) : Al
     m_grand = new QLabel(title);
     m_grand->setObjectName(QStringLiteral("grandTotal"));
     m_grand->setFont(trevko::font(18, QFont::Bold));
-    m_grand->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::baseColor())));
+    m_grand->setStyleSheet(QStringLiteral("color: %1;").arg(trevko::css(trevko::baseText())));
     if (auto *row = qobject_cast<QHBoxLayout *>(title->layout())) row->insertWidget(row->count() - 1, m_grand);
     column()->addWidget(title);
 

@@ -1,5 +1,6 @@
 #include "ui/reports/report_controls.h"
 
+#include "ui/common/base_text.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/plain_label.h"
 
@@ -19,6 +20,8 @@ QLabel *plain(const QString &text, QWidget *parent, const char *name)
 }
 
 QString base() { return trevko::css(trevko::baseColor()); }
+// Text in the base colour on the theme's own ground.
+QString baseOnGround() { return trevko::css(trevko::baseText()); }
 
 } // namespace
 
@@ -111,10 +114,10 @@ ReportSection::ReportSection(const QString &title, const QString &icon, QWidget 
     auto *h = new QHBoxLayout(head);
     h->setContentsMargins(12, 8, 12, 8);
     auto *ic = new QLabel(head);
-    ic->setPixmap(trevko::iconPixmap(icon, 20, trevko::baseColor()));
+    ic->setPixmap(trevko::iconPixmap(icon, 20, trevko::baseText()));
     h->addWidget(ic);
     m_title = plain(title, head, "sectionTitle");
-    m_title->setStyleSheet(QStringLiteral("color:%1; font-weight:800; font-size:15px; border:none;").arg(base()));
+    m_title->setStyleSheet(QStringLiteral("color:%1; font-weight:800; font-size:15px; border:none;").arg(baseOnGround()));
     h->addWidget(m_title, 1);
     col->addWidget(head);
     auto *holder = new QWidget(this);
@@ -164,7 +167,7 @@ Report_Item::Report_Item(const QString &label, const QString &value, bool spacin
     m_value = plain(value, box, "itemValue");
     m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_value->setStyleSheet(
-        QStringLiteral("color:%1; font-size:15px; font-weight:700; border:none; background:transparent;").arg(base()));
+        QStringLiteral("color:%1; font-size:15px; font-weight:700; border:none; background:transparent;").arg(baseOnGround()));
     h->addWidget(m_label, 1);
     h->addWidget(m_value);
     outer->addWidget(box);
@@ -188,7 +191,7 @@ Report_Dish::Report_Dish(const QString &name, const QString &right, const QStrin
     auto *tile = new QLabel(box);
     tile->setFixedSize(32, 32);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(trevko::iconPixmap(QStringLiteral("restaurant_menu"), 18, trevko::baseColor()));
+    tile->setPixmap(trevko::iconPixmap(QStringLiteral("restaurant_menu"), 18, trevko::baseText()));
     tile->setStyleSheet(QStringLiteral("background:%1; border-radius:6px; border:none;")
                             .arg(trevko::css(trevko::withOpacity(trevko::baseColor(), 0.10))));
     h->addWidget(tile);
@@ -207,7 +210,7 @@ Report_Dish::Report_Dish(const QString &name, const QString &right, const QStrin
     h->addLayout(texts, 1);
     m_right = plain(right, box, "dishCount");
     m_right->setStyleSheet(
-        QStringLiteral("color:%1; font-size:15px; font-weight:700; border:none; background:transparent;").arg(base()));
+        QStringLiteral("color:%1; font-size:15px; font-weight:700; border:none; background:transparent;").arg(baseOnGround()));
     h->addWidget(m_right);
     outer->addWidget(box);
 }
@@ -226,7 +229,7 @@ Report_Title::Report_Title(const QString &title, const QString &value, QWidget *
     h->addWidget(t, 1);
     if (!value.isEmpty()) {
         auto *v = plain(value, this, "titleValue");
-        v->setStyleSheet(QStringLiteral("font-size:16px; font-weight:700; color:%1;").arg(base()));
+        v->setStyleSheet(QStringLiteral("font-size:16px; font-weight:700; color:%1;").arg(baseOnGround()));
         h->addWidget(v);
     }
 }
