@@ -421,18 +421,20 @@ TEST_F(HostOnX11, AClosedDialogGivesTheFocusBackToTheWindowBeneath)
     const auto w = waitForWindow(kMain);
     ASSERT_TRUE(w.has_value()) << "no main window";
     ASSERT_TRUE(testenv::waitUntil([&] { return mappedWindows(g_display).size() == 1; }, 10000));
-    // The sign-in page's "Forgot password?" link opens its dialog window.
-    testenv::waitUntil([] { return false; }, 1000); // the page laid out
-    xdotool(g_display, {"mousemove", QString::number(w->x + 1004), QString::number(w->y + 390), "click", "1"});
+    // The sign-in page's "Forgot password?" link opens its dialog window. A
+    // loaded machine may not have laid the page out yet: a tap that lands
+    // before the link is there is tried again, until the dialog maps.
     std::optional<quint32> dialog;
-    ASSERT_TRUE(testenv::waitUntil(
-        [&] {
-            for (quint32 id : mappedWindows(g_display))
-                if (id != w->id) dialog = id;
-            return dialog.has_value();
-        },
-        10000))
-        << "the dialog did not open";
+    const auto dialogMapped = [&] {
+        for (quint32 id : mappedWindows(g_display))
+            if (id != w->id) dialog = id;
+        return dialog.has_value();
+    };
+    for (int tap = 0; tap < 15 && !dialog; ++tap) {
+        xdotool(g_display, {"mousemove", QString::number(w->x + 1004), QString::number(w->y + 390), "click", "1"});
+        testenv::waitUntil(dialogMapped, 2000);
+    }
+    ASSERT_TRUE(dialog.has_value()) << "the dialog did not open";
     ASSERT_TRUE(testenv::waitUntil([&] { return inputFocus(g_display) == *dialog; }, 10000));
     // Closed with Escape: the main window has the keyboard again.
     xdotool(g_display, {"key", "Escape"});
