@@ -2,6 +2,7 @@
 // item's records by the shared selection rule and redraws it.
 
 #include "dialog_fixture.h"
+#include "support/item_choices.h"
 #include "rules/entry_rules.h"
 #include "flows/punch_dialogs.h"
 #include "ui/common/trevko_qty.h"
@@ -16,13 +17,7 @@ namespace {
 
 Pre pre(const char *id, const char *cat, const char *name, const char *price, const char *type)
 {
-    Pre p;
-    p.preid = id;
-    p.pretype = cat;
-    p.prenm = name;
-    p.preprice = price;
-    p.type = type;
-    return p;
+    return testitems::choice(id, cat, name, price, type);
 }
 
 ModifierCat cat(const char *id, const char *name, int64_t max, int64_t min = 0)

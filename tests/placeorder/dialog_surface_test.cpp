@@ -35,6 +35,7 @@
 #include "ui/placeorder/variant_picker_dialog.h"
 #include "ui/placeorder/weight_dialog.h"
 #include "ui/placeorder/weight_scale_dialog.h"
+#include "support/item_choices.h"
 #include "support/fake_outlet_server.h"
 #include "support/text_contrast.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
@@ -78,17 +79,7 @@ std::vector<Waiter> cashiers()
     return {a, b};
 }
 
-Pre choice(const char *id, const char *cat, const char *name, const char *price, const char *type, bool chosen = false)
-{
-    Pre p;
-    p.preid = id;
-    p.pretype = cat;
-    p.prenm = name;
-    p.preprice = price;
-    p.type = type;
-    p.isSelected = chosen;
-    return p;
-}
+using testitems::choice;
 
 ModifierCat choices(const char *id, const char *name, int64_t max)
 {
