@@ -684,13 +684,7 @@ TEST_F(DayCloseScreens, DeviceSummaryAddsWeighedQuantitiesAndCountsOnlyThisOutle
 // each, light and dark.
 TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
 {
-    PaymentMode cash;
-    cash.id = QStringLiteral("1");
-    cash.type = QStringLiteral("Cash");
-    cash.isRoundingOn = QStringLiteral("off");
-    cash.perCharge = QStringLiteral("0");
-    cash.fcWalletType = QStringLiteral("no");
-    DBPaymentType::addType(cash);
+    addPaymentTypes({{"1", "Cash"}, {"2", "Card"}});
     DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"),
                                      QString::fromStdString(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"}, {"grand_total", "100"},
                                                                  {"pay_mode", "1"}, {"pay_mode_text", "Cash"},
@@ -709,7 +703,6 @@ TEST_F(DayCloseScreens, CloseAndCashEntryReadInTheDarkTheme)
                                      {"cash_out", "30"}, {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", "900"}}})}}));
     server.setReply("get_end_day_item_summary_report", Reply::json(Json{{"item_data", Json::array()}, {"total", "0"}}));
     server.setReply("get_cash_flow_category", Reply::json(Json::array({Json{{"id", "2"}, {"category_name", "Petty cash refill"}}})));
-    addPaymentTypes({{"2", "Card"}});
     server.setReply("cancelled_item_summary_report", Reply::json(Json::array()));
     // Each screen as the page on top, once its replies are in.
     const auto opened = [this](auto make, std::function<bool(QWidget *)> ready) {

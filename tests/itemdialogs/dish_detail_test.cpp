@@ -2,6 +2,7 @@
 // clicks on its chooser, stepper and buttons.
 
 #include "dialog_fixture.h"
+#include "support/item_choices.h"
 #include "database/key_const.h"
 #include "flows/punch_dialogs.h"
 #include "ui/common/trevko_button.h"
@@ -22,12 +23,7 @@ namespace {
 Pre modifier(const char *id, const char *cat, const char *name, const char *price, const char *type,
              const char *addons = nullptr)
 {
-    Pre p;
-    p.preid = id;
-    p.pretype = cat;
-    p.prenm = name;
-    p.preprice = price;
-    p.type = type;
+    Pre p = testitems::choice(id, cat, name, price, type);
     if (addons) {
         p.variationWiseAddons = "true";
         p.addonsCatIds = addons;
