@@ -1,0 +1,94 @@
+#pragma once
+// The fake outlet server of the scenario days, keeping its order book as a
+// real one would: an uploaded sale is filed by outlet and bill number; a
+// second upload of the same sale is kept once and must be byte for byte the
+// first. Faults are chosen per request by the day (a dropped or a slow answer).
+
+#include "support/fake_outlet_server.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace scen {
+
+class OrderBookServer {
+public:
+    using Reply = FakeOutletServer::Reply;
+    using Json = FakeOutletServer::Json;
+
+    struct Entry {
+        QByteArray body; // as first received
+        Json order;
+        int received = 0;
+    };
+    // outlet id + bill number -> the sale
+    std::map<std::pair<std::string, std::string>, Entry> book;
+    // Re-sends whose bytes differ from the first (outlet, bill number).
+    std::vector<std::string> mismatches;
+    // Bodies that could not be read as an order.
+    std::vector<std::string> unreadable;
+    // Asked for every upload before it is filed: the fault to answer with
+    // (nullopt: a plain acceptance).
+    std::function<std::optional<Reply>(const std::string &orderNo)> fault;
+
+    bool start()
+    {
+        if (!server.start()) return false;
+        server.installAsApiBase();
+        server.setHandler([this](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+            if (r.endpoint != QLatin1String("take_away_order_add")) return std::nullopt;
+            return take(r);
+        });
+        return true;
+    }
+
+    int uploads() const
+    {
+        int n = 0;
+        for (const auto &[k, e] : book) n += e.received;
+        return n;
+    }
+
+    FakeOutletServer server;
+
+private:
+    static std::string text(const Json &o, const char *k)
+    {
+        auto it = o.find(k);
+        if (it == o.end() || it->is_null()) return {};
+        return it->is_string() ? it->get<std::string>() : it->dump();
+    }
+    std::optional<Reply> take(const FakeOutletServer::Request &r)
+    {
+        Json o;
+        try {
+            o = Json::parse(r.body.toStdString());
+        } catch (const std::exception &) {
+            unreadable.push_back(r.body.left(200).toStdString());
+            return Reply::json(Json{{"status", 400}});
+        }
+        const std::string no = text(o, "order_no");
+        const std::pair<std::string, std::string> key{text(o, "restaurant_id") + "/" + text(o, "rest_unique_id"), no};
+        auto it = book.find(key);
+        if (it == book.end()) {
+            Entry e;
+            e.body = r.body;
+            e.order = o;
+            e.received = 1;
+            book.emplace(key, std::move(e));
+        } else {
+            ++it->second.received;
+            if (it->second.body != r.body) mismatches.push_back(key.first + " " + no);
+        }
+        std::optional<Reply> f = fault ? fault(no) : std::nullopt;
+        if (f) return f;
+        return Reply::json(Json{{"status", 200}});
+    }
+};
+
+} // namespace scen

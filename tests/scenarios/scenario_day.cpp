@@ -1,0 +1,864 @@
+#include "scenario_day.h"
+
+#include "database/db_cuisine.h"
+#include "database/db_dishes.h"
+#include "database/db_order.h"
+#include "database/db_payment_type.h"
+#include "database/db_queue.h"
+#include "database/key_const.h"
+#include "flows/billing_dialogs.h"
+#include "flows/item_punch_helper.h"
+#include "flows/sale_dialogs.h"
+#include "helper/app_const.h"
+#include "helper/app_localizations.h"
+#include "helper/offer_helper.h"
+#include "model/order_records.h"
+#include "provider/place_order_provider.h"
+#include "rules/item_helper.h"
+#include "screens/placeorder/place_order.h"
+#include "services/upload_order_service.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/update_dish.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+#include <unistd.h>
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace scen {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A task left running on the event loop (a tap whose dialog the day answers).
+struct Background {
+    QCoro::Task<void> inner;
+    std::function<QCoro::Task<void>()> body;
+    std::optional<QCoro::Task<void>> outer;
+    bool done = false;
+};
+std::shared_ptr<Background> startInBackground(QCoro::Task<void> task)
+{
+    auto bg = std::make_shared<Background>(Background{std::move(task), {}, std::nullopt, false});
+    Background *raw = bg.get();
+    bg->body = [raw]() -> QCoro::Task<void> {
+        co_await std::move(raw->inner);
+        raw->done = true;
+    };
+    bg->outer.emplace(bg->body());
+    return bg;
+}
+
+// The content of an open dialog of type T, or nullptr.
+template <typename T>
+T *openContent()
+{
+    for (DialogHost *h : DialogHost::openHosts()) {
+        if (auto *c = qobject_cast<T *>(h->content())) return c;
+        if (auto *c = h->findChild<T *>()) return c;
+    }
+    return nullptr;
+}
+
+std::string text(const Json &o, const char *k)
+{
+    auto it = o.find(k);
+    if (it == o.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+double number(const Json &o, const char *k)
+{
+    const std::string t = text(o, k);
+    if (t.empty()) return 0;
+    try {
+        return std::stod(t);
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+double number(const OptText &t) { return t ? t->trimmed().toDouble() : 0; }
+
+std::string fixed(double v, int d)
+{
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(d) << v;
+    return o.str();
+}
+
+// The stored rows of the outbox, their orders read.
+std::vector<std::pair<LocalOrderPojo, Json>> storedRows()
+{
+    std::vector<std::pair<LocalOrderPojo, Json>> out;
+    for (int page = 0;; ++page) {
+        const std::vector<LocalOrderPojo> rows = DBOrder::getOrders(page);
+        for (const LocalOrderPojo &r : rows) {
+            Json o;
+            try {
+                o = Json::parse(r.orderdata.value_or(QString()).toStdString());
+            } catch (const std::exception &) {
+                o = Json();
+            }
+            out.emplace_back(r, o);
+        }
+        if (int(rows.size()) < DBOrder::kPageSize) break;
+    }
+    return out;
+}
+
+} // namespace
+
+// --- fixture -----------------------------------------------------------------------------
+
+DayFixture::DayFixture() = default;
+DayFixture::~DayFixture() = default;
+
+void DayFixture::SetUp()
+{
+    if (!AppLocalizations::isInitialized()) AppLocalizations::init();
+    AppConst::dishorederlist.clear();
+    AppConst::selidlist.clear();
+    AppConst::tempItemList.clear();
+    AppConst::tempIdList.clear();
+    AppConst::clearExchange();
+    OfferHelper::clearOffers();
+    ItemHelper::removeTaxFlag = false;
+    PlaceOrderGlobals::reset();
+    DialogScript::clear();
+    clock.setAutoAdvance(true);
+    Clock::install(&clock);
+    MultiWindow::install(&windows);
+    // The killed till of a day works on its parent's data folder and server.
+    if (const char *dir = std::getenv("VELNA_SCENARIO_DATA"); dir && *dir) {
+        qputenv("XDG_DATA_HOME", dir);
+        qputenv("XDG_CONFIG_HOME", QByteArray(dir) + "/config");
+        qputenv("XDG_CACHE_HOME", QByteArray(dir) + "/cache");
+    }
+    if (const char *server = std::getenv("VELNA_SCENARIO_SERVER"); server && *server)
+        qputenv("VELNAPOS_API_BASE", server);
+    else
+        ASSERT_TRUE(outlet.start());
+    verbose = std::getenv("VELNA_SCENARIO_VERBOSE") != nullptr;
+}
+
+void DayFixture::TearDown()
+{
+    testenv::waitUntil([] { return !UploadOrderService::passRunning(); });
+    for (DialogHost *h : DialogHost::openHosts()) trevkoNav::closeDialog(h->content());
+    screen.reset();
+    provider.reset();
+    MultiWindow::install(nullptr);
+    Clock::install(nullptr);
+    DialogScript::clear();
+    AppConst::dishorederlist.clear();
+    AppConst::selidlist.clear();
+    OfferHelper::clearOffers();
+    PlaceOrderGlobals::reset();
+}
+
+PlaceOrderState &DayFixture::st() { return screen->state(); }
+
+std::string DayFixture::money(double v) const { return fixed(v, ledger.outlet.decimals); }
+
+bool DayFixture::near(double a, double b, int units) const
+{
+    return std::llabs(ledger.outlet.toMinor(a) - ledger.outlet.toMinor(b)) <= units;
+}
+
+void DayFixture::step(const std::string &line)
+{
+    steps.push_back(line);
+    if (verbose) std::cerr << "  " << steps.size() << ". " << line << std::endl;
+}
+
+void DayFixture::fail(const std::string &check, const std::string &detail)
+{
+    if (m_failed) return;
+    m_failed = true;
+    std::ostringstream o;
+    o << "\nscenario day " << seed << " (" << ledger.outlet.decimals << " decimals, prices "
+      << (ledger.outlet.taxIncluded ? "with tax included" : "with tax added") << ")\n";
+    o << "catalogue:";
+    for (const CatalogueItem &c : ledger.catalogue)
+        o << ' ' << c.name << '=' << money(ledger.outlet.toMajor(c.shelf)) << '@' << c.rate << '%';
+    o << "\nsteps:\n";
+    for (size_t i = 0; i < steps.size(); ++i) o << "  " << (i + 1) << ". " << steps[i] << '\n';
+    o << "check failed: " << check << ": " << detail << '\n';
+    o << "replay: scripts/scenarios 0 " << seed << '\n';
+    ADD_FAILURE() << o.str();
+}
+
+// --- the outlet of the day ------------------------------------------------------------
+
+void DayFixture::planOutlet()
+{
+    Outlet &o = ledger.outlet;
+    o.decimals = chance(0.5) ? 2 : 3;
+    o.taxIncluded = chance(0.5);
+    if (const char *d = std::getenv("VELNA_SCENARIO_DECIMALS"); d && *d) o.decimals = std::atoi(d) == 3 ? 3 : 2;
+    static const char *names[] = {"Tea", "Rice", "Soap", "Milk", "Bread", "Salt", "Oil", "Dal", "Jam", "Eggs"};
+    static const double rates[] = {0, 5, 12, 18};
+    const int n = 5 + pick(5);
+    for (int i = 0; i < n; ++i) {
+        CatalogueItem it;
+        it.id = 11 + i;
+        it.name = names[i];
+        it.barcode = std::to_string(890000 + it.id);
+        // Two decimals: 1.00 to 400.00; three: 0.100 to 40.000.
+        const Minor lo = 100, hi = 40000;
+        it.shelf = lo + Minor(std::uniform_int_distribution<int64_t>(0, hi - lo)(rng));
+        if (chance(0.4)) it.shelf -= it.shelf % (o.decimals == 3 ? 50 : 5); // prices like 12.50
+        it.rate = rates[pick(4)];
+        ledger.catalogue.push_back(it);
+    }
+}
+
+void DayFixture::storeOutlet()
+{
+    const Outlet &o = ledger.outlet;
+
+    KeyConst::saveString(QStringLiteral("dval"), QString::number(o.decimals));
+    KeyConst::saveString(QStringLiteral("currency"), QStringLiteral("Rs"));
+    KeyConst::saveString(QStringLiteral("rest_id"), QStringLiteral("204"));
+    KeyConst::saveString(QStringLiteral("rest_uniq_id"), QStringLiteral("ABC123"));
+    KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("17"));
+    KeyConst::saveString(QStringLiteral("username"), QStringLiteral("Asha"));
+    KeyConst::saveVal(QStringLiteral("tcust"), false);
+    KeyConst::saveVal(QStringLiteral("quick_mode"), false);
+    KeyConst::saveVal(QStringLiteral("item_discount"), true);
+    KeyConst::saveVal(QStringLiteral("multiple_order"), true);
+    KeyConst::saveVal(QStringLiteral("qr_cart_item"), true);
+
+    auto mode = [](const char *id, const char *type) {
+        PaymentMode m;
+        m.id = QString::fromLatin1(id);
+        m.type = QString::fromLatin1(type);
+        m.isRoundingOn = QStringLiteral("off");
+        m.fcWalletType = QStringLiteral("no");
+        return m;
+    };
+    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI")});
+
+    CuisinePojo c;
+    c.cuisineId = QStringLiteral("1");
+    c.cuisineName = QStringLiteral("Shelf");
+    DBCuisine::addCuisine(c);
+
+    Json items = Json::array();
+    for (const CatalogueItem &it : ledger.catalogue) {
+        const double shelf = o.toMajor(it.shelf);
+        const double withTax = o.taxIncluded ? shelf : shelf * (1 + it.rate / 100.0);
+        const double without = o.taxIncluded ? shelf / (1 + it.rate / 100.0) : shelf;
+        const std::string rateText = fixed(it.rate, 0);
+        Json tax = Json::array({Json{{"id", "t" + rateText},
+                                     {"text", "GST " + rateText + "%"},
+                                     {"value", rateText},
+                                     {"tax_amount", o.taxIncluded ? "1" : "0"}}});
+        items.push_back(Json{{"dishid", it.id},
+                             {"cusineid", "1"},
+                             {"dishname", it.name},
+                             {"sold_by", "each"},
+                             {"price", fixed(withTax, 6)},
+                             {"price_without_tax", fixed(without, 6)},
+                             {"tax_amt", fixed(withTax - without, 6)},
+                             {"discountable_item", "true"},
+                             {"prodct_no", std::to_string(1000 + it.id)},
+                             {"barcode_no", it.barcode},
+                             {"tax_data", tax}});
+    }
+    DBDishes::addDishes(items);
+}
+
+void DayFixture::openScreen()
+{
+    provider = std::make_unique<PlaceOrderProvider>();
+    testenv::run(provider->getConfig());
+    screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
+    screen->resize(1280, 800);
+    screen->show();
+    if (!testenv::waitUntil([&] { return st().categoryCount != -1 && !st().orderNo.isEmpty(); }))
+        fail("billing screen", "did not open");
+}
+
+// --- the day -------------------------------------------------------------------------------
+
+namespace {
+const char *env(const char *k)
+{
+    const char *v = std::getenv(k);
+    return v && *v ? v : nullptr;
+}
+
+Json cartJson(const Cart &c)
+{
+    Json a = Json::array();
+    for (const LedgerLine &l : c.lines)
+        a.push_back(Json{{"item", l.item}, {"qty", l.qty}, {"kind", int(l.discount.kind)}, {"value", l.discount.value}});
+    return a;
+}
+Cart cartOf(const Json &a)
+{
+    Cart c;
+    for (const Json &l : a)
+        c.lines.push_back(LedgerLine{l["item"].get<int>(), l["qty"].get<int64_t>(),
+                                     LineDiscount{LineDiscount::Kind(l["kind"].get<int>()), l["value"].get<double>()}});
+    return c;
+}
+} // namespace
+
+// The ledger and the steps so far, for the till started again after a kill.
+void DayFixture::saveLedger(const QString &path) const
+{
+    Json o;
+    o["tab"] = ledger.tab;
+    o["tabs"] = Json::object();
+    for (const auto &[n, c] : ledger.tabs) o["tabs"][std::to_string(n)] = cartJson(c);
+    o["sales"] = Json::array();
+    for (const Sale &s : ledger.sales)
+        o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
+                                  {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
+                                  {"customer", s.customerId}});
+    o["steps"] = steps;
+    o["now"] = clock.now().toMSecsSinceEpoch();
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    f.write(QByteArray::fromStdString(o.dump()));
+    f.flush();
+    ::fsync(f.handle());
+}
+
+bool DayFixture::loadLedger(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    Json o;
+    try {
+        o = Json::parse(f.readAll().toStdString());
+    } catch (const std::exception &) {
+        return false;
+    }
+    ledger.tab = o["tab"].get<int>();
+    ledger.tabs.clear();
+    for (auto it = o["tabs"].begin(); it != o["tabs"].end(); ++it) ledger.tabs[std::stoi(it.key())] = cartOf(it.value());
+    ledger.sales.clear();
+    for (const Json &j : o["sales"]) {
+        Sale s;
+        s.orderNo = j["orderNo"].get<std::string>();
+        s.cart = cartOf(j["cart"]);
+        s.expected = j["expected"].get<double>();
+        s.tendered = j["tendered"].get<double>();
+        s.mode = j["mode"].get<std::string>();
+        s.changeSeen = j["change"].get<double>();
+        s.customerId = j["customer"].get<std::string>();
+        ledger.sales.push_back(s);
+    }
+    steps = o["steps"].get<std::vector<std::string>>();
+    clock.set(QDateTime::fromMSecsSinceEpoch(o["now"].get<int64_t>()).addSecs(60));
+    return true;
+}
+
+// The first part of the day in a till of its own (this test binary again,
+// on this day's data folder and server), killed with SIGKILL once sale
+// `afterSale` is stored; then this till starts on the same folder.
+void DayFixture::playKilledTill(int afterSale)
+{
+    const QString ledgerFile = testenv::dataDir() + QStringLiteral("/scenario-ledger.json");
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=Seeds/Day.EveryStepKeepsTheRules/seed_%1").arg(seed)});
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("VELNA_SCENARIO_SEEDS"), QString::number(seed));
+    e.insert(QStringLiteral("VELNA_SCENARIO_KILL_AFTER_SALE"), QString::number(afterSale));
+    e.insert(QStringLiteral("VELNA_SCENARIO_DATA"), testenv::dataDir());
+    e.insert(QStringLiteral("VELNA_SCENARIO_LEDGER"), ledgerFile);
+    e.insert(QStringLiteral("VELNA_SCENARIO_SERVER"), outlet.server.baseUrl());
+    e.remove(QStringLiteral("VELNA_SCENARIO_VERBOSE"));
+    child.setProcessEnvironment(e);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    // The server answers the child's uploads meanwhile.
+    if (!testenv::waitUntil([&] { return child.state() == QProcess::NotRunning; }, 240000)) {
+        child.kill();
+        child.waitForFinished();
+        return fail("killed till", "the first part of the day did not end");
+    }
+    const QByteArray out = child.readAll();
+    if (child.exitStatus() != QProcess::CrashExit) {
+        // It failed (or ended) before its kill: its own report says why.
+        std::cerr << out.toStdString();
+        m_failed = true;
+        ADD_FAILURE() << "scenario day " << seed << ": the till's first part ended before its kill (exit "
+                      << child.exitCode() << "); its report is above";
+        return;
+    }
+    if (!loadLedger(ledgerFile)) return fail("killed till", "its ledger was not written");
+    step("the till is killed after sale " + std::to_string(afterSale + 1) + " and started again on the same data");
+}
+
+void DayFixture::playDay(uint64_t s)
+{
+    seed = s;
+    rng.seed(s);
+    clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
+    saledialogs::Openers saved = saledialogs::openers();
+    // The success dialog after a stored sale: nothing to answer, only seen.
+    saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
+    planOutlet();
+    if (verbose)
+        std::cerr << "day " << seed << ": " << ledger.outlet.decimals << " decimals, tax "
+                  << (ledger.outlet.taxIncluded ? "included" : "added") << std::endl;
+    const int sales = 2 + pick(4);
+
+    // This process is the killed till of a day: the day up to its kill.
+    const int killedChild = env("VELNA_SCENARIO_KILL_AFTER_SALE") ? std::atoi(env("VELNA_SCENARIO_KILL_AFTER_SALE")) : -1;
+    // Whether this day's till is killed, and after which sale, from a stream
+    // of its own (the day itself draws the same numbers either way).
+    std::mt19937_64 plan(s ^ 0x6b696c6c2d746964ull);
+    int killAfter = -1;
+    if (killedChild < 0 && !env("VELNA_SCENARIO_NO_KILL") && std::bernoulli_distribution(0.3)(plan))
+        killAfter = int(std::uniform_int_distribution<int>(0, sales - 2)(plan));
+
+    int first = 0;
+    if (killAfter >= 0) {
+        playKilledTill(killAfter);
+        if (failed()) {
+            saledialogs::openers() = saved;
+            return;
+        }
+        // Started again: the rest of the day draws from a stream of its own.
+        rng.seed(s * 0x9e3779b97f4a7c15ull + 1);
+        openScreen();
+        ledger.tab = 1; // a new screen opens on the first tab
+        checkStoredSales();
+        checkCart("the start again");
+        first = killAfter + 1;
+    } else {
+        storeOutlet();
+        openScreen();
+    }
+
+    for (int sale = first; sale < sales && !failed(); ++sale) {
+        const int actions = 2 + pick(7);
+        for (int a = 0; a < actions && !failed(); ++a) {
+            const int r = pick(100);
+            if (ledger.cart().empty()) {
+                if (r < 80) punchTile();
+                else if (r < 90) cartCode();
+                else switchTab();
+            } else if (r < 30) punchTile();
+            else if (r < 40) scan();
+            else if (r < 45) cartCode();
+            else if (r < 57) plus();
+            else if (r < 67) minus();
+            else if (r < 77) lineDiscount();
+            else if (r < 85) billDiscount();
+            else switchTab();
+        }
+        if (failed()) break;
+        if (ledger.cart().empty()) punchTile();
+        if (!failed() && chance(0.25)) chooseCustomer();
+        if (!failed()) checkout();
+        if (!failed() && chance(0.4)) upload(chance(0.5));
+        if (!failed() && sale == killedChild) {
+            saveLedger(QString::fromLocal8Bit(env("VELNA_SCENARIO_LEDGER")));
+            ::kill(::getpid(), SIGKILL);
+        }
+    }
+    if (!failed()) upload(false);
+    if (!failed()) upload(false);
+    if (!failed()) checkServer(true);
+    saledialogs::openers() = saved;
+}
+
+// --- steps -----------------------------------------------------------------------------------
+
+void DayFixture::punchTile()
+{
+    const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    step("tap the tile of " + it.name);
+    const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it.id));
+    if (!dish) return fail("catalogue", it.name + " not in the item table");
+    testenv::run(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+    ledger.cart().add(it.id, 1);
+    checkCart("tile");
+}
+
+void DayFixture::scan()
+{
+    const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    step("scan " + it.barcode + " (" + it.name + ")");
+    testenv::run(BillingPunch::current().capturbarcode(QString::fromStdString(it.barcode), screen.get()));
+    ledger.cart().add(it.id, 1);
+    checkCart("scan");
+}
+
+void DayFixture::cartCode()
+{
+    const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    static const char *quantities[] = {"-3", "0", "1.5", "1", "2", "3", "5"};
+    const char *q = quantities[pick(7)];
+    const std::string code = std::to_string(1000 + it.id) + "@" + q;
+    step("cart code " + code + " (" + it.name + ")");
+    testenv::run(st().onBarcode(QString::fromStdString(code)));
+    // Only a whole quantity of one or more is a line.
+    const double qty = std::atof(q);
+    if (qty >= 1 && qty == std::floor(qty)) ledger.cart().add(it.id, int64_t(qty));
+    checkCart("cart code");
+}
+
+namespace {
+// The cart index of the rank-th line of an item, or -1.
+int cartIndexOf(int id, int rank)
+{
+    for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i)
+        if (AppConst::dishorederlist[i].dishid.value_or(QString()).toInt() == id && rank-- == 0) return int(i);
+    return -1;
+}
+} // namespace
+
+void DayFixture::plus()
+{
+    Cart &c = ledger.cart();
+    const size_t at = size_t(pick(int(c.lines.size())));
+    LedgerLine &l = c.lines[at];
+    step("+ on " + ledger.item(l.item).name);
+    const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
+    ItemPunchHelper h;
+    testenv::run(h.incQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
+    ++l.qty;
+    checkCart("+");
+}
+
+void DayFixture::minus()
+{
+    Cart &c = ledger.cart();
+    const size_t at = size_t(pick(int(c.lines.size())));
+    LedgerLine &l = c.lines[at];
+    step("- on " + ledger.item(l.item).name + " (quantity " + std::to_string(l.qty) + ")");
+    const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
+    ItemPunchHelper h;
+    testenv::run(h.decQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
+    if (--l.qty == 0) c.lines.erase(c.lines.begin() + long(at));
+    checkCart("-");
+}
+
+void DayFixture::lineDiscount()
+{
+    Cart &c = ledger.cart();
+    const size_t at = size_t(pick(int(c.lines.size())));
+    LedgerLine &l = c.lines[at];
+    const CatalogueItem &it = ledger.item(l.item);
+    const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
+    const bool percent = ledger.outlet.taxIncluded ? chance(0.5) : true;
+    static const char *pers[] = {"5", "10", "20", "25"};
+    const char *per = pers[pick(4)];
+    // An amount off each unit, below the unit's price.
+    const double unit = it.unitWithTax(ledger.outlet);
+    const double off = ledger.outlet.toMajor(std::max<Minor>(1, ledger.outlet.toMinor(unit * (0.05 + 0.4 * (pick(10) / 10.0)))));
+    step("line editor on " + it.name + ": " + (percent ? std::string(per) + " % off" : money(off) + " off each"));
+    ItemPunchHelper h;
+    auto bg = startInBackground(h.updateCartItem(AppConst::dishorederlist[size_t(index)], index, screen.get()));
+    UpdateDish *editor = nullptr;
+    if (!testenv::waitUntil([&] { return (editor = openContent<UpdateDish>()) && editor->isReady(); }))
+        return fail("line editor", "did not open");
+    auto &s = editor->state();
+    if (percent) {
+        s.disType = QStringLiteral("per");
+        s.selPer = QString::fromLatin1(per);
+        s.isCustomPer = false;
+    } else {
+        s.disType = QStringLiteral("amount");
+        s.disAmtCtrl = QString::fromStdString(money(off));
+    }
+    editor->redraw();
+    editor->save();
+    if (!testenv::waitUntil([&] { return bg->done; })) return fail("line editor", "did not close after save");
+    l.discount = percent ? LineDiscount{LineDiscount::Kind::percent, std::atof(per)}
+                         : LineDiscount{LineDiscount::Kind::perUnit, off};
+    checkCart("line editor");
+}
+
+void DayFixture::billDiscount()
+{
+    Cart &c = ledger.cart();
+    const bool percent = chance(0.5);
+    double gross = 0;
+    for (const LedgerLine &l : c.lines) gross += ledger.item(l.item).unitWithTax(ledger.outlet) * double(l.qty);
+    const double p = double(1 + pick(30));
+    const double amount = ledger.outlet.toMajor(std::max<Minor>(1, ledger.outlet.toMinor(gross * (pick(40) + 1) / 100.0)));
+    step(std::string("bill discount ") + (percent ? fixed(p, 0) + " %" : money(amount)));
+    QVariantMap r;
+    r.insert(QStringLiteral("mode"), percent ? QStringLiteral("per") : QStringLiteral("amt"));
+    r.insert(QStringLiteral("value"), percent ? p : amount);
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(r));
+    testenv::run(st().billDiscountClick());
+    const double per = percent ? p : amount / gross * 100.0;
+    for (LedgerLine &l : c.lines) l.discount = LineDiscount{LineDiscount::Kind::percent, per};
+    checkCart("bill discount");
+}
+
+void DayFixture::switchTab()
+{
+    int n = 1 + pick(3);
+    if (n == ledger.tab) n = n % 3 + 1;
+    step("sale tab " + std::to_string(n));
+    testenv::run(st().switchSale(n));
+    if (ledger.cart().empty()) ledger.tabs.erase(ledger.tab);
+    ledger.tab = n;
+    checkCart("tab");
+}
+
+void DayFixture::chooseCustomer()
+{
+    const int n = 1 + pick(5);
+    step("customer " + std::to_string(n) + " chosen");
+    CustomerPojo c;
+    c.id = QString::number(n);
+    c.name = QStringLiteral("Customer %1").arg(n);
+    c.phoneNo = QStringLiteral("98765%1").arg(n, 5, 10, QLatin1Char('0'));
+    DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(c));
+    if (PlaceOrderGlobals::saleCustomer) DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
+    testenv::run(st().kbCustomer());
+    customerOfNextSale = c.name->toStdString();
+}
+
+void DayFixture::checkout()
+{
+    Cart &c = ledger.cart();
+    int roundings = 0;
+    const double expected = ledger.total(c, &roundings);
+    const int kind = pick(5); // 0 exact cash, 1 cash over, 2 quick cash chip, 3 card, 4 UPI
+    static const char *kinds[] = {"cash exact", "cash over", "quick cash", "card", "UPI"};
+    step(std::string("checkout, ") + kinds[kind]);
+    auto bg = startInBackground(st().checkOutClick());
+    PaymentDialog *dlg = nullptr;
+    // The checkout opens the dialog and goes on without waiting for it.
+    if (!testenv::waitUntil([&] { return (dlg = openContent<PaymentDialog>()) && dlg->ready(); }) || !dlg)
+    {
+        std::string seen;
+        for (const QString &k : DialogScript::opened()) seen += " [" + k.toStdString() + "]";
+        for (const QString &t : feedback.toasts()) seen += " toast [" + t.toStdString() + "]";
+        seen += " done " + std::to_string(bg->done) + " hosts " + std::to_string(DialogHost::openHosts().size());
+        for (DialogHost *h : DialogHost::openHosts())
+            if (h->content()) seen += std::string(" ") + h->content()->metaObject()->className();
+        return fail("payment", "the payment dialog did not open; seen:" + seen);
+    }
+    PaymentModel &m = dlg->model();
+    if (!near(m.grandTotal, expected, roundings))
+        return fail("the bill is what the customer did",
+                    "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected));
+    auto choose = [&](const char *id) {
+        for (size_t i = 0; i < m.payModes.size(); ++i)
+            if (m.payModes[i].id == QString::fromLatin1(id) && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+                m.tapPayMode(i);
+                dlg->redraw();
+            }
+    };
+    Sale sale;
+    sale.cart = c;
+    sale.expected = expected;
+    sale.customerId = customerOfNextSale;
+    const double total = m.grandTotal;
+    if (kind <= 2) {
+        choose("1");
+        sale.mode = "cash";
+        if (kind == 0) {
+            sale.tendered = total;
+            m.setText(PaymentModel::Field::cash, QString::fromStdString(money(total)));
+        } else if (kind == 1) {
+            const double note = double(std::vector<int>{10, 50, 100, 500}[size_t(pick(4))]);
+            sale.tendered = std::ceil((total + 0.0001) / note) * note;
+            m.setText(PaymentModel::Field::cash, QString::fromStdString(money(sale.tendered)));
+        } else {
+            QStringList chips = m.amountChips;
+            if (!chips.isEmpty() && m.customChip().toUpper() == chips.last()) chips.removeLast();
+            if (chips.isEmpty()) return fail("quick cash", "no amount chip for " + money(total));
+            const QString chip = chips[pick(int(chips.size()))];
+            step("  chip " + chip.toStdString());
+            m.tapAmountChip(chip);
+            sale.tendered = chip.toDouble();
+            if (ledger.outlet.toMinor(sale.tendered) < ledger.outlet.toMinor(total)) {
+                // Short: the till must refuse it; the customer then pays the bill exactly.
+                testenv::run(dlg->controller().mainButton());
+                if (!openContent<PaymentDialog>() || DBOrder::getCount() != int64_t(ledger.sales.size()))
+                    return fail("tenders", "a cash chip of " + chip.toStdString() + " below " + money(total) + " settled the sale");
+                step("  refused: short; cash exact");
+                m.tapAmountChip(chip); // off again
+                sale.tendered = total;
+                m.setText(PaymentModel::Field::cash, QString::fromStdString(money(total)));
+            }
+        }
+    } else {
+        choose(kind == 3 ? "2" : "3");
+        sale.mode = kind == 3 ? "card" : "upi";
+    }
+    sale.changeSeen = m.changeAmt;
+    if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
+    if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
+        return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " + money(total));
+    sale.orderNo = m.orderNo.toStdString();
+    testenv::run(dlg->controller().mainButton());
+    const size_t before = ledger.sales.size();
+    if (!testenv::waitUntil([&] {
+            return bg->done && !openContent<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1) &&
+                   AppConst::dishorederlist.empty();
+        })) {
+        std::string toasts;
+        for (const QString &t : feedback.toasts()) toasts += " [" + t.toStdString() + "]";
+        return fail("payment", "the sale was not settled:" + toasts);
+    }
+    ledger.sales.push_back(sale);
+    ledger.tabs.erase(ledger.tab);
+    customerOfNextSale.clear();
+    checkStoredSales();
+    if (!failed()) checkCart("after the sale");
+}
+
+void DayFixture::upload(bool faults)
+{
+    step(faults ? "upload pass, the server dropping or slow at random" : "upload pass");
+    if (faults) {
+        outlet.fault = [this](const std::string &) -> std::optional<OrderBookServer::Reply> {
+            const int r = pick(4);
+            if (r == 0) return OrderBookServer::Reply::dropped();
+            if (r == 1) return OrderBookServer::Reply::json(OrderBookServer::Json{{"status", 200}}).slow(50);
+            return std::nullopt;
+        };
+    } else {
+        outlet.fault = nullptr;
+    }
+    clock.setAutoAdvance(false);
+    {
+        UploadOrderService service;
+        testenv::run(service.getData());
+        service.stopService();
+    }
+    testenv::waitUntil([] { return !UploadOrderService::passRunning(); });
+    clock.setAutoAdvance(true);
+    outlet.fault = nullptr;
+    checkServer(false);
+}
+
+// --- checks -----------------------------------------------------------------------------------
+
+void DayFixture::checkCart(const char *after)
+{
+    if (failed()) return;
+    const Cart &c = ledger.cart();
+    int roundings = 0;
+    const double expected = ledger.total(c, &roundings);
+    auto quantities = [] {
+        std::map<int, double> q;
+        for (const DishOrderPojo &l : AppConst::dishorederlist) q[l.dishid.value_or(QString()).toInt()] += number(l.qty);
+        return q;
+    };
+    auto matches = [&] {
+        const std::map<int, double> q = quantities();
+        if (q.size() != c.lines.size()) return false;
+        for (const LedgerLine &l : c.lines) {
+            auto it = q.find(l.item);
+            if (it == q.end() || std::fabs(it->second - double(l.qty)) > 1e-9) return false;
+        }
+        return near(st().grandTotal, expected, roundings);
+    };
+    if (testenv::waitUntil(matches, 5000)) return;
+    const std::map<int, double> q = quantities();
+    for (const auto &[id, qty] : q)
+        if (c.qtyOf(id) == 0) return fail("no line the customer did not add", ledger.item(id).name + " in the cart after " + after);
+    for (const LedgerLine &l : c.lines) {
+        auto it = q.find(l.item);
+        if (it == q.end()) return fail("none they did not remove", ledger.item(l.item).name + " gone after " + after);
+        if (std::fabs(it->second - double(l.qty)) > 1e-9)
+            return fail("the bill is what the customer did", ledger.item(l.item).name + " quantity " +
+                                                                  fixed(it->second, 3) + ", asked " + std::to_string(l.qty));
+    }
+    fail("the bill is what the customer did", std::string("after ") + after + " the screen shows " + money(st().grandTotal) +
+                                                   ", the ledger " + money(expected));
+}
+
+void DayFixture::checkStoredSales()
+{
+    if (failed()) return;
+    const auto rows = storedRows();
+    std::map<std::string, int> count;
+    for (const auto &[row, o] : rows) {
+        if (!o.is_object()) return fail("stored row", "row " + row.id.value_or(QString()).toStdString() + " unreadable");
+        ++count[text(o, "order_no")];
+    }
+    for (const auto &[no, n] : count)
+        if (n > 1) return fail("identity", "bill number " + no + " stored " + std::to_string(n) + " times");
+    if (rows.size() != ledger.sales.size())
+        return fail("identity", std::to_string(rows.size()) + " rows stored for " + std::to_string(ledger.sales.size()) + " sales");
+    for (const Sale &s : ledger.sales) {
+        const Json *o = nullptr;
+        for (const auto &[row, j] : rows)
+            if (text(j, "order_no") == s.orderNo) o = &j;
+        if (!o) return fail("identity", "sale " + s.orderNo + " not stored under its number");
+        const double grand = number(*o, "grand_total");
+        int roundings = 0;
+        ledger.total(s.cart, &roundings);
+        if (!near(grand, s.expected, roundings))
+            return fail("the bill is what the customer did",
+                        "sale " + s.orderNo + " stored " + money(grand) + ", ledger " + money(s.expected));
+        // Tenders: what was handed over less the change is the bill.
+        if (s.mode == "cash") {
+            const double cash = number(*o, "cash"), back = number(*o, "return_cash");
+            if (back < 0) return fail("tenders", "sale " + s.orderNo + " change " + money(back));
+            if (!near(cash, s.tendered, 0))
+                return fail("tenders", "sale " + s.orderNo + " stored cash " + money(cash) + ", tendered " + money(s.tendered));
+            if (!near(cash - back, grand, 0))
+                return fail("tenders", "sale " + s.orderNo + " cash " + money(cash) + " less change " + money(back) +
+                                           " is not the bill " + money(grand));
+            if (!near(back, s.changeSeen, 0))
+                return fail("tenders", "sale " + s.orderNo + " stored change " + money(back) + ", shown " + money(s.changeSeen));
+        }
+        // A sale carries its own customer and nothing of the one before.
+        const std::string cust = text(*o, "cust_name");
+        if (cust != s.customerId && !(s.customerId.empty() && (cust.empty())))
+            return fail("identity", "sale " + s.orderNo + " carries customer '" + cust + "', chosen '" + s.customerId + "'");
+    }
+}
+
+void DayFixture::checkServer(bool allSent)
+{
+    if (failed()) return;
+    if (!outlet.mismatches.empty()) return fail("identity", "a re-send differs from the first upload: " + outlet.mismatches.front());
+    if (!outlet.unreadable.empty()) return fail("upload", "an upload the server cannot read: " + outlet.unreadable.front());
+    const auto rows = storedRows();
+    std::map<std::string, const Json *> stored;
+    for (const auto &[row, o] : rows) stored[text(o, "order_no")] = &o;
+    for (const auto &[key, e] : outlet.book) {
+        auto it = stored.find(key.second);
+        if (it == stored.end()) return fail("identity", "the server holds " + key.second + ", which the till never stored");
+        if (!near(number(e.order, "grand_total"), number(*it->second, "grand_total"), 0))
+            return fail("the bill adds up", "sale " + key.second + " stored " + text(*it->second, "grand_total") +
+                                                 ", the server received " + text(e.order, "grand_total"));
+    }
+    if (allSent) {
+        if (DBOrder::getPendingcount() != 0)
+            return fail("upload", std::to_string(DBOrder::getPendingcount()) + " sales still wait after the passes");
+        for (const Sale &s : ledger.sales) {
+            bool found = false;
+            for (const auto &[key, e] : outlet.book) found |= key.second == s.orderNo;
+            if (!found) return fail("identity", "sale " + s.orderNo + " never reached the server");
+        }
+        if (outlet.book.size() != ledger.sales.size())
+            return fail("identity", std::to_string(outlet.book.size()) + " orders on the server for " +
+                                        std::to_string(ledger.sales.size()) + " sales");
+    }
+}
+
+} // namespace scen

@@ -1,0 +1,93 @@
+#pragma once
+// The scenario driver: one day at the till fixed by a seed. See
+// scenario_day_test.cpp for what a day is; scenario_day.cpp plays it.
+
+#include "order_book_server.h"
+#include "scenario_ledger.h"
+
+#include "helper/clock.h"
+#include "support/fake_connectivity.h"
+#include "support/recording_feedback.h"
+#include "support/recording_multi_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+class PlaceOrder;
+class PlaceOrderProvider;
+class PlaceOrderState;
+
+namespace scen {
+
+class DayFixture : public ::testing::Test {
+public:
+    DayFixture();
+    ~DayFixture() override;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void playDay(uint64_t seed);
+
+    // --- the steps ---------------------------------------------------------------
+    void punchTile();
+    void scan();
+    void cartCode();
+    void plus();
+    void minus();
+    void lineDiscount();
+    void billDiscount();
+    void switchTab();
+    void chooseCustomer();
+    void checkout();
+    void upload(bool faults);
+
+    // --- the checks (after every step) ---------------------------------------------
+    void checkCart(const char *after);
+    void checkStoredSales();
+    void checkServer(bool allSent);
+
+    // --- driver ------------------------------------------------------------------------
+    // A step as a line of the day's script.
+    void step(const std::string &line);
+    // A broken rule: the seed, the steps so far and the check.
+    void fail(const std::string &check, const std::string &detail);
+    bool failed() const { return m_failed; }
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    std::string money(double v) const;
+    bool near(double a, double b, int units) const;
+
+    PlaceOrderState &st();
+    void openScreen();
+    void planOutlet();
+    void storeOutlet();
+    void playKilledTill(int afterSale);
+    void saveLedger(const QString &path) const;
+    bool loadLedger(const QString &path);
+
+    uint64_t seed = 0;
+    std::mt19937_64 rng;
+    Ledger ledger;
+    std::vector<std::string> steps;
+    bool m_failed = false;
+    bool verbose = false;
+    std::string customerOfNextSale;
+
+    ManualClock clock;
+    FakeConnectivity net;
+    RecordingFeedback feedback;
+    RecordingMultiWindow windows;
+    OrderBookServer outlet;
+    std::unique_ptr<PlaceOrderProvider> provider;
+    std::unique_ptr<PlaceOrder> screen;
+};
+
+} // namespace scen

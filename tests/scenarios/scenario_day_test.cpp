@@ -1,0 +1,65 @@
+// Random days at the till, each fixed by its seed: the billing screen on the
+// offscreen platform over the day's own SQLite file, items punched from the
+// tile, by scan, + and -, the line editor's and the bill's discounts, sale
+// tabs parked and brought back, the real payment dialog, the outbox and its
+// upload to an outlet server keeping an order book. After every step the
+// rules that always hold are checked against the day's own ledger of what
+// the customer did. A failure prints the seed, the steps so far and the
+// check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
+
+#include "scenario_day.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// Seeds kept because they once found a fault (regression cases), then
+// days of every kind of outlet.
+const std::vector<uint64_t> kFixedSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+std::vector<uint64_t> parseSeeds(const std::string &text)
+{
+    std::vector<uint64_t> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (!item.empty()) out.push_back(std::stoull(item));
+    return out;
+}
+
+// VELNA_SCENARIO_SEEDS: exactly these days. Otherwise the fixed list and a
+// few random days (VELNA_SCENARIO_RANDOM of them, 3 by default), printed so
+// a failing one can be replayed.
+std::vector<uint64_t> seedsOfThisRun()
+{
+    if (const char *s = std::getenv("VELNA_SCENARIO_SEEDS"); s && *s) return parseSeeds(s);
+    std::vector<uint64_t> seeds = kFixedSeeds;
+    int random = 3;
+    if (const char *r = std::getenv("VELNA_SCENARIO_RANDOM"); r && *r) random = std::atoi(r);
+    std::random_device rd;
+    std::mt19937_64 g((uint64_t(rd()) << 32) ^ uint64_t(rd()) ^
+                      uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::cerr << "scenario days of this run, random ones:";
+    for (int i = 0; i < random; ++i) {
+        const uint64_t s = g() % 1000000000ull;
+        seeds.push_back(s);
+        std::cerr << ' ' << s;
+    }
+    std::cerr << std::endl;
+    return seeds;
+}
+
+class Day : public scen::DayFixture, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(Day, EveryStepKeepsTheRules) { playDay(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Day, ::testing::ValuesIn(seedsOfThisRun()),
+                         [](const ::testing::TestParamInfo<uint64_t> &i) { return "seed_" + std::to_string(i.param); });
+
+} // namespace
