@@ -286,7 +286,7 @@ void DayFixture::openScreen()
     screen = std::make_unique<PlaceOrder>(PlaceOrderCallbacks{});
     screen->resize(1280, 800);
     screen->show();
-    if (!testenv::waitUntil([&] { return st().categoryCount != -1 && !st().orderNo.isEmpty(); }))
+    if (!testenv::waitUntil([&] { return st().categoryCount != -1 && !st().orderNo.isEmpty() && st().visible.value_or(false); }))
         fail("billing screen", "did not open");
 }
 
@@ -429,6 +429,7 @@ void DayFixture::playDay(uint64_t s)
         killAfter = int(std::uniform_int_distribution<int>(0, sales - 2)(plan));
 
     int first = 0;
+    if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
         playKilledTill(killAfter);
         if (failed()) {
@@ -767,10 +768,12 @@ void DayFixture::checkCart(const char *after)
     };
     auto matches = [&] {
         const std::map<int, double> q = quantities();
-        if (q.size() != c.lines.size()) return false;
+        std::set<int> items;
+        for (const LedgerLine &l : c.lines) items.insert(l.item);
+        if (q.size() != items.size()) return false;
         for (const LedgerLine &l : c.lines) {
             auto it = q.find(l.item);
-            if (it == q.end() || std::fabs(it->second - double(l.qty)) > 1e-9) return false;
+            if (it == q.end() || std::fabs(it->second - double(c.qtyOf(l.item))) > 1e-9) return false;
         }
         return near(st().grandTotal, expected, roundings);
     };
@@ -780,11 +783,18 @@ void DayFixture::checkCart(const char *after)
         if (c.qtyOf(id) == 0) return fail("no line the customer did not add", ledger.item(id).name + " in the cart after " + after);
     for (const LedgerLine &l : c.lines) {
         auto it = q.find(l.item);
-        if (it == q.end()) return fail("none they did not remove", ledger.item(l.item).name + " gone after " + after);
-        if (std::fabs(it->second - double(l.qty)) > 1e-9)
+        if (it == q.end()) {
+            std::string toasts;
+            for (const QString &t : feedback.toasts()) toasts += " [" + t.toStdString() + "]";
+            return fail("none they did not remove", ledger.item(l.item).name + " gone after " + after + toasts);
+        }
+        if (std::fabs(it->second - double(c.qtyOf(l.item))) > 1e-9)
             return fail("the bill is what the customer did", ledger.item(l.item).name + " quantity " +
-                                                                  fixed(it->second, 3) + ", asked " + std::to_string(l.qty));
+                                                                  fixed(it->second, 3) + ", asked " + std::to_string(c.qtyOf(l.item)));
     }
+    std::string toasts;
+    for (const QString &t : feedback.toasts()) toasts += " [" + t.toStdString() + "]";
+    if (!toasts.empty()) toasts = "; messages:" + toasts;
     fail("the bill is what the customer did", std::string("after ") + after + " the screen shows " + money(st().grandTotal) +
                                                    ", the ledger " + money(expected));
 }
