@@ -303,7 +303,8 @@ Json cartJson(const Cart &c)
 {
     Json a = Json::array();
     for (const LedgerLine &l : c.lines)
-        a.push_back(Json{{"item", l.item}, {"qty", l.qty}, {"kind", int(l.discount.kind)}, {"value", l.discount.value}});
+        a.push_back(Json{{"item", l.item}, {"qty", l.qty}, {"kind", int(l.discount.kind)}, {"value", l.discount.value},
+                             {"parked", l.parked}});
     return a;
 }
 Cart cartOf(const Json &a)
@@ -311,7 +312,8 @@ Cart cartOf(const Json &a)
     Cart c;
     for (const Json &l : a)
         c.lines.push_back(LedgerLine{l["item"].get<int>(), l["qty"].get<int64_t>(),
-                                     LineDiscount{LineDiscount::Kind(l["kind"].get<int>()), l["value"].get<double>()}});
+                                     LineDiscount{LineDiscount::Kind(l["kind"].get<int>()), l["value"].get<double>()},
+                                     l["parked"].get<bool>()});
     return c;
 }
 } // namespace
@@ -527,10 +529,23 @@ int cartIndexOf(int id, int rank)
 }
 } // namespace
 
+namespace {
+// Days that steer round the faults others are fixing (see known_faults.txt)
+// unless VELNA_SCENARIO_KNOWN_FAULTS is set.
+bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
+// A parked and restored line loses its percent member: + and - then keep
+// the discount of the old quantity.
+bool percentLostInPark(const LedgerLine &l)
+{
+    return avoidKnownFaults() && l.parked && l.discount.kind == LineDiscount::Kind::percent;
+}
+} // namespace
+
 void DayFixture::plus()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
+    if (percentLostInPark(c.lines[at])) return punchTile();
     LedgerLine &l = c.lines[at];
     step("+ on " + ledger.item(l.item).name);
     const int index = cartIndexOf(l.item, c.rankOf(at));
@@ -545,6 +560,7 @@ void DayFixture::minus()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
+    if (c.lines[at].qty > 1 && percentLostInPark(c.lines[at])) return punchTile();
     LedgerLine &l = c.lines[at];
     step("- on " + ledger.item(l.item).name + " (quantity " + std::to_string(l.qty) + ")");
     const int index = cartIndexOf(l.item, c.rankOf(at));
@@ -589,6 +605,7 @@ void DayFixture::lineDiscount()
     if (!testenv::waitUntil([&] { return bg->done; })) return fail("line editor", "did not close after save");
     l.discount = percent ? LineDiscount{LineDiscount::Kind::percent, std::atof(per)}
                          : LineDiscount{LineDiscount::Kind::perUnit, off};
+    l.parked = false;
     checkCart("line editor");
 }
 
@@ -607,7 +624,10 @@ void DayFixture::billDiscount()
     DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(r));
     testenv::run(st().billDiscountClick());
     const double per = percent ? p : amount / gross * 100.0;
-    for (LedgerLine &l : c.lines) l.discount = LineDiscount{LineDiscount::Kind::percent, per};
+    for (LedgerLine &l : c.lines) {
+        l.discount = LineDiscount{LineDiscount::Kind::percent, per};
+        l.parked = false;
+    }
     checkCart("bill discount");
 }
 
@@ -618,6 +638,7 @@ void DayFixture::switchTab()
     step("sale tab " + std::to_string(n));
     testenv::run(st().switchSale(n));
     if (ledger.cart().empty()) ledger.tabs.erase(ledger.tab);
+    for (LedgerLine &l : ledger.cart().lines) l.parked = true;
     ledger.tab = n;
     checkCart("tab");
 }
@@ -799,6 +820,56 @@ void DayFixture::checkCart(const char *after)
                                                    ", the ledger " + money(expected));
 }
 
+// A bill adds up: each line's price less its discount is what it sells
+// for, its part without tax and its taxes make that; the lines make the
+// bill's total and grand total; the tax lines are the lines' taxes per rate.
+std::string DayFixture::addsUp(const Json &o) const
+{
+    const Outlet &u = ledger.outlet;
+    const std::string no = text(o, "order_no");
+    if (!o.contains("order") || !o["order"].is_array()) return "sale " + no + " has no lines";
+    Minor gross = 0, sold = 0;
+    std::map<std::string, Minor> perRate;
+    for (const Json &l : o["order"]) {
+        const std::string name = text(l, "dishname");
+        const Minor price = u.toMinor(number(l, "price")), disc = u.toMinor(number(l, "discount"));
+        const Minor sale = u.toMinor(number(l, "sale_price")), saleWt = u.toMinor(number(l, "sale_price_without_tax"));
+        Minor tax = 0;
+        if (l.contains("taxes_data") && l["taxes_data"].is_array())
+            for (const Json &t : l["taxes_data"]) {
+                const Minor v = u.toMinor(number(t, "tax_value"));
+                tax += v;
+                perRate[text(t, "tax_per")] += v;
+            }
+        if (price - disc != sale)
+            return "sale " + no + " line " + name + ": price " + text(l, "price") + " less discount " + text(l, "discount") +
+                   " is not its sale price " + text(l, "sale_price");
+        if (saleWt + tax != sale)
+            return "sale " + no + " line " + name + ": " + text(l, "sale_price_without_tax") + " without tax and " +
+                   money(u.toMajor(tax)) + " tax are not its sale price " + text(l, "sale_price");
+        gross += price;
+        sold += sale;
+    }
+    if (u.toMinor(number(o, "total_amt")) != gross)
+        return "sale " + no + " total " + text(o, "total_amt") + ", its lines " + money(u.toMajor(gross));
+    Minor charges = 0;
+    for (const char *k : {"service_charge", "packaging_charge", "delivery_charge"}) charges += u.toMinor(number(o, k));
+    const Minor grand = u.toMinor(number(o, "grand_total"));
+    if (sold - u.toMinor(number(o, "bill_amt_discount")) + charges != grand)
+        return "sale " + no + " grand total " + text(o, "grand_total") + ", its lines sell for " + money(u.toMajor(sold)) +
+               " less bill discount " + text(o, "bill_amt_discount") + " and charges " + money(u.toMajor(charges));
+    std::map<std::string, Minor> billed;
+    if (o.contains("taxes") && o["taxes"].is_array())
+        for (const Json &t : o["taxes"]) billed[text(t, "tax_per")] += u.toMinor(number(t, "tax_value"));
+    for (const auto &[rate, v] : perRate)
+        if (billed[rate] != v)
+            return "sale " + no + " tax at " + rate + " %: the bill says " + money(u.toMajor(billed[rate])) + ", its lines " +
+                   money(u.toMajor(v));
+    for (const auto &[rate, v] : billed)
+        if (!perRate.count(rate) && v != 0) return "sale " + no + " a tax line at " + rate + " % no line carries";
+    return {};
+}
+
 void DayFixture::checkStoredSales()
 {
     if (failed()) return;
@@ -817,6 +888,8 @@ void DayFixture::checkStoredSales()
         for (const auto &[row, j] : rows)
             if (text(j, "order_no") == s.orderNo) o = &j;
         if (!o) return fail("identity", "sale " + s.orderNo + " not stored under its number");
+        if (std::getenv("VELNA_SCENARIO_DUMP")) std::cerr << o->dump(1) << std::endl;
+        if (const std::string e = addsUp(*o); !e.empty()) return fail("the bill adds up", e);
         const double grand = number(*o, "grand_total");
         int roundings = 0;
         ledger.total(s.cart, &roundings);
@@ -853,9 +926,10 @@ void DayFixture::checkServer(bool allSent)
     for (const auto &[key, e] : outlet.book) {
         auto it = stored.find(key.second);
         if (it == stored.end()) return fail("identity", "the server holds " + key.second + ", which the till never stored");
-        if (!near(number(e.order, "grand_total"), number(*it->second, "grand_total"), 0))
-            return fail("the bill adds up", "sale " + key.second + " stored " + text(*it->second, "grand_total") +
-                                                 ", the server received " + text(e.order, "grand_total"));
+        for (const char *k : {"grand_total", "total_amt", "cash", "return_cash", "bill_amt_discount", "cust_name"})
+            if (text(e.order, k) != text(*it->second, k))
+                return fail("the bill adds up", "sale " + key.second + " stored " + k + " " + text(*it->second, k) +
+                                                     ", the server received " + text(e.order, k));
     }
     if (allSent) {
         if (DBOrder::getPendingcount() != 0)

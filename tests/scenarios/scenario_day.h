@@ -53,6 +53,7 @@ protected:
     void checkCart(const char *after);
     void checkStoredSales();
     void checkServer(bool allSent);
+    std::string addsUp(const FakeOutletServer::Json &order) const;
 
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.

@@ -51,6 +51,7 @@ struct LedgerLine {
     int item = 0;
     int64_t qty = 0;
     LineDiscount discount;
+    bool parked = false; // its tab was parked and brought back since the discount was given
 };
 
 // One tab's cart as the customer asked for it.
