@@ -539,6 +539,14 @@ bool percentLostInPark(const LedgerLine &l)
 {
     return avoidKnownFaults() && l.parked && l.discount.kind == LineDiscount::Kind::percent;
 }
+// The lost member also lets a new unit join that line, where the ledger
+// keeps the units apart.
+bool lostPercentOf(const Cart &c, int item)
+{
+    for (const LedgerLine &l : c.lines)
+        if (l.item == item && percentLostInPark(l)) return true;
+    return false;
+}
 } // namespace
 
 void DayFixture::plus()
@@ -549,6 +557,7 @@ void DayFixture::plus()
     LedgerLine &l = c.lines[at];
     step("+ on " + ledger.item(l.item).name);
     const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0 && lostPercentOf(c, l.item)) return punchTile();
     if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
     ItemPunchHelper h;
     testenv::run(h.incQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
@@ -564,6 +573,7 @@ void DayFixture::minus()
     LedgerLine &l = c.lines[at];
     step("- on " + ledger.item(l.item).name + " (quantity " + std::to_string(l.qty) + ")");
     const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0 && lostPercentOf(c, l.item)) return punchTile();
     if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
     ItemPunchHelper h;
     testenv::run(h.decQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
@@ -578,6 +588,7 @@ void DayFixture::lineDiscount()
     LedgerLine &l = c.lines[at];
     const CatalogueItem &it = ledger.item(l.item);
     const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0 && lostPercentOf(c, l.item)) return punchTile();
     if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
     const bool percent = ledger.outlet.taxIncluded ? chance(0.5) : true;
     static const char *pers[] = {"5", "10", "20", "25"};

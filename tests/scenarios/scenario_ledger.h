@@ -58,11 +58,11 @@ struct LedgerLine {
 struct Cart {
     std::vector<LedgerLine> lines; // by item: one ledger line per item id
     // The line a new unit of the item joins: one of the item without a
-    // percent off (a percent was given on the units then in the line).
+    // discount (a discount was given on the units then in the line).
     LedgerLine *find(int id)
     {
         for (LedgerLine &l : lines)
-            if (l.item == id && l.discount.kind != LineDiscount::Kind::percent) return &l;
+            if (l.item == id && l.discount.kind == LineDiscount::Kind::none) return &l;
         return nullptr;
     }
     // Units of an item join its line or start one.
