@@ -219,6 +219,26 @@ TEST_F(ServerOrdersTest, DetailViewsOfAFailedLoad)
     EXPECT_EQ(text(&t, "errorText"), KeyConst::apiCatchErrorMsg(&t));
 }
 
+// The order read again while the opening read is still out: the opening
+// read's answer, landing last, does not replace the order shown.
+TEST_F(ServerOrdersTest, AnOlderDetailReadLandingLastIsNotShown)
+{
+    server.queueReply("get_order_details", Reply::stalled());
+    server.setReply("get_order_details", Reply::json(J(kOrder)));
+    detail = std::make_unique<OrderDetailScreen>(QStringLiteral("9005"), [] {});
+    detail->setParent(&window);
+    detail->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("get_order_details").size() == 1; }));
+    testenv::run(detail->getData());
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(detail.get(), "detailUI") != nullptr; }));
+    ASSERT_TRUE(server.release(firstRequestTo(server, "get_order_details"),
+                               Reply::json(J(R"({"success":0,"message":"No such order"})"))));
+    ASSERT_TRUE(testenv::waitUntil(networkIdle));
+    QCoreApplication::processEvents();
+    EXPECT_NE(find<QWidget>(detail.get(), "detailUI"), nullptr);
+    EXPECT_EQ(find<QWidget>(detail.get(), "errorText"), nullptr);
+}
+
 TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbox)
 {
     SendOrderPojo stored;
