@@ -610,13 +610,41 @@ TEST_F(LanClient, UnreachableOrRefusingMasterKeepsTheDialogOpenAndARetryIsTheSam
     EXPECT_EQ(master.uids[0], master.uids[1]);
     EXPECT_EQ(DBOrder::getCount(), 1);
 
-    // No answer in time, and no master address at all.
+    // No answer in time: the master may have it; no master address at all:
+    // it was not saved.
     master.silent = true;
     EXPECT_EQ(payThroughMaster(request()).outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterNoAnswerMsg);
     KeyConst::saveString("kserver_ip", std::nullopt);
     EXPECT_EQ(payThroughMaster(request()).outcome, RouteOutcome::StayOpen);
     EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterFailedMsg);
     EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+// A try of a sale that another dialog starts while the first is with the
+// master waits for it: the sale goes over once.
+TEST_F(LanClient, ASecondTryOfTheSameSaleWhileTheFirstIsOnItsWayIsRefused)
+{
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    SaleRequest first = request();
+    const std::shared_ptr<SaleIdentity> sale = first.once->sale;
+    std::optional<SaleResult> out;
+    auto body = [&out](SaleRequest r) -> QCoro::Task<void> { out = co_await SaleRouter::buildjson(std::move(r)); };
+    auto task = body(std::move(first));
+    ASSERT_TRUE(testenv::waitUntil([&] { return master.registrations > 0 && clock.pendingDelays() >= 2; }));
+
+    SaleRequest second = request(); // another dialog's try of the same sale
+    second.once->sale = sale;
+    const SaleResult refused = testenv::run(SaleRouter::buildjson(std::move(second)));
+    EXPECT_EQ(refused.outcome, RouteOutcome::StayOpen);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kSaleOnItsWayMsg);
+
+    clock.advance(300ms);
+    ASSERT_TRUE(testenv::waitUntil([&] { return out.has_value(); }));
+    EXPECT_EQ(out->outcome, RouteOutcome::Added);
+    EXPECT_EQ(master.sales.size(), 1u);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+    EXPECT_EQ(successes.size(), 1u);
 }
 
 TEST_F(Checkout, FreeItemIsAddedOnceWhenTheCashierPaysAgain)

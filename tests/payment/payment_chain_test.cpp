@@ -9,8 +9,10 @@
 #include "helper/clock.h"
 #include "flows/sale_dialogs.h"
 #include "flows/sale_router.h"
+#include "rules/payment_integrate_helper.h"
 #include "model/order_records.h"
 #include "payment_fixture.h"
+#include "checkout/fake_lan_master.h"
 #include "support/fake_connectivity.h"
 #include "database/db_discount.h"
 #include "support/fake_outlet_server.h"
@@ -868,5 +870,444 @@ TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
         ASSERT_EQ(successShown.size(), before + 1);
         const SendOrderPojo &rec = *successShown.back().orderRecord;
         EXPECT_EQ(rec.billAmtDiscount, c.billDiscount);
+    }
+}
+
+namespace {
+
+// A newest outbox row that cannot be read makes the next bill number fail.
+void breakNumbering()
+{
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("no"), QStringLiteral("{broken"),
+                                     QStringLiteral("2026-12-14 11:00:00"), QStringLiteral("17")));
+}
+
+Json pendingOrder() { return Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString()); }
+
+// The electronic-payment dialog of a terminal, answering with a transaction.
+struct PayingTerminal final : PaymentDialogs {
+    std::vector<QString> amounts;
+    PayingTerminal() { PaymentDialogs::install(this); }
+    ~PayingTerminal() override { PaymentDialogs::install(nullptr); }
+    QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString amount, Json,
+                                                    QString) override
+    {
+        amounts.push_back(amount);
+        std::optional<QString> txn = QStringLiteral("TXN-%1").arg(amounts.size());
+        co_return txn;
+    }
+    QCoro::Task<std::optional<QString>> pineLabsChoice(QWidget *) override { co_return std::nullopt; }
+};
+
+} // namespace
+
+// A redemption lowers the bill on its way to the sale; when the sale then
+// stops, the dialog shows the bill as it was and the next try starts there.
+TEST_F(Chain, AStoppedTryLeavesTheBillAsItWas)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        bool partial;
+        const char *grandTotal; // stored by the retry
+        const char *billDiscount;
+        int loyaltyAsks; // over both tries
+    };
+    int bingageAsks = 0;
+    // The points dialog takes 20 off whatever payable it is shown.
+    const auto ownPoints = [] {
+        KeyConst::saveString("amount_point", QStringLiteral("1"));
+        paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs a)
+            -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+            paymentdialogs::LoyaltyAnswer r;
+            r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+            const QString left = rec::numberText(Money::parse(a.payable) - 20);
+            r.map = Json{{"payamt", ss(left)}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                         {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+            co_return r;
+        };
+    };
+    const std::vector<Case> cases{
+        {"own points, whole bill", ownPoints, false, "80.00", nullptr, 0},
+        {"own points, part payment", ownPoints, true, "80.00", nullptr, 0},
+        // Bingage took the points once: the retry counts that redemption.
+        {"Bingage", [this, &bingageAsks] {
+             bingageOn();
+             paymentdialogs::openers().bingage = [&bingageAsks](QWidget *, std::optional<CustomerPojo>, QString)
+                 -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> {
+                 ++bingageAsks;
+                 co_return Json{{"action", "redeem"}, {"custName", "Anil"}, {"custPhone", "9000000012"},
+                                {"payAmt", 20}, {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", "O1"}}}};
+             };
+         }, false, "80.00", "20.00", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        KeyConst::saveVal("bingage_loyalty", false);
+        KeyConst::saveString("amount_point", QStringLiteral("0"));
+        PlaceOrderGlobals::startNewSale();
+        bingageAsks = 0;
+        successShown.clear();
+        closed.reset();
+        c.setup();
+        open();
+        model->discItems = {QStringLiteral("1")}; // the tea takes a bill discount
+        choose("1");
+        ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+        auto tap = [&] {
+            if (c.partial) {
+                DialogScript::push("PartialDialog", QVariant(QStringLiteral("50")));
+                testenv::run(ctl->btnPartialClick());
+            } else {
+                testenv::run(ctl->mainButton());
+            }
+        };
+        breakNumbering();
+        tap();
+        EXPECT_EQ(feedback.toasts().back(), SaleRouter::kAllocationFailedMsg);
+        EXPECT_FALSE(closed);
+        EXPECT_DOUBLE_EQ(model->grandTotal, 100);
+        EXPECT_DOUBLE_EQ(model->dis_amt, 0);
+        EXPECT_FALSE(model->bingageDiscount);
+
+        DBOrder::deleteAll();
+        tap();
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(*closed, "added");
+        ASSERT_EQ(DBOrder::getCount(), 1);
+        const Json order = pendingOrder();
+        EXPECT_EQ(order["grand_total"], c.grandTotal);
+        if (c.billDiscount) EXPECT_EQ(order["bill_amt_discount"], c.billDiscount);
+        EXPECT_EQ(bingageAsks, c.loyaltyAsks);
+    }
+}
+
+// The customer paid by terminal on a try that then stopped: the retry, even
+// from a new dialog, settles with that payment instead of charging again.
+TEST_F(Chain, ATerminalPaymentTakenOnAStoppedTrySettlesTheRetry)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+
+    DBOrder::deleteAll();
+    open(); // the cashier closed the dialog and pays the same cart again
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 1u);
+    EXPECT_EQ(server.requestsTo("nmi_initiate_transaction").size(), 1u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-1");
+
+    // The next sale is charged on its own.
+    DBOrder::deleteAll();
+    closed.reset();
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(terminal.amounts.size(), 2u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The payment dialog of a client counter, its sales going to a LAN master.
+class LanChain : public Chain {
+protected:
+    void SetUp() override
+    {
+        Chain::SetUp();
+        ASSERT_TRUE(master.start());
+        KeyConst::saveString("retail_role", QStringLiteral("client"));
+        KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+        KeyConst::saveString("kserver_port", QString::number(master.port()));
+    }
+    // A Continue tap whose hand-over is moved on by hand: the 300 ms between
+    // registration and sale, and the 12 s wait when the master is silent.
+    // `meanwhile` runs while the sale is on its way.
+    void tapThroughMaster(const std::function<void()> &meanwhile = {})
+    {
+        clock.setAutoAdvance(false);
+        bool done = false;
+        const int regs = master.registrations;
+        const size_t sales = master.sales.size();
+        auto body = [this, &done]() -> QCoro::Task<void> {
+            co_await ctl->mainButton();
+            done = true;
+        };
+        auto task = body();
+        testenv::waitUntil([&] { return done || (master.registrations > regs && clock.pendingDelays() >= 2); });
+        if (meanwhile) meanwhile();
+        if (!done) clock.advance(300ms);
+        testenv::waitUntil([&] { return done || master.sales.size() > sales; });
+        if (!done && master.silent) clock.advance(12s);
+        if (!testenv::waitUntil([&] { return done; })) {
+            ADD_FAILURE() << "the tap did not finish";
+            std::abort(); // the coroutine still refers to this frame
+        }
+        clock.setAutoAdvance(true);
+    }
+
+    FakeLanMaster master;
+};
+
+} // namespace
+
+// A second tap while the sale is with the master does nothing: one sale,
+// one number, one success.
+TEST_F(LanChain, ContinueTakesOneTapWhileTheSaleIsOnItsWay)
+{
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    open();
+    tapThroughMaster([this] { testenv::run(ctl->mainButton()); });
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(master.sales.size(), 1u);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+    EXPECT_EQ(successShown.size(), 1u);
+}
+
+// The master took the sale but its answer never came: the cashier is told
+// the outcome is unknown, and paying again from a new dialog asks the master
+// about the same sale.
+TEST_F(LanChain, AnUnansweredHandOverIsAskedAboutAgainFromANewDialog)
+{
+    master.silent = true;
+    open();
+    tapThroughMaster();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterNoAnswerMsg);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+    ASSERT_EQ(master.uids.size(), 1u);
+
+    master.silent = false;
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    open(); // a new payment dialog for the same cart
+    tapThroughMaster();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    ASSERT_EQ(master.uids.size(), 2u);
+    EXPECT_EQ(master.uids[1], master.uids[0]);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+
+    // The next sale is a sale of its own.
+    closed.reset();
+    open();
+    tapThroughMaster();
+    ASSERT_EQ(master.uids.size(), 3u);
+    EXPECT_NE(master.uids[2], master.uids[0]);
+}
+
+namespace {
+
+SplitPojo splitPart(const char *amount, const PaymentMode &mode)
+{
+    SplitPojo p;
+    p.splitAmount = QString::fromLatin1(amount);
+    p.paymentMode = mode.id;
+    p.paymentModeText = mode;
+    return p;
+}
+
+} // namespace
+
+// A split part in a terminal mode would be stored as paid with no
+// transaction: such modes are no split parts, and a split holding one anyway
+// is refused before anything is charged or stored.
+TEST_F(Chain, TerminalModesAreNoSplitParts)
+{
+    quick = true;
+    KeyConst::saveVal("split_status", true);
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    args->paymentMode = payMode("0", "txt_split");
+    std::vector<QString> offered;
+    DialogScript::pushFn("SplitDialog", [&](QWidget *content) -> DialogResult {
+        if (auto *d = qobject_cast<SplitDialog *>(content))
+            for (const PaymentMode &m : d->model().types) offered.push_back(m.id.value_or(QString()));
+        return QVariant::fromValue(std::vector<SplitPojo>{splitPart("60.00", payMode("1", "Cash")),
+                                                          splitPart("40.00", payMode("2", "Card"))});
+    });
+    open();
+    EXPECT_EQ(offered, std::vector<QString>{"1"}); // Card is the terminal's; FOC settles whole bills
+    EXPECT_EQ(feedback.toasts().back(), "invalid_split");
+    EXPECT_FALSE(stored());
+    EXPECT_TRUE(server.requestsTo("nmi_initiate_transaction").empty());
+}
+
+// A split part pays its own mode's extra charge on its amount.
+TEST_F(Chain, SplitPartsPayTheirModesExtraCharge)
+{
+    quick = true;
+    KeyConst::saveVal("split_status", true);
+    KeyConst::saveString("payment_wise_charges", QStringLiteral("enable"));
+    const PaymentMode cash = payMode("1", "Cash"), card = payMode("2", "Card", "2");
+    DBPaymentType::replaceAll({cash, card});
+    struct Case {
+        const char *name;
+        std::vector<SplitPojo> parts;
+        const char *grandTotal;
+        std::vector<const char *> partAmounts;
+        const char *charge; // nullptr: none
+    };
+    const std::vector<Case> cases{
+        {"60 cash + 40 card", {splitPart("60.00", cash), splitPart("40.00", card)}, "100.80", {"60.00", "40.80"}, "0.80"},
+        {"one card row", {splitPart("100.00", card)}, "102.00", {"102.00"}, "2.00"},
+        {"cash only", {splitPart("100.00", cash)}, "100.00", {"100.00"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        closed.reset();
+        args->paymentMode = payMode("0", "txt_split");
+        const std::vector<SplitPojo> parts = c.parts;
+        DialogScript::push("SplitDialog", QVariant::fromValue(parts));
+        open();
+        ASSERT_TRUE(closed);
+        ASSERT_EQ(*closed, "added");
+        const Json order = pendingOrder();
+        EXPECT_EQ(order["grand_total"], c.grandTotal);
+        ASSERT_EQ(order["split_data"].size(), c.partAmounts.size());
+        for (size_t i = 0; i < c.partAmounts.size(); ++i) EXPECT_EQ(order["split_data"][i]["split_amount"], c.partAmounts[i]);
+        if (!c.charge) {
+            EXPECT_TRUE(!order.contains("extra_charges") || order["extra_charges"].is_null() || order["extra_charges"] == "");
+            continue;
+        }
+        const Json charges = Json::parse(order["extra_charges"].get<std::string>());
+        ASSERT_EQ(charges.size(), 1u);
+        EXPECT_EQ(charges[0]["payment_mode_name"], "Card");
+        EXPECT_EQ(charges[0]["charges_per"], "2");
+        EXPECT_EQ(charges[0]["charges_value"], c.charge);
+    }
+}
+
+// The tip is paid on top of the bill, whatever pays it.
+TEST_F(Chain, TheTipIsPartOfWhatIsPaid)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    args->tip = Json{{"tip_amount", "10"}, {"tip_percentage", "10"}, {"tip_preference", "percentage"}};
+    struct Case {
+        const char *mode;
+        const char *cash;
+        const char *returnCash;
+    };
+    for (const Case &c : {Case{"1", "110", "0.0"}, Case{"1", "120", "10.0"}, Case{"2", "", ""}}) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.cash);
+        DBOrder::deleteAll();
+        closed.reset();
+        open();
+        choose(c.mode);
+        EXPECT_DOUBLE_EQ(model->grandTotal, 110);
+        model->setText(PaymentModel::Field::cash, QString::fromLatin1(c.cash));
+        testenv::run(ctl->mainButton());
+        ASSERT_TRUE(closed);
+        const Json order = pendingOrder();
+        EXPECT_EQ(order["grand_total"], "110.00");
+        EXPECT_EQ(order["return_cash"], c.returnCash);
+        EXPECT_EQ(Json::parse(order["tip"].get<std::string>())["tip_amount"], "10");
+    }
+    EXPECT_EQ(terminal.amounts, std::vector<QString>{"110.00"});
+}
+
+// A wallet, a membership card and package lines are their own customer's:
+// a sale naming someone else is refused before anything is sent or stored.
+TEST_F(Chain, ASaleUsesOnlyTheNamedCustomersWalletCardAndPackages)
+{
+    CustomerPojo asha;
+    asha.id = QStringLiteral("41");
+    asha.name = QStringLiteral("Asha");
+    asha.phoneNo = QStringLiteral("9000000041");
+    CardPojo card;
+    card.id = QStringLiteral("501");
+    asha.cardData = std::vector<CardPojo>{card};
+    asha.cardno = QStringLiteral("C-501");
+    CustomerPojo ravi;
+    ravi.id = QStringLiteral("42");
+    ravi.name = QStringLiteral("Ravi");
+    ravi.phoneNo = QStringLiteral("9000000042");
+    std::optional<CustomerPojo> answer;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer a;
+        a.cust = *answer;
+        co_return a;
+    };
+    paymentdialogs::openers().custWallet = [&](QWidget *, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::WalletAnswer>> {
+        paymentdialogs::WalletAnswer w;
+        w.cust = asha;
+        w.bal = 500;
+        co_return w;
+    };
+    server.setReply("book_walk_in_appointment", FakeOutletServer::Reply::json(Json{{"status", 200}}));
+    KeyConst::saveString("wallet_status", QStringLiteral("enable"));
+    KeyConst::saveString("wallet_settings", QStringLiteral("enable"));
+    KeyConst::saveString("wallet_name", QStringLiteral("Wallet"));
+    DishOrderPojo package = cartLine("7", "1", "0", "Massage");
+    package.packageId = QStringLiteral("6");
+    package.packageName = QStringLiteral("Spa");
+    package.orderdetailid = QStringLiteral("88040");
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        const char *mode;
+    };
+    const std::vector<Case> cases{
+        {"wallet", [] {}, "-6"},
+        {"membership card", [&] {
+             args->cardMembership = asha;
+             KeyConst::saveVal("tcust", true); // the customer dialog is asked
+         }, "1"},
+        {"package lines", [&] {
+             PlaceOrderGlobals::saleCustomer = asha;
+             AppConst::dishorederlist.push_back(package);
+             args->isPackExist = true;
+         }, "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        args->cardMembership.reset();
+        args->isPackExist = false;
+        PlaceOrderGlobals::saleCustomer.reset();
+        AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+        DBOrder::deleteAll();
+        closed.reset();
+        successShown.clear();
+        c.setup();
+        const size_t booked = server.requestsTo("book_walk_in_appointment").size();
+        answer = ravi;
+        open();
+        choose(c.mode);
+        ASSERT_TRUE(model->selMode);
+        testenv::run(ctl->mainButton());
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(successShown.empty());
+        EXPECT_FALSE(stored());
+        EXPECT_EQ(server.requestsTo("book_walk_in_appointment").size(), booked);
+        EXPECT_TRUE(feedback.toasts().back().contains("Asha")) << feedback.toasts().back().toStdString();
+
+        answer = asha;
+        testenv::run(ctl->mainButton());
+        ASSERT_TRUE(closed);
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.custName, "Asha");
+        if (QString::fromLatin1(c.mode) == "-6") {
+            EXPECT_EQ(rec.customerMembershipId, "501");
+            EXPECT_EQ(rec.walletBal, "500.00");
+        }
+        KeyConst::saveVal("tcust", false);
     }
 }

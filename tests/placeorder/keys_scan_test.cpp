@@ -541,6 +541,58 @@ TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)
     EXPECT_EQ(PlaceOrderGlobals::saleCustomer->name, "Ravi");
 }
 
+// A package line is its customer's: naming someone else, or a guest, takes
+// the previous customer's package lines out and reprices; naming the same
+// customer again keeps them.
+TEST_F(PlaceOrderTest, NamingAnotherCustomerTakesThePackageLinesOut)
+{
+    category();
+    open();
+    CustomerPojo asha;
+    asha.id = QStringLiteral("6");
+    asha.name = QStringLiteral("Asha");
+    CustomerPojo ravi;
+    ravi.id = QStringLiteral("9");
+    ravi.name = QStringLiteral("Ravi");
+    const auto fill = [&] {
+        PlaceOrderGlobals::saleCustomer = asha;
+        addLine(line("11", "1", "100"));
+        DishOrderPojo pack = line("12", "2", "0");
+        pack.packageId = QStringLiteral("6");
+        pack.packageName = QStringLiteral("Spa");
+        pack.orderdetailid = QStringLiteral("88040");
+        addLine(pack);
+        testenv::run(st().cal(PlaceOrderLink::CalArgs{}));
+        ASSERT_TRUE(st().packageInCart);
+    };
+    struct Case {
+        const char *name;
+        const char *choice;
+        std::optional<CustomerPojo> picked;
+        size_t linesLeft;
+    };
+    CustomerPojo ashaAgain = asha;
+    ashaAgain.name = QStringLiteral("Asha K");
+    const std::vector<Case> cases{
+        {"another customer", "change", ravi, 1},
+        {"a guest", "guest", std::nullopt, 1},
+        {"the same customer", "change", ashaAgain, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        fill();
+        DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString::fromLatin1(c.choice));
+        if (c.picked) DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(*c.picked));
+        testenv::run(st().kbCustomer());
+        ASSERT_EQ(AppConst::dishorederlist.size(), c.linesLeft);
+        EXPECT_EQ(AppConst::dishorederlist.front().dishid, "11");
+        EXPECT_EQ(st().packageInCart, c.linesLeft == 2);
+        EXPECT_EQ(PlaceOrderGlobals::saleCustomer.has_value(), c.picked.has_value());
+    }
+}
+
 // A "#" weight code whose weight dialog adds the line: the bill is worked
 // out again, so the line's amount is in the screen's total.
 TEST_F(PlaceOrderTest, WeighedCodeAddedInTheWeightDialogRepricesTheBill)

@@ -45,17 +45,18 @@ bool SaleRouter::keepLocalUnderFocLimit(const std::optional<PaymentMode> &mode, 
 
 QCoro::Task<void> SaleRouter::numberOnce(SendOrderPojo &record, OrderBuilder::SaleOnce *once, bool withDisplay)
 {
-    if (once && !once->sentOrderNo.isEmpty()) {
-        record.orderNo = once->sentOrderNo;
-        record.token = once->sentToken;
-        if (withDisplay && !once->sentDisplayToken.isEmpty()) record.displayToken = once->sentDisplayToken;
+    SaleIdentity *sale = once ? once->sale.get() : nullptr;
+    if (sale && !sale->sentOrderNo.isEmpty()) {
+        record.orderNo = sale->sentOrderNo;
+        record.token = sale->sentToken;
+        if (withDisplay && !sale->sentDisplayToken.isEmpty()) record.displayToken = sale->sentDisplayToken;
         co_return;
     }
     const InvoiceAllocation a = co_await RetailInvoice::allocateNumber(record, withDisplay);
-    if (!once) co_return;
-    once->sentOrderNo = a.orderNo;
-    once->sentToken = a.token;
-    once->sentDisplayToken = withDisplay ? a.displayToken : QString();
+    if (!sale) co_return;
+    sale->sentOrderNo = a.orderNo;
+    sale->sentToken = a.token;
+    sale->sentDisplayToken = withDisplay ? a.displayToken : QString();
 }
 
 QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidget *ctx, OrderBuilder::SaleOnce *once)

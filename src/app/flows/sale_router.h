@@ -92,6 +92,10 @@ public:
     static inline const QString kAllocationFailedMsg = QStringLiteral("Could not generate the bill number. Please retry.");
     static inline const QString kLanMasterFailedMsg =
         QStringLiteral("Server (master) not reachable \u2014 sale not saved. Please retry.");
+    static inline const QString kLanMasterNoAnswerMsg = QStringLiteral(
+        "No answer from the server (master) \u2014 the sale may be saved there. Pay again to ask it; "
+        "the sale will not be saved twice.");
+    static inline const QString kSaleOnItsWayMsg = QStringLiteral("This sale is on its way. Please wait.");
     static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
 
     // The last step of the payment dialog: builds the record and takes the

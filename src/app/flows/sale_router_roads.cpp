@@ -340,13 +340,21 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         }
     } else {
         SendOrderPojo copy = record;
-        QString uid = req.once->lanUid;
-        const std::optional<Json> reply = co_await RetailLanClient::sendSale(copy, &uid);
-        req.once->lanUid = uid;
+        // The sale's id is taken before it leaves and kept with the sale, so
+        // every later try (from this dialog or another) asks about this one.
+        SaleIdentity &sale = *req.once->sale;
+        if (sale.lanUid.isEmpty()) sale.lanUid = RetailLanClient::makeUid();
+        QString uid = sale.lanUid;
+        bool sent = false;
+        const std::optional<Json> reply = co_await RetailLanClient::sendSale(copy, &uid, &sent);
+        sale.lanUid = uid;
         if (!reply || !reply->is_object() || memberText(*reply, "success") != QLatin1String("1")) {
-            // A refusal or failure of the master says why; no answer at all does not.
+            // A refusal or failure of the master says why; a sale that went
+            // out without an answer may be stored there; one that never left
+            // was not saved.
             const QString why = reply && reply->is_object() ? memberText(*reply, "message") : QString();
-            ApiResponse().showMsg(req.context.data(), why.isEmpty() ? SaleRouter::kLanMasterFailedMsg : why);
+            const QString unanswered = sent ? SaleRouter::kLanMasterNoAnswerMsg : SaleRouter::kLanMasterFailedMsg;
+            ApiResponse().showMsg(req.context.data(), why.isEmpty() ? unanswered : why);
             foc.restore();
             co_return RouteOutcome::StayOpen;
         }
@@ -422,6 +430,15 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     OrderBuildInput &in = req.build;
     res.orderNo = in.orderNo;
     if (!req.once) req.once = std::make_shared<OrderBuilder::SaleOnce>();
+    if (!req.once->sale) req.once->sale = std::make_shared<SaleIdentity>();
+    // One try of a sale at a time, from any dialog: a second tap while the
+    // first is on its way would store and number it twice.
+    const std::shared_ptr<SaleIdentity> sale = req.once->sale;
+    const std::optional<OneAtATime::Hold> onItsWay = sale->onItsWay.tryStart();
+    if (!onItsWay) {
+        ApiResponse().showMsg(req.context.data(), kSaleOnItsWayMsg);
+        co_return res;
+    }
     if (!req.amountFmt) {
         const Money m = req.money;
         req.amountFmt = [m](double v) { return m.fmt(v); };
@@ -489,5 +506,7 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     res.record = rec;
     const RouteOutcome outcome = co_await route(req, rec, lines, res);
     res.outcome = outcome;
+    // A sold cart is done: whatever comes next is another sale.
+    if (outcome == RouteOutcome::Added && sale == PlaceOrderGlobals::currentSale()) PlaceOrderGlobals::startNewSale();
     co_return res;
 }

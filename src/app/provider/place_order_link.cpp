@@ -2,6 +2,7 @@
 
 namespace {
 PlaceOrderLink *g_link = nullptr;
+std::shared_ptr<SaleIdentity> g_sale;
 }
 
 PlaceOrderLink::~PlaceOrderLink()
@@ -14,8 +15,17 @@ PlaceOrderLink *PlaceOrderLink::placeOrderGlobalKey() { return g_link; }
 
 void PlaceOrderLink::setPlaceOrderGlobalKey(PlaceOrderLink *link) { g_link = link; }
 
+std::shared_ptr<SaleIdentity> PlaceOrderGlobals::currentSale()
+{
+    if (!g_sale) g_sale = std::make_shared<SaleIdentity>();
+    return g_sale;
+}
+
+void PlaceOrderGlobals::startNewSale() { g_sale.reset(); }
+
 void PlaceOrderGlobals::reset()
 {
+    startNewSale();
     saleCustomer.reset();
     deliveryOrderMode = false;
     updatingOrder.reset();

@@ -11,12 +11,14 @@
 #include "model/row.h"
 #include "model/send_order_pojo.h"
 #include "model/tax_records.h"
+#include "helper/sale_identity.h"
 
 #include <QMap>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -93,6 +95,10 @@ struct PlaceOrderGlobals {
     static inline std::optional<SendOrderPojo> updatingOrder;
     static inline bool billQuickDiscount = false;
     static inline bool removeTaxActive = false;
+    // The sale the billing screen holds: what its tries keep across payment
+    // dialogs. A new one starts when the cart is cleared, sold or swapped.
+    static std::shared_ptr<SaleIdentity> currentSale();
+    static void startNewSale();
     static void reset();
 };
 

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -175,6 +177,45 @@ std::vector<Tax> orderTaxes(const OrderBuildInput &in, const QSet<QString> &conv
     return out;
 }
 
+// Adds each split part's mode charge to the part, the payment-mode charge
+// and the grand total; the extra-charge rows, one per charged mode.
+Json chargeSplitParts(OrderBuildInput &in, const Money &money, const std::function<QString(double)> &fmt)
+{
+    Json rows = Json::array();
+    if (!in.splitArray || in.paymentWiseCharges != QLatin1String("enable")) return rows;
+    std::vector<std::pair<PaymentMode, int64_t>> byMode;
+    int64_t added = 0;
+    for (SplitPojo &part : *in.splitArray) {
+        if (!part.paymentModeText) continue;
+        const PaymentMode &mode = *part.paymentModeText;
+        const double per = Money::parse(mode.perCharge);
+        if (!(per > 0)) continue;
+        const double amount = Money::parse(part.splitAmount);
+        const int64_t charge = money.units(amount * per / 100);
+        if (charge == 0) continue;
+        part.splitAmount = fmt(money.fromUnits(money.units(amount) + charge));
+        added += charge;
+        auto it = std::find_if(byMode.begin(), byMode.end(), [&mode](const auto &m) { return m.first.id == mode.id; });
+        if (it == byMode.end())
+            byMode.emplace_back(mode, charge);
+        else
+            it->second += charge;
+    }
+    if (added == 0) return rows;
+    in.ptCharge = money.fromUnits(money.units(in.ptCharge) + added);
+    in.grandTotal = money.fromUnits(money.units(in.grandTotal) + added);
+    for (const auto &[mode, charge] : byMode) {
+        Json c = Json::object();
+        c["type"] = "payment_mode_wise";
+        c["payment_mode_id"] = rec::j(mode.id);
+        c["payment_mode_name"] = rec::j(mode.type);
+        c["charges_per"] = rec::j(mode.perCharge);
+        c["charges_value"] = ss(fmt(money.fromUnits(charge)));
+        rows.push_back(c);
+    }
+    return rows;
+}
+
 } // namespace
 
 QCoro::Task<void> OrderBuilder::addComplementaryOnce(SaleOnce &once, std::optional<OfferChoice> offer,
@@ -282,6 +323,10 @@ SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<D
         s.orderStatus = QStringLiteral("1");
     }
 
+    // A split part pays its own mode's extra charge on its amount, as a whole
+    // bill pays the chosen mode's; the part and the total carry it.
+    const Json splitCharges = chargeSplitParts(in, money, fmt);
+
     const bool isCash = in.selMode && in.selMode->type.value_or(QString()).toLower() == QLatin1String("cash");
     s.cash = isCash ? in.cashText : QString();
     s.returnCash = isCash ? plainNumber(in.changeAmt) : QString();
@@ -379,7 +424,9 @@ SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<D
     }
     if (in.serviceChargeAmt > 0) s.serviceCharge = plainNumber(in.serviceChargeAmt);
     if (in.tip) s.tip = rec::dump(*in.tip);
-    if (in.paymentWiseCharges == QLatin1String("enable") && in.ptCharge != 0 && in.selMode) {
+    if (!splitCharges.empty()) {
+        s.extraCharges = rec::dump(splitCharges);
+    } else if (in.paymentWiseCharges == QLatin1String("enable") && in.ptCharge != 0 && in.selMode) {
         Json c = Json::object();
         c["type"] = "payment_mode_wise";
         c["payment_mode_id"] = rec::j(in.selMode->id);

@@ -12,6 +12,7 @@
 #include "model/master_records.h"
 #include "model/send_order_pojo.h"
 #include "model/tax_records.h"
+#include "helper/sale_identity.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -20,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,18 +108,14 @@ public:
                                      const BillResult &result, const Money &money,
                                      const std::function<QString(double)> &amountFmt);
 
-    // The free item of a complementary offer is added once per sale: a
-    // second payment attempt of the same sale does not add it again.
+    // The free item of a complementary offer is added once per payment
+    // dialog: a second payment attempt of the same sale does not add it
+    // again. `sale` is what the sale keeps across dialogs (its LAN id, the
+    // numbers it was sent under, a payment already taken).
     struct SaleOnce {
         bool complementaryAdded = false;
         double complementaryDiscount = 0;
-        // The client_uid of the first hand-over to the LAN master, so the
-        // master answers a retry of the same sale with its stored result.
-        QString lanUid;
-        // The numbers the first attempt to send this sale straight to the
-        // server took: the server may have stored it though its answer was
-        // lost, so a retry goes out under the same numbers.
-        QString sentOrderNo, sentToken, sentDisplayToken;
+        std::shared_ptr<SaleIdentity> sale = std::make_shared<SaleIdentity>();
     };
     // Calls add() only the first time for this sale, and only for a
     // "complementary" or "free_items" offer; the new line's total discount

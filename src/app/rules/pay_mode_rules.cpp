@@ -1,5 +1,7 @@
 #include "rules/pay_mode_rules.h"
 
+#include "database/key_const.h"
+
 namespace paymodes {
 
 bool focOrRnpl(const std::optional<PaymentMode> &mode)
@@ -15,5 +17,23 @@ bool wholeBillOnly(const PaymentMode &mode)
     return id == QLatin1String("-6") || id == QLatin1String("0") || focOrRnpl(mode)
            || mode.fcWalletType == QStringLiteral("yes");
 }
+
+std::optional<std::pair<QString, QString>> gatewayOf(const PaymentMode &mode)
+{
+    static const char *const table[][3] = {
+        {"bharatpe_paymode_qrcode", "bharatpe", "qr_code"}, {"bharatpe_paymode_cm", "bharatpe", "card_machine"},
+        {"nmi_paymode", "nmi", "nmi"},                       {"paytm_paymode_cm", "paytm", "card_machine"},
+        {"razorpay_payment_mode", "razorpay", "razorpay"},   {"pinelab_paymode", "pinelab", "pinelab"},
+        {"paytm_paymode_qrcode", "paytm", "qr_code"},        {"mosambee_paymode", "mosambee", "mosambee"},
+    };
+    const QString id = mode.id.value_or(QString());
+    for (const auto &row : table) {
+        const QString v = KeyConst::retriveString(QString::fromLatin1(row[0]));
+        if (!v.isEmpty() && v == id) return std::make_pair(QString::fromLatin1(row[1]), QString::fromLatin1(row[2]));
+    }
+    return std::nullopt;
+}
+
+bool splitPartAllowed(const PaymentMode &mode) { return !wholeBillOnly(mode) && !gatewayOf(mode); }
 
 } // namespace paymodes

@@ -4,7 +4,10 @@
 
 #include "model/master_records.h"
 
+#include <QString>
+
 #include <optional>
+#include <utility>
 
 namespace paymodes {
 
@@ -16,5 +19,14 @@ bool focOrRnpl(const std::optional<PaymentMode> &mode);
 // wallets, split itself), so it cannot pay one part of a bill: those steps
 // would be skipped for the part.
 bool wholeBillOnly(const PaymentMode &mode);
+
+// The card terminal or payment gateway set up for the mode: {provider,
+// kind}, the first setting in the outlet's order that names its id wins.
+std::optional<std::pair<QString, QString>> gatewayOf(const PaymentMode &mode);
+
+// The mode can be one part of a split bill. A terminal or gateway mode
+// cannot: a split settles with one stored record and no transaction per
+// part, so its part would be stored as paid with nothing taken.
+bool splitPartAllowed(const PaymentMode &mode);
 
 } // namespace paymodes

@@ -63,8 +63,9 @@ signals:
     void ended();
 };
 
-QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut)
+QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut, bool *sent)
 {
+    if (sent) *sent = false;
     const QString host = KeyConst::retriveString(QStringLiteral("kserver_ip"));
     if (host.isEmpty()) co_return std::nullopt;
     QString port = KeyConst::retriveString(QStringLiteral("kserver_port"));
@@ -146,6 +147,7 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
         sale["device_id"] = uidText;
         sale["msg"] = inner.dump();
         ws->sendTextMessage(QString::fromStdString(sale.dump()));
+        if (sent) *sent = true;
 
         // At most 12 s on the clock; the answer or the end of the
         // connection ends the wait earlier.

@@ -18,8 +18,10 @@ public:
     // came about or no answer came in time. `uid` is the sale's client_uid:
     // pass the uid of an earlier attempt to retry the same sale (the master
     // answers a repeated uid with its stored result); "" makes a new one,
-    // written back so a caller can retry with it.
-    static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr);
+    // written back so a caller can retry with it. `sent` is set when the
+    // sale went out on an open connection: no answer then means the master
+    // may have stored it, and only asking again with the same uid tells.
+    static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr, bool *sent = nullptr);
 
     // The master's text as the answer to the sale `uid`: a "retailSaleResult"
     // object naming that uid, read with the nesting cap; none for anything

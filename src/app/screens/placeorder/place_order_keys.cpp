@@ -6,6 +6,7 @@
 #include "helper/app_const.h"
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
+#include "rules/sale_customer.h"
 #include "ui/common/dialog_helper.h"
 
 #include <QApplication>
@@ -164,10 +165,20 @@ QCoro::Task<void> PlaceOrderState::kbOrders()
 QCoro::Task<void> PlaceOrderState::kbCustomer()
 {
     QPointer<PlaceOrderState> self(this);
-    auto search = [this, self]() -> QCoro::Task<void> {
+    // The previous customer's package lines leave the cart with them.
+    auto nameCustomer = [this, self](std::optional<CustomerPojo> cust) -> QCoro::Task<void> {
+        const int removed = salecustomer::nameSaleCustomer(std::move(cust));
+        if (removed == 0) co_return;
+        toast(salecustomer::packageLinesRemovedMsg(removed));
+        const CalArgs reprice;
+        co_await cal(reprice);
+    };
+    auto search = [this, self, nameCustomer]() -> QCoro::Task<void> {
         DialogResult r = co_await billingdlg::open(m_screen, QStringLiteral("SearchCustDialog"));
         if (!self) co_return;
-        if (r && r->metaType() == QMetaType::fromType<CustomerPojo>()) PlaceOrderGlobals::saleCustomer = r->value<CustomerPojo>();
+        if (!r || r->metaType() != QMetaType::fromType<CustomerPojo>()) co_return;
+        const std::optional<CustomerPojo> cust = r->value<CustomerPojo>();
+        co_await nameCustomer(cust);
     };
     if (!PlaceOrderGlobals::saleCustomer) {
         co_await search();
@@ -184,7 +195,8 @@ QCoro::Task<void> PlaceOrderState::kbCustomer()
     if (choice == QLatin1String("change")) {
         co_await search();
     } else if (choice == QLatin1String("guest")) {
-        PlaceOrderGlobals::saleCustomer.reset();
+        const std::optional<CustomerPojo> guest;
+        co_await nameCustomer(guest);
     } else {
         co_return;
     }

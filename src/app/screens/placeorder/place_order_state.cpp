@@ -398,6 +398,7 @@ QCoro::Task<void> PlaceOrderState::clearData(bool isDeliveryUpdate, bool skipope
 
     menuShown = true;
     PlaceOrderGlobals::saleCustomer.reset();
+    PlaceOrderGlobals::startNewSale();
     PlaceOrderGlobals::deliveryOrderMode = false;
     extraLine.reset();
 

@@ -16,6 +16,7 @@
 #include "rules/pay_mode_rules.h"
 #include "rules/payment_integrate_helper.h"
 #include "rules/round_helper.h"
+#include "rules/sale_customer.h"
 #include "rules/weight_helper.h"
 #include "platform/multi_window.h"
 #include "provider/place_order_provider.h"
@@ -282,7 +283,25 @@ QCoro::Task<void> PaymentController::quickSettle()
 
 // --- footer ---------------------------------------------------------------------------
 
-QCoro::Task<void> PaymentController::mainButton()
+QCoro::Task<void> PaymentController::oneTry(Step step)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::optional<OneAtATime::Hold> hold = m_taps.tryStart();
+    if (!hold) co_return; // the last tap's try is still on its way
+    const PaymentModel::BillState before = model.billState();
+    m_closed = false;
+    co_await (this->*step)();
+    if (!*alive || m_closed) co_return;
+    model.restoreBill(before);
+}
+
+QCoro::Task<void> PaymentController::mainButton() { co_await oneTry(&PaymentController::mainStep); }
+
+QCoro::Task<void> PaymentController::payNowButton() { co_await oneTry(&PaymentController::payNowStep); }
+
+QCoro::Task<void> PaymentController::btnPartialClick() { co_await oneTry(&PaymentController::partialStep); }
+
+QCoro::Task<void> PaymentController::mainStep()
 {
     const QString guard = model.mainButtonGuard(PlaceOrderGlobals::deliveryOrderMode);
     if (!guard.isEmpty()) {
@@ -295,7 +314,7 @@ QCoro::Task<void> PaymentController::mainButton()
         co_await doneClick();
 }
 
-QCoro::Task<void> PaymentController::payNowButton()
+QCoro::Task<void> PaymentController::payNowStep()
 {
     const QString guard = model.payNowGuard();
     if (!guard.isEmpty()) {
@@ -347,7 +366,7 @@ QCoro::Task<void> PaymentController::deliveryClick()
         if (yes || (r && r->toString() == QLatin1String("yes")))
             co_await doneClick();
         else if (r)
-            co_await btnPartialClick();
+            co_await partialStep();
         co_return;
     }
     if (m.isMirvo()) {
@@ -544,6 +563,7 @@ QCoro::Task<bool> PaymentController::walletStep()
     if (canteen) {
         PayArgs extra;
         extra.walletBal = r->bal;
+        extra.walletOwner = r->cust;
         co_await checkPayment(r->cust, QString(), extra);
     } else {
         CustomerStep step;
@@ -662,8 +682,21 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
         co_return;
     }
     const double payableBefore = m.grandTotal;
-    const std::optional<Json> r = co_await opener(context.data(), m.cardMembership, payableText());
-    if (!r || !*alive) co_return;
+    // Bingage gave a redemption on an earlier try of this bill that then
+    // stopped: the points are spent, so that redemption counts again.
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    std::optional<Json> r;
+    if (sale->bingageRedemption && m.money.units(sale->bingagePayable) == m.money.units(payableBefore)) {
+        r = sale->bingageRedemption;
+    } else {
+        r = co_await opener(context.data(), m.cardMembership, payableText());
+        if (r && r->is_object() && memberText(*r, "action") == QLatin1String("redeem")) {
+            sale->bingageRedemption = r;
+            sale->bingagePayable = payableBefore;
+        }
+        if (!*alive) co_return;
+    }
+    if (!r) co_return;
     if (r->is_string() && qs(r->get<std::string>()) == QLatin1String("skip")) {
         if (forPartial) {
             co_await partialClick(PartialStep{});
@@ -722,11 +755,14 @@ QCoro::Task<void> PaymentController::openCustomerDialog(CustomerStep step)
     }
     if (r) {
         CustomerPojo cust = r->cust;
-        if (step.cust) cust.cardData = step.cust->cardData;
+        // The wallet's card goes with its holder only; anyone else is refused
+        // when the payment is checked.
+        if (step.cust && salecustomer::samePerson(cust, *step.cust)) cust.cardData = step.cust->cardData;
         if (!step.openSplit) {
             if (r->applyLoyalty) m.earnPoints = QStringLiteral("yes");
             PayArgs extra;
             extra.walletBal = step.walletBal;
+            if (step.walletBal) extra.walletOwner = step.cust;
             co_await checkPayment(cust, r->comment, extra);
             co_return;
         }
@@ -746,6 +782,27 @@ QCoro::Task<void> PaymentController::openCustomerDialog(CustomerStep step)
 
 QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString comment, PayArgs extra)
 {
+    // What the sale uses that is someone's own goes only to that customer.
+    salecustomer::Owners owners;
+    owners.card = model.cardMembership;
+    owners.wallet = extra.walletOwner;
+    if (salecustomer::cartHoldsPackageLines()) owners.packages = PlaceOrderGlobals::saleCustomer;
+    const QString refusal = salecustomer::ownerRefusal(customer, owners);
+    if (!refusal.isEmpty()) {
+        ApiResponse().showMsg(context.data(), refusal);
+        co_return;
+    }
+    // A split part in a mode that cannot settle a part (its own steps, or a
+    // terminal transaction) would be stored as paid with nothing taken.
+    if (extra.splitArray) {
+        for (const SplitPojo &part : *extra.splitArray) {
+            PaymentMode pm = part.paymentModeText.value_or(PaymentMode{});
+            if (!pm.id) pm.id = part.paymentMode;
+            if (paymodes::splitPartAllowed(pm)) continue;
+            toast(QStringLiteral("invalid_split"));
+            co_return;
+        }
+    }
     const std::optional<std::pair<QString, QString>> gw = model.gatewayFor();
     if (gw) {
         co_await allowOnlinePayment(gw->first, gw->second, std::move(customer), std::move(comment), std::move(extra));
@@ -758,15 +815,26 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(QString provider, QStrin
                                                         QString comment, PayArgs extra)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    PaymentIntegrateHelper helper;
-    helper.paymentType = kind;
-    helper.provider = provider;
-    helper.orderNo = model.orderNo;
-    helper.token = model.args->token;
-    helper.amount = model.fmt(model.payableForGateway());
-    helper.context = context;
-    const std::optional<QString> txn = co_await helper.initIntegrate();
-    if (!*alive) co_return;
+    const QString amount = model.fmt(model.payableForGateway());
+    // The customer paid on an earlier try that then stopped: the same amount
+    // in the same way settles with that payment instead of a second charge.
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    std::optional<QString> txn;
+    const std::optional<SaleIdentity::TerminalPayment> &paid = sale->terminalPaid;
+    if (paid && paid->provider == provider && paid->kind == kind && paid->amount == amount) {
+        txn = paid->txn;
+    } else {
+        PaymentIntegrateHelper helper;
+        helper.paymentType = kind;
+        helper.provider = provider;
+        helper.orderNo = model.orderNo;
+        helper.token = model.args->token;
+        helper.amount = amount;
+        helper.context = context;
+        txn = co_await helper.initIntegrate();
+        if (txn && !txn->isEmpty()) sale->terminalPaid = SaleIdentity::TerminalPayment{provider, kind, amount, *txn};
+        if (!*alive) co_return;
+    }
     if (!txn || txn->isEmpty()) co_return; // the dialog stays open, nothing stored
     co_await buildjson(std::move(customer), std::move(comment), std::move(extra), txn);
 }
@@ -886,6 +954,9 @@ QCoro::Task<void> PaymentController::buildjson(CustomerPojo customer, QString co
     };
     req.amountFmt = [mp](double v) { return mp->fmt(v); };
     req.selDiscountOffer = m.selDiscount;
+    // The dialog's free item, and what the sale on the billing screen keeps
+    // across dialogs (its LAN id, the numbers it was sent under).
+    m_once->sale = PlaceOrderGlobals::currentSale();
     req.once = m_once;
     req.photoPath = m.photo;
     req.printExtraKotComment = m.settings.printExtraKotComment;
@@ -907,15 +978,17 @@ QCoro::Task<void> PaymentController::buildjson(CustomerPojo customer, QString co
     // a retry after a stopped attempt charges the same bill.
     m.orderNo = res.orderNo;
     if (res.outcome == RouteOutcome::Added) {
+        m_closed = true;
         if (close) close(QStringLiteral("added"));
     } else if (res.outcome == RouteOutcome::Dismissed) {
+        m_closed = true;
         if (close) close(std::nullopt);
     }
 }
 
 // --- part payment ----------------------------------------------------------------
 
-QCoro::Task<void> PaymentController::btnPartialClick()
+QCoro::Task<void> PaymentController::partialStep()
 {
     PaymentModel &m = model;
     m.partArray.reset();

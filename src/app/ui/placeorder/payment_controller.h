@@ -6,6 +6,7 @@
 // builder, and the part payment. Works on a PaymentModel; opens dialogs over
 // `context`; closes the dialog through `close`.
 
+#include "helper/request_ticket.h"
 #include "rules/order_builder.h"
 #include "flows/sale_router.h"
 #include "ui/placeorder/payment_model.h"
@@ -35,7 +36,8 @@ public:
     QCoro::Task<void> getInfo();
     QCoro::Task<void> quickSettle();
 
-    // Footer buttons.
+    // Footer buttons. Each tap is one try: a tap while a try is on its way
+    // does nothing, and a try that stores no sale leaves the bill as it was.
     QCoro::Task<void> mainButton();
     QCoro::Task<void> payNowButton();
 
@@ -59,6 +61,8 @@ public:
         std::optional<Json> pointJSON;
         std::optional<std::vector<SplitPojo>> splitArray;
         std::optional<double> walletBal;
+        // Whose wallet pays (the wallet dialog's customer).
+        std::optional<CustomerPojo> walletOwner;
     };
     QCoro::Task<void> checkPayment(CustomerPojo customer, QString comment, PayArgs extra);
     QCoro::Task<void> checkPayment(CustomerPojo customer, QString comment)
@@ -69,7 +73,7 @@ public:
                                          PayArgs extra);
     QCoro::Task<void> buildjson(CustomerPojo customer, QString comment, PayArgs extra, OptText transactionObj);
 
-    // Part payment.
+    // Part payment (the footer's button: one try, as above).
     QCoro::Task<void> btnPartialClick();
     struct PartialStep {
         std::optional<CustomerPojo> c;
@@ -88,6 +92,11 @@ public:
                                const OptText &transactionObj) const;
 
 private:
+    using Step = QCoro::Task<void> (PaymentController::*)();
+    QCoro::Task<void> oneTry(Step step);
+    QCoro::Task<void> mainStep();
+    QCoro::Task<void> payNowStep();
+    QCoro::Task<void> partialStep();
     void toast(const QString &key) const;
     QString t(const QString &key) const;
     QString payableText() const;
@@ -108,5 +117,7 @@ private:
     // Cleared when the controller goes: running steps stop after their wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<OrderBuilder::SaleOnce> m_once = std::make_shared<OrderBuilder::SaleOnce>();
+    OneAtATime m_taps;
+    bool m_closed = false; // a try closed the dialog
     std::shared_ptr<SalePrinter> m_printer;
 };

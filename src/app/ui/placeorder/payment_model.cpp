@@ -631,7 +631,8 @@ void PaymentModel::setDiscount()
     serviceChargeAmt = r.serviceCharge;
     ptCharge = r.percentCharge;
     roundiff = r.roundOff;
-    grandTotal = r.payable;
+    // The tip is paid on top of the bill: cash, card and gateway take it too.
+    grandTotal = money.fromUnits(money.units(r.payable) + money.units(tipAmount));
     taxRows = BillAdapter::taxInvoice(r, money);
     recomputeChange();
     redraw();
@@ -905,18 +906,7 @@ bool PaymentModel::manualDiscountBeyondOffers() const
 std::optional<std::pair<QString, QString>> PaymentModel::gatewayFor() const
 {
     if (!selMode) return std::nullopt;
-    static const char *const table[][3] = {
-        {"bharatpe_paymode_qrcode", "bharatpe", "qr_code"}, {"bharatpe_paymode_cm", "bharatpe", "card_machine"},
-        {"nmi_paymode", "nmi", "nmi"},                       {"paytm_paymode_cm", "paytm", "card_machine"},
-        {"razorpay_payment_mode", "razorpay", "razorpay"},   {"pinelab_paymode", "pinelab", "pinelab"},
-        {"paytm_paymode_qrcode", "paytm", "qr_code"},        {"mosambee_paymode", "mosambee", "mosambee"},
-    };
-    const QString id = idOf(selMode);
-    for (const auto &row : table) {
-        const QString v = KeyConst::retriveString(QString::fromLatin1(row[0]));
-        if (!v.isEmpty() && v == id) return std::make_pair(QString::fromLatin1(row[1]), QString::fromLatin1(row[2]));
-    }
-    return std::nullopt;
+    return paymodes::gatewayOf(*selMode);
 }
 
 QString PaymentModel::partialGuard(const QString &amountText, std::optional<double> leftToPay) const
@@ -946,14 +936,65 @@ double PaymentModel::payableForGateway() const
     return grandTotal;
 }
 
+PaymentModel::BillState PaymentModel::billState() const
+{
+    BillState s;
+    s.grandTotal = grandTotal;
+    s.subTotal = subTotal;
+    s.dis_amt = dis_amt;
+    s.discountPercent = discountPercent;
+    s.discountTotal = discountTotal;
+    s.serviceChargeAmt = serviceChargeAmt;
+    s.ptCharge = ptCharge;
+    s.roundiff = roundiff;
+    s.changeAmt = changeAmt;
+    s.lineDiscountTotal = lineDiscountTotal;
+    s.discountWithTax = discountWithTax;
+    s.taxRows = taxRows;
+    s.disAmtText = disAmtText;
+    s.disPerText = disPerText;
+    s.balLoyalty = balLoyalty;
+    s.earnPoints = earnPoints;
+    s.bingageDiscount = bingageDiscount;
+    s.bingageBill = bingageBill;
+    return s;
+}
+
+void PaymentModel::restoreBill(const BillState &s)
+{
+    grandTotal = s.grandTotal;
+    subTotal = s.subTotal;
+    dis_amt = s.dis_amt;
+    discountPercent = s.discountPercent;
+    discountTotal = s.discountTotal;
+    serviceChargeAmt = s.serviceChargeAmt;
+    ptCharge = s.ptCharge;
+    roundiff = s.roundiff;
+    changeAmt = s.changeAmt;
+    lineDiscountTotal = s.lineDiscountTotal;
+    discountWithTax = s.discountWithTax;
+    taxRows = s.taxRows;
+    // The texts are put back as they were, without their reactions: the
+    // amounts above are already what those reactions gave.
+    disAmtText = s.disAmtText;
+    disPerText = s.disPerText;
+    balLoyalty = s.balLoyalty;
+    earnPoints = s.earnPoints;
+    bingageDiscount = s.bingageDiscount;
+    bingageBill = s.bingageBill;
+    redraw();
+    if (onRecalculated) onRecalculated();
+}
+
 // --- split ---------------------------------------------------------------------------
 
 SplitModel::SplitModel(QString billTotalText, const CustomerPojo &customer, std::vector<PaymentMode> t, int d)
     : decimals(d)
 {
-    // A part in a free, pay-later or wallet mode would skip what that mode asks.
+    // A part in a free, pay-later or wallet mode would skip what that mode
+    // asks, and one in a terminal or gateway mode its transaction.
     for (PaymentMode &m : t)
-        if (!paymodes::wholeBillOnly(m)) types.push_back(std::move(m));
+        if (paymodes::splitPartAllowed(m)) types.push_back(std::move(m));
     total = Money::parse(billTotalText);
     custName = customer.name.value_or(QString());
     custPhone = customer.phoneNo.value_or(QString());

@@ -192,6 +192,20 @@ public:
     QString partialGuard(const QString &amountText, std::optional<double> leftToPay = std::nullopt) const;
     void setPartArray(const QString &amountText, const QDateTime &now);
     double payableForGateway() const;
+    // The bill as it stood before a try: a redemption lowers the total and
+    // the discount on its way to the sale, and a try that stores nothing
+    // puts them back, so the next one starts from the bill as it was.
+    struct BillState {
+        double grandTotal = 0, subTotal = 0, dis_amt = 0, discountPercent = 0, discountTotal = 0,
+               serviceChargeAmt = 0, ptCharge = 0, roundiff = 0, changeAmt = 0, lineDiscountTotal = 0,
+               discountWithTax = 0;
+        std::vector<TaxInvoicePojo> taxRows;
+        QString disAmtText, disPerText, balLoyalty, earnPoints;
+        std::optional<DiscountPojo> bingageDiscount;
+        std::optional<Json> bingageBill;
+    };
+    BillState billState() const;
+    void restoreBill(const BillState &s);
     bool isMirvo() const { return orderNo.startsWith(QStringLiteral("MIRVO")); }
 
     // --- state ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "flows/item_punch_helper.h"
 #include "database/key_const.h"
 #include "rules/plu_helper.h"
+#include "rules/sale_customer.h"
 #include "provider/place_order_provider.h"
 #include "ui/dialog/custom_list_dialog.h"
 #include "flows/billing_dialogs.h"
@@ -813,8 +814,7 @@ QCoro::Task<void> RetailScanBar::customerTap()
     if (index == 0) {
         co_await pickCustomer();
     } else if (index == 1) {
-        PlaceOrderGlobals::saleCustomer.reset();
-        redraw();
+        co_await nameCustomer(std::nullopt);
     }
 }
 
@@ -823,10 +823,20 @@ QCoro::Task<void> RetailScanBar::pickCustomer()
     QPointer<RetailScanBar> self(this);
     const DialogResult r = co_await openCustomerSearch(this);
     if (!self) co_return;
-    if (const std::optional<CustomerPojo> cust = customerOf(r)) {
-        PlaceOrderGlobals::saleCustomer = *cust;
-        redraw();
+    if (const std::optional<CustomerPojo> cust = customerOf(r)) co_await nameCustomer(cust);
+}
+
+QCoro::Task<void> RetailScanBar::nameCustomer(std::optional<CustomerPojo> cust)
+{
+    QPointer<RetailScanBar> self(this);
+    // The previous customer's package lines leave the cart with them.
+    const int removed = salecustomer::nameSaleCustomer(std::move(cust));
+    if (removed > 0) {
+        ApiResponse().showMsg(this, salecustomer::packageLinesRemovedMsg(removed));
+        const PlaceOrderLink::CalArgs reprice;
+        if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) co_await link->cal(reprice);
     }
+    if (self) redraw();
 }
 
 void RetailScanBar::estimateTap()

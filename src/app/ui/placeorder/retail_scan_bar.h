@@ -17,6 +17,7 @@
 // Searches are numbered: a reply is shown only while no newer search was
 // started, so a slow reply to an older keystroke never replaces newer results.
 
+#include "model/customer_records.h"
 #include "model/dish_pojo.h"
 #include "ui/common/dialog_helper.h"
 
@@ -120,6 +121,9 @@ private:
     void _resultsList();
     QCoro::Task<void> customerTap();
     QCoro::Task<void> pickCustomer();
+    // Names the sale's customer (nothing: a guest) and reprices when the
+    // previous one's package lines went.
+    QCoro::Task<void> nameCustomer(std::optional<CustomerPojo> cust);
     void estimateTap();
 
     // A new search number; replies of older numbers are dropped.

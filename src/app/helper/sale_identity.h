@@ -1,0 +1,33 @@
+#pragma once
+// What one sale on the billing screen keeps from its first try to its
+// last, whichever payment dialog sends it: a dialog closed after a try that
+// stopped (or whose answer never came) hands the same sale to the next one.
+
+#include "helper/request_ticket.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+struct SaleIdentity {
+    // The client_uid of its hand-over to the LAN master: the master answers
+    // a repeated uid with the result it stored for it.
+    QString lanUid;
+    // The numbers it was first sent straight to the server under: the server
+    // may have stored it though its answer was lost.
+    QString sentOrderNo, sentToken, sentDisplayToken;
+    // A terminal or gateway payment taken for it: the customer has paid, so
+    // a later try of the same amount settles with it instead of charging again.
+    struct TerminalPayment {
+        QString provider, kind, amount, txn;
+    };
+    std::optional<TerminalPayment> terminalPaid;
+    // A Bingage redemption the member confirmed for it, and the payable it
+    // was taken from: Bingage gave those points once.
+    std::optional<nlohmann::ordered_json> bingageRedemption;
+    double bingagePayable = 0;
+    // A try on its way: a second one waits for it to end.
+    OneAtATime onItsWay;
+};
