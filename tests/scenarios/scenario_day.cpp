@@ -455,8 +455,8 @@ void DayFixture::playDay(uint64_t s)
         for (int a = 0; a < actions && !failed(); ++a) {
             const int r = pick(100);
             if (ledger.cart().empty()) {
-                if (r < 80) punchTile();
-                else if (r < 90) cartCode();
+                if (r < 50) punchTile();
+                else if (r < 60) cartCode();
                 else switchTab();
             } else if (r < 30) punchTile();
             else if (r < 40) scan();
