@@ -6,12 +6,14 @@
 #include "database/key_const.h"
 #include "helper/color_helper.h"
 #include "ui/common/trevko_app_bar.h"
+#include "ui/common/plain_label.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/order_items_ui.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -165,6 +167,26 @@ TEST_F(ControlsTest, ButtonsWithoutARoutineAreInert)
     EXPECT_EQ(withContent.button()->text(), "");
     EXPECT_EQ(content->parentWidget(), withContent.button());
     EXPECT_GE(blue.button()->minimumHeight(), 50);
+}
+
+// A button takes a single "&" for a shortcut mark; the filled buttons (any
+// translated label such as "Print & Share Bill") show it as written, with
+// no shortcut letter, and so does any text passed through literalText.
+TEST_F(ControlsTest, ButtonsShowAnAmpersandAsWritten)
+{
+    TrevkoButton share("Print & Share Bill", [] {});
+    QToolButton tool;
+    tool.setText(trevko::literalText("Fruits & Vegetables"));
+    struct Case {
+        const QAbstractButton *button;
+        const char *shown;
+    };
+    for (const Case &c : {Case{share.button(), "Print & Share Bill"}, Case{&tool, "Fruits & Vegetables"}}) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_TRUE(QKeySequence::mnemonic(c.button->text()).isEmpty());
+        // What is drawn: each "&&" is one "&".
+        EXPECT_EQ(QString(c.button->text()).replace("&&", "&"), QString::fromUtf8(c.shown));
+    }
 }
 
 TEST_F(ControlsTest, ChipsReportTheirTapAndShrinkLongLabels)

@@ -174,6 +174,66 @@ TEST_F(EditCustomer, AFoundCustomerIsSentWithItsOwnFieldValuesOnly)
     }
 }
 
+// A phone that finds nobody goes out with no detail of the customer shown
+// before: neither one found by an earlier search nor the order's own.
+TEST_F(EditCustomer, ASearchThatFindsNobodyEmptiesTheLastCustomersDetails)
+{
+    storeFields({def(3, "Nick", "input")});
+    struct Case {
+        const char *what;
+        bool searchFirst; // Meera is found before the number that finds nobody
+    };
+    for (const Case &c : {Case{"after a found customer", true}, Case{"the order's customer", false}}) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        // Meera for her name, nobody for the number.
+        server.setHandler([](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+            if (r.endpoint != "search_customer") return std::nullopt;
+            if (r.field("search") != "Meera") return Reply::raw("[]");
+            return Reply::raw(R"([{"id":"9","name":"Meera Nair","phone_no":"9000000015","email":"meera@example.in",)"
+                              R"("tax_id":"27MEERA","address_json":[{"address":"Lake Road"}],)"
+                              R"("customer_custom_fields":[{"field_id":3,"id":3,"value":"Mee"}]}])");
+        });
+        server.setReply("update_order_customer", Reply::raw(R"({"success":1})"));
+        CustomerPojo ravi = orderCustomer();
+        ravi.email = QStringLiteral("ravi@example.in");
+        FieldPojo nick;
+        nick.id = 3;
+        nick.value = QStringLiteral("Rav");
+        ravi.customerCustomFields = std::vector<FieldPojo>{nick};
+        EditCustomerDialog *d = openDialog(ravi);
+        ASSERT_NE(d, nullptr);
+        auto *searchLine = child<QLineEdit>(child(d, "search"), "editor");
+        if (c.searchFirst) {
+            typeSearch(d, "search", "Meera");
+            testenv::run(d->search());
+            ASSERT_EQ(fieldText(d, "name"), "Meera Nair");
+            ASSERT_TRUE(child(d, "selectAddress")->isVisibleTo(d));
+        }
+        searchLine->clear();
+        typeSearch(d, "search", "9811100000");
+        testenv::run(d->search());
+        EXPECT_EQ(fieldText(d, "phone"), "9811100000");
+        for (const char *f : {"name", "email", "address", "taxNo"}) EXPECT_EQ(fieldText(d, f), "") << f;
+        EXPECT_FALSE(child(d, "selectAddress")->isVisibleTo(d));
+        EXPECT_EQ(searchLine->text(), "9811100000");
+        testenv::run(d->save());
+        EXPECT_EQ(fieldError(d, "name"), tr("empty_name"));
+        type(d, "name", "Kiran");
+        testenv::run(d->save());
+        ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+        const auto reqs = server.requestsTo("update_order_customer");
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs.front().formKeys(), (std::vector<QString>{"restaurant_id", "rest_unique_id", "order_id", "cust_name",
+                                                                 "cust_phone", "cust_email", "cust_address", "cust_tax_id"}));
+        EXPECT_EQ(reqs.front().field("cust_name"), "Kiran");
+        EXPECT_EQ(reqs.front().field("cust_phone"), "9811100000");
+        EXPECT_EQ(reqs.front().field("cust_email"), "");
+        EXPECT_EQ(reqs.front().field("cust_address"), "");
+        EXPECT_EQ(reqs.front().field("cust_tax_id"), "");
+    }
+}
+
 TEST_F(CardCheck, FoundCardShowsTheHolderAndContinuesWithIt)
 {
     server.setReply("check_customer_card",

@@ -11,6 +11,7 @@
 #include "helper/clock.h"
 #include "model/order_records.h"
 #include "support/fake_outlet_server.h"
+#include "support/network_idle.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
@@ -28,6 +29,16 @@
 #include <vector>
 
 namespace dofix {
+
+using testenv::networkIdle;
+
+// The index in the server's requests of the first one to `endpoint`, or -1.
+inline int firstRequestTo(const FakeOutletServer &server, const QString &endpoint)
+{
+    for (size_t i = 0; i < server.requests().size(); ++i)
+        if (server.requests()[i].endpoint == endpoint) return int(i);
+    return -1;
+}
 
 using Reply = FakeOutletServer::Reply;
 using Fields = std::vector<std::pair<QString, QString>>;

@@ -275,6 +275,25 @@ TEST_F(DetailTest, NoNetworkPanelAndItsRetry)
     EXPECT_FALSE(has("progress"));
 }
 
+// The order read again (after an action) while the opening read is still
+// out: the opening read's answer, landing last, does not replace the order.
+TEST_F(DetailTest, AnOlderReadLandingLastIsNotShown)
+{
+    server.queueReply("get_delivery_order_details", Reply::stalled());
+    server.setReply("get_delivery_order_details", Reply::json(J(kZomato)));
+    screen = std::make_unique<DeliveryDetailScreen>(Order_DetailPojo::fromJson(J(R"({"order_id":"9"})")), [] {});
+    screen->setParent(&window);
+    screen->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_delivery_order_details") == 1; }));
+    testenv::run(screen->getData());
+    ASSERT_TRUE(testenv::waitUntil([&] { return has("detailUI"); }));
+    ASSERT_TRUE(server.release(firstRequestTo(server, "get_delivery_order_details"), Reply::json({{"success", 102}})));
+    ASSERT_TRUE(testenv::waitUntil(networkIdle));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(has("detailUI"));
+    EXPECT_FALSE(has("errorText"));
+}
+
 TEST_F(DetailTest, ItemsOutOfStockOfAnUrbanPiperOrder)
 {
     open(R"({"success":1,"order_type":"urban_piper","status":"6","order_details":[

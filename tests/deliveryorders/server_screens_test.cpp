@@ -100,6 +100,50 @@ TEST_F(ServerScreensTest, CancelledKitchenOrders)
     EXPECT_EQ(find<QWidget>(s, "searchLink"), nullptr);
 }
 
+// The opening read of today is slow; a search for 1-14 Dec sent meanwhile
+// answers first. Today's answer, landing last, does not replace its rows.
+TEST_F(ServerScreensTest, ALateOpeningReadDoesNotReplaceASearchsRows)
+{
+    server.queueReply("cancelled_kot_list", Reply::stalled());
+    server.setReply("cancelled_kot_list", Reply::json(J(R"([{"quantity":"3","dish_name":"Week Samosa","order_no":"DM-2"}])")));
+    auto *s = show<CancelKOTScreen>();
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("cancelled_kot_list") == 1; }));
+    DialogScript::push("TrevkoDatePicker", QVariant(QDate(2026, 12, 1)));
+    testenv::run(s->_selectDate("start"));
+    s->search();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        const auto items = s->findChildren<QLabel *>("kotItem");
+        return items.size() == 1 && items[0]->text() == "3 X Week Samosa";
+    }));
+    EXPECT_EQ(server.requestsTo("cancelled_kot_list")[1].field("start_date"), "2026-12-01");
+    ASSERT_TRUE(server.release(firstRequestTo(server, "cancelled_kot_list"),
+                               Reply::json(J(R"([{"quantity":"1","dish_name":"Today Tea","order_no":"DM-1"}])"))));
+    ASSERT_TRUE(testenv::waitUntil(networkIdle));
+    QCoreApplication::processEvents();
+    const auto items = s->findChildren<QLabel *>("kotItem");
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "3 X Week Samosa");
+    EXPECT_EQ(s->startDate(), QDate(2026, 12, 1));
+}
+
+// The free-of-charge list read again while its opening read is out: the
+// opening read's answer, landing last, is not shown.
+TEST_F(ServerScreensTest, AReloadOvertakesTheFreeOfChargeListsOpeningRead)
+{
+    server.queueReply("foc_order_list", Reply::stalled());
+    server.setReply("foc_order_list", Reply::json(J(R"([{"order_id":"2","order_no":"FOC-NEW","start_time":"2026-12-14 09:00:00","total_amt":"10","status":"3"}])")));
+    auto *s = show<FOCOrderList>();
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("foc_order_list") == 1; }));
+    s->reload();
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(s, "foc_2") != nullptr; }));
+    ASSERT_TRUE(server.release(firstRequestTo(server, "foc_order_list"),
+                               Reply::json(J(R"([{"order_id":"1","order_no":"FOC-OLD","start_time":"2026-12-14 08:00:00","total_amt":"20","status":"3"}])"))));
+    ASSERT_TRUE(testenv::waitUntil(networkIdle));
+    QCoreApplication::processEvents();
+    EXPECT_NE(find<QWidget>(s, "foc_2"), nullptr);
+    EXPECT_EQ(find<QWidget>(s, "foc_1"), nullptr);
+}
+
 TEST_F(ServerScreensTest, FreeOfChargeList)
 {
     server.queueReply("foc_order_list", Reply::stalled());

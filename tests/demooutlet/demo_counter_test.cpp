@@ -21,6 +21,8 @@
 #include "services/app_update.h"
 #include "services/network_image.h"
 #include "support/demo_outlet_process.h"
+#include "ui/staff/pin_entry_field.h"
+#include "ui/staff/waiter_login_dialog.h"
 #include "support/fake_connectivity.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
@@ -131,7 +133,9 @@ TEST_F(DemoCounter, BackOfficeListsReadAsTheScreensReadThem)
     ASSERT_TRUE(s.cashierWiseSummary);
     ASSERT_EQ(s.cashierWiseSummary->size(), 1u);
     EXPECT_EQ(s.cashierWiseSummary->front().fullName, "Asha Rao");
-    EXPECT_EQ(s.cashierWiseSummary->front().payModeSales->size(), 3u);
+    // The till's own day: nothing sold yet.
+    ASSERT_TRUE(s.cashierWiseSummary->front().payModeSales);
+    EXPECT_TRUE(s.cashierWiseSummary->front().payModeSales->empty());
 
     const Json notices = testenv::run(dataAPI::getNoticeBoard(nullptr));
     ASSERT_TRUE(notices.is_array());
@@ -155,6 +159,44 @@ TEST_F(DemoCounter, BackOfficeListsReadAsTheScreensReadThem)
                                                        nullptr));
     EXPECT_EQ(quote.value("success", -1), 1);
     EXPECT_TRUE(shop->errors().isEmpty()) << shop->errors().toStdString();
+}
+
+// Each cashier has a PIN of their own and the outlet asks for it: the
+// sign-in of a cashier and the change to another check the PIN of the one
+// taken on.
+TEST_F(DemoCounter, EachCashierSignsInAndIsChangedToWithTheirOwnPin)
+{
+    const Json staff = shop->post("get_waiters", {}).json();
+    ASSERT_EQ(staff.size(), 2u) << staff.dump();
+    EXPECT_EQ(staff[0]["user_name"], "asha");
+    EXPECT_EQ(staff[1]["user_name"], "vikram");
+    // The till learns that a cashier's PIN is asked, at the sign-ins and from its settings.
+    EXPECT_EQ(shop->post("sync_data", {}).json()["check_pin_cashier"], "true");
+    EXPECT_EQ(shop->post("restaurant_login", {{"username", "demomart"}, {"password", "demo"}}).json()["restaurant"]["check_pin_cashier"],
+              "true");
+    struct Case {
+        const char *name, *endpoint, *who, *pin;
+        int success;
+    };
+    const Case cases[] = {
+        {"Asha with her PIN", "waiter_login", "7", "1234", 1},
+        {"Asha with Vikram's", "waiter_login", "7", "5678", 0},
+        {"Vikram with his PIN", "waiter_login", "8", "5678", 1},
+        {"change to Vikram", "change_user", "8", "5678", 1},
+        {"change to Vikram with Asha's PIN", "change_user", "8", "1234", 0},
+        {"change to Asha", "change_user", "7", "1234", 1},
+        {"change to no one", "change_user", "99", "1234", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool change = std::string(c.endpoint) == "change_user";
+        const Json r = shop->post(QString::fromLatin1(c.endpoint), {{change ? "new_waiter_id" : "username", QString::fromLatin1(c.who)},
+                                                                   {"old_waiter_id", "7"},
+                                                                   {"password", QString::fromLatin1(c.pin)},
+                                                                   {"checkpin", "true"}})
+                             .json();
+        EXPECT_EQ(r.value("success", -1), c.success) << r.dump();
+    }
 }
 
 // The road a person takes in the demo: owner sign-in, "Token orders", the staff member, the download, and the bill counter showing an
@@ -203,8 +245,13 @@ TEST_F(DemoCounter, ThePersonsRoadToTheBillCounter)
     ASSERT_TRUE(testenv::waitUntil([&] { return qobject_cast<WaiterScreen *>(top()) != nullptr; }, 20000));
     auto *staff = qobject_cast<WaiterScreen *>(top());
     EXPECT_EQ(staff->roleView(), "billcounter");
-    ASSERT_TRUE(testenv::waitUntil([&] { return staff->waiters().size() == 1; }, 20000));
+    // Both cashiers; the demo asks the PIN of the one picked, Asha's.
+    ASSERT_TRUE(testenv::waitUntil([&] { return staff->waiters().size() == 2; }, 20000));
     auto picking = staff->pick(0);
+    WaiterLoginDialog *pinDialog = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pinDialog = window.findChild<WaiterLoginDialog *>()) != nullptr; }, 20000));
+    ASSERT_NE(pinDialog->pad(), nullptr);
+    for (const QChar c : QStringLiteral("1234")) pinDialog->pad()->append(c);
     ASSERT_TRUE(testenv::waitUntil([&] { return qobject_cast<BarcodeOrderDetail *>(top()) != nullptr; }, 60000))
         << shop->errors().toStdString();
     EXPECT_EQ(nav.depth(), 1) << "the counter is the only route";

@@ -43,6 +43,7 @@
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -914,6 +915,105 @@ TEST_F(DemoOutletTest, TheTillsDayIsAnsweredFromWhatTheTillRecorded)
     EXPECT_EQ(summary["closing_balance"], "23100.00");
     EXPECT_DOUBLE_EQ(money(summary["cash_in"]), in);
     EXPECT_DOUBLE_EQ(money(summary["cash_out"]), out);
+}
+
+// The day close, the balance summary, the cashier summary and today's
+// reports are the till's own day: the sales it uploaded (a split sale by
+// its parts), the cash it entered and the returns it recorded, nothing of
+// the shop's sample history.
+TEST_F(DemoOutletTest, TheTillsDayIsItsOwnSalesCashAndReturns)
+{
+    auto shop = outlet();
+    auto money = [](const Json &v) { return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()).toDouble(); };
+    auto ok = [](const DemoOutletProcess::Response &r) { return r.json().value("success", 0) == 1; };
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}})));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    auto sale = [&](int n, const char *total, const char *mode, Json split = Json()) {
+        Json o{{"restaurant_id", "101"},
+               {"order_no", "O101-T1-00000" + std::to_string(n)},
+               {"order_timestamp", std::to_string(now + n)},
+               {"grand_total", total},
+               {"pay_mode", split.is_null() ? "1" : "-2"},
+               {"pay_mode_text", mode},
+               {"user_name", "asha"},
+               {"order", Json::array({Json{{"dishid", "10"}, {"dishname", "White Bread 400g"}, {"quantity", "1"}, {"price", total}}})}};
+        if (!split.is_null()) o["split_data"] = split;
+        return shop->postJson("take_away_order_add", o).json();
+    };
+    ASSERT_EQ(sale(1, "250.00", "Cash")["success"], 1);
+    ASSERT_EQ(sale(2, "135.00", "Cash")["success"], 1);
+    ASSERT_EQ(sale(3, "170.00", "", Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"}, {"split_amount", "100.00"}},
+                                                 Json{{"payment_mode", "3"}, {"payment_mode_text", "UPI"}, {"split_amount", "70.00"}}}))["success"],
+              1);
+    ASSERT_TRUE(ok(shop->post("cash_flow_entry", {{"type", "cr"}, {"cash_amt", "200"}, {"description", "float"}, {"cat_id", "1"}, {"pay_mode", "1"}})));
+    ASSERT_TRUE(ok(shop->post("cash_flow_entry", {{"type", "dr"}, {"cash_amt", "50"}, {"description", "tea"}, {"cat_id", "4"}, {"pay_mode", "1"}})));
+
+    const Json balance = shop->post("get_balance", {}).json();
+    EXPECT_EQ(balance["total_sales"], "555.00");
+    EXPECT_EQ(balance["pay_mode_sales"], Json::parse(R"([{"type":"Cash","sales":"485.00"},{"type":"UPI","sales":"70.00"}])"));
+    EXPECT_EQ(balance["cash_in"], "200.00");
+    EXPECT_EQ(balance["cash_out"], "50.00");
+    EXPECT_EQ(balance["expected_amount"], "1635.00"); // 1,000 + 485 + 200 - 50
+    EXPECT_EQ(balance["total_cancel_order"], "0");
+    // Today's cash book and expenses hold only what the till entered.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const Json book = shop->post("cash_in_out_statistics", {{"start_date", today}, {"end_date", today}}).json();
+    EXPECT_EQ(book["cash_flow_data"].size(), 2u) << book.dump();
+    EXPECT_EQ(book["total_cr_amt"], "200.00");
+    EXPECT_EQ(book["total_dr_amt"], "50.00");
+    EXPECT_EQ(shop->post("get_income_expense", {}).json()["cash_flow_data"].size(), 1u);
+
+    // The cashier summary: Asha's three sales and the session's drawer.
+    const Json cashiers = shop->post("get_balance_cashier_wise", {}).json();
+    EXPECT_EQ(cashiers["opening_balance"], "1000.00");
+    ASSERT_EQ(cashiers["cashier_wise_summary"].size(), 1u) << cashiers.dump();
+    const Json &asha = cashiers["cashier_wise_summary"][0];
+    EXPECT_EQ(asha["total_order"], "3");
+    EXPECT_EQ(asha["total_sales"], "555.00");
+    EXPECT_EQ(asha["cash_in"], "200.00");
+    EXPECT_EQ(asha["cash_out"], "50.00");
+
+    // Today's reports agree with the day close.
+    const Json stats = shop->post("restaurant_statistics", {{"duration", "today"}}).json();
+    EXPECT_EQ(stats["total_orders"], "3");
+    EXPECT_EQ(stats["total_sales_amount"], "555.00");
+    EXPECT_EQ(stats["pay_mode_sales"], balance["pay_mode_sales"]);
+    EXPECT_EQ(stats["dish_list"][0]["dish_name"], "White Bread 400g");
+    EXPECT_EQ(stats["dish_list"][0]["count"], "3");
+    const Json executive = shop->post("executive_sales_summary_report", {{"start_date", today}, {"end_date", today}}).json();
+    EXPECT_EQ(executive["total_order"], 3);
+    EXPECT_EQ(executive["grand_total"], "555.00");
+    double cash = 0, modes = 0;
+    for (const Json &m : executive["payment_mode_wise"]) {
+        modes += money(m["sales"]);
+        if (m["type"] == "Cash") cash = money(m["sales"]);
+    }
+    EXPECT_DOUBLE_EQ(cash, 485);
+    EXPECT_DOUBLE_EQ(modes, 555);
+    const Json byCashier = shop->post("cashier_wise_order_summary", {{"start_date", today}, {"end_date", today}}).json();
+    ASSERT_TRUE(byCashier.is_array());
+    for (const Json &c : byCashier) EXPECT_EQ(c["total_order"], c["user_name"] == "asha" ? "3" : "0") << c.dump();
+
+    // A return in store credit and one refunded in cash: the credit is in
+    // the day's figures, the cash refund leaves the drawer.
+    ASSERT_TRUE(ok(shop->post("create_sale_return", {{"order_id", "100001"}, {"refund_mode", "store_credit"}, {"refund_amount", "50.28"},
+                                                     {"items_json", R"([{"dish_id":"10","qty":1}])"}})));
+    ASSERT_TRUE(ok(shop->post("create_sale_return", {{"order_id", "100002"}, {"refund_mode", "cash"}, {"refund_amount", "30.00"},
+                                                     {"items_json", R"([{"dish_id":"10","qty":1}])"}})));
+    EXPECT_EQ(shop->post("get_balance", {}).json()["expected_amount"], "1605.00");
+    const Json afterReturns = shop->post("executive_sales_summary_report", {{"start_date", today}, {"end_date", today}}).json();
+    EXPECT_EQ(afterReturns["store_credit_total"], "50.28");
+    EXPECT_EQ(afterReturns["cash_refund_total"], "30.00");
+
+    // The closed day's summary holds the same session.
+    const std::string id = shop->post("check_daily_bal_add", {}).json().value("balance_id", std::string());
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "closing"}, {"balance", "1605"}, {"expected_amt", "1605.00"}})));
+    const Json summary = shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(id)}}).json();
+    EXPECT_EQ(summary["total_sales"], "555.00");
+    EXPECT_EQ(summary["pay_mode_sales"], balance["pay_mode_sales"]);
+    EXPECT_EQ(summary["store_credit_total"], "50.28");
+    EXPECT_EQ(summary["cash_in"], "200.00");
+    EXPECT_EQ(summary["cash_out"], "50.00");
 }
 
 // The till's day is kept in the outlet's data folder: an outlet started

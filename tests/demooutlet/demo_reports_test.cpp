@@ -19,6 +19,7 @@
 #include "ui/reports/report_controls.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
@@ -51,9 +52,10 @@ QString day(int back) { return QDate::currentDate().addDays(-back).toString("yyy
 
 } // namespace
 
+// The history of the days before today: today is the till's own.
 TEST_F(DemoReports, SalesFiguresAddUpAndGrowWithTheRange)
 {
-    const Json today = testenv::run(adminAPI::statistics(std::nullopt, std::nullopt, "today"));
+    const Json today = testenv::run(adminAPI::statistics(std::nullopt, std::nullopt, "yesterday"));
     const Json week = testenv::run(adminAPI::statistics(day(6), day(0), "date_param"));
     ASSERT_TRUE(today.is_object());
     EXPECT_GT(number(member(today, "total_orders")), 30);
@@ -63,7 +65,7 @@ TEST_F(DemoReports, SalesFiguresAddUpAndGrowWithTheRange)
     EXPECT_NEAR(modes, number(member(today, "total_sales_amount")), 0.01);
     EXPECT_FALSE(member(today, "dish_list").empty());
     // The same day gives the same figures.
-    EXPECT_EQ(testenv::run(adminAPI::statistics(std::nullopt, std::nullopt, "today")), today);
+    EXPECT_EQ(testenv::run(adminAPI::statistics(std::nullopt, std::nullopt, "yesterday")), today);
 }
 
 TEST_F(DemoReports, EveryReportAnswersInTheFormItsScreenReads)
@@ -121,8 +123,17 @@ TEST_F(DemoReports, TheSpreadsheetComesFromTheOutlet)
     reply->deleteLater();
 }
 
+// Today's sales report is the till's: one split sale shows both its modes and its item.
 TEST_F(DemoReports, TheSalesReportShowsTheDemoShopsFigures)
 {
+    const Json sale{{"restaurant_id", "101"}, {"order_no", "O101-T1-000001"},
+                    {"order_timestamp", std::to_string(QDateTime::currentMSecsSinceEpoch())},
+                    {"grand_total", "170.00"}, {"pay_mode", "-2"}, {"user_name", "asha"},
+                    {"split_data", Json::array({Json{{"payment_mode_text", "Cash"}, {"split_amount", "100.00"}},
+                                                Json{{"payment_mode_text", "UPI"}, {"split_amount", "70.00"}}})},
+                    {"order", Json::array({Json{{"dishid", "10"}, {"dishname", "White Bread 400g"}, {"quantity", "2"},
+                                                {"price", "170.00"}}})}};
+    ASSERT_EQ(shop->postJson("take_away_order_add", sale).json().value("success", 0), 1);
     QWidget window;
     window.resize(700, 1000);
     auto *r = new SalesReport({}, &window);
@@ -226,9 +237,9 @@ TEST_F(DemoReports, DayBalancesOpenTheirSummaries)
 {
     const Json days = testenv::run(adminAPI::balanceReport(day(3), day(0)));
     ASSERT_TRUE(days.is_array());
-    ASSERT_EQ(days.size(), 4u);
+    // Today has its row once the till records its opening balance.
+    ASSERT_EQ(days.size(), 3u);
     EXPECT_FALSE(member(days[0], "closing_bal").get<std::string>().empty());
-    EXPECT_TRUE(member(days[3], "closing_bal").get<std::string>().empty()) << "today is still open";
     const Json summary = testenv::run(waiterAPI::balanceSummary(valueText(days[0], "id")));
     ASSERT_TRUE(summary.is_object());
     EXPECT_FALSE(summary.contains("success"));

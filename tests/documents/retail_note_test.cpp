@@ -59,6 +59,7 @@ QStringList transcript(const std::vector<RetailNotePrint::Op> &ops)
             out << "row|" + cells.join('|');
             break;
         }
+        case T::spread: out << "spread|" + op.text + "|" + (op.columns.empty() ? QString() : op.columns.front().text); break;
         case T::divider: out << "divider"; break;
         case T::feed: out << "feed"; break;
         case T::cut: out << "cut"; break;
@@ -101,7 +102,7 @@ TEST_F(Notes, ThermalOperations)
               (QStringList{"text|Demo Mart", "text|12, 80 Feet Road, Bengaluru", "divider", "text|CREDIT NOTE", "text|CN-7",
                            "text|Date: 05-03-2026", "divider", "text|Customer: Ravi Kumar", "text|Bill No: INV-1042", "divider",
                            "row|Item/6|Qty/2|Amount/4", "row|Basmati Rice 1kg/6|2/2|Rs200.00/4", "row|Masala Tea/6|1/2|Rs40.00/4",
-                           "divider", "row|TOTAL/6|Rs240.00/6", "text|Refund mode: Store credit", "text|Reason: Damaged pack",
+                           "divider", "spread|TOTAL|Rs 240.00", "text|Refund mode: Store credit", "text|Reason: Damaged pack",
                            "feed", QString::fromUtf8("text|Credit note \u2014 issued against the above sale return."), "feed",
                            "cut"}));
     // A bare note: defaults, no reference, no lines, a total of 0.00.
@@ -110,7 +111,7 @@ TEST_F(Notes, ThermalOperations)
     noName.name.clear();
     EXPECT_EQ(transcript(RetailNotePrint::compose(bare, "grn", noName)),
               (QStringList{"text|12, 80 Feet Road, Bengaluru", "divider", "text|GOODS RECEIPT NOTE", "text|", "text|Date: ",
-                           "divider", "text|Party: -", "divider", "row|Item/6|Qty/2|Amount/4", "divider", "row|TOTAL/6|Rs0.00/6",
+                           "divider", "text|Party: -", "divider", "row|Item/6|Qty/2|Amount/4", "divider", "spread|TOTAL|Rs 0.00",
                            "feed", "text|Goods receipt note for stock received against the purchase order.", "feed", "cut"}));
     const auto ops = RetailNotePrint::compose(creditNote(), "credit", demoStore());
     EXPECT_TRUE(ops[0].styles.bold);
@@ -129,6 +130,10 @@ TEST_F(Notes, ThermalBytes)
     EXPECT_TRUE(bytes.contains("Debit note - issued for goods returned to the supplier.")); // the dash Latin-1 lacks
     EXPECT_FALSE(bytes.contains('?'));
     EXPECT_TRUE(bytes.contains("Rs200.00"));
+    // TOTAL and its amount: one run of text across the line, the currency
+    // apart from the figure (48 characters at single width on 80 mm).
+    const QByteArray total = "TOTAL" + QByteArray(48 - 5 - 9, ' ') + "Rs 240.00\n";
+    EXPECT_TRUE(bytes.contains(total)) << hexBytes(bytes.right(160));
     EXPECT_TRUE(bytes.contains(QByteArray(48, '-'))); // the divider fills an 80 mm line
     EXPECT_TRUE(bytes.contains(QByteArray("\x1d\x56", 2)));
     const QByteArray narrow = RetailNotePrint::toBytes(PosPaperSize::mm58, RetailNotePrint::compose(creditNote(), "debit", demoStore()));
@@ -147,7 +152,7 @@ TEST_F(Notes, A4Document)
     const QString t = pdftools::squeezed(pdftools::text(pdf));
     for (const char *p : {"Demo Mart CREDIT NOTE", "CN-7", "Date: 05-03-2026", "shop@demo.example", "Customer Bill No",
                           "Ravi Kumar INV-1042", "Item Qty Rate Amount", "Basmati Rice 1kg 2 Rs100.00 Rs200.00",
-                          "Masala Tea 1 Rs40.00 Rs40.00", "Total Rs240.00", "Refund mode: Store credit", "Reason: Damaged pack",
+                          "Masala Tea 1 Rs40.00 Rs40.00", "Total Rs 240.00", "Refund mode: Store credit", "Reason: Damaged pack",
                           "Credit note \u2014 issued against the above sale return."})
         EXPECT_TRUE(t.contains(QString::fromUtf8(p))) << p << "\n" << t.toStdString();
 
@@ -177,7 +182,7 @@ TEST_F(Notes, ManyLinesAreNotCutOff)
     for (int page = 1; page <= pages; ++page) {
         const QString t = pdftools::squeezed(pdftools::text(pdf, page, page));
         EXPECT_TRUE(t.contains("Goods receipt note for stock received against the purchase order.")) << page;
-        EXPECT_EQ(t.contains("Total Rs240.00"), page == pages) << page;
+        EXPECT_EQ(t.contains("Total Rs 240.00"), page == pages) << page;
         all += t;
     }
     for (int i = 1; i <= 60; ++i) {

@@ -34,7 +34,7 @@ ItemPojo titem(const char *id, const char *qty, const char *soldBy = "each", con
 
 // --- transfers -------------------------------------------------------------------
 
-TEST(TransferRules, LinesMergeOnItemBatchAndTheUnitOfAWeighedItem)
+TEST(TransferRules, LinesMergeOnItemBatchAndUnit)
 {
     struct Case {
         const char *name;
@@ -48,6 +48,8 @@ TEST(TransferRules, LinesMergeOnItemBatchAndTheUnitOfAWeighedItem)
         {"absent and empty batch are one", {titem("1", "1"), titem("1", "2", "each", "", "")}, {"3.0"}},
         {"weighed, kg and g apart", {titem("2", "1", "weight", "7"), titem("2", "500", "weight", "8")}, {"1", "500"}},
         {"weighed, kg twice", {titem("2", "1", "weight", "7"), titem("2", "0.25", "weight", "7")}, {"1.25"}},
+        {"not weighed, kg and g apart", {titem("4", "500", "each", "8"), titem("4", "2", "each", "7")}, {"500", "2"}},
+        {"not weighed, g twice", {titem("4", "500", "each", "8"), titem("4", "2", "each", "8")}, {"502.0"}},
         {"no float dust", {titem("3", "0.1"), titem("3", "0.2")}, {"0.3"}},
     };
     for (const Case &c : cases) {
@@ -138,13 +140,25 @@ TEST(TransferRules, TheQuantityDialogsChoices)
     EXPECT_EQ(out.unitName, "ML");
     EXPECT_EQ(out.batchId, "71");
     EXPECT_FALSE(out.barcodeNo.has_value());
-    // An item not sold by weight goes without unit, whatever was tapped.
-    ItemPojo each = titem("42", "");
-    each.purchasedUnitId = QStringLiteral("1");
-    const ItemPojo eachOut = stocktransfer::buildLine(each, "2", "1", std::nullopt);
-    EXPECT_EQ(eachOut.unitId, "");
-    EXPECT_EQ(eachOut.unitName, "");
-    EXPECT_FALSE(eachOut.batchId.has_value());
+    // An item not sold by weight with a unit choice goes in the unit ticked;
+    // one without a purchased unit goes without.
+    ItemPojo flour = titem("42", "");
+    flour.purchasedUnitId = QStringLiteral("2");
+    flour.purchasedUnitName = QStringLiteral("kg");
+    flour.usedUnitId = QStringLiteral("3");
+    flour.usedUnitName = QStringLiteral("g");
+    EXPECT_EQ(stocktransfer::initialUnitId(flour, false), "2");
+    const ItemPojo grams = stocktransfer::buildLine(flour, "500", "3", std::nullopt);
+    EXPECT_EQ(grams.unitId, "3");
+    EXPECT_EQ(grams.unitName, "g");
+    EXPECT_FALSE(grams.batchId.has_value());
+    EXPECT_EQ(stocktransfer::initialUnitId(grams, true), "3");
+    EXPECT_EQ(stocktransfer::buildLine(flour, "2", "2", std::nullopt).unitName, "kg");
+    const ItemPojo plain = titem("44", "");
+    EXPECT_EQ(stocktransfer::initialUnitId(plain, false), "");
+    const ItemPojo plainOut = stocktransfer::buildLine(plain, "2", "", std::nullopt);
+    EXPECT_EQ(plainOut.unitId, "");
+    EXPECT_EQ(plainOut.unitName, "");
 
     for (const char *bad : {"", "."}) EXPECT_EQ(stocktransfer::qtyError(bad), "empty_qty") << bad;
     EXPECT_EQ(stocktransfer::qtyError("0"), std::nullopt);

@@ -127,11 +127,11 @@ TEST_F(TransferTest, ASentTransferHasItsBodyPrintsTheSlipAndStartsAfresh)
     EXPECT_EQ(lastBody("transfer_item_stock").dump(),
               R"({"transfer_from_outlet":"204","transfer_to_outlet":"102","comment":"Weekend stock",)"
               R"("minus_raw_material_inventory":"no","transfer_stock":[)"
-              R"({"stock_item_id":"41","stock":"2.5","unit_id":"2"},{"stock_item_id":"42","stock":"3","unit_id":"0"}]})");
+              R"({"stock_item_id":"41","stock":"2.5","unit_id":"2"},{"stock_item_id":"42","stock":"3","unit_id":"1"}]})");
     ASSERT_TRUE(printer.waitForClosed(1));
     const QByteArray slip = printer.bytesOf(0);
     EXPECT_TRUE(slip.contains("2.5kg X Rice")) << hexBytes(slip);
-    EXPECT_TRUE(slip.contains("3 X Salt")) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("3pcs X Salt")) << slip.toStdString();
     EXPECT_TRUE(slip.contains("Outlet Two"));
     EXPECT_TRUE(slip.contains("Demo Mart"));
     EXPECT_FALSE(slip.contains("Weekend stock")) << "the comment is not printed";
@@ -376,12 +376,48 @@ TEST_F(TransferTest, TheRecipeTwinSendsRecipesAndPrintsNothing)
     EXPECT_EQ(lastBody("transfer_recipe_stock").dump(),
               R"({"transfer_from_outlet":"204","transfer_to_outlet":"102","comment":"For the kitchen",)"
               R"("minus_raw_material_inventory":"yes","transfer_stock":[)"
-              R"({"stock_item_id":"41","stock":"250","unit_id":"3"},{"stock_item_id":"42","stock":"1","unit_id":"0"}]})");
+              R"({"stock_item_id":"41","stock":"250","unit_id":"3"},{"stock_item_id":"42","stock":"1","unit_id":"1"}]})");
     EXPECT_TRUE(server.requestsTo("transfer_recipe_stock").back().hasHeader("brand-id"));
     ASSERT_TRUE(testenv::waitUntil([&] {
         auto *fresh = qobject_cast<TransferRecipeScreen *>(nav->topPage());
         return fresh && fresh != s;
     }));
+}
+
+// A raw material is not sold by weight, yet its dialog offers both units:
+// the line goes out in the unit ticked, and lines of two units stay apart.
+TEST_F(TransferTest, ARawMaterialGoesInTheTickedUnitAndUnitsStayApart)
+{
+    struct Case {
+        const char *route, *itemsEndpoint, *sendEndpoint;
+        bool recipe;
+    };
+    const Case cases[] = {{"TransferStock", "get_transfer_item", "transfer_item_stock", false},
+                          {"TransferRecipe", "get_transfer_recipe_item", "transfer_recipe_stock", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.route);
+        server.setReply(c.itemsEndpoint, Reply::json(Json::parse(R"([
+          {"item_id":"43","item_name":"Flour","purchased_unit_id":"2","purchased_unit_name":"kg",
+           "used_unit_id":"3","used_unit_name":"g"}])")));
+        server.setReply(c.sendEndpoint, Reply::json(Json{{"status", 200}}));
+        server.clearRequests();
+        TransferScreen *s = c.recipe ? static_cast<TransferScreen *>(openTransfer<TransferRecipeScreen>(c.route))
+                                     : openTransfer<TransferStockScreen>(c.route);
+        ASSERT_NE(s, nullptr);
+        add(s, "43", "500", "unitUsed");
+        add(s, "43", "2"); // the purchased unit is ticked when the dialog opens
+        add(s, "43", "250", "unitUsed");
+        EXPECT_EQ(qtys(s), (std::vector<QString>{"750.0", "2"}));
+        ASSERT_EQ(s->lines().size(), 2u);
+        EXPECT_EQ(s->lines()[0].unitName, "g");
+        EXPECT_EQ(s->lines()[1].unitName, "kg");
+        confirm();
+        tap(child(s, "doneBtn"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo(c.sendEndpoint).empty(); }));
+        EXPECT_EQ(lastBody(c.sendEndpoint)["transfer_stock"].dump(),
+                  R"([{"stock_item_id":"43","stock":"750.0","unit_id":"3"},{"stock_item_id":"43","stock":"2","unit_id":"2"}])");
+        ASSERT_TRUE(testenv::waitUntil([&] { return nav->topPage() != s; }));
+    }
 }
 
 } // namespace

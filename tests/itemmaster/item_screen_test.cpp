@@ -5,6 +5,7 @@
 #include "itemmaster_fixture.h"
 
 #include "screens/itemmaster/item_screen.h"
+#include "support/network_idle.h"
 #include "screens/itemmaster/unit_dialog.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_check_box.h"
@@ -491,6 +492,47 @@ TEST_F(ItemScreenTest, BarcodeToolsFillTheFieldAndTheCatalogueFillsNameAndHsn)
     EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), "Organic Jaggery 500g");
     EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), "61091000");
     EXPECT_EQ(feedback.toasts().back(), "Prefilled from catalog: Organic Jaggery 500g");
+}
+
+// A slow answer for the barcode, landing after a newer one, fills nothing:
+// neither a code generated before a scan nor the catalogue item of a code
+// scanned before another.
+TEST_F(ItemScreenTest, ALateBarcodeAnswerFillsNothing)
+{
+    QString scanned = QStringLiteral("8900000000001");
+    trevkoNav::setRouteOpener([&scanned](QWidget *, QString name, QVariant) -> QCoro::Task<DialogResult> {
+        if (name == QLatin1String("ScanBarcode")) co_return QVariant(scanned);
+        co_return std::nullopt;
+    });
+    server.setHandler([](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint == "generate_barcode") return Reply::stalled();
+        if (r.endpoint != "lookup_master_item") return std::nullopt;
+        if (r.field("barcode") == "8900000000001")
+            return Reply::stalled();
+        return Reply::json(Json{{"success", 1}, {"item", Json{{"name", "Green Tea 100g"}, {"hsn", "0902"}}}});
+    });
+    ItemScreen *s = openLoaded(std::nullopt);
+    click(child(s, "generateBarcode"));
+    click(child(s, "scanBarcode")); // 8900000000001: its look-up hangs too
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("lookup_master_item").size() == 1; }));
+    scanned = QStringLiteral("8900000000002");
+    click(child(s, "scanBarcode"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return child<TrevkoTextField>(s, "itemName")->text() == "Green Tea 100g"; }));
+    for (const char *endpoint : {"generate_barcode", "lookup_master_item"}) {
+        int held = -1;
+        for (size_t i = 0; i < server.requests().size() && held < 0; ++i)
+            if (server.requests()[i].endpoint == endpoint) held = int(i);
+        const Reply late = std::string(endpoint) == "generate_barcode"
+                               ? Reply::json(Json{{"success", 1}, {"barcode", "2000000000015"}})
+                               : Reply::json(Json{{"success", 1}, {"item", Json{{"name", "Basmati Rice 1kg"}, {"hsn", "1006"}}}});
+        ASSERT_TRUE(server.release(held, late)) << endpoint;
+    }
+    ASSERT_TRUE(testenv::waitUntil(testenv::networkIdle));
+    settle();
+    EXPECT_EQ(child<TrevkoTextField>(s, "barcode")->text(), "8900000000002");
+    EXPECT_EQ(child<TrevkoTextField>(s, "itemName")->text(), "Green Tea 100g");
+    EXPECT_EQ(child<TrevkoTextField>(s, "hsn")->text(), "0902");
+    EXPECT_EQ(s->draft().barcode, "8900000000002");
 }
 
 TEST_F(ItemScreenTest, TheCatalogueFillsOnlyTheFieldsItsReplyHolds)

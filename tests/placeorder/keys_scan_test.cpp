@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -260,17 +261,22 @@ TEST_F(PlaceOrderTest, ScanHandler)
     DialogScript::push(QStringLiteral("ChooseItemDialog"), std::nullopt);
     testenv::run(st().onBarcode(QStringLiteral("777")));
     EXPECT_EQ(DialogScript::opened(), QStringList{"ChooseItemDialog"});
+    // A code no item carries goes to the scan bar, which says so (adding
+    // items at the counter off; on, it offers to add the item).
+    flag("allow_pos_add_item", false);
     testenv::run(st().onBarcode(QStringLiteral("424242")));
     EXPECT_EQ(rec.punched.size(), 1u);
-    EXPECT_TRUE(feedback.toasts().empty());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("424242"));
 
     // Dropped: while the payment dialog is open, and while not on screen.
+    feedback.events.clear();
     st().paymentOpen = true;
     testenv::run(st().onBarcode(QStringLiteral("5012")));
     st().paymentOpen = false;
-    st().visible = false;
+    screen->hide();
     testenv::run(st().onBarcode(QStringLiteral("5012")));
-    st().visible = true;
+    screen->show();
     EXPECT_EQ(rec.punched.size(), 1u);
     EXPECT_EQ(st().lastScan, "424242");
 }
@@ -363,6 +369,10 @@ TEST_F(PlaceOrderTest, CodeTypedIntoTheScanBarStaysOnceWhenARedrawTakesTheFocus)
     QTest::keyClicks(bar->field(), QStringLiteral("5011"));
     QTest::keyClick(bar->field(), Qt::Key_Return);
     screen->redrawNow();
+    // The redraw leaves the focus in the bar; taken away all the same (a
+    // tap elsewhere), the listener's first code still arrives after it.
+    EXPECT_TRUE(bar->field()->hasFocus());
+    bar->field()->clearFocus();
     ASSERT_FALSE(bar->field()->hasFocus());
     // A second scan into the field before the listener's first code arrives.
     bar->field()->setFocus();
@@ -451,6 +461,49 @@ TEST_F(PlaceOrderTest, WedgeScanOnTheBarcodeLayoutAddsOneUnitPerScan)
     ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 3; }));
     testenv::waitUntil([] { return false; }, 100);
     EXPECT_EQ(qtyInCart(), 3);
+}
+
+// Every scan reaches the cart or says why, wherever the focus is: a scan
+// into the bar leaves the focus there (the cart's redraw after the first
+// line does not hand it to the category list); with the focus on the
+// category list the listener's scans go in one by one, and one of a code no
+// item carries is told.
+TEST_F(PlaceOrderTest, AScanReachesTheCartOrSaysWhyWhereverTheFocusIs)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
+    bar->field()->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->field()->hasFocus(); }));
+
+    typeAtWindow(screen.get(), QStringLiteral("5011"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 1; }));
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(bar->field()->hasFocus()) << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    typeAtWindow(screen.get(), QStringLiteral("5011"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 2; }));
+
+    QListWidget *categories = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (categories = screen->findChild<QListWidget *>()) != nullptr; }));
+    categories->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return categories->hasFocus(); }));
+    // What the hidden strip last reported does not decide: the screen is on screen.
+    st().visible = false;
+    for (int n = 3; n <= 4; ++n) {
+        typeAtWindow(screen.get(), QStringLiteral("5011"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= n; })) << n;
+    }
+    feedback.events.clear();
+    flag("allow_pos_add_item", false);
+    typeAtWindow(screen.get(), QStringLiteral("4242424242424"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("4242424242424"));
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(qtyInCart(), 4);
 }
 
 TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)

@@ -121,7 +121,8 @@ TEST_F(PlaceOrderTest, CustomerDisplayIsCreatedOnceWithItsArguments)
     flag("second_display", true);
     setting("rest_id", QStringLiteral("7"));
     setting("rest_uniq_id", QStringLiteral("U7"));
-    setting("brandname", QStringLiteral("Corner Shop"));
+    setting("brandname", QStringLiteral("Corner Brands"));
+    setting("restaurant_name", QStringLiteral("Corner Shop"));
     setting("brand_id", QStringLiteral("B1"));
     setting("dval", QStringLiteral("3"));
     loadProvider();
@@ -137,7 +138,7 @@ TEST_F(PlaceOrderTest, CustomerDisplayIsCreatedOnceWithItsArguments)
     EXPECT_EQ(args["no_decimal"], "false");
     EXPECT_EQ(args["args2"], "7");
     EXPECT_EQ(args["args3"], "U7");
-    EXPECT_EQ(args["args4"], "Corner Shop");
+    EXPECT_EQ(args["args4"], "Corner Shop"); // the shop's name, as the till shows it, not the brand's
     EXPECT_EQ(args["args5"], "B1");
     EXPECT_EQ(args["business"], "business_test");
     // Start-up again with the window still open: no second window.
@@ -148,6 +149,29 @@ TEST_F(PlaceOrderTest, CustomerDisplayIsCreatedOnceWithItsArguments)
     testenv::run(st().createToken());
     ASSERT_FALSE(windows.sent.isEmpty());
     EXPECT_EQ(Json::parse(windows.sent.back().second.toStdString()), Json::parse(R"({"method":""})"));
+}
+
+// A display opened while the cart already has a line shows that line at
+// once (not "Welcome" until the cart next changes), also after the new
+// order number's welcome; an outlet without a name of its own greets with
+// the brand.
+TEST_F(PlaceOrderTest, CustomerDisplayOpenedOnACartWithLinesShowsThem)
+{
+    category();
+    flag("second_display", true);
+    setting("brandname", QStringLiteral("Corner Brands"));
+    DBDishes::addDishes(Json::array({item(41, "Tea")}));
+    addLine(line("41", "2", "10"));
+    loadProvider();
+    open();
+    ASSERT_EQ(windows.created.size(), 1);
+    EXPECT_EQ(Json::parse(windows.created.front().toStdString())["args4"], "Corner Brands");
+    ASSERT_FALSE(windows.sent.isEmpty());
+    const Json last = Json::parse(windows.sent.back().second.toStdString());
+    EXPECT_EQ(last.value("method", ""), "broadcast") << last.dump();
+    ASSERT_EQ(last["dishOrderList"].size(), 1u);
+    EXPECT_EQ(last["dishOrderList"][0]["dishid"], "41");
+    EXPECT_EQ(last["dishOrderList"][0]["qty"], "2");
 }
 
 TEST_F(PlaceOrderTest, SlabRepricingFollowsTheQuantity)

@@ -324,6 +324,11 @@ TEST_F(PunchTest, OpeningBalanceGateBranches)
         {"not added, dialog closed", true, "on", "", Json{{"daily_balance_addded", "false"}}, std::nullopt, false, "", true,
          false},
         {"reply without the member", true, "on", "", Json{{"success", 1}}, {}, false, "", true, true},
+        // What a sign-in leaves while the day has no opening balance names none.
+        {"\"0\" is no balance: asked", true, "on", "0", Json{{"daily_balance_addded", "false"}}, std::nullopt, false, "0",
+         true, false},
+        {"\"0\" is no balance: entered", true, "on", "0", Json{{"daily_balance_addded", "false"}},
+         QVariant(QStringLiteral("added")), true, "0", true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

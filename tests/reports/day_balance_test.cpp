@@ -110,16 +110,29 @@ TEST_F(DayBalance, BalanceReportCellsAndAPastDaysSummary)
     EXPECT_EQ(KeyConst::retriveString("waiterid"), "7") << "no sign-out";
 }
 
-TEST_F(DayBalance, BalanceReportKeepsItsRowsBehindAFailure)
+// A load that does not come leaves no day of the range before on screen:
+// a refusal says why, no network shows its panel.
+TEST_F(DayBalance, BalanceReportDropsItsRowsWhenALoadDoesNotCome)
 {
+    server.queueReply("balance_report", Reply::json(Json::parse(R"([{"id":"1","opening_bal":"10"}])")));
+    server.queueReply("balance_report", Reply::json(Json{{"success", 0}, {"message", "No balances in this range"}}));
     server.queueReply("balance_report", Reply::json(Json::parse(R"([{"id":"1","opening_bal":"10"}])")));
     server.queueReply("balance_report", Reply::json(Json{{"success", 101}}));
     server.setReply("balance_report", Reply::json(Json::array()));
     auto *r = open<BalanceReport>(kLandscape);
     ASSERT_NE(r->findChild<QWidget *>("balanceRow0"), nullptr);
+    DialogScript::push("TrevkoDatePicker", QVariant(QDate(2026, 12, 1)));
+    testenv::run(r->pickDate(true));
+    r->search();
+    ASSERT_TRUE(settle([&] { return r->findChild<QLabel *>("refusalText") != nullptr; }));
+    EXPECT_EQ(r->findChild<QLabel *>("refusalText")->text(), "No balances in this range");
+    EXPECT_EQ(r->findChild<QWidget *>("balanceRow0"), nullptr);
+    EXPECT_TRUE(r->rows().empty());
+    r->search();
+    ASSERT_TRUE(settle([&] { return r->findChild<QWidget *>("balanceRow0") != nullptr; }));
     r->refresh();
     ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Offline; }));
-    EXPECT_EQ(r->rows().size(), 1u);
+    EXPECT_TRUE(r->rows().empty());
     // The retry answers with an empty list: the header alone.
     r->findChild<NoInternetDialog *>()->findChild<QAbstractButton *>()->click();
     ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
@@ -301,6 +314,38 @@ TEST_F(DayBalance, CashFlowFiltersAndCards)
     click(d, "sendEmail");
     ASSERT_TRUE(settle([&] { return !server.requestsTo("send_report").empty(); }));
     EXPECT_EQ(formOf("send_report")["report_type"], "cash_in_out");
+}
+
+// A direction or category whose load is refused or fails shows no entry
+// of the filter before, and says why.
+TEST_F(DayBalance, CashFlowDropsTheEntriesOfTheFilterBeforeWhenALoadDoesNotCome)
+{
+    const Json entries = Json::parse(R"({"cash_flow_data":[{"id":"1","date_time":"2026-12-16 09:05","cash_amount":"500",
+        "type":"cr","payment_mode":"Cash","category_name":"Float","description":"Morning float"}]})");
+    server.setReply("get_cash_flow_category", Reply::json(Json::array()));
+    struct Case {
+        const char *what;
+        Reply answer;
+        const char *errorLabel;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {"refused", Reply::json(Json{{"success", 0}, {"message", "Cash book closed"}}), "refusalText", "Cash book closed"},
+        {"failed", Reply::html(500), "errorText", tr("api_catch_error_msg")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("cash_in_out_statistics", Reply::json(entries));
+        auto *r = show(std::make_unique<CashFlowReport>(), kPortrait);
+        ASSERT_TRUE(settle([&] { return r->findChild<QWidget *>("cashEntry0") != nullptr; }));
+        server.setReply("cash_in_out_statistics", c.answer);
+        DialogScript::push("DurationDialog", QVariant(tr("txt_cash_out")));
+        testenv::run(r->pickDirection());
+        ASSERT_TRUE(settle([&] { return r->state() != ReportScreen::State::Loading &&
+                                        r->findChild<QWidget *>("cashEntry0") == nullptr; }));
+        EXPECT_EQ(labelText(r, c.errorLabel), c.said);
+        EXPECT_FALSE(r->report().cashFlowData.has_value() && !r->report().cashFlowData->empty());
+    }
 }
 
 TEST_F(DayBalance, CashFlowWithoutCategories)

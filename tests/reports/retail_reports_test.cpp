@@ -109,11 +109,12 @@ TEST_F(RetailReports, GstReportLinesAndModes)
     EXPECT_EQ(line("cessLine"), "Cess 0.00");
     EXPECT_EQ(line("totalTaxLine"), "Total tax 40.50");
 
-    // A run that fails keeps the figures under the new labels and says why.
+    // A run that fails shows no figure of the input under the output's
+    // labels, and says why.
     server.setReply("gst_summary_report", Reply::json(Json{{"success", 101}}));
     click(r, "outputChip");
-    ASSERT_TRUE(settle([&] { return r->failure().has_value(); }));
-    EXPECT_EQ(line("gstLine"), "Output GST 40.50");
+    ASSERT_TRUE(settle([&] { return r->failure().has_value() && r->findChild<QWidget *>("retailBody") == nullptr; }));
+    EXPECT_FALSE(r->loaded());
     EXPECT_EQ(labelText(r, "failureText"), tr("api_no_net_msg"));
     server.setReply("gst_summary_report", Reply::json(gstReply()));
     click(r, "retryRun");
@@ -301,11 +302,11 @@ TEST_F(RetailReports, WalletLiability)
     EXPECT_EQ(textsOf(r, "customerBalance"), (QStringList{QString::fromUtf8("₹ 1000"), QString::fromUtf8("₹ 650.5")}));
     EXPECT_EQ(r->findChild<QWidget *>("retailHeader"), nullptr);
     shot(r, "retail_wallet");
-    // A failed refresh keeps the customers and says so.
+    // A failed refresh empties the list and says so.
     server.setReply("wallet_liability_report", Reply::json(Json{{"success", 1}, {"total", "lots"}}));
     click(r, "refreshAction");
-    ASSERT_TRUE(settle([&] { return r->failure().has_value(); }));
-    EXPECT_EQ(textsOf(r, "customerTitle").size(), 2);
+    ASSERT_TRUE(settle([&] { return r->failure().has_value() && textsOf(r, "customerTitle").isEmpty(); }));
+    EXPECT_TRUE(r->rows().empty());
     EXPECT_NE(r->findChild<QWidget *>("retryRun"), nullptr);
 }
 

@@ -351,9 +351,8 @@ TEST_F(StockReports, ExpiryFiltersAndCells)
     testenv::run(r->openDialog());
     EXPECT_EQ(server.requestsTo("expiry_date_wise_stock_report").size(), 2u);
 
-    // A category reloads with its id; an object answer keeps the rows shown.
+    // A category reloads with its id.
     ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
-    server.setReply("expiry_date_wise_stock_report", Reply::json(Json{{"success", 0}, {"message", "x"}}));
     CuisinePojo dairy = r->categories()[1];
     DialogScript::push("CuisineDialog", QVariant::fromValue(dairy));
     testenv::run(r->chooseCategory());
@@ -361,6 +360,106 @@ TEST_F(StockReports, ExpiryFiltersAndCells)
                                     r->state() == ReportScreen::State::Shown; }));
     EXPECT_EQ(formOf("expiry_date_wise_stock_report")["category_id"], "3");
     EXPECT_NE(r->findChild<QWidget *>("expiryRow0"), nullptr);
+}
+
+// A reload for a new window or category that is refused or fails shows no
+// batch of the filter before under the new one's name, and says why.
+TEST_F(StockReports, ARefusedOrFailedExpiryReloadEmptiesTheBatchesAndSaysWhy)
+{
+    const Json milk = Json::parse(R"([{"item_name":"Milk 1L","expiring_in_days":4,"added_stock":"24",
+        "remaining_stock":"6","unit":"pcs","mfg_date":"2026-12-10","exp_date":"2026-12-20"}])");
+    server.setReply("get_cuisine_by_restaurant", Reply::json(Json::parse(R"([{"cuisine_id":"4","cuisine_name":"Bakery"}])")));
+    struct Case {
+        const char *what;
+        bool byCategory; // else the window "90 days"
+        Reply answer;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {"category, refused", true, Reply::json(Json{{"success", 0}, {"message", "No batches for this outlet"}}),
+         "No batches for this outlet"},
+        {"window, refused without a reason", false, Reply::json(Json{{"success", 0}}), tr("txt_no_data")},
+        {"window, no network", false, Reply::json(Json{{"success", 101}}), {}},
+        {"category, failed request", true, Reply::html(500), tr("api_catch_error_msg")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.setReply("expiry_date_wise_stock_report", Reply::json(milk));
+        auto *r = show(std::make_unique<ExpiryDateStockReport>(), kPortrait);
+        ASSERT_TRUE(settle([&] { return r->findChild<QWidget *>("expiryRow0") != nullptr; }));
+        server.setReply("expiry_date_wise_stock_report", c.answer);
+        if (c.byCategory) {
+            DialogScript::push("CuisineDialog", QVariant::fromValue(r->categories()[1]));
+            testenv::run(r->chooseCategory());
+        } else {
+            DialogScript::push("DurationDialog", QVariant(r->windows()[2]));
+            testenv::run(r->openDialog());
+        }
+        ASSERT_TRUE(settle([&] { return r->state() != ReportScreen::State::Loading &&
+                                        r->findChild<QWidget *>("expiryRow0") == nullptr; }));
+        EXPECT_TRUE(r->rows().empty());
+        if (r->state() == ReportScreen::State::Offline) {
+            EXPECT_NE(r->findChild<NoInternetDialog *>(), nullptr);
+        } else if (r->state() == ReportScreen::State::Failed) {
+            EXPECT_EQ(labelText(r, "errorText"), c.said);
+        } else if (c.said == tr("txt_no_data")) {
+            EXPECT_NE(r->findChild<ReportEmptyState *>(), nullptr);
+            EXPECT_EQ(r->findChild<QLabel *>("refusalText"), nullptr);
+        } else {
+            EXPECT_EQ(labelText(r, "refusalText"), c.said);
+        }
+        EXPECT_EQ(c.said.isEmpty(), r->state() == ReportScreen::State::Offline);
+    }
+}
+
+// A later page of the item stock history that does not come keeps the rows
+// shown, says why at the end of the list, and the next pull-up asks it again.
+TEST_F(StockReports, AFailedLaterHistoryPageSaysSoAndIsAskedAgain)
+{
+    struct Case {
+        const char *what;
+        Reply answer;
+        QString said;
+    };
+    const std::vector<Case> cases{
+        {"refused", Reply::json(Json{{"success", 0}, {"message", "Page limit reached"}}), "Page limit reached"},
+        {"no network", Reply::json(Json{{"success", 101}}), tr("api_no_net_msg")},
+        {"failed request", Reply::html(500), tr("api_catch_error_msg")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.queueReply("item_stock_activity_report", Reply::json(movements(1, 20)));
+        server.queueReply("item_stock_activity_report", c.answer);
+        server.queueReply("item_stock_activity_report", Reply::json(movements(21, 5)));
+        server.setReply("item_stock_activity_report", Reply::json(Json::array()));
+        auto *r = open<ItemStockReport>(kPortrait);
+        ASSERT_TRUE(settle([&] { return r->rows().size() == 20u && !r->pager().loading(); }));
+        auto *failure = r->findChild<QLabel *>("pageFailure");
+        ASSERT_NE(failure, nullptr);
+        EXPECT_FALSE(failure->isVisibleTo(r));
+        r->historyList()->pullUp();
+        ASSERT_TRUE(settle([&] { return !r->pager().loading() && r->pager().failure().has_value(); }));
+        EXPECT_EQ(r->rows().size(), 20u);
+        EXPECT_EQ(r->state(), ReportScreen::State::Shown) << "the rows shown stay";
+        ASSERT_EQ(r->findChild<QLabel *>("pageFailure"), failure);
+        EXPECT_TRUE(failure->isVisibleTo(r));
+        EXPECT_EQ(failure->text(), c.said);
+        EXPECT_TRUE(r->historyList()->pullUpEnabled());
+        r->historyList()->pullUp();
+        ASSERT_TRUE(settle([&] { return r->rows().size() == 25u && !r->pager().loading(); }));
+        EXPECT_EQ(formOf("item_stock_activity_report")["page_no"], "2") << "the page that failed, again";
+        EXPECT_FALSE(failure->isVisibleTo(r));
+    }
+}
+
+// A refused first page says why instead of "no data".
+TEST_F(StockReports, ARefusedFirstHistoryPageSaysWhy)
+{
+    server.setReply("item_stock_activity_report", Reply::json(Json{{"success", 0}, {"message", "Report switched off"}}));
+    auto *r = open<ItemStockReport>(kPortrait);
+    ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
+    EXPECT_EQ(labelText(r, "refusalText"), "Report switched off");
+    EXPECT_TRUE(r->pager().ended());
 }
 
 TEST_F(StockReports, ExpiryWithoutCategories)

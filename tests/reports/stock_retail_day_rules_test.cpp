@@ -91,7 +91,7 @@ TEST(StockHistoryRules, PagesUntilAnEmptyOne)
     EXPECT_EQ(p.rows().size(), 1u);
 }
 
-TEST(StockHistoryRules, ObjectRepliesEndTheList)
+TEST(StockHistoryRules, ObjectRepliesEndTheListOnPageOneOnly)
 {
     // On page 1 the object is what the body shows.
     stockReports::StockHistoryPager first;
@@ -105,15 +105,26 @@ TEST(StockHistoryRules, ObjectRepliesEndTheList)
     ASSERT_TRUE(bare.finish(*b, Json(7)));
     EXPECT_EQ(*bare.reply(), (Json{{"success", 102}}));
 
-    // A later page's object is dropped: the rows and the reply stay.
+    EXPECT_EQ(*first.failure(), (Json{{"success", 101}}));
+
+    // A later page's object keeps the rows and the reply, is the failure
+    // shown, and the next pull-up asks that page again.
     stockReports::StockHistoryPager later;
     auto l1 = later.begin();
     later.finish(*l1, j(R"([{"item_name":"a"}])"));
+    EXPECT_FALSE(later.failure());
     auto l2 = later.loadMore();
     ASSERT_TRUE(later.finish(*l2, Json{{"success", 102}}));
-    EXPECT_TRUE(later.ended());
+    EXPECT_FALSE(later.ended());
     EXPECT_EQ(*later.reply(), Json::object());
     EXPECT_EQ(later.rows().size(), 1u);
+    EXPECT_EQ(*later.failure(), (Json{{"success", 102}}));
+    auto again = later.loadMore();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->page, 2);
+    ASSERT_TRUE(later.finish(*again, j(R"([{"item_name":"b"}])")));
+    EXPECT_FALSE(later.failure());
+    EXPECT_EQ(later.rows().size(), 2u);
 }
 
 TEST(StockHistoryRules, ASearchDropsTheLaterPageThatIsLoading)

@@ -350,7 +350,11 @@ TEST_F(ScanBarTest, WithoutAnEmptySubmitCallbackEnterOnNothingDoesNothing)
     EXPECT_EQ(added, 0);
 }
 
-TEST_F(ScanBarTest, ASecondEnterWhileTheFirstIsHandledIsDropped)
+// A scan is never lost: an Enter while the code before it is still being
+// handled (its punch here) queues its code, which is handled after it; the
+// field is empty for the next scan as soon as a code leaves it, and a
+// repeated Enter on nothing adds nothing.
+TEST_F(ScanBarTest, ACodeEnteredWhileTheFirstIsHandledWaitsItsTurn)
 {
     ManualClock clock;
     clock.setAutoAdvance(false);
@@ -362,14 +366,60 @@ TEST_F(ScanBarTest, ASecondEnterWhileTheFirstIsHandledIsDropped)
     };
     slow.capturbarcode = [](QString, QWidget *) -> QCoro::Task<void> { co_return; };
     bar->setPunch(slow);
-    bar->field()->setText("8901");
+    type("8901");
     press(Qt::Key_Return);
     EXPECT_TRUE(bar->isBusy());
+    EXPECT_EQ(bar->field()->text(), "");
+    press(Qt::Key_Return); // again, on nothing: no checkout either
+    type("8902");
+    EXPECT_EQ(bar->field()->text(), "8902"); // not joined to the first
     press(Qt::Key_Return);
+    EXPECT_EQ(bar->field()->text(), "");
+    clock.advance(2s);
+    ASSERT_TRUE(testenv::waitUntil([&] { return punched.size() == 1; }));
+    EXPECT_TRUE(bar->isBusy());
     clock.advance(2s);
     ASSERT_TRUE(testenv::waitUntil([&] { return !bar->isBusy(); }));
+    EXPECT_EQ(punched, (QStringList{"Masala tea", "Ginger tea"}));
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(emptySubmits, 0);
+}
+
+// The master-catalogue look-up of an unknown long code keeps the bar busy;
+// the next scan typed meanwhile is rung up once the first is answered.
+TEST_F(ScanBarTest, AScanDuringTheCatalogueLookUpOfAnUnknownCodeIsRungUpAfterIt)
+{
+    recordPunches();
+    KeyConst::saveVal("allow_pos_add_item", true);
+    server.setReply("lookup_master_item", Reply::stalled());
+    DialogScript::push("QuickAddItemDialog", std::nullopt); // the unknown code's: cancelled
+    type("89000000000175");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("lookup_master_item").size() == 1; }));
+    type("8901");
+    press(Qt::Key_Return);
+    EXPECT_EQ(bar->field()->text(), "");
+    EXPECT_TRUE(punched.isEmpty());
+    ASSERT_TRUE(server.release(int(server.requests().size()) - 1, Reply::json(Json{{"success", 0}})));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !bar->isBusy(); }));
+    EXPECT_EQ(DialogScript::opened(), QStringList{"QuickAddItemDialog"});
     EXPECT_EQ(punched, QStringList{"Masala tea"});
     EXPECT_EQ(added, 1);
+}
+
+// A code from outside the field (the keyboard-wedge listener) takes the
+// same road and waits its turn as well.
+TEST_F(ScanBarTest, ACodeFromOutsideTheFieldTakesTheFieldsRoad)
+{
+    recordPunches();
+    KeyConst::saveVal("allow_pos_add_item", false);
+    bar->scan("8903");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !bar->isBusy(); }));
+    EXPECT_EQ(punched, QStringList{"Lemon tea"});
+    bar->scan("424242");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !bar->isBusy(); }));
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_EQ(feedback.toasts().back(), "No item found for \"424242\"");
 }
 
 TEST_F(ScanBarTest, NoMatchWithAddingSwitchedOffOnlySaysSo)

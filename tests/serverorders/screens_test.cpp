@@ -24,6 +24,8 @@
 #include "screens/orders/update_order_screen.h"
 #include "ui/common/routegenerator.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -217,6 +219,26 @@ TEST_F(ServerOrdersTest, DetailViewsOfAFailedLoad)
     t.show();
     ASSERT_TRUE(testenv::waitUntil([&] { return t.orderReply().has_value(); }));
     EXPECT_EQ(text(&t, "errorText"), KeyConst::apiCatchErrorMsg(&t));
+}
+
+// The order read again while the opening read is still out: the opening
+// read's answer, landing last, does not replace the order shown.
+TEST_F(ServerOrdersTest, AnOlderDetailReadLandingLastIsNotShown)
+{
+    server.queueReply("get_order_details", Reply::stalled());
+    server.setReply("get_order_details", Reply::json(J(kOrder)));
+    detail = std::make_unique<OrderDetailScreen>(QStringLiteral("9005"), [] {});
+    detail->setParent(&window);
+    detail->show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("get_order_details").size() == 1; }));
+    testenv::run(detail->getData());
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(detail.get(), "detailUI") != nullptr; }));
+    ASSERT_TRUE(server.release(firstRequestTo(server, "get_order_details"),
+                               Reply::json(J(R"({"success":0,"message":"No such order"})"))));
+    ASSERT_TRUE(testenv::waitUntil(networkIdle));
+    QCoreApplication::processEvents();
+    EXPECT_NE(find<QWidget>(detail.get(), "detailUI"), nullptr);
+    EXPECT_EQ(find<QWidget>(detail.get(), "errorText"), nullptr);
 }
 
 TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbox)
@@ -624,6 +646,44 @@ TEST_F(ServerOrdersTest, SaleReturnRecordsTheRefundAndPrintsTheNoteOnItsOwn)
     EXPECT_EQ(m.value("status").toString(), "returned");
     EXPECT_EQ(m.value("credit_note_no").toString(), "CN-1001");
     EXPECT_DOUBLE_EQ(m.value("amount").toDouble(), 99);
+}
+
+// Store credit for a sale without a customer: the customer made for it is
+// the one the credit note names, and the dialog that makes it shows its
+// buttons as written ("Create & continue", no shortcut mark).
+TEST_F(ServerOrdersTest, TheCreditNoteNamesTheCustomerMadeForTheCredit)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+    server.setReply("add_customer", Reply::json(J(R"({"success":1,"customer_details":{"id":7}})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1,"credit_note_no":"CN-1001","wallet_credited":true})")));
+    RetailNotePrint::installPrompt([](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
+        throw std::runtime_error("printer is offline"); // the note stays to be printed
+        co_return std::nullopt;
+    });
+    QStringList buttons;
+    DialogScript::pushFn(QStringLiteral("CustomerForCreditDialog"), [&buttons](QWidget *content) -> DialogResult {
+        for (const QAbstractButton *b : content->findChildren<QAbstractButton *>()) {
+            buttons << b->text();
+            EXPECT_TRUE(QKeySequence::mnemonic(b->text()).isEmpty()) << b->text().toStdString();
+        }
+        QVariantMap m;
+        m.insert("phone", "9800000007");
+        m.insert("name", "Walk Tester");
+        return QVariant(m);
+    });
+    SaleReturnScreen s(QStringLiteral("DM-9006"), 9006, QString(), {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "50.28"}, {"max_qty", "1"}}});
+    s.setParent(&window);
+    s.show();
+    s.setMode(QStringLiteral("store_credit"));
+    s.setQty(0, 1);
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return s.recorded().has_value(); }));
+    EXPECT_TRUE(buttons.contains("Create && continue")) << buttons.join('|').toStdString();
+    EXPECT_EQ(field(lastForm("create_sale_return"), "cust_name"), "Walk Tester");
+    EXPECT_EQ(field(lastForm("create_sale_return"), "cust_id"), "7");
+    ASSERT_TRUE(s.pendingNote().has_value());
+    EXPECT_EQ((*s.pendingNote())["party_name"], "Walk Tester");
+    EXPECT_EQ((*s.pendingNote())["party_label"], "Customer");
 }
 
 TEST_F(ServerOrdersTest, SaleReturnRefusedAndReplace)

@@ -3,6 +3,7 @@
 
 #include "signin_fixture.h"
 
+#include "helper/app_localizations.h"
 #include "helper/color_helper.h"
 #include "helper/themed_assets.h"
 #include "ui/dialog/sync_dialog.h"
@@ -10,6 +11,9 @@
 #include "screens/login/login_screen.h"
 #include "screens/login/outlet_dashboard.h"
 #include "screens/login/outlet_list.h"
+
+#include <QFile>
+#include <QLabel>
 
 namespace {
 
@@ -285,19 +289,23 @@ TEST_F(SignInForms, ReplyWithoutItsOutletIsAFailedSignIn)
     }
 }
 
-TEST_F(SignInForms, BrandPanelTagLine)
+// The sign-in page invites to sign in, in every language: its own line,
+// not the sign-up one with a word swapped.
+TEST_F(SignInForms, BrandPanelTagLineInvitesToSignIn)
 {
-    struct Case {
-        const char *in, *out;
-    };
-    const Case cases[] = {
-        {"Sign up to manage your outlets", "your account to manage your outlets"},
-        {"Please SIGN-UP now", "Please your account now"},
-        {"sign_up or Sign Up", "your account or your account"},
-        {"Signup", "Signup"},
-        {"Regístrese", "Regístrese"},
-    };
-    for (const Case &c : cases) EXPECT_EQ(LoginBrandPanel::tagLine(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    nav.pushNamedAndRemoveAll("Login");
+    auto *tag = top<LoginScreen>()->findChild<QLabel *>("brandTagLine");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->text(), "Sign in to manage your outlets");
+    for (const char *name : {"en", "enMain", "es", "hi", "ar"}) {
+        SCOPED_TRACE(name);
+        QFile f(QStringLiteral(":/i18n/%1.json").arg(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const auto table = AppLocalizations::parseTable(f.readAll());
+        const QString line = table.value("title_activity_sign_in_tag");
+        EXPECT_FALSE(line.isEmpty());
+        EXPECT_NE(line, table.value("title_activity_sign_up"));
+    }
 }
 
 TEST_F(SignInForms, SideBySideFrom820Pixels)

@@ -461,6 +461,52 @@ TEST_F(Packages, NoPackagesAndAFailedFetchShowNoData)
     }
 }
 
+// A search that finds nobody takes the last customer and her packages off
+// the screen, also while her packages are still on their way: nothing is
+// left to redeem, and the sale gets no customer.
+TEST_F(Packages, ASearchThatFindsNobodyDropsTheLastCustomersPackages)
+{
+    const Json asha = Json::array({customerJson("31", "Asha", "9000000020", std::nullopt)});
+    const Json gold = Json::array({Json{{"package_id", "8"}, {"package_name", "Asha Gold Pack"}, {"main_order_id", "88080"}}});
+    for (const bool slowPackages : {false, true}) {
+        SCOPED_TRACE(slowPackages ? "packages still coming" : "packages shown");
+        server.setReply("get_customer_current_package", slowPackages ? Reply::stalled() : Reply::json(gold));
+        server.clearRequests();
+        CustPackScreen *s = open();
+        ASSERT_NE(s, nullptr);
+        server.setReply("search_customer", Reply::json(asha));
+        s->searchText()->setText(QStringLiteral("Asha"));
+        auto found = walletfix::startVoid(s->searchAction());
+        ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("get_customer_current_package").empty(); }));
+        if (!slowPackages) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return found->done; }));
+            ASSERT_NE(shown(s, "package0"), nullptr);
+        }
+        server.setReply("search_customer", Reply::json(Json::array()));
+        s->searchText()->setText(QStringLiteral("9811100000"));
+        testenv::run(s->searchAction());
+        EXPECT_FALSE(s->customer());
+        EXPECT_FALSE(s->packages());
+        if (slowPackages) {
+            int heldAt = -1;
+            for (size_t i = 0; i < server.requests().size(); ++i)
+                if (server.requests()[i].endpoint == QLatin1String("get_customer_current_package")) heldAt = int(i);
+            ASSERT_TRUE(server.release(heldAt, Reply::json(gold)));
+            ASSERT_TRUE(testenv::waitUntil([&] { return found->done; }));
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(s->packages()) << "her packages land after the search that found nobody";
+        }
+        EXPECT_EQ(shown(s, "package0"), nullptr);
+        EXPECT_EQ(s->searchText()->text(), "9811100000");
+        testenv::run(s->tapPackage(0));
+        EXPECT_TRUE(opened.empty());
+        EXPECT_FALSE(PlaceOrderGlobals::saleCustomer);
+        EXPECT_FALSE(result->done);
+        nav->pop();
+        ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    }
+}
+
 TEST_F(Packages, AReplyForAnEarlierSearchIsDroppedAndTheShownCustomersPackageIsTheOneRedeemed)
 {
     const auto pack = [](const char *id, const char *name, const char *order) {

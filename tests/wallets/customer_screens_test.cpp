@@ -6,11 +6,13 @@
 
 #include "wallets_fixture.h"
 
+
 #include "screens/customer/customer_detail_screen.h"
 #include "screens/customer/customer_list_screen.h"
 #include "screens/customer/wallet_balance_screen.h"
 #include "screens/orders/customer_order_list_screen.h"
 #include "services/ledger_download.h"
+#include "support/network_idle.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_date_picker.h"
 #include "ui/common/trevko_refresh_list.h"
@@ -405,6 +407,29 @@ TEST_F(CustomerDetail, TheLedgerOfTheMonthInRows)
     EXPECT_EQ(labelText(shown(s, "cardRow0"), "cardBalance"), "INR 12.50");
     EXPECT_EQ(labelText(shown(s, "balanceBox"), "boxText"), "INR 12.50\nDemo Wallet " + tr("txt_balance"));
     shot(s, "customer_detail");
+}
+
+// The customer read again (after a top-up) while the opening read is still
+// out: the opening read's answer, with the balance before, lands last and
+// is not shown.
+TEST_F(CustomerDetail, AnOlderReadLandingLastDoesNotReplaceTheCustomer)
+{
+    server.queueReply("search_customer_by_number_membership", Reply::stalled());
+    setCustomer("900");
+    result = openRoute(QStringLiteral("CustomerDetail"), customer("31", "Ravi Kumar", "9000000010", "0"));
+    auto *s = page<CustomerDetailScreen>();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("search_customer_by_number_membership").size() == 1; }));
+    testenv::run(s->searchCust());
+    ASSERT_TRUE(s->fetched());
+    int held = -1;
+    for (size_t i = 0; i < server.requests().size() && held < 0; ++i)
+        if (server.requests()[i].endpoint == "search_customer_by_number_membership") held = int(i);
+    ASSERT_TRUE(server.release(held, Reply::json(Json::array({customerJson("31", "Ravi Kumar", "9000000010", "100")}))));
+    ASSERT_TRUE(testenv::waitUntil(testenv::networkIdle));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(s->fetched() && s->fetched()->cardData && !s->fetched()->cardData->empty());
+    EXPECT_EQ(s->fetched()->cardData->front().currentBalance, "900");
 }
 
 TEST_F(CustomerDetail, DatesAsChosenAreSentAsChosen)

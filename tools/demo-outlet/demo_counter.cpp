@@ -7,7 +7,9 @@
 // not the publisher's).
 
 #include "demo_areas.h"
+#include "demo_daybook.h"
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 
 #include <QFile>
 #include <QString>
@@ -89,16 +91,41 @@ std::map<std::string, Json> &tokenOrders()
     return orders;
 }
 
-Json waiter()
+// The shop's cashiers, each with a PIN the till asks when it signs one in
+// or changes to one (check_pin_cashier is on).
+struct Cashier {
+    int id;
+    const char *user, *name, *pin;
+};
+constexpr Cashier kCashiers[] = {{7, DemoShop::kStaffName, "Asha Rao", DemoShop::kStaffPin},
+                                 {8, DemoShop::kSecondStaffName, "Vikram Singh", DemoShop::kSecondStaffPin}};
+
+const Cashier *cashier(const std::string &idOrUser)
 {
-    return Json{{"user_id", 7},
-                {"user_name", DemoShop::kStaffName},
-                {"full_name", "Asha Rao"},
+    for (const Cashier &c : kCashiers)
+        if (idOrUser == std::to_string(c.id) || idOrUser == c.user) return &c;
+    return nullptr;
+}
+
+Json waiterOf(const Cashier &c)
+{
+    return Json{{"user_id", c.id},
+                {"user_name", c.user},
+                {"full_name", c.name},
                 {"kdk_show", "no"},
                 {"role", "Cashier"},
                 {"card_number", ""},
                 {"manager_access", "true"}};
 }
+
+Json waiters()
+{
+    Json list = Json::array();
+    for (const Cashier &c : kCashiers) list.push_back(waiterOf(c));
+    return list;
+}
+
+std::string amountText(double v) { return QString::number(std::round(v * 100) / 100, 'f', 2).toStdString(); }
 
 // The outlet as the outlet sign-ins hand it over: it takes payment for
 // floor orders at its bill counter.
@@ -146,7 +173,7 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
                                 {"brand_user_id", "11"},
                                 {"username", kOutletUser},
                                 {"restaurant", counterOutlet(shop)},
-                                {"waiters", Json::array({waiter()})},
+                                {"waiters", waiters()},
                                 {"user_data", {{"name", "Demo Retail"}, {"reseller_id", "0"}}}});
     }
     if (e == QLatin1String("rest_list"))
@@ -160,14 +187,20 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
         const std::string user = field("username");
         if ((user != kOutletUser && user != DemoShop::kStaffName) || field("password") != kPassword)
             return Reply::json(Json{{"success", 0}, {"message", "The outlet password is not right."}});
-        return Reply::json(Json{{"success", 1}, {"restaurant", counterOutlet(shop)}, {"waiters", Json::array({waiter()})}});
+        return Reply::json(Json{{"success", 1}, {"restaurant", counterOutlet(shop)}, {"waiters", waiters()}});
     }
-    if (e == QLatin1String("get_waiters")) return Reply::json(Json::array({waiter()}));
-    if (e == QLatin1String("waiter_login")) {
-        if (field("checkpin") == "true" && field("password") != DemoShop::kStaffPin)
+    if (e == QLatin1String("get_waiters")) return Reply::json(waiters());
+    // Signing a cashier in, or changing the till's cashier to another: the
+    // PIN is that cashier's own.
+    if (e == QLatin1String("waiter_login") || e == QLatin1String("change_user")) {
+        const bool change = e == QLatin1String("change_user");
+        const Cashier *who = cashier(field(change ? "new_waiter_id" : "username"));
+        if (!who && !change) who = &kCashiers[0]; // the outlet's own sign-in names its first cashier
+        if (!who) return Reply::json(Json{{"success", 0}, {"message", "No such cashier at this outlet."}});
+        if (field("checkpin") == "true" && field("password") != who->pin)
             return Reply::json(Json{{"success", 0}, {"message", "The PIN is not right."}});
         return Reply::json(Json{{"success", 1},
-                                {"pin", DemoShop::kStaffPin},
+                                {"pin", who->pin},
                                 {"last_order_no", std::to_string(shop.orders().orders().size())},
                                 {"foc_amt", "0"},
                                 {"foc_order_amt", "0"},
@@ -212,26 +245,38 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
         return std::nullopt;
     }
     if (e == QLatin1String("get_balance_cashier_wise")) {
-        const int count = int(shop.orders().orders().size());
-        return Reply::json(Json{{"success", 1},
-                                {"opening_balance", "2000"},
-                                {"cashier_wise_summary",
-                                 Json::array({Json{{"user_id", "7"},
-                                                   {"user_name", DemoShop::kStaffName},
-                                                   {"full_name", "Asha Rao"},
-                                                   {"total_order", std::to_string(count + 12)},
-                                                   {"total_sales", "8450.5"},
-                                                   {"today_sales", "3120"},
-                                                   {"total_refund", "0"},
-                                                   {"total_due", "0"},
-                                                   {"cash_in", "500"},
-                                                   {"cash_out", "150"},
-                                                   {"pay_mode_sales",
-                                                    Json::array({Json{{"id", "1"}, {"type", "Cash"}, {"sales", "5230.5"}},
-                                                                 Json{{"id", "2"}, {"type", "Card"}, {"sales", "1800"}},
-                                                                 Json{{"id", "3"}, {"type", "UPI"}, {"sales", "1420"}}})},
-                                                   {"pay_mode_cash_out",
-                                                    Json::array({Json{{"id", "1"}, {"type", "Cash"}, {"cash_out", "150"}}})}}})}});
+        // The till's session as each cashier made it: the sales they
+        // uploaded; the drawer's opening and its cash in and out are the
+        // session's.
+        const QDate today = QDate::currentDate();
+        const QDateTime from = shop.dayOpen() ? demoTill::sessionStart(shop.tillDay(), today) : QDateTime();
+        const auto [in, out] = demoDaybook::cashFlows(shop.till(), today, from);
+        Json list = Json::array();
+        for (const Json &w : waiters()) {
+            const std::string user = w["user_name"].get<std::string>();
+            const demoTill::Day d = demoTill::dayOf(shop.orders(), today, from, user);
+            const bool drawerUser = user == DemoShop::kStaffName;
+            if (d.orders == 0 && !drawerUser) continue;
+            Json modes = Json::array();
+            int k = 0;
+            for (const demoTill::ModeSales &m : d.modes)
+                modes.push_back(Json{{"id", std::to_string(++k)}, {"type", m.mode}, {"sales", amountText(m.amount)}});
+            list.push_back(Json{{"user_id", std::to_string(w["user_id"].get<int>())},
+                                {"user_name", user},
+                                {"full_name", w["full_name"]},
+                                {"total_order", std::to_string(d.orders)},
+                                {"total_sales", amountText(d.sales)},
+                                {"today_sales", amountText(d.sales)},
+                                {"total_refund", amountText(d.cashRefunds)},
+                                {"total_due", "0"},
+                                {"cash_in", amountText(drawerUser ? in : 0)},
+                                {"cash_out", amountText(drawerUser ? out : 0)},
+                                {"pay_mode_sales", modes},
+                                {"pay_mode_cash_out",
+                                 Json::array({Json{{"id", "1"}, {"type", "Cash"}, {"cash_out", amountText(drawerUser ? out : 0)}}})}});
+        }
+        const double opening = shop.dayOpen() ? shop.tillDay().opening : 0;
+        return Reply::json(Json{{"success", 1}, {"opening_balance", amountText(opening)}, {"cashier_wise_summary", list}});
     }
 
     // The back office.

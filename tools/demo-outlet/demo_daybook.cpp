@@ -9,9 +9,12 @@
 #include "demo_areas.h"
 #include "demo_reports.h"
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +40,24 @@ QDate dayOfBalance(const std::string &id) { return QDate::fromJulianDay(std::ato
 constexpr double kOpening = 1000;
 
 // What the cash drawer should hold at the close of a day.
-double closingOf(const demoReports::Sales &s) { return round2(kOpening + s.sales * 0.46 + s.cashIn - s.cashOut); }
+double closingOf(const demoReports::Sales &s) { return round2(kOpening + s.cash() + s.cashIn - s.cashOut - s.cashRefunds); }
+
+// Today's row is the till's own day, once it recorded an opening balance.
+std::optional<Json> tillRow(const DemoShop &shop)
+{
+    const DemoShop::TillDay &till = shop.tillDay();
+    if (QDate::fromString(till.day, Qt::ISODate) != QDate::currentDate()) return std::nullopt;
+    Json r{{"id", std::to_string(till.balanceId)},
+           {"opening_bal", money(till.opening)},
+           {"op_time", till.openTime},
+           {"op_user_name", "asha"},
+           {"closing_bal", till.closed ? money(till.closing) : std::string()}};
+    if (till.closed) {
+        r["cl_time"] = till.closeTime;
+        r["cl_user_name"] = "asha";
+    }
+    return r;
+}
 
 Json balanceRow(const QDate &d)
 {
@@ -62,8 +82,9 @@ Json summaryOf(const QDate &d)
 {
     const demoReports::Sales s = demoReports::sales(d, d);
     const bool today = d == QDate::currentDate();
-    const double cash = round2(s.sales * 0.46), upi = round2(s.sales * 0.37);
-    const int returns = s.orders / 60;
+    Json modes = Json::array();
+    for (const demoReports::ModeSales &m : s.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
+    const int exchanges = today ? 0 : s.returns / 2;
     Json cancelled = Json::array();
     for (int k = 0; k < s.cancelledOrders; ++k) cancelled.push_back("DM-" + std::to_string(1000 + d.dayOfYear() + k));
     Json r{{"opening_balance", money(kOpening)},
@@ -74,15 +95,13 @@ Json summaryOf(const QDate &d)
            {"total_due", "0.00"},
            {"cash_in", money(s.cashIn)},
            {"cash_out", money(s.cashOut)},
-           {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", money(cash)}},
-                                           Json{{"type", "UPI"}, {"sales", money(upi)}},
-                                           Json{{"type", "Card"}, {"sales", money(s.sales - cash - upi)}}})},
-           {"total_sale_returns", money(returns * 85.0)},
-           {"cash_refund_total", money(returns * 55.0)},
-           {"store_credit_total", money(returns * 30.0)},
-           {"exchange_return_amount", money((returns / 2) * 40.0)},
-           {"exchange_count", std::to_string(returns / 2)},
-           {"net_sales", money(s.sales - returns * 85.0)},
+           {"pay_mode_sales", modes},
+           {"total_sale_returns", money(s.returned)},
+           {"cash_refund_total", money(s.cashRefunds)},
+           {"store_credit_total", money(s.storeCredit)},
+           {"exchange_return_amount", money(exchanges * 40.0)},
+           {"exchange_count", std::to_string(exchanges)},
+           {"net_sales", money(s.sales - s.returned)},
            {"total_cancelled_orders", std::to_string(s.cancelledOrders)},
            {"cancelled_orders", cancelled},
            {"cancelled_kots", Json::array()}};
@@ -115,7 +134,21 @@ Json tillDaySummary(const DemoShop &shop)
     const DemoShop::TillDay &till = shop.tillDay();
     const QDate d = QDate::fromString(till.day, Qt::ISODate);
     Json r = summaryOf(d);
-    const auto [in, out] = demoDaybook::cashFlows(shop.till(), d);
+    // The session's own sales: from its opening to its close.
+    const QDateTime from = demoTill::timeText(till.openTime);
+    const QDateTime until = till.closed ? demoTill::timeText(till.closeTime) : QDateTime();
+    const demoTill::Day sales = demoTill::dayOf(shop.orders(), d, from, {}, until);
+    Json modes = Json::array();
+    for (const demoTill::ModeSales &m : sales.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
+    r["total_sales"] = money(sales.sales);
+    r["pay_mode_sales"] = modes;
+    r["total_sale_returns"] = money(sales.returned);
+    r["cash_refund_total"] = money(sales.cashRefunds);
+    r["store_credit_total"] = money(sales.storeCredit);
+    r["net_sales"] = money(sales.sales - sales.returned);
+    r["total_cancelled_orders"] = "0";
+    r["cancelled_orders"] = Json::array();
+    const auto [in, out] = demoDaybook::cashFlows(shop.till(), d, from);
     r["opening_balance"] = money(till.opening);
     r["op_time"] = till.openTime;
     r["cash_in"] = money(in);
@@ -139,7 +172,10 @@ std::optional<Reply> answerDaybook(DemoShop &shop, const Request &req)
         if (!en.isValid() || en > today) en = today;
         if (s < en.addDays(-92)) s = en.addDays(-92);
         Json rows = Json::array();
-        for (QDate d = s; d <= en; d = d.addDays(1)) rows.push_back(balanceRow(d));
+        for (QDate d = s; d <= en; d = d.addDays(1)) {
+            if (d != today) rows.push_back(balanceRow(d));
+            else if (const std::optional<Json> own = tillRow(shop)) rows.push_back(*own);
+        }
         return Reply::json(rows);
     }
     if (e == QLatin1String("get_summary_by_end_day_id")) {
@@ -195,11 +231,12 @@ Json &categories()
     return list;
 }
 
-std::pair<double, double> cashFlows(const TillBook &till, const QDate &d)
+std::pair<double, double> cashFlows(const TillBook &till, const QDate &d, const QDateTime &from)
 {
     double in = 0, out = 0;
     for (const Json &e : entriesOf(till, d)) {
         if (e.value("pay_mode", "") != "1") continue;
+        if (from.isValid() && demoTill::timeText(e.value("date_time", "")) < from) continue;
         const double v = QString::fromStdString(e.value("cash_amount", "0")).toDouble();
         (e.value("type", "") == "cr" ? in : out) += v;
     }
@@ -228,9 +265,14 @@ Json entry(const QDate &d, int n, const char *time, const char *type, double amo
 
 Json entriesOf(const TillBook &till, const QDate &d)
 {
-    // The same day's cash figures as the sales reports.
-    const demoReports::Sales s = demoReports::sales(d, d);
     Json out = Json::array();
+    // Today is the till's own: only what it entered.
+    if (d == QDate::currentDate()) {
+        for (const Json &e : till.cashEntries(d)) out.push_back(e);
+        return out;
+    }
+    // An earlier day: the same cash figures as the sales reports.
+    const demoReports::Sales s = demoReports::sales(d, d);
     if (s.cashIn > 0) out.push_back(entry(d, 1, "09:05:00", "cr", s.cashIn, "1", "Morning float", "Cash"));
     if (s.cashOut > 0) {
         const double courier = d.dayOfWeek() == 3 ? 60 : 0;

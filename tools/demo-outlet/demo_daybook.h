@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QDate>
+#include <QDateTime>
 
 #include <utility>
 
@@ -19,9 +20,12 @@ using Json = nlohmann::ordered_json;
 // "category_name", "type" "income"/"expense" (none for one the owner
 // added), "status" "active"/"inactive"}.
 Json &categories();
-// The cash paid in and out of the drawer on a day.
-std::pair<double, double> cashFlows(const TillBook &till, const QDate &day);
+// The cash paid in and out of the drawer on a day, from `from` on when it
+// is valid (the till's session).
+std::pair<double, double> cashFlows(const TillBook &till, const QDate &day, const QDateTime &from = {});
 // The entries of a day, oldest first, as "cash_in_out_statistics" lists them
+// (today's are those the till made; an earlier day's the shop's history and
+// the till's)
 // ("id", "date_time", "cash_amount", "type" "cr"/"dr", "username",
 // "description", "pay_mode", "payment_mode", "cat_id", "category_name").
 Json entriesOf(const TillBook &till, const QDate &day);

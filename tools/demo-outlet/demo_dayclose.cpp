@@ -1,6 +1,7 @@
 // The demo outlet's day close and till cash: the day's balance of this till
-// (the opening balance it recorded, the day's cash sales and the cash
-// entries; none is open before the till records one or after its close),
+// (the opening balance it recorded, the cash sales it uploaded and the cash
+// entries it made; none is open before the till records one or after its
+// close),
 // the cash entries and today's expenses, and the bank deposits, simple and
 // against a range of days. DEMO_BLIND_CLOSE=1 runs blind closes.
 
@@ -8,6 +9,7 @@
 #include "demo_daybook.h"
 #include "demo_reports.h"
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -67,30 +69,34 @@ Json stored(Change change)
     }
 }
 
+// The till's session of today: from its opening balance on, the sales it
+// uploaded and the cash it entered; before any opening, the whole day.
 Json balanceOfToday(const DemoShop &shop)
 {
     const QDate d = QDate::currentDate();
-    const demoReports::Sales s = demoReports::sales(d, d);
-    const double cash = round2(s.sales * 0.46), upi = round2(s.sales * 0.37);
-    const auto [in, out] = demoDaybook::cashFlows(shop.till(), d);
     const DemoShop::TillDay &till = shop.tillDay();
+    const QDateTime from = shop.dayOpen() ? demoTill::sessionStart(till, d) : QDateTime();
+    const demoTill::Day sales = demoTill::dayOf(shop.orders(), d, from);
+    const auto [in, out] = demoDaybook::cashFlows(shop.till(), d, from);
     const double opening = shop.dayOpen() ? till.opening : 0;
     const char *blind = std::getenv("DEMO_BLIND_CLOSE");
     const bool isBlind = blind && std::string(blind) == "1";
+    Json modes = Json::array();
+    for (const demoTill::ModeSales &m : sales.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
+    // A refund paid in cash left the drawer too.
+    const double expected = opening + sales.cash() + in - out - sales.cashRefunds;
     return Json{{"settlement_restriction", isBlind ? "on" : "off"},
                 {"denomination_json", denominations().dump()},
                 {"opening_balance", money(opening)},
                 {"op_time", shop.dayOpen() ? till.openTime : day(d) + " 00:00:00"},
-                {"total_sales", money(s.sales)},
-                {"expected_amount", money(opening + cash + in - out)},
+                {"total_sales", money(sales.sales)},
+                {"expected_amount", money(expected)},
                 {"total_due", "0.00"},
                 {"cash_in", money(in)},
                 {"cash_out", money(out)},
-                {"pay_mode_sales", Json::array({Json{{"type", "Cash"}, {"sales", money(cash)}},
-                                                Json{{"type", "UPI"}, {"sales", money(upi)}},
-                                                Json{{"type", "Card"}, {"sales", money(s.sales - cash - upi)}}})},
-                {"total_cancel_order", std::to_string(s.cancelledOrders)},
-                {"total_discount", money(s.sales * 0.02)}};
+                {"pay_mode_sales", modes},
+                {"total_cancel_order", "0"},
+                {"total_discount", money(sales.discount)}};
 }
 
 Json expenses(const TillBook &till)
@@ -108,7 +114,7 @@ Json dayRows(const TillBook &till, const QDate &start, const QDate &end)
         const demoReports::Sales s = demoReports::sales(d, d);
         const auto [in, out] = demoDaybook::cashFlows(till, d);
         (void)in;
-        rows.push_back(Json{{"date_param", day(d)}, {"cash_sale", money(s.sales * 0.46)}, {"cash_expense", money(out)}});
+        rows.push_back(Json{{"date_param", day(d)}, {"cash_sale", money(s.cash())}, {"cash_expense", money(out)}});
         if (rows.size() > 62) break;
     }
     return rows;

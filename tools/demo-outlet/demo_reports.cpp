@@ -8,7 +8,9 @@
 
 #include "demo_areas.h"
 #include "demo_reports.h"
+#include "demo_daybook.h"
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 
 #include <QDate>
 #include <QLocale>
@@ -61,18 +63,134 @@ unsigned dayHash(const QDate &d)
     return h * 2246822519u;
 }
 
+// An item's sales in a range.
+struct Row {
+    std::string name, code, category, hsn;
+    int gst = 0;       // percent
+    double price = 0;  // per unit, tax included
+    double units = 0, amount = 0;
+};
+
 struct Figures {
     int orders = 0;
     double sales = 0;
-    std::vector<double> units = std::vector<double>(items().size(), 0);
+    std::vector<Row> items; // the best sellers first, then the till's other items
+    std::vector<demoReports::ModeSales> modes;
     double cashIn = 0, cashOut = 0, cancelled = 0;
     int cancelledOrders = 0;
+    int returns = 0;
+    double returned = 0, cashRefunds = 0, storeCredit = 0;
+
+    Figures()
+    {
+        for (const Item &it : ::items()) items.push_back(Row{it.name, it.code, it.category, it.hsn, it.gst, it.price, 0, 0});
+    }
+    Row &item(const std::string &name)
+    {
+        for (Row &r : items)
+            if (r.name == name) return r;
+        items.push_back(Row{name, "", "Other", "", 0, 0, 0, 0});
+        return items.back();
+    }
+    void addMode(const std::string &mode, double amount, int count)
+    {
+        for (auto &m : modes)
+            if (m.mode == mode) {
+                m.amount += amount;
+                m.orders += count;
+                return;
+            }
+        modes.push_back({mode, amount, count});
+    }
+    void add(const Figures &o)
+    {
+        orders += o.orders;
+        sales += o.sales;
+        cashIn += o.cashIn;
+        cashOut += o.cashOut;
+        cancelled += o.cancelled;
+        cancelledOrders += o.cancelledOrders;
+        returns += o.returns;
+        returned += o.returned;
+        cashRefunds += o.cashRefunds;
+        storeCredit += o.storeCredit;
+        for (const Row &r : o.items) {
+            Row &mine = item(r.name);
+            if (mine.code.empty()) mine = Row{r.name, r.code, r.category, r.hsn, r.gst, r.price, mine.units, mine.amount};
+            mine.units += r.units;
+            mine.amount += r.amount;
+        }
+        for (const auto &m : o.modes) addMode(m.mode, m.amount, m.orders);
+    }
+    void scale(double share)
+    {
+        orders = int(std::round(orders * share));
+        sales *= share;
+        cancelledOrders = int(std::round(cancelledOrders * share));
+        for (Row &r : items) {
+            r.units = std::round(r.units * share);
+            r.amount = r.units * r.price;
+        }
+        for (auto &m : modes) {
+            m.amount *= share;
+            m.orders = int(std::round(m.orders * share));
+        }
+    }
 };
 
 QDate dateOf(const std::string &text) { return QDate::fromString(QString::fromStdString(text).left(10), "yyyy-MM-dd"); }
 
-// The figures of a range (at most a year, never past today).
-Figures range(QDate start, QDate end)
+double numberOf(const nlohmann::ordered_json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return 0;
+    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()).toDouble();
+}
+
+// The till's own sales of today, of one staff member when `user` is given.
+Figures tillToday(const std::string &user = {})
+{
+    Figures f;
+    const DemoShop *shop = demoTill::installed();
+    if (!shop) return f;
+    const QDate today = QDate::currentDate();
+    const demoTill::Day d = demoTill::dayOf(shop->orders(), today, {}, user);
+    f.orders = d.orders;
+    f.sales = d.sales;
+    for (const auto &m : d.modes) f.addMode(m.mode, m.amount, m.orders);
+    for (const demoTill::ItemSales &i : d.items) {
+        Row &r = f.item(i.name);
+        if (r.code.empty())
+            if (const Json *entry = shop->findItem(i.id)) {
+                r.code = entry->value("prodct_no", std::string());
+                r.category = entry->value("cusinenm", std::string("Other"));
+                r.hsn = entry->value("hsn_no", std::string());
+                double rate = 0;
+                const auto taxes = entry->find("tax_data");
+                if (taxes != entry->end() && taxes->is_array())
+                    for (const Json &t : *taxes) rate += numberOf(t, "value");
+                r.gst = int(std::round(rate));
+            }
+        r.units += i.qty;
+        r.amount += i.amount;
+        if (r.units > 0 && r.price == 0) r.price = r.amount / r.units;
+    }
+    if (user.empty()) {
+        const auto [in, out] = demoDaybook::cashFlows(shop->till(), today);
+        f.cashIn = in;
+        f.cashOut = out;
+        f.returns = d.returns;
+        f.returned = d.returned;
+        f.cashRefunds = d.cashRefunds;
+        f.storeCredit = d.storeCredit;
+    }
+    return f;
+}
+
+// The figures of a range (at most a year, never past today): the shop's
+// history for the days before today (the same day always gives the same
+// ones), the till's own sales for today unless `withToday` is false.
+Figures range(QDate start, QDate end, bool withToday = true)
 {
     Figures f;
     const QDate today = QDate::currentDate();
@@ -81,64 +199,79 @@ Figures range(QDate start, QDate end)
     if (end > today) end = today;
     if (start < end.addDays(-366)) start = end.addDays(-366);
     for (QDate d = start; d <= end; d = d.addDays(1)) {
+        if (d == today) {
+            if (withToday) f.add(tillToday());
+            continue;
+        }
         const unsigned h = dayHash(d);
         // Weekends are busier.
         const int base = d.dayOfWeek() >= 6 ? 58 : 41;
         const int orders = base + int(h % 17);
         f.orders += orders;
+        double daySales = 0;
         for (size_t i = 0; i < items().size(); ++i) {
-            const double u = items()[i].weight * orders / 6.0 + double((h >> (i * 3)) % 5);
-            f.units[i] += std::round(u);
+            const double u = std::round(items()[i].weight * orders / 6.0 + double((h >> (i * 3)) % 5));
+            f.items[i].units += u;
+            f.items[i].amount += u * items()[i].price;
+            daySales += u * items()[i].price;
         }
+        f.sales += daySales;
+        const double cash = round2(daySales * 0.46), upi = round2(daySales * 0.37);
+        f.addMode("Cash", cash, int(std::round(orders * 0.46)));
+        f.addMode("UPI", upi, int(std::round(orders * 0.37)));
+        f.addMode("Card", daySales - cash - upi, int(std::round(orders * 0.17)));
         f.cashIn += (h % 3 == 0) ? 500 : 0;
         f.cashOut += 120 + double(h % 7) * 20;
         if (h % 4 == 0) {
             f.cancelledOrders += 1;
             f.cancelled += 45 + double(h % 5) * 30;
         }
+        const int returns = orders / 60;
+        f.returns += returns;
+        f.returned += returns * 85.0;
+        f.cashRefunds += returns * 55.0;
+        f.storeCredit += returns * 30.0;
     }
-    for (size_t i = 0; i < items().size(); ++i) f.sales += f.units[i] * items()[i].price;
     return f;
 }
 
-Json payModes(double sales, bool counts, int orders)
+// The sales by payment mode, with each mode's count of orders when asked.
+Json payModes(const Figures &f, bool counts)
 {
-    const std::pair<const char *, double> split[] = {{"Cash", 0.46}, {"UPI", 0.37}, {"Card", 0.17}};
     Json out = Json::array();
-    double left = sales;
-    for (size_t i = 0; i < 3; ++i) {
-        const double v = i == 2 ? left : round2(sales * split[i].second);
-        left -= v;
-        Json m{{"type", split[i].first}, {"sales", money(v)}};
-        if (counts) m["count"] = std::to_string(int(std::round(orders * split[i].second)));
-        out.push_back(m);
+    for (const auto &m : f.modes) {
+        Json row{{"type", m.mode}, {"sales", money(m.amount)}};
+        if (counts) row["count"] = std::to_string(m.orders);
+        out.push_back(row);
     }
     return out;
 }
 
-// The items by units sold, most first.
+// The items by units sold, most first; none that sold nothing.
 std::vector<size_t> ranked(const Figures &f)
 {
-    std::vector<size_t> idx(items().size());
-    for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return f.units[a] > f.units[b]; });
+    std::vector<size_t> idx;
+    for (size_t i = 0; i < f.items.size(); ++i)
+        if (f.items[i].units > 0) idx.push_back(i);
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return f.items[a].units > f.items[b].units; });
     return idx;
 }
+
+std::string units(double u) { return QString::number(u, 'f', u == std::round(u) ? 0 : 3).toStdString(); }
 
 Json dishList(const Figures &f, size_t top, bool amounts)
 {
     Json out = Json::array();
     const auto idx = ranked(f);
     for (size_t k = 0; k < std::min(top, idx.size()); ++k) {
-        const Item &it = items()[idx[k]];
-        Json d{{"dish_name", it.name}, {"count", std::to_string(int(f.units[idx[k]]))}};
-        if (amounts) d["total_amount"] = money(f.units[idx[k]] * it.price);
+        const Row &it = f.items[idx[k]];
+        Json d{{"dish_name", it.name}, {"count", units(it.units)}};
+        if (amounts) d["total_amount"] = money(it.amount);
         out.push_back(d);
     }
     return out;
 }
 
-// The tax in a tax-included price.
 double taxOf(double gross, int gst) { return gross - gross / (1 + gst / 100.0); }
 
 std::pair<QDate, QDate> presetRange(const std::string &key, const Request &req)
@@ -179,88 +312,133 @@ Figures weekdayOfMonth(const Request &req)
     if (year < 2000 || month == 0 || day < 1 || day > 7) return total;
     for (QDate d(year, month, 1); d.month() == month; d = d.addDays(1)) {
         if (d.dayOfWeek() != day || d > QDate::currentDate()) continue;
-        const Figures f = range(d, d);
-        total.orders += f.orders;
-        total.sales += f.sales;
-        total.cashIn += f.cashIn;
-        total.cashOut += f.cashOut;
-        for (size_t i = 0; i < items().size(); ++i) total.units[i] += f.units[i];
+        total.add(range(d, d));
     }
     return total;
 }
 
-Json executiveSummary(const Request &req)
+Json executiveSummary(const DemoShop &shop, const Request &req)
 {
     const auto [s, e] = requestRange(req);
-    const Figures f = range(s, e);
+    // The history's days carry a discount and a round-off; the till's own
+    // sales are already what was paid.
+    const Figures history = range(s, e, false);
+    const QDate today = QDate::currentDate();
+    const bool withToday = (s.isValid() ? s : today) <= today && (e.isValid() ? e : s.isValid() ? s : today) >= today;
+    const Figures till = withToday ? tillToday() : Figures();
+    Figures f = history;
+    f.add(till);
     // The demo outlet has one till: a terminal's summary is the outlet's.
-    const double gross = round2(f.sales);
-    const double discount = round2(gross * 0.018);
+    const double historyGross = round2(history.sales);
+    const double discount = round2(historyGross * 0.018);
+    const double roundOff = history.orders ? -0.37 : 0;
+    const double historyGrand = round2(historyGross - discount + roundOff);
+    const double grand = round2(historyGrand + till.sales);
     Json taxes = Json::array();
     double taxTotal = 0;
     for (int rate : {5, 12, 18}) {
         double t = 0;
-        for (size_t i = 0; i < items().size(); ++i)
-            if (items()[i].gst == rate) t += taxOf(f.units[i] * items()[i].price, rate);
+        for (const Row &r : f.items)
+            if (r.gst == rate) t += taxOf(r.amount, rate);
         t = round2(t / 2);
         taxTotal += 2 * t;
         const std::string per = QString::number(rate / 2.0).toStdString();
         taxes.push_back(Json{{"tax_name", "CGST"}, {"tax_per", per}, {"tax_amount", money(t)}});
         taxes.push_back(Json{{"tax_name", "SGST"}, {"tax_per", per}, {"tax_amount", money(t)}});
     }
-    const double sub = round2(gross - taxTotal);
-    const double roundOff = -0.37;
-    const double grand = round2(gross - discount + roundOff);
+    const double sub = round2(historyGross + till.sales - taxTotal);
     Json groups = Json::array();
     const std::pair<const char *, const char *> groupDefs[] = {{"Food & Grocery", "Groceries||Bakery||Vegetables||Snacks"},
                                                                {"Drinks", "Beverages"},
                                                                {"Non-food", "Personal Care||Apparel"}};
+    std::vector<bool> grouped(f.items.size(), false);
     for (const auto &[name, cats] : groupDefs) {
         double amount = 0, qty = 0;
-        for (size_t i = 0; i < items().size(); ++i)
-            if (QString::fromLatin1(cats).split("||").contains(QString::fromLatin1(items()[i].category))) {
-                amount += f.units[i] * items()[i].price;
-                qty += f.units[i];
+        for (size_t i = 0; i < f.items.size(); ++i)
+            if (QString::fromLatin1(cats).split("||").contains(QString::fromStdString(f.items[i].category))) {
+                amount += f.items[i].amount;
+                qty += f.items[i].units;
+                grouped[i] = true;
             }
-        groups.push_back(Json{{"category_group_name", name}, {"category", cats}, {"quantity", std::to_string(int(qty))},
+        groups.push_back(Json{{"category_group_name", name}, {"category", cats}, {"quantity", units(qty)},
                               {"total_amount", money(amount)}});
     }
-    const int returns = f.orders / 60;
+    double otherAmount = 0, otherQty = 0;
+    for (size_t i = 0; i < f.items.size(); ++i)
+        if (!grouped[i]) {
+            otherAmount += f.items[i].amount;
+            otherQty += f.items[i].units;
+        }
+    if (otherQty > 0)
+        groups.push_back(Json{{"category_group_name", "Other"}, {"category", "Other"}, {"quantity", units(otherQty)},
+                              {"total_amount", money(otherAmount)}});
+    // The modes add up to the grand total: the history's after its discount.
+    Figures paid;
+    if (history.sales > 0)
+        for (const auto &m : history.modes) paid.addMode(m.mode, m.amount * historyGrand / history.sales, m.orders);
+    for (const auto &m : till.modes) paid.addMode(m.mode, m.amount, m.orders);
+    // The cash taken out and put in: the till's entries for today, the
+    // history's for the days before.
+    Json expense = Json::array(), topUp = Json::array();
+    if (history.cashOut > 0)
+        expense.push_back(Json{{"date_added", e.toString("yyyy-MM-dd").toStdString() + " 18:20:00"},
+                               {"cash_amt", money(history.cashOut)}, {"description", "Milk and tea supplies"}});
+    if (history.cashIn > 0)
+        topUp.push_back(Json{{"date_added", s.toString("yyyy-MM-dd").toStdString() + " 09:05:00"},
+                             {"cash_amt", money(history.cashIn)}});
+    if (withToday)
+        for (const Json &entry : demoDaybook::entriesOf(shop.till(), today)) {
+            Json row{{"date_added", entry.value("date_time", "")}, {"cash_amt", entry.value("cash_amount", "0.00")}};
+            if (entry.value("type", "") == "dr") {
+                row["description"] = entry.value("description", "");
+                expense.push_back(row);
+            } else {
+                topUp.push_back(row);
+            }
+        }
+    const int exchanges = history.returns / 2;
+    const std::string firstNo = "DM-1001", lastNo = "DM-" + std::to_string(1000 + std::max(1, f.orders));
     Json r{{"success", 1},
            {"total_order", f.orders},
            {"grand_total", money(grand)},
-           {"net_sales", money(grand - returns * 85.0)},
+           {"net_sales", money(grand - f.returned)},
            {"sub_total", money(sub)},
-           {"invoice_nos", "DM-" + std::to_string(1001) + " to DM-" + std::to_string(1000 + f.orders)},
+           {"invoice_nos", f.orders ? firstNo + " to " + lastNo : std::string()},
            {"discount", money(discount)},
            {"round_off", money(roundOff)},
            {"waived_off", "0.00"},
            {"taxes", taxes},
            {"category_group", groups},
-           {"payment_mode_wise", payModes(grand, true, f.orders)},
+           {"payment_mode_wise", payModes(paid, true)},
            {"rider_data", Json::array()},
            {"tip_data", Json::array()},
            {"total_tip", nullptr},
-           {"total_sale_returns", money(returns * 85.0)},
-           {"exchange_count", std::to_string(returns / 2)},
-           {"cash_refund_total", money(returns * 55.0)},
-           {"store_credit_total", money(returns * 30.0)},
-           {"exchange_return_amount", money((returns / 2) * 40.0)},
-           {"net_sales_after_returns", money(grand - returns * 85.0)},
+           {"total_sale_returns", money(f.returned)},
+           {"exchange_count", std::to_string(exchanges)},
+           {"cash_refund_total", money(f.cashRefunds)},
+           {"store_credit_total", money(f.storeCredit)},
+           {"exchange_return_amount", money(exchanges * 40.0)},
+           {"net_sales_after_returns", money(grand - f.returned)},
            {"total_cancel_order", std::to_string(f.cancelledOrders)},
            {"cancel_order_amount", money(f.cancelled)},
            {"foc_order_count", "0"},
            {"foc_order_amount", "0.00"},
-           {"expense", Json::array({Json{{"date_added", e.toString("yyyy-MM-dd").toStdString() + " 18:20:00"},
-                                         {"cash_amt", money(f.cashOut)}, {"description", "Milk and tea supplies"}}})},
+           {"expense", expense},
            {"withdrawal", Json::array()},
-           {"cash_top_up", f.cashIn > 0 ? Json::array({Json{{"date_added", s.toString("yyyy-MM-dd").toStdString() + " 09:05:00"},
-                                                            {"cash_amt", money(f.cashIn)}}})
-                                        : Json::array()},
+           {"cash_top_up", topUp},
            {"wallet", Json::array({Json{{"type", "Wallet top-up"}, {"amount", "1000.00"}}})},
            {"advance_order_invoice", Json{{"count", "2"}, {"total", "2450.00"}, {"received_amount", "1500.00"}}},
            {"advance_order_due_summary", Json{{"count", "1"}, {"total", "950.00"}}}};
     return r;
+}
+
+// The categories of a range's items, in the order first met.
+QStringList categoriesOf(const Figures &f)
+{
+    QStringList names;
+    for (const Row &r : f.items)
+        if (!names.contains(QString::fromStdString(r.category))) names << QString::fromStdString(r.category);
+    return names;
 }
 
 Json itemSummary(const Request &req)
@@ -269,28 +447,59 @@ Json itemSummary(const Request &req)
     const Figures f = range(s, e);
     Json cats = Json::array();
     double total = 0, mx = 0, mn = 1e18;
-    QStringList names;
-    for (const Item &it : items())
-        if (!names.contains(QString::fromLatin1(it.category))) names << QString::fromLatin1(it.category);
-    for (const QString &c : names) {
+    int shown = 0;
+    for (const QString &c : categoriesOf(f)) {
         Json list = Json::array();
         double sub = 0;
-        for (size_t i = 0; i < items().size(); ++i) {
-            if (QString::fromLatin1(items()[i].category) != c) continue;
-            list.push_back(Json{{"name", items()[i].name}, {"code", items()[i].code}, {"qty", f.units[i]}});
-            sub += f.units[i];
-            mx = std::max(mx, f.units[i]);
-            mn = std::min(mn, f.units[i]);
+        for (const Row &r : f.items) {
+            if (QString::fromStdString(r.category) != c || (r.units <= 0 && r.code.empty())) continue;
+            list.push_back(Json{{"name", r.name}, {"code", r.code}, {"qty", r.units}});
+            sub += r.units;
+            mx = std::max(mx, r.units);
+            mn = std::min(mn, r.units);
+            ++shown;
         }
+        if (list.empty()) continue;
         total += sub;
         cats.push_back(Json{{"category_name", c.toStdString()}, {"sub_total", sub}, {"items", list}});
     }
     return Json{{"success", 1},        {"total", total},
                 {"max", mx},           {"min", mn == 1e18 ? 0 : mn},
-                {"avg", round2(total / double(items().size()))}, {"categories", cats}};
+                {"avg", shown ? round2(total / double(shown)) : 0}, {"categories", cats}};
 }
 
-std::optional<Reply> answerReports(DemoShop &, const Request &req)
+// The staff of the demo shop and their share of the history's sales.
+struct Staff {
+    const char *id, *user, *name;
+    double share;
+};
+constexpr Staff kStaff[] = {{"7", "asha", "Asha Rao", 0.64}, {"8", "vikram", "Vikram Singh", 0.36}};
+
+bool includesToday(QDate s, QDate e)
+{
+    const QDate today = QDate::currentDate();
+    if (!s.isValid()) s = today;
+    if (!e.isValid()) e = s;
+    return s <= today && e >= today;
+}
+
+// One staff member's figures of a range (all of them for "" or "all"): a
+// share of the history's, and the sales they made on the till today.
+Figures staffRange(QDate s, QDate e, const std::string &userId)
+{
+    if (userId.empty() || userId == "all") return range(s, e);
+    Figures f = range(s, e, false);
+    for (const Staff &st : kStaff)
+        if (userId == st.id) {
+            f.scale(st.share);
+            if (includesToday(s, e)) f.add(tillToday(st.user));
+            return f;
+        }
+    f.scale(0);
+    return f;
+}
+
+std::optional<Reply> answerReports(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
     auto field = [&](const char *k) { return demoField(req, QString::fromLatin1(k)); };
@@ -300,7 +509,7 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
         const Figures f = range(s, en);
         return Reply::json(Json{{"total_orders", std::to_string(f.orders)},
                                 {"total_sales_amount", money(f.sales)},
-                                {"pay_mode_sales", payModes(f.sales, false, f.orders)},
+                                {"pay_mode_sales", payModes(f, false)},
                                 {"cash_in", money(f.cashIn)},
                                 {"cash_out", money(f.cashOut)},
                                 {"dish_list", dishList(f, 5, true)}});
@@ -309,7 +518,7 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
         const auto [s, en] = requestRange(req);
         const Figures f = range(s, en);
         double tax = 0;
-        for (size_t i = 0; i < items().size(); ++i) tax += taxOf(f.units[i] * items()[i].price, items()[i].gst);
+        for (const Row &r : f.items) tax += taxOf(r.amount, r.gst);
         return Reply::json(Json{
             {"total_sales_amount", money(f.sales)},
             {"total_order", std::to_string(f.orders)},
@@ -320,13 +529,13 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
             {"total_purchase_stock_price", "0.00"},
             {"total_pending_amount", money(950)},
             {"wallet_cash", money(1000)},
-            {"pay_mode_sales", payModes(f.sales, false, f.orders)},
+            {"pay_mode_sales", payModes(f, false)},
             {"offer_data", Json::array({Json{{"offer_name", "Shampoo Buy 2 Get 1"}, {"discount_amt", money(180.0 * (f.orders / 40))}},
                                         Json{{"offer_name", "Rs 100 off on Rs 1000"}, {"discount_amt", money(100.0 * (f.orders / 25))}}})},
             {"partial_pay_due", Json::array({Json{{"cust_name", "Ravi Kumar"}, {"due_amt", "650.00"}},
                                              Json{{"cust_name", "Meena Iyer"}, {"due_amt", "300.00"}}})}});
     }
-    if (e == QLatin1String("executive_sales_summary_report")) return Reply::json(executiveSummary(req));
+    if (e == QLatin1String("executive_sales_summary_report")) return Reply::json(executiveSummary(shop, req));
     if (e == QLatin1String("item_summary_by_category_report")) return Reply::json(itemSummary(req));
     if (e == QLatin1String("download_report")) {
         // The spreadsheet is fetched from this outlet by the browser.
@@ -338,7 +547,7 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
         const QStringList parts = e.mid(31).chopped(4).split('_');
         Request inner = req;
         inner.form = {{"start_date", parts.value(0)}, {"end_date", parts.value(1)}};
-        const Json s = executiveSummary(inner);
+        const Json s = executiveSummary(shop, inner);
         std::string csv = "Figure,Value\n";
         for (const char *k : {"total_order", "sub_total", "discount", "grand_total", "net_sales"})
             csv += std::string(k) + "," + QString::fromStdString(s[k].is_string() ? s[k].get<std::string>() : s[k].dump()).toStdString() + "\n";
@@ -347,57 +556,46 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
     }
     if (e == QLatin1String("cashier_wise_order_summary")) {
         const auto [s, en] = requestRange(req);
-        const Figures f = range(s, en);
         Json list = Json::array();
-        const std::tuple<const char *, const char *, const char *, double> staff[] = {
-            {"7", "asha", "Asha Rao", 0.64}, {"8", "vikram", "Vikram Singh", 0.36}};
-        for (const auto &[id, user, name, share] : staff) {
-            Json modes = payModes(f.sales * share, false, f.orders);
-            list.push_back(Json{{"user_id", id},
-                                {"user_name", user},
-                                {"full_name", name},
-                                {"total_order", std::to_string(int(std::round(f.orders * share)))},
-                                {"total_sales_amount", money(f.sales * share)},
-                                {"total_cancelled_order", std::to_string(int(std::round(f.cancelledOrders * share)))},
-                                {"pay_mode_sales", modes}});
+        for (const Staff &st : kStaff) {
+            const Figures f = staffRange(s, en, st.id);
+            list.push_back(Json{{"user_id", st.id},
+                                {"user_name", st.user},
+                                {"full_name", st.name},
+                                {"total_order", std::to_string(f.orders)},
+                                {"total_sales_amount", money(f.sales)},
+                                {"total_cancelled_order", std::to_string(f.cancelledOrders)},
+                                {"pay_mode_sales", payModes(f, false)}});
         }
         return Reply::json(list);
     }
     if (e == QLatin1String("category_statistics") || e == QLatin1String("dish_statistics") ||
         e == QLatin1String("add_ons_statistics")) {
         const auto [s, en] = requestRange(req);
-        Figures f = range(s, en);
-        // One staff member's share of the outlet's sales.
-        const std::string user = field("user_id");
-        const double share = user.empty() || user == "all" ? 1.0 : user == "7" ? 0.64 : 0.36;
-        for (double &u : f.units) u = std::round(u * share);
+        const Figures f = staffRange(s, en, field("user_id"));
         Json rows = Json::array();
         if (e == QLatin1String("dish_statistics")) {
             for (size_t i : ranked(f)) {
-                Json r{{"dish_name", items()[i].name}, {"quantity", std::to_string(int(f.units[i]))},
-                       {"total_amount", money(f.units[i] * items()[i].price)}};
-                if (QString::fromLatin1(items()[i].name) == QLatin1String("Cotton T-Shirt M")) r["pref_name"] = "Size M";
+                const Row &it = f.items[i];
+                Json r{{"dish_name", it.name}, {"quantity", units(it.units)}, {"total_amount", money(it.amount)}};
+                if (it.name == "Cotton T-Shirt M") r["pref_name"] = "Size M";
                 rows.push_back(r);
             }
         } else if (e == QLatin1String("add_ons_statistics")) {
-            const double chai = f.units[2];
+            const double chai = f.items[2].units;
             rows.push_back(Json{{"pref_name", "Large cup"}, {"pref_category", "Cup size"},
                                 {"quantity", std::to_string(int(chai / 3))}, {"pref_price", money(int(chai / 3) * 10.0)}});
             rows.push_back(Json{{"pref_name", "Ginger"}, {"pref_category", "Add-ons"},
                                 {"quantity", std::to_string(int(chai / 4))}, {"pref_price", money(int(chai / 4) * 5.0)}});
         } else {
-            QStringList names;
-            for (const Item &it : items())
-                if (!names.contains(QString::fromLatin1(it.category))) names << QString::fromLatin1(it.category);
-            for (const QString &c : names) {
+            for (const QString &c : categoriesOf(f)) {
                 double q = 0, a = 0;
-                for (size_t i = 0; i < items().size(); ++i)
-                    if (QString::fromLatin1(items()[i].category) == c) {
-                        q += f.units[i];
-                        a += f.units[i] * items()[i].price;
+                for (const Row &r : f.items)
+                    if (QString::fromStdString(r.category) == c) {
+                        q += r.units;
+                        a += r.amount;
                     }
-                rows.push_back(Json{{"cuisine_name", c.toStdString()}, {"quantity", std::to_string(int(q))},
-                                    {"total_amount", money(a)}});
+                rows.push_back(Json{{"cuisine_name", c.toStdString()}, {"quantity", units(q)}, {"total_amount", money(a)}});
             }
         }
         return Reply::json(rows);
@@ -407,8 +605,29 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
         Json rows = Json::array();
         const char *modes[] = {"Cash", "UPI", "Card"};
         int no = 1001;
-        for (QDate d = s.isValid() ? s : QDate::currentDate(); d <= (en.isValid() ? en : d) && rows.size() < 60;
+        const QDate today = QDate::currentDate();
+        for (QDate d = s.isValid() ? s : today; d <= (en.isValid() ? en : d) && d <= today && rows.size() < 60;
              d = d.addDays(1)) {
+            if (d == today) {
+                // The till's own sales, line by line.
+                for (const Json &o : demoTill::ordersOf(shop.orders(), d)) {
+                    const auto lines = o.find("order");
+                    if (lines == o.end() || !lines->is_array()) continue;
+                    std::string mode = o.value("pay_mode_text", std::string());
+                    if (o.value("pay_mode", std::string()) == "-2") mode = "Split";
+                    for (const Json &l : *lines) {
+                        std::string name = l.value("dishname", std::string());
+                        if (name.empty()) name = l.value("dish_name", std::string());
+                        rows.push_back(Json{{"order_id", o.value("order_no", std::string())},
+                                            {"order_no", o.value("order_no", std::string())},
+                                            {"dish_name", name},
+                                            {"pay_mode", mode},
+                                            {"quantity", l.value("quantity", std::string())},
+                                            {"price", money(numberOf(l, "price"))}});
+                    }
+                }
+                continue;
+            }
             const unsigned h = dayHash(d);
             for (int k = 0; k < 6; ++k, ++no) {
                 const Item &it = items()[(h >> k) % items().size()];
@@ -426,14 +645,14 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
         const auto [s, en] = requestRange(req);
         const Figures f = range(s, en);
         Json rows = Json::array();
-        for (size_t i = 0; i < items().size(); ++i) {
-            const double gross = f.units[i] * items()[i].price;
-            const double taxable = gross - taxOf(gross, items()[i].gst);
-            rows.push_back(Json{{"hsn", items()[i].hsn},
-                                {"gst_rate", std::to_string(items()[i].gst)},
-                                {"sum_of_bill_qty", std::to_string(int(f.units[i]))},
+        for (const Row &r : f.items) {
+            if (r.units <= 0 && r.code.empty()) continue;
+            const double taxable = r.amount - taxOf(r.amount, r.gst);
+            rows.push_back(Json{{"hsn", r.hsn},
+                                {"gst_rate", std::to_string(r.gst)},
+                                {"sum_of_bill_qty", units(r.units)},
                                 {"item_taxable_value", money(taxable)},
-                                {"sales_amt", money(gross)}});
+                                {"sales_amt", money(r.amount)}});
         }
         return Reply::json(rows);
     }
@@ -451,12 +670,15 @@ std::optional<Reply> answerReports(DemoShop &, const Request &req)
         const Figures f = weekdayOfMonth(req);
         return Reply::json(Json{{"total_orders", std::to_string(f.orders)},
                                 {"total_sales_amount", money(f.sales)},
-                                {"pay_mode_sales", payModes(f.sales, false, f.orders)},
+                                {"pay_mode_sales", payModes(f, false)},
                                 {"cash_in", money(f.cashIn)},
                                 {"cash_out", money(f.cashOut)},
                                 {"dish_list", f.orders ? dishList(f, 3, true) : Json::array()}});
     }
-    if (e == QLatin1String("view_more_dishes")) return Reply::json(dishList(weekdayOfMonth(req), items().size(), false));
+    if (e == QLatin1String("view_more_dishes")) {
+        const Figures f = weekdayOfMonth(req);
+        return Reply::json(dishList(f, f.items.size(), false));
+    }
     if (e == QLatin1String("send_report")) {
         const std::string to = field("email");
         if (to.find('@') == std::string::npos)
@@ -482,11 +704,21 @@ Sales sales(QDate start, QDate end)
     s.cashOut = f.cashOut;
     s.cancelled = f.cancelled;
     s.cancelledOrders = f.cancelledOrders;
-    for (size_t i = 0; i < items().size(); ++i) {
-        const Item &it = items()[i];
-        s.items.push_back({it.name, it.category, it.hsn, it.gst, it.price, f.units[i]});
-    }
+    s.returns = f.returns;
+    s.returned = f.returned;
+    s.cashRefunds = f.cashRefunds;
+    s.storeCredit = f.storeCredit;
+    s.modes = f.modes;
+    for (const Row &r : f.items) s.items.push_back({r.name, r.category, r.hsn, r.gst, r.price, r.units});
     return s;
+}
+
+double Sales::cash() const
+{
+    double c = 0;
+    for (const ModeSales &m : modes)
+        if (QString::fromStdString(m.mode).compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0) c += m.amount;
+    return c;
 }
 
 double taxIn(double gross, int gst) { return taxOf(gross, gst); }

@@ -7,6 +7,7 @@
 
 #include "demo_areas.h"
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 
 #include <QDateTime>
 #include <QString>
@@ -301,6 +302,9 @@ std::optional<Reply> answerServerOrders(DemoShop &shop, const Request &req)
         for (const Json &l : items) returned[text(l, "dish_id")] += num(l.value("qty", Json(0)));
         const std::string note = "CN-" + std::to_string(1000 + ++store().creditNotes);
         const bool credit = demoField(req, QStringLiteral("refund_mode")) == "store_credit";
+        // The day's figures count it: a cash refund leaves the drawer.
+        demoTill::addReturn(demoField(req, QStringLiteral("refund_mode")),
+                            QString::fromStdString(demoField(req, QStringLiteral("refund_amount"))).toDouble());
         return Reply::json(Json{{"success", 1}, {"message", "Return recorded"}, {"credit_note_no", note},
                                 {"wallet_credited", credit}});
     }

@@ -1,4 +1,5 @@
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 #include "data_file.h"
 #include "demo_areas.h"
 #include "demo_customers.h"
@@ -194,6 +195,8 @@ QString DemoShop::barcodeOf(int id)
 DemoShop::DemoShop(int itemCount, QString dataDir, bool newStore)
     : m_newStore(newStore), m_orders(dataDir), m_dataDir(std::move(dataDir)), m_till(m_dataDir)
 {
+    // Today's reports read this shop's orders and till day.
+    demoTill::install(this);
     loadSettings();
     // A new store has its payment modes and taxes, but no category and no item yet.
     for (const Category &c : newStore ? std::span<const Category>() : std::span<const Category>(kCategories)) {
@@ -464,6 +467,8 @@ Json DemoShop::restaurant() const
                 {"name", "Demo Mart"},
                 {"address", "12 Market Road, Bengaluru"},
                 {"phno", "8000000001"},
+                // A cashier signed in or changed to types their own PIN.
+                {"check_pin_cashier", "true"},
                 {"country_name", "India"},
                 {"country_phonecode", "91"},
                 {"state", "Karnataka"},
@@ -533,7 +538,7 @@ Json DemoShop::config() const
     c.erase("rest_unique_id");
     c["allow_payment"] = "true";
     c["check_pin_admin"] = "false";
-    c["check_pin_cashier"] = "false";
+    c["check_pin_cashier"] = "true";
     c["outlet_show_item_price_without_tax"] = "no";
     c["service_charges"] = "0";
     c["category_tag"] = "disable";
@@ -629,6 +634,11 @@ Json DemoShop::terminal(const std::string &deviceId)
 {
     return Json{{"id", "1"}, {"outlet_id", "101"}, {"name", "Till 1"}, {"code", "T1"},
                 {"invoice_prefix", "DM1"}, {"device_id", deviceId}, {"status", "active"}};
+}
+
+DemoShop::~DemoShop()
+{
+    if (demoTill::installed() == this) demoTill::install(nullptr);
 }
 
 bool DemoShop::dayOpen() const { return tillDay().day == today() && !tillDay().closed; }

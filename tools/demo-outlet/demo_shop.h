@@ -26,6 +26,9 @@ public:
     static constexpr const char *kDeviceCode = "DEMO01";
     static constexpr const char *kStaffName = "asha";
     static constexpr const char *kStaffPin = "1234";
+    // The second cashier; the till asks each cashier's own PIN.
+    static constexpr const char *kSecondStaffName = "vikram";
+    static constexpr const char *kSecondStaffPin = "5678";
     static constexpr const char *kOutletPin = "4321";
     // The cursor every item carries; a delta sync from it sends nothing.
     static constexpr const char *kCatalogueStamp = "2026-12-01 09:00:00";
@@ -35,6 +38,9 @@ public:
     // newStore: an outlet that has just been set up, with no category and
     // no item yet (the program offers its store set-up wizard).
     DemoShop(int itemCount, QString dataDir, bool newStore = false);
+    ~DemoShop();
+    DemoShop(const DemoShop &) = delete;
+    DemoShop &operator=(const DemoShop &) = delete;
 
     // The address the shop is served at, once it listens: the well-known
     // items get pictures and the outlet a kiosk page under it.
@@ -71,6 +77,7 @@ public:
     // The catalogue entry of an item; nullptr for none.
     const Json *findItem(const std::string &id) const;
     OrderBook &orders() { return m_orders; }
+    const OrderBook &orders() const { return m_orders; }
     // Keeps a sale that came by `road` (its endpoint; "" for the ordinary
     // upload) once: the JSON body sent again is answered as the first time
     // and kept once. Held again by its outlet, number and time, or, with

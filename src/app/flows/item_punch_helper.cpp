@@ -9,6 +9,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "rules/item_helper.h"
+#include "rules/day_balance_rules.h"
 #include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "flows/offer_engine.h"
@@ -245,9 +246,8 @@ QCoro::Task<bool> ItemPunchHelper::stockAllows()
 QCoro::Task<bool> ItemPunchHelper::openingBalanceGate()
 {
     const QString drawer = KeyConst::retriveString(QStringLiteral("cash_drawer"));
-    const QString balanceId = KeyConst::retriveString(QStringLiteral("daily_balance_id"));
     if (!checkconnection::isConnection()) co_return true;
-    if (drawer != QLatin1String("on") || !balanceId.isEmpty()) co_return true;
+    if (drawer != QLatin1String("on") || !dayBalance::storedBalanceId().isEmpty()) co_return true;
 
     QPointer<QWidget> context = ctx;
     const Json reply = co_await waiterAPI::dailybalanceInfo(context.data());

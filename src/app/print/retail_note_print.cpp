@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace pdf;
 
 namespace {
@@ -44,6 +46,12 @@ std::vector<Json> lines(const Json &note)
 
 QString money(const RetailNotePrint::Store &s, double v) { return s.currency + Money(2).fmt(v); }
 
+// The TOTAL line's amount: the currency and the figure apart.
+QString totalText(const RetailNotePrint::Store &s, double v)
+{
+    return s.currency.isEmpty() ? money(s, v) : s.currency + QLatin1Char(' ') + money(RetailNotePrint::Store{}, v);
+}
+
 double rate(const Json &line)
 {
     const bool hasPrice = line.is_object() && line.contains("price") && !line["price"].is_null();
@@ -72,6 +80,16 @@ QByteArray opBytes(EscPosBuilder &b, const RetailNotePrint::Op &op)
         std::vector<PosColumn> cols = op.columns;
         for (PosColumn &c : cols) c.text = thermalText(c.text);
         return b.row(cols);
+    }
+    case T::spread: {
+        // Label and amount in one run, so no style change splits the line.
+        const QString left = thermalText(op.text);
+        const QString right = op.columns.empty() ? QString() : thermalText(op.columns.front().text);
+        const int cap = b.charsPerLine() / std::max(1, op.styles.width);
+        const int gap = std::max(1, cap - int(left.size()) - int(right.size()));
+        PosStyles s = op.styles;
+        s.align = PosAlign::left;
+        return b.text(left + QString(gap, QLatin1Char(' ')) + right, s);
     }
     case T::divider: return b.text(QString(b.charsPerLine(), QLatin1Char('-')));
     case T::feed: return QByteArray("\x1b\x64\x01", 3);
@@ -162,9 +180,9 @@ std::vector<RetailNotePrint::Op> RetailNotePrint::compose(const Json &note, cons
         ops.push_back(Op{T::row, {}, {}, {{member(l, "name"), 6, {}}, {member(l, "qty"), 2, right},
                                           {money(store, num(l, "amount")), 4, right}}});
     divider();
-    PosStyles totalStyle = boldRight;
+    PosStyles totalStyle = bold;
     totalStyle.height = 2;
-    ops.push_back(Op{T::row, {}, {}, {{QStringLiteral("TOTAL"), 6, bold}, {money(store, num(note, "total")), 6, totalStyle}}});
+    ops.push_back(Op{T::spread, QStringLiteral("TOTAL"), totalStyle, {{totalText(store, num(note, "total")), 12, totalStyle}}});
     const QString mode = member(note, "mode");
     if (!mode.isEmpty()) textOp(QStringLiteral("Refund mode: ") + modeLabel(mode));
     const QString reason = member(note, "reason");
@@ -247,7 +265,7 @@ QByteArray RetailNotePrint::buildPdf(const Json &note, const QString &kind, cons
     totalBox.background = accent;
     totalBox.radius = Corners::all(4);
     totalBox.padding = Edges::symmetric(12, 7);
-    body.push_back(align(box(text(QStringLiteral("Total  ") + money(store, num(note, "total")), st(13, true, Qt::white)), totalBox),
+    body.push_back(align(box(text(QStringLiteral("Total  ") + totalText(store, num(note, "total")), st(13, true, Qt::white)), totalBox),
                          Align::end));
     const QString mode = member(note, "mode"), reason = member(note, "reason");
     if (!mode.isEmpty() || !reason.isEmpty()) body.push_back(vspace(10));

@@ -42,9 +42,10 @@ public:
     };
     static Store store();
 
-    // One thermal print operation.
+    // One thermal print operation. A spread line is one run of text: `text`
+    // at the left and the first column's text at the right, in `styles`.
     struct Op {
-        enum class Type { text, row, divider, feed, cut } type = Type::text;
+        enum class Type { text, row, spread, divider, feed, cut } type = Type::text;
         QString text;
         PosStyles styles;
         std::vector<PosColumn> columns;

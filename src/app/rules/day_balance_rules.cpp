@@ -1,5 +1,6 @@
 #include "rules/day_balance_rules.h"
 
+#include "database/key_const.h"
 #include "rules/report_rules.h"
 
 #include <cmath>
@@ -222,6 +223,18 @@ QString rowText(const RowMap &row, const char *key)
 {
     const DbValue &v = row.get(QString::fromLatin1(key));
     return isNull(v) ? QString() : rec::valueTextForm(v);
+}
+
+bool namesBalance(const QString &id)
+{
+    const QString t = id.trimmed();
+    return !t.isEmpty() && t != QLatin1String("0") && t != QLatin1String("null");
+}
+
+QString storedBalanceId()
+{
+    const QString id = KeyConst::retriveString(QStringLiteral("daily_balance_id"));
+    return namesBalance(id) ? id : QString();
 }
 
 } // namespace dayBalance

@@ -71,6 +71,14 @@ std::vector<SummarySection> summarySections(const BalancePojo &b, const SummaryA
 // Whether a decimal text is above zero (a text that does not read counts 0).
 bool aboveZero(const OptText &v);
 
+// --- the day's balance id ----------------------------------------------------------
+
+// Whether a day balance id names a balance: "", "0" and "null" (what the
+// sign-ins and the server leave while the day has no opening balance) do not.
+bool namesBalance(const QString &id);
+// The stored "daily_balance_id" when it names a balance, else "".
+QString storedBalanceId();
+
 // --- the day balance report -----------------------------------------------------------
 
 // A cell of a day: the amount, then the time and the user on lines of their

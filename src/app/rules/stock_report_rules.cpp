@@ -60,13 +60,20 @@ bool StockHistoryPager::finish(const Ticket &t, const Json &answer)
     if (t.page == 1) m_rows = Json::array();
     if (answer.is_array()) {
         m_reply = Json::object();
+        m_failure.reset();
         if (answer.empty()) m_ended = true;
         for (const Json &e : answer) m_rows.push_back(e);
-    } else {
-        // An object ends the list; on the first page it is what the body shows.
-        // Anything else is a failed request.
-        if (t.page == 1) m_reply = answer.is_object() ? answer : Json{{"success", 102}};
+        return true;
+    }
+    // Anything but an object is a failed request.
+    m_failure = answer.is_object() ? answer : Json{{"success", 102}};
+    if (t.page == 1) {
+        // On the first page it is what the body shows, and the list ends.
+        m_reply = m_failure;
         m_ended = true;
+    } else {
+        // The rows shown stay; the next pull-up asks this page again.
+        --m_page;
     }
     return true;
 }
@@ -84,6 +91,7 @@ std::optional<StockHistoryPager::Ticket> StockHistoryPager::refresh()
     m_ended = false;
     m_page = 1;
     m_rows = Json::array();
+    m_failure.reset();
     return begin();
 }
 

@@ -35,9 +35,11 @@ QStringList historyCells(const Json &movement);
 std::optional<QString> historyComment(const Json &movement, const QString &label);
 
 // The pages of the history. One page request runs at a time; a refresh
-// starts from page 1 again; a page that comes back empty, or an object,
-// ends the list. A search cancels the page request that runs (its answer is
-// dropped when it arrives) and starts again from page 1.
+// starts from page 1 again; a page that comes back empty, or an object on
+// page 1, ends the list. A later page that does not come (an object, a
+// failed request) keeps the rows, is kept as the failure the list shows, and
+// is asked again by the next pull-up. A search cancels the page request that
+// runs (its answer is dropped when it arrives) and starts again from page 1.
 class StockHistoryPager {
 public:
     struct Ticket {
@@ -51,6 +53,9 @@ public:
     // None while the first page has not answered (or after a search).
     const std::optional<Json> &reply() const { return m_reply; }
     const Json &rows() const { return m_rows; }
+    // The answer of the last page that did not come: page 1's object, or a
+    // later page's; none once a page came.
+    const std::optional<Json> &failure() const { return m_failure; }
 
     // A request for the current page, or none while one runs or the list ended.
     std::optional<Ticket> begin();
@@ -70,6 +75,7 @@ private:
     int m_page = 1;
     int m_seq = 0;
     std::optional<Json> m_reply;
+    std::optional<Json> m_failure;
     Json m_rows = Json::array();
 };
 

@@ -32,8 +32,9 @@ std::optional<ItemPojo> itemWithBarcode(const std::vector<ItemPojo> &items, cons
 
 bool sameLine(const ItemPojo &a, const ItemPojo &b)
 {
-    if (orEmpty(a.itemId) != orEmpty(b.itemId) || orEmpty(a.batchId) != orEmpty(b.batchId)) return false;
-    return !isWeight(b) || orEmpty(a.unitId) == orEmpty(b.unitId);
+    // 500 g and 2 kg of one item are two lines: a sum would have no unit.
+    return orEmpty(a.itemId) == orEmpty(b.itemId) && orEmpty(a.batchId) == orEmpty(b.batchId) &&
+           orEmpty(a.unitId) == orEmpty(b.unitId);
 }
 
 size_t punchStockItem(std::vector<ItemPojo> &lines, const ItemPojo &line)
@@ -131,10 +132,14 @@ bool showsUnitChoice(const ItemPojo &item)
 
 bool showsUsedUnit(const ItemPojo &item) { return orEmpty(item.usedUnitId) != orEmpty(item.purchasedUnitId); }
 
+bool takesUnit(const ItemPojo &item) { return isWeight(item) || showsUnitChoice(item); }
+
 QString initialUnitId(const ItemPojo &item, bool isEdit)
 {
-    if (!isWeight(item)) return QString();
-    return isEdit ? orEmpty(item.unitId) : orEmpty(item.purchasedUnitId);
+    if (!takesUnit(item)) return QString();
+    // A unit is always ticked, so the line goes out in the unit shown.
+    if (isEdit && filled(item.unitId)) return *item.unitId;
+    return orEmpty(item.purchasedUnitId);
 }
 
 std::optional<size_t> initialBatch(const Json &batches, const ItemPojo &item, bool isEdit)
@@ -180,7 +185,7 @@ ItemPojo buildLine(const ItemPojo &item, const QString &qty, const QString &sele
     l.soldBy = item.soldBy;
     l.stockExpiryModule = item.stockExpiryModule;
     l.transferStock = qty;
-    if (isWeight(item)) {
+    if (takesUnit(item)) {
         const bool purchased = selectedUnitId == orEmpty(item.purchasedUnitId);
         l.unitId = orEmpty(purchased ? item.purchasedUnitId : item.usedUnitId);
         l.unitName = orEmpty(purchased ? item.purchasedUnitName : item.usedUnitName);

@@ -25,8 +25,7 @@ bool nameMatches(const ItemPojo &item, const QString &q);
 std::optional<ItemPojo> itemWithBarcode(const std::vector<ItemPojo> &items, const QString &code);
 
 // --- lines -------------------------------------------------------------------
-// Same item and batch (an absent batch equals an empty one); for a weighed
-// item the same unit as well.
+// Same item, batch and unit (an absent batch or unit equals an empty one).
 bool sameLine(const ItemPojo &a, const ItemPojo &b);
 // Appends the line, or adds its quantity to the first equal one (which
 // keeps its other fields). Returns the line's index.
@@ -66,7 +65,10 @@ bool batchTracking(const QString &stockExpiry, const QString &brandStockExpiry, 
 // radio when its used unit differs.
 bool showsUnitChoice(const ItemPojo &item);
 bool showsUsedUnit(const ItemPojo &item);
-// The unit chosen when the dialog opens ("" for an item not sold by weight).
+// The line carries a unit: the item is sold by weight or shows the choice.
+bool takesUnit(const ItemPojo &item);
+// The unit chosen when the dialog opens: the edited line's own, else the
+// purchased unit; "" for an item that takes no unit.
 QString initialUnitId(const ItemPojo &item, bool isEdit);
 // The index of the batch chosen when the batches arrive: the edited line's
 // own batch when still listed, else the first; none for no batches.
@@ -79,7 +81,8 @@ QString batchSuffix(const ItemPojo &item);
 QString title(const ItemPojo &item);
 // "empty_qty" for a text that is no decimal number (empty, a lone point).
 std::optional<QString> qtyError(const QString &text);
-// The line the dialog answers: a new record, never the one it was given.
+// The line the dialog answers: a new record, never the one it was given;
+// for an item that takes a unit, the ticked one's id and name.
 ItemPojo buildLine(const ItemPojo &item, const QString &qty, const QString &selectedUnitId,
                    const std::optional<Json> &batch);
 

@@ -64,6 +64,11 @@ CustPackScreen::CustPackScreen(QWidget *parent) : QWidget(parent), m_search(new 
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     m_root->addWidget(orderWidgets::appBar(this, tx("txt_packages")));
+    m_fill.emptied = [this] {
+        m_customer.reset();
+        m_packages.reset();
+        m_fetches.cancelAll(); // the packages asked for that customer no longer land
+    };
     const std::optional<CustomerPojo> &sale = PlaceOrderGlobals::saleCustomer;
     if (sale && !hasId(*sale)) {
         m_searchVisible = false;
@@ -99,15 +104,16 @@ QCoro::Task<void> CustPackScreen::searchCust()
     std::vector<CustomerPojo> found = co_await authenticationAPI::searchCustomer(this, text);
     if (!self) co_return;
     m_busy = false;
-    if (found.size() == 1) {
-        m_customer = found.front();
-        co_await fetchPackCust();
-    } else if (found.size() > 1) {
-        const std::optional<CustomerPojo> picked = co_await CustomerListDialog::open(this, std::move(found));
-        if (!self || !picked) co_return;
-        m_customer = picked;
-        co_await fetchPackCust();
+    if (found.empty()) {
+        m_fill.nobodyFound(text);
+        redraw();
+        co_return;
     }
+    const std::optional<CustomerPojo> picked = co_await CustomerListDialog::pickOne(this, std::move(found));
+    if (!self || !picked) co_return;
+    m_customer = picked;
+    m_fill.fill(*picked);
+    co_await fetchPackCust();
 }
 
 QCoro::Task<void> CustPackScreen::fetchPackCust()
@@ -123,10 +129,10 @@ QCoro::Task<void> CustPackScreen::fetchPackCust()
     m_packages.reset();
     redraw();
     const QString id = m_customer->id.value_or(QString());
-    const quint64 fetch = ++m_fetches;
+    const int fetch = m_fetches.begin();
     const Json reply = co_await appointmentAPI::getCustPacks(id, this);
     // A reply for a customer searched before the one shown is dropped.
-    if (!self || fetch != m_fetches) co_return;
+    if (!self || !m_fetches.isLatest(fetch)) co_return;
     m_packages = reply.is_array() && !reply.empty() ? reply : Json::array();
     redraw();
 }

@@ -6,8 +6,10 @@
 // screen prices the cart again). It works with the sale's customer and
 // attaches its own one to a sale that has none. Route "CustPackage".
 
+#include "helper/request_ticket.h"
 #include "model/customer_records.h"
 #include "model/record_rules.h"
+#include "ui/customer/customer_form_widgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,8 +44,10 @@ private:
     bool m_searchVisible = true;
     std::optional<CustomerPojo> m_customer;
     std::optional<Json> m_packages;
+    // A search that finds nobody drops the customer and the packages shown.
+    customerui::LookupFill m_fill;
     bool m_busy = false;
-    quint64 m_fetches = 0; // the latest package request; older replies are stale
+    LatestOnly m_fetches; // only the newest package request's reply is shown
     QVBoxLayout *m_root = nullptr;
     QPointer<QWidget> m_body;
 };

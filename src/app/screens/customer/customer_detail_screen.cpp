@@ -125,8 +125,9 @@ QCoro::Task<void> CustomerDetailScreen::searchCust()
 {
     QPointer<CustomerDetailScreen> self(this);
     const QString id = m_listed.id.value_or(QString());
+    const int ticket = m_reads.begin();
     const Json reply = co_await walletAPI::searchCustomer(id, nullptr);
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     if (!reply.is_array()) {
         m_custReply = reply.is_object() ? reply : Json::object();
         redraw();

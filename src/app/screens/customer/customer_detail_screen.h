@@ -6,6 +6,7 @@
 // behind the wallet PIN where it is set), a new card, a card's edit and
 // the customer's order history. Route "CustomerDetail" with the customer.
 
+#include "helper/request_ticket.h"
 #include "model/customer_records.h"
 #include "model/record_rules.h"
 
@@ -66,6 +67,7 @@ private:
     QDate m_start, m_end;
     std::optional<CustomerPojo> m_fetched;
     std::optional<Json> m_custReply;
+    LatestOnly m_reads; // a read again after an action overtakes the one still out
     std::vector<LedgerPojo> m_ledger;
     std::optional<Json> m_ledgerReply;
     bool m_creditOn = false;

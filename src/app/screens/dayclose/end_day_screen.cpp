@@ -6,6 +6,7 @@
 #include "database/key_const.h"
 #include "flows/waiter_helper.h"
 #include "helper/color_helper.h"
+#include "rules/day_balance_rules.h"
 #include "rules/day_close_rules.h"
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
@@ -176,7 +177,7 @@ QCoro::Task<void> EndDayScreen::submit()
 QCoro::Task<void> EndDayScreen::sendData(QString difference)
 {
     QPointer<EndDayScreen> self(this);
-    const QString balId = KeyConst::retriveString(QStringLiteral("daily_balance_id"));
+    const QString balId = dayBalance::storedBalanceId();
     waiterAPI::BalanceOptions o;
     o.terminalId = KeyConst::retriveString(QStringLiteral("terminal_id"));
     o.expactedAmt = m_expected->text();

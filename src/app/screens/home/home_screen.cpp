@@ -41,6 +41,7 @@
 #include "ui/item_grid_model.h"
 #include "screens/placeorder/item_area.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/plain_label.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -952,7 +953,7 @@ QWidget *HomeScreen::buildAppBar()
         auto *chip = new QPushButton(bar);
         chip->setObjectName(QStringLiteral("userChip"));
         chip->setIcon(trevko::icon(QStringLiteral("person"), 12, Qt::white));
-        chip->setText(QFontMetrics(chip->font()).elidedText(user, Qt::ElideRight, 180));
+        chip->setText(trevko::literalText(QFontMetrics(chip->font()).elidedText(user, Qt::ElideRight, 180)));
         chip->setStyleSheet(QStringLiteral("QPushButton{color:white;background:rgba(255,255,255,0.15);border-radius:9px;"
                                            "padding:1px 8px;font-size:11px;text-align:left;}"));
         chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);

@@ -860,8 +860,9 @@ QCoro::Task<void> ItemScreen::assignVariation()
 QCoro::Task<void> ItemScreen::generateBarcode()
 {
     QPointer<ItemScreen> self(this);
+    const int ticket = m_barcodeReads.begin();
     const Json reply = co_await retailAPI::generateBarcode();
-    if (!self) co_return;
+    if (!self || !m_barcodeReads.isLatest(ticket)) co_return;
     if (api::successCode(reply) != 1 || !reply.contains("barcode") || reply["barcode"].is_null()) co_return;
     m_d.barcode = rec::textForm(reply["barcode"]);
     m_barcodeCtrl->setText(m_d.barcode);
@@ -873,6 +874,7 @@ QCoro::Task<void> ItemScreen::scanBarcode()
     QPointer<ItemScreen> self(this);
     const DialogResult r = co_await trevkoNav::openRoute(this, QStringLiteral("ScanBarcode"));
     if (!self || !isText(r)) co_return;
+    m_barcodeReads.cancelAll(); // a code generated before does not replace the scanned one
     m_d.barcode = r->toString();
     m_barcodeCtrl->setText(m_d.barcode);
     redraw();
@@ -884,9 +886,10 @@ QCoro::Task<void> ItemScreen::fetchFromCatalog(QString code)
     QPointer<ItemScreen> self(this);
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty()) co_return;
+    const int ticket = m_barcodeReads.begin();
     try {
         const Json reply = co_await retailAPI::lookupMasterItem(trimmed);
-        if (!self) co_return;
+        if (!self || !m_barcodeReads.isLatest(ticket)) co_return;
         if (api::successCode(reply) != 1 || !reply.contains("item") || reply["item"].is_null()) co_return;
         const Json &item = reply["item"];
         const QString name = textOf(item, "name");

@@ -11,6 +11,7 @@
 // The item tiles (ItemUI) open it through ItemUI::itemForm(), which this
 // file installs.
 
+#include "helper/request_ticket.h"
 #include "model/master_records.h"
 #include "model/record_rules.h"
 #include "rules/item_master_rules.h"
@@ -123,6 +124,9 @@ private:
     bool m_loaded = false;
     bool m_taxListLoaded = false;
     int m_fieldGeneration = 0;
+    // A generated code or a catalogue look-up for a scanned one: only the
+    // newest fills the barcode and what it brings.
+    LatestOnly m_barcodeReads;
 
     TextController *m_categoryCtrl;
     TextController *m_purchaseUnitCtrl;

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
@@ -97,7 +96,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     m_title->setWordWrap(true);
     col->addWidget(m_title);
     col->addSpacing(6);
-    m_tag = label(tagLine(signIn::tr(QStringLiteral("title_activity_sign_up"))),
+    m_tag = label(tagLine(),
                   QStringLiteral("color: rgba(255,255,255,199); font-size: 12pt; background: transparent;"), this);
     m_tag->setObjectName(QStringLiteral("brandTagLine"));
     m_tag->setAlignment(Qt::AlignCenter);
@@ -107,12 +106,7 @@ LoginBrandPanel::LoginBrandPanel(QWidget *parent) : QWidget(parent)
     setCompact(false);
 }
 
-QString LoginBrandPanel::tagLine(const QString &translated)
-{
-    static const QRegularExpression signUp(QStringLiteral("sign.up"), QRegularExpression::CaseInsensitiveOption);
-    QString t = translated;
-    return t.replace(signUp, QStringLiteral("your account"));
-}
+QString LoginBrandPanel::tagLine() { return signIn::tr(QStringLiteral("title_activity_sign_in_tag")); }
 
 void LoginBrandPanel::setCompact(bool compact)
 {

@@ -26,8 +26,8 @@ public:
     explicit LoginBrandPanel(QWidget *parent = nullptr);
     void setCompact(bool compact);
     bool compact() const { return m_compact; }
-    // The tag line: "sign.up" (any case) becomes "your account".
-    static QString tagLine(const QString &translated);
+    // The tag line under the welcome title, in the chosen language.
+    static QString tagLine();
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -14,6 +14,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -76,8 +77,7 @@ QuotePickDialog::QuotePickDialog(const QString &key, const QString &title, const
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     for (int i = 0; i < names.size(); ++i) {
-        // "&&": a button takes a single "&" ("Trinidad & Tobago") for a shortcut mark.
-        auto *row = new QPushButton(QString(names[i]).replace(QLatin1Char('&'), QStringLiteral("&&")), inner);
+        auto *row = new QPushButton(trevko::literalText(names[i]), inner);
         row->setObjectName(QStringLiteral("row%1").arg(i));
         row->setAutoDefault(false);
         row->setCursor(Qt::PointingHandCursor);

@@ -22,6 +22,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/settings/country_picker_dialog.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/plain_label.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -92,8 +93,7 @@ BusinessTypeDialog::BusinessTypeDialog(const std::vector<Type> &types, const Opt
     const QColor brand = trevko::baseColor();
     for (size_t i = 0; i < types.size(); ++i) {
         const bool chosen = selectedId && types[i].id == selectedId;
-        auto *row = new QPushButton(QString(types[i].type.value_or(QString())).replace(QLatin1Char('&'), QStringLiteral("&&")),
-                                    inner);
+        auto *row = new QPushButton(trevko::literalText(types[i].type.value_or(QString())), inner);
         row->setObjectName(QStringLiteral("type%1").arg(i));
         row->setProperty("chosen", chosen);
         row->setAutoDefault(false);

@@ -51,11 +51,12 @@ CancelKOTScreen::CancelKOTScreen(QWidget *parent) : ServerOrderPage(parent)
 QCoro::Task<void> CancelKOTScreen::getData()
 {
     QPointer<CancelKOTScreen> self(this);
+    const int ticket = m_reads.begin();
     m_reply.reset();
     const QString from = m_start.toString(QStringLiteral("yyyy-MM-dd"));
     const QString to = m_end.toString(QStringLiteral("yyyy-MM-dd"));
     const Json reply = co_await orderAPI::getCancelKot(from, to);
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     if (reply.is_array()) {
         m_reply = Json{{"success", 1}};
         m_rows = reply;

@@ -51,9 +51,10 @@ CustomerOrderListScreen::CustomerOrderListScreen(QString custId, QString custNam
 QCoro::Task<void> CustomerOrderListScreen::getData()
 {
     QPointer<CustomerOrderListScreen> self(this);
+    const int ticket = m_reads.begin();
     m_rows.clear();
     const Json reply = co_await orderAPI::customerorderHistory(m_custId);
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     takeList(reply, m_rows, QStringLiteral("history entry skipped: "));
     redraw();
 }

@@ -110,8 +110,9 @@ QCoro::Task<void> DeliveryDetailScreen::getData()
 {
     QPointer<DeliveryDetailScreen> self(this);
     const QString id = deliveryorder::plain(m_listOrder.orderId);
+    const int ticket = m_reads.begin();
     const Json reply = co_await orderAPI::orderDeliveryDetail(id);
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     if (reply.is_object()) {
         m_reply = reply;
         m_decoded.clear();

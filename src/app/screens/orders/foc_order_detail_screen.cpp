@@ -46,8 +46,9 @@ FOCOrderDetailScreen::FOCOrderDetailScreen(QString orderId, QWidget *parent)
 QCoro::Task<void> FOCOrderDetailScreen::getData()
 {
     QPointer<FOCOrderDetailScreen> self(this);
+    const int ticket = m_reads.begin();
     const Json reply = co_await orderAPI::getfocOrderDetail(m_orderId);
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     if (reply.is_object()) {
         m_reply = reply;
         try {

@@ -41,9 +41,10 @@ FOCOrderList::FOCOrderList(QWidget *parent) : ServerOrderPage(parent)
 QCoro::Task<void> FOCOrderList::getData()
 {
     QPointer<FOCOrderList> self(this);
+    const int ticket = m_reads.begin();
     m_rows.clear();
     const Json reply = co_await orderAPI::getFOCList();
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     takeList(reply, m_rows, QStringLiteral("FOC entry skipped: "));
     redraw();
 }

@@ -168,8 +168,9 @@ QCoro::Task<void> OrderDetailScreen::getInfo()
 QCoro::Task<void> OrderDetailScreen::getData()
 {
     QPointer<OrderDetailScreen> self(this);
+    const int ticket = m_reads.begin();
     const Json reply = co_await orderAPI::orderDetail(m_orderId);
-    if (!self) co_return;
+    if (!self || !m_reads.isLatest(ticket)) co_return;
     if (!reply.is_object()) {
         // No map at all: shown as a failed request, not as a marker that never ends.
         if (!m_reply) m_reply = Json{{"success", 102}};

@@ -18,6 +18,7 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +63,7 @@ public:
         cancel->setObjectName(QStringLiteral("cancel"));
         connect(cancel, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
         h->addWidget(cancel);
-        auto *create = new QPushButton(QStringLiteral("Create & continue"), this);
+        auto *create = new QPushButton(trevko::literalText(QStringLiteral("Create & continue")), this);
         create->setObjectName(QStringLiteral("create"));
         connect(create, &QPushButton::clicked, this, [this] {
             QVariantMap m;
@@ -462,7 +463,9 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         Json note = Json::object();
         note["note_no"] = ss(noteNo);
         note["party_label"] = "Customer";
-        note["party_name"] = ss(m_givenName);
+        // The customer the credit went to: the one the return named, or the
+        // one made for it.
+        note["party_name"] = ss(m_custName);
         note["ref_label"] = "Bill No";
         note["ref_no"] = ss(m_billNo);
         note["date"] = ss(today);

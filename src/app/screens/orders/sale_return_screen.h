@@ -49,6 +49,8 @@ public:
     const std::map<QString, int> &returned() const { return m_returned; }
     QString custId() const { return m_custId; }
     const std::optional<QVariantMap> &recorded() const { return m_recorded; }
+    // The credit note of the recorded return while it is still to print.
+    const std::optional<Json> &pendingNote() const { return m_pendingNote; }
     QString refundText() const;
 
 private:

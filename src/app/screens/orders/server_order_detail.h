@@ -6,6 +6,7 @@
 // before the order is read again, the totals' breakdown behind a toggle and
 // the invoice PDF made here.
 
+#include "helper/request_ticket.h"
 #include "model/order_records.h"
 #include "rules/delivery_order_rules.h"
 #include "ui/common/routegenerator.h"
@@ -51,6 +52,9 @@ protected:
 
     RouteCallback m_refresh;
     std::optional<Json> m_reply;
+    // Each getData takes a ticket; only the newest read's answer is shown
+    // (a read after an action while the one before is still out).
+    LatestOnly m_reads;
     QStringList m_platformTypes;
     QString m_rounding;
     bool m_portrait = true;

@@ -4,6 +4,7 @@
 // customer's orders): an app bar and a body rebuilt on every redraw, the
 // server's last reply, and the parts those pages draw alike.
 
+#include "helper/request_ticket.h"
 #include "model/order_records.h"
 #include "model/record_rules.h"
 
@@ -100,6 +101,9 @@ protected:
 
     bool m_portrait = true;
     std::optional<Json> m_reply;
+    // Each getData takes a ticket; only the newest read's answer is shown
+    // (a search or a retry sent while an earlier read is still out).
+    LatestOnly m_reads;
 
 private:
     QVBoxLayout *m_root = nullptr;

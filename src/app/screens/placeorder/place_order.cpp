@@ -23,7 +23,9 @@
 #include "ui/placeorder/retail_scan_bar.h"
 #include "services/upload_order_service.h"
 #include "services/waiter_service.h"
+#include "ui/common/plain_label.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -407,6 +409,10 @@ void PlaceOrder::redrawNow()
             st.refreshDishList();
         });
     }
+    // Hiding the kept bar would hand its focus to the next control (the
+    // category list), where the next scan is no longer the bar's.
+    QWidget *focus = QApplication::focusWidget();
+    const bool barFocused = m_scanBar && focus && (focus == m_scanBar || m_scanBar->isAncestorOf(focus));
     keepSlots();
     if (m_body) {
         m_root->removeWidget(m_body);
@@ -420,6 +426,7 @@ void PlaceOrder::redrawNow()
     syncFigures();
     // A body made after the screen is shown starts hidden.
     if (isVisible()) m_body->show();
+    if (barFocused && m_scanField && m_scanField->isVisible()) m_scanField->setFocus(Qt::OtherFocusReason);
     if (m_strip) m_state->visible = m_strip->isVisible();
     // The exchange banner follows each drawn frame.
     QTimer::singleShot(0, this, [this] { exchangeCheckout::syncExchangeBanner(*m_state, this, [this] { m_state->redraw(); }); });
@@ -973,7 +980,7 @@ QWidget *PlaceOrder::payModeUI()
         else if (lower.contains(QLatin1String("upi")) || lower.contains(QLatin1String("qr"))) icon = QStringLiteral("qr_code");
         else if (lower.contains(QLatin1String("wallet"))) icon = QStringLiteral("account_balance_wallet");
         else if (lower.contains(QLatin1String("online")) || lower.contains(QLatin1String("net"))) icon = QStringLiteral("public");
-        auto *chip = new QPushButton(name, inner);
+        auto *chip = new QPushButton(trevko::literalText(name), inner);
         chip->setObjectName(QStringLiteral("payChip_") + m.id.value_or(QString()));
         chip->setProperty("icon_name", icon);
         chip->setCheckable(true);

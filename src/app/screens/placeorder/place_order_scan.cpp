@@ -6,6 +6,8 @@
 #include "helper/app_const.h"
 #include "rules/plu_helper.h"
 #include "flows/billing_dialogs.h"
+#include "apis/api_response.h"
+#include "ui/placeorder/retail_scan_bar.h"
 
 namespace {
 
@@ -41,7 +43,10 @@ std::vector<DishPojo> searchCode(QWidget *ctx, const QString &code, const QStrin
 QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
 {
     QPointer<PlaceOrderState> self(this);
-    if (!visible.value_or(false)) co_return;
+    // The billing screen itself on screen, not the hidden strip's last
+    // reported state: that one can be stale after a redraw or a hand-over
+    // of the prepared screen, and a scan would then go nowhere.
+    if (!shown()) co_return;
     AppConst::printLog(code);
     if (code.isEmpty() || paymentOpen) co_return;
     lastScan = code;
@@ -77,6 +82,12 @@ QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
         QVariantMap a;
         a.insert(QStringLiteral("items"), QVariant::fromValue(found));
         billingdlg::open(ctx, QStringLiteral("ChooseItemDialog"), a);
+    } else if (auto *bar = ctx ? ctx->findChild<RetailScanBar *>() : nullptr) {
+        // A code no item carries goes where a typed one goes: the scan bar
+        // says so or offers to add it, after the code it is handling.
+        bar->scan(code);
+    } else {
+        ApiResponse().showMsg(ctx, RetailScanBar::notFoundText(code));
     }
     redraw();
 }

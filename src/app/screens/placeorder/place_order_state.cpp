@@ -173,7 +173,10 @@ void PlaceOrderState::readSettings()
 {
     secondDisplay = KeyConst::retriveVal(QStringLiteral("second_display"));
     brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
-    brandName = KeyConst::retriveString(QStringLiteral("brandname"));
+    // The display greets with the shop's name, as the till and the receipt
+    // show it; the brand only where the outlet has none.
+    brandName = KeyConst::retriveString(QStringLiteral("restaurant_name"));
+    if (brandName.trimmed().isEmpty()) brandName = KeyConst::retriveString(QStringLiteral("brandname"));
     restId = KeyConst::retriveString(QStringLiteral("rest_id"));
     restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
     deviceCode = KeyConst::retriveString(QStringLiteral("device_code"));
@@ -297,6 +300,12 @@ QCoro::Task<void> PlaceOrderState::initScreen()
         if (!self) co_return;
         // A display that does not come up leaves the sale screen working.
         if (!id) AppConst::printLog(QStringLiteral("customer display did not start"));
+        // A display opened on a cart that already has lines shows them now,
+        // not at the cart's next change.
+        if (id) {
+            co_await sendWelcome();
+            if (!self) co_return;
+        }
     }
 
     checkPrice();
@@ -335,6 +344,12 @@ QCoro::Task<void> PlaceOrderState::createToken()
 
 QCoro::Task<void> PlaceOrderState::sendWelcome()
 {
+    // A cart with lines (kept from before the display opened, or a new
+    // number taken while they are there) is what the display shows.
+    if (!AppConst::dishorederlist.empty() || !OfferHelper::offerItemList.empty()) {
+        sendCart();
+        co_return;
+    }
     const QString text = QStringLiteral("{\"method\":\"\"}");
     const QList<int> ids = MultiWindow::current().subWindowIds();
     for (int id : ids) {

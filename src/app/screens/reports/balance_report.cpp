@@ -44,11 +44,7 @@ QCoro::Task<Json> BalanceReport::request()
     co_return co_await adminAPI::balanceReport(requestDate(startDate()), requestDate(endDate()));
 }
 
-void BalanceReport::takeAnswer(const Json &answer)
-{
-    if (answer.is_array()) m_rows = Json::array();
-    ReportScreen::takeAnswer(answer);
-}
+void BalanceReport::takeAnswer(const Json &answer) { takeRows(answer); }
 
 QCoro::Task<void> BalanceReport::openDay(int index)
 {
@@ -64,6 +60,7 @@ QCoro::Task<void> BalanceReport::openDay(int index)
 
 QWidget *BalanceReport::buildBody()
 {
+    if (QWidget *refused = refusedBody()) return refused;
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("reportBody"));
     auto *col = new QVBoxLayout(w);

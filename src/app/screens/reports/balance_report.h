@@ -2,8 +2,9 @@
 // The day balances of a range of days ("balance_report"): per business day
 // the opening balance with its time and user beside the closing balance
 // with its time and user. Tapping a day opens its balance summary as a
-// past day's. The rows stay when a load answers with an object; a list
-// replaces them. Route "ReportEndDay"; e-mails "balance".
+// past day's. The rows stay on screen while a load runs; a list replaces
+// them, a refused or failed load empties them and says why. Route
+// "ReportEndDay"; e-mails "balance".
 
 #include "screens/reports/report_screen.h"
 

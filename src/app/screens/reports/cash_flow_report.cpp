@@ -109,13 +109,18 @@ QCoro::Task<Json> CashFlowReport::request()
 
 void CashFlowReport::takeAnswer(const Json &answer)
 {
+    // No entry of the filter before stays under a new direction or category.
+    m_report = CashIOReportPojo{};
+    setRefusal(std::nullopt);
     if (!answer.is_object()) return;
     m_reply = answer;
-    if (answer.contains("success")) return;
+    if (answer.contains("success")) {
+        setRefusal(answer);
+        return;
+    }
     try {
         m_report = CashIOReportPojo::fromJson(answer);
     } catch (const std::exception &e) {
-        // Not report data: the entries of the last report stay.
         qWarning().noquote() << "cash flow report not read:" << e.what();
     }
 }
@@ -209,6 +214,7 @@ QWidget *CashFlowReport::entryCard(const CashFlowData &e, int index, QWidget *pa
 
 QWidget *CashFlowReport::buildBody()
 {
+    if (QWidget *refused = refusedBody()) return refused;
     const std::vector<CashFlowData> entries = m_report.cashFlowData.value_or(std::vector<CashFlowData>{});
     if (entries.empty()) {
         auto *w = new QWidget;

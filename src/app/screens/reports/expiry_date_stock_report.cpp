@@ -108,11 +108,7 @@ QCoro::Task<Json> ExpiryDateStockReport::request()
     co_return co_await adminAPI::expiryStockReport(days, category);
 }
 
-void ExpiryDateStockReport::takeAnswer(const Json &answer)
-{
-    if (answer.is_array()) m_rows = Json::array();
-    ReportScreen::takeAnswer(answer);
-}
+void ExpiryDateStockReport::takeAnswer(const Json &answer) { takeRows(answer); }
 
 void ExpiryDateStockReport::reload()
 {
@@ -179,6 +175,7 @@ QWidget *ExpiryDateStockReport::buildFilter()
 
 QWidget *ExpiryDateStockReport::buildBody()
 {
+    if (QWidget *refused = refusedBody()) return refused;
     if (m_rows.empty()) return noDataBody();
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("reportBody"));

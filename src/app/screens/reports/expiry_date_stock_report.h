@@ -3,7 +3,8 @@
 // ("expiry_date_wise_stock_report"), for all categories or one: per batch
 // what it brought in, what remains and its manufacturing and expiry dates.
 // No dates and no search: every new window or category reloads at once.
-// The first load waits for the outlet's categories. Route
+// The first load waits for the outlet's categories. A refused or failed
+// load empties the batches and says why. Route
 // "ReportExpiryDateStock".
 
 #include "model/master_records.h"
@@ -30,7 +31,7 @@ protected:
     bool hasSearch() const override { return false; }
     bool loadsByItself() const override { return true; }
     void lateStart() override;
-    // An object answer keeps the rows of the previous load.
+    // The rows stay on screen while a load runs; its answer replaces them.
     void beforeLoad() override {}
     void takeAnswer(const Json &answer) override;
 

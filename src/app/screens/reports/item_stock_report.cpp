@@ -191,11 +191,20 @@ void ItemStockReport::appendRows(size_t from)
 {
     auto *box = m_rowsBox.data();
     auto *l = static_cast<QVBoxLayout *>(box->layout());
-    // Rows go before the busy marker and the closing stretch.
-    int at = l->count() - 2;
+    // Rows go before the busy marker, the failure line and the closing stretch.
+    int at = l->count() - 3;
     for (size_t i = from; i < m_rows.size(); ++i) l->insertWidget(at++, rowUI(m_rows[i], int(i), box));
     if (m_moreMarker) m_moreMarker->hide();
     if (m_historyList) m_historyList->setPullUpEnabled(!m_pager.ended());
+    showPageFailure();
+}
+
+void ItemStockReport::showPageFailure()
+{
+    if (!m_pageFailure) return;
+    const std::optional<Json> &failure = m_pager.failure();
+    m_pageFailure->setText(failure ? failureReason(*failure) : QString());
+    m_pageFailure->setVisible(failure.has_value());
 }
 
 QWidget *ItemStockReport::buildBody()
@@ -203,8 +212,11 @@ QWidget *ItemStockReport::buildBody()
     m_historyList = nullptr;
     m_rowsBox = nullptr;
     m_moreMarker = nullptr;
+    m_pageFailure = nullptr;
     if (m_rows.empty()) {
-        QWidget *e = emptyText(tx("txt_no_data"));
+        QWidget *e = nullptr;
+        if (m_pager.failure()) e = refusalBody(*m_pager.failure());
+        if (!e) e = emptyText(tx("txt_no_data"));
         e->setMinimumHeight(int(trevko::screenSize(this).height() * 0.4));
         return e;
     }
@@ -238,11 +250,21 @@ QWidget *ItemStockReport::buildBody()
     more->setObjectName(QStringLiteral("loadingMore"));
     more->setVisible(m_pager.loading() && m_pager.page() > 1);
     rl->addWidget(more, 0, Qt::AlignHCenter);
+    // A later page that did not come says why; a pull-up asks it again.
+    auto *failure = new QLabel(rows);
+    failure->setObjectName(QStringLiteral("pageFailure"));
+    failure->setTextFormat(Qt::PlainText);
+    failure->setAlignment(Qt::AlignCenter);
+    failure->setWordWrap(true);
+    failure->setStyleSheet(QStringLiteral("padding:10px;"));
+    rl->addWidget(failure);
     rl->addStretch(1);
     list->setWidget(rows);
     col->addWidget(list, 1);
     m_historyList = list;
     m_rowsBox = rows;
     m_moreMarker = more;
+    m_pageFailure = failure;
+    showPageFailure();
     return w;
 }

@@ -10,6 +10,7 @@
 #include "rules/stock_report_rules.h"
 #include "screens/reports/report_screen.h"
 
+class QLabel;
 class TextController;
 
 class ItemStockReport : public ReportScreen {
@@ -43,6 +44,7 @@ private:
     QCoro::Task<void> runPage(stockReports::StockHistoryPager::Ticket ticket);
     QWidget *rowUI(const Json &row, int index, QWidget *parent) const;
     void appendRows(size_t from);
+    void showPageFailure();
 
     // The filter the rows on screen were asked with: a next page asks the
     // same, whatever the fields say since.
@@ -58,4 +60,5 @@ private:
     QPointer<TrevkoRefreshList> m_historyList;
     QPointer<QWidget> m_rowsBox;
     QPointer<QWidget> m_moreMarker;
+    QPointer<QLabel> m_pageFailure; // why a later page did not come
 };

@@ -157,6 +157,37 @@ void ReportScreen::takeAnswer(const Json &answer)
     }
 }
 
+void ReportScreen::takeRows(const Json &answer)
+{
+    m_rows = Json::array();
+    ReportScreen::takeAnswer(answer);
+    setRefusal(answer.is_object() ? std::optional<Json>(answer) : std::nullopt);
+    // Neither: a failed request, even while an earlier reply is shown.
+    if (!answer.is_object() && !answer.is_array()) m_reply = Json{{"success", 102}};
+}
+
+QWidget *ReportScreen::refusedBody() const { return m_refusal ? refusalBody(*m_refusal) : nullptr; }
+
+QString ReportScreen::failureReason(const Json &reply)
+{
+    const std::optional<int64_t> code = api::successCode(reply);
+    if (code == 101) return tx("api_no_net_msg");
+    if (code == 102) return tx("api_catch_error_msg");
+    const QString message = reportRules::valueText(reply, "message").trimmed();
+    // A refusal that gives no reason is an answer without rows.
+    return message.isEmpty() ? tx("txt_no_data") : message;
+}
+
+QWidget *ReportScreen::refusalBody(const Json &reply)
+{
+    const std::optional<int64_t> code = api::successCode(reply);
+    if (code == 1) return nullptr;
+    if (code != 101 && code != 102 && reportRules::valueText(reply, "message").trimmed().isEmpty()) return nullptr;
+    QWidget *w = emptyText(failureReason(reply));
+    if (auto *l = w->findChild<QLabel *>(QStringLiteral("noData"))) l->setObjectName(QStringLiteral("refusalText"));
+    return w;
+}
+
 QCoro::Task<void> ReportScreen::load()
 {
     QPointer<ReportScreen> self(this);

@@ -106,6 +106,23 @@ protected:
     virtual Json listReply() const { return Json::object(); }
     // Run before each request (a report clears what it will fill).
     virtual void beforeLoad() { m_rows = Json::array(); }
+    // For a report whose rows stay on screen while it reloads: a list
+    // replaces the rows; any other answer empties them (no rows of the filter
+    // before stay under the new one) and an object is kept as the refusal
+    // that refusedBody() explains.
+    void takeRows(const Json &answer);
+    // The body of a refused load (refusalBody of the object takeRows kept);
+    // null when the last answer was a list.
+    QWidget *refusedBody() const;
+    // Keeps (or, with none, drops) the refused answer refusedBody() explains.
+    void setRefusal(std::optional<Json> answer) { m_refusal = std::move(answer); }
+    // Why a load did not come: the no-network text for 101, the generic
+    // error for 102, else the server's message, or "no data" without one.
+    static QString failureReason(const Json &reply);
+    // failureReason centred in the body (label "refusalText"); null when
+    // nothing was refused ("success" 1) or no reason was given (the report's
+    // own empty look then shows).
+    static QWidget *refusalBody(const Json &reply);
     // The report's own body in the shown state.
     virtual QWidget *buildBody() = 0;
     // False: the body scrolls by itself and has no pull-to-refresh wrap.
@@ -173,6 +190,7 @@ private:
     QCoro::Task<void> lateStep();
 
     LatestOnly m_loads;
+    std::optional<Json> m_refusal;
     Host m_host;
     bool m_portrait = true;
     bool m_redrawQueued = false;

@@ -101,7 +101,10 @@ QCoro::Task<void> RetailReportScreen::run()
         m_loaded = true;
         m_failure.reset();
     } else {
-        // What was shown stays; the line under the filter says why and retries.
+        // Nothing of the run before stays under the new filter (a chip, a
+        // range); the line under the filter says why and retries.
+        m_loaded = false;
+        m_rows = Json::array();
         m_failure = reply.is_object() ? reply : Json{{"success", 102}};
     }
     redraw();

@@ -5,8 +5,7 @@
 // report body: its totals card, the header row, the rows built as they
 // scroll into view (or the report's empty text). A run goes under the
 // progress dialog and takes in only an object whose "success" is 1; a run
-// that fails keeps what was shown and says why under the filter, with a
-// retry. Amounts are the currency text followed by the value as received.
+// that fails empties the body and says why under the filter, with a retry. Amounts are the currency text followed by the value as received.
 //
 // The period reports (retail_period_reports.h) and the stock and wallet
 // reports (retail_stock_reports.h) subclass it; each constructor ends with

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QString>
 
 namespace trevko {
 
@@ -13,6 +14,12 @@ QLabel *plainLabel(const QString &text, const char *name, QWidget *parent)
     l->setText(text);
     l->setObjectName(QString::fromLatin1(name));
     return l;
+}
+
+QString literalText(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace trevko

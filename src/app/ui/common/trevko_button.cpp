@@ -1,6 +1,7 @@
 #include "ui/common/trevko_button.h"
 
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ TrevkoFilledButton::TrevkoFilledButton(const QString &label, TapFn onTap, QColor
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_button->setMinimumHeight(qMax(50, content->sizeHint().height() + 20));
     } else {
-        m_button->setText(label);
+        m_button->setText(trevko::literalText(label));
     }
     connect(m_button, &QPushButton::clicked, this, [this] {
         if (m_onTap) m_onTap();

@@ -150,7 +150,10 @@ void LookupFill::fill(const CustomerPojo &c)
 
 void LookupFill::nobodyFound(const QString &searched)
 {
-    if (m_filled) fill(CustomerPojo{});
+    if (m_filled) {
+        fill(CustomerPojo{});
+        if (emptied) emptied();
+    }
     m_filled = false;
     TextController *into = customerForm::hasDigit(searched) ? phone : name;
     if (into) into->setText(searched);

@@ -49,7 +49,9 @@ QString addressOf(const CustomerPojo &c);
 // fill() puts a found customer in every one, emptying those the customer has
 // no value for; nobodyFound() empties what the last fill put there and keeps
 // the searched text, so a new phone never goes out with the details of the
-// customer shown before. Text typed with no look-up before stays.
+// customer shown before. Text typed with no look-up before stays. A form
+// that keeps more of what a look-up found (the customer itself, a list read
+// for it) empties that in `emptied`, which nobodyFound() runs with the fields.
 class LookupFill {
 public:
     TextController *name = nullptr;
@@ -59,6 +61,7 @@ public:
     TextController *tax = nullptr;
     std::optional<QDate> *birth = nullptr;
     std::vector<FieldPojo> *custom = nullptr;
+    std::function<void()> emptied;
 
     void fill(const CustomerPojo &c);
     void nobodyFound(const QString &searched);

@@ -108,6 +108,14 @@ EditCustomerDialog::EditCustomerDialog(CustomerPojo cust, QString orderId, QWidg
                                      TrevkoButton::Opts{.curved = true});
     saveBtn->setObjectName(QStringLiteral("save"));
     column()->addWidget(saveBtn);
+    m_fill.name = m_name;
+    m_fill.phone = m_phone;
+    m_fill.email = m_email;
+    m_fill.address = m_address;
+    m_fill.tax = m_tax;
+    m_fill.custom = &m_fields;
+    // The customer shown before goes too: no address of theirs to pick.
+    m_fill.emptied = [this] { m_current = CustomerPojo{}; };
     setCustData();
 }
 
@@ -123,14 +131,14 @@ void EditCustomerDialog::fitToWindow(const QWidget *window)
 void EditCustomerDialog::setCustData()
 {
     const CustomerPojo &c = m_current;
-    m_name->setText(c.name.value_or(QString()));
-    m_phone->setText(c.phoneNo.value_or(QString()));
-    m_email->setText(c.email.value_or(QString()));
-    m_tax->setText(c.taxId.value_or(QString()));
-    m_address->setText(customerui::addressOf(c));
-    CustomField::fill(m_fields, c.customerCustomFields);
+    m_fill.fill(c);
+    redrawCustomer();
+}
+
+void EditCustomerDialog::redrawCustomer()
+{
     if (m_custom) m_custom->redraw();
-    m_selectLink->setVisible(c.addressJson && !c.addressJson->empty());
+    m_selectLink->setVisible(m_current.addressJson && !m_current.addressJson->empty());
 }
 
 QCoro::Task<void> EditCustomerDialog::search()
@@ -144,6 +152,13 @@ QCoro::Task<void> EditCustomerDialog::search()
     std::vector<CustomerPojo> found = co_await authenticationAPI::searchCustomer(this, typed);
     if (!self) co_return;
     m_busy = false;
+    if (found.empty()) {
+        // Nobody: the searched text stays, and nothing of the customer shown
+        // before goes out with it.
+        m_fill.nobodyFound(typed);
+        redrawCustomer();
+        co_return;
+    }
     const std::optional<CustomerPojo> picked = co_await CustomerListDialog::pickOne(this, std::move(found));
     if (!self || !picked) co_return;
     m_current = *picked;

@@ -6,6 +6,7 @@
 
 #include "model/customer_records.h"
 #include "ui/common/alert_dialog_style.h"
+#include "ui/customer/customer_form_widgets.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,9 +16,6 @@
 class QLabel;
 class QScrollArea;
 class TextController;
-namespace customerui {
-class CustomFieldsHost;
-}
 
 class EditCustomerDialog : public AlertFrame {
     Q_OBJECT
@@ -38,6 +36,8 @@ protected:
     void fitToWindow(const QWidget *window) override;
 
 private:
+    void redrawCustomer();
+
     CustomerPojo m_current;
     QString m_orderId;
     TextController *m_search, *m_name, *m_phone, *m_email, *m_address, *m_tax;
@@ -46,5 +46,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     QLabel *m_selectLink = nullptr;
     customerui::CustomFieldsHost *m_custom = nullptr;
+    customerui::LookupFill m_fill;
     bool m_busy = false;
 };

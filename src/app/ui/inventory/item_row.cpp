@@ -2,6 +2,7 @@
 
 #include "rules/stock_document.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -69,9 +70,7 @@ ItemRow::ItemRow(CatInventoryPojo category, std::function<void(const StockItemPo
     m_heading->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_heading->setCursor(Qt::PointingHandCursor);
     const QString name = orEmpty(m_category.cuisineName);
-    // A button reads "&" as its shortcut mark: "Fruits & Vegetables" would show as "Fruits _Vegetables".
-    m_heading->setText(m_heading->fontMetrics().elidedText(name, Qt::ElideRight, 520).replace(QLatin1Char('&'),
-                                                                                              QStringLiteral("&&")));
+    m_heading->setText(trevko::literalText(m_heading->fontMetrics().elidedText(name, Qt::ElideRight, 520)));
     m_heading->setToolTip(name);
     m_heading->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 14px; font-weight: 800;"
                                             " border: none; text-align: left; padding: 6px 2px; }")

@@ -10,6 +10,7 @@
 #include "ui/common/flow_layout.h"
 #include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/common/tap_frame.h"
+#include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,7 +147,7 @@ QWidget *PreUI::chip(const ModifierCat &cat, Pre &pre)
 {
     const bool selected = pre.isSelected;
     const bool dark = trevko::theme().dark;
-    auto *b = new QPushButton(chipLabel(pre), this);
+    auto *b = new QPushButton(trevko::literalText(chipLabel(pre)), this);
     b->setObjectName(QStringLiteral("pre_") + val(pre.preid));
     b->setCheckable(false);
     b->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "ui/placeorder/payment_dialog_widgets.h"
 
 #include "ui/common/trevko_theme.h"
+#include "ui/common/plain_label.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ QLineEdit *decimalEdit(QWidget *parent, const QString &hint)
 
 QPushButton *chip(QWidget *parent, const QString &text, bool selected, const QString &objectName, const QString &icon)
 {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(trevko::literalText(text), parent);
     b->setObjectName(objectName);
     b->setCheckable(true);
     b->setChecked(selected);

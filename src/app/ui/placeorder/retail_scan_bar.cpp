@@ -13,6 +13,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/elided_label.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
+#include "ui/common/plain_label.h"
 
 #include <QAction>
 #include <QHash>
@@ -430,7 +431,7 @@ RetailScanBar::RetailScanBar(QString action, Callback onItemAdded, Callback onEm
         t.remove(QLatin1Char('\r'));
         _onChanged(t);
     });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { _onSubmit(m_field->text()); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { _onSubmit(m_field->text(), true); });
     row->addWidget(m_field, 1);
 
     m_customerChip = new QToolButton(this);
@@ -499,8 +500,7 @@ void RetailScanBar::redraw()
 
     const std::optional<CustomerPojo> &cust = PlaceOrderGlobals::saleCustomer;
     const bool named = cust && cust->name && !cust->name->isEmpty();
-    QString chipText = named ? *cust->name : QStringLiteral("Guest");
-    m_customerChip->setText(chipText.replace(QLatin1Char('&'), QStringLiteral("&&"))); // no shortcut letters
+    m_customerChip->setText(trevko::literalText(named ? *cust->name : QStringLiteral("Guest")));
     m_customerChip->setIcon(trevko::icon(named ? QStringLiteral("person") : QStringLiteral("person_add"), 18, Qt::white));
     m_estimateChip->setText(estimate ? QStringLiteral("ESTIMATE \u00B7 tap for Bill") : QStringLiteral("Estimate"));
     m_estimateChip->setIcon(
@@ -551,17 +551,45 @@ QCoro::Task<void> RetailScanBar::_onChanged(QString text)
     }
 }
 
-QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
+void RetailScanBar::scan(const QString &code) { _onSubmit(code, false); }
+
+QString RetailScanBar::notFoundText(const QString &code) { return QStringLiteral("No item found for \"%1\"").arg(code); }
+
+QCoro::Task<void> RetailScanBar::_onSubmit(QString raw, bool fromField)
 {
     const QString text = raw.trimmed();
-    if (m_busy) co_return;
+    if (m_busy) {
+        // A code that comes while another is handled waits its turn; one
+        // typed into the field leaves it, so the next does not join it.
+        if (!text.isEmpty()) m_waiting.push_back(text);
+        if (fromField) m_field->clear();
+        co_return;
+    }
     if (text.isEmpty()) {
         if (m_onEmptySubmit) m_onEmptySubmit();
         co_return;
     }
     QPointer<RetailScanBar> self(this);
     m_busy = true;
+    // The field is free for the next scan while this one is handled.
+    if (fromField) m_field->clear();
     redraw();
+    QString current = text;
+    while (true) {
+        QCoro::Task<void> one = _handleCode(current);
+        co_await std::move(one);
+        if (!self) co_return;
+        if (m_waiting.empty()) break;
+        current = m_waiting.front();
+        m_waiting.pop_front();
+    }
+    m_busy = false;
+    redraw();
+}
+
+QCoro::Task<void> RetailScanBar::_handleCode(QString text)
+{
+    QPointer<RetailScanBar> self(this);
     try {
         bool scaleCode = text.contains(QLatin1Char('#'));
         if (!scaleCode) {
@@ -591,9 +619,18 @@ QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
                     QCoro::Task<void> punch = _punchDish(found.front());
                     co_await std::move(punch);
                 } else if (found.empty()) {
-                    QCoro::Task<void> notFound = _handleNotFound(text);
-                    co_await std::move(notFound);
+                    QCoro::Task<bool> notFound = _handleNotFound(text);
+                    const bool added = co_await std::move(notFound);
+                    // Not rung up: the code stays to be corrected, marked,
+                    // so a next scan takes its place instead of joining it.
+                    if (self && !added && m_field->text().isEmpty() && m_waiting.empty()) {
+                        m_field->setText(text);
+                        m_field->selectAll();
+                    }
                 } else {
+                    // A search: its text stays over its list, unless the
+                    // next code is already on its way.
+                    if (m_field->text().isEmpty() && m_waiting.empty()) m_field->setText(text);
                     setResults(query, std::move(found));
                     m_field->setFocus(Qt::OtherFocusReason);
                 }
@@ -603,16 +640,13 @@ QCoro::Task<void> RetailScanBar::_onSubmit(QString raw)
         // The next Enter must be handled; the cashier is not told.
         qWarning().noquote() << "scan bar: Enter failed:" << e.what();
     }
-    if (!self) co_return;
-    m_busy = false;
-    redraw();
 }
 
-QCoro::Task<void> RetailScanBar::_handleNotFound(QString text)
+QCoro::Task<bool> RetailScanBar::_handleNotFound(QString text)
 {
     if (!KeyConst::retriveVal(QStringLiteral("allow_pos_add_item"))) {
-        ApiResponse().showMsg(this, QStringLiteral("No item found for \"%1\"").arg(text));
-        co_return;
+        ApiResponse().showMsg(this, notFoundText(text));
+        co_return false;
     }
     QPointer<RetailScanBar> self(this);
     std::optional<Json> catalogItem;
@@ -624,16 +658,18 @@ QCoro::Task<void> RetailScanBar::_handleNotFound(QString text)
             if (item != reply.end() && item->is_object()) catalogItem = *item;
         }
     }
-    if (!self) co_return;
+    if (!self) co_return false;
     auto *dialog = new QuickAddItemDialog(text, catalogItem);
     const DialogResult result = co_await trevkoAlert::openAlertDialog(this, dialog);
-    if (!self) co_return;
+    if (!self) co_return false;
     if (result && result->metaType() == QMetaType::fromType<DishPojo>()) {
         const DishPojo item = result->value<DishPojo>();
         QCoro::Task<void> punch = _punchDish(item);
         co_await std::move(punch);
         if (self) _clear();
+        co_return true;
     }
+    co_return false;
 }
 
 QCoro::Task<void> RetailScanBar::_punchDish(DishPojo item)

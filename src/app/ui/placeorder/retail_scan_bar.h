@@ -9,6 +9,10 @@
 // punches its item, a single match punches it, several stay listed, and no
 // match opens the quick-add dialog (when allow_pos_add_item is on) or says
 // so. Every punch of a chosen item goes through the item punch service.
+// An Enter while an earlier code is still handled (its punch, the catalogue
+// look-up of an unknown code, the quick-add dialog) is never dropped: its
+// code waits its turn, and the field is emptied for the next scan as soon as
+// a code is taken from it.
 //
 // Searches are numbered: a reply is shown only while no newer search was
 // started, so a slow reply to an older keystroke never replaces newer results.
@@ -22,6 +26,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +75,11 @@ public:
     QString action() const { return m_action; }
 
     void setPunch(ScanBarPunch punch) { m_punch = std::move(punch); }
+    // A code read outside the field (the keyboard-wedge listener's): handled
+    // as Enter on that text, after any code still being handled.
+    void scan(const QString &code);
+    // What a code no item carries is told.
+    static QString notFoundText(const QString &code);
     void setSearch(Search search) { m_search = std::move(search); }
     static Search localSearch();
 
@@ -99,8 +109,9 @@ protected:
 
 private:
     QCoro::Task<void> _onChanged(QString text);
-    QCoro::Task<void> _onSubmit(QString text);
-    QCoro::Task<void> _handleNotFound(QString text);
+    QCoro::Task<void> _onSubmit(QString text, bool fromField);
+    QCoro::Task<void> _handleCode(QString text);
+    QCoro::Task<bool> _handleNotFound(QString text); // true when an item was made and punched
     QCoro::Task<void> _punchDish(DishPojo item);
     bool _handleKey(QKeyEvent *event);
     void _scrollToSel();
@@ -126,6 +137,7 @@ private:
     std::vector<DishPojo> m_results;
     int m_selected = -1;
     bool m_busy = false;
+    std::deque<QString> m_waiting; // codes that came while one was handled, oldest first
     QString m_currencyPrefix;
     uint64_t m_query = 0;
     uint64_t m_resultsVersion = 0; // moves with every new list of results
