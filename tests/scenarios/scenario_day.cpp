@@ -455,8 +455,8 @@ void DayFixture::playDay(uint64_t s)
         for (int a = 0; a < actions && !failed(); ++a) {
             const int r = pick(100);
             if (ledger.cart().empty()) {
-                if (r < 80) punchTile();
-                else if (r < 90) cartCode();
+                if (r < 50) punchTile();
+                else if (r < 60) cartCode();
                 else switchTab();
             } else if (r < 30) punchTile();
             else if (r < 40) scan();
@@ -533,11 +533,12 @@ namespace {
 // Days that steer round the faults others are fixing (see known_faults.txt)
 // unless VELNA_SCENARIO_KNOWN_FAULTS is set.
 bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
-// A parked and restored line loses its percent member: + and - then keep
-// the discount of the old quantity.
+// A parked and restored line loses its percent member (an amount off each
+// unit keeps it as a percent too): + and - on a percent line then keep the
+// discount of the old quantity, and a new unit joins any such line.
 bool percentLostInPark(const LedgerLine &l)
 {
-    return avoidKnownFaults() && l.parked && l.discount.kind == LineDiscount::Kind::percent;
+    return avoidKnownFaults() && l.parked && l.discount.kind != LineDiscount::Kind::none;
 }
 // The lost member also lets a new unit join that line, where the ledger
 // keeps the units apart.
@@ -553,7 +554,7 @@ void DayFixture::plus()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
-    if (percentLostInPark(c.lines[at])) return punchTile();
+    if (lostPercentOf(c, c.lines[at].item)) return punchTile();
     LedgerLine &l = c.lines[at];
     step("+ on " + ledger.item(l.item).name);
     const int index = cartIndexOf(l.item, c.rankOf(at));
@@ -569,7 +570,7 @@ void DayFixture::minus()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
-    if (c.lines[at].qty > 1 && percentLostInPark(c.lines[at])) return punchTile();
+    if (lostPercentOf(c, c.lines[at].item)) return punchTile();
     LedgerLine &l = c.lines[at];
     step("- on " + ledger.item(l.item).name + " (quantity " + std::to_string(l.qty) + ")");
     const int index = cartIndexOf(l.item, c.rankOf(at));
@@ -585,6 +586,7 @@ void DayFixture::lineDiscount()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
+    if (lostPercentOf(c, c.lines[at].item)) return punchTile();
     LedgerLine &l = c.lines[at];
     const CatalogueItem &it = ledger.item(l.item);
     const int index = cartIndexOf(l.item, c.rankOf(at));

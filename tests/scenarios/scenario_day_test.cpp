@@ -23,7 +23,9 @@ namespace {
 // added, tills killed after a sale), then seeds kept because they once found
 // a fault (regression cases).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                           13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+                                           13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                                           // an emptied sale tab brought back its removed lines
+                                           56};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
