@@ -86,6 +86,58 @@ TEST(QtySlabs, LinePriceFollowsQuantityBothWays)
     EXPECT_EQ(stored.price, QStringLiteral("12.0"));
 }
 
+// The slab prices the item; the options chosen on the line keep their own
+// price. Burger 100 (10 % tax inside) with cheese 20 (the same tax) twice a
+// unit, 5 units from the slab 90: a unit is 90 + 2 x 20 = 130, not 90. A
+// size is the whole price of its line and keeps it.
+TEST(QtySlabs, OptionsKeepTheirOwnPrice)
+{
+    const PrintFormat fmt(nullptr); // 2 decimals
+    struct Case {
+        const char *name;
+        const char *kind; // "addon", "size"
+        const char *qty;
+        bool changed;
+        const char *price, *priceperdish, *pWt, *perWt, *taxAmt;
+    };
+    const Case cases[] = {
+        {"add-on, at the slab", "addon", "5", true, "130.00", "90.00", "118.18", "81.82", "11.82"},
+        {"add-on, above the slab", "addon", "8", true, "130.00", "90.00", "118.18", "81.82", "11.82"},
+        {"add-on, below the slab", "addon", "4", false, "140", "100", "127.27", "90.91", "12.73"},
+        {"size, at the slab", "size", "5", false, "150", "150", "136.36", "136.36", "13.64"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool addon = QLatin1String(c.kind) == QLatin1String("addon");
+        DishOrderPojo l = cartfix::line("10", c.qty, addon ? "140" : "150", addon ? "127.27" : "136.36");
+        l.priceperdish = QString::fromLatin1(addon ? "100" : "150");
+        l.perWt = QString::fromLatin1(addon ? "90.91" : "136.36");
+        l.taxAmt = QString::fromLatin1(addon ? "12.73" : "13.64");
+        // A variant entry holds its amount for one and its count for the whole line.
+        const int units = QString::fromLatin1(c.qty).toInt();
+        VarPojo v;
+        v.name = QString::fromLatin1(addon ? "Cheese" : "Large");
+        v.amount = QString::fromLatin1(addon ? "20" : "150");
+        v.amountWt = QString::fromLatin1(addon ? "18.18" : "136.36");
+        v.quantity = QString::number(units * (addon ? 2 : 1));
+        l.preArray = makeList<VarPojo>({v});
+        l.qtySlabs = QStringLiteral(R"([{"min_qty":"5","price":"90"}])");
+        EXPECT_EQ(QtySlabHelper::applyToLine(l, fmt), c.changed);
+        EXPECT_EQ(l.price, QString::fromLatin1(c.price));
+        EXPECT_EQ(l.priceperdish, QString::fromLatin1(c.priceperdish));
+        EXPECT_EQ(l.pWt, QString::fromLatin1(c.pWt));
+        EXPECT_EQ(l.perWt, QString::fromLatin1(c.perWt));
+        EXPECT_EQ(l.taxAmt, QString::fromLatin1(c.taxAmt));
+        if (!c.changed) continue;
+        // Back below the slab: the line's own prices, options included.
+        l.qty = QStringLiteral("4");
+        for (VarPojo &e : *l.preArray) e.quantity = QStringLiteral("8");
+        EXPECT_TRUE(QtySlabHelper::applyToLine(l, fmt));
+        EXPECT_EQ(l.price, QStringLiteral("140"));
+        EXPECT_EQ(l.priceperdish, QStringLiteral("100"));
+    }
+}
+
 TEST(CashRounding, EveryTagAndSign)
 {
     struct Case {

@@ -106,9 +106,12 @@ TEST_F(LookupTest, CartRecordCarriesPreferencesComponentsAndCategories)
     EXPECT_TRUE(plain->modifierCat.empty());
     EXPECT_FALSE(DBDishes::getDishData("404"));
 
-    // "mrp" changes nothing here; "other_price" takes the alternative prices.
+    // "mrp" sells at the MRP without tax, as the scan does; "other_price"
+    // takes the alternative prices.
     KeyConst::saveString("take_away_price", QStringLiteral("mrp"));
-    EXPECT_EQ(DBDishes::getDishData("1", nullptr, QStringLiteral("takeaway"))->price, "100");
+    const auto atMrp = DBDishes::getDishData("1", nullptr, QStringLiteral("takeaway"));
+    EXPECT_EQ(atMrp->price, "500");
+    EXPECT_TRUE(atMrp->taxData.empty());
     EXPECT_EQ(DBDishes::getItemByBarcode(nullptr, "404", QStringLiteral("takeaway")), std::nullopt);
     KeyConst::saveString("dine_in_price", QStringLiteral("other_price"));
     const auto dineIn = DBDishes::getDishData("1", nullptr, QStringLiteral("dinein"));

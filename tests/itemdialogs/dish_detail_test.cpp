@@ -5,6 +5,8 @@
 #include "support/item_choices.h"
 #include "database/key_const.h"
 #include "flows/punch_dialogs.h"
+#include "rules/print_format.h"
+#include "rules/qty_slab_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"
@@ -294,6 +296,49 @@ TEST_F(DetailTest, ComboWithoutModifiersAnswersItsEntries)
     const QVariantMap m = (*result)->toMap();
     EXPECT_EQ(m, (QVariantMap{{"qty", "2"}, {"changePrice", ""}, {"note", "x"}}));
     EXPECT_TRUE(AppConst::dishorederlist.empty());
+}
+
+// A combo taken with an add-on keeps its contents on the line, so the
+// receipt and the kitchen label list them.
+TEST_F(DetailTest, ComboWithAnAddOnKeepsItsContents)
+{
+    DishPojo item = burger();
+    item.comboFlag = "true";
+    ComboItem fries, cola;
+    fries.itemId = "31", fries.itemName = "Fries", fries.qty = "1";
+    cola.itemId = "32", cola.itemName = "Cola", cola.qty = "1";
+    item.comboItem = {fries, cola};
+    DishDetail *d = openDetail(item);
+    ASSERT_NE(d, nullptr);
+    click(chip(d, "21"));
+    add(d);
+    ASSERT_TRUE(addedResult());
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    const DishOrderPojo &l = AppConst::dishorederlist[0];
+    EXPECT_EQ(l.comboFlag, "true");
+    ASSERT_TRUE(l.comboItem);
+    EXPECT_EQ(*l.comboItem, item.comboItem);
+    EXPECT_EQ(l.prenm, "1 X Cheese");
+}
+
+// The quantity slab of a burger taken with cheese prices the burger only:
+// 5 burgers from the slab 90 with cheese 23.5 are 5 x 113.5, not 5 x 90.
+TEST_F(DetailTest, QuantitySlabLeavesTheAddOnsPrice)
+{
+    DishPojo item = burger();
+    item.qtySlabs = R"([{"min_qty":"5","price":"90"}])";
+    DishDetail *d = openDetail(item);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < 4; ++i) click(stepper(d)->increaseButton());
+    click(chip(d, "21"));
+    add(d);
+    ASSERT_TRUE(addedResult());
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    DishOrderPojo l = AppConst::dishorederlist[0];
+    EXPECT_EQ(l.qtySlabs, item.qtySlabs);
+    EXPECT_TRUE(QtySlabHelper::applyToLine(l, PrintFormat(nullptr)));
+    EXPECT_EQ(l.price, "113.50");
+    EXPECT_EQ(l.priceperdish, "90.00");
 }
 
 TEST_F(DetailTest, VariationWiseAddOnsLeaveWithTheirVariation)

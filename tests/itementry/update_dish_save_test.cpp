@@ -137,6 +137,36 @@ TEST_F(SaveRules, RebuiltLineTakesTheItemAndKeepsTheLinesTies)
     EXPECT_FALSE(r2.line->changename);
 }
 
+// A package line saved unchanged stays the package's: it keeps the package,
+// its order and what is left, so checkout books it; it is not raised past
+// what the package has left.
+TEST_F(SaveRules, PackageLineStaysInItsPackage)
+{
+    const DishPojo item = plainItem();
+    DishOrderPojo old = cartLine(item, "2");
+    old.price = old.pWt = "0";
+    old.packageId = "6";
+    old.packageName = "Spa 5";
+    old.orderdetailid = "88040";
+    old.maxQty = "2";
+    AppConst::dishorederlist = {old};
+    UpdateDishState s = stateFor(item, "2");
+    s.isComplimentary = true; // how the editor opens a line at 0
+    const SaveResult r = save(s, old);
+    ASSERT_TRUE(r.line) << r.message.value_or(QString()).toStdString();
+    EXPECT_EQ(r.line->packageId, "6");
+    EXPECT_EQ(r.line->packageName, "Spa 5");
+    EXPECT_EQ(r.line->orderdetailid, "88040");
+    EXPECT_EQ(r.line->maxQty, "2");
+    EXPECT_EQ(r.line->price, "0");
+
+    s.qty = "3";
+    const SaveResult over = save(s, old);
+    EXPECT_FALSE(over.line);
+    EXPECT_EQ(over.message, "Not allow more than 2");
+    AppConst::dishorederlist.clear();
+}
+
 TEST_F(SaveRules, DiscountCases)
 {
     struct Case {

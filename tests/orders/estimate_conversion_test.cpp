@@ -106,7 +106,11 @@ TEST_F(ConversionTest, UnitPriceIsTheLinePriceOverItsQuantity)
 
 TEST_F(ConversionTest, CartLineFromTheCatalogueAndWithout)
 {
-    DBDishes::addDishes(Json::array({catalogueItem(1, "Rice")}));
+    Json rice = catalogueItem(1, "Rice");
+    rice["hsn_no"] = "1006";
+    rice["combo_flag"] = "true";
+    rice["combo_item"] = Json::array({Json{{"item_id", "5"}, {"item_name", "Dal"}, {"qty", "1"}}});
+    DBDishes::addDishes(Json::array({rice}));
     OrderDetailPojo d = line("4", "100");
     d.priceWithoutTax = QStringLiteral("95.24");
     d.pricePerDishWithoutTax = QStringLiteral("23.81");
@@ -132,6 +136,12 @@ TEST_F(ConversionTest, CartLineFromTheCatalogueAndWithout)
     EXPECT_EQ(l.taxAmt, QStringLiteral("0"));
     EXPECT_EQ(l.prefid, QStringLiteral("0"));
     EXPECT_EQ(l.preflag, QStringLiteral("false"));
+    // The invoice made of the estimate keeps the HSN code and the combo's parts.
+    EXPECT_EQ(l.hsnNo, QStringLiteral("1006"));
+    EXPECT_EQ(l.comboFlag, QStringLiteral("true"));
+    ASSERT_TRUE(l.comboItem);
+    ASSERT_EQ(l.comboItem->size(), 1u);
+    EXPECT_EQ(l.comboItem->front().itemName, QStringLiteral("Dal"));
 
     // Without a price before tax the unit price stands for it.
     d.priceWithoutTax.reset();

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 using namespace pofix;
 
 namespace {
@@ -221,4 +223,67 @@ TEST_F(PlaceOrderTest, ExitAlert)
     auto t2 = trevkoAlert::openAlertDialog(screen.get(), no);
     no->noTap();
     EXPECT_FALSE(testenv::run(std::move(t2)).has_value());
+}
+
+// A line comes back from a sale tab or a held cart with what it carries: its
+// quantity slab (5 at the slab price 90, minus to 4 is 400, not 360), its
+// percent discount (10 % on 2 x 100, plus to 3 is 270, not 280), its HSN
+// code, and its package (still a package line, so checkout asks for the
+// customer and books it).
+TEST_F(PlaceOrderTest, ParkedLinesComeBackWithWhatTheyCarry)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(41, "Rice"), item(42, "Tea"), item(43, "Massage")}));
+    flag("multiple_order", true);
+    open();
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held cart" : "sale tab");
+        testenv::run(st().clearData());
+        DishOrderPojo rice = line("41", "5", "100");
+        rice.qtySlabs = QStringLiteral(R"([{"min_qty":"5","price":"90"}])");
+        rice.hsnNo = QStringLiteral("1006");
+        DishOrderPojo tea = line("42", "2", "100");
+        tea.discount = QString();
+        tea.discountPer = QStringLiteral("10");
+        tea.totDiscount = QStringLiteral("20.00");
+        DishOrderPojo massage = line("43", "1", "0");
+        massage.packageId = QStringLiteral("6");
+        massage.packageName = QStringLiteral("Spa 5");
+        massage.orderdetailid = QStringLiteral("88040");
+        massage.maxQty = QStringLiteral("2");
+        massage.packageItem = makeList<ComboItem>({ComboItem{QStringLiteral("43"), QStringLiteral("Massage"), QStringLiteral("5")}});
+        addLine(rice);
+        addLine(tea);
+        addLine(massage);
+        testenv::run(st().cal());
+        ASSERT_NEAR(st().grandTotal, 630.0, 0.005);
+
+        if (held) {
+            DBQueue::addToQueue(QStringLiteral("0"));
+            const RowMap row = DBQueue::getOrders().front();
+            testenv::run(st().clearData());
+            testenv::run(st().setQueueOrder(row));
+            DBQueue::deleteById(rec::colTextForm(row, "id"));
+        } else {
+            testenv::run(st().switchSale(2));
+            ASSERT_TRUE(AppConst::dishorederlist.empty());
+            testenv::run(st().switchSale(1));
+        }
+        ASSERT_EQ(AppConst::dishorederlist.size(), 3u);
+        EXPECT_NEAR(st().grandTotal, 630.0, 0.005);
+        EXPECT_EQ(AppConst::dishorederlist[0].hsnNo, "1006");
+        const DishOrderPojo &pkg = AppConst::dishorederlist[2];
+        EXPECT_EQ(pkg.packageId, "6");
+        EXPECT_EQ(pkg.packageName, "Spa 5");
+        EXPECT_EQ(pkg.maxQty, "2");
+        ASSERT_TRUE(pkg.packageItem);
+        EXPECT_EQ(pkg.packageItem->size(), 1u);
+        EXPECT_TRUE(st().packageInCart);
+
+        ItemPunchHelper punch;
+        testenv::run(punch.decQty(AppConst::dishorederlist[0], 0, screen.get()));
+        EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 580.0) < 0.005; })) << st().grandTotal;
+        testenv::run(punch.incQty(AppConst::dishorederlist[1], 1, screen.get()));
+        EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 670.0) < 0.005; })) << st().grandTotal;
+    }
 }

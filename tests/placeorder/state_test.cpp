@@ -491,3 +491,49 @@ TEST_F(PlaceOrderTest, CheckPriceFollowsTheOrderType)
     testenv::run(st().checkPrice());
     EXPECT_EQ(reloads, 1);
 }
+
+// Under the "mrp" price list the cart charges the price the tile, the search
+// and the scan show: 150 without tax, not the list price 100 with its tax.
+TEST_F(PlaceOrderTest, MrpPriceListChargesWhatTheTileShows)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(51, "Soap", {{"mrp", "150"}}), item(52, "Comb")}));
+    flag("multiple_price", true);
+    setting("take_away_price", QStringLiteral("mrp"));
+    open();
+    st().PlaceOrderFields::orderType = QStringLiteral("takeaway");
+    testenv::run(st().checkPrice());
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    const std::optional<DishPojo> scanned = DBDishes::getItemByBarcode(screen.get(), QStringLiteral("5051"), QStringLiteral("takeaway"));
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->price, "150");
+    const std::vector<DishPojo> found = DBDishes::filterItems(screen.get(), QStringLiteral("Soap"), QStringLiteral("takeaway"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found.front().price, "150");
+
+    struct Road {
+        const char *name;
+        DishPojo item;
+        const char *id;
+        double total;
+    };
+    const Road roads[] = {{"scan", *scanned, "51", 150.0},
+                          {"search", found.front(), "51", 150.0},
+                          // An item without an MRP keeps its list price.
+                          {"no mrp", *DBDishes::getDishData(QStringLiteral("52")), "52", 100.0}};
+    for (const Road &r : roads) {
+        SCOPED_TRACE(r.name);
+        testenv::run(st().clearData());
+        testenv::run(BillingPunch::current().dishClick(r.item, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+        const DishOrderPojo &l = AppConst::dishorederlist.front();
+        EXPECT_EQ(l.dishid, r.id);
+        EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - r.total) < 0.005; })) << st().grandTotal;
+    }
+    EXPECT_EQ(AppConst::dishorederlist.front().taxdata->size(), 1u); // the list price keeps its tax
+    testenv::run(st().clearData());
+    testenv::run(BillingPunch::current().dishClick(*scanned, screen.get(), std::nullopt));
+    ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+    EXPECT_EQ(AppConst::dishorederlist.front().price, "150.0");
+    EXPECT_TRUE(AppConst::dishorederlist.front().taxdata->empty());
+}

@@ -144,6 +144,47 @@ TEST_F(PunchTest, PlusAndMinusButtons)
     EXPECT_EQ(bar->text(), "Not allow more than 3");
 }
 
+// A package line's plus stops at what the package has left, counting the
+// cart's other lines of that item and package; the quantity entry alike.
+TEST_F(PunchTest, PlusOnAPackageLineStopsAtWhatIsLeft)
+{
+    store(Json::array({item(1, "Massage"), item(2, "Facial")}));
+    const auto packageLine = [](const char *id, const char *qty, const char *left) {
+        DishOrderPojo l = cartLine(id, qty, "0");
+        l.packageId = QStringLiteral("6");
+        l.packageName = QStringLiteral("Spa 5");
+        l.orderdetailid = QStringLiteral("88040");
+        l.maxQty = QString::fromLatin1(left);
+        return l;
+    };
+    ItemPunchHelper h;
+    OfferHelper::appendCartLine(packageLine("1", "1", "2"), 1);
+    testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
+    EXPECT_EQ(qtys(), std::vector<QString>{"2"});
+    testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
+    EXPECT_EQ(qtys(), std::vector<QString>{"2"});
+    TrevkoToast *bar = trevko::currentMessageBar(&billing.screen);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), "Not allow more than 2");
+    testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen, 5));
+    EXPECT_EQ(qtys(), std::vector<QString>{"2"});
+
+    // A second line of the same item and package shares what is left; a
+    // line of another item or of no package is not held back.
+    resetCart();
+    OfferHelper::appendCartLine(packageLine("1", "2", "3"), 1);
+    OfferHelper::appendCartLine(packageLine("1", "1", "3"), 1);
+    OfferHelper::appendCartLine(packageLine("2", "1", "3"), 2);
+    OfferHelper::appendCartLine(cartLine("2", "4", "10.0"), 2);
+    testenv::run(h.incQty(AppConst::dishorederlist[1], 1, &billing.screen));
+    testenv::run(h.incQty(AppConst::dishorederlist[2], 2, &billing.screen));
+    testenv::run(h.incQty(AppConst::dishorederlist[3], 3, &billing.screen));
+    EXPECT_EQ(qtys(), (std::vector<QString>{"2", "1", "2", "5"}));
+    // Lowering through the quantity entry is never refused.
+    testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen, 1));
+    EXPECT_EQ(qtys(), (std::vector<QString>{"1", "1", "2", "5"}));
+}
+
 TEST_F(PunchTest, UpdateRedrawsTheCartOnlyWhileItIsShown)
 {
     store(Json::array({item(1, "Plain")}));

@@ -837,7 +837,8 @@ std::optional<DishPojo> DBDishes::getDishData(const QString &itemId, const QWidg
     std::optional<DishPojo> out;
     if (row) {
         out = dishDescription(context, *row, allowOffer, platform);
-        if (tag == QLatin1String("other_price")) applyOtherPrice(*out, *row);
+        // The price the tile, the search and the scan show is the price charged.
+        applyPriceTag(*out, *row, tag);
     }
     tx.commit();
     return out;

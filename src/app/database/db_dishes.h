@@ -91,8 +91,8 @@ public:
     // The items of comma-separated ids.
     static std::vector<DishPojo> getItemList(const QWidget *context, const QString &itemIds,
                                              const std::optional<QString> &orderType = std::nullopt);
-    // The item as it goes into the cart, with preferences, components and
-    // modifier categories. Without a context a timed offer stays unchecked.
+    // The item as it goes into the cart, priced by the platform's price tag as tiles and scans
+    // are, with preferences, components and modifier categories. No context: timed offers unchecked.
     static std::optional<DishPojo> getDishData(const QString &itemId, const QWidget *context = nullptr,
                                                const std::optional<QString> &platform = std::nullopt);
     static DishPojo dishDescription(const QWidget *context, const RowMap &row, bool allowOffer,

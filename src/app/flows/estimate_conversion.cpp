@@ -126,6 +126,18 @@ DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context)
         l.pre = makeList(item->pre);
         l.compositeItemTrackStock = item->compositeItemTrackStock;
         l.inStock = item->inStock;
+        // What every line of the item carries: its HSN code for the tax
+        // invoice, its combo or package parts for the receipt and the
+        // kitchen, its kind and service times for a booking.
+        l.hsnNo = item->hsnNo;
+        l.comboFlag = item->comboFlag;
+        l.comboItem = makeList(item->comboItem);
+        l.packageFlag = item->packageFlag;
+        l.packageItem = makeList(item->packageItem);
+        l.itemType = item->itemType;
+        l.serviceDuration = item->serviceDuration;
+        l.bufferDuration = item->bufferDuration;
+        l.allowOpenPrice = item->allowOpenPrice;
         if (!byWeight && !blank(item->soldBy)) l.soldBy = item->soldBy;
         if (byWeight) {
             l.pId = item->purchasedUnitId;

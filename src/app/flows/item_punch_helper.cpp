@@ -10,6 +10,7 @@
 #include "helper/clock.h"
 #include "rules/item_helper.h"
 #include "rules/day_balance_rules.h"
+#include "rules/order_dialog_rules.h"
 #include "rules/entry_rules.h"
 #include "database/key_const.h"
 #include "flows/offer_engine.h"
@@ -662,6 +663,12 @@ QCoro::Task<void> ItemPunchHelper::incQty(DishOrderPojo line, int index, QWidget
         }
     }
     const int newQty = selQty ? *selQty : int(*current + 1);
+    // A package line takes no more than the package has left.
+    if (const std::optional<int> room = orderdlg::packageLineRoom(AppConst::dishorederlist, size_t(index), line);
+        room && newQty > *room && newQty > *current) {
+        showStockToast(context, QString::number(std::max(*room, 0)));
+        co_return;
+    }
     QCoro::Task<void> set = updateQty(context, std::move(line), index, newQty);
     co_await std::move(set);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One line of the cart. Its JSON form is the parked-cart and
-// customer-display format, written and read only by toJson/fromJson here.
+// One line of the cart. Its JSON form is its one saved form (sale tabs, held carts, the customer display),
+// written and read only by toJson/fromJson here; it keeps every member: a member added here gets its key in both.
 
 #include "model/item_option_records.h"
 #include "model/record_rules.h"
@@ -78,9 +78,9 @@ struct DishOrderPojo {
     OptText compositeItemTrackStock;
     OptText inStock;
     OptText qtySlabs;
-    OptText addedAt; // creation time, whole ms since the epoch; no JSON key
+    OptText addedAt; // creation time, whole ms since the epoch
     // The line's own prices from before a quantity slab repriced it, and the
-    // price the slab wrote, so they come back once no slab applies; no JSON key.
+    // price the slab wrote, so they come back once no slab applies.
     struct SlabBase {
         OptText price, priceperdish, pWt, perWt, taxAmt;
         OptText slabPrice;

@@ -340,7 +340,9 @@ DishOrderPojo newLine(const DishPojo &item, Dialog d, const QString &nameField)
     l.hsnNo = item.hsnNo;
     l.allowOpenPrice = item.allowOpenPrice;
     l.comboFlag = item.comboFlag;
+    l.comboItem = makeList(item.comboItem);
     l.packageFlag = item.packageFlag;
+    l.packageItem = makeList(item.packageItem);
     l.discount = item.discountAmount;
     l.offer = item.offers;
     l.itemType = item.itemType;

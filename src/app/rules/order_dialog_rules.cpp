@@ -96,6 +96,20 @@ int packageQtyInCart(const std::vector<DishOrderPojo> &cart, const QString &item
     return sum;
 }
 
+std::optional<int> packageLineRoom(const std::vector<DishOrderPojo> &cart, size_t index, const DishOrderPojo &line)
+{
+    if (!line.packageId || line.packageId->isEmpty() || !line.orderdetailid) return std::nullopt;
+    const QString item = line.dishid.value_or(QString());
+    int others = packageQtyInCart(cart, item, *line.packageId);
+    // The line itself counts as it stands in the cart, not as it is edited.
+    if (index < cart.size() && cart[index].packageId == line.packageId && cart[index].dishid == line.dishid &&
+        cart[index].orderdetailid)
+        others -= packageQtyInCart({cart[index]}, item, *line.packageId);
+    bool ok = false;
+    const int left = line.maxQty.value_or(QString()).trimmed().toInt(&ok);
+    return (ok ? left : 0) - others;
+}
+
 namespace {
 QString textOf(const Json &o, const char *key)
 {

@@ -56,6 +56,10 @@ bool sameDriver(const Waiter &a, const Waiter &b);
 // Of the cart lines that carry a package id and an order detail id, the
 // quantities (as whole numbers) of this item of this package.
 int packageQtyInCart(const std::vector<DishOrderPojo> &cart, const QString &itemId, const QString &packageId);
+// The most that line `index` of the cart may hold when it is a package line:
+// what the package has left (its maxQty) less what the cart's other lines of
+// the same item and package take. None for a line of no package.
+std::optional<int> packageLineRoom(const std::vector<DishOrderPojo> &cart, size_t index, const DishOrderPojo &line);
 // A whole number of a package value (number or text); 0 when it holds none.
 int wholeOf(const Json &value);
 // The cart line of one picked package row.

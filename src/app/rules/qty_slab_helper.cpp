@@ -5,6 +5,7 @@
 #include "rules/item_helper.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +31,27 @@ double savedShare(const QMap<QString, QString> &saved)
     const double p = saved.value(QStringLiteral("price")).toDouble(&okP);
     const double w = saved.value(QStringLiteral("pricewt")).toDouble(&okW);
     return okP && okW && p > 0 ? w / p : 1;
+}
+
+// What one unit of a line spends on its chosen options (add-ons, sizes),
+// with and without tax: each entry's unit amount times its count per unit.
+struct OptionShare {
+    double price = 0, withoutTax = 0;
+};
+OptionShare optionShare(const DishOrderPojo &line, double qty)
+{
+    OptionShare out;
+    if (!line.preArray || line.preArray->empty() || !(qty > 0)) return out;
+    for (const VarPojo &v : *line.preArray) {
+        bool ok = false;
+        const double count = textNumber(v.quantity, &ok);
+        const double perUnit = ok ? count / qty : 1;
+        const double a = textNumber(v.amount, &ok);
+        if (ok) out.price += a * perUnit;
+        const double w = textNumber(v.amountWt, &ok);
+        if (ok) out.withoutTax += w * perUnit;
+    }
+    return out;
 }
 
 } // namespace
@@ -88,13 +110,18 @@ bool QtySlabHelper::applyToLine(DishOrderPojo &line, const PrintFormat &fmt)
     }
     const double p = textNumber(line.price, &ok);
     if (!ok || !(p > 0)) return false;
+    // The slab prices the item; its options keep their own price. A line
+    // whose whole price is its options' (a size chosen) keeps it.
+    const OptionShare opts = optionShare(line, qty);
+    const double ownPrice = textNumber(line.slabBase ? line.slabBase->price : line.price, &ok);
+    if (!ok || !(ownPrice - opts.price > 1e-9)) return false;
     // While the bill's tax is removed the slab price goes through the same
     // removal as the list price did: its part without tax (the full slab
     // price with remove_tax_price), and no tax.
     if (ItemHelper::removeTaxFlag && line.savedPrices && !line.savedPrices->isEmpty()) {
         const double wtShare = savedShare(*line.savedPrices);
         const double share = KeyConst::retriveVal(QStringLiteral("remove_tax_price")) ? 1 : wtShare;
-        const QString taxFree = rec::numberText(share * *slab);
+        const QString taxFree = rec::numberText(share * (*slab + opts.price));
         if (line.price == taxFree) return false;
         if (!line.slabBase)
             line.slabBase = DishOrderPojo::SlabBase{line.price, line.priceperdish, line.pWt, line.perWt, line.taxAmt, {}};
@@ -106,23 +133,26 @@ bool QtySlabHelper::applyToLine(DishOrderPojo &line, const PrintFormat &fmt)
         line.slabBase->slabPrice = taxFree;
         return true;
     }
-    if (*slab == p) return false;
+    const double total = *slab + opts.price;
+    if (std::abs(total - p) < 1e-9) return false;
     if (!line.slabBase)
         line.slabBase = DishOrderPojo::SlabBase{line.price, line.priceperdish, line.pWt, line.perWt, line.taxAmt, {}};
-    // The tax share of the line's own price, so repricing never compounds.
+    // The tax share of the item's own price, so repricing never compounds.
     const DishOrderPojo::SlabBase &base = *line.slabBase;
-    const double ownPrice = textNumber(base.price, &ok);
     bool wtOk = false;
     const double ownWt = base.pWt && !base.pWt->isEmpty() ? textNumber(base.pWt, &wtOk) : 0;
-    const double share = ok && ownPrice > 0 && wtOk ? ownWt / ownPrice : 1;
+    const double itemPrice = ownPrice - opts.price;
+    const double itemWt = ownWt - opts.withoutTax;
+    const double share = wtOk && itemPrice > 0 ? itemWt / itemPrice : 1;
     const double b = share * *slab;
     const QString sp = fmt.setFormat(QString::number(*slab, 'f', 6));
     const QString bp = fmt.setFormat(QString::number(b, 'f', 6));
-    line.price = sp;
+    const QString lineWt = fmt.setFormat(QString::number(b + opts.withoutTax, 'f', 6));
+    line.price = fmt.setFormat(QString::number(total, 'f', 6));
     line.priceperdish = sp;
-    line.pWt = bp;
+    line.pWt = lineWt;
     line.perWt = bp;
-    line.taxAmt = fmt.setFormat(QString::number(*slab - b, 'f', 6));
-    line.slabBase->slabPrice = sp;
+    line.taxAmt = fmt.setFormat(QString::number(total - b - opts.withoutTax, 'f', 6));
+    line.slabBase->slabPrice = line.price;
     return true;
 }

@@ -377,7 +377,6 @@ void DishDetail::addClick()
     l.preflag = m_item.preflag;
     l.pre = makeList(m_item.pre);
     l.qtySlabs = m_item.qtySlabs;
-    l.packageItem = makeList(m_item.packageItem);
 
     // 6. Discount, always on the line's price.
     l.discount = m_item.discountAmount;

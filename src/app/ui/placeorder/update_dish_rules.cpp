@@ -5,6 +5,7 @@
 #include "helper/app_const.h"
 #include "rules/entry_rules.h"
 #include "rules/entry_text.h"
+#include "rules/order_dialog_rules.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"
 #include "provider/place_order_link.h"
@@ -138,6 +139,15 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
                && num(old.inStock) < num(s.qty)) {
         out.message = QStringLiteral("Not allow more than ") + *old.inStock;
         return out;
+    }
+
+    // A package line holds no more than the package has left.
+    if (!edited.isOffer) {
+        const std::optional<int> room = orderdlg::packageLineRoom(AppConst::dishorederlist, size_t(edited.index), old);
+        if (room && num(s.qty) > *room && num(s.qty) > num(old.qty)) {
+            out.message = QStringLiteral("Not allow more than ") + QString::number(std::max(*room, 0));
+            return out;
+        }
     }
 
     // A batch the item's offer does not cover was punched without the offer
@@ -318,9 +328,13 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     if (!blank(item.mrp)) l.mrp = item.mrp;
     if (!blank(item.savingAmt)) l.savingAmt = item.savingAmt;
 
-    // What ties the line to its stored order, its batch, its offer group and
-    // its price slabs, and its second name and category, stays with it.
+    // What ties the line to its stored order, its package, its batch, its
+    // offer group and its price slabs, and its second name and category,
+    // stays with it.
     l.orderdetailid = old.orderdetailid;
+    l.packageId = old.packageId;
+    l.packageName = old.packageName;
+    l.maxQty = old.maxQty;
     l.batchId = old.batchId;
     l.bogoId = old.bogoId;
     l.addedAt = old.addedAt;

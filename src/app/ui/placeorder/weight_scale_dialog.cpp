@@ -228,39 +228,8 @@ void WeightScaleDialog::addClick()
         return;
     }
     const DishPojo &d = m_item;
-    DishOrderPojo l;
-    l.isnew = true;
-    l.status = QStringLiteral("0");
-    l.dishid = d.dishid;
-    l.dishname = d.dishname;
-    l.secondDishName = d.secondDishName;
-    if (m_name && val(d.allowOpenDishName) == QLatin1String("true") && !m_name->text().isEmpty())
-        l.changename = m_name->text();
-    l.dishimage = d.dishimage;
-    l.cusineid = d.cusineid;
-    l.cusinenm = d.cusinenm;
-    if (!val(d.mrp).isEmpty())
-        l.mrp = d.mrp;
-    if (!val(d.savingAmt).isEmpty())
-        l.savingAmt = d.savingAmt;
-    l.description = d.description;
-    l.soldBy = d.soldBy;
-    l.taxdata = makeList(d.taxData);
-    l.hsnNo = d.hsnNo;
-    l.allowOpenPrice = d.allowOpenPrice;
-    l.comboFlag = d.comboFlag;
-    l.packageFlag = d.packageFlag;
-    l.discount = d.discountAmount;
-    l.offer = d.offers;
-    l.itemType = d.itemType;
-    l.serviceDuration = d.serviceDuration;
-    l.bufferDuration = d.bufferDuration;
-    l.compositeItemTrackStock = d.compositeItemTrackStock;
-    l.inStock = d.inStock;
-    l.pId = d.purchasedUnitId;
-    l.pNm = d.purchasedUnitName;
-    l.uId = d.usedUnitId;
-    l.uNm = d.usedUnitName;
+    // The item's fields as every entry dialog takes them, its combo parts included.
+    DishOrderPojo l = entryrules::newLine(d, entryrules::Dialog::ScaleReading, m_name ? m_name->text() : QString());
 
     l.qty = m_qty;
     l.price = rec::numberText(m_amount);
