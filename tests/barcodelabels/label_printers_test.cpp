@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,64 @@ TEST_F(LabelPrinterTest, ItemWrapsIntoTwoLinesAndOddSizesFallBack)
     const QStringList prnNoTemplate = p.buildCommands("prn", 0);
     EXPECT_EQ(prnNoTemplate.front(), "SIZE 50.0 mm,25.0 mm\r\n");
     EXPECT_EQ(p.columns, 1);
+}
+
+// A price is printed whole: in a smaller size of its font, then in the
+// small font, then over more rows; a name may still lose its end.
+TEST_F(LabelPrinterTest, APriceIsNeverCutToTheLabelsWidth)
+{
+    struct Text {
+        QString font, content;
+        int mul;
+    };
+    const auto texts = [](const QStringList &commands) {
+        std::vector<Text> out;
+        static const QRegularExpression re(QStringLiteral("^TEXT \\d+, \\d+, \"([^\"]+)\", 0, (\\d) , \\d, \"(.*)\" \r\n$"));
+        for (const QString &c : commands)
+            if (const QRegularExpressionMatch m = re.match(c); m.hasMatch())
+                out.push_back({m.captured(1), m.captured(3), m.captured(2).toInt()});
+        return out;
+    };
+    struct Case {
+        const char *size, *price;
+        std::vector<Text> priceRows; // the rows after the item's
+    };
+    const std::vector<Case> cases = {
+        // 25 mm at 203 dpi: 176 dots across, 7 characters at the price's size 2.
+        {"25 x 25", "45.00", {{"B.FNT", "45.00", 2}}},
+        {"25 x 25", "10999.99", {{"B.FNT", "10999.99", 1}}},
+        {"25 x 25", "1234.125", {{"B.FNT", "1234.125", 1}}},
+        {"25 x 25", "123456789012.125", {{"3.EFT", "123456789012.125", 1}}},
+        {"25 x 25", "1234567890123456789012.125", {{"3.EFT", "1234567890123456789012", 1}, {"3.EFT", ".125", 1}}},
+        // 50 mm: 376 dots, 10 characters at size 3; 15 at 2.
+        {"50 x 50", "1234567.125", {{"B.FNT", "1234567.125", 2}}},
+        {"50 x 25", "1234567890123.125", {{"B.FNT", "1234567890123.125", 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.price);
+        BarcodePrint p;
+        p.brandName.clear();
+        p.item = QStringLiteral("Basmati Rice Premium Long Grain Extra Aged 5kg");
+        p.price = QString::fromLatin1(c.price);
+        const std::vector<Text> got = texts(p.buildCommands(c.size, 1));
+        ASSERT_GE(got.size(), 1 + c.priceRows.size());
+        // The short sizes cut the name to the width.
+        if (BarcodePrint::isSmallSize(c.size)) EXPECT_LT(got.front().content.size(), p.item.size());
+        const std::vector<Text> rows(got.end() - std::ptrdiff_t(c.priceRows.size()), got.end());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].font, c.priceRows[i].font) << i;
+            EXPECT_EQ(rows[i].content, c.priceRows[i].content) << i;
+            EXPECT_EQ(rows[i].mul, c.priceRows[i].mul) << i;
+        }
+    }
+    // The MRP and saving of the tall sizes are amounts too.
+    BarcodePrint p;
+    p.dpi = 100; // 50 mm: 185 dots inside the margins, 23 small characters
+    p.mrp = QStringLiteral("MRP Rs 123456789012345.125");
+    p.saving = QStringLiteral("Save Rs 12345678901234.5");
+    const QString all = p.buildCommands("50 x 50", 1).join(QString());
+    for (const char *row : {"MRP Rs 123456789012345.", "125", "Save Rs 12345678901234.", "5"})
+        EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" \r\n").arg(QLatin1String(row)))) << row;
 }
 
 TEST_F(LabelPrinterTest, PrnTemplateIsFilledInCascadeAndSentAsOneDocument)

@@ -8,6 +8,7 @@
 #include "database/db_dishes.h"
 #include "model/master_records.h"
 #include "print/printer_info.h"
+#include "provider/place_order_provider.h"
 #include "screens/labels/barcode_format_config_screen.h"
 #include "screens/labels/barcode_print_screen.h"
 #include "screens/labels/escpos_print_screen.h"
@@ -15,6 +16,8 @@
 #include "ui/common/trevko_text_field.h"
 
 #include <QLabel>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -320,4 +323,75 @@ TEST_F(LabelScreenTest, CatalogueRefreshStoresNothingWhenTheItemsFail)
     EXPECT_EQ(DBCuisine::getCategorynm("1"), "");
     EXPECT_EQ(DBCuisine::getCategorynm("9"), "Snacks");
     EXPECT_EQ(DBDishes::getDishCount(), 1);
+}
+
+// Opened from the outlet admin dashboard no billing settings are loaded; the
+// labels still print the outlet's decimals (1.125, not 1.13).
+TEST_F(LabelScreenTest, FromTheDashboardLabelsPrintTheOutletsDecimals)
+{
+    ASSERT_EQ(PlaceOrderProvider::current(), nullptr);
+    KeyConst::saveString("dval", "3");
+    DBDishes::addDishes(Json::array({dish(60, "Rock Salt", {{"price", "1.125"}, {"barcode_no", "8900000000609"}})}));
+    const DishPojo salt = *DBDishes::getItemByBarcode(nullptr, "8900000000609");
+
+    useBarcodePrinter();
+    auto *tspl = openScreen<BarcodePrintScreen>(salt);
+    if (!tspl->ticks()[labelRules::Price]) tspl->tapTile(labelRules::Price);
+    click(child(tspl, "print"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return queue.texts().contains("PRINT 1\r\n"); }));
+    EXPECT_EQ(queue.texts().filter("\"1.125\"").size(), 1) << queue.texts().join("").toStdString();
+    queue.jobs.clear();
+
+    EscposPrinter::savePrinterInfo(R"({"address":"usb://Epson/TM-T82","id":0})", "58x40");
+    auto *escpos = openScreen<EscposPrintScreen>(salt);
+    if (!escpos->ticks()[labelRules::Price]) escpos->tapTile(labelRules::Price);
+    click(child(escpos, "print"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return queue.jobs.size() == 1; }));
+    EXPECT_TRUE(queue.jobs[0].bytes.contains("1.125\n"));
+}
+
+// After the sync icon stores a new catalogue, the item picked before it is
+// shown and printed at its new price; and Print reads the item as stored
+// then, whatever changed the catalogue meanwhile.
+TEST_F(LabelScreenTest, ThePickedItemIsReadAgainAfterARefresh)
+{
+    useBarcodePrinter();
+    EscposPrinter::savePrinterInfo(R"({"address":"usb://Epson/TM-T82","id":0})", "58x40");
+    const auto catalogue = [&](const char *price) {
+        return Json::array({dish(58, "Green Tea", {{"barcode_no", "8900000000586"}, {"mrp", "60"}, {"price", price}})});
+    };
+    server.setReply("get_cuisine_by_restaurant", Reply::json(Json::array({Json{{"cuisine_id", "1"}, {"cuisine_name", "Beverages"}}})));
+    struct Screen {
+        const char *name;
+        std::function<LabelPrintScreen *(const DishPojo &)> open;
+        std::function<QString()> printed; // the job's bytes as text
+    };
+    const std::vector<Screen> screens = {
+        {"barcode label", [&](const DishPojo &d) -> LabelPrintScreen * { return openScreen<BarcodePrintScreen>(d); },
+         [&] { return queue.texts().join(QString()); }},
+        {"ESC/POS price label", [&](const DishPojo &d) -> LabelPrintScreen * { return openScreen<EscposPrintScreen>(d); },
+         [&] { return queue.jobs.empty() ? QString() : QString::fromLatin1(queue.jobs.back().bytes); }},
+    };
+    for (const Screen &sc : screens) {
+        SCOPED_TRACE(sc.name);
+        DBDishes::replaceAll(catalogue("45"));
+        LabelPrintScreen *s = sc.open(*DBDishes::getItemByBarcode(nullptr, "8900000000586"));
+        if (!s->ticks()[labelRules::Price]) s->tapTile(labelRules::Price);
+        EXPECT_TRUE(tileValue(s, labelRules::Price).endsWith("45"));
+
+        server.setReply("get_all_dish_modifier_new", Reply::json(catalogue("50")));
+        testenv::run(s->fetchCuisine());
+        EXPECT_TRUE(tileValue(s, labelRules::Price).endsWith("50")) << tileValue(s, labelRules::Price).toStdString();
+        queue.jobs.clear();
+        click(child(s, "print"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return sc.printed().contains("50.00"); })) << sc.printed().toStdString();
+        EXPECT_FALSE(sc.printed().contains("45.00"));
+
+        // Stored by another download: Print still takes the stored price.
+        DBDishes::replaceAll(catalogue("55"));
+        queue.jobs.clear();
+        click(child(s, "print"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return sc.printed().contains("55.00"); })) << sc.printed().toStdString();
+        EXPECT_TRUE(tileValue(s, labelRules::Price).endsWith("55"));
+    }
 }

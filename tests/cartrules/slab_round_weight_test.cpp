@@ -212,8 +212,10 @@ TEST_F(CartTest, ApplyRoundFormatAndStoredDifference)
     RoundHelper h2;
     EXPECT_EQ(testenv::run(h2.applyRoundFormat(format, 99.5)), QStringLiteral("100.00"));
     EXPECT_EQ(RoundHelper::lastRoundingId, QStringLiteral("null"));
+    // No billing settings loaded: the stored decimals count.
     KeyConst::saveString(QStringLiteral("dval"), QStringLiteral("3"));
-    EXPECT_EQ(testenv::run(h2.applyRoundFormat(format, 99.5)), QStringLiteral("99.50"));
+    EXPECT_EQ(testenv::run(h2.applyRoundFormat(format, 99.5)), QStringLiteral("99.500"));
+    KeyConst::saveString(QStringLiteral("dval"), QStringLiteral("2"));
     KeyConst::saveString(QStringLiteral("roundinfo"), QStringLiteral("[1]"));
     EXPECT_TRUE(cartfix::throwsRecordTypeError(h2.applyRoundFormat(format, 1.0)));
 

@@ -66,8 +66,8 @@ TEST(CustomerDisplayTotals, CartAndDiscountMessages)
         EXPECT_NE(m.takeMessage(c.message), CustomerDisplayModel::Taken::Ignored);
         EXPECT_EQ(m.displayLineCount, c.items);
         EXPECT_EQ(m.displayQty, c.qty);
-        EXPECT_EQ(CustomerDisplayModel::twoDecimals(m.billDiscount), c.discount);
-        EXPECT_EQ(CustomerDisplayModel::twoDecimals(m.displayTotal), c.total);
+        EXPECT_EQ(m.amount(m.billDiscount), c.discount);
+        EXPECT_EQ(m.amount(m.displayTotal), c.total);
     }
 }
 
@@ -83,7 +83,7 @@ TEST(CustomerDisplayMessages, EachKindKeepsWhatItCarries)
     EXPECT_EQ(m.takeMessage(R"({"method":""})"), CustomerDisplayModel::Taken::Taken);
     EXPECT_EQ(m.currentMethod, "");
     EXPECT_EQ(m.cartLines.size(), 1u);
-    EXPECT_EQ(CustomerDisplayModel::twoDecimals(m.displayTotal), "21.00");
+    EXPECT_EQ(m.amount(m.displayTotal), "21.00");
 
     // UPI payment: the link's values are percent-encoded, the amount unchanged.
     const Json pay{{"method", "payment_dialog"}, {"upiId", "shop@bank"}, {"upiPM", "5"}, {"grand_total", "250.0"},
@@ -108,7 +108,7 @@ TEST(CustomerDisplayMessages, EachKindKeepsWhatItCarries)
     // A later cart replaces the lines whole; fewer lines do not "grow".
     EXPECT_EQ(m.takeMessage(cart(Json::array())), CustomerDisplayModel::Taken::Taken);
     EXPECT_TRUE(m.cartLines.empty());
-    EXPECT_EQ(CustomerDisplayModel::twoDecimals(m.displayTotal), "0.00");
+    EXPECT_EQ(m.amount(m.displayTotal), "0.00");
 }
 
 TEST(CustomerDisplayMessages, UnreadableMessagesChangeNothing)
@@ -130,16 +130,17 @@ TEST(CustomerDisplayMessages, UnreadableMessagesChangeNothing)
         EXPECT_EQ(m.takeMessage(text), CustomerDisplayModel::Taken::Ignored);
         EXPECT_EQ(m.currentMethod, "broadcast");
         EXPECT_EQ(m.cartLines.size(), 1u);
-        EXPECT_EQ(CustomerDisplayModel::twoDecimals(m.displayTotal), "21.00");
+        EXPECT_EQ(m.amount(m.displayTotal), "21.00");
     }
 }
 
-TEST(CustomerDisplayTexts, TwoDecimalsTitlesAndSavings)
+TEST(CustomerDisplayTexts, AmountsTitlesAndSavings)
 {
-    EXPECT_EQ(CustomerDisplayModel::twoDecimals(QStringLiteral("5")), "5.00");
-    EXPECT_EQ(CustomerDisplayModel::twoDecimals(QStringLiteral("2.499")), "2.50");
-    EXPECT_EQ(CustomerDisplayModel::twoDecimals(QStringLiteral("")), "");
-    EXPECT_EQ(CustomerDisplayModel::twoDecimals(QStringLiteral("n/a")), "n/a");
+    CustomerDisplayModel m; // no amount form given: two decimals
+    EXPECT_EQ(m.amount(QStringLiteral("5")), "5.00");
+    EXPECT_EQ(m.amount(QStringLiteral("2.499")), "2.50");
+    EXPECT_EQ(m.amount(QStringLiteral("")), "");
+    EXPECT_EQ(m.amount(QStringLiteral("n/a")), "n/a");
 
     DishOrderPojo l = DishOrderPojo::fromJson(line("Rice", "1", "50", {{"changename", "Basmati"}, {"weight", "2"}, {"sort_name", "kg"}}));
     EXPECT_EQ(CustomerDisplayModel::lineTitle(l), "Rice (Basmati) X 2 kg");
@@ -147,10 +148,27 @@ TEST(CustomerDisplayTexts, TwoDecimalsTitlesAndSavings)
     EXPECT_EQ(CustomerDisplayModel::lineTitle(l), "Rice (Basmati)");
 
     l.totDiscount = QStringLiteral("5");
-    EXPECT_EQ(CustomerDisplayModel::lineSaving(l), "5.00");
+    EXPECT_EQ(m.lineSaving(l), "5.00");
     l.offer = QString::fromLatin1(kMembership);
-    EXPECT_EQ(CustomerDisplayModel::lineSaving(l), "");
+    EXPECT_EQ(m.lineSaving(l), "");
     l.offer = QString();
     l.totDiscount = QStringLiteral("0");
-    EXPECT_EQ(CustomerDisplayModel::lineSaving(l), "");
+    EXPECT_EQ(m.lineSaving(l), "");
+
+    // A saving is shown in the outlet's form as sent, never cut to two
+    // decimals first (0.125 is not 0.130 at three decimals).
+    struct Case {
+        const char *decimals, *noDecimal, *saving, *shown;
+    };
+    const Case cases[] = {
+        {"3", "false", "0.125", "0.125"}, {"3", "false", "1.0625", "1.063"}, {"2", "false", "0.125", "0.13"},
+        {"3", "true", "4.000", "4"},      {"0", "false", "2.5", "3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.decimals) + " " + c.saving);
+        CustomerDisplayModel outlet;
+        outlet.readArguments(Json{{"decimals", c.decimals}, {"no_decimal", c.noDecimal}});
+        l.totDiscount = QString::fromLatin1(c.saving);
+        EXPECT_EQ(outlet.lineSaving(l), c.shown);
+    }
 }

@@ -166,6 +166,13 @@ TEST_F(DisplayScreen, AmountsCarryTheOutletsDecimals)
         EXPECT_EQ(text("orderTotal"), c.paid);
         screen.reset();
     }
+    // A saving finer than two decimals is shown as sent, not cut first.
+    open(Json{{"decimals", "3"}, {"no_decimal", "false"}});
+    screen->takeMessage(cartMessage(Json::array({line("Salt", "1", "2.5", {{"tot_discount", "0.125"}})}), Json::array()));
+    QWidget *salt = screen->findChild<QWidget *>(QStringLiteral("cartCard0"));
+    ASSERT_NE(salt, nullptr);
+    EXPECT_EQ(salt->findChild<QLabel *>(QStringLiteral("cardSaving"))->text(), "Save: 0.125");
+    screen.reset();
     // A whole amount with the switch on shows no decimals.
     open(Json{{"decimals", "2"}, {"no_decimal", "true"}});
     screen->takeMessage(R"({"method":"broadcast_order_complete","grand_total":"120.00"})");

@@ -194,6 +194,37 @@ TEST_F(ExchangeCheckoutTest, ConfirmedExchangeIsSentAndClearsTheWholeSale)
     EXPECT_FALSE(st().extraLine.has_value());
 }
 
+// At a three-decimal outlet the exchange is sent and shown with three
+// decimals: 1.375 is neither sent nor shown as 1.38.
+TEST_F(ExchangeCheckoutTest, ThreeDecimalOutletSendsAndShowsItsDecimals)
+{
+    pofix::setting("dval", QStringLiteral("3"));
+    AppConst::exchangeReturnTotal = 1.125;
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    EXPECT_EQ(banner()->findChild<QLabel *>(QStringLiteral("exchangeBannerText"))->text(),
+              QStringLiteral("Exchange for Bill B-17 — returning 1.125. Add the replacement item(s), then Checkout."));
+
+    pofix::addLine(line("1", "2", "1.25", "1.1875"));
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    checkout();
+    for (const char *amount : {"1.125", "2.500", "1.375"}) EXPECT_TRUE(shown.contains(QString::fromLatin1(amount))) << amount;
+
+    const auto reqs = server.requestsTo("exchange_order");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    EXPECT_EQ(body["difference_mode"], "collect");
+    EXPECT_EQ(body["difference_amount"], "1.375");
+    const Json &item = body["new_items"][0];
+    EXPECT_EQ(item["price"], "2.500");
+    EXPECT_EQ(item["price_per_dish"], "1.250");
+    EXPECT_EQ(item["price_without_tax"], "2.375");
+    EXPECT_EQ(item["price_per_dish_without_tax"], "1.188");
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. To COLLECT 1.375"));
+}
+
 TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
 {
     open();

@@ -72,6 +72,23 @@ TEST(PrintFormatAmounts, SetFormat)
     }
 }
 
+// A screen opened where no billing settings were loaded (the outlet admin
+// dashboard makes none) formats amounts from the stored settings, as the till does.
+TEST(PrintFormatAmounts, WithoutBillingSettingsTheStoredOnes)
+{
+    ASSERT_EQ(PlaceOrderProvider::current(), nullptr);
+    QObject screen;
+    const FormatCase cases[] = {
+        {"3", false, "1.125", "1.125"}, {"3", false, "7", "7.000"}, {"0", false, "2.5", "3"},
+        {"3", true, "7.00", "7"},       {"3", true, "7.5", "7.500"}, {"x", false, "1.125", "1.13"}, // unreadable: 2
+    };
+    for (const auto &c : cases) {
+        KeyConst::saveString("dval", QString::fromLatin1(c.dval));
+        KeyConst::saveVal("no_decimal", c.noDecimal);
+        EXPECT_EQ(PrintFormat(&screen).setFormat(c.in), c.out) << c.dval << " " << c.noDecimal << " '" << c.in << "'";
+    }
+}
+
 TEST(PrintFormatAmounts, GoneScreenUsesTwoDecimals)
 {
     auto provider = providerWith("3", true);

@@ -58,7 +58,9 @@ TEST_F(ItemAreaTest, LinePriceAndTotalTexts)
         const char *total;
     } cases[] = {
         {"2", "false", "3", "12.5", "11", "Rs 12.50", "= Rs 37.50"},
-        {"3", "false", "3", "12.5", "11", "Rs 12.500", "= Rs 37.50"},
+        {"3", "false", "3", "12.5", "11", "Rs 12.500", "= Rs 37.500"},
+        // The line total has the outlet's decimals too: 3.375, not 3.38.
+        {"3", "false", "3", "1.125", "", "Rs 1.125", "= Rs 3.375"},
         {"2", "true", "3", "12.5", "11", "Rs 11.00", "= Rs 33.00"},
         {"2", "true", "3", "12.5", "", "Rs 12.50", "= Rs 37.50"}, // no price before tax: the price
         {"2", "false", "", "12.5", "", "Rs 12.50", "= Rs 12.50"},  // no whole quantity counts 1

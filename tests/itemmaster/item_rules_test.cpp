@@ -212,6 +212,7 @@ TEST(ItemRulesTest, MarginBesideTheMrp)
         QString price, cost, mrp, text;
         MarginView::Tone tone;
         QString saving;
+        int decimals = 2;
     };
     using T = MarginView::Tone;
     const std::vector<Case> cases = {
@@ -224,18 +225,21 @@ TEST(ItemRulesTest, MarginBesideTheMrp)
         {"80", "60", "90", "25.0%", T::Good, "\u20b910.00 off MRP"},
         {"80", "60", "80", "25.0%", T::Good, ""},
         {"", "", "90", "\u2014", T::None, "\u20b990.00 off MRP"},
+        // The saving has the outlet's decimals: 0.125 is not 0.13 at three.
+        {"1.125", "", "1.25", "\u2014", T::None, "\u20b90.125 off MRP", 3},
+        {"27.5", "", "30", "\u2014", T::None, "\u20b93 off MRP", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.price + "/" + c.cost + "/" + c.mrp).toStdString());
-        const MarginView v = marginOf(c.price, c.cost, c.mrp, "\u20b9");
+        const MarginView v = marginOf(c.price, c.cost, c.mrp, "\u20b9", c.decimals);
         EXPECT_EQ(v.text, c.text);
         EXPECT_EQ(v.tone, c.tone);
         EXPECT_EQ(v.saving, c.saving);
     }
-    EXPECT_EQ(marginOf("80", "60", "", "").color(), QColor(0x66, 0x99, 0x00));
-    EXPECT_EQ(marginOf("80", "74", "", "").color(), QColor(0xE5, 0x87, 0x02));
-    EXPECT_EQ(marginOf("80", "100", "", "").color(), QColor(0xD0, 0x02, 0x1B));
-    EXPECT_EQ(marginOf("80", "", "", "").color(), QColor(0x5A, 0x5A, 0x5A));
+    EXPECT_EQ(marginOf("80", "60", "", "", 2).color(), QColor(0x66, 0x99, 0x00));
+    EXPECT_EQ(marginOf("80", "74", "", "", 2).color(), QColor(0xE5, 0x87, 0x02));
+    EXPECT_EQ(marginOf("80", "100", "", "", 2).color(), QColor(0xD0, 0x02, 0x1B));
+    EXPECT_EQ(marginOf("80", "", "", "", 2).color(), QColor(0x5A, 0x5A, 0x5A));
 }
 
 TEST(ItemRulesTest, GroupsCategoriesAndTheDeleteQuestion)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 DishPojo priced(OptText mrp, OptText price)
@@ -49,12 +51,11 @@ TEST(LabelDataAmounts, MrpPriceSavingAndPercent)
     }
 }
 
-// A three-decimal outlet prints its amounts with three, as its item-label screens do.
+// A three-decimal outlet prints its amounts with three, as its item-label
+// screens do: with the billing settings loaded (opened from home), and from
+// the stored setting alone (opened from the outlet admin dashboard).
 TEST(LabelDataAmounts, OutletDecimals)
 {
-    KeyConst::saveString("dval", "3");
-    PlaceOrderProvider provider;
-    ASSERT_TRUE(testenv::waitUntil([&] { return provider.decimals == 3; }));
     struct Case {
         OptText mrp, price;
         const char *m, *p, *saving;
@@ -65,12 +66,21 @@ TEST(LabelDataAmounts, OutletDecimals)
         {"30", "27", "30", "27", "3"},
         {"2.5", "2", "2.500", "2", "0.500"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.mrp.value_or("<none>").toStdString() + " / " + c.price.value_or("<none>").toStdString());
-        const LabelData d = LabelData::fromItem(priced(c.mrp, c.price), {});
-        EXPECT_EQ(d.fields.value("mrp"), c.m);
-        EXPECT_EQ(d.fields.value("sellingPrice"), c.p);
-        EXPECT_EQ(d.fields.value("saving"), c.saving);
+    KeyConst::saveString("dval", "3");
+    std::unique_ptr<PlaceOrderProvider> provider;
+    for (const bool home : {false, true}) {
+        SCOPED_TRACE(home ? "from home" : "from the dashboard");
+        if (home) {
+            provider = std::make_unique<PlaceOrderProvider>();
+            ASSERT_TRUE(testenv::waitUntil([&] { return provider->decimals == 3; }));
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.mrp.value_or("<none>").toStdString() + " / " + c.price.value_or("<none>").toStdString());
+            const LabelData d = LabelData::fromItem(priced(c.mrp, c.price), {});
+            EXPECT_EQ(d.fields.value("mrp"), c.m);
+            EXPECT_EQ(d.fields.value("sellingPrice"), c.p);
+            EXPECT_EQ(d.fields.value("saving"), c.saving);
+        }
     }
     KeyConst::saveString("dval", "2");
 }

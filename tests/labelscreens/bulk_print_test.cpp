@@ -261,6 +261,46 @@ TEST_F(BulkPrintTest, CancelStopsBeforeTheNextRow)
     EXPECT_EQ(chosen(s), QStringList({"White Bread x10"}));
 }
 
+// An item chosen before the catalogue changed is printed as it is stored
+// now: the list's copy from when it was added is read again at Print.
+TEST_F(BulkPrintTest, PrintReadsTheChosenItemsAgain)
+{
+    LabelPrinterProfile installed;
+    installed.transport = LabelTransport::winInstalled;
+    installed.winName = QStringLiteral("Label TSC");
+    saveProfile(installed);
+    const LabelTemplate oneUp = LabelTemplateFactory::newTemplate({50, 25}, QStringLiteral("tpl_1"));
+
+    LabelBulkPrintScreen *before = openBulk(oneUp);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return before->printerText().has_value(); }));
+    search(before, QStringLiteral("milk"));
+    tap(child(before, QStringLiteral("result_0")));
+    // A catalogue download changes the item's MRP and name after it was added.
+    DBDishes::replaceAll(Json::array({Json{{"dishid", 1}, {"cusineid", "1"}, {"dishname", "Toned Milk 1L"}, {"price", "52"},
+                                           {"mrp", "56"}, {"barcode_no", "8901234000011"}, {"prodct_no", "MLK-1"},
+                                           {"price_without_tax", "52"}, {"tax_amt", "0"}, {"tax_data", Json::array()}}}));
+    queue.jobs.clear();
+    tap(child(before, QStringLiteral("print")));
+    ASSERT_TRUE(waitSnack(QStringLiteral("Printed 1 rows")));
+    const std::vector<QByteArray> printed = queue.jobs;
+    ASSERT_EQ(before->chosen().items().size(), 1u);
+    EXPECT_EQ(before->chosen().items()[0].item.mrp, OptText(QStringLiteral("56")));
+    EXPECT_EQ(chosen(before), QStringList({"Toned Milk 1L x1"}));
+
+    // The same label as one chosen after the change.
+    LabelBulkPrintScreen *after = openBulk(oneUp);
+    ASSERT_NE(after, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return after->printerText().has_value(); }));
+    search(after, QStringLiteral("milk"));
+    tap(child(after, QStringLiteral("result_0")));
+    queue.jobs.clear();
+    tap(child(after, QStringLiteral("print")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return queue.jobs.size() >= printed.size(); }));
+    ASSERT_TRUE(waitClosed<LabelPrintProgressDialog>());
+    EXPECT_EQ(queue.jobs, printed);
+}
+
 TEST_F(BulkPrintTest, ChangeAlwaysAsksAndClosesTheNewConnection)
 {
     TcpCapture old, fresh;

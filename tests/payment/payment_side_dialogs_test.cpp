@@ -289,8 +289,8 @@ TEST_F(Side, CustomerDisplayShowsWhatTheCustomerPays)
         EXPECT_EQ(m.money.fmt(m.grandTotal), c.total);
         CustomerDisplayModel display;
         EXPECT_EQ(display.takeMessage(lastDiscountMessage()), CustomerDisplayModel::Taken::TakenAndGrew);
-        EXPECT_EQ(CustomerDisplayModel::twoDecimals(display.billDiscount), c.discount);
-        EXPECT_EQ(CustomerDisplayModel::twoDecimals(display.displayTotal), c.total);
+        EXPECT_EQ(display.amount(display.billDiscount), c.discount);
+        EXPECT_EQ(display.amount(display.displayTotal), c.total);
         windows.sent.clear();
     }
     AppConst::dishorederlist.clear();

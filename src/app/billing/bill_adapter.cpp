@@ -2,7 +2,7 @@
 #include "model/bounded_json.h"
 
 #include "model/record_rules.h"
-#include "provider/place_order_provider.h"
+#include "provider/outlet_decimals.h"
 
 #include <cmath>
 
@@ -90,8 +90,7 @@ bool BillAdapter::isMembershipOffer(const DishOrderPojo &line)
 Money BillAdapter::moneyFor(const QPointer<QObject> &context)
 {
     if (!context) return Money(2);
-    const PlaceOrderProvider *settings = PlaceOrderProvider::current();
-    return Money(settings ? settings->decimals : 2);
+    return Money(outletAmountDecimals());
 }
 
 QCoro::Task<BillCalculator> BillAdapter::calculatorFor(QPointer<QObject> context, bool useRounding)

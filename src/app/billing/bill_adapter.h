@@ -44,8 +44,8 @@ public:
     static bool taxIncluded(const std::vector<TaxData> &taxEntries);
     static bool isMembershipOffer(const DishOrderPojo &line);
 
-    // The money for the outlet's decimal count: 2 when the screen behind
-    // context is gone or no billing settings are loaded.
+    // The money for the outlet's decimal count (outletAmountDecimals); 2
+    // when the screen behind context is gone.
     static Money moneyFor(const QPointer<QObject> &context);
     // The calculator for the outlet; useRounding applies the outlet's
     // cash-rounding rule (the disabled rule otherwise, or when no source of

@@ -723,6 +723,20 @@ std::optional<DishPojo> DBDishes::getItemWithoutCode(const QWidget *context, con
     return out;
 }
 
+std::optional<DishPojo> DBDishes::getItemByDishId(const QWidget *context, const QString &dishId,
+                                                  const std::optional<QString> &platform)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(platform);
+    SQLite::Database &db = handle();
+    sqldb::ReadTransaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::optional<RowMap> row = conv.st.first(kItemById, {dishId});
+    std::optional<DishPojo> out = pricedItem(conv, row, tag);
+    tx.commit();
+    return out;
+}
+
 std::optional<DishPojo> DBDishes::getItemByProductNo(const QWidget *context, const QString &productNo,
                                                      const std::optional<QString> &orderType)
 {

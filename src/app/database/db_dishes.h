@@ -82,6 +82,11 @@ public:
     // own (the items whose labels carry the in-store code of their id).
     static std::optional<DishPojo> getItemWithoutCode(const QWidget *context, const QString &dishId,
                                                       const std::optional<QString> &platform = std::nullopt);
+    // The stored item of this id as the look-ups above read it, or nothing
+    // when it is no longer stored: what a screen that keeps an item reads
+    // again after the catalogue changed.
+    static std::optional<DishPojo> getItemByDishId(const QWidget *context, const QString &dishId,
+                                                   const std::optional<QString> &platform = std::nullopt);
     // Exact product number (trimmed), else one element of a comma-separated list.
     static std::optional<DishPojo> getItemByProductNo(const QWidget *context, const QString &productNo,
                                                       const std::optional<QString> &orderType = std::nullopt);

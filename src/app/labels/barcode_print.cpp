@@ -42,6 +42,8 @@ QString truncateToWidth(const QString &text, int width, const QString &font, int
 
 int textWidth(const QString &text, const QString &font, int mul) { return mul * int(text.size()) * charWidth(font); }
 
+double rowHeightMm(const QString &font, int mul) { return mul * (font == kBig ? 3.0 : 2.5); }
+
 } // namespace
 
 const QStringList &BarcodePrint::sizeKeys()
@@ -225,7 +227,7 @@ std::vector<BarcodePrint::Row> BarcodePrint::shortRows(int brandMul, int priceMu
     std::vector<Row> rows;
     if (!brandName.isEmpty()) rows.push_back({false, brandName, kBig, brandMul, brandMul * 3.0});
     if (!item.isEmpty()) rows.push_back({false, item, kBig, 1, 3.0});
-    if (!price.isEmpty()) rows.push_back({false, price, kBig, priceMul, priceMul * 3.0});
+    if (!price.isEmpty()) rows.push_back({false, price, kBig, priceMul, priceMul * 3.0, true});
     if (!barcode.isEmpty()) rows.push_back({true, QString(), QString(), 1, barcodeMm});
     return rows;
 }
@@ -234,8 +236,8 @@ std::vector<BarcodePrint::Row> BarcodePrint::tallRows(int brandMul, int itemMul,
                                                       double wrapMm, double barcodeMm) const
 {
     std::vector<Row> rows;
-    const auto small = [&](const QString &t) {
-        if (!t.isEmpty()) rows.push_back({false, t, kSmall, smallMul, smallMul * 2.5});
+    const auto small = [&](const QString &t, bool whole = false) {
+        if (!t.isEmpty()) rows.push_back({false, t, kSmall, smallMul, smallMul * 2.5, whole});
     };
     if (!brandName.isEmpty()) rows.push_back({false, brandName, kBig, brandMul, brandMul * 3.0});
     small(outletName);
@@ -243,9 +245,9 @@ std::vector<BarcodePrint::Row> BarcodePrint::tallRows(int brandMul, int itemMul,
     if (!item.isEmpty())
         for (const QString &line : wrapToWidth(item, mm(wrapMm) - 2 * mm(1.5), itemMul))
             rows.push_back({false, line, kBig, itemMul, itemMul * 3.0});
-    if (!price.isEmpty()) rows.push_back({false, price, kBig, priceMul, priceMul * 3.0});
-    small(mrp);
-    small(saving);
+    if (!price.isEmpty()) rows.push_back({false, price, kBig, priceMul, priceMul * 3.0, true});
+    small(mrp, true);
+    small(saving, true);
     static const QRegularExpression runOfBlanks(QStringLiteral(" {2,}"));
     for (const QString &part : extracomment.split(runOfBlanks)) small(part.trimmed());
     if (!barcode.isEmpty()) rows.push_back({true, QString(), QString(), 1, barcodeMm});
@@ -265,6 +267,21 @@ QStringList BarcodePrint::openLabel(int cols, double widthMm, double heightMm)
     out << QStringLiteral("REFERENCE 0,0") + kCrLf;
     narrowDots = 2;
     if (!barcode.isEmpty() && availWidth() < code128Modules(barcode) * 2) narrowDots = 1;
+    return out;
+}
+
+std::vector<BarcodePrint::Row> BarcodePrint::wholeRows(const Row &r) const
+{
+    const int avail = availWidth();
+    // The row's own font as large as fits, then the small font.
+    for (int mul = r.mul; mul >= 1; --mul)
+        if (textWidth(r.text, r.font, mul) <= avail) return {{false, r.text, r.font, mul, rowHeightMm(r.font, mul), true}};
+    if (textWidth(r.text, kSmall, 1) <= avail) return {{false, r.text, kSmall, 1, rowHeightMm(kSmall, 1), true}};
+    // Longer than a row of the small font: as many rows as it takes.
+    const int per = std::max(1, avail / charWidth(kSmall));
+    std::vector<Row> out;
+    for (qsizetype i = 0; i < r.text.size(); i += per)
+        out.push_back({false, r.text.mid(i, per), kSmall, 1, rowHeightMm(kSmall, 1), true});
     return out;
 }
 
@@ -293,10 +310,18 @@ QString BarcodePrint::centerBarcode(int column, int y, int heightDots) const
            tsplText(barcode) + QStringLiteral("\" ") + kCrLf;
 }
 
-QStringList BarcodePrint::renderRows(int cols, const std::vector<Row> &rows, double widthMm, double heightMm,
+QStringList BarcodePrint::renderRows(int cols, const std::vector<Row> &given, double widthMm, double heightMm,
                                      double rowGapMm)
 {
     QStringList out = openLabel(cols, widthMm, heightMm);
+    std::vector<Row> rows;
+    for (const Row &r : given) {
+        if (!r.whole) {
+            rows.push_back(r);
+            continue;
+        }
+        for (Row &fitted : wholeRows(r)) rows.push_back(std::move(fitted));
+    }
     double block = 0;
     for (const Row &r : rows) block += r.heightMm + (r.isBarcode ? 3.0 : 0.0);
     if (rows.size() > 1) block += rowGapMm * double(rows.size() - 1);

@@ -2,8 +2,9 @@
 // Item labels on the barcode printer (a TSPL printer installed in the system,
 // setting barcode_printer_info): built-in layouts for nine label sizes with
 // one to three labels across, or a PRN template file whose placeholders are
-// filled in. Every TSPL command goes to the print queue as a raw document of
-// its own.
+// filled in. A text row is cut to the label's width, but the price, MRP and
+// saving are printed whole: in a smaller size, or over a second row. Every
+// TSPL command goes to the print queue as a raw document of its own.
 //
 // Jobs started on one object run one after the other: a job takes its
 // values when its turn comes, so a second print never mixes into the first.
@@ -81,6 +82,8 @@ private:
         QString font;
         int mul = 1;
         double heightMm = 0;
+        // An amount: printed whole (smaller, or over more rows), never cut.
+        bool whole = false;
     };
 
     void takeValues(const QVariantMap &values);
@@ -93,6 +96,8 @@ private:
     std::vector<Row> tallRows(int brandMul, int itemMul, int priceMul, int smallMul, double wrapMm,
                               double barcodeMm) const;
     QStringList openLabel(int columns, double widthMm, double heightMm);
+    // The rows of an amount that fit the label's width (after openLabel).
+    std::vector<Row> wholeRows(const Row &row) const;
     QStringList renderRows(int columns, const std::vector<Row> &rows, double widthMm, double heightMm,
                            double rowGapMm = 1);
     QString center(int column, const QString &text, int y, const QString &font, int mul) const;

@@ -1,6 +1,7 @@
 #include "labels/label_bulk_list.h"
 
 #include "database/db_dishes.h"
+#include "labels/label_print_rules.h"
 
 #include <algorithm>
 
@@ -29,6 +30,11 @@ void LabelBulkList::plus(size_t index)
 void LabelBulkList::remove(size_t index)
 {
     if (index < m_items.size()) m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+}
+
+void LabelBulkList::readAgain(const QWidget *context)
+{
+    for (PrintItem &p : m_items) p.item = labelRules::storedNow(context, p.item);
 }
 
 int LabelBulkList::totalLabels() const

@@ -26,6 +26,9 @@ public:
     void minus(size_t index);
     void plus(size_t index);
     void remove(size_t index);
+    // Each chosen item as it is stored now (labelRules::storedNow): the copy
+    // kept when it was added may predate a catalogue refresh.
+    void readAgain(const QWidget *context);
 
     int totalLabels() const;
     // Labels divided by the columns (at least 1), rounded up.

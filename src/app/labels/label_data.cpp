@@ -4,7 +4,7 @@
 #include "labels/label_print_rules.h"
 #include "labels/ldml_date.h"
 #include "model/dish_pojo.h"
-#include "provider/place_order_provider.h"
+#include "provider/outlet_decimals.h"
 #include "rules/print_format.h"
 
 #include <QRegularExpression>
@@ -28,13 +28,6 @@ QString orEmpty(const OptText &v) { return v.value_or(QString()); }
 
 QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
-// The outlet's amount decimals, as the item-label screens print prices.
-int outletDecimals()
-{
-    const PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p ? p->decimals : 2;
-}
-
 } // namespace
 
 const QStringList &LabelData::standardFields()
@@ -53,7 +46,7 @@ const QStringList &LabelData::standardFields()
 
 QString LabelData::money(double v)
 {
-    return v == std::round(v) ? fixed(v, 0) : PrintFormat::fixed(v, outletDecimals());
+    return v == std::round(v) ? fixed(v, 0) : PrintFormat::fixed(v, outletAmountDecimals());
 }
 
 LabelData LabelData::fromItem(const DishPojo &item, const LabelOutlet &outlet)

@@ -170,6 +170,18 @@ QVariantMap printValues(const Ticks &ticks, const DishPojo &item, const Texts &t
     return m;
 }
 
+DishPojo storedNow(const QWidget *context, const DishPojo &item)
+{
+    const QString id = val(item.dishid).trimmed();
+    if (id.isEmpty()) return item;
+    try {
+        if (std::optional<DishPojo> now = DBDishes::getItemByDishId(context, id)) return *now;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "label item not read again:" << e.what();
+    }
+    return item;
+}
+
 QCoro::Task<bool> refreshCatalogue(QWidget *context)
 {
     QPointer<QWidget> ctx(context);

@@ -69,6 +69,10 @@ struct Texts {
 QVariantMap printValues(const Ticks &ticks, const DishPojo &item, const Texts &texts, const PrintFormat &format,
                         int copies, const QString &dateComment);
 
+// The item as it is stored now: a catalogue refresh since it was read may
+// have changed its price or name. The copy given when it is no longer stored.
+DishPojo storedNow(const QWidget *context, const DishPojo &item);
+
 // Categories and items from the server; both replace the stored ones in one
 // transaction once both replies are in. Shows the no-network message; other
 // failures end silently. True when something was stored.

@@ -7,6 +7,7 @@
 #include "print/escpos_printer.h"
 #include "print/pdf_layout.h"
 #include "print/printer_info.h"
+#include "provider/outlet_decimals.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -44,7 +45,7 @@ std::vector<Json> lines(const Json &note)
     return out;
 }
 
-QString money(const RetailNotePrint::Store &s, double v) { return s.currency + Money(2).fmt(v); }
+QString money(const RetailNotePrint::Store &s, double v) { return s.currency + Money(s.decimals).fmt(v); }
 
 // The TOTAL line's amount: the currency and the figure apart.
 QString totalText(const RetailNotePrint::Store &s, double v)
@@ -126,7 +127,7 @@ RetailNotePrint::Store RetailNotePrint::store()
     return Store{KeyConst::retriveString(QStringLiteral("restaurant_name")),
                  KeyConst::retriveString(QStringLiteral("restaurant_address")),
                  KeyConst::retriveString(QStringLiteral("restaurant_email")),
-                 KeyConst::retriveString(QStringLiteral("currency"))};
+                 KeyConst::retriveString(QStringLiteral("currency")), outletAmountDecimals()};
 }
 
 QString RetailNotePrint::modeLabel(const QString &mode)

@@ -39,6 +39,7 @@ public:
         QString address;  // restaurant_address
         QString email;    // restaurant_email
         QString currency; // currency
+        int decimals = 2; // the outlet's amount decimals
     };
     static Store store();
 

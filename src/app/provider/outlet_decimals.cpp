@@ -10,3 +10,9 @@ int outletAmountDecimals()
     const int d = KeyConst::retriveString(QStringLiteral("dval")).trimmed().toInt(&ok);
     return ok && d >= 0 && d <= 6 ? d : 2;
 }
+
+bool outletWholeNumbers()
+{
+    if (const PlaceOrderProvider *p = PlaceOrderProvider::current()) return p->noDecimal;
+    return KeyConst::retriveVal(QStringLiteral("no_decimal"));
+}

@@ -1,6 +1,7 @@
 #include "rules/item_master_rules.h"
 
 #include "helper/color_helper.h"
+#include "rules/print_format.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -232,7 +233,8 @@ QColor MarginView::color() const
     return ColorHelper::GRAYCLR();
 }
 
-MarginView marginOf(const QString &price, const QString &costPrice, const QString &mrp, const QString &currency)
+MarginView marginOf(const QString &price, const QString &costPrice, const QString &mrp, const QString &currency,
+                    int decimals)
 {
     MarginView v;
     const double p = number(price);
@@ -246,7 +248,7 @@ MarginView marginOf(const QString &price, const QString &costPrice, const QStrin
     } else {
         v.text = QStringLiteral("\u2014");
     }
-    if (m > 0 && p < m) v.saving = currency + QString::number(m - p, 'f', 2) + QStringLiteral(" off MRP");
+    if (m > 0 && p < m) v.saving = currency + PrintFormat::fixed(m - p, decimals) + QStringLiteral(" off MRP");
     return v;
 }
 

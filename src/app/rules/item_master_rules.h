@@ -110,11 +110,13 @@ struct MarginView {
     enum class Tone { None, Negative, Thin, Good };
     QString text;  // "25.0%" or "—"
     Tone tone = Tone::None;
-    QString saving; // "₹10.00 off MRP", empty when there is none
+    QString saving; // "₹10.00 off MRP" (the outlet's decimals), empty when there is none
     QColor color() const;
 };
-// From the typed texts; a text that is not a number counts as 0.
-MarginView marginOf(const QString &price, const QString &costPrice, const QString &mrp, const QString &currency);
+// From the typed texts; a text that is not a number counts as 0. decimals:
+// the outlet's amount decimals (outletAmountDecimals).
+MarginView marginOf(const QString &price, const QString &costPrice, const QString &mrp, const QString &currency,
+                    int decimals);
 
 // --- misc -------------------------------------------------------------------
 // "you_want_delete" text with its "{{tag}}" replaced.

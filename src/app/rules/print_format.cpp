@@ -2,7 +2,7 @@
 
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
-#include "provider/place_order_provider.h"
+#include "provider/outlet_decimals.h"
 #include "platform/zint_calls.h"
 
 #include <QDateTime>
@@ -56,15 +56,13 @@ PrintFormat::PrintFormat(QObject *context) : context_(context) {}
 int PrintFormat::decimals() const
 {
     if (!context_) return 2;
-    const PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p ? p->decimals : 2;
+    return outletAmountDecimals();
 }
 
 bool PrintFormat::wholeNumberSwitch() const
 {
     if (!context_) return false;
-    const PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return p && p->noDecimal;
+    return outletWholeNumbers();
 }
 
 // --- amounts, weights, tax split ---------------------------------------------

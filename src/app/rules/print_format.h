@@ -23,9 +23,9 @@ enum class EscPaper { mm58, mm80 };
 
 class PrintFormat {
 public:
-    // context: the screen, dialog or print job that owns this object; it is
-    // how the billing settings and translations are reached. While it is
-    // gone, amounts use 2 decimals and the whole-number switch is off.
+    // context: the screen, dialog or print job that owns this object. While
+    // it exists amounts take the outlet's form (outletAmountDecimals, from
+    // any screen); while it is gone, 2 decimals and the whole-number switch off.
     explicit PrintFormat(QObject *context);
 
     // --- widths and font constants -------------------------------------------

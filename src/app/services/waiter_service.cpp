@@ -6,6 +6,7 @@
 #include "database/lan_sale_rows.h"
 #include "database/key_const.h"
 #include "rules/lan_sale_check.h"
+#include "provider/outlet_decimals.h"
 #include "rules/retail_invoice.h"
 #include "model/send_order_pojo.h"
 
@@ -892,10 +893,7 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
             holding = true;
         }
         // Checked before it takes a number: a refused sale uses none.
-        bool decOk = false;
-        int decimals = KeyConst::retriveString(QStringLiteral("dval")).trimmed().toInt(&decOk);
-        if (!decOk) decimals = 2;
-        const QString wrong = LanSaleCheck::problem(saleJson, decimals);
+        const QString wrong = LanSaleCheck::problem(saleJson, outletAmountDecimals());
         if (!wrong.isEmpty()) {
             qWarning().noquote() << "retail sale refused: " + wrong;
             if (holding) m_inFlight.remove(uid);

@@ -55,7 +55,7 @@ QString savingText(const DishOrderPojo &line, QObject *formatContext)
     return PrintFormat(formatContext).setFormat(disc);
 }
 
-QString lineTotal(const QString &unitPriceText, const OptText &qty)
+QString lineTotal(const QString &unitPriceText, const OptText &qty, QObject *formatContext)
 {
     bool ok = false;
     double price = unitPriceText.toDouble(&ok);
@@ -66,7 +66,7 @@ QString lineTotal(const QString &unitPriceText, const OptText &qty)
         const int q = qty->toInt(&qok);
         if (qok) n = q;
     }
-    return PrintFormat::fixed(price * n, 2);
+    return PrintFormat(formatContext).setFormat(rec::numberText(price * n));
 }
 
 QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent)
@@ -288,7 +288,7 @@ void CartItem::redraw()
     const QString unit = carttile::unitPriceText(l, this);
     auto *priceRow = new QHBoxLayout;
     priceRow->addWidget(makeLabel(cur + unit, m_body, QStringLiteral("unitPrice"), 14));
-    priceRow->addWidget(makeLabel(QStringLiteral("= ") + cur + carttile::lineTotal(unit, l.qty), m_body,
+    priceRow->addWidget(makeLabel(QStringLiteral("= ") + cur + carttile::lineTotal(unit, l.qty, this), m_body,
                              QStringLiteral("lineTotal"), 14, true, trevko::baseText()));
     priceRow->addStretch(1);
     col->addLayout(priceRow);

@@ -30,8 +30,9 @@ QString currencyPrefix();
 QString unitPriceText(const DishOrderPojo &line, QObject *formatContext);
 // The saving text, "" for none (empty or 0 discount, membership-card offer).
 QString savingText(const DishOrderPojo &line, QObject *formatContext);
-// Unit price text × quantity (whole number, 1 when it is not one), 2 decimals.
-QString lineTotal(const QString &unitPriceText, const OptText &qty);
+// Unit price text × quantity (whole number, 1 when it is not one), in the
+// outlet's display form as the unit price (3 × 1.125 shows 3.375, not 3.38).
+QString lineTotal(const QString &unitPriceText, const OptText &qty, QObject *formatContext);
 // A 50 × 50 picture from the line's image address on a grey ground, or
 // null when the line has none or pictures are off.
 QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent);

@@ -183,15 +183,6 @@ QString CustomerDisplayModel::scanToPay(const QString &upiId, const QString &bra
     return link;
 }
 
-QString CustomerDisplayModel::twoDecimals(double v) { return QString::number(v, 'f', 2); }
-
-QString CustomerDisplayModel::twoDecimals(const QString &text)
-{
-    const std::optional<double> v = number(text);
-    if (text.isEmpty() || !v) return text;
-    return twoDecimals(*v);
-}
-
 QString CustomerDisplayModel::lineTitle(const DishOrderPojo &line)
 {
     QString title = line.dishname.value_or(QString());
@@ -203,10 +194,10 @@ QString CustomerDisplayModel::lineTitle(const DishOrderPojo &line)
     return title;
 }
 
-QString CustomerDisplayModel::lineSaving(const DishOrderPojo &line)
+QString CustomerDisplayModel::lineSaving(const DishOrderPojo &line) const
 {
     const std::optional<double> d = number(line.totDiscount);
     if (!d || *d == 0) return {};
     if (line.offer.value_or(QString()).contains(QLatin1String("membership_card_wise"))) return {};
-    return twoDecimals(*line.totDiscount);
+    return amount(*line.totDiscount);
 }

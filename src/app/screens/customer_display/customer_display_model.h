@@ -52,13 +52,11 @@ public:
 
     // The UPI link; each value percent-encoded ("@" kept).
     static QString scanToPay(const QString &upiId, const QString &brand, const QString &amount);
-    // A text that reads as a number with exactly two decimals, else unchanged.
-    static QString twoDecimals(const QString &text);
-    static QString twoDecimals(double v);
     // The card title: name, " (" changed name ")", " X " weight " " unit.
     static QString lineTitle(const DishOrderPojo &line);
-    // The line's saving to show, or "" when none shows.
-    static QString lineSaving(const DishOrderPojo &line);
+    // The line's saving to show in the outlet's form (as sent, never first
+    // cut to two decimals), or "" when none shows.
+    QString lineSaving(const DishOrderPojo &line) const;
     // The line's offer is a membership-card offer.
     static bool membershipOffer(const DishOrderPojo &line);
 };

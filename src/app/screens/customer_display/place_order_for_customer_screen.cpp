@@ -364,7 +364,7 @@ QWidget *PlaceOrderForCustomerScreen::cartView(bool withDiscount)
         right->addStretch(1);
         right->addWidget(label(QStringLiteral("QTY: ") + line.qty.value_or(QString()), card, QStringLiteral("cardQty"), 15, true),
                          0, Qt::AlignRight);
-        const QString saving = m_model.amount(CustomerDisplayModel::lineSaving(line));
+        const QString saving = m_model.lineSaving(line);
         if (!saving.isEmpty())
             right->addWidget(label(tr2("txt_save") + QStringLiteral(": ") + saving, card, QStringLiteral("cardSaving"), 13,
                                    false, "#8B0000"),

@@ -13,6 +13,7 @@
 #include "helper/color_helper.h"
 #include "helper/clock.h"
 #include "rules/outlet_helper.h"
+#include "provider/outlet_decimals.h"
 #include "screens/itemmaster/unit_dialog.h"
 #include "screens/itemmaster/variation_dialog.h"
 #include "ui/common/dialog_helper.h"
@@ -707,7 +708,8 @@ void ItemScreen::updateLabels()
 
 void ItemScreen::updateMargin()
 {
-    const itemmaster::MarginView v = itemmaster::marginOf(m_d.price, m_d.costPrice, m_d.maxRetailPrice, m_currency);
+    const itemmaster::MarginView v = itemmaster::marginOf(m_d.price, m_d.costPrice, m_d.maxRetailPrice, m_currency,
+                                                             outletAmountDecimals());
     m_marginValue->setText(v.text);
     m_marginValue->setProperty("tone", int(v.tone));
     m_marginValue->setStyleSheet(

@@ -410,6 +410,9 @@ QCoro::Task<void> LabelBulkPrintScreen::print()
         co_return;
     }
 
+    // The items as they are stored now, not as they were when added.
+    m_list.readAgain(this);
+    rebuildChosen();
     const LabelTemplate tpl = m_tpl;
     const std::vector<PrintItem> items = m_list.items();
     const LabelOutlet outlet = m_outlet;

@@ -472,6 +472,9 @@ void LabelPrintScreen::print()
         ApiResponse().showMsg(this, QStringLiteral("No of Copies must be at least 1."));
         return;
     }
+    // The item as it is stored now, whatever refreshed the catalogue since.
+    m_item = storedNow(this, *m_item);
+    applyModel();
     const PrintFormat format(this);
     const Texts texts{m_brandName, m_outletName, m_category, currency()};
     startPrint(printValues(m_ticks, *m_item, texts, format, *n, dateComment(m_ticks, m_mfg, m_exp)));
@@ -490,6 +493,10 @@ QCoro::Task<void> LabelPrintScreen::fetchCuisine()
 {
     QPointer<LabelPrintScreen> self(this);
     TrevkoProgress::showProgress(this);
-    co_await refreshCatalogue(this);
+    const bool stored = co_await refreshCatalogue(this);
     TrevkoProgress::hideProgress(self);
+    if (!self || !stored || !m_item) co_return;
+    // The picked item is shown and printed as the refresh stored it.
+    m_item = storedNow(this, *m_item);
+    applyModel();
 }

@@ -6,10 +6,12 @@
 #include "apis/screen_feedback.h"
 #include "billing/bill_adapter.h"
 #include "billing/bill_calculator.h"
+#include "billing/money.h"
 #include "helper/app_const.h"
 #include "database/key_const.h"
 #include "ui/common/routegenerator.h"
 #include "flows/billing_dialogs.h"
+#include "provider/outlet_decimals.h"
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
@@ -29,8 +31,6 @@ namespace exchangeCheckout {
 namespace {
 
 constexpr double kDeadBand = 0.0001;
-
-QString two(double v) { return QString::number(v, 'f', 2); }
 
 double numberOr(const OptText &t, double orElse)
 {
@@ -86,19 +86,22 @@ const bool kInstalled = [] {
 
 } // namespace
 
+QString amountText(double v) { return Money(outletAmountDecimals()).fmt(v); }
+
 Json newItemRecord(const DishOrderPojo &line)
 {
     const double q = numberOr(line.qty, 1.0);
     const double p = numberOr(line.price, 0.0);
     const double w = line.pWt ? numberOr(line.pWt, p) : p;
+    const Money money(outletAmountDecimals());
     Json o = Json::object();
     o["dish_id"] = rec::j(line.dishid);
     o["dish_name"] = rec::j(line.dishname);
     o["quantity"] = rec::j(line.qty);
-    o["price"] = ss(two(p * q));
-    o["price_without_tax"] = ss(two(w * q));
-    o["price_per_dish"] = ss(two(p));
-    o["price_per_dish_without_tax"] = ss(two(w));
+    o["price"] = ss(money.fmt(p * q));
+    o["price_without_tax"] = ss(money.fmt(w * q));
+    o["price_per_dish"] = ss(money.fmt(p));
+    o["price_per_dish_without_tax"] = ss(money.fmt(w));
     o["unit_id"] = textOrZero(line.unitId);
     o["weight"] = textOrZero(line.weight);
     o["preferences_id"] = ss(line.prefid.value_or(QString()));
@@ -124,7 +127,8 @@ Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
     // Each replacement is worth what the bill asks for it: its line
     // discount off, its tax as the bill adds it.
     const PlaceOrderProvider *settings = PlaceOrderProvider::current();
-    const BillCalculator calc(Money(settings ? settings->decimals : 2));
+    const Money money(outletAmountDecimals());
+    const BillCalculator calc(money);
     const bool withoutTax = settings && settings->discountPriceWithoutTax;
     const BillResult priced = calc.calculate(BillAdapter::fromDishes(lines, {}, withoutTax, false));
     for (const BillLineResult &r : priced.lines) v.newTotal += r.d1;
@@ -140,7 +144,7 @@ Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
         v.label = QStringLiteral("Settled — nothing due");
         v.mode = QStringLiteral("none");
     }
-    v.amount = v.mode == QLatin1String("none") ? two(0) : two(std::fabs(d));
+    v.amount = money.fmt(v.mode == QLatin1String("none") ? 0.0 : std::fabs(d));
     return v;
 }
 
@@ -238,7 +242,7 @@ void syncExchangeBanner(PlaceOrderLink &link, QWidget *screen, std::function<voi
         icon->setFont(f);
         row->addWidget(icon);
         auto *text = new QLabel(QStringLiteral("Exchange for Bill ") + AppConst::exchangeBillNo + QStringLiteral(" — returning ")
-                                    + two(AppConst::exchangeReturnTotal)
+                                    + amountText(AppConst::exchangeReturnTotal)
                                     + QStringLiteral(". Add the replacement item(s), then Checkout."),
                                 b);
         text->setObjectName(QStringLiteral("exchangeBannerText"));
@@ -293,8 +297,8 @@ ExchangeConfirmDialog::ExchangeConfirmDialog(const QString &billNo, double retur
         h->addWidget(text(right, name + QStringLiteral("Value"), size, bold));
         col->addLayout(h);
     };
-    row(QStringLiteral("returned"), QStringLiteral("Returned value"), QString::number(returnTotal, 'f', 2), 14, false);
-    row(QStringLiteral("newItems"), QStringLiteral("New item(s)"), QString::number(v.newTotal, 'f', 2), 14, false);
+    row(QStringLiteral("returned"), QStringLiteral("Returned value"), exchangeCheckout::amountText(returnTotal), 14, false);
+    row(QStringLiteral("newItems"), QStringLiteral("New item(s)"), exchangeCheckout::amountText(v.newTotal), 14, false);
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     col->addWidget(line);

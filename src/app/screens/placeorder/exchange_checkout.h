@@ -24,9 +24,12 @@ struct Valuation {
     Json newItems = Json::array();
     QString label; // "To COLLECT", "To REFUND", "Settled — nothing due"
     QString mode;  // "collect", "refund", "none"
-    QString amount; // |difference| with two decimals
+    QString amount; // |difference| with the outlet's decimals
 };
 
+// An amount as the exchange sends and shows it: the outlet's decimals (a
+// three-decimal outlet's 1.375 is not sent as 1.38).
+QString amountText(double v);
 // One cart line as the request's new-item record.
 Json newItemRecord(const DishOrderPojo &line);
 // The new items against the returned value (dead band 0.0001).

@@ -15,6 +15,7 @@
 #include "helper/offer_helper.h"
 #include "platform/multi_window.h"
 #include "provider/order_list_links.h"
+#include "provider/outlet_decimals.h"
 #include "services/pending_count_service.h"
 #include "services/waiter_service.h"
 #include "flows/billing_dialogs.h"
@@ -290,10 +291,8 @@ QCoro::Task<void> PlaceOrderState::initScreen()
         args["args4"] = brandName.toStdString();
         args["args5"] = brandId.toStdString();
         // The display shows amounts as the till does.
-        if (const PlaceOrderProvider *p = provider()) {
-            args["decimals"] = std::to_string(p->decimals);
-            args["no_decimal"] = p->noDecimal ? "true" : "false";
-        }
+        args["decimals"] = std::to_string(outletAmountDecimals());
+        args["no_decimal"] = outletWholeNumbers() ? "true" : "false";
         args["business"] = "business_test";
         const QString text = QString::fromStdString(args.dump());
         std::optional<int> id = co_await MultiWindow::current().createWindow(text);

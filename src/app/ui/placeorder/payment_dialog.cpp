@@ -9,6 +9,7 @@
 #include "rules/print_format.h"
 #include "rules/weight_helper.h"
 #include "provider/place_order_provider.h"
+#include "provider/outlet_decimals.h"
 #include "ui/dialog/image_dialog.h"
 #include "flows/billing_dialogs.h"
 #include "provider/place_order_link.h"
@@ -146,8 +147,7 @@ QCoro::Task<DialogResult> openKeypad(QWidget *ctx, QWidget *content)
 
 QString PaymentDialog::amountInWords(double amount)
 {
-    const PlaceOrderProvider *p = PlaceOrderProvider::current();
-    return AmountWords::invoiceWords(amount, p ? p->decimals : 2);
+    return AmountWords::invoiceWords(amount, outletAmountDecimals());
 }
 
 PaymentDialog::PaymentDialog(std::shared_ptr<PaymentArgs> args, QWidget *parent) : QWidget(parent)
