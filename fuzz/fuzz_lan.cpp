@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 
+#include "database/db_order.h"
 #include "model/send_order_pojo.h"
 #include "rules/lan_sale_check.h"
 #include "services/retail_lan_client.h"
@@ -69,7 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         svc.restUniqId = kRestUniqId;
         QWebSocket counter;
         svc.connectDevice(registration(), &counter);
+        const int64_t rowsBefore = DBOrder::getCount();
         fuzz::run(svc.receiveRequest(text, &counter));
+        const int64_t rowsAfter = DBOrder::getCount();
+        // A counter that tries a stored sale again is answered, never stored
+        // (nor its stock and card balance taken) a second time.
+        if (rowsAfter > rowsBefore && !svc.retailResults().empty()) {
+            fuzz::run(svc.receiveRequest(text, &counter));
+            if (DBOrder::getCount() != rowsAfter) fuzz::fail("a re-sent sale stored twice", text);
+        }
         fuzz::run(svc.receiveRequest(text, nullptr));
         QWebSocket other;
         svc.connectDevice(text, &other);

@@ -200,14 +200,14 @@ TEST_F(Checkout, RoadTable)
         const char *issend;
         int dialogs;          // success dialogs opened
         int printedCount;
-        bool deductStock;
+        bool deductStock;     // by the dialog: a stored sale took its stock with its row
         int receipts;
         bool queueNumbered;   // the record took the queue's first number (order_token)
         std::function<void(const SaleResult &)> check;
     };
     const auto json = [](const char *t) { return Reply::raw(t); };
     const std::vector<Road> roads = {
-        {"cash take-away into the outbox", [](SaleRequest &) {}, RouteOutcome::Added, nullptr, 1, "no", 1, 0, true, 0,
+        {"cash take-away into the outbox", [](SaleRequest &) {}, RouteOutcome::Added, nullptr, 1, "no", 1, 0, false, 0,
          true,
          [&](const SaleResult &r) {
              EXPECT_EQ(KeyConst::retriveString("display_token"), "0001");
@@ -220,7 +220,7 @@ TEST_F(Checkout, RoadTable)
              r.autoPrint = true;
              KeyConst::saveVal("labelprinter", true);
          },
-         RouteOutcome::Added, nullptr, 1, "no", 1, 1, true, 1, true,
+         RouteOutcome::Added, nullptr, 1, "no", 1, 1, false, 1, true,
          [&](const SaleResult &) {
              EXPECT_EQ(printer->labelJobs, std::vector<bool>{true}); // with its progress dialog
              EXPECT_FALSE(printer->receipts[0].estimate);
@@ -230,13 +230,13 @@ TEST_F(Checkout, RoadTable)
              r.autoPrint = true;
              r.printMinAmount = 100;
          },
-         RouteOutcome::Added, nullptr, 1, "no", 1, 1, true, 0, true, nullptr},
+         RouteOutcome::Added, nullptr, 1, "no", 1, 1, false, 0, true, nullptr},
         {"auto print, printer not for take-away",
          [](SaleRequest &r) {
              r.autoPrint = true;
              KeyConst::saveString("cash_printer_info", QStringLiteral(R"({"papersize":"80mm","order_type":"delivery,dinein"})"));
          },
-         RouteOutcome::Added, nullptr, 1, "no", 1, 1, true, 0, true, nullptr},
+         RouteOutcome::Added, nullptr, 1, "no", 1, 1, false, 0, true, nullptr},
         {"new delivery order",
          [&](SaleRequest &r) {
              r.build.action = QStringLiteral("delivery");
@@ -271,7 +271,7 @@ TEST_F(Checkout, RoadTable)
              KeyConst::saveString("foc_used_val", QStringLiteral("150"));
              KeyConst::saveString("foc_dt", QStringLiteral("2026-12-14"));
          },
-         RouteOutcome::Added, nullptr, 1, "no", 1, 0, true, 0, true,
+         RouteOutcome::Added, nullptr, 1, "no", 1, 0, false, 0, true,
          [](const SaleResult &) { EXPECT_EQ(KeyConst::retriveString("foc_used_val"), "190"); }},
         {"FOC over the limit goes to the server and is closed once accepted",
          [&](SaleRequest &r) {
@@ -300,7 +300,7 @@ TEST_F(Checkout, RoadTable)
              r.build.selMode = m;
              server.setReply("food_court_order_add", json(R"({"status":200})"));
          },
-         RouteOutcome::Added, "food_court_order_add", 1, "yes", 1, 0, true, 0, true,
+         RouteOutcome::Added, "food_court_order_add", 1, "yes", 1, 0, false, 0, true,
          [&](const SaleResult &r) {
              EXPECT_EQ(server.requestsTo("food_court_order_add").back().json()["order_no"], ss(kFirstNo));
              EXPECT_EQ(storedOrder(DBOrder::getOrders(1).front())["order_no"], ss(kFirstNo));
@@ -344,7 +344,7 @@ TEST_F(Checkout, RoadTable)
              server.setReply("generate_einvoice_using_order_json",
                              json(R"({"success":1,"file_url":"http://127.0.0.1/inv/77.pdf"})"));
          },
-         RouteOutcome::Added, "generate_einvoice_using_order_json", 1, "yes", 1, 0, true, 0, true,
+         RouteOutcome::Added, "generate_einvoice_using_order_json", 1, "yes", 1, 0, false, 0, true,
          [&](const SaleResult &) {
              EXPECT_EQ(successes.back().invoiceLink, "http://127.0.0.1/inv/77.pdf");
              const Json sent = server.requestsTo("generate_einvoice_using_order_json").back().json();
@@ -814,6 +814,61 @@ TEST_F(Checkout, CanteenWalletBalanceFollowsOnlyASaleThatWentThrough)
     const Json stored = storedOrder(DBOrder::getOrders(1).front());
     EXPECT_EQ(stored["customer_membership_id"], "m1");
     EXPECT_EQ(stored["wallet_bal"], "400.00");
+}
+
+// The stock a sale takes and the card balance it spends go into the sale's
+// own transaction: a failed write keeps neither the sale nor them. A canteen
+// sale whose dialog gave no balance takes its amount off the card's copy.
+TEST_F(Checkout, TheSalesStockAndCardCopyAreStoredWithIt)
+{
+    DBDishes::addDishes(Json::parse(
+        R"([{"dishid":11,"cusineid":"3","dishname":"Item 11","sold_by":"each","price":"100","tax_data":[]}])"));
+    SQLite::Database &db = DBCuisine::db().database();
+    CustomerPojo c;
+    c.id = QStringLiteral("55");
+    c.name = QStringLiteral("Ravi");
+    c.phoneNo = QStringLiteral("9800000001");
+    CardPojo card;
+    card.id = QStringLiteral("m1");
+    card.cardNumber = QStringLiteral("C-1");
+    card.currentBalance = QStringLiteral("500");
+    c.cardData = std::vector<CardPojo>{card};
+    DBCustomer::addCust(c);
+    DBCustomer::updateCust(c);
+    const auto stock = [&db] {
+        SQLite::Statement q(db, "SELECT currrentstock FROM tblDishItemNew WHERE dishid='11'");
+        return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QStringLiteral("<none>");
+    };
+    struct Road {
+        const char *name;
+        bool quick;
+    };
+    for (const Road road : {Road{"normal road", false}, Road{"quick mode", true}}) {
+        SCOPED_TRACE(road.name);
+        resetSale();
+        db.exec("UPDATE tblDishItemNew SET trackstock='true', extra2='composite_item', currrentstock='10' WHERE dishid='11'");
+        DBCustomer::updateCustBal(QStringLiteral("500"), QStringLiteral("55"));
+        const auto canteenSale = [&] {
+            SaleRequest r = request();
+            r.quickMode = road.quick;
+            r.build.selMode = mode("-6", "Wallet");
+            r.build.canteen = true;
+            r.build.customer = c; // no balance from the dialog
+            return r;
+        };
+        db.exec("CREATE TRIGGER stock_refused BEFORE UPDATE OF currrentstock ON tblDishItemNew "
+                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        EXPECT_EQ(pay(canteenSale()).outcome, RouteOutcome::StayOpen);
+        EXPECT_EQ(DBOrder::getCount(), 0) << "a sale kept without its stock";
+        EXPECT_EQ(stock(), "10");
+        EXPECT_EQ(storedBalance("55"), "500");
+
+        db.exec("DROP TRIGGER stock_refused");
+        EXPECT_EQ(pay(canteenSale()).outcome, RouteOutcome::Added);
+        EXPECT_EQ(DBOrder::getCount(), 1);
+        EXPECT_EQ(stock(), "9.0");
+        EXPECT_EQ(storedBalance("55"), "400.00");
+    }
 }
 
 // A kill while "Order completed" shows must not keep the sale without what

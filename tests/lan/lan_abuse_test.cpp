@@ -175,7 +175,11 @@ TEST_F(LanAbuse, MalformedMessagesLeaveEverythingAsItWas)
     Peer bad(port);
     for (const QString &f : frames) {
         bad.ws.sendTextMessage(f);
-        EXPECT_EQ(http("POST", base, f.toUtf8()).status, 200) << f.left(40).toStdString();
+        // A POST over a stranger's limit is refused (413, or closed while
+        // Qt's client still sends it); the others are answered.
+        const int status = http("POST", base, f.toUtf8()).status;
+        if (f.toUtf8().size() <= 16 * 1024) EXPECT_EQ(status, 200) << f.left(40).toStdString();
+        else EXPECT_NE(status, 200) << f.left(40).toStdString();
     }
     bad.ws.sendBinaryMessage(QByteArray("\x00\xff{\"key\":\"retailSale\"}", 22));
     // The registered device itself sending garbage keeps its registration.
@@ -188,7 +192,8 @@ TEST_F(LanAbuse, MalformedMessagesLeaveEverythingAsItWas)
 }
 
 // 1,000 quick connections: plain connects dropped at once, half requests,
-// junk bytes, and WebSocket upgrades that never register.
+// junk bytes, and WebSocket upgrades that never register. The server keeps
+// a few of them and refuses the rest.
 TEST_F(LanAbuse, AFloodOfConnectionsLeavesTheRegisteredDeviceServed)
 {
     const QByteArray junk[] = {
@@ -208,9 +213,12 @@ TEST_F(LanAbuse, AFloodOfConnectionsLeavesTheRegisteredDeviceServed)
             s->connectToHost(QHostAddress::LocalHost, port);
             batch.push_back(std::move(s));
         }
+        // Past the server's share for one address a connection is closed
+        // at once: each is either open or refused.
         ASSERT_TRUE(testenv::waitUntil([&] {
             for (auto &s : batch)
-                if (s->state() != QAbstractSocket::ConnectedState) return false;
+                if (s->state() == QAbstractSocket::ConnectingState || s->state() == QAbstractSocket::HostLookupState)
+                    return false;
             return true;
         })) << "batch at " << done;
         for (int i = 0; i < kBatch; ++i) {

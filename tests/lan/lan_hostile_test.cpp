@@ -47,8 +47,9 @@ Json display(const std::string &deviceId, const std::string &pin)
     return j;
 }
 
-// 200,000 levels: some 400 KB, a tenth of the message limit.
-std::string deepArray() { return std::string(200000, '[') + std::string(200000, ']'); }
+// 200,000 levels: some 400 KB, a tenth of a registered counter's message
+// limit; a stranger's limit (16 KB) still holds 8,000 levels.
+std::string deepArray(int levels = 200000) { return std::string(size_t(levels), '[') + std::string(size_t(levels), ']'); }
 
 class LanHostile : public ::testing::Test {
 protected:
@@ -103,13 +104,14 @@ TEST_F(LanHostile, DeeplyNestedJsonIsRefusedWithoutCrashingTheServer)
         std::string text;
     };
     const std::string deep = deepArray();
+    const std::string strangersDeep = deepArray(8000);
     Json deepSale = saleMessage("deep-sale", true);
     deepSale["msg"] = "{\"rest_id\":\"204\",\"rest_uniq_id\":\"ABC123\",\"sale\":" + deep + "}";
     const Case cases[] = {
-        {"frame of a device that never registered", Via::Stranger, "{\"key\":\"check_connection\",\"x\":" + deep + "}"},
+        {"frame of a device that never registered", Via::Stranger, "{\"key\":\"check_connection\",\"x\":" + strangersDeep + "}"},
         {"frame of the registered device", Via::Registered, "{\"key\":\"Disconnect\",\"device_id\":" + deep + "}"},
-        {"registration", Via::Stranger, "{\"key\":\"connection\",\"device_id\":\"d\",\"x\":" + deep + "}"},
-        {"POST body", Via::Post, "{\"key\":\"check_connection\",\"ip\":" + deep + "}"},
+        {"registration", Via::Stranger, "{\"key\":\"connection\",\"device_id\":\"d\",\"x\":" + strangersDeep + "}"},
+        {"POST body", Via::Post, "{\"key\":\"check_connection\",\"ip\":" + strangersDeep + "}"},
         {"sale text of a registered counter", Via::Registered, deepSale.dump()},
     };
     const int64_t before = DBOrder::getCount();
@@ -153,6 +155,7 @@ TEST_F(LanHostile, ARequestIsRefusedByItsAnnouncedLengthBeforeItsBody)
     const Case cases[] = {
         {"600 MB announced", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 629145600\r\n\r\n", "413"},
         {"one byte over 4 MB", "POST / HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n", "413"},
+        {"one byte over 16 KB: no POST is a registered peer's", "POST / HTTP/1.1\r\nContent-Length: 16385\r\n\r\n", "413"},
         {"more digits than a number holds", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "413"},
         {"no length, chunks", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "411"},
         {"a head that never ends", "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(20000, 'a'), "431"},
@@ -174,20 +177,18 @@ TEST_F(LanHostile, ARequestIsRefusedByItsAnnouncedLengthBeforeItsBody)
     }
 
     // Exactly at the limit: read whole and answered. A POST is never a
-    // registered peer's, so only one of at most 16 KB is acted on.
+    // registered peer's, so one of at most 16 KB is all it may send.
     const auto padded = [](const char *ip, int size) {
         QByteArray body = QByteArray("{\"key\":\"check_connection\",\"ip\":\"") + ip + "\",\"pad\":\"";
         const QByteArray tail = "\"}";
         body += QByteArray(size - body.size() - tail.size(), 'x');
         return body + tail;
     };
-    const QByteArray body = padded("at-limit", 4 * 1024 * 1024);
-    ASSERT_EQ(body.size(), 4 * 1024 * 1024);
-    EXPECT_EQ(http("POST", base, body).status, 200);
-    EXPECT_EQ(http("POST", base, padded("over-untrusted", 16 * 1024 + 1)).status, 200);
+    // Refused (the 413 above; Qt's client may see only the close while it
+    // still sends).
+    EXPECT_NE(http("POST", base, padded("over-untrusted", 16 * 1024 + 1)).status, 200);
     EXPECT_EQ(http("POST", base, padded("at-untrusted", 16 * 1024)).status, 200);
     EXPECT_TRUE(staffSees("at-untrusted"));
-    EXPECT_FALSE(staff->find("checkConnectionResult", "at-limit").has_value());
     EXPECT_FALSE(staff->find("checkConnectionResult", "over-untrusted").has_value());
 }
 
@@ -363,10 +364,15 @@ TEST_F(LanHostile, APeerThatNamesNoOutletHearsNoBroadcasts)
 TEST_F(LanHostile, AnUnregisteredPeerCannotMakeTheMasterBroadcastMuch)
 {
     const std::string big(512 * 1024, 'x');
+    // A big one is refused as it comes: the frame closes its connection,
+    // the POST gets 413.
     Peer stranger(port);
     stranger.send(probe("big-frame-" + big));
-    EXPECT_EQ(http("POST", base, QByteArray::fromStdString(probe("big-post-" + big).dump())).status, 200);
-    stranger.send(probe("small-frame"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return stranger.closed; }));
+    EXPECT_EQ(stranger.closeCode, int(QWebSocketProtocol::CloseCodeTooMuchData));
+    EXPECT_NE(http("POST", base, QByteArray::fromStdString(probe("big-post-" + big).dump())).status, 200);
+    Peer next(port);
+    next.send(probe("small-frame"));
     ASSERT_TRUE(staffSees("small-frame"));
     for (const QString &t : staff->got) EXPECT_LT(t.size(), 16 * 1024) << t.left(60).toStdString();
 

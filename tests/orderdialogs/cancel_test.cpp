@@ -1,6 +1,7 @@
 // The cancel, refund and update confirmations against the fake server.
 
 #include "dialogs_fixture.h"
+#include "database/db_customer.h"
 #include "flows/order_dialogs.h"
 #include "rules/order_repricing.h"
 #include "ui/common/trevko_drop_down.h"
@@ -352,4 +353,48 @@ TEST_F(Cancel, RefusedStatusKeepsTheDialogOpen)
     testenv::run(d.submit());
     EXPECT_EQ(server.requestsTo("delivery_update_status").size(), 1u);
     EXPECT_EQ(d.chosenReason(), tr("reason_list1")); // choices kept
+}
+
+// A canteen sale cancelled with its money back on the card: once the
+// server confirms, this counter's copy of the card has it back, so the next
+// sale is checked against the whole balance.
+TEST_F(Cancel, MoneyBackOnACanteenCardIsBackOnThisCountersCopy)
+{
+    KeyConst::saveVal("canteen", true);
+    KeyConst::saveString("wallet_name", QStringLiteral("Canteen card"));
+    server.setReply("cancel_order", Reply::json(J(R"({"success":1})")));
+    CustomerPojo c;
+    c.id = QStringLiteral("55");
+    c.name = QStringLiteral("Ravi");
+    c.phoneNo = QStringLiteral("9800000001");
+    CardPojo card;
+    card.id = QStringLiteral("m1");
+    card.cardNumber = QStringLiteral("C-1");
+    card.currentBalance = QStringLiteral("40.00"); // 100 less the sale of 60
+    c.cardData = std::vector<CardPojo>{card};
+    DBCustomer::addCust(c);
+    DBCustomer::updateCust(c);
+    const auto balance = [] {
+        const auto found = DBCustomer::searchCustomer(QStringLiteral("9800000001"));
+        return found.empty() || !found[0].cardData || found[0].cardData->empty()
+                   ? QString("<none>")
+                   : found[0].cardData->front().currentBalance.value_or(QString());
+    };
+    orderdialogs::CancelOrderArgs a;
+    a.order = order(R"({"order_id":"91","grand_total":"60.00","pay_mode":"-6","order_type":"takeaway",
+                        "cust_phone":"9800000001","card_number":"C-1"})");
+    a.orderId = QStringLiteral("91");
+    auto p = start(orderdialogs::openCancelOrder(&window, a));
+    auto *d = waitFor<CancelOrderDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->refundShown(), "60.00");
+    ASSERT_EQ(d->modes().back().id.value_or(""), "-6");
+    const std::string wallet = "mode" + std::to_string(d->modes().size() - 1);
+    tap(find<QPushButton>(d, wallet.c_str()));
+    press(d, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    ASSERT_EQ(server.requestsTo("cancel_order").size(), 1u);
+    EXPECT_EQ(server.requestsTo("cancel_order")[0].field("refund_amt_pay_mode"), "-6");
+    EXPECT_EQ(balance(), "100.00");
 }

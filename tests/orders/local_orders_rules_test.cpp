@@ -132,6 +132,16 @@ TEST_F(LocalOrderRules, CancelOnDeviceWritesStatus4OnlyWhileTheRowWaits)
     EXPECT_EQ(dataOf(waiting), cancelled);
     EXPECT_EQ(rec::colTextForm(*DBDishes::getItemById("5"), "currrentstock"), QStringLiteral("12.0"));
 
+    // The stock cannot be put back: the cancel is not written either.
+    const QString other = addRow(o, "no");
+    const QString otherBefore = dataOf(other);
+    sqldb::exec(DBCuisine::db().database(), QStringLiteral("CREATE TRIGGER stock_refused BEFORE UPDATE OF currrentstock "
+                                                           "ON tblDishItemNew BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_EQ(localOrders::cancelOnDevice(other), localOrders::CancelResult::Unreadable);
+    sqldb::exec(DBCuisine::db().database(), QStringLiteral("DROP TRIGGER stock_refused"));
+    EXPECT_EQ(dataOf(other), otherBefore);
+    EXPECT_EQ(rec::colTextForm(*DBDishes::getItemById("5"), "currrentstock"), QStringLiteral("12.0"));
+
     // Being uploaded, or uploaded: refused, byte for byte unchanged.
     EXPECT_EQ(localOrders::cancelOnDevice(queued), localOrders::CancelResult::AlreadyUploaded);
     EXPECT_EQ(dataOf(queued), queuedBefore);

@@ -5,6 +5,7 @@
 
 #include "model/notice_records.h"
 #include "screens/home/noticeboard_screen.h"
+#include "services/bounded_fetch.h"
 #include "services/network_image.h"
 #include "ui/common/network_image_view.h"
 #include "ui/common/trevko_alert.h"
@@ -14,7 +15,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -251,3 +256,45 @@ TEST_F(NoticeBoard, PicturesComeFromTheCacheOnceSeenAndOnlyOverHttp)
 }
 
 } // namespace
+
+// A picture bigger than the size cap is not read whole (the same picture
+// small is shown), and one that trickles in is dropped at the time cap.
+TEST_F(NoticeBoard, APictureIsBoundedInSizeAndTime)
+{
+    // A real picture followed by 12 MiB the decoder would skip.
+    QByteArray padded = png(Qt::darkBlue);
+    const qsizetype pictureBytes = padded.size();
+    padded += QByteArray(12 * 1024 * 1024, '\0');
+    server.setReply("img_small.png", Reply::raw(padded.left(pictureBytes), 200, "image/png"));
+    server.setReply("img_huge.png", Reply::raw(padded, 200, "image/png"));
+    EXPECT_TRUE(testenv::run(NetworkImageCache::instance().load(QUrl(imageUrl("img_small.png")))).has_value());
+    EXPECT_FALSE(testenv::run(NetworkImageCache::instance().load(QUrl(imageUrl("img_huge.png")))).has_value());
+
+    // A server that sends one byte at a time, for ever.
+    QTcpServer trickle;
+    ASSERT_TRUE(trickle.listen(QHostAddress::LocalHost));
+    QList<QPointer<QTcpSocket>> peers;
+    QObject::connect(&trickle, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = trickle.nextPendingConnection()) {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1000000\r\n\r\n");
+            peers << s;
+        }
+    });
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (const QPointer<QTcpSocket> &s : peers)
+            if (s && s->state() == QAbstractSocket::ConnectedState) s->write("x");
+    });
+    drip.start(20);
+    boundedFetch::setPictureLimits(boundedFetch::Limits{10 * 1024 * 1024, std::chrono::milliseconds(500)});
+    const QUrl slow(QStringLiteral("http://127.0.0.1:%1/slow.png").arg(trickle.serverPort()));
+    std::optional<std::optional<QImage>> result;
+    auto task = [](QUrl url, std::optional<std::optional<QImage>> *out) -> QCoro::Task<void> {
+        *out = co_await NetworkImageCache::instance().load(url);
+    }(slow, &result);
+    const bool ended = testenv::waitUntil([&] { return result.has_value(); }, 15000);
+    boundedFetch::setPictureLimits(std::nullopt);
+    ASSERT_TRUE(ended) << "a trickling picture held the load open";
+    EXPECT_FALSE(result->has_value());
+    EXPECT_FALSE(peers.isEmpty());
+}

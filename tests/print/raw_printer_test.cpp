@@ -42,14 +42,15 @@ public:
         *written = quint32(data.size());
         return !failWrite;
     }
-    bool endPagePrinter(Handle) override { log.push_back("endPage"); return true; }
-    bool endDocPrinter(Handle) override { log.push_back("endDoc"); return true; }
+    bool endPagePrinter(Handle) override { log.push_back("endPage"); return !failEndPage; }
+    bool endDocPrinter(Handle) override { log.push_back("endDoc"); return !failEndDoc; }
+    QString lastError(Handle) const override { return failEndPage || failEndDoc ? QStringLiteral("Forbidden") : QString(); }
     bool closePrinter(Handle) override { log.push_back("close"); --openHandles; return true; }
 
     std::vector<InstalledPrinter> printers{{"Receipt", "usb://receipt"}};
     std::vector<QString> log;
     std::vector<QByteArray> docs;
-    bool failStartDoc = false, failWrite = false;
+    bool failStartDoc = false, failWrite = false, failEndPage = false, failEndDoc = false;
     int openHandles = 0;
     Handle lastHandle = 0;
 };
@@ -99,6 +100,22 @@ TEST(UsbPrinterManager, FailuresCloseAndTheNextJobReopens)
     EXPECT_EQ(testenv::run(m.writeBytes(std::vector<int>{1}, false)), ConnectionResponse::writeFailed);
     EXPECT_EQ(spooler.openHandles, 0);
     EXPECT_EQ(std::count(spooler.log.begin(), spooler.log.end(), QString("open Receipt")), 2);
+}
+
+// The spooler may refuse the job once it has the whole document (CUPS
+// answers the finished document): that job was not printed.
+TEST(UsbPrinterManager, AJobRefusedAtTheEndOfTheDocumentIsAFailureWithTheReason)
+{
+    for (const bool atEndDoc : {false, true}) {
+        SCOPED_TRACE(atEndDoc ? "end of the job" : "end of the document");
+        RecordingSpooler spooler;
+        (atEndDoc ? spooler.failEndDoc : spooler.failEndPage) = true;
+        USBPrinterManager m(named("Receipt"));
+        EXPECT_NE(testenv::run(m.writeBytes(QByteArray("\x1b\x40hi\n"), true)), ConnectionResponse::success);
+        EXPECT_EQ(m.lastError(), "Forbidden");
+        EXPECT_FALSE(m.isConnected());
+        EXPECT_EQ(spooler.openHandles, 0);
+    }
 }
 
 TEST(UsbPrinterManager, UnknownPrinterAndNamelessPrinter)

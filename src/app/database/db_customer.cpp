@@ -3,6 +3,9 @@
 #include "database/local_database.h"
 #include "database/key_const.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kTable = QStringLiteral("tblcustomer");
@@ -85,6 +88,27 @@ void DBCustomer::updateCustBal(const QString &balance, const QString &custId)
     sqldb::Transaction tx(db);
     sqldb::update(db, kTable, RowMap{{QStringLiteral("balance"), balance}}, QStringLiteral("cust_id=?"), {custId});
     tx.commit();
+}
+
+bool DBCustomer::moveCustBal(const QString &custId, double delta, int decimals)
+{
+    if (custId.isEmpty() || !std::isfinite(delta)) return false;
+    decimals = std::clamp(decimals, 0, 6);
+    const double scale = std::pow(10.0, decimals);
+    SQLite::Database &db = LocalDatabase::db().database();
+    sqldb::Transaction tx(db);
+    bool changed = false;
+    for (const RowMap &r : sqldb::query(db, QStringLiteral("SELECT id, balance FROM tblcustomer WHERE cust_id=?"), {custId})) {
+        bool ok = false;
+        const double before = rec::colTextForm(r, "balance").trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(before)) continue;
+        const double after = std::round((before + delta) * scale) / scale;
+        sqldb::update(db, kTable, RowMap{{QStringLiteral("balance"), QString::number(after, 'f', decimals)}},
+                      QStringLiteral("id=?"), {r.get(QStringLiteral("id"))});
+        changed = true;
+    }
+    tx.commit();
+    return changed;
 }
 
 std::vector<CustomerPojo> DBCustomer::searchCustomer(const QString &phone)

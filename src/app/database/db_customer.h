@@ -24,6 +24,11 @@ public:
     // alternate phone stay as stored.
     static void updateCust(const CustomerPojo &customer);
     static void updateCustBal(const QString &balance, const QString &custId);
+    // Moves the stored balance of the customer's rows by `delta` (a sale
+    // takes, a refund gives back), written with `decimals` places, in one
+    // transaction. A row with no readable balance is left alone: a copy that
+    // knows nothing is not made up. True when a row changed.
+    static bool moveCustBal(const QString &custId, double delta, int decimals);
     // The rows whose phone is exactly this number.
     static std::vector<CustomerPojo> searchCustomer(const QString &phone);
     static std::vector<CustomerPojo> searchList();

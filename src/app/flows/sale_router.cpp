@@ -141,8 +141,8 @@ int64_t SaleRouter::storeSentElsewhere(SendOrderPojo &record, const QString &ord
         } else {
             id = DBOrder::addOrder(
                 LocalOrderPojo(QStringLiteral("yes"), rec::dump(record.toJson(true)), record.orderTime, userId));
+            if (withSale) withSale();
         }
-        if (withSale) withSale();
         tx.commit();
     }
     record.orderId = QString::number(id);

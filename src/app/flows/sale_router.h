@@ -151,7 +151,7 @@ public:
     // order_token = orderNo and, with allowDt, display_token and dt_date.
     // numberedHere: the queue numbered it and recorded its numbers then; they
     // are not written again (a retry's older number would be put back).
-    // `withSale` runs in the row's own transaction.
+    // `withSale` runs in the row's own transaction, when the row is inserted.
     static int64_t storeSentElsewhere(SendOrderPojo &record, const QString &orderNo, const QString &displayToken,
                                       const QString &userId, bool allowDt, bool numberedHere = false,
                                       const std::function<void()> &withSale = {});

@@ -16,6 +16,7 @@
 #include "helper/clock.h"
 #include "rules/complimentary_helper.h"
 #include "rules/inv_helper.h"
+#include "rules/wallet_rules.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
@@ -178,17 +179,26 @@ QCoro::Task<std::optional<Json>> sendNumbered(SendOrderPojo &record, OrderBuilde
 // balance and the estimate it converts. Written in the transaction that
 // stores the sale, or at once when a server road accepted it, and always
 // before any dialog, so a kill keeps both or neither.
-std::function<void()> withSale(const SaleRequest &req)
+// What the sale changes beside its row, stored in the row's transaction;
+// with `stockOf`, the stock its lines take.
+std::function<void()> withSale(const SaleRequest &req, const SendOrderPojo *stockOf = nullptr)
 {
     const OrderBuildInput &in = req.build;
+    // The card's copy here: the balance its dialog gave, else the copy
+    // less what the sale took (never a made-up 0).
     std::optional<std::pair<QString, QString>> wallet;
+    std::optional<std::pair<double, QString>> walletTaken;
     if (in.selMode && in.selMode->id == QLatin1String("-6") && in.action == QLatin1String("takeaway") && in.canteen &&
-        in.customer.id)
-        wallet.emplace(req.amountFmt(in.walletBal), *in.customer.id);
+        in.customer.id) {
+        if (in.walletBal) wallet.emplace(req.amountFmt(*in.walletBal), *in.customer.id);
+        else walletTaken.emplace(in.grandTotal, *in.customer.id);
+    }
     const QString estimateId = SaleRouter::convertingEstimateId;
-    return [wallet, estimateId] {
+    return [wallet, walletTaken, estimateId, stockOf] {
         if (wallet) DBCustomer::updateCustBal(wallet->first, wallet->second);
+        if (walletTaken) walletRules::moveStoredBalance(walletTaken->second, -walletTaken->first);
         if (!estimateId.isEmpty()) DbEstimateOrder::markConverted(estimateId);
+        if (stockOf) Invhelper().takeStock(*stockOf);
     };
 }
 
@@ -312,9 +322,9 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         }
         res.orderNo = record.orderNo.value_or(res.orderNo);
         SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId, in.allowDt,
-                                       true, withSale(req));
+                                       true, withSale(req, &record));
         saleStored(req, res.orderNo);
-        co_await openSuccess(req, rec, 0, true, memberText(reply, "file_url"));
+        co_await openSuccess(req, rec, 0, false, memberText(reply, "file_url"));
         co_return RouteOutcome::Added;
     }
 
@@ -327,10 +337,10 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
             if (foodCourtSent) {
                 // Numbered before it went to the food court; kept as sent.
                 SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId,
-                                               in.allowDt, true, withSale(req));
+                                               in.allowDt, true, withSale(req, &record));
             } else {
                 const std::optional<InvoiceAllocation> a = co_await SaleRouter::storeLocal(
-                    record, false, in.userId, in.allowDt, req.context.data(), withSale(req));
+                    record, false, in.userId, in.allowDt, req.context.data(), withSale(req, &record));
                 if (!a) {
                     foc.restore();
                     co_return RouteOutcome::StayOpen;
@@ -386,11 +396,6 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         last["token"] = ss(record.token.value_or(QString()));
         last["amount"] = ss(record.grandTotal.value_or(QString()));
         KeyConst::saveString(QStringLiteral("last_quick_order"), rec::dump(last));
-        // An estimate sells nothing: its stock goes when it is converted.
-        if (!isLanClient && !estimate) {
-            static Invhelper stock;
-            stock.addOrder(record); // not waited for
-        }
         if (req.quickOrderPrint) {
             if (receiptRule(req, *printer, record)) co_await printer->printReceipt(rec, estimate);
             if (labelsOn()) co_await printer->printLabels(rec, lines, false);
@@ -402,7 +407,8 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     const bool printNow = receiptRule(req, *printer, record);
     backgroundPrint(printer, rec, lines, printNow, estimate); // not waited for
     const int printedCount = req.autoPrint ? 1 : 0;
-    co_await openSuccess(req, rec, printedCount, !isLanClient && !estimate);
+    // The stock went with the stored row (a LAN client's with the master's).
+    co_await openSuccess(req, rec, printedCount, false);
     co_return RouteOutcome::Added;
 }
 

@@ -41,6 +41,7 @@ public:
     bool endPagePrinter(Handle h) override { return port().endPagePrinter(h); }
     bool endDocPrinter(Handle h) override { return port().endDocPrinter(h); }
     bool closePrinter(Handle h) override { return port().closePrinter(h); }
+    QString lastError(Handle h) const override { return const_cast<ModuleQueuePort *>(this)->port().lastError(h); }
 
 private:
     RawPrinterPort &port()

@@ -85,40 +85,53 @@ ConnectionResponse USBPrinterManager::writeNow(const QByteArray &data, bool clos
         if (!connected) return r;
     }
     auto &port = RawPrinterPort::current();
+    m_lastError.clear();
+    // A failed step keeps the spooler's reason before the handle goes.
+    const auto failed = [&](ConnectionResponse r) {
+        m_lastError = port.lastError(hPrinter);
+        closeNow();
+        return r;
+    };
     try {
         if (port.startDocPrinter(hPrinter, m_docName, m_dataType) == 0) {
             qDebug() << "dwJob == 0";
-            closeNow();
-            return ConnectionResponse::startDocFailed;
+            return failed(ConnectionResponse::startDocFailed);
         }
         if (!port.startPagePrinter(hPrinter)) {
             qDebug() << "StartPagePrinter == 0";
+            m_lastError = port.lastError(hPrinter);
             port.endDocPrinter(hPrinter);
             closeNow();
             return ConnectionResponse::startPageFailed;
         }
         m_count = quint32(data.size());
         m_written = 0;
-        if (!port.writePrinter(hPrinter, data, &m_written)) {
-            qDebug() << "WritePrinter == 0";
+        if (!port.writePrinter(hPrinter, data, &m_written) || m_written != m_count) {
+            qDebug() << "WritePrinter == 0 or short";
+            m_lastError = port.lastError(hPrinter);
             port.endPagePrinter(hPrinter);
             port.endDocPrinter(hPrinter);
             closeNow();
             return ConnectionResponse::writeFailed;
         }
+        // The spooler may still refuse the job once it has the whole
+        // document: that job was not printed.
         if (!port.endPagePrinter(hPrinter)) {
             qDebug() << "EndPagePrinter == 0";
+            m_lastError = port.lastError(hPrinter);
             port.endDocPrinter(hPrinter);
             closeNow();
-        } else if (!port.endDocPrinter(hPrinter)) {
-            qDebug() << "EndDocPrinter == 0";
-            closeNow();
+            return ConnectionResponse::endPageFailed;
         }
-        if (m_written != m_count) qDebug() << "dwBytesWritten.value != dwCount";
+        if (!port.endDocPrinter(hPrinter)) {
+            qDebug() << "EndDocPrinter == 0";
+            return failed(ConnectionResponse::endDocFailed);
+        }
         if (closeAfter && hPrinter) closeNow();
         return ConnectionResponse::success;
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error : " << e.what();
+        m_lastError = QString::fromUtf8(e.what());
         // A failed job must not keep the handle.
         closeNow();
         return ConnectionResponse::jobError;

@@ -31,6 +31,8 @@ enum class ConnectionResponse {
     openFailed = 7,
     jobError = 8,
     writeFailed = 10,
+    endPageFailed = 11, // the spooler refused the finished document
+    endDocFailed = 12,
 };
 
 // The spooler calls, one to one. A handle is opaque; 0 means none. Each call
@@ -51,6 +53,8 @@ public:
     virtual bool endPagePrinter(Handle h) = 0;
     virtual bool endDocPrinter(Handle h) = 0;
     virtual bool closePrinter(Handle h) = 0;
+    // Why the last call on this handle failed, as the spooler said it; "" when it said nothing.
+    virtual QString lastError(Handle) const { return {}; }
 
     // The port in force: the platform's unless a test installed another.
     static RawPrinterPort &current();
@@ -91,6 +95,8 @@ public:
     QCoro::Task<ConnectionResponse> connect();
     QCoro::Task<ConnectionResponse> writeBytes(std::vector<int> bytes, bool closeAfter);
     QCoro::Task<ConnectionResponse> writeBytes(QByteArray bytes, bool closeAfter);
+    // The spooler's reason for the last failed job; "" when it gave none.
+    const QString &lastError() const { return m_lastError; }
 
 private:
     ConnectionResponse connectNow();
@@ -103,6 +109,7 @@ private:
     RawPrinterPort::Handle hPrinter = 0;
     quint32 m_count = 0;
     quint32 m_written = 0;
+    QString m_lastError;
 };
 
 namespace USBService {

@@ -143,12 +143,13 @@ QString OtherPrintReceipt::uiText(const QString &key, const QString &english)
     return text.isEmpty() ? english : text;
 }
 
-void OtherPrintReceipt::failureToast(const QString &printerName)
+void OtherPrintReceipt::failureToast(const QString &printerName, const QString &reason)
 {
     try {
-        ScreenFeedback::current().showToast(
-            m_context, uiText(QStringLiteral("printer_connection_failed"), QStringLiteral("Printer %1: connection failed"))
-                           .arg(printerName));
+        QString text =
+            uiText(QStringLiteral("printer_connection_failed"), QStringLiteral("Printer %1: connection failed")).arg(printerName);
+        if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + QLatin1Char(')');
+        ScreenFeedback::current().showToast(m_context, text);
     } catch (...) {
     }
 }
@@ -313,9 +314,9 @@ QCoro::Task<bool> OtherPrintReceipt::runInstalled(PrintJob &job, const PrinterIn
         // The last copy releases the printer.
         const auto r = co_await manager.writeBytes(job.bytes, i + 1 == copyCount);
         ok = r == ConnectionResponse::success;
-        if (!ok) qDebug() << "Installed printer job failed:" << int(r);
+        if (!ok) qDebug().noquote() << "Installed printer job failed:" << int(r) << manager.lastError();
     }
-    if (!ok) failureToast(printer.name.value_or(QString()));
+    if (!ok) failureToast(printer.name.value_or(QString()), manager.lastError());
     co_return ok;
 }
 

@@ -136,7 +136,7 @@ private:
     QCoro::Task<bool> runBluetooth(PrintJob &job, const PrinterInfo &info, int copies, bool openDrawerOnly);
     QCoro::Task<bool> runUsb(PrintJob &job, const PrinterInfo &info, bool openDrawerOnly);
     QCoro::Task<bool> runInstalled(PrintJob &job, const PrinterInfo &info, int copies, bool openDrawerOnly);
-    void failureToast(const QString &printerName);
+    void failureToast(const QString &printerName, const QString &reason = {});
 
     QPointer<QWidget> m_context;
     QString m_printKind;

@@ -37,18 +37,28 @@ bool blank(const OptText &t) { return !t || t->isEmpty(); }
 
 QCoro::Task<void> Invhelper::addOrder(SendOrderPojo order)
 {
+    takeStock(order);
+    co_return;
+}
+
+void Invhelper::takeStock(const SendOrderPojo &order)
+{
     if (order.order)
         for (const Order &line : *order.order)
             minusInv(line.dishid.value_or(QString()), line.quantity.value_or(QString()), line.weight, line.unitId);
-    co_return;
 }
 
 QCoro::Task<void> Invhelper::cancelOrder(SendOrderPojo order)
 {
+    giveBackStock(order);
+    co_return;
+}
+
+void Invhelper::giveBackStock(const SendOrderPojo &order)
+{
     if (order.order)
         for (const Order &line : *order.order)
             addInv(line.dishid.value_or(QString()), line.quantity.value_or(QString()), line.weight, line.unitId);
-    co_return;
 }
 
 void Invhelper::minusInv(const QString &itemId, const QString &qty, const OptText &weight, const OptText &unitId)

@@ -16,6 +16,11 @@
 class Invhelper {
 public:
     QCoro::Task<void> addOrder(SendOrderPojo order);
+    // The same, done before it returns: a stored sale takes its stock in
+    // the transaction that stores it. Failures throw.
+    void takeStock(const SendOrderPojo &order);
+    // What cancelOrder puts back, done before it returns. Failures throw.
+    void giveBackStock(const SendOrderPojo &order);
     QCoro::Task<void> cancelOrder(SendOrderPojo order);
 
     // One line, deducted or restored. weight and unitId may be absent.

@@ -2,6 +2,7 @@
 #include "model/bounded_json.h"
 
 #include "database/db_order.h"
+#include "database/local_database.h"
 #include "helper/app_localizations.h"
 #include "helper/app_const.h"
 #include "rules/delivery_order_rules.h"
@@ -118,12 +119,16 @@ CancelResult cancelOnDevice(const QString &rowId)
     // Cancelled once already: writing it again would put its stock back twice.
     if (member(order, "order_status") == QLatin1String("4")) return CancelResult::AlreadyCancelled;
     order["order_status"] = "4";
-    if (!DBOrder::updateOrderStatus(rec::dump(order), rowId)) return CancelResult::AlreadyUploaded;
+    // The cancel and the stock it puts back are one write: a failure keeps
+    // the sale as it was, with its stock.
     try {
-        Invhelper stock;
-        stock.cancelOrder(SendOrderPojo::fromJson(order)); // completes at once
+        sqldb::Transaction tx(LocalDatabase::db().database());
+        if (!DBOrder::updateOrderStatus(rec::dump(order), rowId)) return CancelResult::AlreadyUploaded;
+        Invhelper().giveBackStock(SendOrderPojo::fromJson(order));
+        tx.commit();
     } catch (const std::exception &e) {
-        AppConst::printLog(QStringLiteral("stock of a cancelled order not restored: ") + QString::fromUtf8(e.what()));
+        AppConst::printLog(QStringLiteral("order not cancelled: ") + QString::fromUtf8(e.what()));
+        return CancelResult::Unreadable;
     }
     return CancelResult::Cancelled;
 }

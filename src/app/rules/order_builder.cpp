@@ -285,7 +285,7 @@ SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<D
         s.payModeTxt = in.selMode->type;
         if (in.selMode->id == QLatin1String("-6")) {
             if (in.customer.cardData && !in.customer.cardData->empty()) s.customerMembershipId = in.customer.cardData->front().id;
-            s.walletBal = fmt(in.walletBal);
+            if (in.walletBal) s.walletBal = fmt(*in.walletBal);
         }
     }
 

@@ -38,7 +38,7 @@ struct OrderBuildInput {
     QString comment;
     std::optional<Json> pointJSON;
     std::optional<std::vector<SplitPojo>> splitArray;
-    double walletBal = 0;
+    std::optional<double> walletBal; // the card balance after the sale, when its dialog gave one
     OptText transactionObj;
     QString extraKotComment; // answer of the extra comment dialog, when it was asked
 

@@ -106,8 +106,8 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
             if (storedExtra.is_object())
                 for (auto it = storedExtra.begin(); it != storedExtra.end(); ++it) stored[it.key()] = it.value();
             out.orderId = DBOrder::addOrder(LocalOrderPojo(sendState, rec::dump(stored), record.orderTime, userId));
+            if (withSale) withSale();
         }
-        if (withSale) withSale();
         tx.commit();
     }
     // The numbers given out are recorded before the next allocation reads
@@ -178,9 +178,10 @@ QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &rec
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
-                                                              Json storedExtra)
+                                                              Json storedExtra, std::function<void()> withSale)
 {
-    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, std::move(storedExtra));
+    return allocateInTurn(record, std::move(sendState), std::move(userId), true, true, std::move(storedExtra),
+                          std::move(withSale));
 }
 
 QCoro::Task<InvoiceAllocation> RetailInvoice::allocateNumber(SendOrderPojo &record, bool withDisplay)

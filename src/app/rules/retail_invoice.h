@@ -42,14 +42,15 @@ public:
     // are thrown to the caller after the queue has moved on; nothing is
     // stored then. The record must stay alive until the task completes.
     // `withSale`, when given, writes what the sale changes beside its row
-    // (a wallet balance, a converted estimate) in the row's own transaction:
-    // both are stored or neither.
+    // (stock, a wallet balance, a converted estimate) in the row's own
+    // transaction: both are stored or neither. It runs only when the row is
+    // inserted, so a sale found stored already changes nothing twice.
     static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
                                                           std::function<void()> withSale = {});
     // The same, with `storedExtra`'s members added to the stored form of the
     // record in the same row (the LAN master's note of where a sale came from).
     static QCoro::Task<InvoiceAllocation> allocateAndSave(SendOrderPojo &record, QString sendState, QString userId,
-                                                          Json storedExtra);
+                                                          Json storedExtra, std::function<void()> withSale = {});
 
     // Numbers a record that is sent, not stored here (FOC orders), in the
     // same queue: order_no and token (display_token with allow_dt on) are

@@ -1,6 +1,8 @@
 #include "rules/wallet_rules.h"
 
 #include "billing/money.h"
+#include "database/db_customer.h"
+#include "database/key_const.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -63,6 +65,29 @@ OptText cardBalance(const CardPojo &card)
 } // namespace
 
 double amountOf(const OptText &text) { return micro().fromUnits(unitsOf(text)); }
+
+QString storedCardHolder(const QString &phone, const QString &membershipId, const QString &cardNumber)
+{
+    if (phone.isEmpty()) return {};
+    for (const CustomerPojo &c : DBCustomer::searchCustomer(phone)) {
+        const QString id = c.id.value_or(QString());
+        if (id.isEmpty()) continue;
+        const std::optional<CardPojo> card = firstCard(c);
+        if (!membershipId.isEmpty() && (!card || card->id.value_or(QString()) != membershipId)) continue;
+        if (membershipId.isEmpty() && !cardNumber.isEmpty() && (!card || card->cardNumber.value_or(QString()) != cardNumber))
+            continue;
+        return id;
+    }
+    return {};
+}
+
+void moveStoredBalance(const QString &custId, double delta)
+{
+    bool ok = false;
+    int decimals = KeyConst::retriveString(QStringLiteral("dval")).trimmed().toInt(&ok);
+    if (!ok) decimals = 2;
+    DBCustomer::moveCustBal(custId, delta, decimals);
+}
 
 std::optional<CardPojo> firstCard(const CustomerPojo &c)
 {

@@ -53,6 +53,18 @@ Json resultMap(double remaining, const CustomerPojo &c);
 
 // The customer's first card, if any.
 std::optional<CardPojo> firstCard(const CustomerPojo &c);
+
+// --- this counter's copy of a card balance ------------------------------------
+// The copy follows what was taken from the card and given back to it, so
+// the next sale here is checked against what the card holds.
+
+// The stored customer with this phone whose first card is the named one
+// (by membership id or card number; any card when neither is named): its
+// id, or "" when none.
+QString storedCardHolder(const QString &phone, const QString &membershipId, const QString &cardNumber = {});
+// Moves that customer's stored balance by `delta` (negative: taken),
+// with the outlet's decimals. Failures throw.
+void moveStoredBalance(const QString &custId, double delta);
 bool hasCards(const CustomerPojo &c);
 
 // --- the wallet balance screen ----------------------------------------------

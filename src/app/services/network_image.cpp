@@ -1,5 +1,7 @@
 #include "services/network_image.h"
 
+#include "services/bounded_fetch.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -7,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QtDebug>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -28,7 +31,8 @@ bool NetworkImageCache::isFetchable(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-void NetworkImageCache::remember(const QUrl &url, QNetworkReply *reply, const QByteArray &bytes)
+void NetworkImageCache::remember(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &replyHeaders,
+                                 const QByteArray &bytes)
 {
     // Pictures without cache headers (most are) would count as expired at
     // once; they are kept for a week instead.
@@ -47,7 +51,7 @@ void NetworkImageCache::remember(const QUrl &url, QNetworkReply *reply, const QB
     meta.setSaveToDisk(true);
     meta.setExpirationDate(until);
     QNetworkCacheMetaData::RawHeaderList headers;
-    for (const QNetworkReply::RawHeaderPair &h : reply->rawHeaderPairs()) headers.append(h);
+    for (const auto &h : replyHeaders) headers.append(h);
     meta.setRawHeaders(headers);
     QNetworkCacheMetaData::AttributesMap attributes;
     attributes.insert(QNetworkRequest::HttpStatusCodeAttribute, 200);
@@ -78,14 +82,14 @@ QCoro::Task<std::optional<QImage>> NetworkImageCache::load(QUrl url)
     if (!isFetchable(url)) co_return std::nullopt;
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    req.setTransferTimeout(30000);
-    QNetworkReply *reply = manager().get(req);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || (status != 0 && status != 200)) co_return std::nullopt;
-    const QByteArray bytes = reply->readAll();
-    if (!reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool()) remember(url, reply, bytes);
+    const boundedFetch::Limits limits = boundedFetch::pictureLimits();
+    const boundedFetch::Result got = co_await boundedFetch::get(manager(), req, limits);
+    if (!got.body) {
+        qInfo().noquote() << "picture not loaded:" << got.why << url.toString();
+        co_return std::nullopt;
+    }
+    const QByteArray bytes = *got.body;
+    if (!got.fromCache) remember(url, got.headers, bytes);
     auto decode = [bytes] { return QImage::fromData(bytes); };
     QFuture<QImage> decoding = QtConcurrent::run(decode);
     QImage image = co_await decoding;

@@ -4,6 +4,8 @@
 // shows again without the network. Decoding runs off the UI thread.
 
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
@@ -32,7 +34,7 @@ public:
 
 private:
     QNetworkAccessManager &manager();
-    void remember(const QUrl &url, QNetworkReply *reply, const QByteArray &bytes);
+    void remember(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &replyHeaders, const QByteArray &bytes);
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QString m_dir;

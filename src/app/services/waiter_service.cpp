@@ -8,6 +8,7 @@
 #include "rules/lan_sale_check.h"
 #include "provider/outlet_decimals.h"
 #include "rules/retail_invoice.h"
+#include "rules/wallet_rules.h"
 #include "model/send_order_pojo.h"
 
 #include "model/bounded_json.h"
@@ -19,6 +20,7 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtDebug>
@@ -31,19 +33,40 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The largest request body or WebSocket message taken (a registered
-// counter's sale); a sale of many hundred lines is far below it.
+// The largest WebSocket message taken from a counter or staff device
+// registered for this outlet (a sale); a sale of many hundred lines is far
+// below it.
 constexpr qint64 kMaxMessageBytes = 4 * 1024 * 1024;
 // The request line and headers of one HTTP request.
 constexpr qint64 kMaxHeadBytes = 16 * 1024;
 // A message of a peer that has not registered for this outlet (every POST,
-// a registration): what it may ask for is a registration or a connection
-// check, far below this. Its answers go to every registered connection, so
-// a longer one is not acted on.
+// a registration, anything of a kitchen display): what it may ask for is a
+// registration or a connection check, far below this. The limit holds
+// while the message is read, so such a peer never makes the server hold more.
 constexpr qint64 kMaxUntrustedBytes = 16 * 1024;
+// A frame's header in front of its payload (at most 14 bytes).
+constexpr qint64 kFrameHeadBytes = 16;
 // What may wait unsent for one connection; a peer that reads nothing is
 // dropped past it rather than kept in memory.
 constexpr qint64 kMaxQueuedBytes = 1024 * 1024;
+// What all connections together may have waiting unread in the server
+// (frames still coming); the connection that goes past it is closed.
+constexpr qint64 kMaxBufferedBytes = 16 * 1024 * 1024;
+// Open connections of every kind; far above the devices of one shop.
+constexpr int kMaxConnections = 100;
+// Connections not (yet) registered: HTTP requests under way and WebSockets
+// before their registration, over all and from one address.
+constexpr int kMaxUnregistered = 32;
+constexpr int kMaxUnregisteredPerAddress = 8;
+// An HTTP request is whole and answered within this, and a WebSocket is
+// registered within the other; else the connection is closed.
+constexpr auto kRequestTime = std::chrono::seconds(10);
+constexpr auto kRegisterTime = std::chrono::seconds(30);
+// Entries of the device list; an entry of a device no longer connected
+// makes room for a new one past it.
+constexpr int kMaxDevices = 256;
+// After a failed accept (no descriptors left), accepting starts again after this.
+constexpr auto kAcceptRetry = std::chrono::seconds(1);
 
 // Wrong kitchen display PINs one address may send in a row before its
 // registrations are refused for a while.
@@ -65,8 +88,15 @@ QString textOf(const Json &o, const char *key)
 bool isText(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_string(); }
 
 // Whether a message is read at all: a peer not registered for this outlet
-// sends only small ones.
+// sends only small ones (its socket refuses bigger ones while they come).
 bool mayRead(const QString &text, bool trusted) { return trusted || text.size() <= kMaxUntrustedBytes; }
+
+// How much one WebSocket may send in one message, and may have buffered.
+void limitIncoming(QWebSocket *ws, qint64 bytes)
+{
+    ws->setMaxAllowedIncomingMessageSize(quint64(bytes));
+    ws->setMaxAllowedIncomingFrameSize(quint64(bytes));
+}
 
 // An object read with the nesting cap; null for anything else.
 Json parseObject(const QString &text)
@@ -106,19 +136,48 @@ Invhelper &stockHelper()
 // is refused before one byte of it is read, and no more is ever taken from
 // the socket than the head and an allowed body. Every answer closes the
 // connection. A WebSocket upgrade goes, still unread, to Qt's WebSocket
-// server for the handshake.
+// server for the handshake. Every connection is counted from its accept
+// until it ends: past the caps a new one is closed at once, and one that is
+// not answered or registered in time is closed.
 class LanHttpServer final : public QObject {
 public:
     ~LanHttpServer() override;
     explicit LanHttpServer(WaiterService *svc) : m_svc(svc)
     {
         connect(&m_tcp, &QTcpServer::newConnection, this, &LanHttpServer::takeConnections);
+        // Qt stops accepting after a failed accept (no descriptors left) and
+        // never starts again by itself.
+        connect(&m_tcp, &QTcpServer::acceptError, this, &LanHttpServer::acceptFailed);
         connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
             while (m_sockets.hasPendingConnections()) {
                 QWebSocket *ws = m_sockets.nextPendingConnection();
-                if (ws) m_svc->acceptWebSocket(ws);
+                if (!ws) continue;
+                adopt(ws);
+                m_svc->acceptWebSocket(ws);
             }
         });
+    }
+
+    // A WebSocket registered: it stays past the registration time and may
+    // send up to `bytes` in one message.
+    void setRegistered(QWebSocket *ws, qint64 bytes)
+    {
+        for (auto it = m_conns.begin(); it != m_conns.end(); ++it) {
+            if (it->ws != ws) continue;
+            it->registered = true;
+            it.key()->setReadBufferSize(bytes + kFrameHeadBytes);
+            return;
+        }
+    }
+
+    WaiterService::Load load() const
+    {
+        WaiterService::Load l;
+        l.connections = int(m_conns.size());
+        l.unregistered = unregistered();
+        l.bufferedBytes = buffered();
+        l.acceptFailures = m_acceptFailures;
+        return l;
     }
 
     bool listen(const QHostAddress &address, quint16 port) { return m_tcp.listen(address, port); }
@@ -131,20 +190,115 @@ private:
         QByteArray body;
         bool answered = false;
     };
+    // Every open connection, HTTP or WebSocket.
+    struct Conn {
+        QString address;
+        QPointer<QWebSocket> ws; // set once upgraded
+        bool registered = false;
+    };
+
+    int unregistered(const QString *address = nullptr) const
+    {
+        int n = 0;
+        for (const Conn &c : m_conns)
+            if (!c.registered && (!address || c.address == *address)) ++n;
+        return n;
+    }
+
+    qint64 buffered() const
+    {
+        qint64 n = 0;
+        for (auto it = m_conns.begin(); it != m_conns.end(); ++it) n += it.key()->bytesAvailable();
+        for (const Pending &p : m_pending) n += p.body.size();
+        return n;
+    }
 
     void takeConnections()
     {
         // The sockets stay the listening server's children, also once a
         // WebSocket has taken one over.
         while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
+            const QString from = s->peerAddress().toString();
+            if (m_conns.size() >= kMaxConnections || unregistered() >= kMaxUnregistered
+                || unregistered(&from) >= kMaxUnregisteredPerAddress) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
+            m_conns.insert(s, Conn{from, {}, false});
+            connect(s, &QObject::destroyed, this, [this, s] {
+                m_conns.remove(s);
+                m_pending.remove(s);
+            });
             // Qt stops taking bytes from the system once this much waits
             // unread: the head can never grow past it.
             s->setReadBufferSize(kMaxHeadBytes);
             m_pending.insert(s, Pending{});
             connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadable(s); });
             connect(s, &QTcpSocket::disconnected, this, [this, s] { drop(s); });
+            closeWhenLate(s);
             if (s->bytesAvailable() > 0) onReadable(s);
         }
+    }
+
+    // A request not answered in time, or a WebSocket not registered in
+    // time, is closed; so is an answered one whose peer never takes it.
+    void closeWhenLate(QTcpSocket *s)
+    {
+        [](QPointer<LanHttpServer> self, QPointer<QTcpSocket> s) -> QCoro::Task<void> {
+            const std::chrono::milliseconds request = kRequestTime;
+            co_await Clock::current().delay(request);
+            co_await QCoro::sleepFor(0ms);
+            if (!self || !s || !self->m_conns.contains(s)) co_return;
+            if (self->m_pending.contains(s)) {
+                self->m_pending.remove(s);
+                s->abort();
+                s->deleteLater();
+                co_return;
+            }
+            const std::chrono::milliseconds rest = kRegisterTime - kRequestTime;
+            co_await Clock::current().delay(rest);
+            co_await QCoro::sleepFor(0ms);
+            if (!self || !s) co_return;
+            const auto it = self->m_conns.constFind(s);
+            if (it == self->m_conns.cend() || it->registered) co_return;
+            qInfo().noquote() << "LAN server: a WebSocket that never registered is closed:" << it->address;
+            if (it->ws) it->ws->abort();
+            else s->abort();
+        }(QPointer<LanHttpServer>(this), QPointer<QTcpSocket>(s));
+    }
+
+    // The WebSocket's own TCP socket, upgraded from one of ours.
+    void adopt(QWebSocket *ws)
+    {
+        for (auto it = m_conns.begin(); it != m_conns.end(); ++it) {
+            QTcpSocket *s = it.key();
+            if (it->ws || s->peerPort() != ws->peerPort() || s->peerAddress() != ws->peerAddress()) continue;
+            it->ws = ws;
+            return;
+        }
+    }
+
+    // What all connections hold unread stays under one budget: the one
+    // whose bytes pass it is closed. Queued, so the WebSocket has taken
+    // what it could first.
+    void checkBudget(QTcpSocket *s)
+    {
+        if (!m_conns.contains(s) || buffered() <= kMaxBufferedBytes) return;
+        qWarning().noquote() << "LAN server: a connection over the buffer budget is closed:" << m_conns.value(s).address;
+        s->abort();
+    }
+
+    void acceptFailed(QAbstractSocket::SocketError)
+    {
+        ++m_acceptFailures;
+        if (m_retryingAccept) return;
+        m_retryingAccept = true;
+        qWarning().noquote() << "LAN server: a connection could not be accepted, trying again:" << m_tcp.errorString();
+        QTimer::singleShot(kAcceptRetry, this, [this] {
+            m_retryingAccept = false;
+            if (m_tcp.isListening()) m_tcp.resumeAccepting();
+        });
     }
 
     void drop(QTcpSocket *s)
@@ -200,10 +354,14 @@ private:
             }
         }
         if (upgrade.compare("websocket", Qt::CaseInsensitive) == 0) {
-            // Handed over unread: the handshake is Qt's.
+            // Handed over unread: the handshake is Qt's. Until it registers
+            // the peer may have no more than one small frame unread.
             m_pending.remove(s);
             s->disconnect(this);
-            s->setReadBufferSize(0);
+            connect(s, &QObject::destroyed, this, [this, s] { m_conns.remove(s); });
+            connect(s, &QTcpSocket::disconnected, this, [this, s] { m_conns.remove(s); });
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { checkBudget(s); }, Qt::QueuedConnection);
+            s->setReadBufferSize(std::max<qint64>(kMaxUntrustedBytes + kFrameHeadBytes, end + 4));
             m_sockets.handleConnection(s);
             return;
         }
@@ -233,7 +391,8 @@ private:
             else answer(s, 400, "Bad Request");
             return;
         }
-        if (n > kMaxMessageBytes) {
+        // Nothing that comes by POST is from a registered peer.
+        if (n > kMaxUntrustedBytes) {
             answer(s, 413, "Payload Too Large");
             return;
         }
@@ -299,6 +458,9 @@ private:
     QTcpServer m_tcp;
     QWebSocketServer m_sockets{QStringLiteral("VelnaPOS LAN"), QWebSocketServer::NonSecureMode};
     QHash<QTcpSocket *, Pending> m_pending;
+    QHash<QTcpSocket *, Conn> m_conns;
+    int m_acceptFailures = 0;
+    bool m_retryingAccept = false;
 };
 
 LanHttpServer::~LanHttpServer()
@@ -391,6 +553,19 @@ quint16 WaiterService::boundPort() const
     return m_server->port();
 }
 
+WaiterService::Load WaiterService::load() const
+{
+    if (!m_server) return {};
+    return m_server->load();
+}
+
+void WaiterService::markRegistered(QWebSocket *ws, bool outletDevice)
+{
+    const qint64 bytes = outletDevice ? kMaxMessageBytes : kMaxUntrustedBytes;
+    limitIncoming(ws, bytes);
+    if (m_server) m_server->setRegistered(ws, bytes);
+}
+
 void WaiterService::startServer()
 {
     if (m_server) return;
@@ -415,8 +590,9 @@ void WaiterService::startServer()
 void WaiterService::acceptWebSocket(QWebSocket *ws)
 {
     ws->setParent(m_server.get());
-    ws->setMaxAllowedIncomingMessageSize(quint64(kMaxMessageBytes));
-    ws->setMaxAllowedIncomingFrameSize(quint64(kMaxMessageBytes));
+    // Small until it registers for this outlet: a stranger's big frame is
+    // refused by its header, before its payload is read.
+    limitIncoming(ws, kMaxUntrustedBytes);
     if (!sameOrigin(ws)) {
         qWarning().noquote() << "LAN server: WebSocket from a foreign origin refused:" << ws->origin();
         ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Origin not allowed"));
@@ -572,6 +748,8 @@ void WaiterService::onFrame(QWebSocket *ws, const QString &text)
             const Json j = parseObject(text);
             if (j.is_null()) return;
             if (isText(j, "key") && j["key"] == "connection") {
+                // Kept whole in the device list: small from anyone.
+                if (text.size() > kMaxUntrustedBytes) return;
                 registerConnection(ws, text, j);
                 return;
             }
@@ -630,6 +808,7 @@ void WaiterService::registerConnection(QWebSocket *ws, const QString &rawText, c
     if (textOf(msg, "device_model") == kDisplayModel) {
         // A kitchen display (re)registering reads only, whatever it was.
         m_outletOk.remove(ws);
+        limitIncoming(ws, kMaxUntrustedBytes);
         if (!pinAdmits(ws, textOf(msg, "pin"))) return;
         // The page does not know the outlet; the checked PIN admits it to
         // this one.
@@ -688,12 +867,18 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
             removeWS(old);
             old->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("Replaced"));
         }
+        // One connection is one device: an id it named before is let go.
+        for (auto it = m_socketsByDevice.begin(); it != m_socketsByDevice.end();) {
+            if (it.value() == from && it.key() != deviceId) it = m_socketsByDevice.erase(it);
+            else ++it;
+        }
         m_socketsByDevice.insert(deviceId, from);
         qInfo().noquote() << "✅ Registered device: " + deviceId + "  clients: " + QString::number(m_clients.size());
     }
     // Sales and removals come only from devices that named the outlet
     // themselves; a kitchen display admitted by its PIN only reads.
     if (from && !display) m_outletOk.insert(from);
+    if (from) markRegistered(from, !display);
     // A retail counter registers without a model: accepted for broadcasts
     // and sales, no reply and no list entry.
     if (!isText(msg, "device_model") || !isText(msg, "device_id")) return;
@@ -740,6 +925,16 @@ void WaiterService::admit(const Json &msg, const QString &text, QWebSocket *from
     if (at >= 0) {
         m_waiters[at] = entry;
     } else {
+        if (m_waiterIds.size() >= kMaxDevices) {
+            // The oldest entry of a device that is gone makes room; with
+            // every listed device connected, the new one is not listed.
+            qsizetype gone = -1;
+            for (qsizetype i = 0; i < m_waiterIds.size() && gone < 0; ++i)
+                if (!m_socketsByDevice.contains(m_waiterIds[i])) gone = i;
+            if (gone < 0) return;
+            m_waiterIds.removeAt(gone);
+            m_waiters.removeAt(gone);
+        }
         m_waiters.append(entry);
         m_waiterIds.append(deviceId);
     }
@@ -825,24 +1020,17 @@ QString saleSum(const Json &sale)
         QCryptographicHash::hash(QByteArray::fromStdString(sale.dump()), QCryptographicHash::Sha256).toHex());
 }
 
-// A canteen-wallet sale carries the card's balance after it; the copy of the
-// customer kept here follows it, so the next sale on this counter does not
-// read the balance from before.
+// A canteen-wallet sale takes its amount off the copy of the card kept
+// here, so the next sale on this counter is checked against what is left.
+// The balance the client counter sent is its own copy's, which knows
+// nothing of the sales of the other counters.
 void followWalletBalance(const SendOrderPojo &order)
 {
     if (order.payMode.value_or(QString()) != QLatin1String("-6") || !KeyConst::retriveVal(QStringLiteral("canteen"))) return;
-    const QString balance = order.walletBal.value_or(QString());
-    const QString phone = order.custPhone.value_or(QString());
-    if (balance.isEmpty() || phone.isEmpty()) return;
-    const QString card = order.customerMembershipId.value_or(QString());
-    for (const CustomerPojo &c : DBCustomer::searchCustomer(phone)) {
-        const QString id = c.id.value_or(QString());
-        if (id.isEmpty()) continue;
-        const bool cardMatches = card.isEmpty() || (c.cardData && !c.cardData->empty() && c.cardData->front().id == card);
-        if (!cardMatches) continue;
-        DBCustomer::updateCustBal(balance, id);
-        return;
-    }
+    const QString id = walletRules::storedCardHolder(order.custPhone.value_or(QString()),
+                                                     order.customerMembershipId.value_or(QString()));
+    if (id.isEmpty()) return;
+    walletRules::moveStoredBalance(id, -walletRules::amountOf(order.grandTotal));
 }
 
 } // namespace
@@ -917,17 +1105,16 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         Json from = Json::object();
         from[LanSaleRows::kUidMember] = s(uid);
         from[LanSaleRows::kSumMember] = s(sum);
-        InvoiceAllocation alloc = co_await RetailInvoice::allocateAndSave(order, state, numberingUser, std::move(from));
+        // The stock and the card balance the sale takes go in the row's own
+        // transaction: a failure or a kill keeps all of it or none.
+        const SendOrderPojo *stored = &order;
+        std::function<void()> withSale = [stored] {
+            stockHelper().takeStock(*stored);
+            followWalletBalance(*stored);
+        };
+        InvoiceAllocation alloc =
+            co_await RetailInvoice::allocateAndSave(order, state, numberingUser, std::move(from), std::move(withSale));
         if (!self) co_return;
-        {
-            auto stock = stockHelper().addOrder(order);
-            Q_UNUSED(stock);
-        }
-        try {
-            followWalletBalance(order);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << QStringLiteral("LAN sale: wallet balance not stored: ") + QString::fromUtf8(e.what());
-        }
         Json r = Json::object();
         r["key"] = "retailSaleResult";
         r["success"] = "1";

@@ -77,6 +77,17 @@ public:
     // The bound port, 0 while stopped (tests bind port "0").
     quint16 boundPort() const;
 
+    // What the server holds now: open connections, those not registered
+    // (HTTP requests under way included), bytes received and not yet taken,
+    // and accepts that failed since it started.
+    struct Load {
+        int connections = 0;
+        int unregistered = 0;
+        qint64 bufferedBytes = 0;
+        int acceptFailures = 0;
+    };
+    Load load() const;
+
     const QList<QWebSocket *> &clients() const { return m_clients; }
     const QHash<QString, QWebSocket *> &socketsByDevice() const { return m_socketsByDevice; }
     // Device list: entries and their device ids at the same positions.
@@ -97,6 +108,8 @@ private:
     void removeWS(QWebSocket *ws);
     void onFrame(QWebSocket *ws, const QString &text);
     void acceptWebSocket(QWebSocket *ws);
+    // Past its registration: kept, and an outlet device may send sales.
+    void markRegistered(QWebSocket *ws, bool outletDevice);
     void registerConnection(QWebSocket *ws, const QString &rawText, const Json &msg);
     // Outlet check, device mapping, trust, reply and list entry.
     void admit(const Json &msg, const QString &text, QWebSocket *from);

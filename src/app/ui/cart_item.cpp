@@ -15,6 +15,7 @@
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "flows/quick_discount_helper.h"
+#include "services/bounded_fetch.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -84,16 +85,14 @@ QWidget *pictureFor(const DishOrderPojo &line, QWidget *parent)
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return pic;
     static QNetworkAccessManager *nam = new QNetworkAccessManager(qApp);
     // The platform's normal certificate checks apply (no error is ignored).
-    QNetworkReply *reply = nam->get(QNetworkRequest(url));
-    QPointer<QLabel> target(pic);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, target] {
-        reply->deleteLater();
-        if (!target || reply->error() != QNetworkReply::NoError) return;
+    [](QUrl url, QPointer<QLabel> target) -> QCoro::Task<void> {
+        const boundedFetch::Limits limits = boundedFetch::pictureLimits();
+        const boundedFetch::Result got = co_await boundedFetch::get(*nam, QNetworkRequest(url), limits);
+        if (!target || !got.body) co_return;
         QPixmap pm;
-        if (!pm.loadFromData(reply->readAll())) return;
+        if (!pm.loadFromData(*got.body)) co_return;
         target->setPixmap(pm.scaled(50, 50, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation).copy(0, 0, 50, 50));
-    });
-    QObject::connect(pic, &QObject::destroyed, reply, [reply] { reply->abort(); });
+    }(url, QPointer<QLabel>(pic));
     return pic;
 }
 

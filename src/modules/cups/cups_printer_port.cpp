@@ -13,7 +13,16 @@ struct CupsHandle {
     QByteArray name;
     int job = 0;
     bool docOpen = false;
+    QString error; // CUPS's text for the last failed step
 };
+
+// Keeps CUPS's reason for a failed step on the handle.
+bool refused(CupsHandle *h, const char *step)
+{
+    h->error = QString::fromUtf8(cupsLastErrorString());
+    qDebug().noquote() << "CUPS" << step << ":" << h->error;
+    return false;
+}
 
 class CupsRawPrinterPort final : public RawPrinterPort {
 public:
@@ -55,8 +64,9 @@ public:
     {
         auto *h = reinterpret_cast<CupsHandle *>(hd);
         if (!h) return 0;
+        h->error.clear();
         h->job = cupsCreateJob(h->http, h->name.constData(), docName.toUtf8().constData(), 0, nullptr);
-        if (h->job <= 0) qDebug().noquote() << "CUPS create job:" << cupsLastErrorString();
+        if (h->job <= 0) refused(h, "create job");
         return h->job > 0 ? quint32(h->job) : 0;
     }
 
@@ -67,7 +77,7 @@ public:
         http_status_t st = cupsStartDocument(h->http, h->name.constData(), h->job, "My Document",
                                              CUPS_FORMAT_RAW, 1);
         h->docOpen = st == HTTP_STATUS_CONTINUE;
-        return h->docOpen;
+        return h->docOpen || refused(h, "start document");
     }
 
     bool writePrinter(Handle hd, const QByteArray &data, quint32 *written) override
@@ -77,7 +87,7 @@ public:
         if (!h || !h->docOpen) return false;
         if (!data.isEmpty()
             && cupsWriteRequestData(h->http, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
-            return false;
+            return refused(h, "write");
         if (written) *written = quint32(data.size());
         return true;
     }
@@ -88,10 +98,7 @@ public:
         if (!h || !h->docOpen) return false;
         h->docOpen = false;
         ipp_status_t st = cupsFinishDocument(h->http, h->name.constData());
-        if (st > IPP_STATUS_OK_EVENTS_COMPLETE) {
-            qDebug().noquote() << "CUPS finish document:" << cupsLastErrorString();
-            return false;
-        }
+        if (st > IPP_STATUS_OK_EVENTS_COMPLETE) return refused(h, "finish document");
         h->job = 0; // the job is complete and queued
         return true;
     }
@@ -108,6 +115,12 @@ public:
             h->job = 0;
         }
         return true;
+    }
+
+    QString lastError(Handle hd) const override
+    {
+        const auto *h = reinterpret_cast<const CupsHandle *>(hd);
+        return h ? h->error : QString();
     }
 
     bool closePrinter(Handle hd) override

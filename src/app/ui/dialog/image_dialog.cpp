@@ -3,6 +3,7 @@
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
+#include "services/bounded_fetch.h"
 
 #include <QBitmap>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,19 +58,20 @@ ImageDialog::ImageDialog(std::optional<QString> pickedFile, std::optional<QStrin
         // fetched, a broken-picture glyph.
         m_picture->setPixmap(trevko::iconPixmap(QStringLiteral("hourglass_empty"), 48, trevko::theme().hint));
         m_net = new QNetworkAccessManager(this);
-        QNetworkReply *reply = m_net->get(QNetworkRequest(QUrl(*imageUrl)));
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
-            reply->deleteLater();
+        [](QPointer<ImageDialog> self, QUrl url) -> QCoro::Task<void> {
+            const boundedFetch::Limits limits = boundedFetch::pictureLimits();
+            const boundedFetch::Result got = co_await boundedFetch::get(*self->m_net, QNetworkRequest(url), limits);
+            if (!self) co_return;
             QImage img;
-            if (reply->error() == QNetworkReply::NoError) img.loadFromData(reply->readAll());
+            if (got.body) img.loadFromData(*got.body);
             if (img.isNull()) {
-                m_picture->setPixmap(trevko::iconPixmap(QStringLiteral("broken_image"), 48, trevko::theme().hint));
-                m_picture->setProperty("failed", true);
-                return;
+                self->m_picture->setPixmap(trevko::iconPixmap(QStringLiteral("broken_image"), 48, trevko::theme().hint));
+                self->m_picture->setProperty("failed", true);
+                co_return;
             }
-            m_image = img;
-            showImage();
-        });
+            self->m_image = img;
+            self->showImage();
+        }(QPointer<ImageDialog>(this), QUrl(*imageUrl));
     } else {
         showImage();
     }

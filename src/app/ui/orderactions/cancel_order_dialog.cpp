@@ -10,6 +10,7 @@
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
 #include "rules/server_order_rules.h"
+#include "rules/wallet_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_drop_down.h"
@@ -23,6 +24,7 @@
 #include "ui/common/tap_frame.h"
 
 #include <QHBoxLayout>
+#include <QtDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -277,6 +279,24 @@ QCoro::Task<void> CancelOrderDialog::submit()
     co_await refundOrder();
 }
 
+namespace {
+
+// Money the server gave back to a canteen card is back on this counter's
+// copy of it too, so the next sale here is checked against it.
+void backOnTheCard(const Order_DetailPojo &order, const QString &modeId, const QString &refund)
+{
+    if (modeId != QLatin1String("-6") || !KeyConst::retriveVal(QStringLiteral("canteen"))) return;
+    try {
+        const QString holder = walletRules::storedCardHolder(order.custPhone.value_or(QString()), QString(),
+                                                             order.cardNumber.value_or(QString()));
+        if (!holder.isEmpty()) walletRules::moveStoredBalance(holder, walletRules::amountOf(refund));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "local wallet balance not stored:" << e.what();
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> CancelOrderDialog::refundOrder()
 {
     QPointer<CancelOrderDialog> self(this);
@@ -293,6 +313,7 @@ QCoro::Task<void> CancelOrderDialog::refundOrder()
     if (!self) co_return;
     // A cancel is confirmed by "success" 1, as every other reply of the server.
     if (!orderui::successOne(reply)) co_return;
+    backOnTheCard(m_order, modeId, refund);
     Json result = Json::object();
     result["status"] = "cancelled";
     result["inv"] = inv ? Json(ss(*inv)) : Json(nullptr);
@@ -308,8 +329,10 @@ QCoro::Task<void> CancelOrderDialog::updateOrder()
     c.refundModeId = refundsMoney() && m_mode ? m_mode->id.value_or(QString()) : QString();
     c.now = clockNow();
     Json payload = ordercancel::completeUpdate(m_args.updateData.value_or(Json::object()), c);
+    const QString refund = refundShown();
     const Json reply = co_await orderAPI::updateOrderDetail(payload, this);
     if (!self || !orderui::successOne(reply)) co_return;
+    backOnTheCard(m_order, c.refundModeId, refund);
     // The device's own copy of the order follows the accepted update.
     serverorder::storeUpdate(m_order, payload);
     orderui::toastUnder(this, orderui::tr(QStringLiteral("order_update_msg")));

@@ -850,7 +850,7 @@ OrderBuildInput PaymentController::buildInput(const CustomerPojo &customer, cons
     in.comment = comment;
     in.pointJSON = extra.pointJSON;
     in.splitArray = extra.splitArray;
-    in.walletBal = extra.walletBal.value_or(0);
+    in.walletBal = extra.walletBal;
     in.transactionObj = transactionObj;
     in.token = a.token;
     in.displayToken = a.displayToken;
