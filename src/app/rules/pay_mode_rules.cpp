@@ -16,4 +16,12 @@ bool wholeBillOnly(const PaymentMode &mode)
            || mode.fcWalletType == QStringLiteral("yes");
 }
 
+std::vector<PaymentMode> partModes(std::vector<PaymentMode> modes)
+{
+    std::vector<PaymentMode> out;
+    for (PaymentMode &m : modes)
+        if (!wholeBillOnly(m)) out.push_back(std::move(m));
+    return out;
+}
+
 } // namespace paymodes

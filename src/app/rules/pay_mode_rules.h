@@ -5,6 +5,7 @@
 #include "model/master_records.h"
 
 #include <optional>
+#include <vector>
 
 namespace paymodes {
 
@@ -16,5 +17,8 @@ bool focOrRnpl(const std::optional<PaymentMode> &mode);
 // wallets, split itself), so it cannot pay one part of a bill: those steps
 // would be skipped for the part.
 bool wholeBillOnly(const PaymentMode &mode);
+// The modes that can pay a part of a bill (a part payment, the balance of
+// a part-paid order), in their order.
+std::vector<PaymentMode> partModes(std::vector<PaymentMode> modes);
 
 } // namespace paymodes
