@@ -218,8 +218,9 @@ TEST_F(DetailTest, MinuteBars)
     const Fields f = lastForm("online_order_update_status");
     EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("prep_time", "2")), f.end());
     EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("delivery_time", "15")), f.end());
-    // The list reloads and the detail fetches the order again.
-    ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1 && count("get_delivery_order_details") == 2; }));
+    // The order was read again at the tap; then the list reloads and the
+    // detail fetches the order again.
+    ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1 && count("get_delivery_order_details") == 3; }));
 }
 
 TEST_F(DetailTest, DeliveryTimeRowOfACustomerAppOrder)
