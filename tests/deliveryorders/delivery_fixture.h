@@ -166,6 +166,8 @@ protected:
         KeyConst::saveString("currency", QStringLiteral("Rs"));
         ASSERT_TRUE(server.start());
         server.installAsApiBase();
+        // Nothing returned on any order unless a test says so.
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
         window.resize(1280, 800);
         window.show();
     }

@@ -5,7 +5,9 @@
 #include "delivery_fixture.h"
 #include "support/survives.h"
 
+#include "provider/place_order_link.h"
 #include "screens/orders/delivery_detail_screen.h"
+#include "screens/placeorder/delivery_order_update.h"
 #include "support/recording_launcher.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/orderactions/dispatch_dialog.h"
@@ -216,8 +218,9 @@ TEST_F(DetailTest, MinuteBars)
     const Fields f = lastForm("online_order_update_status");
     EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("prep_time", "2")), f.end());
     EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("delivery_time", "15")), f.end());
-    // The list reloads and the detail fetches the order again.
-    ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1 && count("get_delivery_order_details") == 2; }));
+    // The order was read again at the tap; then the list reloads and the
+    // detail fetches the order again.
+    ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1 && count("get_delivery_order_details") == 3; }));
 }
 
 TEST_F(DetailTest, DeliveryTimeRowOfACustomerAppOrder)
@@ -339,6 +342,57 @@ TEST_F(DetailTest, UpdateOrderAndKitchenPrintButtons)
         EXPECT_EQ(has("action_update_order"), c.update) << c.reply;
         EXPECT_EQ(has("action_kitchen_print"), c.kitchen) << c.reply << " type " << c.type;
     }
+}
+
+// "Update order" hands the billing screen the order as the server has it
+// at the tap: one another till raised or cancelled since this detail loaded
+// is not handed over; the detail is drawn again and the cashier told why.
+TEST_F(DetailTest, UpdateOrderHandsOverTheOrderAsTheServerHasIt)
+{
+    const char *shown = R"({"success":1,"order_id":"5200","order_no":"D-5200","order_type":"delivery","status":"1",
+      "payment_status":"unpaid","grand_total":"100","order_details":[
+      {"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"1","price":"60","status":"2"},
+      {"orderdetailid":"L2","dishid":"2","dishname":"Dal","quantity":"1","price":"40","status":"2"}]})";
+    struct Case {
+        const char *name;
+        const char *now;
+    };
+    const Case cases[] = {
+        {"raised to 150 with a third line", R"({"success":1,"order_id":"5200","order_no":"D-5200","order_type":"delivery",
+          "status":"1","payment_status":"unpaid","grand_total":"150","order_details":[
+          {"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"1","price":"60","status":"2"},
+          {"orderdetailid":"L2","dishid":"2","dishname":"Dal","quantity":"1","price":"40","status":"2"},
+          {"orderdetailid":"L3","dishid":"3","dishname":"Tea","quantity":"1","price":"50","status":"2"}]})"},
+        {"cancelled", R"({"success":1,"order_id":"5200","order_no":"D-5200","order_type":"delivery","status":"4",
+          "payment_status":"unpaid","grand_total":"100","order_details":[
+          {"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"1","price":"60","status":"2"},
+          {"orderdetailid":"L2","dishid":"2","dishname":"Dal","quantity":"1","price":"40","status":"2"}]})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceOrderGlobals::updatingOrder.reset();
+        deliveryOrderUpdate::storedOrder.reset();
+        DeliveryDetailScreen *s = open(shown, R"({"order_id":"5200"})");
+        server.clearRequests();
+        const size_t toasts = feedback.toasts().size();
+        server.setReply("get_delivery_order_details", Reply::json(J(c.now)));
+        testenv::run(s->btnClick(QStringLiteral("update_order")));
+        EXPECT_GE(count("get_delivery_order_details"), 1);
+        EXPECT_FALSE(PlaceOrderGlobals::updatingOrder.has_value());
+        EXPECT_FALSE(deliveryOrderUpdate::storedOrder.has_value());
+        ASSERT_GT(feedback.toasts().size(), toasts);
+        EXPECT_EQ(feedback.toasts()[toasts], tr("order_changed_elsewhere"));
+    }
+    // Unchanged: handed over as read now, every line and the total with it.
+    DeliveryDetailScreen *s = open(shown, R"({"order_id":"5200"})");
+    testenv::run(s->btnClick(QStringLiteral("update_order")));
+    ASSERT_TRUE(deliveryOrderUpdate::storedOrder.has_value());
+    EXPECT_EQ(deliveryOrderUpdate::storedOrder->grandTotal, "100");
+    EXPECT_EQ(deliveryOrderUpdate::storedOrder->orderDetails->size(), 2u);
+    ASSERT_TRUE(PlaceOrderGlobals::updatingOrder.has_value());
+    EXPECT_EQ(PlaceOrderGlobals::updatingOrder->grandTotal, "100");
+    PlaceOrderGlobals::updatingOrder.reset();
+    deliveryOrderUpdate::storedOrder.reset();
 }
 
 TEST_F(DetailTest, PartPaymentsAndTheAmountDue)

@@ -48,8 +48,15 @@ protected:
         server.setReply("werafoods_update_online_order_status", Reply::json({{"success", 1}}));
         KeyConst::saveVal("delivery_order_print_bill", false);
     }
+    // A detail's order is read again before each status action: the server
+    // holds it as the detail shows it unless the test says otherwise.
     DeliveryOrderHelper make(std::shared_ptr<Order_DetailPojo> o, QString mode = QStringLiteral("detail"))
     {
+        if (mode == QLatin1String("detail")) {
+            Json held = o->toJson();
+            held["success"] = 1;
+            server.setReply("get_delivery_order_details", Reply::json(held));
+        }
         return DeliveryOrderHelper(mode, std::move(o), &window, [this] { ++updates; });
     }
     int updates = 0;
@@ -125,7 +132,10 @@ TEST_F(HelperTest, EachChannelsEndpointAndBody)
         DeliveryOrderHelper h = make(o);
         testenv::run(h.btnClick(QString::fromLatin1(c.action)));
         EXPECT_EQ(lastForm(c.endpoint), c.form) << c.name;
-        EXPECT_EQ(int(server.requests().size()), 1) << c.name;
+        // The order read again before the change, and the change itself.
+        EXPECT_EQ(int(server.requests().size()), 2) << c.name;
+        EXPECT_EQ(count(c.endpoint), 1) << c.name;
+        EXPECT_EQ(count("get_delivery_order_details"), 1) << c.name;
     }
     EXPECT_TRUE(dialogs.payments.empty());
     EXPECT_TRUE(dialogs.dispatches.empty());
@@ -270,6 +280,7 @@ TEST_F(HelperTest, AcceptPrintsByBusinessType)
             asked << action;
             co_return;
         };
+        server.setReply("get_delivery_order_details", Reply::json(J(R"({"success":1,"order_type":"customer_app","status":"6"})")));
         DeliveryOrderHelper h("detail", o, &window, [] {}, cb, cb);
         testenv::run(h.btnClick("accept_order"));
         if (QString::fromLatin1(type) == "1") {
@@ -377,8 +388,10 @@ TEST_F(HelperTest, CancelAfterTheQuestionAndRevertOfLoyaltyPoints)
               (Fields{{"restaurant_id", "204"}, {"transaction_id", "D99"}}));
 
     // "no" ends it; a zomato cancel brings the platform's reasons.
+    auto again = orderOf(R"({"order_id":"98","order_no":"D98","order_type":"delivery","status":"6","grand_total":"640"})");
+    DeliveryOrderHelper h2 = make(again);
     DialogScript::push("ConfirmationAlert", QString("no"));
-    testenv::run(h.btnClick("cancel_order"));
+    testenv::run(h2.btnClick("cancel_order"));
     EXPECT_EQ(dialogs.cancels.size(), 1u);
     server.setReply("zomato_rejection_message", Reply::json(J(R"([{"id":1,"message":"Out of stock"}])")));
     auto z = orderOf(R"({"order_id":"100","order_type":"zomato","status":"6","grand_total":"90"})");
@@ -445,8 +458,8 @@ TEST_F(HelperTest, ListModeFetchesTheDetailAndClosesTheOnlinePane)
                     Reply::json(J(R"({"success":1,"order_id":"555","order_type":"delivery","status":"5",
                                       "payment_status":"paid","pay_mode":"1","cash":"70","change_cash":"0",
                                       "grand_total":"70"})")));
-    // The list entry is older: it still says "unpaid".
-    auto entry = orderOf(R"({"order_id":"102","order_type":"delivery","status":"5","payment_status":"unpaid"})");
+    // The list entry carries fewer members: no pay mode, cash or total.
+    auto entry = orderOf(R"({"order_id":"102","order_type":"delivery","status":"5","payment_status":"paid"})");
     DeliveryOrderHelper h = make(entry, "list");
     testenv::run(h.btnClick("delivered"));
     EXPECT_EQ(lastForm("get_delivery_order_details"),
@@ -454,12 +467,14 @@ TEST_F(HelperTest, ListModeFetchesTheDetailAndClosesTheOnlinePane)
     EXPECT_EQ(list.hides, 1);
     EXPECT_TRUE(dialogs.payments.empty()); // the fetched copy is paid
     const Fields f = lastForm("delivery_update_status");
+    EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("cash", "70")), f.end());
     EXPECT_NE(std::find(f.begin(), f.end(), std::pair<QString, QString>("orderid", "102")), f.end());
     EXPECT_EQ(h.order().status, "3");
     EXPECT_EQ(entry->status, "5"); // the row's own copy is not the one acted on
 
     // A failed fetch goes on with the list entry.
     server.setReply("get_delivery_order_details", Reply::json({{"success", 101}}));
+    entry->paymentStatus = QStringLiteral("unpaid");
     DeliveryOrderHelper h2 = make(entry, "list");
     testenv::run(h2.btnClick("delivered"));
     EXPECT_EQ(dialogs.payments.size(), 1u);
@@ -530,6 +545,10 @@ TEST_F(HelperTest, AStaleCardActsOnlyOnWhatTheFetchedOrderOffers)
          R"({"order_id":"305","order_no":"D305","order_type":"delivery","status":"5","payment_status":"paid"})",
          R"({"success":1,"order_no":"D305","order_type":"delivery","status":"4","payment_status":"paid","grand_total":"640"})",
          "cancel_order"},
+        {"takes cash for an order another till was paid for",
+         R"({"order_id":"306","order_type":"delivery","status":"5","payment_status":"unpaid"})",
+         R"({"success":1,"order_type":"delivery","status":"5","payment_status":"paid","pay_mode":"1","grand_total":"70"})",
+         "delivered"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -592,4 +611,75 @@ TEST_F(HelperTest, ADoubleTapOnACardRunsItsActionOnce)
         EXPECT_EQ(updates, 1);
         delete row;
     }
+}
+
+// The detail acts on the order as the server has it at the tap, not on the
+// copy it loaded: another till's accept, completion or cancel stops it, the
+// detail is drawn again and the cashier told why.
+TEST_F(HelperTest, TheDetailActsOnlyOnTheOrderAsTheServerHasIt)
+{
+    KeyConst::saveString("pin_cancel_order_status", QStringLiteral("disable"));
+    KeyConst::saveString("type", QStringLiteral("2"));
+    struct Case {
+        const char *name;
+        const char *shown; // the detail's copy
+        const char *now;   // what the server holds at the tap
+        const char *action;
+    };
+    const Case cases[] = {
+        {"accepts an order another till accepted", R"({"order_id":"501","order_type":"delivery","status":"6"})",
+         R"({"success":1,"order_type":"delivery","status":"1","order_no":"A-17"})", "accept_order"},
+        {"pays an order another till completed",
+         R"({"order_id":"502","order_type":"delivery","status":"5","payment_status":"unpaid","grand_total":"640"})",
+         R"({"success":1,"order_type":"delivery","status":"3","payment_status":"paid","grand_total":"640"})", "delivered"},
+        {"cancels and refunds an order another till completed",
+         R"({"order_id":"503","order_type":"delivery","status":"5","payment_status":"paid","grand_total":"640"})",
+         R"({"success":1,"order_type":"delivery","status":"3","payment_status":"paid","grand_total":"640"})", "cancel_order"},
+        {"pays the old total of an order another till raised",
+         R"({"order_id":"504","order_type":"delivery","status":"5","payment_status":"unpaid","grand_total":"100"})",
+         R"({"success":1,"order_type":"delivery","status":"5","payment_status":"unpaid","grand_total":"150"})", "delivered"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        updates = 0;
+        const size_t toastsBefore = feedback.toasts().size();
+        auto shown = orderOf(c.shown);
+        DeliveryOrderHelper h = make(shown);
+        server.setReply("get_delivery_order_details", Reply::json(J(c.now)));
+        testenv::run(h.btnClick(QString::fromLatin1(c.action)));
+        EXPECT_EQ(count("get_delivery_order_details"), 1);
+        EXPECT_EQ(count("delivery_update_status"), 0);
+        EXPECT_TRUE(dialogs.payments.empty());
+        EXPECT_TRUE(dialogs.cancels.empty());
+        EXPECT_EQ(updates, 1); // drawn again
+        ASSERT_EQ(feedback.toasts().size(), toastsBefore + 1);
+        EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
+    }
+    // Unchanged, the action goes on from the detail's copy.
+    server.clearRequests();
+    auto same = orderOf(R"({"order_id":"505","order_type":"delivery","status":"5","payment_status":"paid","pay_mode":"1",
+                            "cash":"70","change_cash":"0","grand_total":"70"})");
+    DeliveryOrderHelper h = make(same);
+    testenv::run(h.btnClick(QStringLiteral("delivered")));
+    EXPECT_EQ(count("get_delivery_order_details"), 1);
+    EXPECT_EQ(count("delivery_update_status"), 1);
+}
+
+// A cancel's refund is what was paid less what returns already gave back.
+TEST_F(HelperTest, TheCancelRefundCountsWhatReturnsGaveBack)
+{
+    KeyConst::saveString("pin_cancel_order_status", QStringLiteral("disable"));
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"B":"1"}})")));
+    auto o = orderOf(R"({"order_id":"601","order_type":"delivery","status":"5","payment_status":"paid","pay_mode":"1",
+                        "payment_mode":"Cash","grand_total":"150","order_details":[
+                        {"orderdetailid":"LA","dishid":"A","quantity":"1","price":"100","status":"2"},
+                        {"orderdetailid":"LB","dishid":"B","quantity":"1","price":"50","status":"2"}]})");
+    DeliveryOrderHelper h = make(o);
+    DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+    testenv::run(h.btnClick(QStringLiteral("cancel_order")));
+    ASSERT_EQ(dialogs.cancels.size(), 1u);
+    EXPECT_DOUBLE_EQ(dialogs.cancels[0].refundAmt, 100);
+    EXPECT_EQ(lastForm("get_order_returns"),
+              (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "601"}, {"order_no", ""}}));
 }

@@ -349,3 +349,36 @@ TEST_F(ListScreenTest, ExtraJsonNestedPastTheCapShowsNoCode)
                find<QLabel>(row(list, "12"), "codeBadge") && find<QLabel>(row(list, "12"), "codeBadge")->text() == "7391";
     });
 }
+
+// The landscape pane keeps its detail across list reloads; its actions still
+// act on the order as the server has it at the tap: an order another till
+// accepted meanwhile is not accepted (and numbered) again.
+TEST_F(ListScreenTest, TheLandscapePaneActsOnTheOrderAsTheServerHasIt)
+{
+    KeyConst::saveString("type", QStringLiteral("2"));
+    server.setReply("delivery_update_status", Reply::json({{"success", 1}}));
+    DeliveryListScreen *list = open();
+    ASSERT_NE(list, nullptr);
+    tap(row(list, "11"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return list->detailPane() != nullptr; }));
+    QPointer<QWidget> pane(list->detailPane());
+    QPushButton *accept = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        accept = pane ? pane->findChild<QPushButton *>(QStringLiteral("status_accept_order")) : nullptr;
+        return accept != nullptr;
+    }));
+    // Another till accepts it; the list reloads and the pane stays as it was.
+    server.setReply("get_delivery_order_details",
+                    Reply::json(J(R"({"success":1,"order_type":"delivery","status":"1","order_no":"D-11"})")));
+    list->onRefresh();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !list->pages().isLoading(); }));
+    ASSERT_EQ(list->detailPane(), pane.data());
+    accept = pane->findChild<QPushButton *>(QStringLiteral("status_accept_order"));
+    ASSERT_NE(accept, nullptr);
+    const size_t toasts = feedback.toasts().size();
+    accept->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > toasts; }));
+    EXPECT_EQ(feedback.toasts()[toasts], tr("order_changed_elsewhere"));
+    testenv::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(count("delivery_update_status"), 0);
+}

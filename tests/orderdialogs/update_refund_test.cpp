@@ -4,6 +4,7 @@
 // discounts, and the order's other charges stay on it.
 
 #include "dialogs_fixture.h"
+#include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "model/send_order_pojo.h"
 #include "screens/orders/update_order_screen.h"
@@ -25,6 +26,7 @@ protected:
         OrderDialogs::SetUp();
         storeModes({mode("1", "Cash"), mode("2", "Card")});
         server.setReply("update_order", Reply::json(J(R"({"success":1})")));
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
         Navigator::setRoot(&nav);
         nav.resize(800, 1000);
         nav.show();
@@ -35,6 +37,14 @@ protected:
         while (nav.depth() > 0) nav.pop();
         Navigator::setRoot(nullptr);
         OrderDialogs::TearDown();
+    }
+    // The server holds the order as given: the update screen reads it again
+    // at Continue.
+    void hold(const Order_DetailPojo &o)
+    {
+        Json held = o.toJson();
+        held["success"] = 1;
+        server.setReply("get_order_details", Reply::json(held));
     }
     Navigator nav;
 };
@@ -88,6 +98,7 @@ TEST_F(UpdateRefund, TheRemovedLineGoesBackAfterTheOrdersDiscountsAndTheChargesS
         server.clearRequests();
         auto closed = std::make_shared<std::optional<std::any>>();
         RouteMap args;
+        hold(c.order);
         args[QStringLiteral("detail")] = std::any(c.order);
         args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
         [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
@@ -142,6 +153,7 @@ TEST_F(UpdateRefund, AnUnpaidOrderUpdatesWithoutARefund)
         server.clearRequests();
         auto closed = std::make_shared<std::optional<std::any>>();
         RouteMap args;
+        hold(c.order);
         args[QStringLiteral("detail")] = std::any(c.order);
         args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
         [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
@@ -223,6 +235,7 @@ TEST_F(UpdateRefund, TheDevicesCopyFollowsTheUpdate)
         const QString row = storeTakenHere();
         auto closed = std::make_shared<std::optional<std::any>>();
         RouteMap args;
+        hold(Order_DetailPojo::fromJson(J(kTakenHere)));
         args[QStringLiteral("detail")] = std::any(Order_DetailPojo::fromJson(J(kTakenHere)));
         args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
         [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
@@ -258,5 +271,67 @@ TEST_F(UpdateRefund, TheDevicesCopyFollowsTheUpdate)
             ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("reelo_revert_points_delete_bill").size() == 1; }));
             EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "DM-77");
         }
+    }
+}
+
+// An update that takes B (50) out of the order of 150: B's stock comes back
+// when the cashier says so, Reelo's bill is posted again at what is left,
+// and a B already returned through Return / Refund is not paid back again.
+TEST_F(UpdateRefund, AnUpdateTellsStockAndReeloAndCountsWhatWasReturned)
+{
+    KeyConst::saveVal("reelo", true);
+    KeyConst::saveString("truck_inv", QStringLiteral("true"));
+    server.setReply("reelo_revert_points_delete_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill", Reply::json(J(R"({"success":1})")));
+    struct Case {
+        const char *name;
+        const char *returned; // get_order_returns "returned"
+        const char *refund;
+    };
+    const Case cases[] = {
+        {"nothing returned before", "{}", "50.00"},
+        {"B returned before", R"({"2":"1"})", "0.00"},
+    };
+    DBDishes::addDishes(Json::array({Json{{"dishid", 2}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "B"},
+                                          {"sold_by", "each"}, {"price", "50"}, {"item_type", "composite_item"},
+                                          {"composite_item_track_stock", "true"}, {"in_stock", "12"}}}));
+    auto stock = [] { return rec::colTextForm(*DBDishes::getItemById(QStringLiteral("2")), "currrentstock").toDouble(); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = stock();
+        server.clearRequests();
+        server.setReply("get_order_returns", Reply::json(Json{{"success", 1}, {"returned", J(c.returned)}}));
+        hold(Order_DetailPojo::fromJson(J(kTakenHere)));
+        auto closed = std::make_shared<std::optional<std::any>>();
+        RouteMap args;
+        args[QStringLiteral("detail")] = std::any(Order_DetailPojo::fromJson(J(kTakenHere)));
+        args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
+        [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+            *out = co_await n->pushNamed(QStringLiteral("UpdateOrder"), a);
+        }(&nav, std::any(args), closed);
+        auto *s = qobject_cast<UpdateOrderScreen *>(nav.topPage());
+        ASSERT_NE(s, nullptr);
+        tap(find<QWidget>(s, "row_L2"));
+        press(s, "btn_continue");
+        auto *repricing = waitFor<UpdatePaymentMode>();
+        ASSERT_NE(repricing, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !repricing->loading(); }));
+        press(repricing, "continue");
+        auto *confirm = waitFor<CancelOrderDialog>();
+        ASSERT_NE(confirm, nullptr);
+        EXPECT_EQ(confirm->refundShown(), c.refund);
+        if (QPushButton *m = find<QPushButton>(confirm, "mode0")) tap(m);
+        press(confirm, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed->has_value(); }));
+        ASSERT_EQ(server.requestsTo("update_order").size(), 1u);
+        EXPECT_EQ(server.requestsTo("update_order")[0].json()["refund_amount"], c.refund);
+        EXPECT_EQ(server.requestsTo("update_order")[0].json()["inventory_consume"], "yes");
+        // B's one unit is back on the shelf.
+        ASSERT_TRUE(testenv::waitUntil([&] { return stock() == before + 1; }));
+        ASSERT_TRUE(testenv::waitUntil(
+            [&] { return server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill").size() == 1; }));
+        EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
+        const Json bill = server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill")[0].json();
+        EXPECT_EQ(bill.dump().find("\"amount\":\"100.00\"") != std::string::npos, true) << bill.dump();
     }
 }

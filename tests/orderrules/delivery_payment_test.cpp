@@ -171,3 +171,28 @@ TEST(DeliveryPayment, GatewayMappings)
     p.tapMode(indexOf(p, "1")); // Paytm is not one of this dialog's gateways
     EXPECT_EQ(p.gateway(), std::nullopt);
 }
+
+// The balance of a part-paid order is a part: free, pay later and a
+// food-court wallet would settle it without their own steps; the outlet's
+// wallet is debited for what is due.
+TEST(DeliveryPayment, APartPaidOrderOffersOnlyModesThatPayAPart)
+{
+    PaymentMode campus = mode("12", "Campus Wallet");
+    campus.fcWalletType = QStringLiteral("yes");
+    const std::vector<PaymentMode> all{mode("1", "Cash", "on"), mode("7", "FOC"), mode("8", "rnpl"), campus, mode("3", "UPI")};
+    auto ids = [](const DeliveryPayment &p) {
+        QStringList out;
+        for (const PaymentMode &m : p.modes()) out << m.id.value_or(QString());
+        return out.join(QLatin1Char(','));
+    };
+    const Json partPaid{{"order_type", "delivery"}, {"grand_total", "140"}, {"pay_mode", "-2"}, {"part_payment_flag", "yes"},
+                        {"part_payment_amt", R"([{"payment_mode":"1","amount":"40.00"}])"}};
+    DeliveryPayment part(order(partPaid), 100, settings(true), RoundRule::disabled(), fmt2());
+    part.setModes(all);
+    EXPECT_EQ(ids(part), "1,3,-6");
+    // A bill paid whole still offers every mode, the wallet among them.
+    DeliveryPayment whole(order(Json{{"order_type", "delivery"}, {"grand_total", "140"}}), 0, settings(true),
+                          RoundRule::disabled(), fmt2());
+    whole.setModes(all);
+    EXPECT_EQ(ids(whole), "1,7,8,12,3,-6");
+}

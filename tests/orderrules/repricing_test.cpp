@@ -2,6 +2,8 @@
 // the order's charges, rounding, lowered taxes and the update payload.
 
 #include "order_fixture.h"
+#include "rules/delivery_order_rules.h"
+#include "rules/order_cancel_rules.h"
 #include "rules/order_repricing.h"
 #include "rules/round_helper.h"
 
@@ -309,4 +311,51 @@ TEST(OrderText, PartPaidSums)
         EXPECT_DOUBLE_EQ(ordertext::partPaidSum(o), row.sum);
         EXPECT_EQ(ordertext::partPaid(o), row.partPaid);
     }
+}
+
+// Paid 150 for A (100) and B (50); what returns already gave back, from any
+// till, is never given back again by a cancel or an update.
+TEST(Repricing, WhatReturnsGaveBackIsNotRefundedAgain)
+{
+    const Order_DetailPojo paid = order(J(R"({"order_id":"60","grand_total":"150","pay_mode":"1","payment_mode":"Cash",
+      "order_details":[{"orderdetailid":"LA","dishid":"A","quantity":"1","price":"100","status":"2"},
+                       {"orderdetailid":"LB","dishid":"B","quantity":"2","price":"50","status":"2"}]})"));
+    struct Case {
+        const char *name;
+        ordertext::Returned returned;
+        const char *takenOut; // "" for a cancel
+        double newGrand;
+        double refund;
+    };
+    const Case cases[] = {
+        {"cancel, nothing returned", {}, "", 0, 150},
+        {"cancel after B was returned", {{"B", 2}}, "", 0, 100},
+        {"cancel after one unit of B", {{"B", 1}}, "", 0, 125},
+        {"update taking out the returned B", {{"B", 2}}, "LB", 100, 0},
+        {"update taking out A after B was returned", {{"B", 2}}, "LA", 50, 100},
+        {"update taking out A, nothing returned", {}, "LA", 50, 100},
+        {"more returned than sold counts what was sold", {{"B", 5}}, "", 0, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList out = QString::fromLatin1(c.takenOut).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        EXPECT_DOUBLE_EQ(ordertext::refundDue(paid, c.returned, c.newGrand, out), c.refund);
+        if (out.isEmpty()) {
+            EXPECT_DOUBLE_EQ(ordercancel::refundNumber(paid, c.returned), c.refund);
+            EXPECT_DOUBLE_EQ(deliveryorder::refundable(paid, c.returned), c.refund);
+        }
+    }
+    // The update's own figure: B (50) taken out after it was returned.
+    RepricingInput in;
+    in.grand = QStringLiteral("100");
+    in.sub = QStringLiteral("100");
+    in.order = paid;
+    in.orderId = QStringLiteral("60");
+    in.cancelIds = QStringLiteral("LB");
+    in.returned = {{QStringLiteral("B"), 2}};
+    OrderRepricing r = manual(in);
+    EXPECT_DOUBLE_EQ(r.refundAmount(), 0);
+    EXPECT_EQ(r.payload()["refund_amount"], "0.00");
+    in.returned.clear();
+    EXPECT_DOUBLE_EQ(manual(in).refundAmount(), 50);
 }

@@ -500,6 +500,34 @@ TEST_F(Chain, PartPayment)
     EXPECT_FALSE(model->partArray);
 }
 
+// Free, pay later and the wallets settle only a whole bill: a part is never
+// taken in one of them, whichever road leads to the part payment.
+TEST_F(Chain, APartIsNeverTakenInAWholeBillMode)
+{
+    PaymentMode court = payMode("12", "Campus Wallet");
+    court.fcWalletType = QStringLiteral("yes");
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("8", "FOC"), payMode("9", "rnpl"), court});
+    for (const char *id : {"8", "9", "12"}) {
+        SCOPED_TRACE(id);
+        open();
+        choose(id);
+        ASSERT_TRUE(model->selMode);
+        DialogScript::clear();
+        DialogScript::push("PartialDialog", QVariant(QStringLiteral("30")));
+        testenv::run(ctl->btnPartialClick());
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), "part_mode_whole_bill");
+        EXPECT_FALSE(model->partArray);
+        EXPECT_EQ(model->partialGuard(QStringLiteral("30")), "part_mode_whole_bill");
+        EXPECT_FALSE(stored());
+    }
+    DialogScript::clear();
+    // Cash still takes a part.
+    open();
+    choose("1");
+    EXPECT_EQ(model->partialGuard(QStringLiteral("30")), "");
+}
+
 TEST_F(Chain, DeliveryChoicesMustBeMade)
 {
     KeyConst::saveString("advance_order", QStringLiteral("true"));

@@ -326,17 +326,18 @@ TEST_F(BillCounter, PaidOrderIsFetchedAgainByItsTimestamp)
         paid.push_back(o);
         co_return accept;
     };
-    // Closed without "updated": nothing changes.
+    // Closed without "updated": nothing changes (the order is read again at the tap).
     testenv::run(s->pay());
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0].orderNo, "DM-1042");
-    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u);
+    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 2u);
 
     accept = true;
+    server.queueReply("get_barcode_payment_order_details", Reply::json(order())); // as read at the tap
     server.setReply("get_barcode_payment_order_details", Reply::json(order("1765000000123", "3")));
     press(s, "pay");
-    ASSERT_TRUE(waitForRequests("get_barcode_payment_order_details", 2));
-    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details")[1].json().value("order_timestamp", ""),
+    ASSERT_TRUE(waitForRequests("get_barcode_payment_order_details", 4));
+    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details")[3].json().value("order_timestamp", ""),
               "1765000000123");
     ASSERT_TRUE(testenv::waitUntil([s] { return s->order() && s->order()->status == "3"; }));
     EXPECT_NE(s->findChild<QWidget *>("print"), nullptr);
@@ -358,13 +359,41 @@ TEST_F(BillCounter, PayOpensTheBillCounterPaymentDialogOverTheWindow)
     shoot(&window, "bill_counter_pay");
     host->closeWith(std::nullopt);
     testenv::run(std::move(paying));
-    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u);
+    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 2u); // shown, read again at the tap
     EXPECT_EQ(s->order()->status, "1");
+}
+
+// Pay and Cancel act on the order as the server has it at the tap: one
+// another counter already paid is neither paid nor refunded again.
+TEST_F(BillCounter, PayAndCancelActOnTheOrderAsTheServerHasIt)
+{
+    server.setReply("get_barcode_payment_order_details", Reply::json(order()));
+    BarcodeOrderDetail *s = open();
+    type(s, "1765000000123");
+    press(s, "searchButton");
+    ASSERT_TRUE(shownOrder(s));
+    int opened = 0;
+    orderdialogs::openers().barcodePayment = [&](QWidget *, Order_DetailPojo) -> QCoro::Task<bool> {
+        ++opened;
+        co_return false;
+    };
+    orderdialogs::openers().cancelDeliveryOrder = [&](QWidget *, orderdialogs::CancelDeliveryArgs) -> QCoro::Task<bool> {
+        ++opened;
+        co_return false;
+    };
+    server.setReply("get_barcode_payment_order_details", Reply::json(order("1765000000123", "3")));
+    testenv::run(s->pay());
+    EXPECT_EQ(opened, 0);
+    ASSERT_TRUE(testenv::waitUntil([s] { return s->order() && s->order()->status == "3"; })); // shown as it is now
+    server.setReply("get_barcode_payment_order_details", Reply::json(order("1765000000123", "4")));
+    testenv::run(s->cancelOrder());
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(BillCounter, CancelledOrderShowsPrint)
 {
     server.setReply("get_barcode_payment_order_details", Reply::json(order()));
+    server.setReply("get_order_returns", Reply::json(Json{{"success", 1}, {"returned", Json::object()}}));
     BarcodeOrderDetail *s = open();
     type(s, "1765000000123");
     press(s, "searchButton");
@@ -389,7 +418,9 @@ TEST_F(BillCounter, CancelledOrderShowsPrint)
     EXPECT_DOUBLE_EQ(asked[1].refundAmt, 294.0);
     EXPECT_EQ(asked[1].order.orderNo, "DM-1042");
     EXPECT_FALSE(asked[1].rejectionList);
-    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 1u) << "the new status lives on screen";
+    // Read again at each tap; the new status lives on screen.
+    EXPECT_EQ(server.requestsTo("get_barcode_payment_order_details").size(), 3u);
+    EXPECT_EQ(s->order()->status, "4");
 }
 
 TEST_F(BillCounter, PrintSendsTheReceiptAndASecondPrintIsADuplicate)

@@ -380,6 +380,44 @@ TEST_F(Reorder, VariantsTaxesWithoutListAndDroppedLines)
     EXPECT_TRUE(none.ids.empty());
 }
 
+// An order of A + B where B was taken out (status "3") is now A alone: the
+// new cart holds A, at what A costs now.
+TEST_F(Reorder, LinesTakenOutStayOut)
+{
+    Order_DetailPojo o = O(R"({"grand_total":"100","order_details":[
+        {"orderdetailid":"LA","dishid":"5","quantity":"1","price":"100","status":"2"},
+        {"orderdetailid":"LB","dishid":"6","quantity":"1","price":"50","status":"3"}]})");
+    const serverorder::Reorder r = serverorder::reorder(o, 0, fmt, lookup);
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].dishid, "5");
+    EXPECT_EQ(r.ids, std::vector<int64_t>{5});
+}
+
+// What a partial update or a return leaves of the bill, for the loyalty bill
+// posted again.
+TEST(ServerOrderActions, TheBillThatIsLeft)
+{
+    const Order_DetailPojo o = O(R"({"order_no":"R7","grand_total":"150","amount":"150","order_details":[
+        {"orderdetailid":"LA","dishid":"A","quantity":"1","price":"100","status":"2"},
+        {"orderdetailid":"LB","dishid":"B","quantity":"2","price":"50","price_without_tax":"40","status":"2"},
+        {"orderdetailid":"LC","dishid":"C","quantity":"1","price":"30","status":"3"}]})");
+    const Order_DetailPojo updated = serverorder::remainingAfterUpdate(o, J(R"({"order_detail_ids":"LB","grand_total":"100.00","total_amt":"95.00"})"));
+    ASSERT_EQ(updated.orderDetails->size(), 1u);
+    EXPECT_EQ((*updated.orderDetails)[0].orderdetailid, "LA");
+    EXPECT_EQ(updated.grandTotal, "100.00");
+    EXPECT_EQ(updated.amount, "95.00");
+    EXPECT_EQ(serverorder::onlyLines(o, {"LB"}).orderDetails->size(), 1u);
+
+    const Order_DetailPojo returned = serverorder::remainingAfterReturns(o, {{"B", 1}});
+    ASSERT_EQ(returned.orderDetails->size(), 2u);
+    const OrderDetailPojo &b = (*returned.orderDetails)[1];
+    EXPECT_EQ(b.quantity, "1");
+    EXPECT_EQ(b.price, "25.0");
+    EXPECT_EQ(b.priceWithoutTax, "20.0");
+    EXPECT_EQ(returned.grandTotal, "125.0");
+    EXPECT_EQ(serverorder::remainingAfterReturns(o, {{"A", 1}, {"B", 2}}).orderDetails->size(), 0u);
+}
+
 // --- the order history -------------------------------------------------------------------
 
 TEST(OrderHistory, PaymentColours)

@@ -14,6 +14,7 @@
 #include "database/db_payment_type.h"
 #include "helper/app_const.h"
 #include "print/retail_note_print.h"
+#include "rules/order_cancel_rules.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
@@ -26,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QKeySequence>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -106,6 +108,13 @@ protected:
         detail->show();
         EXPECT_TRUE(testenv::waitUntil([&] { return find<QWidget>(detail.get(), "detailUI") != nullptr; }));
         return detail.get();
+    }
+    // The server holds the order as given (the update screen reads it again).
+    void hold(const Order_DetailPojo &o)
+    {
+        Json held = o.toJson();
+        held["success"] = 1;
+        server.setReply("get_order_details", Reply::json(held));
     }
     QString text(QWidget *root, const char *name)
     {
@@ -257,9 +266,11 @@ TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbo
     upi.type = QStringLiteral("UPI");
     chosenMode = upi;
     server.setReply("part_payment_update", Reply::json(J(R"({"success":1})")));
-    // The screen reloads the order after the update; the server then has it paid.
+    // The screen reads the order again before the payment, and after it,
+    // when the server has it paid.
     Json paid = J(kOrder);
     paid["part_payment_flag"] = "no";
+    server.queueReply("get_order_details", Reply::json(J(kOrder)));
     server.setReply("get_order_details", Reply::json(paid));
     DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
     (void)s->btnClick(QStringLiteral("partial"));
@@ -341,6 +352,157 @@ TEST_F(ServerOrdersTest, CancelWithStockBackReturnsOnlyTheLinesStillOpen)
     ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1; }));
     ASSERT_EQ(cancels.size(), 1u);
     EXPECT_EQ(rec::colTextForm(*DBDishes::getItemById(QStringLiteral("1")), "currrentstock").toDouble(), 12.0);
+}
+
+namespace {
+
+// A cash sale of 150 (A 100, B 50) as the detail loaded it.
+const char *kPaid150 = R"({"success":1,"order_id":"9005","order_no":"DM-9005","order_type":"Take Away","status":"3",
+  "pay_mode":"1","payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:00:00","grand_total":"150",
+  "order_details":[{"orderdetailid":"LA","dishid":"1","dishname":"A","quantity":"1","price":"100","priceperdish":"100","status":"2"},
+                   {"orderdetailid":"LB","dishid":"2","dishname":"B","quantity":"1","price":"50","priceperdish":"50","status":"2"}]})";
+
+Json with(const char *base, const char *members)
+{
+    Json o = J(base);
+    o.update(J(members));
+    return o;
+}
+
+} // namespace
+
+// Each action of the order history's detail acts on the order as the server
+// has it at the tap: what another till did since the detail loaded stops it,
+// the detail is drawn again and the cashier told why.
+TEST_F(ServerOrdersTest, TheDetailActsOnlyOnTheOrderAsTheServerHasIt)
+{
+    PaymentMode upi;
+    upi.id = QStringLiteral("3");
+    upi.type = QStringLiteral("UPI");
+    chosenMode = upi;
+    cancelAnswer = orderdialogs::CancelOrderAnswer{false, QStringLiteral("no")};
+    server.setReply("part_payment_update", Reply::json(J(R"({"success":1})")));
+    Json tookBalance = J(kOrder);
+    tookBalance["part_payment_flag"] = "no";
+    tookBalance["part_payment_amt"] = "[{\"payment_mode\":\"1\",\"amount\":\"40.00\"},{\"payment_mode\":\"2\",\"amount\":\"100.00\"}]";
+    struct Case {
+        const char *name;
+        Json shown;
+        Json now;
+        const char *action;
+        bool confirms; // asks "are you sure" first
+    };
+    const std::vector<Case> cases{
+        {"cancel of an order another till cancelled", J(kPaid150), with(kPaid150, R"({"status":"4"})"), "cancelOrder", false},
+        {"complete payment of a balance another till took", J(kOrder), tookBalance, "partial", true},
+        {"update offering a line another till took out", J(kPaid150),
+         with(kPaid150, R"({"grand_total":"100","order_details":[
+           {"orderdetailid":"LA","dishid":"1","dishname":"A","quantity":"1","price":"100","status":"2"},
+           {"orderdetailid":"LB","dishid":"2","dishname":"B","quantity":"1","price":"50","status":"3"}]})"),
+         "updateOrder", false},
+        {"return of an order another till cancelled", J(kPaid150), with(kPaid150, R"({"status":"4"})"), "retailReturn", false},
+        {"change of payment type after another till's", J(kPaid150), with(kPaid150, R"({"pay_mode":"2","payment_mode":"Card"})"),
+         "changePaymentType", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderDetailScreen *s = openDetail(c.shown.dump().c_str());
+        server.clearRequests();
+        cancels.clear();
+        refreshes = 0;
+        const size_t toasts = feedback.toasts().size();
+        server.setReply("get_order_details", Reply::json(c.now));
+        if (c.confirms) DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+        (void)s->btnClick(QString::fromLatin1(c.action));
+        ASSERT_TRUE(testenv::waitUntil([&] { return refreshes == 1; }));
+        EXPECT_GE(count("get_order_details"), 1);
+        EXPECT_TRUE(cancels.empty());
+        EXPECT_EQ(count("part_payment_update"), 0);
+        EXPECT_EQ(count("cancel_order"), 0);
+        EXPECT_EQ(qobject_cast<UpdateOrderScreen *>(nav.topPage()), nullptr);
+        EXPECT_TRUE(DialogHost::openHosts().isEmpty());
+        ASSERT_GT(feedback.toasts().size(), toasts);
+        EXPECT_EQ(feedback.toasts()[toasts], tr("order_changed_elsewhere"));
+        // Drawn again from what the server holds now.
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->order() && s->order()->toJson() == Order_DetailPojo::fromJson(c.now).toJson(); }));
+    }
+}
+
+// After B (50) of a sale of 150 was returned for cash, from any till, the
+// cancel refunds what is left of what was paid: 100, never 150.
+TEST_F(ServerOrdersTest, TheCancelAfterAReturnRefundsWhatIsLeft)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"2":"1"}})")));
+    OrderDetailScreen *s = openDetail(kPaid150); // the cancel dialog is left without an answer
+    server.clearRequests();
+    (void)s->btnClick(QStringLiteral("cancelOrder"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return cancels.size() == 1; }));
+    EXPECT_EQ(lastForm("get_order_returns"),
+              (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "9005"}, {"order_no", ""}}));
+    EXPECT_EQ(cancels[0].returned, (std::map<QString, int>{{QStringLiteral("2"), 1}}));
+    EXPECT_DOUBLE_EQ(ordercancel::refundNumber(cancels[0].order, cancels[0].returned), 100);
+    // Returns that cannot be read stop the cancel: no refund is guessed.
+    cancels.clear();
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":0})")));
+    const size_t toasts = feedback.toasts().size();
+    (void)s->btnClick(QStringLiteral("cancelOrder"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > toasts; }));
+    EXPECT_EQ(feedback.toasts()[toasts], tr("order_unread_again"));
+    EXPECT_TRUE(cancels.empty());
+}
+
+// The balance of a part-paid order is a part: Complete Payment never offers
+// free, pay later or a wallet for it.
+TEST_F(ServerOrdersTest, CompletePaymentOffersOnlyModesThatPayAPart)
+{
+    PaymentMode court;
+    court.id = QStringLiteral("12");
+    court.type = QStringLiteral("Campus Wallet");
+    court.fcWalletType = QStringLiteral("yes");
+    auto plainMode = [](const char *id, const char *name) {
+        PaymentMode m;
+        m.id = QString::fromLatin1(id);
+        m.type = QString::fromLatin1(name);
+        m.fcWalletType = QStringLiteral("no");
+        return m;
+    };
+    DBPaymentType::replaceAll({plainMode("1", "Cash"), plainMode("7", "FOC"), plainMode("8", "RNPL"), court, plainMode("3", "UPI")});
+    OrderDetailScreen *s = openDetail(kOrder);
+    chosenMode.reset();
+    DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+    (void)s->btnClick(QStringLiteral("partial"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !offeredModes.empty(); }));
+    QStringList ids;
+    for (const PaymentMode &m : offeredModes) ids << m.id.value_or(QString());
+    EXPECT_EQ(ids, (QStringList{"1", "3"}));
+}
+
+// A return through the detail tells Reelo of the bill that is left: the one
+// posted is reverted and the rest posted again.
+TEST_F(ServerOrdersTest, AReturnTellsReeloOfTheBillThatIsLeft)
+{
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    OrderDetailScreen *s = openDetail(kPaid150);
+    (void)s->btnClick(QStringLiteral("retailReturn"));
+    SaleReturnScreen *ret = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *r = qobject_cast<SaleReturnScreen *>(w)) ret = r;
+        return ret != nullptr;
+    }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") >= 2; })); // the detail's and the screen's
+    ret->setQty(1, 1); // B
+    (void)ret->_submit();
+    ASSERT_TRUE(testenv::waitUntil(
+        [&] { return server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill").size() == 1; }));
+    ASSERT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
+    EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "DM-9005");
+    const std::string bill = server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill")[0].json().dump();
+    EXPECT_NE(bill.find("\"amount\":\"100.0\""), std::string::npos) << bill;
+    EXPECT_EQ(bill.find("\"name\":\"B\""), std::string::npos) << bill;
 }
 
 TEST_F(ServerOrdersTest, ReorderFromTheHistoryClosesTheListWithTheMap)
@@ -722,6 +884,7 @@ TEST_F(ServerOrdersTest, UpdateOrderHandsTheRemainingLinesToTheRepricing)
         {"orderdetailid":"L2","dishname":"Dal","quantity":"1","priceperdish":"118","price":"118.00","price_without_tax":"100.00",
          "taxes_data":[{"tax_id":"1","tax_name":"CGST","tax_per":"9","tax_value":"9.00"},{"tax_id":"2","tax_name":"SGST","tax_per":"9","tax_value":"9.00"}]},
         {"orderdetailid":"L3","dishname":"Old","quantity":"1","price":"50","status":"3"}]})"));
+    hold(order);
     UpdateOrderScreen s(order, QStringLiteral("77"));
     s.setParent(&window);
     s.resize(800, 1000);
@@ -782,6 +945,7 @@ TEST_F(ServerOrdersTest, UpdateOrderSumsTaxesWithoutIdByNameAndRateApart)
             {"orderdetailid":"B","dishname":"Dal","quantity":"1","price":"118.00","price_without_tax":"100.00","taxes_data":[)"
             + c.taxB + R"(]},
             {"orderdetailid":"C","dishname":"Water","quantity":"1","price":"20.00","price_without_tax":"20.00"}]})";
+        hold(Order_DetailPojo::fromJson(Json::parse(json)));
         UpdateOrderScreen s(Order_DetailPojo::fromJson(Json::parse(json)), QStringLiteral("79"));
         s.setParent(&window);
         s.resize(800, 1000);
@@ -801,6 +965,7 @@ TEST_F(ServerOrdersTest, UpdateOrderOfEveryLineIsTheCancel)
 {
     const Order_DetailPojo order = Order_DetailPojo::fromJson(J(R"({"order_id":"78","grand_total":"20",
       "order_details":[{"orderdetailid":"A","dishname":"Tea","quantity":"1","price":"20","price_without_tax":"20"}]})"));
+    hold(order);
     QVariantMap args;
     args.insert("detail", QVariant::fromValue(order));
     args.insert("id", QStringLiteral("78"));

@@ -8,6 +8,7 @@
 #include "database/key_const.h"
 #include "flows/billing_dialogs.h"
 #include "flows/order_dialogs.h"
+#include "flows/server_order_recheck.h"
 #include "helper/request_ticket.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
@@ -44,6 +45,8 @@ struct DeliveryOrderHelper::State {
     deliveryorder::Channel channel;
     QString prepMinutes;
     QString deliveryTimeText;
+    // Units already returned by dish id, as read before the current action.
+    std::map<QString, int> returned;
 };
 
 namespace {
@@ -277,7 +280,7 @@ QCoro::Task<void> cancelDialog(StatePtr s, std::optional<Json> rejections)
     orderdialogs::CancelDeliveryArgs a;
     a.order = *s->order;
     a.orderId = deliveryorder::plain(s->order->orderId);
-    a.refundAmt = deliveryorder::refundable(*s->order);
+    a.refundAmt = deliveryorder::refundable(*s->order, s->returned);
     a.rejectionList = std::move(rejections);
     const bool cancelled = co_await orderdialogs::openCancelDeliveryOrder(s->ctx, a);
     if (!cancelled) co_return;
@@ -343,26 +346,33 @@ QCoro::Task<bool> cancelAllowed(StatePtr s)
 QCoro::Task<void> runAction(StatePtr s, QString action)
 {
     if (!s->ctx) co_return;
-    if (s->mode == QLatin1String("list")) {
-        const QString listId = deliveryorder::plain(s->order->orderId);
-        const Json reply = co_await orderAPI::orderDeliveryDetail(listId);
+    const bool list = s->mode == QLatin1String("list");
+    const bool statusAction = deliveryorder::isStatusAction(action);
+    if (list || statusAction) {
+        // The copy was drawn when the list or the detail loaded: another till
+        // may have accepted, paid, completed or cancelled the order since.
+        const QString id = deliveryorder::plain(s->order->orderId);
+        const orderrecheck::Fetch fetch = orderrecheck::deliveryFetch(id);
+        orderrecheck::Options opts;
+        opts.goOnUnread = list;
+        opts.readReturns = action == QLatin1String("cancel_order");
+        const Order_DetailPojo seen = *s->order;
+        const std::optional<orderrecheck::Current> now = co_await orderrecheck::recheck(s->ctx, fetch, seen, id, opts);
         if (!s->ctx) co_return;
-        // Only a reply that holds the order replaces the list's copy; on any
-        // other the action goes on with the list entry.
-        if (deliveryorder::carriesOrder(reply)) {
-            try {
-                auto fetched = std::make_shared<Order_DetailPojo>(Order_DetailPojo::fromJson(reply));
-                fetched->orderId = s->order->orderId;
-                s->order = fetched;
-                s->channel = deliveryorder::channelOf(*s->order, s->platforms);
-            } catch (const RecordTypeError &e) {
-                api::consoleLine(QStringLiteral("delivery detail unreadable: ") + QString::fromUtf8(e.what()));
-            }
+        if (list)
+            if (OnlineOrderListLink *l = OnlineOrderListLink::onlineOrderGlobalKey()) l->hideDetail();
+        if (!now) {
+            if (s->onUpdated) s->onUpdated();
+            co_return;
         }
-        if (OnlineOrderListLink *list = OnlineOrderListLink::onlineOrderGlobalKey()) list->hideDetail();
-        // The card was drawn from the list as it was loaded: another till may
-        // have cancelled, completed or accepted the order since.
-        if (deliveryorder::isStatusAction(action) && !deliveryorder::offers(*s->order, s->channel, action)) {
+        s->returned = now->returned;
+        // A card acts on the order as fetched; the detail's copy is the same
+        // order in every member compared, with what the list added to it.
+        if (list && now->reread) {
+            s->order = std::make_shared<Order_DetailPojo>(now->order);
+            s->channel = deliveryorder::channelOf(*s->order, s->platforms);
+        }
+        if (statusAction && !deliveryorder::offers(*s->order, s->channel, action)) {
             ApiResponse().showMsg(s->ctx, tr("order_changed_elsewhere"));
             if (s->onUpdated) s->onUpdated();
             co_return;

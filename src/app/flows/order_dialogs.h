@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,7 @@ struct CancelOrderArgs {
     bool isUpdate = false;
     std::optional<double> refundAmt; // update mode: what goes back
     std::optional<Json> updateData;  // update mode: the payload
+    std::map<QString, int> returned; // units returned before, by dish id
 };
 struct CancelOrderAnswer {
     bool updated = false;             // "updated"; otherwise {"status": "cancelled", "inv"}

@@ -144,7 +144,10 @@ double amountDue(const Order_DetailPojo &order)
     return dueAfterParts(order.grandTotal, order.partPaymentAmt).value_or(0);
 }
 
-double refundable(const Order_DetailPojo &order) { return ordertext::paidSoFar(order); }
+double refundable(const Order_DetailPojo &order, const std::map<QString, int> &returned)
+{
+    return ordertext::refundable(order, returned);
+}
 
 // --- status update -----------------------------------------------------------------
 

@@ -90,8 +90,9 @@ double amountDue(const Order_DetailPojo &order);
 // part-payment text is a JSON list of at least one part; none otherwise.
 // Worked out in whole millionths, so parts add up exactly.
 std::optional<double> dueAfterParts(const OptText &grandTotal, const OptText &partPaymentAmt);
-// What a cancel gives back: what was paid on the order (ordertext::paidSoFar).
-double refundable(const Order_DetailPojo &order);
+// What a cancel gives back: what was paid on the order less what returns
+// already gave back (ordertext::refundable; `returned`: units by dish id).
+double refundable(const Order_DetailPojo &order, const std::map<QString, int> &returned = {});
 
 // --- status update -------------------------------------------------------------
 struct StatusOptions {

@@ -5,6 +5,7 @@
 #include "rules/bill_counter_payment.h"
 #include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
+#include "rules/pay_mode_rules.h"
 #include "rules/round_helper.h"
 #include "rules/weight_helper.h"
 
@@ -36,7 +37,10 @@ PaymentMode DeliveryPayment::walletMode(const QString &name)
 
 void DeliveryPayment::setModes(std::vector<PaymentMode> stored)
 {
-    m_modes = std::move(stored);
+    // The balance of a part-paid order is a part too: free, pay later and
+    // the food-court wallets settle only a whole bill by their own steps.
+    // The outlet's wallet below is debited here for exactly what is due.
+    m_modes = partPaymentMode() ? paymodes::partModes(std::move(stored)) : std::move(stored);
     const QString type = m_order.orderType.value_or(QString());
     const bool ownChannel = type != QLatin1String("customer_app") && !m_settings.onlinePlatforms.contains(type);
     if (ownChannel && m_settings.walletOn) m_modes.push_back(walletMode(m_settings.walletName));

@@ -100,11 +100,15 @@ Json completeUpdate(Json payload, const UpdateCompletion &c)
     return payload;
 }
 
-double refundNumber(const Order_DetailPojo &order) { return ordertext::paidSoFar(order); }
-
-QString refundText(const Order_DetailPojo &order, const std::function<QString(double)> &format)
+double refundNumber(const Order_DetailPojo &order, const std::map<QString, int> &returned)
 {
-    return format(refundNumber(order));
+    return ordertext::refundable(order, returned);
+}
+
+QString refundText(const Order_DetailPojo &order, const std::function<QString(double)> &format,
+                   const std::map<QString, int> &returned)
+{
+    return format(refundNumber(order, returned));
 }
 
 } // namespace ordercancel

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -60,8 +61,9 @@ Json completeUpdate(Json payload, const UpdateCompletion &c);
 
 // What a cancelled order refunds: what was paid on it (nothing on an
 // unpaid, free or credit bill, the parts of a part-paid one, else its grand
-// total).
-QString refundText(const Order_DetailPojo &order, const std::function<QString(double)> &format);
-double refundNumber(const Order_DetailPojo &order);
+// total) less what returns already gave back (`returned`: units by dish id).
+QString refundText(const Order_DetailPojo &order, const std::function<QString(double)> &format,
+                   const std::map<QString, int> &returned = {});
+double refundNumber(const Order_DetailPojo &order, const std::map<QString, int> &returned = {});
 
 } // namespace ordercancel

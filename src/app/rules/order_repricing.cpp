@@ -53,6 +53,49 @@ double paidSoFar(const Order_DetailPojo &order)
     return std::max(0.0, num(order.grandTotal));
 }
 
+double givenBack(const Order_DetailPojo &order, const Returned &returned, const std::optional<QStringList> &lineIds)
+{
+    if (returned.empty()) return 0;
+    static const Money micro(6);
+    // returnableLines keeps the open lines in their order, one entry each.
+    const std::vector<std::map<QString, QString>> priced = serverorder::returnableLines(order);
+    std::map<QString, int> left = returned;
+    int64_t sum = 0;
+    size_t at = 0;
+    for (const OrderDetailPojo &l : order.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
+        if (l.status == QStringLiteral("3")) continue;
+        if (at >= priced.size()) break;
+        const std::map<QString, QString> &p = priced[at++];
+        const QString dish = p.at(QStringLiteral("dish_id"));
+        auto it = left.find(dish);
+        if (it == left.end() || it->second <= 0) continue;
+        bool whole = false;
+        const int sold = p.at(QStringLiteral("max_qty")).trimmed().toInt(&whole);
+        const int units = std::min(it->second, whole ? std::max(sold, 0) : 1);
+        it->second -= units;
+        if (lineIds && !lineIds->contains(l.orderdetailid.value_or(QString()))) continue;
+        sum += micro.units(num(p.at(QStringLiteral("price")))) * units;
+    }
+    return micro.fromUnits(sum);
+}
+
+double refundable(const Order_DetailPojo &order, const Returned &returned)
+{
+    return std::max(0.0, paidSoFar(order) - givenBack(order, returned));
+}
+
+double refundDue(const Order_DetailPojo &order, const Returned &returned, double newGrand, const QStringList &takenOut)
+{
+    QStringList kept;
+    for (const OrderDetailPojo &l : order.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+        if (l.status != QStringLiteral("3") && !takenOut.contains(l.orderdetailid.value_or(QString())))
+            kept << l.orderdetailid.value_or(QString());
+    // Returned units still on the order are in the new total, yet the
+    // customer no longer has them.
+    const double keeps = std::max(0.0, newGrand - givenBack(order, returned, kept));
+    return std::max(0.0, refundable(order, returned) - keeps);
+}
+
 namespace {
 
 Json decoded(const OptText &text)
@@ -281,8 +324,9 @@ QString OrderRepricing::fmt(double amount) const { return ordertext::fmt(m_forma
 
 double OrderRepricing::refundAmount() const
 {
-    // Only money taken goes back: what was paid beyond the new total.
-    return std::max(0.0, ordertext::paidSoFar(m_in.order) - m_grandTotal);
+    // Only money taken and not yet given back goes back.
+    const QStringList out = m_in.cancelIds.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return ordertext::refundDue(m_in.order, m_in.returned, m_grandTotal, out);
 }
 
 Json OrderRepricing::payload() const

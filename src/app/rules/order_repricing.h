@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct RepricingInput {
     QString orderId;
     std::vector<Tax> taxes;      // summed per tax
     QString cancelIds;           // ids of the lines taken out, joined by ","
+    // Units already returned, by dish id (get_order_returns), from any till.
+    std::map<QString, int> returned;
 };
 
 class OrderRepricing {
@@ -93,8 +96,9 @@ public:
     // The totals again from the inputs and the current discount.
     void setDiscount();
 
-    // The amount that goes back: what was paid on the order beyond the new
-    // grand total, never below 0 (nothing on an unpaid order).
+    // The amount that goes back: what was paid on the order, less what
+    // returns already gave back, beyond what the customer keeps at the new
+    // grand total; never below 0 (nothing on an unpaid order).
     double refundAmount() const;
     // The "update_order" payload (the confirmation adds its own members).
     Json payload() const;
@@ -149,6 +153,21 @@ bool paidNothing(const Order_DetailPojo &order);
 // can give back: 0 when nothing was paid, the parts of a part-paid order,
 // else its grand total.
 double paidSoFar(const Order_DetailPojo &order);
+// The units already returned (dish id -> units, as get_order_returns
+// answers), each at the price the sale return gave it back for
+// (serverorder::returnableLines); a dish's units count against its lines in
+// order. Only the lines named in `lineIds` count when it is given.
+using Returned = std::map<QString, int>;
+double givenBack(const Order_DetailPojo &order, const Returned &returned,
+                 const std::optional<QStringList> &lineIds = std::nullopt);
+// What the customer can still be given back: what was paid less what was
+// already given back, never below 0.
+double refundable(const Order_DetailPojo &order, const Returned &returned);
+// What goes back when the order keeps `newGrand` for the lines not in
+// `takenOut`: what is still refundable beyond what the customer keeps (the
+// new total less the returned units still on it); never below 0. A cancel
+// keeps nothing.
+double refundDue(const Order_DetailPojo &order, const Returned &returned, double newGrand, const QStringList &takenOut);
 // The order's charges that are not for its goods: packaging, service,
 // delivery, tip and the payment modes' extra charges.
 double otherCharges(const Order_DetailPojo &order);

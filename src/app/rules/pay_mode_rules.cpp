@@ -36,4 +36,12 @@ std::optional<std::pair<QString, QString>> gatewayOf(const PaymentMode &mode)
 
 bool splitPartAllowed(const PaymentMode &mode) { return !wholeBillOnly(mode) && !gatewayOf(mode); }
 
+std::vector<PaymentMode> partModes(std::vector<PaymentMode> modes)
+{
+    std::vector<PaymentMode> out;
+    for (PaymentMode &m : modes)
+        if (!wholeBillOnly(m)) out.push_back(std::move(m));
+    return out;
+}
+
 } // namespace paymodes

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace paymodes {
 
@@ -19,6 +20,9 @@ bool focOrRnpl(const std::optional<PaymentMode> &mode);
 // wallets, split itself), so it cannot pay one part of a bill: those steps
 // would be skipped for the part.
 bool wholeBillOnly(const PaymentMode &mode);
+// The modes that can pay a part of a bill (a part payment, the balance of
+// a part-paid order), in their order.
+std::vector<PaymentMode> partModes(std::vector<PaymentMode> modes);
 
 // The card terminal or payment gateway set up for the mode: {provider,
 // kind}, the first setting in the outlet's order that names its id wins.

@@ -268,6 +268,32 @@ bool cancelRestricted(const Order_DetailPojo &o, const QString &setting, const Q
     return !t.isValid() || t.date() != today;
 }
 
+bool changedElsewhere(const Order_DetailPojo &seen, const Order_DetailPojo &now)
+{
+    // Only what the copy knows is compared: a list entry carries fewer members.
+    auto differs = [](const OptText &a, const OptText &b) { return present(a) && plain(a) != plain(b); };
+    auto differsNum = [](const OptText &a, const OptText &b) {
+        if (!present(a) || plain(a).trimmed().isEmpty()) return false;
+        return micro().units(number(plain(a)).value_or(0)) != micro().units(number(plain(b)).value_or(0));
+    };
+    if (differs(seen.status, now.status) || differs(seen.paymentStatus, now.paymentStatus)
+        || differs(seen.payMode, now.payMode) || differs(seen.paymentMode, now.paymentMode)
+        || differs(seen.partPaymentFlag, now.partPaymentFlag) || differsNum(seen.grandTotal, now.grandTotal))
+        return true;
+    if (present(seen.partPaymentAmt) && micro().units(paidPartsTotal(seen)) != micro().units(paidPartsTotal(now)))
+        return true;
+    if (seen.orderDetails) {
+        const std::vector<OrderDetailPojo> &a = *seen.orderDetails;
+        const std::vector<OrderDetailPojo> b = now.orderDetails.value_or(std::vector<OrderDetailPojo>{});
+        if (a.size() != b.size()) return true;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (differs(a[i].orderdetailid, b[i].orderdetailid) || differs(a[i].status, b[i].status)
+                || differsNum(a[i].quantity, b[i].quantity) || differsNum(a[i].price, b[i].price))
+                return true;
+    }
+    return false;
+}
+
 bool canUpdate(const Order_DetailPojo &o)
 {
     return (blank(o.partPaymentAmt) || is(o.partPaymentAmt, "0")) && !is(o.isSplit, "yes");
@@ -385,6 +411,68 @@ void applyUpdate(Json &data, const Order_DetailPojo &o, const Json &payload)
 bool storeUpdate(const Order_DetailPojo &o, const Json &payload)
 {
     return rewriteOutbox(outboxKeyOf(o, true), [&](Json &data) { applyUpdate(data, o, payload); });
+}
+
+Order_DetailPojo remainingAfterUpdate(const Order_DetailPojo &o, const Json &payload)
+{
+    Order_DetailPojo out = o;
+    const QStringList ids = member(payload, "order_detail_ids").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    std::vector<OrderDetailPojo> kept;
+    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+        if (!is(l.status, "3") && !ids.contains(plain(l.orderdetailid))) kept.push_back(l);
+    out.orderDetails = std::move(kept);
+    if (payload.is_object() && payload.contains("grand_total")) out.grandTotal = member(payload, "grand_total");
+    if (payload.is_object() && payload.contains("total_amt")) out.amount = member(payload, "total_amt");
+    return out;
+}
+
+Order_DetailPojo onlyLines(const Order_DetailPojo &o, const QStringList &lineIds)
+{
+    Order_DetailPojo out = o;
+    std::vector<OrderDetailPojo> named;
+    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+        if (lineIds.contains(plain(l.orderdetailid))) named.push_back(l);
+    out.orderDetails = std::move(named);
+    return out;
+}
+
+Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &o, const std::map<QString, int> &returned)
+{
+    Order_DetailPojo out = o;
+    std::map<QString, int> left = returned;
+    std::vector<OrderDetailPojo> kept;
+    auto scaled = [](const OptText &v, double share) -> OptText {
+        const std::optional<double> n = number(plain(v));
+        if (!n) return v;
+        return rec::numberText(micro().fromUnits(micro().units(*n * share)));
+    };
+    for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
+        if (is(l.status, "3")) continue;
+        bool whole = false;
+        const int sold = plain(l.quantity).trimmed().toInt(&whole);
+        const int units = whole && sold > 0 ? sold : 1;
+        int gone = 0;
+        if (auto it = left.find(plain(l.dishid)); it != left.end() && it->second > 0) {
+            gone = std::min(it->second, units);
+            it->second -= gone;
+        }
+        if (gone >= units) continue;
+        OrderDetailPojo line = l;
+        if (gone > 0) {
+            const double share = double(units - gone) / units;
+            line.quantity = QString::number(units - gone);
+            line.price = scaled(l.price, share);
+            line.priceWithoutTax = scaled(l.priceWithoutTax, share);
+            line.discount = scaled(l.discount, share);
+        }
+        kept.push_back(std::move(line));
+    }
+    out.orderDetails = std::move(kept);
+    const double grand = number(plain(o.grandTotal)).value_or(0);
+    const double leftTotal = std::max(0.0, grand - ordertext::givenBack(o, returned));
+    out.grandTotal = rec::numberText(micro().fromUnits(micro().units(leftTotal)));
+    if (grand > 0) out.amount = scaled(o.amount, leftTotal / grand);
+    return out;
 }
 
 bool cancelTouchesOutbox(const Order_DetailPojo &o, const QString &englishTakeAway, const QString &englishDineIn)
@@ -614,6 +702,8 @@ Reorder reorder(Order_DetailPojo &o, double billDisc, const PrintFormat &fmt, co
     Reorder r;
     if (!o.orderDetails) return r;
     for (OrderDetailPojo &line : *o.orderDetails) {
+        // A line taken out of the order stays out of the new cart.
+        if (is(line.status, "3")) continue;
         std::optional<DishOrderPojo> c = reorderLine(line, billDisc, fmt, lookup);
         if (!c) continue;
         bool ok = false;

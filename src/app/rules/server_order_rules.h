@@ -112,6 +112,11 @@ std::vector<std::vector<ActionButton>> gridRows(const std::vector<ActionButton> 
 // The cancel of an order of an earlier day is refused while the setting
 // cancel_previous_date_orders_status is "disable".
 bool cancelRestricted(const Order_DetailPojo &order, const QString &setting, const QDate &today);
+// The order as the server has it now differs from the copy an action was
+// about to work from: its status, what was paid on it (payment status, pay
+// mode, parts), its grand total or its lines. Members the copy does not
+// carry are not compared.
+bool changedElsewhere(const Order_DetailPojo &seen, const Order_DetailPojo &now);
 // The update may start: no part payments and no split parts.
 bool canUpdate(const Order_DetailPojo &order);
 
@@ -146,6 +151,18 @@ bool storeUpdate(const Order_DetailPojo &order, const Json &payload);
 // The outbox order JSON after such an update (storeUpdate's edit).
 void applyUpdate(Json &orderData, const Order_DetailPojo &order, const Json &payload);
 
+// The order as it stands after an accepted update (`payload` as sent to
+// "update_order"): without the lines taken out (or cancelled before), at the
+// new totals. The bill that loyalty programmes hear of.
+Order_DetailPojo remainingAfterUpdate(const Order_DetailPojo &order, const Json &payload);
+// Only the order's lines named by their ids (the lines an update takes out).
+Order_DetailPojo onlyLines(const Order_DetailPojo &order, const QStringList &lineIds);
+// The order as it stands after its returns (`returned`: units by dish id,
+// counted against a dish's lines in order): each line less its returned
+// units, fully returned lines dropped, the grand total less what the
+// returns gave back.
+Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &order, const std::map<QString, int> &returned);
+
 // The order's lines that go back to stock after a cancel: those not
 // cancelled already (line status "3" went back when it was cancelled).
 void dropCancelledLines(SendOrderPojo &record);
@@ -172,6 +189,7 @@ struct Reorder {
 // line's discount loses the bill discount share first (changing `line`).
 std::optional<DishOrderPojo> reorderLine(OrderDetailPojo &line, double billDiscountPer, const PrintFormat &format,
                                          const DishLookup &lookup);
+// The lines taken out of the order (status "3") are left out.
 Reorder reorder(Order_DetailPojo &order, double billDiscountPer, const PrintFormat &format, const DishLookup &lookup);
 
 } // namespace serverorder

@@ -3,6 +3,7 @@
 #include "apis/order_api.h"
 #include "database/key_const.h"
 #include "flows/order_dialogs.h"
+#include "flows/server_order_recheck.h"
 #include "flows/waiter_helper.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
@@ -214,10 +215,33 @@ QCoro::Task<void> BarcodeOrderDetail::scan()
     co_await getData();
 }
 
+// The order as the server has it now, when another till did not change it
+// since it was shown; otherwise the cashier is told and it is shown again.
+QCoro::Task<std::optional<Order_DetailPojo>> BarcodeOrderDetail::current(bool readReturns)
+{
+    QPointer<BarcodeOrderDetail> self(this);
+    const orderrecheck::Fetch fetch = orderrecheck::barcodeFetch(m_code);
+    const Order_DetailPojo seen = *m_order;
+    orderrecheck::Options opts;
+    opts.readReturns = readReturns;
+    const std::optional<orderrecheck::Current> now =
+        co_await orderrecheck::recheck(this, fetch, seen, text(seen.orderId), opts);
+    if (!self) co_return std::nullopt;
+    if (!now) {
+        co_await getData();
+        co_return std::nullopt;
+    }
+    m_returned = now->returned;
+    co_return now->order;
+}
+
 QCoro::Task<void> BarcodeOrderDetail::pay()
 {
     if (!m_order) co_return;
     QPointer<BarcodeOrderDetail> self(this);
+    const std::optional<Order_DetailPojo> now = co_await current(false);
+    if (!self || !now || !m_order) co_return;
+    m_order = *now;
     const Order_DetailPojo order = *m_order;
     const bool updated = co_await orderdialogs::openBarcodePayment(this, order);
     if (!self || !updated || !m_order) co_return;
@@ -230,10 +254,13 @@ QCoro::Task<void> BarcodeOrderDetail::cancelOrder()
 {
     if (!m_order) co_return;
     QPointer<BarcodeOrderDetail> self(this);
+    const std::optional<Order_DetailPojo> now = co_await current(true);
+    if (!self || !now || !m_order) co_return;
+    m_order = *now;
     orderdialogs::CancelDeliveryArgs args;
     args.order = *m_order;
     args.orderId = text(m_order->orderId);
-    args.refundAmt = deliveryorder::refundable(*m_order);
+    args.refundAmt = deliveryorder::refundable(*m_order, m_returned);
     const bool cancelled = co_await orderdialogs::openCancelDeliveryOrder(this, args);
     if (!self || !cancelled || !m_order) co_return;
     m_order->status = QStringLiteral("4");

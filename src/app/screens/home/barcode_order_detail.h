@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -57,6 +58,7 @@ public:
 
 private:
     static QCoro::Task<void> checkUserSoon(QPointer<BarcodeOrderDetail> self);
+    QCoro::Task<std::optional<Order_DetailPojo>> current(bool readReturns);
     void build();
     void redraw();
     QWidget *orderArea();
@@ -66,6 +68,7 @@ private:
     TextController *m_search = nullptr;
     QString m_code;
     std::optional<Order_DetailPojo> m_order;
+    std::map<QString, int> m_returned;
     QString m_rounding;
     std::optional<Json> m_points;
     int m_printedFor = -1; // the look-up whose order was printed

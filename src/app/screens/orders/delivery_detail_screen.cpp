@@ -5,6 +5,7 @@
 #include "apis/order_api.h"
 #include "database/key_const.h"
 #include "flows/order_dialogs.h"
+#include "flows/server_order_recheck.h"
 #include "helper/color_helper.h"
 #include "model/send_order_pojo.h"
 #include "platform/url_launcher.h"
@@ -158,14 +159,36 @@ QCoro::Task<void> DeliveryDetailScreen::btnClick(QString action)
 {
     QPointer<DeliveryDetailScreen> self(this);
     if (action == QLatin1String("update_order")) {
+        if (!m_order) co_return;
+        // The billing screen starts from the order as the server has it now,
+        // never from the copy drawn when this screen loaded.
+        const QString id = deliveryorder::plain(m_listOrder.orderId);
+        const orderrecheck::Fetch fetch = orderrecheck::deliveryFetch(id);
+        const Order_DetailPojo seen = *m_order;
+        const orderrecheck::Options opts;
+        const std::optional<orderrecheck::Current> now = co_await orderrecheck::recheck(this, fetch, seen, id, opts);
+        if (!self) co_return;
+        if (now && now->order.status == QStringLiteral("4")) ApiResponse().showMsg(this, txt("order_changed_elsewhere"));
+        if (!now || now->order.status == QStringLiteral("4")) {
+            co_await refreshLayout();
+            co_return;
+        }
+        Order_DetailPojo order = now->order;
+        order.orderId = m_order->orderId;
+        auto fill = [](OptText &field, const OptText &from) {
+            if ((!field || field->isEmpty()) && from && !from->isEmpty()) field = from;
+        };
+        fill(order.extraJson, m_order->extraJson);
+        fill(order.deliveryType, m_order->deliveryType);
+        fill(order.channelOrderId, m_order->channelOrderId);
         try {
-            PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(*m_order);
+            PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(order);
         } catch (const std::exception &e) {
             // An order the billing screen cannot take stays here.
             ApiResponse().showMsg(this, QString::fromUtf8(e.what()));
             co_return;
         }
-        deliveryOrderUpdate::storedOrder = *m_order;
+        deliveryOrderUpdate::storedOrder = order;
         trevkoNav::pop(this, QVariant(QStringLiteral("updateDeliveryOrder")));
     } else if (action == QLatin1String("item_out_of_stock")) {
         co_await outOfStock();

@@ -10,6 +10,8 @@
 #include "database/key_const.h"
 #include "flows/delivery_order_helper.h"
 #include "flows/order_dialogs.h"
+#include "flows/server_order_after.h"
+#include "flows/server_order_recheck.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "helper/color_helper.h"
@@ -17,6 +19,7 @@
 #include "platform/url_launcher.h"
 #include "print/other_print_receipt.h"
 #include "rules/outlet_helper.h"
+#include "rules/pay_mode_rules.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
 #include "screens/orders/cancelled_stock.h"
@@ -492,6 +495,25 @@ serverorder::OutboxKey OrderDetailScreen::outboxKey(bool withTime) const
     return serverorder::outboxKeyOf(*m_order, withTime);
 }
 
+QCoro::Task<bool> OrderDetailScreen::current(bool readReturns)
+{
+    QPointer<OrderDetailScreen> self(this);
+    if (!m_order) co_return false;
+    const orderrecheck::Fetch fetch = orderrecheck::historyFetch(m_orderId);
+    const Order_DetailPojo seen = *m_order;
+    orderrecheck::Options opts;
+    opts.readReturns = readReturns;
+    const std::optional<orderrecheck::Current> now = co_await orderrecheck::recheck(this, fetch, seen, m_orderId, opts);
+    if (!self) co_return false;
+    if (!now) {
+        co_await refreshLayout();
+        co_return false;
+    }
+    m_order = now->order;
+    m_returned = now->returned;
+    co_return true;
+}
+
 QCoro::Task<void> OrderDetailScreen::cancelOrder()
 {
     QPointer<OrderDetailScreen> self(this);
@@ -516,6 +538,8 @@ QCoro::Task<void> OrderDetailScreen::cancelOrder()
         const DialogResult r = co_await trevkoAlert::openAlertDialog(this, pin);
         if (!self || !r || !r->toBool()) co_return;
     }
+    const bool same = co_await current(true);
+    if (!self || !same) co_return;
     co_await openCancelDialog();
 }
 
@@ -526,6 +550,7 @@ QCoro::Task<void> OrderDetailScreen::openCancelDialog()
     args.order = *m_order;
     args.orderId = m_orderId;
     args.isUpdate = false;
+    args.returned = m_returned;
     const std::optional<orderdialogs::CancelOrderAnswer> answer = co_await orderdialogs::openCancelOrder(this, args);
     if (!self || !answer || answer->updated) co_return;
     m_order->status = QStringLiteral("4");
@@ -542,6 +567,8 @@ QCoro::Task<void> OrderDetailScreen::changePaymentType()
         const DialogResult r = co_await trevkoAlert::openAlertDialog(this, pin);
         if (!self || !r || !r->toBool()) co_return;
     }
+    const bool same = co_await current(false);
+    if (!self || !same) co_return;
     orderdialogs::ChangePaymentTypeArgs args;
     args.payMode = plain(m_order->payMode);
     args.paymentMode = plain(m_order->paymentMode);
@@ -562,9 +589,15 @@ QCoro::Task<void> OrderDetailScreen::partial()
     QPointer<OrderDetailScreen> self(this);
     const DialogResult yes = co_await trevkoAlert::openAlertDialog(this, new ConfirmationAlert(txt("txt_are_sure"), txt("alert_complete_payment")));
     if (!self || !yes || yes->toString() != QLatin1String("yes")) co_return;
-    const std::vector<PaymentMode> modes = DBPaymentType::getPaymenttype();
+    // The balance is a part: only the modes that can pay a part are offered.
+    const std::vector<PaymentMode> modes = paymodes::partModes(DBPaymentType::getPaymenttype());
     const std::optional<PaymentMode> mode = co_await orderdialogs::openPaymentMode(this, modes, std::nullopt);
     if (!self || !mode) co_return;
+    if (paymodes::wholeBillOnly(*mode)) co_return;
+    // The balance is worked out from the parts the server has now.
+    const bool same = co_await current(false);
+    if (!self || !same) co_return;
+    if (!serverorder::showsCompletePayment(*m_order)) co_return;
     PrintFormat fmt(this);
     const double paid = serverorder::paidPartsTotal(*m_order);
     const QString amount = fmt.setFormat(rec::numberText(ordertext::num(m_order->grandTotal) - paid));
@@ -617,13 +650,26 @@ QCoro::Task<void> OrderDetailScreen::openReturnScreen()
     QPointer<OrderDetailScreen> self(this);
     // Offered only on a bill paid in full; nothing to refund otherwise.
     if (!m_order->orderDetails || !serverorder::paidInFull(*m_order)) co_return;
+    const bool same = co_await current(true);
+    if (!self || !same) co_return;
+    if (!m_order->orderDetails || !serverorder::paidInFull(*m_order) || m_order->status == QStringLiteral("4")) co_return;
     bool ok = false;
     const qint64 id = m_orderId.toLongLong(&ok);
-    auto *screen = new SaleReturnScreen(plain(m_order->orderNo), ok ? id : 0, plain(m_order->custName),
-                                        serverorder::returnableLines(*m_order));
+    const Order_DetailPojo order = *m_order;
+    std::map<QString, int> returned = m_returned;
+    auto *screen = new SaleReturnScreen(plain(order.orderNo), ok ? id : 0, plain(order.custName),
+                                        serverorder::returnableLines(order));
     const DialogResult r = co_await SaleReturnScreen::open(this, screen);
-    if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return;
-    if (r->toMap().value(QStringLiteral("status")).toString() == QLatin1String("returned")) co_await refreshLayout();
+    if (!r || r->typeId() != QMetaType::QVariantMap) co_return;
+    const QVariantMap result = r->toMap();
+    if (result.value(QStringLiteral("status")).toString() != QLatin1String("returned")) co_return;
+    // Reelo hears of the bill that is left, whether or not this screen still is.
+    for (const QVariant &line : result.value(QStringLiteral("items")).toList()) {
+        const QVariantMap l = line.toMap();
+        returned[l.value(QStringLiteral("dish_id")).toString()] += l.value(QStringLiteral("qty")).toInt();
+    }
+    orderafter::afterReturn(order, returned);
+    if (self) co_await refreshLayout();
 }
 
 QCoro::Task<void> OrderDetailScreen::updateOrder()
@@ -633,13 +679,17 @@ QCoro::Task<void> OrderDetailScreen::updateOrder()
         ApiResponse().showMsg(this, txt("update_order_alert_msg"));
         co_return;
     }
+    // The update screen offers the lines the order has now.
+    const bool same = co_await current(false);
+    if (!self || !same) co_return;
+    if (m_order->status == QStringLiteral("4") || !serverorder::canUpdate(*m_order)) co_return;
     QVariantMap args;
     args.insert(QStringLiteral("detail"), QVariant::fromValue(*m_order));
     args.insert(QStringLiteral("id"), m_orderId);
     const DialogResult r = co_await trevkoNav::openRoute(this, QStringLiteral("UpdateOrder"), args);
     if (!self || !r || r->typeId() != QMetaType::QString) co_return;
     const QString answer = r->toString();
-    if (answer == QLatin1String("updated")) {
+    if (answer == QLatin1String("updated") || answer == QLatin1String("changed")) {
         co_await refreshLayout();
     } else if (answer == QLatin1String("cancelled")) {
         m_order->status = QStringLiteral("4");

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,11 @@ private:
     QCoro::Task<void> updateOrder();
     void reOrder();
     serverorder::OutboxKey outboxKey(bool withTime) const;
+    // Before an action on the order: the order read again, and true when
+    // another till did not change it meanwhile (m_order is then the order as
+    // read, m_returned what returns gave back); otherwise the cashier is
+    // told and the screen shows the order as it is now.
+    QCoro::Task<bool> current(bool readReturns);
 
     QString m_orderId;
     std::optional<Order_DetailPojo> m_order;
@@ -78,4 +84,5 @@ private:
     QString m_restId, m_restUniqId;
     double m_billDiscountPer = 0;
     double m_paidParts = 0;
+    std::map<QString, int> m_returned;
 };

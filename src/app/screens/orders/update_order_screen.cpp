@@ -4,6 +4,7 @@
 #include "apis/api_service.h"
 #include "database/key_const.h"
 #include "flows/order_dialogs.h"
+#include "flows/server_order_recheck.h"
 #include "helper/color_helper.h"
 #include "model/send_order_pojo.h"
 #include "provider/place_order_provider.h"
@@ -111,6 +112,7 @@ RepricingInput UpdateOrderScreen::taxCal()
     in.order = m_order;
     in.orderId = m_orderId;
     in.cancelIds = m_ticked.join(QLatin1Char(','));
+    in.returned = m_returned;
     return in;
 }
 
@@ -121,6 +123,20 @@ QCoro::Task<void> UpdateOrderScreen::onContinue()
         ApiResponse().showMsg(this, txt("select_min_one_item"));
         co_return;
     }
+    // The lines and what was paid as the server has them now, and what
+    // returns gave back already: the refund counts them.
+    const orderrecheck::Fetch fetch = orderrecheck::historyFetch(m_orderId);
+    const Order_DetailPojo seen = m_order;
+    orderrecheck::Options opts;
+    opts.readReturns = true;
+    const std::optional<orderrecheck::Current> now = co_await orderrecheck::recheck(this, fetch, seen, m_orderId, opts);
+    if (!self) co_return;
+    if (!now) {
+        // The order's detail shows it as it is now.
+        trevkoNav::pop(this, QVariant(QStringLiteral("changed")));
+        co_return;
+    }
+    m_returned = now->returned;
     if (m_ticked.size() == int(m_shown.size())) {
         const DialogResult yes = co_await trevkoAlert::openAlertDialog(
             this, new ConfirmationAlert(txt("alert_titlecancel_order"), txt("alert_msg_cancel_order")));
@@ -136,6 +152,7 @@ QCoro::Task<void> UpdateOrderScreen::onContinue()
         orderdialogs::CancelOrderArgs args;
         args.order = m_order;
         args.orderId = m_orderId;
+        args.returned = m_returned;
         const std::optional<orderdialogs::CancelOrderAnswer> answer = co_await orderdialogs::openCancelOrder(this, args);
         if (!self || !answer || answer->updated) co_return;
         // A cancel like the detail's own: the stored copy, the stock, Reelo.

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <map>
 #include <vector>
 
 class QVBoxLayout;
@@ -44,6 +45,7 @@ private:
     QString m_orderId;
     std::vector<OrderDetailPojo> m_shown;
     QStringList m_ticked;
+    std::map<QString, int> m_returned; // units returned before, read at Continue
     updateorder::Totals m_totals;
     bool m_priceWt = false;
     QVBoxLayout *m_root = nullptr;

@@ -5,6 +5,7 @@
 #include "apis/order_api.h"
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
+#include "flows/server_order_after.h"
 #include "helper/clock.h"
 #include "provider/place_order_provider.h"
 #include "rules/order_repricing.h"
@@ -213,7 +214,7 @@ void CancelOrderDialog::getData()
 double CancelOrderDialog::refundValue() const
 {
     if (m_args.isUpdate) return std::max(0.0, m_args.refundAmt.value_or(0));
-    return ordercancel::refundNumber(m_order);
+    return ordercancel::refundNumber(m_order, m_args.returned);
 }
 
 QString CancelOrderDialog::refundShown() const
@@ -333,8 +334,8 @@ QCoro::Task<void> CancelOrderDialog::updateOrder()
     const Json reply = co_await orderAPI::updateOrderDetail(payload, this);
     if (!self || !orderui::successOne(reply)) co_return;
     backOnTheCard(m_order, c.refundModeId, refund);
-    // The device's own copy of the order follows the accepted update.
-    serverorder::storeUpdate(m_order, payload);
+    // The device's copy, the stock taken out and Reelo follow the accepted update.
+    orderafter::afterUpdate(m_order, payload, m_inv);
     orderui::toastUnder(this, orderui::tr(QStringLiteral("order_update_msg")));
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
 }

@@ -991,6 +991,11 @@ QCoro::Task<void> PaymentController::buildjson(CustomerPojo customer, QString co
 QCoro::Task<void> PaymentController::partialStep()
 {
     PaymentModel &m = model;
+    // Free, pay later and the wallets cannot take a part, on any road here.
+    if (m.selMode && paymodes::wholeBillOnly(*m.selMode)) {
+        toast(QStringLiteral("part_mode_whole_bill"));
+        co_return;
+    }
     m.partArray.reset();
     m.bingageDiscount.reset();
     m.bingageBill.reset();

@@ -916,6 +916,7 @@ QString PaymentModel::partialGuard(const QString &amountText, std::optional<doub
     if (blankOrPoint(amountText) || money.units(v) <= 0 || money.units(v) >= money.units(leftToPay.value_or(grandTotal)))
         return QStringLiteral("partial_amount_invalid");
     if (!selMode) return QStringLiteral("empty_payment_mode");
+    if (paymodes::wholeBillOnly(*selMode)) return QStringLiteral("part_mode_whole_bill");
     if (orderType.isEmpty()) return QStringLiteral("empty_order_type");
     return {};
 }
