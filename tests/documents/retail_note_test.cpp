@@ -174,21 +174,21 @@ TEST_F(Notes, AmountsCarryTheOutletsDecimals)
     const Json note = Json::parse(R"({"note_no": "CN-8", "items": [{"name": "Salt", "qty": 1, "price": "1.125", "amount": "1.125"}],
                                       "total": "1.125"})");
     struct Case {
-        const char *dval, *amount;
+        const char *dval, *amount, *total;
     };
-    for (const Case &c : {Case{"3", "KD1.125"}, Case{"2", "KD1.13"}, Case{"0", "KD1"}}) {
+    for (const Case &c : {Case{"3", "KD1.125", "KD 1.125"}, Case{"2", "KD1.13", "KD 1.13"}, Case{"0", "KD1", "KD 1"}}) {
         SCOPED_TRACE(c.dval);
         KeyConst::saveString("dval", c.dval);
         KeyConst::saveString("currency", "KD");
         const RetailNotePrint::Store store = RetailNotePrint::store();
         for (const char *kind : {"credit", "debit", "grn"}) {
             const QStringList ops = transcript(RetailNotePrint::compose(note, kind, store));
-            EXPECT_TRUE(ops.contains(QStringLiteral("row|TOTAL/6|%1/6").arg(c.amount))) << kind << ops.join('\n').toStdString();
+            EXPECT_TRUE(ops.contains(QStringLiteral("spread|TOTAL|%1").arg(c.total))) << kind << ops.join('\n').toStdString();
             EXPECT_TRUE(ops.contains(QStringLiteral("row|Salt/6|1/2|%1/4").arg(c.amount))) << kind;
         }
         const QString t = pdftools::squeezed(pdftools::text(RetailNotePrint::buildPdf(note, "credit", store)));
         EXPECT_TRUE(t.contains(QStringLiteral("Salt 1 %1 %1").arg(c.amount))) << t.toStdString();
-        EXPECT_TRUE(t.contains(QStringLiteral("Total %1").arg(c.amount))) << t.toStdString();
+        EXPECT_TRUE(t.contains(QStringLiteral("Total %1").arg(c.total))) << t.toStdString();
     }
     KeyConst::saveString("dval", "2");
 }

@@ -265,6 +265,9 @@ TEST_F(UpdateRefund, TheDevicesCopyFollowsTheUpdate)
             ASSERT_EQ(d["order"].size(), 1u);
             EXPECT_EQ(d["order"][0]["dishid"], "1");
             EXPECT_FALSE(d.contains("order_status"));
+            // Reelo hears of the bill that is left before the next case starts counting.
+            ASSERT_TRUE(testenv::waitUntil(
+                [&] { return server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill").size() == 1; }));
         } else {
             ASSERT_EQ(server.requestsTo("cancel_order").size(), 1u);
             EXPECT_EQ(d["order_status"], "4");

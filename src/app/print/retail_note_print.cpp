@@ -50,7 +50,8 @@ QString money(const RetailNotePrint::Store &s, double v) { return s.currency + M
 // The TOTAL line's amount: the currency and the figure apart.
 QString totalText(const RetailNotePrint::Store &s, double v)
 {
-    return s.currency.isEmpty() ? money(s, v) : s.currency + QLatin1Char(' ') + money(RetailNotePrint::Store{}, v);
+    const QString figure = Money(s.decimals).fmt(v);
+    return s.currency.isEmpty() ? figure : s.currency + QLatin1Char(' ') + figure;
 }
 
 double rate(const Json &line)

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -83,6 +86,18 @@ bool BarcodeKeyboardListener::secretEntryFocused()
     return false;
 }
 
+bool BarcodeKeyboardListener::dialogField(QWidget *focus)
+{
+    // Keys typed into a dialog's field (an amount, a phone number) are that
+    // field's input, not a scan: a code it matches must not be rung up.
+    if (!focus || !(qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
+                    qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)))
+        return false;
+    for (QWidget *w = focus; w; w = w->parentWidget())
+        if (qobject_cast<QDialog *>(w)) return true;
+    return false;
+}
+
 bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -99,6 +114,12 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
         if (!watched->isWindowType() && event == m_seenEvent) break;
         m_seenEvent = event;
         m_seenQueuedEnter = false;
+        if (QWidget *target = watched->isWidgetType() ? static_cast<QWidget *>(watched) : QApplication::focusWidget();
+            dialogField(target)) {
+            m_queue.clear();
+            resetScannedCharCodes();
+            break;
+        }
         keyBoardCallback(static_cast<const QKeyEvent *>(event));
         break;
     default:

@@ -64,6 +64,7 @@ public:
 
     // True while keys would go into a secret entry (see above).
     static bool secretEntryFocused();
+    static bool dialogField(QWidget *focus);
     // True for a control that is, or lies inside, a secret entry.
     static bool isSecretEntry(const QWidget *w);
 
