@@ -293,6 +293,46 @@ TEST_F(BillingTest, QuickDiscountNeverExceedsTheLineValue)
 // A scan adds its row and the figures change in place: the rows of the
 // lines already in the cart stay the widgets they were (each read its stock
 // once), and a line whose quantity changed gets a row of its own.
+// Digits and Enter typed into a dialog's field are that field's input: an
+// item whose code they spell is not rung up, while a scan made after it is.
+TEST_F(BillingTest, DigitsTypedIntoADialogFieldAreNoScan)
+{
+    category(QStringLiteral("1"), QStringLiteral("Rice"));
+    const Json plain{{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()}};
+    items(1, "1", 1, plain);
+    Json coded = plain;
+    coded["barcode_no"] = "150";
+    items(1, "1", 2, coded);
+    open();
+    AppConst::dishorederlist = {tenLine("2")};
+    AppConst::selidlist = {1};
+    testenv::run(st().cal());
+    screen->redrawNow();
+    auto *tile = screen->findChild<CartItem *>(QStringLiteral("cartTile0"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile->findChild<QToolButton *>(QStringLiteral("lineDiscount")), Qt::LeftButton);
+    QuickDiscountDialog *dlg = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        DialogHost *h = DialogHost::topmost(screen.get());
+        return h && (dlg = qobject_cast<QuickDiscountDialog *>(h->content()));
+    }));
+    QTest::keyClicks(dlg->field(), QStringLiteral("150"));
+    QTest::keyClick(dlg->field(), Qt::Key_Return);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !DialogHost::topmost(screen.get()); }));
+
+    // A scan after it, as a wedge types it: once it is in, the digits before it were seen.
+    QTest::keyClicks(screen.get(), QStringLiteral("500001"));
+    QTest::keyClick(screen.get(), Qt::Key_Return);
+    const auto units = [](const char *id) {
+        double n = 0;
+        for (const DishOrderPojo &l : AppConst::dishorederlist)
+            if (l.dishid == QString::fromLatin1(id)) n += l.qty.value_or(QStringLiteral("0")).toDouble();
+        return n;
+    };
+    ASSERT_TRUE(testenv::waitUntil([&] { return units("1") == 3; })) << units("1");
+    EXPECT_EQ(units("2"), 0) << "the typed 150 was rung up as a scan";
+}
+
 TEST_F(BillingTest, AScanRedrawsOnlyTheRowsThatChanged)
 {
     catalogue();
