@@ -20,6 +20,9 @@
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/split_dialog.h"
+#include "ui/customer/customer_dialog.h"
+#include "ui/placeorder/payment_dialog_openers.h"
 #include "ui/placeorder/update_dish.h"
 
 #include <QCoreApplication>
@@ -37,9 +40,6 @@
 #include <sstream>
 
 namespace scen {
-namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A task left running on the event loop (a tap whose dialog the day answers).
 struct Background {
@@ -48,6 +48,11 @@ struct Background {
     std::optional<QCoro::Task<void>> outer;
     bool done = false;
 };
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
 std::shared_ptr<Background> startInBackground(QCoro::Task<void> task)
 {
     auto bg = std::make_shared<Background>(Background{std::move(task), {}, std::nullopt, false});
@@ -135,6 +140,22 @@ void DayFixture::SetUp()
     ItemHelper::removeTaxFlag = false;
     PlaceOrderGlobals::reset();
     DialogScript::clear();
+    // The payment dialog's customer step (the real dialog, answered by the day).
+    savedPayOpeners = paymentdialogs::openers();
+    if (!paymentdialogs::openers().customer)
+        paymentdialogs::openers().customer = [](QWidget *ctx, paymentdialogs::CustomerArgs a)
+            -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+            CustomerDialog::Args args;
+            args.partPaid = a.partPayment;
+            args.cust = a.customer;
+            const std::optional<CustomerDialog::Answer> r = co_await CustomerDialog::open(ctx, std::move(args));
+            if (!r) co_return std::nullopt;
+            paymentdialogs::CustomerAnswer answer;
+            answer.cust = r->cust;
+            answer.comment = r->comment;
+            answer.applyLoyalty = r->applyLoyalty;
+            co_return answer;
+        };
     clock.setAutoAdvance(true);
     Clock::install(&clock);
     MultiWindow::install(&windows);
@@ -159,6 +180,7 @@ void DayFixture::TearDown()
     provider.reset();
     MultiWindow::install(nullptr);
     Clock::install(nullptr);
+    paymentdialogs::openers() = savedPayOpeners;
     DialogScript::clear();
     AppConst::dishorederlist.clear();
     AppConst::selidlist.clear();
@@ -239,15 +261,18 @@ void DayFixture::storeOutlet()
     KeyConst::saveVal(QStringLiteral("multiple_order"), true);
     KeyConst::saveVal(QStringLiteral("qr_cart_item"), true);
 
-    auto mode = [](const char *id, const char *type) {
+    KeyConst::saveVal(QStringLiteral("split_status"), true);
+    auto mode = [](const char *id, const char *type, bool courtWallet = false) {
         PaymentMode m;
         m.id = QString::fromLatin1(id);
         m.type = QString::fromLatin1(type);
         m.isRoundingOn = QStringLiteral("off");
-        m.fcWalletType = QStringLiteral("no");
+        m.fcWalletType = courtWallet ? QStringLiteral("yes") : QStringLiteral("no");
         return m;
     };
-    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI")});
+    // Free, pay later and the food-court wallet settle only a whole bill.
+    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI"), mode("8", "FOC"), mode("9", "rnpl"),
+                               mode("12", "FC Wallet", true)});
 
     CuisinePojo c;
     c.cuisineId = QStringLiteral("1");
@@ -299,6 +324,9 @@ const char *env(const char *k)
     return v && *v ? v : nullptr;
 }
 
+// The modes of the day that settle only a whole bill (and split itself).
+bool wholeBillMode(const std::string &id) { return id == "0" || id == "-6" || id == "8" || id == "9" || id == "12"; }
+
 Json cartJson(const Cart &c)
 {
     Json a = Json::array();
@@ -329,7 +357,7 @@ void DayFixture::saveLedger(const QString &path) const
     for (const Sale &s : ledger.sales)
         o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
                                   {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
-                                  {"customer", s.customerId}});
+                                  {"customer", s.customerId}, {"parts", s.parts}});
     o["steps"] = steps;
     o["now"] = clock.now().toMSecsSinceEpoch();
     QFile f(path);
@@ -362,6 +390,7 @@ bool DayFixture::loadLedger(const QString &path)
         s.mode = j["mode"].get<std::string>();
         s.changeSeen = j["change"].get<double>();
         s.customerId = j["customer"].get<std::string>();
+        s.parts = j["parts"].get<std::vector<std::pair<std::string, Minor>>>();
         ledger.sales.push_back(s);
     }
     steps = o["steps"].get<std::vector<std::string>>();
@@ -411,6 +440,7 @@ void DayFixture::playDay(uint64_t s)
 {
     seed = s;
     rng.seed(s);
+    payRng.seed(s ^ 0x73706c69742d7061ull);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -440,6 +470,7 @@ void DayFixture::playDay(uint64_t s)
         }
         // Started again: the rest of the day draws from a stream of its own.
         rng.seed(s * 0x9e3779b97f4a7c15ull + 1);
+        payRng.seed(s * 0x9e3779b97f4a7c15ull + 2);
         openScreen();
         ledger.tab = 1; // a new screen opens on the first tab
         checkStoredSales();
@@ -676,8 +707,9 @@ void DayFixture::checkout()
     int roundings = 0;
     const double expected = ledger.total(c, &roundings);
     const int kind = pick(5); // 0 exact cash, 1 cash over, 2 quick cash chip, 3 card, 4 UPI
+    const bool split = std::bernoulli_distribution(0.3)(payRng);
     static const char *kinds[] = {"cash exact", "cash over", "quick cash", "card", "UPI"};
-    step(std::string("checkout, ") + kinds[kind]);
+    step(std::string("checkout, ") + (split ? "split parts" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
@@ -707,7 +739,10 @@ void DayFixture::checkout()
     sale.expected = expected;
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
-    if (kind <= 2) {
+    sale.orderNo = m.orderNo.toStdString();
+    if (split) {
+        if (!payInParts(dlg, sale)) return;
+    } else if (kind <= 2) {
         choose("1");
         sale.mode = "cash";
         if (kind == 0) {
@@ -740,12 +775,14 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    sale.changeSeen = m.changeAmt;
-    if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
-    if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
-        return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " + money(total));
-    sale.orderNo = m.orderNo.toStdString();
-    testenv::run(dlg->controller().mainButton());
+    if (!split) {
+        sale.changeSeen = m.changeAmt;
+        if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
+        if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
+            return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " +
+                                       money(total));
+        testenv::run(dlg->controller().mainButton());
+    }
     const size_t before = ledger.sales.size();
     if (!testenv::waitUntil([&] {
             return bg->done && !openContent<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1) &&
@@ -760,6 +797,93 @@ void DayFixture::checkout()
     customerOfNextSale.clear();
     checkStoredSales();
     if (!failed()) checkCart("after the sale");
+}
+
+// The bill in 2-3 parts through the split dialog the payment dialog opens:
+// each part typed as the cashier would, now and then more than is left
+// first (the field must cap it), the last part what is left.
+bool DayFixture::payInParts(PaymentDialog *dlg, Sale &sale)
+{
+    PaymentModel &m = dlg->model();
+    const Outlet &o = ledger.outlet;
+    auto draw = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(payRng)); };
+    bool offered = false;
+    for (size_t i = 0; i < m.payModes.size(); ++i)
+        if (m.payModes[i].id == QStringLiteral("0")) {
+            offered = true;
+            if (!(m.selMode && m.selMode->id == m.payModes[i].id)) m.tapPayMode(i);
+            dlg->redraw();
+        }
+    if (!offered) return fail("split parts", "the payment dialog offers no split"), false;
+    sale.mode = "split";
+    // The customer step before the split: the sale's customer, or none.
+    DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
+        QVariantMap r;
+        r.insert(QStringLiteral("cust"), QVariant::fromValue(PlaceOrderGlobals::saleCustomer.value_or(CustomerPojo{})));
+        r.insert(QStringLiteral("comment"), QString());
+        r.insert(QStringLiteral("applyLoyalty"), false);
+        return QVariant(r);
+    });
+    auto pay = startInBackground(dlg->controller().mainButton());
+    SplitDialog *sd = nullptr;
+    if (!testenv::waitUntil([&] { return (sd = openContent<SplitDialog>()) != nullptr; }) || !sd) {
+        std::string seen;
+        for (const QString &k : DialogScript::opened()) seen += " [" + k.toStdString() + "]";
+        for (const QString &t : feedback.toasts()) seen += " toast [" + t.toStdString() + "]";
+        return fail("split parts", "the split dialog did not open; seen:" + seen), false;
+    }
+    SplitModel &sm = sd->model();
+    const Minor total = o.toMinor(m.grandTotal);
+    if (o.toMinor(sm.total) != total)
+        return fail("split parts", "the split dialog splits " + money(sm.total) + " of a bill of " + money(m.grandTotal)), false;
+    for (const PaymentMode &t : sm.types)
+        if (wholeBillMode(t.id.value_or(QString()).toStdString()))
+            return fail("a mode that settles only a whole bill is never a part",
+                        t.type.value_or(QString()).toStdString() + " offered for a part"),
+                   false;
+    const size_t n = size_t(2 + draw(2));
+    while (sm.rows.size() < n) sm.addRow();
+    static const char *ids[] = {"1", "2", "3"};
+    Minor left = total;
+    std::string line = "  parts:";
+    for (size_t i = 0; i < n; ++i) {
+        const std::string id = ids[draw(3)];
+        size_t ti = sm.types.size();
+        for (size_t k = 0; k < sm.types.size(); ++k)
+            if (sm.types[k].id == QString::fromStdString(id)) ti = k;
+        if (ti == sm.types.size()) return fail("split parts", "mode " + id + " not offered for a part"), false;
+        sm.chooseMode(i, ti);
+        const Minor room = left - Minor(n - 1 - i); // each later part at least one minor unit
+        const Minor amount = i + 1 == n || room <= 1 ? std::max<Minor>(room, 0)
+                                                     : 1 + Minor(std::uniform_int_distribution<int64_t>(0, room - 1)(payRng));
+        if (draw(4) == 0) {
+            const Minor over = left + 1 + Minor(draw(int(o.unit()) * 5));
+            sm.typeAmount(i, QString::fromStdString(money(o.toMajor(over))));
+            const Minor got = o.toMinor(sm.rows[i].amount.toDouble());
+            line += " (" + money(o.toMajor(over)) + " typed, kept " + money(o.toMajor(got)) + ")";
+            if (got != left)
+                return fail("no part exceeds what was left", money(o.toMajor(over)) + " typed with " + money(o.toMajor(left)) +
+                                                                 " left kept " + money(o.toMajor(got))),
+                       false;
+        }
+        sm.typeAmount(i, QString::fromStdString(money(o.toMajor(amount))));
+        if (o.toMinor(sm.rows[i].amount.toDouble()) != amount)
+            return fail("split parts", money(o.toMajor(amount)) + " typed with " + money(o.toMajor(left)) + " left kept " +
+                                           sm.rows[i].amount.toStdString()),
+                   false;
+        left -= amount;
+        sale.parts.emplace_back(id, amount);
+        line += " " + id + "=" + money(o.toMajor(amount));
+    }
+    step(line);
+    sd->charge();
+    if (!testenv::waitUntil([&] { return pay->done; })) {
+        std::string toasts;
+        for (const QString &t : feedback.toasts()) toasts += " [" + t.toStdString() + "]";
+        return fail("split parts", "the parts were not settled:" + toasts), false;
+    }
+    sale.changeSeen = m.changeAmt;
+    return true;
 }
 
 void DayFixture::upload(bool faults)
@@ -883,6 +1007,35 @@ std::string DayFixture::addsUp(const Json &o) const
     return {};
 }
 
+// A split bill's parts as stored or sent: the customer's parts, adding up
+// to the grand total, none in a mode settling only a whole bill, no change.
+std::string DayFixture::partsOf(const Json &o, const Sale &s) const
+{
+    const Outlet &u = ledger.outlet;
+    if (text(o, "is_split") != "yes") return "sale " + s.orderNo + " paid in parts is_split '" + text(o, "is_split") + "'";
+    if (!o.contains("split_data") || !o["split_data"].is_array()) return "sale " + s.orderNo + " has no split parts";
+    std::vector<std::pair<std::string, Minor>> got;
+    Minor sum = 0;
+    for (const Json &p : o["split_data"]) {
+        got.emplace_back(text(p, "payment_mode"), u.toMinor(number(p, "split_amount")));
+        sum += got.back().second;
+        if (wholeBillMode(got.back().first))
+            return "sale " + s.orderNo + " has a part in mode " + got.back().first + ", which settles only a whole bill";
+    }
+    auto show = [&](const std::vector<std::pair<std::string, Minor>> &v) {
+        std::string t;
+        for (const auto &[id, a] : v) t += " " + id + "=" + money(u.toMajor(a));
+        return t;
+    };
+    if (got != s.parts) return "sale " + s.orderNo + " parts" + show(got) + ", paid" + show(s.parts);
+    if (sum != u.toMinor(number(o, "grand_total")))
+        return "sale " + s.orderNo + " parts add up to " + money(u.toMajor(sum)) + ", the bill " + text(o, "grand_total");
+    if (u.toMinor(number(o, "return_cash")) != 0 || u.toMinor(s.changeSeen) != 0)
+        return "sale " + s.orderNo + " paid in exact parts gives back " + text(o, "return_cash") + " (shown " +
+               money(s.changeSeen) + ")";
+    return {};
+}
+
 void DayFixture::checkStoredSales()
 {
     if (failed()) return;
@@ -921,6 +1074,9 @@ void DayFixture::checkStoredSales()
             if (!near(back, s.changeSeen, 0))
                 return fail("tenders", "sale " + s.orderNo + " stored change " + money(back) + ", shown " + money(s.changeSeen));
         }
+        if (s.mode == "split") {
+            if (const std::string e = partsOf(*o, s); !e.empty()) return fail("split parts", e);
+        }
         // A sale carries its own customer and nothing of the one before.
         const std::string cust = text(*o, "cust_name");
         if (cust != s.customerId && !(s.customerId.empty() && (cust.empty())))
@@ -939,10 +1095,13 @@ void DayFixture::checkServer(bool allSent)
     for (const auto &[key, e] : outlet.book) {
         auto it = stored.find(key.second);
         if (it == stored.end()) return fail("identity", "the server holds " + key.second + ", which the till never stored");
-        for (const char *k : {"grand_total", "total_amt", "cash", "return_cash", "bill_amt_discount", "cust_name"})
+        for (const char *k : {"grand_total", "total_amt", "cash", "return_cash", "bill_amt_discount", "cust_name", "is_split"})
             if (text(e.order, k) != text(*it->second, k))
                 return fail("the bill adds up", "sale " + key.second + " stored " + k + " " + text(*it->second, k) +
                                                      ", the server received " + text(e.order, k));
+        for (const Sale &s : ledger.sales)
+            if (s.orderNo == key.second && s.mode == "split")
+                if (const std::string p = partsOf(e.order, s); !p.empty()) return fail("split parts", "on the server: " + p);
     }
     if (allSent) {
         if (DBOrder::getPendingcount() != 0)
