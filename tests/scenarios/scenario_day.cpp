@@ -1,6 +1,7 @@
 #include "scenario_day.h"
 
 #include "database/db_cuisine.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "database/db_payment_type.h"
@@ -27,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 
 #include <csignal>
@@ -156,6 +158,16 @@ void DayFixture::SetUp()
             answer.applyLoyalty = r->applyLoyalty;
             co_return answer;
         };
+    savedTerminal = PaymentDialogs::current();
+    PaymentDialogs::install(&terminal);
+    terminal.answer = QStringLiteral(R"({"status":"approved"})");
+    terminalStart = 0;
+    outlet.other = [this](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
+        if (r.endpoint != QLatin1String("mosambee_init_txn")) return std::nullopt;
+        if (terminalStart == 2) return OrderBookServer::Reply::dropped();
+        const std::string id = terminalStart == 1 ? std::string() : "M" + std::to_string(terminal.shown + 1);
+        return OrderBookServer::Reply::json(OrderBookServer::Json{{"transactionId", id}});
+    };
     clock.setAutoAdvance(true);
     Clock::install(&clock);
     MultiWindow::install(&windows);
@@ -181,6 +193,7 @@ void DayFixture::TearDown()
     MultiWindow::install(nullptr);
     Clock::install(nullptr);
     paymentdialogs::openers() = savedPayOpeners;
+    PaymentDialogs::install(savedTerminal);
     DialogScript::clear();
     AppConst::dishorederlist.clear();
     AppConst::selidlist.clear();
@@ -271,8 +284,10 @@ void DayFixture::storeOutlet()
         return m;
     };
     // Free, pay later and the food-court wallet settle only a whole bill.
-    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI"), mode("8", "FOC"), mode("9", "rnpl"),
-                               mode("12", "FC Wallet", true)});
+    // A card terminal started through the outlet (Mosambee).
+    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI"), mode("4", "Terminal"), mode("8", "FOC"),
+                               mode("9", "rnpl"), mode("12", "FC Wallet", true)});
+    KeyConst::saveString(QStringLiteral("mosambee_paymode"), QStringLiteral("4"));
 
     CuisinePojo c;
     c.cuisineId = QStringLiteral("1");
@@ -357,7 +372,7 @@ void DayFixture::saveLedger(const QString &path) const
     for (const Sale &s : ledger.sales)
         o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
                                   {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
-                                  {"customer", s.customerId}, {"parts", s.parts}});
+                                  {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn}});
     o["steps"] = steps;
     o["now"] = clock.now().toMSecsSinceEpoch();
     QFile f(path);
@@ -391,6 +406,7 @@ bool DayFixture::loadLedger(const QString &path)
         s.changeSeen = j["change"].get<double>();
         s.customerId = j["customer"].get<std::string>();
         s.parts = j["parts"].get<std::vector<std::pair<std::string, Minor>>>();
+        s.txn = j["txn"].get<std::string>();
         ledger.sales.push_back(s);
     }
     steps = o["steps"].get<std::vector<std::string>>();
@@ -516,9 +532,32 @@ void DayFixture::playDay(uint64_t s)
 
 // --- steps -----------------------------------------------------------------------------------
 
+namespace {
+// Days that steer round the faults others are fixing (see known_faults.txt)
+// unless VELNA_SCENARIO_KNOWN_FAULTS is set.
+bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
+// A parked and restored line loses its percent member (an amount off each
+// unit keeps it as a percent too): + and - on a percent line then keep the
+// discount of the old quantity, and a new unit joins any such line.
+bool percentLostInPark(const LedgerLine &l)
+{
+    return avoidKnownFaults() && l.parked && l.discount.kind != LineDiscount::Kind::none;
+}
+// The lost member also lets a new unit join that line, where the ledger
+// keeps the units apart.
+bool lostPercentOf(const Cart &c, int item)
+{
+    for (const LedgerLine &l : c.lines)
+        if (l.item == item && percentLostInPark(l)) return true;
+    return false;
+}
+} // namespace
+
 void DayFixture::punchTile()
 {
     const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    // The till joins the new unit to a parked line that lost its discount.
+    if (lostPercentOf(ledger.cart(), it.id)) return;
     step("tap the tile of " + it.name);
     const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it.id));
     if (!dish) return fail("catalogue", it.name + " not in the item table");
@@ -530,6 +569,8 @@ void DayFixture::punchTile()
 void DayFixture::scan()
 {
     const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    // The till joins the new unit to a parked line that lost its discount.
+    if (lostPercentOf(ledger.cart(), it.id)) return;
     step("scan " + it.barcode + " (" + it.name + ")");
     testenv::run(BillingPunch::current().capturbarcode(QString::fromStdString(it.barcode), screen.get()));
     ledger.cart().add(it.id, 1);
@@ -560,26 +601,6 @@ int cartIndexOf(int id, int rank)
 }
 } // namespace
 
-namespace {
-// Days that steer round the faults others are fixing (see known_faults.txt)
-// unless VELNA_SCENARIO_KNOWN_FAULTS is set.
-bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
-// A parked and restored line loses its percent member (an amount off each
-// unit keeps it as a percent too): + and - on a percent line then keep the
-// discount of the old quantity, and a new unit joins any such line.
-bool percentLostInPark(const LedgerLine &l)
-{
-    return avoidKnownFaults() && l.parked && l.discount.kind != LineDiscount::Kind::none;
-}
-// The lost member also lets a new unit join that line, where the ledger
-// keeps the units apart.
-bool lostPercentOf(const Cart &c, int item)
-{
-    for (const LedgerLine &l : c.lines)
-        if (l.item == item && percentLostInPark(l)) return true;
-    return false;
-}
-} // namespace
 
 void DayFixture::plus()
 {
@@ -709,7 +730,13 @@ void DayFixture::checkout()
     const int kind = pick(5); // 0 exact cash, 1 cash over, 2 quick cash chip, 3 card, 4 UPI
     const bool split = std::bernoulli_distribution(0.3)(payRng);
     static const char *kinds[] = {"cash exact", "cash over", "quick cash", "card", "UPI"};
-    step(std::string("checkout, ") + (split ? "split parts" : kinds[kind]));
+    // Now and then a first try fails: 1 numbering refused, 2 the terminal's
+    // start refused, 3 its answer dropped, 4 the terminal declining.
+    int fault = !split && std::bernoulli_distribution(0.3)(payRng) ? 1 + std::uniform_int_distribution<int>(0, 3)(payRng) : 0;
+    // A killed till's first part talks to its parent's server, whose answers
+    // this process cannot choose: its terminal declines instead.
+    if ((fault == 2 || fault == 3) && env("VELNA_SCENARIO_SERVER")) fault = 4;
+    step(std::string("checkout, ") + (split ? "split parts" : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
@@ -740,8 +767,22 @@ void DayFixture::checkout()
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
+    if (split || fault >= 2) {
+        // The draws the tender would have made, so that the rest of the day
+        // is the day it was before these payments came in (kept seeds).
+        if (kind == 1) pick(4);
+        if (kind == 2) {
+            QStringList chips = m.amountChips;
+            if (!chips.isEmpty() && m.customChip().toUpper() == chips.last()) chips.removeLast();
+            if (!chips.isEmpty()) pick(int(chips.size()));
+        }
+    }
     if (split) {
         if (!payInParts(dlg, sale)) return;
+    } else if (fault >= 2) {
+        choose("4");
+        sale.mode = "terminal";
+        sale.txn = R"({"status":"approved"})";
     } else if (kind <= 2) {
         choose("1");
         sale.mode = "cash";
@@ -781,6 +822,7 @@ void DayFixture::checkout()
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
             return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " +
                                        money(total));
+        if (fault && !tryThatFails(dlg, fault)) return;
         testenv::run(dlg->controller().mainButton());
     }
     const size_t before = ledger.sales.size();
@@ -883,6 +925,39 @@ bool DayFixture::payInParts(PaymentDialog *dlg, Sale &sale)
         return fail("split parts", "the parts were not settled:" + toasts), false;
     }
     sale.changeSeen = m.changeAmt;
+    return true;
+}
+
+bool DayFixture::tryThatFails(PaymentDialog *dlg, int fault)
+{
+    static const char *what[] = {"", "the bill number cannot be stored", "the outlet refuses the terminal's start",
+                                 "the terminal's start gets no answer", "the terminal declines"};
+    step(std::string("  the first try fails: ") + what[fault]);
+    QPointer<PaymentDialog> guard(dlg);
+    PaymentModel &m = dlg->model();
+    const double totalBefore = m.grandTotal;
+    const int64_t storedBefore = DBOrder::getCount();
+    SQLite::Database &db = DBCuisine::db().database();
+    if (fault == 1) db.exec("CREATE TRIGGER scenario_no_numbering BEFORE INSERT ON tblorder BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    terminalStart = fault == 2 ? 1 : fault == 3 ? 2 : 0;
+    if (fault == 4) terminal.answer.reset();
+    testenv::run(dlg->controller().mainButton());
+    if (fault == 1) db.exec("DROP TRIGGER scenario_no_numbering");
+    terminalStart = 0;
+    terminal.answer = QStringLiteral(R"({"status":"approved"})");
+    if (DBOrder::getCount() != storedBefore)
+        return fail("a failed try stores nothing", std::to_string(DBOrder::getCount() - storedBefore) + " rows stored after " +
+                                                       what[fault]),
+               false;
+    if (!guard || openContent<PaymentDialog>() != guard.data())
+        return fail("a failed try keeps the sale", std::string("the payment dialog closed after ") + what[fault]), false;
+    if (!near(m.grandTotal, totalBefore, 0))
+        return fail("a failed try keeps the sale", "the bill was " + money(totalBefore) + ", after " + what[fault] + " " +
+                                                       money(m.grandTotal)),
+               false;
+    checkCart(what[fault]);
+    if (failed()) return false;
+    step("  the second try");
     return true;
 }
 
@@ -1074,6 +1149,9 @@ void DayFixture::checkStoredSales()
             if (!near(back, s.changeSeen, 0))
                 return fail("tenders", "sale " + s.orderNo + " stored change " + money(back) + ", shown " + money(s.changeSeen));
         }
+        if (s.mode == "terminal" && text(*o, "txn_id") != s.txn)
+            return fail("tenders", "sale " + s.orderNo + " paid at the terminal stored transaction '" + text(*o, "txn_id") +
+                                       "', the terminal answered " + s.txn);
         if (s.mode == "split") {
             if (const std::string e = partsOf(*o, s); !e.empty()) return fail("split parts", e);
         }

@@ -6,6 +6,7 @@
 #include "scenario_ledger.h"
 
 #include "helper/clock.h"
+#include "rules/payment_integrate_helper.h"
 #include "ui/placeorder/payment_dialog_openers.h"
 #include "support/fake_connectivity.h"
 #include "support/recording_feedback.h"
@@ -51,6 +52,9 @@ protected:
     void checkout();
     // The split dialog the payment dialog opens: 2-3 parts of cash, card, UPI.
     bool payInParts(PaymentDialog *dlg, Sale &sale);
+    // A first try that fails (numbering refused, a terminal's start refused
+    // or dropped, the terminal declining); false when a rule broke.
+    bool tryThatFails(PaymentDialog *dlg, int fault);
     void upload(bool faults);
 
     // --- the checks (after every step) ---------------------------------------------
@@ -98,6 +102,21 @@ protected:
     std::unique_ptr<PlaceOrderProvider> provider;
     std::unique_ptr<PlaceOrder> screen;
     paymentdialogs::Openers savedPayOpeners;
+    // The card terminal's dialog: what it answers (nothing: declined).
+    struct Terminal : PaymentDialogs {
+        std::optional<QString> answer;
+        int shown = 0;
+        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString, Json, QString) override
+        {
+            ++shown;
+            std::optional<QString> a = answer;
+            co_return a;
+        }
+        QCoro::Task<std::optional<QString>> pineLabsChoice(QWidget *) override { co_return std::nullopt; }
+    } terminal;
+    PaymentDialogs *savedTerminal = nullptr;
+    // The terminal's start at the outlet: 0 accepted, 1 refused, 2 dropped.
+    int terminalStart = 0;
 };
 
 } // namespace scen

@@ -102,6 +102,7 @@ struct Sale {
     std::string customerId;
     // The parts of a split bill as the customer paid them: mode id, amount.
     std::vector<std::pair<std::string, Minor>> parts;
+    std::string txn; // a terminal's approval, as it answered
 };
 
 struct Ledger {
