@@ -35,13 +35,15 @@ public:
     // Asked for every upload before it is filed: the fault to answer with
     // (nullopt: a plain acceptance).
     std::function<std::optional<Reply>(const std::string &orderNo)> fault;
+    // The answer to any other request (a payment terminal's start), or nullopt.
+    std::function<std::optional<Reply>(const FakeOutletServer::Request &)> other;
 
     bool start()
     {
         if (!server.start()) return false;
         server.installAsApiBase();
         server.setHandler([this](const FakeOutletServer::Request &r) -> std::optional<Reply> {
-            if (r.endpoint != QLatin1String("take_away_order_add")) return std::nullopt;
+            if (r.endpoint != QLatin1String("take_away_order_add")) return other ? other(r) : std::nullopt;
             return take(r);
         });
         return true;

@@ -1,6 +1,7 @@
 #include "scenario_day.h"
 
 #include "database/db_cuisine.h"
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "database/db_payment_type.h"
@@ -20,10 +21,14 @@
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/split_dialog.h"
+#include "ui/customer/customer_dialog.h"
+#include "ui/placeorder/payment_dialog_openers.h"
 #include "ui/placeorder/update_dish.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 
 #include <csignal>
@@ -37,9 +42,6 @@
 #include <sstream>
 
 namespace scen {
-namespace {
-
-using Json = nlohmann::ordered_json;
 
 // A task left running on the event loop (a tap whose dialog the day answers).
 struct Background {
@@ -48,6 +50,11 @@ struct Background {
     std::optional<QCoro::Task<void>> outer;
     bool done = false;
 };
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
 std::shared_ptr<Background> startInBackground(QCoro::Task<void> task)
 {
     auto bg = std::make_shared<Background>(Background{std::move(task), {}, std::nullopt, false});
@@ -135,6 +142,32 @@ void DayFixture::SetUp()
     ItemHelper::removeTaxFlag = false;
     PlaceOrderGlobals::reset();
     DialogScript::clear();
+    // The payment dialog's customer step (the real dialog, answered by the day).
+    savedPayOpeners = paymentdialogs::openers();
+    if (!paymentdialogs::openers().customer)
+        paymentdialogs::openers().customer = [](QWidget *ctx, paymentdialogs::CustomerArgs a)
+            -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+            CustomerDialog::Args args;
+            args.partPaid = a.partPayment;
+            args.cust = a.customer;
+            const std::optional<CustomerDialog::Answer> r = co_await CustomerDialog::open(ctx, std::move(args));
+            if (!r) co_return std::nullopt;
+            paymentdialogs::CustomerAnswer answer;
+            answer.cust = r->cust;
+            answer.comment = r->comment;
+            answer.applyLoyalty = r->applyLoyalty;
+            co_return answer;
+        };
+    savedTerminal = PaymentDialogs::current();
+    PaymentDialogs::install(&terminal);
+    terminal.answer = QStringLiteral(R"({"status":"approved"})");
+    terminalStart = 0;
+    outlet.other = [this](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
+        if (r.endpoint != QLatin1String("mosambee_init_txn")) return std::nullopt;
+        if (terminalStart == 2) return OrderBookServer::Reply::dropped();
+        const std::string id = terminalStart == 1 ? std::string() : "M" + std::to_string(terminal.shown + 1);
+        return OrderBookServer::Reply::json(OrderBookServer::Json{{"transactionId", id}});
+    };
     clock.setAutoAdvance(true);
     Clock::install(&clock);
     MultiWindow::install(&windows);
@@ -159,6 +192,8 @@ void DayFixture::TearDown()
     provider.reset();
     MultiWindow::install(nullptr);
     Clock::install(nullptr);
+    paymentdialogs::openers() = savedPayOpeners;
+    PaymentDialogs::install(savedTerminal);
     DialogScript::clear();
     AppConst::dishorederlist.clear();
     AppConst::selidlist.clear();
@@ -239,15 +274,20 @@ void DayFixture::storeOutlet()
     KeyConst::saveVal(QStringLiteral("multiple_order"), true);
     KeyConst::saveVal(QStringLiteral("qr_cart_item"), true);
 
-    auto mode = [](const char *id, const char *type) {
+    KeyConst::saveVal(QStringLiteral("split_status"), true);
+    auto mode = [](const char *id, const char *type, bool courtWallet = false) {
         PaymentMode m;
         m.id = QString::fromLatin1(id);
         m.type = QString::fromLatin1(type);
         m.isRoundingOn = QStringLiteral("off");
-        m.fcWalletType = QStringLiteral("no");
+        m.fcWalletType = courtWallet ? QStringLiteral("yes") : QStringLiteral("no");
         return m;
     };
-    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI")});
+    // Free, pay later and the food-court wallet settle only a whole bill.
+    // A card terminal started through the outlet (Mosambee).
+    DBPaymentType::replaceAll({mode("1", "Cash"), mode("2", "Card"), mode("3", "UPI"), mode("4", "Terminal"), mode("8", "FOC"),
+                               mode("9", "rnpl"), mode("12", "FC Wallet", true)});
+    KeyConst::saveString(QStringLiteral("mosambee_paymode"), QStringLiteral("4"));
 
     CuisinePojo c;
     c.cuisineId = QStringLiteral("1");
@@ -299,6 +339,9 @@ const char *env(const char *k)
     return v && *v ? v : nullptr;
 }
 
+// The modes of the day that settle only a whole bill (and split itself).
+bool wholeBillMode(const std::string &id) { return id == "0" || id == "-6" || id == "8" || id == "9" || id == "12"; }
+
 Json cartJson(const Cart &c)
 {
     Json a = Json::array();
@@ -329,7 +372,7 @@ void DayFixture::saveLedger(const QString &path) const
     for (const Sale &s : ledger.sales)
         o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
                                   {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
-                                  {"customer", s.customerId}});
+                                  {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn}});
     o["steps"] = steps;
     o["now"] = clock.now().toMSecsSinceEpoch();
     QFile f(path);
@@ -362,6 +405,8 @@ bool DayFixture::loadLedger(const QString &path)
         s.mode = j["mode"].get<std::string>();
         s.changeSeen = j["change"].get<double>();
         s.customerId = j["customer"].get<std::string>();
+        s.parts = j["parts"].get<std::vector<std::pair<std::string, Minor>>>();
+        s.txn = j["txn"].get<std::string>();
         ledger.sales.push_back(s);
     }
     steps = o["steps"].get<std::vector<std::string>>();
@@ -411,6 +456,7 @@ void DayFixture::playDay(uint64_t s)
 {
     seed = s;
     rng.seed(s);
+    payRng.seed(s ^ 0x73706c69742d7061ull);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -440,6 +486,7 @@ void DayFixture::playDay(uint64_t s)
         }
         // Started again: the rest of the day draws from a stream of its own.
         rng.seed(s * 0x9e3779b97f4a7c15ull + 1);
+        payRng.seed(s * 0x9e3779b97f4a7c15ull + 2);
         openScreen();
         ledger.tab = 1; // a new screen opens on the first tab
         checkStoredSales();
@@ -485,9 +532,32 @@ void DayFixture::playDay(uint64_t s)
 
 // --- steps -----------------------------------------------------------------------------------
 
+namespace {
+// Days that steer round the faults others are fixing (see known_faults.txt)
+// unless VELNA_SCENARIO_KNOWN_FAULTS is set.
+bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
+// A parked and restored line loses its percent member (an amount off each
+// unit keeps it as a percent too): + and - on a percent line then keep the
+// discount of the old quantity, and a new unit joins any such line.
+bool percentLostInPark(const LedgerLine &l)
+{
+    return avoidKnownFaults() && l.parked && l.discount.kind != LineDiscount::Kind::none;
+}
+// The lost member also lets a new unit join that line, where the ledger
+// keeps the units apart.
+bool lostPercentOf(const Cart &c, int item)
+{
+    for (const LedgerLine &l : c.lines)
+        if (l.item == item && percentLostInPark(l)) return true;
+    return false;
+}
+} // namespace
+
 void DayFixture::punchTile()
 {
     const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    // The till joins the new unit to a parked line that lost its discount.
+    if (lostPercentOf(ledger.cart(), it.id)) return;
     step("tap the tile of " + it.name);
     const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it.id));
     if (!dish) return fail("catalogue", it.name + " not in the item table");
@@ -499,6 +569,8 @@ void DayFixture::punchTile()
 void DayFixture::scan()
 {
     const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    // The till joins the new unit to a parked line that lost its discount.
+    if (lostPercentOf(ledger.cart(), it.id)) return;
     step("scan " + it.barcode + " (" + it.name + ")");
     testenv::run(BillingPunch::current().capturbarcode(QString::fromStdString(it.barcode), screen.get()));
     ledger.cart().add(it.id, 1);
@@ -529,26 +601,6 @@ int cartIndexOf(int id, int rank)
 }
 } // namespace
 
-namespace {
-// Days that steer round the faults others are fixing (see known_faults.txt)
-// unless VELNA_SCENARIO_KNOWN_FAULTS is set.
-bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
-// A parked and restored line loses its percent member (an amount off each
-// unit keeps it as a percent too): + and - on a percent line then keep the
-// discount of the old quantity, and a new unit joins any such line.
-bool percentLostInPark(const LedgerLine &l)
-{
-    return avoidKnownFaults() && l.parked && l.discount.kind != LineDiscount::Kind::none;
-}
-// The lost member also lets a new unit join that line, where the ledger
-// keeps the units apart.
-bool lostPercentOf(const Cart &c, int item)
-{
-    for (const LedgerLine &l : c.lines)
-        if (l.item == item && percentLostInPark(l)) return true;
-    return false;
-}
-} // namespace
 
 void DayFixture::plus()
 {
@@ -676,8 +728,15 @@ void DayFixture::checkout()
     int roundings = 0;
     const double expected = ledger.total(c, &roundings);
     const int kind = pick(5); // 0 exact cash, 1 cash over, 2 quick cash chip, 3 card, 4 UPI
+    const bool split = std::bernoulli_distribution(0.3)(payRng);
     static const char *kinds[] = {"cash exact", "cash over", "quick cash", "card", "UPI"};
-    step(std::string("checkout, ") + kinds[kind]);
+    // Now and then a first try fails: 1 numbering refused, 2 the terminal's
+    // start refused, 3 its answer dropped, 4 the terminal declining.
+    int fault = !split && std::bernoulli_distribution(0.3)(payRng) ? 1 + std::uniform_int_distribution<int>(0, 3)(payRng) : 0;
+    // A killed till's first part talks to its parent's server, whose answers
+    // this process cannot choose: its terminal declines instead.
+    if ((fault == 2 || fault == 3) && env("VELNA_SCENARIO_SERVER")) fault = 4;
+    step(std::string("checkout, ") + (split ? "split parts" : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
@@ -707,7 +766,24 @@ void DayFixture::checkout()
     sale.expected = expected;
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
-    if (kind <= 2) {
+    sale.orderNo = m.orderNo.toStdString();
+    if (split || fault >= 2) {
+        // The draws the tender would have made, so that the rest of the day
+        // is the day it was before these payments came in (kept seeds).
+        if (kind == 1) pick(4);
+        if (kind == 2) {
+            QStringList chips = m.amountChips;
+            if (!chips.isEmpty() && m.customChip().toUpper() == chips.last()) chips.removeLast();
+            if (!chips.isEmpty()) pick(int(chips.size()));
+        }
+    }
+    if (split) {
+        if (!payInParts(dlg, sale)) return;
+    } else if (fault >= 2) {
+        choose("4");
+        sale.mode = "terminal";
+        sale.txn = R"({"status":"approved"})";
+    } else if (kind <= 2) {
         choose("1");
         sale.mode = "cash";
         if (kind == 0) {
@@ -740,12 +816,15 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    sale.changeSeen = m.changeAmt;
-    if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
-    if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
-        return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " + money(total));
-    sale.orderNo = m.orderNo.toStdString();
-    testenv::run(dlg->controller().mainButton());
+    if (!split) {
+        sale.changeSeen = m.changeAmt;
+        if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
+        if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
+            return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " +
+                                       money(total));
+        if (fault && !tryThatFails(dlg, fault)) return;
+        testenv::run(dlg->controller().mainButton());
+    }
     const size_t before = ledger.sales.size();
     if (!testenv::waitUntil([&] {
             return bg->done && !openContent<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1) &&
@@ -760,6 +839,126 @@ void DayFixture::checkout()
     customerOfNextSale.clear();
     checkStoredSales();
     if (!failed()) checkCart("after the sale");
+}
+
+// The bill in 2-3 parts through the split dialog the payment dialog opens:
+// each part typed as the cashier would, now and then more than is left
+// first (the field must cap it), the last part what is left.
+bool DayFixture::payInParts(PaymentDialog *dlg, Sale &sale)
+{
+    PaymentModel &m = dlg->model();
+    const Outlet &o = ledger.outlet;
+    auto draw = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(payRng)); };
+    bool offered = false;
+    for (size_t i = 0; i < m.payModes.size(); ++i)
+        if (m.payModes[i].id == QStringLiteral("0")) {
+            offered = true;
+            if (!(m.selMode && m.selMode->id == m.payModes[i].id)) m.tapPayMode(i);
+            dlg->redraw();
+        }
+    if (!offered) return fail("split parts", "the payment dialog offers no split"), false;
+    sale.mode = "split";
+    // The customer step before the split: the sale's customer, or none.
+    DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
+        QVariantMap r;
+        r.insert(QStringLiteral("cust"), QVariant::fromValue(PlaceOrderGlobals::saleCustomer.value_or(CustomerPojo{})));
+        r.insert(QStringLiteral("comment"), QString());
+        r.insert(QStringLiteral("applyLoyalty"), false);
+        return QVariant(r);
+    });
+    auto pay = startInBackground(dlg->controller().mainButton());
+    SplitDialog *sd = nullptr;
+    if (!testenv::waitUntil([&] { return (sd = openContent<SplitDialog>()) != nullptr; }) || !sd) {
+        std::string seen;
+        for (const QString &k : DialogScript::opened()) seen += " [" + k.toStdString() + "]";
+        for (const QString &t : feedback.toasts()) seen += " toast [" + t.toStdString() + "]";
+        return fail("split parts", "the split dialog did not open; seen:" + seen), false;
+    }
+    SplitModel &sm = sd->model();
+    const Minor total = o.toMinor(m.grandTotal);
+    if (o.toMinor(sm.total) != total)
+        return fail("split parts", "the split dialog splits " + money(sm.total) + " of a bill of " + money(m.grandTotal)), false;
+    for (const PaymentMode &t : sm.types)
+        if (wholeBillMode(t.id.value_or(QString()).toStdString()))
+            return fail("a mode that settles only a whole bill is never a part",
+                        t.type.value_or(QString()).toStdString() + " offered for a part"),
+                   false;
+    const size_t n = size_t(2 + draw(2));
+    while (sm.rows.size() < n) sm.addRow();
+    static const char *ids[] = {"1", "2", "3"};
+    Minor left = total;
+    std::string line = "  parts:";
+    for (size_t i = 0; i < n; ++i) {
+        const std::string id = ids[draw(3)];
+        size_t ti = sm.types.size();
+        for (size_t k = 0; k < sm.types.size(); ++k)
+            if (sm.types[k].id == QString::fromStdString(id)) ti = k;
+        if (ti == sm.types.size()) return fail("split parts", "mode " + id + " not offered for a part"), false;
+        sm.chooseMode(i, ti);
+        const Minor room = left - Minor(n - 1 - i); // each later part at least one minor unit
+        const Minor amount = i + 1 == n || room <= 1 ? std::max<Minor>(room, 0)
+                                                     : 1 + Minor(std::uniform_int_distribution<int64_t>(0, room - 1)(payRng));
+        if (draw(4) == 0) {
+            const Minor over = left + 1 + Minor(draw(int(o.unit()) * 5));
+            sm.typeAmount(i, QString::fromStdString(money(o.toMajor(over))));
+            const Minor got = o.toMinor(sm.rows[i].amount.toDouble());
+            line += " (" + money(o.toMajor(over)) + " typed, kept " + money(o.toMajor(got)) + ")";
+            if (got != left)
+                return fail("no part exceeds what was left", money(o.toMajor(over)) + " typed with " + money(o.toMajor(left)) +
+                                                                 " left kept " + money(o.toMajor(got))),
+                       false;
+        }
+        sm.typeAmount(i, QString::fromStdString(money(o.toMajor(amount))));
+        if (o.toMinor(sm.rows[i].amount.toDouble()) != amount)
+            return fail("split parts", money(o.toMajor(amount)) + " typed with " + money(o.toMajor(left)) + " left kept " +
+                                           sm.rows[i].amount.toStdString()),
+                   false;
+        left -= amount;
+        sale.parts.emplace_back(id, amount);
+        line += " " + id + "=" + money(o.toMajor(amount));
+    }
+    step(line);
+    sd->charge();
+    if (!testenv::waitUntil([&] { return pay->done; })) {
+        std::string toasts;
+        for (const QString &t : feedback.toasts()) toasts += " [" + t.toStdString() + "]";
+        return fail("split parts", "the parts were not settled:" + toasts), false;
+    }
+    sale.changeSeen = m.changeAmt;
+    return true;
+}
+
+bool DayFixture::tryThatFails(PaymentDialog *dlg, int fault)
+{
+    static const char *what[] = {"", "the bill number cannot be stored", "the outlet refuses the terminal's start",
+                                 "the terminal's start gets no answer", "the terminal declines"};
+    step(std::string("  the first try fails: ") + what[fault]);
+    QPointer<PaymentDialog> guard(dlg);
+    PaymentModel &m = dlg->model();
+    const double totalBefore = m.grandTotal;
+    const int64_t storedBefore = DBOrder::getCount();
+    SQLite::Database &db = DBCuisine::db().database();
+    if (fault == 1) db.exec("CREATE TRIGGER scenario_no_numbering BEFORE INSERT ON tblorder BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    terminalStart = fault == 2 ? 1 : fault == 3 ? 2 : 0;
+    if (fault == 4) terminal.answer.reset();
+    testenv::run(dlg->controller().mainButton());
+    if (fault == 1) db.exec("DROP TRIGGER scenario_no_numbering");
+    terminalStart = 0;
+    terminal.answer = QStringLiteral(R"({"status":"approved"})");
+    if (DBOrder::getCount() != storedBefore)
+        return fail("a failed try stores nothing", std::to_string(DBOrder::getCount() - storedBefore) + " rows stored after " +
+                                                       what[fault]),
+               false;
+    if (!guard || openContent<PaymentDialog>() != guard.data())
+        return fail("a failed try keeps the sale", std::string("the payment dialog closed after ") + what[fault]), false;
+    if (!near(m.grandTotal, totalBefore, 0))
+        return fail("a failed try keeps the sale", "the bill was " + money(totalBefore) + ", after " + what[fault] + " " +
+                                                       money(m.grandTotal)),
+               false;
+    checkCart(what[fault]);
+    if (failed()) return false;
+    step("  the second try");
+    return true;
 }
 
 void DayFixture::upload(bool faults)
@@ -883,6 +1082,35 @@ std::string DayFixture::addsUp(const Json &o) const
     return {};
 }
 
+// A split bill's parts as stored or sent: the customer's parts, adding up
+// to the grand total, none in a mode settling only a whole bill, no change.
+std::string DayFixture::partsOf(const Json &o, const Sale &s) const
+{
+    const Outlet &u = ledger.outlet;
+    if (text(o, "is_split") != "yes") return "sale " + s.orderNo + " paid in parts is_split '" + text(o, "is_split") + "'";
+    if (!o.contains("split_data") || !o["split_data"].is_array()) return "sale " + s.orderNo + " has no split parts";
+    std::vector<std::pair<std::string, Minor>> got;
+    Minor sum = 0;
+    for (const Json &p : o["split_data"]) {
+        got.emplace_back(text(p, "payment_mode"), u.toMinor(number(p, "split_amount")));
+        sum += got.back().second;
+        if (wholeBillMode(got.back().first))
+            return "sale " + s.orderNo + " has a part in mode " + got.back().first + ", which settles only a whole bill";
+    }
+    auto show = [&](const std::vector<std::pair<std::string, Minor>> &v) {
+        std::string t;
+        for (const auto &[id, a] : v) t += " " + id + "=" + money(u.toMajor(a));
+        return t;
+    };
+    if (got != s.parts) return "sale " + s.orderNo + " parts" + show(got) + ", paid" + show(s.parts);
+    if (sum != u.toMinor(number(o, "grand_total")))
+        return "sale " + s.orderNo + " parts add up to " + money(u.toMajor(sum)) + ", the bill " + text(o, "grand_total");
+    if (u.toMinor(number(o, "return_cash")) != 0 || u.toMinor(s.changeSeen) != 0)
+        return "sale " + s.orderNo + " paid in exact parts gives back " + text(o, "return_cash") + " (shown " +
+               money(s.changeSeen) + ")";
+    return {};
+}
+
 void DayFixture::checkStoredSales()
 {
     if (failed()) return;
@@ -921,6 +1149,12 @@ void DayFixture::checkStoredSales()
             if (!near(back, s.changeSeen, 0))
                 return fail("tenders", "sale " + s.orderNo + " stored change " + money(back) + ", shown " + money(s.changeSeen));
         }
+        if (s.mode == "terminal" && text(*o, "txn_id") != s.txn)
+            return fail("tenders", "sale " + s.orderNo + " paid at the terminal stored transaction '" + text(*o, "txn_id") +
+                                       "', the terminal answered " + s.txn);
+        if (s.mode == "split") {
+            if (const std::string e = partsOf(*o, s); !e.empty()) return fail("split parts", e);
+        }
         // A sale carries its own customer and nothing of the one before.
         const std::string cust = text(*o, "cust_name");
         if (cust != s.customerId && !(s.customerId.empty() && (cust.empty())))
@@ -939,10 +1173,13 @@ void DayFixture::checkServer(bool allSent)
     for (const auto &[key, e] : outlet.book) {
         auto it = stored.find(key.second);
         if (it == stored.end()) return fail("identity", "the server holds " + key.second + ", which the till never stored");
-        for (const char *k : {"grand_total", "total_amt", "cash", "return_cash", "bill_amt_discount", "cust_name"})
+        for (const char *k : {"grand_total", "total_amt", "cash", "return_cash", "bill_amt_discount", "cust_name", "is_split"})
             if (text(e.order, k) != text(*it->second, k))
                 return fail("the bill adds up", "sale " + key.second + " stored " + k + " " + text(*it->second, k) +
                                                      ", the server received " + text(e.order, k));
+        for (const Sale &s : ledger.sales)
+            if (s.orderNo == key.second && s.mode == "split")
+                if (const std::string p = partsOf(e.order, s); !p.empty()) return fail("split parts", "on the server: " + p);
     }
     if (allSent) {
         if (DBOrder::getPendingcount() != 0)

@@ -6,6 +6,8 @@
 #include "scenario_ledger.h"
 
 #include "helper/clock.h"
+#include "rules/payment_integrate_helper.h"
+#include "ui/placeorder/payment_dialog_openers.h"
 #include "support/fake_connectivity.h"
 #include "support/recording_feedback.h"
 #include "support/recording_multi_window.h"
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class PaymentDialog;
 class PlaceOrder;
 class PlaceOrderProvider;
 class PlaceOrderState;
@@ -47,6 +50,11 @@ protected:
     void switchTab();
     void chooseCustomer();
     void checkout();
+    // The split dialog the payment dialog opens: 2-3 parts of cash, card, UPI.
+    bool payInParts(PaymentDialog *dlg, Sale &sale);
+    // A first try that fails (numbering refused, a terminal's start refused
+    // or dropped, the terminal declining); false when a rule broke.
+    bool tryThatFails(PaymentDialog *dlg, int fault);
     void upload(bool faults);
 
     // --- the checks (after every step) ---------------------------------------------
@@ -54,6 +62,7 @@ protected:
     void checkStoredSales();
     void checkServer(bool allSent);
     std::string addsUp(const FakeOutletServer::Json &order) const;
+    std::string partsOf(const FakeOutletServer::Json &order, const Sale &sale) const;
 
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.
@@ -76,6 +85,9 @@ protected:
 
     uint64_t seed = 0;
     std::mt19937_64 rng;
+    // How the bill is paid, drawn apart so that days paid in one tender stay
+    // the days they were before the split parts came in.
+    std::mt19937_64 payRng;
     Ledger ledger;
     std::vector<std::string> steps;
     bool m_failed = false;
@@ -89,6 +101,22 @@ protected:
     OrderBookServer outlet;
     std::unique_ptr<PlaceOrderProvider> provider;
     std::unique_ptr<PlaceOrder> screen;
+    paymentdialogs::Openers savedPayOpeners;
+    // The card terminal's dialog: what it answers (nothing: declined).
+    struct Terminal : PaymentDialogs {
+        std::optional<QString> answer;
+        int shown = 0;
+        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString, Json, QString) override
+        {
+            ++shown;
+            std::optional<QString> a = answer;
+            co_return a;
+        }
+        QCoro::Task<std::optional<QString>> pineLabsChoice(QWidget *) override { co_return std::nullopt; }
+    } terminal;
+    PaymentDialogs *savedTerminal = nullptr;
+    // The terminal's start at the outlet: 0 accepted, 1 refused, 2 dropped.
+    int terminalStart = 0;
 };
 
 } // namespace scen

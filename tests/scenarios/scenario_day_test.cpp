@@ -1,7 +1,9 @@
 // Random days at the till, each fixed by its seed: the billing screen on the
 // offscreen platform over the day's own SQLite file, items punched from the
 // tile, by scan, + and -, the line editor's and the bill's discounts, sale
-// tabs parked and brought back, the real payment dialog, the outbox and its
+// tabs parked and brought back, the real payment dialog (one tender or
+// parts through its split dialog; now and then a first try failing at the
+// numbering or at a card terminal, then the second try), the outbox and its
 // upload to an outlet server keeping an order book. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the

@@ -100,6 +100,9 @@ struct Sale {
     std::string mode;      // "cash", "card", "upi"
     double changeSeen = 0; // what the dialog said to give back
     std::string customerId;
+    // The parts of a split bill as the customer paid them: mode id, amount.
+    std::vector<std::pair<std::string, Minor>> parts;
+    std::string txn; // a terminal's approval, as it answered
 };
 
 struct Ledger {
