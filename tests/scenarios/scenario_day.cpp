@@ -532,32 +532,9 @@ void DayFixture::playDay(uint64_t s)
 
 // --- steps -----------------------------------------------------------------------------------
 
-namespace {
-// Days that steer round the faults others are fixing (see known_faults.txt)
-// unless VELNA_SCENARIO_KNOWN_FAULTS is set.
-bool avoidKnownFaults() { return !std::getenv("VELNA_SCENARIO_KNOWN_FAULTS"); }
-// A parked and restored line loses its percent member (an amount off each
-// unit keeps it as a percent too): + and - on a percent line then keep the
-// discount of the old quantity, and a new unit joins any such line.
-bool percentLostInPark(const LedgerLine &l)
-{
-    return avoidKnownFaults() && l.parked && l.discount.kind != LineDiscount::Kind::none;
-}
-// The lost member also lets a new unit join that line, where the ledger
-// keeps the units apart.
-bool lostPercentOf(const Cart &c, int item)
-{
-    for (const LedgerLine &l : c.lines)
-        if (l.item == item && percentLostInPark(l)) return true;
-    return false;
-}
-} // namespace
-
 void DayFixture::punchTile()
 {
     const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
-    // The till joins the new unit to a parked line that lost its discount.
-    if (lostPercentOf(ledger.cart(), it.id)) return;
     step("tap the tile of " + it.name);
     const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it.id));
     if (!dish) return fail("catalogue", it.name + " not in the item table");
@@ -569,8 +546,6 @@ void DayFixture::punchTile()
 void DayFixture::scan()
 {
     const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
-    // The till joins the new unit to a parked line that lost its discount.
-    if (lostPercentOf(ledger.cart(), it.id)) return;
     step("scan " + it.barcode + " (" + it.name + ")");
     testenv::run(BillingPunch::current().capturbarcode(QString::fromStdString(it.barcode), screen.get()));
     ledger.cart().add(it.id, 1);
@@ -606,11 +581,9 @@ void DayFixture::plus()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
-    if (lostPercentOf(c, c.lines[at].item)) return punchTile();
     LedgerLine &l = c.lines[at];
     step("+ on " + ledger.item(l.item).name);
     const int index = cartIndexOf(l.item, c.rankOf(at));
-    if (index < 0 && lostPercentOf(c, l.item)) return punchTile();
     if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
     ItemPunchHelper h;
     testenv::run(h.incQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
@@ -622,11 +595,9 @@ void DayFixture::minus()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
-    if (lostPercentOf(c, c.lines[at].item)) return punchTile();
     LedgerLine &l = c.lines[at];
     step("- on " + ledger.item(l.item).name + " (quantity " + std::to_string(l.qty) + ")");
     const int index = cartIndexOf(l.item, c.rankOf(at));
-    if (index < 0 && lostPercentOf(c, l.item)) return punchTile();
     if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
     ItemPunchHelper h;
     testenv::run(h.decQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
@@ -638,11 +609,9 @@ void DayFixture::lineDiscount()
 {
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
-    if (lostPercentOf(c, c.lines[at].item)) return punchTile();
     LedgerLine &l = c.lines[at];
     const CatalogueItem &it = ledger.item(l.item);
     const int index = cartIndexOf(l.item, c.rankOf(at));
-    if (index < 0 && lostPercentOf(c, l.item)) return punchTile();
     if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
     const bool percent = ledger.outlet.taxIncluded ? chance(0.5) : true;
     static const char *pers[] = {"5", "10", "20", "25"};
