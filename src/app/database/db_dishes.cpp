@@ -202,6 +202,21 @@ std::map<QString, QString> minPricesOf(catsql::StatementSet &st, const QStringLi
 
 const QString kItemById = QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ?");
 
+// The one item `sql` finds by its id, at the order type's price.
+std::optional<DishPojo> pricedById(const QWidget *context, const std::optional<QString> &platform, const QString &sql,
+                                   const QString &dishId)
+{
+    const bool allowOffer = allowItemOffer();
+    const QString tag = pricetag::forOrderType(platform);
+    SQLite::Database &db = handle();
+    sqldb::ReadTransaction tx(db);
+    Conversion conv(db, context, allowOffer);
+    std::optional<RowMap> row = conv.st.first(sql, {dishId});
+    std::optional<DishPojo> out = pricedItem(conv, row, tag);
+    tx.commit();
+    return out;
+}
+
 // The cart's item ids as bound texts.
 QStringList cartIds()
 {
@@ -708,33 +723,17 @@ std::optional<DishPojo> DBDishes::getItemByBarcode(const QWidget *context, const
 std::optional<DishPojo> DBDishes::getItemWithoutCode(const QWidget *context, const QString &dishId,
                                                      const std::optional<QString> &platform)
 {
-    const bool allowOffer = allowItemOffer();
-    const QString tag = pricetag::forOrderType(platform);
-    SQLite::Database &db = handle();
-    sqldb::ReadTransaction tx(db);
-    Conversion conv(db, context, allowOffer);
     // A stored code of "null" is none, as the labels read it.
-    std::optional<RowMap> row = conv.st.first(
-        QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ? AND TRIM(COALESCE(barcode_no, '')) IN ('', 'null') "
-                       "AND TRIM(COALESCE(prodct_no, '')) IN ('', 'null')"),
-        {dishId});
-    std::optional<DishPojo> out = pricedItem(conv, row, tag);
-    tx.commit();
-    return out;
+    return pricedById(context, platform,
+                      QStringLiteral("SELECT * FROM tblDishItemNew WHERE dishid = ? AND TRIM(COALESCE(barcode_no, '')) IN "
+                                     "('', 'null') AND TRIM(COALESCE(prodct_no, '')) IN ('', 'null')"),
+                      dishId);
 }
 
 std::optional<DishPojo> DBDishes::getItemByDishId(const QWidget *context, const QString &dishId,
                                                   const std::optional<QString> &platform)
 {
-    const bool allowOffer = allowItemOffer();
-    const QString tag = pricetag::forOrderType(platform);
-    SQLite::Database &db = handle();
-    sqldb::ReadTransaction tx(db);
-    Conversion conv(db, context, allowOffer);
-    std::optional<RowMap> row = conv.st.first(kItemById, {dishId});
-    std::optional<DishPojo> out = pricedItem(conv, row, tag);
-    tx.commit();
-    return out;
+    return pricedById(context, platform, kItemById, dishId);
 }
 
 std::optional<DishPojo> DBDishes::getItemByProductNo(const QWidget *context, const QString &productNo,
