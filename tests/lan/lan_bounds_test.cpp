@@ -11,6 +11,7 @@
 #include "lan_support.h"
 
 #include <QCoreApplication>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -313,6 +314,20 @@ TEST_F(LanBounds, AcceptingResumesAfterTheDescriptorsRanOut)
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer.substr(0, 60);
     EXPECT_EQ(http("GET", base + "/").status, 200);
     EXPECT_TRUE(stillServing("after-descriptors"));
+}
+
+// An accept error Qt takes as lasting (it pauses the listener, as for a
+// refused or broken accept) does not leave the server deaf: it accepts again.
+TEST_F(LanBounds, AListenerPausedByAnAcceptErrorAcceptsAgain)
+{
+    start();
+    auto *tcp = svc->findChild<QTcpServer *>(QStringLiteral("lan-http"));
+    ASSERT_NE(tcp, nullptr);
+    tcp->pauseAccepting();
+    emit tcp->acceptError(QAbstractSocket::SocketResourceError);
+    EXPECT_TRUE(testenv::waitUntil([&] { return http("GET", base + "/").status == 200; }, 10000));
+    EXPECT_EQ(svc->load().acceptFailures, 1);
+    EXPECT_TRUE(stillServing("after-accept-error"));
 }
 
 } // namespace

@@ -142,10 +142,11 @@ Invhelper &stockHelper()
 class LanHttpServer final : public QObject {
 public:
     ~LanHttpServer() override;
-    explicit LanHttpServer(WaiterService *svc) : m_svc(svc)
+    explicit LanHttpServer(WaiterService *svc) : QObject(svc), m_svc(svc)
     {
+        m_tcp.setObjectName(QStringLiteral("lan-http"));
         connect(&m_tcp, &QTcpServer::newConnection, this, &LanHttpServer::takeConnections);
-        // Qt stops accepting after a failed accept (no descriptors left) and
+        // Qt stops accepting after an accept error it takes as lasting and
         // never starts again by itself.
         connect(&m_tcp, &QTcpServer::acceptError, this, &LanHttpServer::acceptFailed);
         connect(&m_sockets, &QWebSocketServer::newConnection, this, [this] {
@@ -455,7 +456,7 @@ private:
     }
 
     WaiterService *m_svc;
-    QTcpServer m_tcp;
+    QTcpServer m_tcp{this};
     QWebSocketServer m_sockets{QStringLiteral("VelnaPOS LAN"), QWebSocketServer::NonSecureMode};
     QHash<QTcpSocket *, Pending> m_pending;
     QHash<QTcpSocket *, Conn> m_conns;
