@@ -194,6 +194,10 @@ TEST_F(LanBounds, AStrangerIsHeldToItsSmallLimitWhileItsMessageComes)
 // address still connects and registers.
 TEST_F(LanBounds, OneAddressCannotTakeEveryConnection)
 {
+    // No idle time runs out meanwhile: what is closed, the caps closed.
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
     start();
     std::vector<std::unique_ptr<QTcpSocket>> held;
     for (int i = 0; i < 60; ++i) {
@@ -211,11 +215,11 @@ TEST_F(LanBounds, OneAddressCannotTakeEveryConnection)
         return svc->load().unregistered >= 8;
     }));
     // The server holds no more of that address than its share.
-    testenv::waitUntil([&] {
+    EXPECT_TRUE(testenv::waitUntil([&] {
         int open = 0;
         for (auto &s : held) open += s->state() == QAbstractSocket::ConnectedState;
         return open <= 8;
-    });
+    }));
     EXPECT_LE(svc->load().unregistered, 8);
     EXPECT_LE(svc->load().connections, 9); // and the registered device
 
