@@ -280,7 +280,7 @@ private:
         if (!a.message.isEmpty()) attr(ipp, TagText, "status-message", a.message.toUtf8());
         if (a.status < 0x0100) {
             const QByteArray uri = QStringLiteral("ipp://127.0.0.1:%1/printers/%2")
-                                       .arg(m_owner.m_port)
+                                       .arg(m_server.serverPort())
                                        .arg(m_owner.m_queue)
                                        .toUtf8();
             switch (c.req.op) {
@@ -308,7 +308,7 @@ private:
             case SendDocument:
                 ipp += TagJob;
                 attr(ipp, TagInteger, "job-id", int32(quint32(job)));
-                attr(ipp, TagUri, "job-uri", QStringLiteral("ipp://127.0.0.1:%1/jobs/%2").arg(m_owner.m_port).arg(job).toUtf8());
+                attr(ipp, TagUri, "job-uri", QStringLiteral("ipp://127.0.0.1:%1/jobs/%2").arg(m_server.serverPort()).arg(job).toUtf8());
                 attr(ipp, TagEnum, "job-state", int32(3)); // pending
                 attr(ipp, TagKeyword, "job-state-reasons", "none");
                 break;

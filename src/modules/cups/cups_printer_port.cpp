@@ -39,8 +39,9 @@ bool unanswered(CupsHandle *h, http_status_t st, const char *step)
     if (st != HTTP_STATUS_ERROR) {
         const QByteArray resource = "/printers/" + h->name;
         ipp_t *answer = cupsGetResponse(h->http, resource.constData());
+        const bool answered = answer != nullptr;
         ippDelete(answer);
-        if (answer && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return refused(h, step);
+        if (answered && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return refused(h, step);
         h->error = QString::fromUtf8(httpStatus(st));
     } else if (const int e = httpError(h->http)) {
         h->error = QString::fromLocal8Bit(std::strerror(e));
