@@ -3,6 +3,7 @@
 // not touched), adds a raw queue whose device is the capture socket on
 // 127.0.0.1, prints, and reads what arrives there.
 
+#include "cups_server.h"
 #include "escpos_transcript.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
@@ -62,7 +63,7 @@ public:
         }, 10000);
         if (!up || m_proc.state() != QProcess::Running)
             return "cupsd stopped: " + QString::fromLocal8Bit(m_proc.readAll()) + errorLog();
-        qputenv("CUPS_SERVER", server().toUtf8());
+        useCupsServer(server());
         return {};
     }
 
@@ -118,7 +119,7 @@ struct CupsRawQueue : ::testing::Test {
     static void TearDownTestSuite()
     {
         cups.reset();
-        qunsetenv("CUPS_SERVER");
+        useCupsServer({});
     }
     void SetUp() override
     {

@@ -6,6 +6,8 @@
 
 #include <cups/cups.h>
 
+#include <cstring>
+
 namespace {
 
 struct CupsHandle {
@@ -16,10 +18,36 @@ struct CupsHandle {
     QString error; // CUPS's text for the last failed step
 };
 
-// Keeps CUPS's reason for a failed step on the handle.
+// Keeps CUPS's reason for a failed step on the handle. CUPS reports its own
+// failures on the connection as an internal error with errno's text of some
+// later moment ("Success"): the connection's error is the reason then.
 bool refused(CupsHandle *h, const char *step)
 {
-    h->error = QString::fromUtf8(cupsLastErrorString());
+    const int e = httpError(h->http);
+    h->error = cupsLastError() == IPP_STATUS_ERROR_INTERNAL && e ? QString::fromLocal8Bit(std::strerror(e))
+                                                                 : QString::fromUtf8(cupsLastErrorString());
+    qDebug().noquote() << "CUPS" << step << ":" << h->error;
+    return false;
+}
+
+// A step of the document that got no IPP answer of its own; CUPS's last
+// error still tells of an earlier step, so it is not the reason. An HTTP
+// status other than an error is the server answering before the document
+// came (a refusal): its answer says why.
+bool unanswered(CupsHandle *h, http_status_t st, const char *step)
+{
+    if (st != HTTP_STATUS_ERROR) {
+        const QByteArray resource = "/printers/" + h->name;
+        ipp_t *answer = cupsGetResponse(h->http, resource.constData());
+        const bool answered = answer != nullptr;
+        ippDelete(answer);
+        if (answered && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return refused(h, step);
+        h->error = QString::fromUtf8(httpStatus(st));
+    } else if (const int e = httpError(h->http)) {
+        h->error = QString::fromLocal8Bit(std::strerror(e));
+    } else {
+        h->error = QStringLiteral("no answer from the print server");
+    }
     qDebug().noquote() << "CUPS" << step << ":" << h->error;
     return false;
 }
@@ -77,7 +105,7 @@ public:
         http_status_t st = cupsStartDocument(h->http, h->name.constData(), h->job, "My Document",
                                              CUPS_FORMAT_RAW, 1);
         h->docOpen = st == HTTP_STATUS_CONTINUE;
-        return h->docOpen || refused(h, "start document");
+        return h->docOpen || unanswered(h, st, "start document");
     }
 
     bool writePrinter(Handle hd, const QByteArray &data, quint32 *written) override
@@ -85,9 +113,10 @@ public:
         auto *h = reinterpret_cast<CupsHandle *>(hd);
         if (written) *written = 0;
         if (!h || !h->docOpen) return false;
-        if (!data.isEmpty()
-            && cupsWriteRequestData(h->http, data.constData(), size_t(data.size())) != HTTP_STATUS_CONTINUE)
-            return refused(h, "write");
+        if (!data.isEmpty()) {
+            const http_status_t st = cupsWriteRequestData(h->http, data.constData(), size_t(data.size()));
+            if (st != HTTP_STATUS_CONTINUE) return unanswered(h, st, "write");
+        }
         if (written) *written = quint32(data.size());
         return true;
     }
@@ -97,8 +126,13 @@ public:
         auto *h = reinterpret_cast<CupsHandle *>(hd);
         if (!h || !h->docOpen) return false;
         h->docOpen = false;
-        ipp_status_t st = cupsFinishDocument(h->http, h->name.constData());
-        if (st > IPP_STATUS_OK_EVENTS_COMPLETE) return refused(h, "finish document");
+        // cupsFinishDocument's steps: it reports success when the connection
+        // went before the answer, and a job without an answer was not taken.
+        const QByteArray resource = "/printers/" + h->name;
+        ipp_t *answer = cupsGetResponse(h->http, resource.constData());
+        if (!answer) return unanswered(h, HTTP_STATUS_ERROR, "finish document");
+        ippDelete(answer);
+        if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) return refused(h, "finish document");
         h->job = 0; // the job is complete and queued
         return true;
     }
