@@ -26,7 +26,9 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -768,4 +770,27 @@ TEST_F(HomeScreenTest, ThePagesLogoutSignsOutEvenWhenTheServerFails)
         home.reset();
     }
     net.setOnline();
+}
+
+// A tap on the home screen beside any control (the app bar's title) leaves
+// the keyboard focus where it was, in the scan bar: the next scan is the
+// bar's, and the drawer gives it back there.
+TEST_F(HomeScreenTest, ATapBesideAControlLeavesTheFocusInTheScanBar)
+{
+    openHome();
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto *bar = new QLineEdit(home.get());
+    bar->setObjectName("scanField");
+    bar->setGeometry(10, 300, 300, 40);
+    bar->show();
+    bar->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == bar; }));
+    QWidget *beside = home->childAt(5, 5);
+    QTest::mouseClick(beside ? beside : home.get(), Qt::LeftButton, {},
+                      beside ? beside->mapFrom(home.get(), QPoint(5, 5)) : QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bar)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 }

@@ -190,7 +190,10 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     g_current = this;
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by a click: a tap on the app bar or beside a control would take
+    // the keyboard focus from the scan bar (and the drawer would give it
+    // back to this screen instead of to the bar).
+    setFocusPolicy(Qt::TabFocus);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
