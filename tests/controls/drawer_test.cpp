@@ -8,6 +8,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/routegenerator.h"
 #include "ui/home_drawer.h"
 #include "apis/endpoint.h"
 #include "support/fake_connectivity.h"
@@ -542,4 +543,40 @@ TEST_F(DrawerTest, ClosingGivesTheFocusBackToTheScanBar)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     }
     EXPECT_EQ(syncs, std::vector<bool>{false});
+}
+
+// A page opened from the drawer (Cash Out) and closed again gives the
+// keyboard focus back to the control of the page beneath that had it.
+TEST_F(DrawerTest, APageClosedGivesTheFocusBackToThePageBeneath)
+{
+    auto *col = new QVBoxLayout(window.get());
+    auto *nav = new Navigator(window.get());
+    col->addWidget(nav);
+    nav->show();
+    auto home = std::make_unique<QWidget>();
+    home->setFocusPolicy(Qt::TabFocus);
+    auto *hcol = new QVBoxLayout(home.get());
+    auto *chip = new QPushButton("asha", home.get()); // the app bar comes first
+    auto *bar = new QLineEdit(home.get());
+    hcol->addWidget(chip);
+    hcol->addWidget(bar);
+    QWidget *homePage = home.get();
+    auto shown = nav->push(std::move(home));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->isVisible(); }));
+    bar->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == bar; }));
+
+    auto cash = std::make_unique<QWidget>();
+    auto *save = new QPushButton("Save", cash.get());
+    auto opened = nav->push(std::move(cash));
+    ASSERT_TRUE(testenv::waitUntil([&] { return save->isVisible(); }));
+    save->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == save; }));
+    nav->pop();
+    ASSERT_EQ(nav->topPage(), homePage);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::focusWidget(), bar)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }
