@@ -8,12 +8,18 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/routegenerator.h"
 #include "ui/home_drawer.h"
 #include "apis/endpoint.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -490,4 +496,87 @@ TEST_F(DrawerTest, SupportCardAndLogoutColour)
     std::unique_ptr<QWidget> plain(both->drawerRow(other));
     EXPECT_TRUE(red->property("red").toBool());
     EXPECT_FALSE(plain->property("red").toBool());
+}
+
+// Closing the drawer, however it closes, gives the keyboard focus back to
+// the control that had it (the scan bar): the next scan goes where the one
+// before went, not to a button or the category list after it.
+TEST_F(DrawerTest, ClosingGivesTheFocusBackToTheScanBar)
+{
+    auto *col = new QVBoxLayout(window.get());
+    auto *chip = new QPushButton("asha", window.get());
+    auto *bar = new QLineEdit(window.get());
+    bar->setObjectName("scanField");
+    auto *categories = new QListWidget(window.get());
+    categories->addItem("Best Selling Item");
+    for (QWidget *w : {static_cast<QWidget *>(chip), static_cast<QWidget *>(bar), static_cast<QWidget *>(categories)})
+    {
+        col->addWidget(w);
+        w->show();
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    const QStringList ways{"tap beside", "Escape", "an entry"};
+    for (const QString &way : ways) {
+        SCOPED_TRACE(way.toStdString());
+        bar->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == bar; }));
+        QPointer<HomeDrawer> d = HomeDrawer::open(window.get(), [] {}, [] {}, [this](bool only) { syncs.push_back(only); });
+        testenv::run(d->getData());
+        QWidget *scrim = window->findChild<QWidget *>("drawerScrim");
+        ASSERT_NE(scrim, nullptr);
+        ASSERT_NE(QApplication::focusWidget(), bar);
+        if (way == "Escape") {
+            QTest::keyClick(scrim, Qt::Key_Escape);
+        } else if (way == "tap beside") {
+            QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(d->width() + 20, window->height() / 2));
+        } else {
+            QWidget *row = d->findChild<QWidget *>("entry_item_sync");
+            ASSERT_NE(row, nullptr);
+            QTest::mouseClick(row, Qt::LeftButton);
+        }
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->isOpen());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::focusWidget(), bar)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    }
+    EXPECT_EQ(syncs, std::vector<bool>{false});
+}
+
+// A page opened from the drawer (Cash Out) and closed again gives the
+// keyboard focus back to the control of the page beneath that had it.
+TEST_F(DrawerTest, APageClosedGivesTheFocusBackToThePageBeneath)
+{
+    auto *col = new QVBoxLayout(window.get());
+    auto *nav = new Navigator(window.get());
+    col->addWidget(nav);
+    nav->show();
+    auto home = std::make_unique<QWidget>();
+    home->setFocusPolicy(Qt::TabFocus);
+    auto *hcol = new QVBoxLayout(home.get());
+    auto *chip = new QPushButton("asha", home.get()); // the app bar comes first
+    auto *bar = new QLineEdit(home.get());
+    hcol->addWidget(chip);
+    hcol->addWidget(bar);
+    QWidget *homePage = home.get();
+    auto shown = nav->push(std::move(home));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(testenv::waitUntil([&] { return bar->isVisible(); }));
+    bar->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == bar; }));
+
+    auto cash = std::make_unique<QWidget>();
+    auto *save = new QPushButton("Save", cash.get());
+    auto opened = nav->push(std::move(cash));
+    ASSERT_TRUE(testenv::waitUntil([&] { return save->isVisible(); }));
+    save->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == save; }));
+    nav->pop();
+    ASSERT_EQ(nav->topPage(), homePage);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(QApplication::focusWidget(), bar)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }

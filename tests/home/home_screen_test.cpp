@@ -26,7 +26,9 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -413,12 +415,33 @@ TEST_F(HomeScreenTest, UserSwitchOnlyWithQuickSwitchAndNoDeviceCode)
     Navigator nav;
     Navigator::setRoot(&nav);
     openHome();
-    KeyConst::saveVal("quick_user_switch", true);
-    KeyConst::saveString("device_code", QStringLiteral("DC"));
-    testenv::run(home->userSwitch());
-    EXPECT_FALSE(DialogScript::opened().contains("ChangeWaiterDialog"));
+    // A tap that switches nothing says why, and opens no list.
+    const struct {
+        const char *name;
+        const char *deviceCode;
+        bool quickSwitch;
+        const char *reason;
+    } refused[] = {
+        {"device-code till", "DC", true, "txt_user_switch_device_code"},
+        {"device-code till, switch off", "DC", false, "txt_user_switch_device_code"},
+        {"quick switch off", "", false, "txt_user_switch_off"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        feedback.events.clear();
+        KeyConst::saveVal("quick_user_switch", c.quickSwitch);
+        KeyConst::saveString("device_code", QString::fromLatin1(c.deviceCode));
+        testenv::run(home->userSwitch());
+        EXPECT_FALSE(DialogScript::opened().contains("ChangeWaiterDialog"));
+        const QString why = trevko::tr(QString::fromLatin1(c.reason));
+        EXPECT_NE(why, QString::fromLatin1(c.reason)) << "no text for the reason";
+        EXPECT_EQ(feedback.toasts(), std::vector<QString>{why});
+    }
+    EXPECT_NE(trevko::tr("txt_user_switch_device_code"), trevko::tr("txt_user_switch_off"));
 
+    KeyConst::saveVal("quick_user_switch", true);
     KeyConst::saveString("device_code", QString());
+    feedback.events.clear();
     size_t offered = 0;
     DialogScript::pushFn("ChangeWaiterDialog", [&](QWidget *c) -> DialogResult {
         offered = c->findChildren<QWidget *>(QRegularExpression("^waiterRow")).size();
@@ -426,6 +449,7 @@ TEST_F(HomeScreenTest, UserSwitchOnlyWithQuickSwitchAndNoDeviceCode)
     });
     testenv::run(home->userSwitch());
     EXPECT_EQ(offered, 1u);
+    EXPECT_TRUE(feedback.toasts().empty());
     ASSERT_NE(nav.topPage(), nullptr);
     EXPECT_EQ(nav.topPage()->objectName(), "HomeScreen");
     Navigator::setRoot(nullptr);
@@ -746,4 +770,27 @@ TEST_F(HomeScreenTest, ThePagesLogoutSignsOutEvenWhenTheServerFails)
         home.reset();
     }
     net.setOnline();
+}
+
+// A tap on the home screen beside any control (the app bar's title) leaves
+// the keyboard focus where it was, in the scan bar: the next scan is the
+// bar's, and the drawer gives it back there.
+TEST_F(HomeScreenTest, ATapBesideAControlLeavesTheFocusInTheScanBar)
+{
+    openHome();
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto *bar = new QLineEdit(home.get());
+    bar->setObjectName("scanField");
+    bar->setGeometry(10, 300, 300, 40);
+    bar->show();
+    bar->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == bar; }));
+    QWidget *beside = home->childAt(5, 5);
+    QTest::mouseClick(beside ? beside : home.get(), Qt::LeftButton, {},
+                      beside ? beside->mapFrom(home.get(), QPoint(5, 5)) : QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bar)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
 }

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -346,4 +347,58 @@ TEST_F(ListenerTest, AClaimTakesOnlyItsOwnEnter)
     QCoreApplication::processEvents();
     EXPECT_EQ(claimer.taken, 1);
     EXPECT_EQ(codes, QStringList{"4"});
+}
+
+// The Enter that ends a scan is the scan's: it presses neither the button
+// with the focus nor a dialog's default button (an alert that opened by
+// itself under a scan), while an Enter typed on its own still does.
+TEST_F(ListenerTest, AScansEnterPressesNoButton)
+{
+    QDialog dialog(window.get());
+    auto *dcol = new QVBoxLayout(&dialog);
+    auto *list = new QListWidget(&dialog);
+    list->addItem("row");
+    auto *later = new QPushButton("LATER", &dialog); // auto-default, as in any dialog
+    later->setDefault(true);
+    dcol->addWidget(list);
+    dcol->addWidget(later);
+    int pressed = 0;
+    QObject::connect(later, &QPushButton::clicked, [&] { ++pressed; });
+    auto *plain = new QPushButton("Pay", window.get());
+    plain->setAutoDefault(true);
+    window->layout()->addWidget(plain);
+    int paid = 0;
+    QObject::connect(plain, &QPushButton::clicked, [&] { ++paid; });
+
+    struct Case {
+        const char *name;
+        QWidget *top;
+        QWidget *focus;
+        int *presses;
+    };
+    const Case cases[] = {
+        {"the alert's button", &dialog, later, &pressed},
+        {"a list in the alert", &dialog, list, &pressed},
+        {"a button of the screen", window.get(), plain, &paid},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.top == &dialog) dialog.show();
+        else dialog.hide();
+        c.top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.top));
+        c.focus->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == c.focus; }));
+        codes.clear();
+        *c.presses = 0;
+        chars("8900000000104", 15ms, 1s);
+        enter(15ms);
+        EXPECT_EQ(codes, QStringList{"8900000000104"});
+        EXPECT_EQ(*c.presses, 0) << "the scan's Enter pressed a button";
+
+        // A key typed by hand, then Enter on its own: the button's.
+        chars("1", 15ms, 1s);
+        enter(400ms);
+        EXPECT_EQ(*c.presses, 1);
+    }
 }

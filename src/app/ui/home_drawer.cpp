@@ -13,6 +13,7 @@
 #include "model/dish_order_pojo.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -282,6 +283,7 @@ HomeDrawer *HomeDrawer::open(QWidget *home, std::function<void()> settingsChange
                              std::function<void(bool)> sync)
 {
     auto *d = new HomeDrawer(home, std::move(settingsChanged), std::move(logout), std::move(sync));
+    d->m_focusBefore = QApplication::focusWidget();
     auto *scrim = new DrawerScrim(home, d);
     connect(d, &HomeDrawer::closed, scrim, [scrim] {
         scrim->hide();
@@ -630,6 +632,11 @@ void HomeDrawer::closeDrawer()
 {
     if (!m_open) return;
     m_open = false;
+    // Back to where it was (the scan bar) before the drawer and its scrim
+    // hide: Qt would pass it on to the next control in the tab chain, the
+    // category list, where a scan is no longer the scan bar's.
+    if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
     hide();
     emit closed();
     deleteLater();

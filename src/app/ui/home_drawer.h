@@ -122,6 +122,8 @@ private:
     QWidget *supportCard();
 
     QPointer<QWidget> m_home;
+    // The control that had the keyboard focus when the drawer opened.
+    QPointer<QWidget> m_focusBefore;
     std::function<void()> m_settingsChanged, m_logout;
     std::function<void(bool)> m_sync;
     Snapshot m_snap;

@@ -2,6 +2,7 @@
 #include "model/bounded_json.h"
 
 #include "apis/authentication_api.h"
+#include "apis/screen_feedback.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_waiter.h"
@@ -189,7 +190,10 @@ HomeScreen::HomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     g_current = this;
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by a click: a tap on the app bar or beside a control would take
+    // the keyboard focus from the scan bar (and the drawer would give it
+    // back to this screen instead of to the bar).
+    setFocusPolicy(Qt::TabFocus);
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
@@ -503,7 +507,14 @@ QCoro::Task<void> HomeScreen::logout() { co_await WaiterHelper::logout(this); }
 QCoro::Task<void> HomeScreen::userSwitch()
 {
     QPointer<HomeScreen> self(this);
-    if (!s("device_code").isEmpty() || !on("quick_user_switch")) co_return;
+    // The chip is always shown: a tap that switches nothing says why.
+    const char *refused = !s("device_code").isEmpty() ? "txt_user_switch_device_code"
+                          : !on("quick_user_switch")  ? "txt_user_switch_off"
+                                                      : nullptr;
+    if (refused) {
+        ScreenFeedback::current().showToast(this, trevko::tr(QString::fromLatin1(refused)));
+        co_return;
+    }
     const std::vector<Waiter> users = DBWaiter::getWaiterList(QStringLiteral("no"));
     const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new ChangeWaiterDialog(users));
     if (!self || !r || !r->canConvert<Waiter>()) co_return;

@@ -2,6 +2,7 @@
 
 #include "helper/clock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -107,32 +108,74 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
         m_seenEvent = nullptr;
         m_seenQueuedEnter = false;
         m_claimedEvent = nullptr;
+        m_takenEnter = nullptr;
         break;
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
         // A window takes each press once; the same event passed on to
         // controls is the same key.
-        if (!watched->isWindowType() && event == m_seenEvent) break;
+        if (!watched->isWindowType() && event == m_seenEvent) {
+            // At the control the window passed it to.
+            if (event == m_takenEnter && watched == QApplication::focusWidget()) return true;
+            break;
+        }
         m_seenEvent = event;
         m_seenQueuedEnter = false;
-        if (QWidget *target = watched->isWidgetType() ? static_cast<QWidget *>(watched) : QApplication::focusWidget();
-            dialogField(target)) {
+        m_takenEnter = nullptr;
+        QWidget *target = watched->isWidgetType() ? static_cast<QWidget *>(watched) : QApplication::focusWidget();
+        if (dialogField(target)) {
             m_queue.clear();
             resetScannedCharCodes();
             break;
         }
-        keyBoardCallback(static_cast<const QKeyEvent *>(event));
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const bool endsScan = isMainEnter(key) && collecting();
+        keyBoardCallback(key);
+        // The Enter that ends a scan is the scan's, not a press of the
+        // button that happens to have the focus or of a dialog's default
+        // button (an alert that opened by itself): the code goes to onScan
+        // alone.
+        if (endsScan && m_seenQueuedEnter && pressesControl(QApplication::focusWidget())) {
+            m_takenEnter = event;
+            // Sent straight to the button: this is its stop.
+            if (!watched->isWindowType()) return true;
+        }
         break;
+    }
     default:
         break;
     }
     return false;
 }
 
+bool BarcodeKeyboardListener::pressesControl(const QWidget *focus)
+{
+    if (!focus) return false;
+    if (qobject_cast<const QAbstractButton *>(focus)) return true;
+    for (const QWidget *w = focus; w; w = w->parentWidget())
+        if (qobject_cast<const QDialog *>(w)) return true;
+    return false;
+}
+
+bool BarcodeKeyboardListener::isMainEnter(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return !event->modifiers().testFlag(Qt::KeypadModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+bool BarcodeKeyboardListener::collecting() const
+{
+    // Characters not taken from the queue yet came within this turn.
+    if (!m_queue.empty()) return m_queue.back().c != QLatin1String("\n");
+    if (m_buffer.isEmpty() || !m_lastKeyUs) return false;
+    const qint64 now = Clock::current().now().toMSecsSinceEpoch() * 1000;
+    return *m_lastKeyUs >= now - qint64(m_gap.count()) * 1000;
+}
+
 void BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent *event)
 {
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
     const int key = event->key();
-    const bool mainEnter = !keypad && (key == Qt::Key_Return || key == Qt::Key_Enter);
+    const bool mainEnter = isMainEnter(event);
     // Keys without a character of their own (modifiers, arrows, function
     // keys, the whole numeric keypad) and characters above U+00FF.
     if (!mainEnter && (keypad || key > 0xFF || key < 0)) return;

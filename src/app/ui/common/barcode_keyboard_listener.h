@@ -18,6 +18,10 @@
 // The gap is measured on the injectable clock, at the moment each character
 // is taken from the queue (after the key event has been handled).
 //
+// The Enter that ends a collected code never reaches a button with the
+// focus, nor a dialog (either would press a button): the code is the
+// scan's alone.
+//
 // A control that acts on an Enter itself (a search list punching its
 // highlighted item) calls claimKey with that key press while it handles it:
 // the collection that Enter ends is then dropped instead of handed to
@@ -72,6 +76,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static bool isMainEnter(const QKeyEvent *event);
+    // An Enter sent to `focus` would press something: it is a button, or
+    // lies in a dialog (whose default button takes an Enter nobody used).
+    static bool pressesControl(const QWidget *focus);
+    // A code is being collected: characters came within the gap limit.
+    bool collecting() const;
     void keyBoardCallback(const QKeyEvent *event);
     struct Queued {
         QString c;
@@ -97,4 +107,7 @@ private:
     // The press a control claimed before this listener saw it (its end of
     // the collection is queued).
     const QEvent *m_claimedEvent = nullptr;
+    // The press being delivered is an Enter that ends a code, kept from the
+    // button with the focus.
+    const QEvent *m_takenEnter = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ui/common/routegenerator.h"
 
+#include <QApplication>
+
 #include "helper/app_const.h"
 #include "model/customer_records.h"
 #include "model/dish_pojo.h"
@@ -468,6 +470,11 @@ bool RouteGenerator::hasScreen(const QString &screen) { return factories().conta
 
 struct Navigator::Entry {
     QPointer<QWidget> page;
+    // The control of this page that had the keyboard focus when a page was
+    // opened over it: given back when it is on top again (the stack would
+    // otherwise give it to the page itself or the first control of its tab
+    // chain, and the scan bar loses it).
+    QPointer<QWidget> focus;
     std::any result;
     bool closed = false;
     // The opener waiting in pushNamed. It is woken once, on the next turn of
@@ -521,6 +528,11 @@ void Navigator::addPage(std::unique_ptr<QWidget> page, std::shared_ptr<Entry> en
         // stack stays the bottom one.
         na->setBottomOfStack(m_pages.empty());
     }
+    if (!m_pages.empty()) {
+        Entry &beneath = *m_pages.back();
+        QWidget *focus = QApplication::focusWidget();
+        beneath.focus = beneath.page && beneath.page->isAncestorOf(focus) ? focus : nullptr;
+    }
     addWidget(w);
     setCurrentWidget(w);
     m_pages.push_back(std::move(entry));
@@ -535,7 +547,11 @@ void Navigator::removeTop(std::any result)
         removeWidget(e->page);
         e->page->deleteLater();
     }
-    if (!m_pages.empty() && m_pages.back()->page) setCurrentWidget(m_pages.back()->page);
+    if (!m_pages.empty() && m_pages.back()->page) {
+        setCurrentWidget(m_pages.back()->page);
+        if (QWidget *focus = m_pages.back()->focus; focus && focus->isVisible() && focus->isEnabled())
+            focus->setFocus(Qt::OtherFocusReason);
+    }
     e->result = std::move(result);
     e->closed = true;
     wakeOpener(e);
