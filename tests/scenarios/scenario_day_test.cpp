@@ -4,7 +4,10 @@
 // tabs parked and brought back, the real payment dialog (one tender or
 // parts through its split dialog; now and then a first try failing at the
 // numbering or at a card terminal, then the second try), the outbox and its
-// upload to an outlet server keeping an order book. After every step the
+// upload to an outlet server keeping an order book; between the sales,
+// online orders accepted (one answered only after the next counter sale),
+// a client counter handing its sales over the LAN, the cashier signing in
+// again and a switch to another outlet. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
