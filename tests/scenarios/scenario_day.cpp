@@ -182,11 +182,13 @@ void DayFixture::SetUp()
     else
         ASSERT_TRUE(outlet.start());
     verbose = std::getenv("VELNA_SCENARIO_VERBOSE") != nullptr;
+    identSetUp(); // identity across sources of sales
 }
 
 void DayFixture::TearDown()
 {
     testenv::waitUntil([] { return !UploadOrderService::passRunning(); });
+    identTearDown(); // identity across sources of sales
     for (DialogHost *h : DialogHost::openHosts()) trevkoNav::closeDialog(h->content());
     screen.reset();
     provider.reset();
@@ -317,6 +319,7 @@ void DayFixture::storeOutlet()
                              {"tax_data", tax}});
     }
     DBDishes::addDishes(items);
+    identStoreOutlet(); // identity across sources of sales
 }
 
 void DayFixture::openScreen()
@@ -375,6 +378,7 @@ void DayFixture::saveLedger(const QString &path) const
                                   {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn}});
     o["steps"] = steps;
     o["now"] = clock.now().toMSecsSinceEpoch();
+    identSave(o); // identity across sources of sales
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     f.write(QByteArray::fromStdString(o.dump()));
@@ -410,6 +414,7 @@ bool DayFixture::loadLedger(const QString &path)
         ledger.sales.push_back(s);
     }
     steps = o["steps"].get<std::vector<std::string>>();
+    identLoad(o); // identity across sources of sales
     clock.set(QDateTime::fromMSecsSinceEpoch(o["now"].get<int64_t>()).addSecs(60));
     return true;
 }
@@ -476,6 +481,7 @@ void DayFixture::playDay(uint64_t s)
     if (killedChild < 0 && !env("VELNA_SCENARIO_NO_KILL") && std::bernoulli_distribution(0.3)(plan))
         killAfter = int(std::uniform_int_distribution<int>(0, sales - 2)(plan));
 
+    identPlanDay(killAfter >= 0 || killedChild >= 0); // identity across sources of sales
     int first = 0;
     if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
@@ -487,6 +493,7 @@ void DayFixture::playDay(uint64_t s)
         // Started again: the rest of the day draws from a stream of its own.
         rng.seed(s * 0x9e3779b97f4a7c15ull + 1);
         payRng.seed(s * 0x9e3779b97f4a7c15ull + 2);
+        identRestarted(); // identity across sources of sales
         openScreen();
         ledger.tab = 1; // a new screen opens on the first tab
         checkStoredSales();
@@ -517,16 +524,20 @@ void DayFixture::playDay(uint64_t s)
         if (failed()) break;
         if (ledger.cart().empty()) punchTile();
         if (!failed() && chance(0.25)) chooseCustomer();
+        if (!failed()) identBeforeCheckout(); // identity across sources of sales
         if (!failed()) checkout();
         if (!failed() && chance(0.4)) upload(chance(0.5));
+        if (!failed()) identAfterSale(sale + 1 == sales); // identity across sources of sales
         if (!failed() && sale == killedChild) {
             saveLedger(QString::fromLocal8Bit(env("VELNA_SCENARIO_LEDGER")));
             ::kill(::getpid(), SIGKILL);
         }
     }
+    if (!failed()) identEndOfDay(); // identity across sources of sales
     if (!failed()) upload(false);
     if (!failed()) upload(false);
     if (!failed()) checkServer(true);
+    if (!failed()) checkIdentity("the day's last upload");
     saledialogs::openers() = saved;
 }
 
@@ -773,7 +784,7 @@ void DayFixture::checkout()
             if (ledger.outlet.toMinor(sale.tendered) < ledger.outlet.toMinor(total)) {
                 // Short: the till must refuse it; the customer then pays the bill exactly.
                 testenv::run(dlg->controller().mainButton());
-                if (!openContent<PaymentDialog>() || DBOrder::getCount() != int64_t(ledger.sales.size()))
+                if (!openContent<PaymentDialog>() || DBOrder::getCount() != int64_t(ledger.sales.size() + identRows()))
                     return fail("tenders", "a cash chip of " + chip.toStdString() + " below " + money(total) + " settled the sale");
                 step("  refused: short; cash exact");
                 m.tapAmountChip(chip); // off again
@@ -796,7 +807,7 @@ void DayFixture::checkout()
     }
     const size_t before = ledger.sales.size();
     if (!testenv::waitUntil([&] {
-            return bg->done && !openContent<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1) &&
+            return bg->done && !openContent<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1 + identRows()) &&
                    AppConst::dishorederlist.empty();
         })) {
         std::string toasts;
@@ -1091,8 +1102,8 @@ void DayFixture::checkStoredSales()
     }
     for (const auto &[no, n] : count)
         if (n > 1) return fail("identity", "bill number " + no + " stored " + std::to_string(n) + " times");
-    if (rows.size() != ledger.sales.size())
-        return fail("identity", std::to_string(rows.size()) + " rows stored for " + std::to_string(ledger.sales.size()) + " sales");
+    if (rows.size() != ledger.sales.size() + identRows())
+        return fail("identity", std::to_string(rows.size()) + " rows stored for " + std::to_string(ledger.sales.size() + identRows()) + " sales");
     for (const Sale &s : ledger.sales) {
         const Json *o = nullptr;
         for (const auto &[row, j] : rows)
@@ -1129,6 +1140,7 @@ void DayFixture::checkStoredSales()
         if (cust != s.customerId && !(s.customerId.empty() && (cust.empty())))
             return fail("identity", "sale " + s.orderNo + " carries customer '" + cust + "', chosen '" + s.customerId + "'");
     }
+    checkIdentity("the stored sales"); // identity across sources of sales
 }
 
 void DayFixture::checkServer(bool allSent)
@@ -1158,9 +1170,9 @@ void DayFixture::checkServer(bool allSent)
             for (const auto &[key, e] : outlet.book) found |= key.second == s.orderNo;
             if (!found) return fail("identity", "sale " + s.orderNo + " never reached the server");
         }
-        if (outlet.book.size() != ledger.sales.size())
+        if (outlet.book.size() != ledger.sales.size() + identRows())
             return fail("identity", std::to_string(outlet.book.size()) + " orders on the server for " +
-                                        std::to_string(ledger.sales.size()) + " sales");
+                                        std::to_string(ledger.sales.size() + identRows()) + " sales");
     }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 class PaymentDialog;
+struct SendOrderPojo;
 class PlaceOrder;
 class PlaceOrderProvider;
 class PlaceOrderState;
@@ -117,6 +118,36 @@ protected:
     PaymentDialogs *savedTerminal = nullptr;
     // The terminal's start at the outlet: 0 accepted, 1 refused, 2 dropped.
     int terminalStart = 0;
+
+    // --- identity across sources of sales (scenario_ident.cpp) ----------------------
+    // Online orders accepted between the counter's sales, a client counter
+    // handing its sales to this till over the LAN, the cashier signing in
+    // again, an outlet switch; drawn from identRng only.
+    struct Ident;
+    std::shared_ptr<Ident> ident; // shared: Ident is complete only in scenario_ident.cpp
+    std::mt19937_64 identRng;
+    void identSetUp();
+    void identTearDown();
+    void identPlanDay(bool killDay);
+    void identStoreOutlet();
+    void identRestarted();
+    void identBeforeCheckout();
+    void identAfterSale(bool lastSale);
+    void identEndOfDay();
+    void identSave(::Json &o) const;
+    void identLoad(const ::Json &o);
+    // Rows and server orders of sales that are not this outlet's counter
+    // sales of the ledger (client counters', the outlet before a switch).
+    size_t identRows() const;
+    void checkIdentity(const char *after);
+    void onlineOrder();
+    void releaseHeldAccept();
+    void lanHandOver();
+    void lanSend();
+    std::optional<Json> handOver(const SendOrderPojo &sale, QString *uid);
+    void signInAgain();
+    void switchOutlet();
+    void checkDeviceSummary();
 };
 
 } // namespace scen

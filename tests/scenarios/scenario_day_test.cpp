@@ -4,7 +4,10 @@
 // tabs parked and brought back, the real payment dialog (one tender or
 // parts through its split dialog; now and then a first try failing at the
 // numbering or at a card terminal, then the second try), the outbox and its
-// upload to an outlet server keeping an order book. After every step the
+// upload to an outlet server keeping an order book; between the sales,
+// online orders accepted (one answered only after the next counter sale),
+// a client counter handing its sales over the LAN, the cashier signing in
+// again and a switch to another outlet. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
@@ -24,6 +27,12 @@ namespace {
 // Days of every kind of outlet (two and three decimals, tax included and
 // added, tills killed after a sale), then seeds kept because they once found
 // a fault (regression cases).
+// Days 1-24 also reach the identity steps: 1 and 5 (a paired terminal's
+// numbers beside accepted online orders and client counters' sales), 2 (an
+// accept answered after the next sale), 12 (an accept, then a sign-in),
+// 16 and 22 (a hand-over sent again changed, and after the LAN server's
+// restart), 8 (an outlet switch), 7 (the bill's customer carried over a
+// sign-out, fixed).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines

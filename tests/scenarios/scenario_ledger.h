@@ -111,6 +111,13 @@ struct Ledger {
     std::map<int, Cart> tabs; // sale tab -> its cart
     int tab = 1;
     std::vector<Sale> sales;
+    // Sales that came to this till from elsewhere: "online" (an online order
+    // accepted; key its order id) or "lan" (a client counter's; key its uid,
+    // sent the sale as the client sent it), under the outlet they belong to.
+    struct Elsewhere {
+        std::string kind, orderNo, key, sent, outlet;
+    };
+    std::vector<Elsewhere> elsewhere;
 
     const CatalogueItem &item(int id) const
     {

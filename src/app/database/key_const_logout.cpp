@@ -8,6 +8,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/offer_helper.h"
+#include "provider/place_order_link.h"
 
 #include <initializer_list>
 
@@ -23,12 +24,15 @@ void switches(std::initializer_list<const char *> keys, bool value)
     for (const char *k : keys) KeyConst::saveVal(QString::fromLatin1(k), value);
 }
 
-// The cart and offer lists go together, so the parallel lists stay parallel.
+// The cart and offer lists go together, so the parallel lists stay parallel;
+// the bill's customer and the sale's own state go with them, so the next
+// cashier's (or outlet's) first sale starts with none of them.
 void emptyCart()
 {
     AppConst::selidlist.clear();
     AppConst::dishorederlist.clear();
     OfferHelper::clearOffers();
+    PlaceOrderGlobals::reset();
 }
 
 } // namespace

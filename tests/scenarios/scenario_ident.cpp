@@ -1,0 +1,716 @@
+// Identity across the sources of a till's sales: online orders accepted
+// between the counter's sales (the socket's queue and the order screen),
+// a client counter handing its sales to this till as the LAN master over
+// the real LAN server on 127.0.0.1, the cashier signing out and in again,
+// and an outlet switch. Whatever the road, every sale and every accepted
+// order has a bill number of its own, a hand-over stored once keeps every
+// member of its lines, and nothing of one outlet goes into the next.
+
+#include "scenario_day.h"
+
+#include "database/db_cuisine.h"
+#include "database/db_customer.h"
+#include "database/db_dishes.h"
+#include "database/db_order.h"
+#include "database/key_const.h"
+#include "database/lan_sale_rows.h"
+#include "flows/billing_dialogs.h"
+#include "provider/place_order_link.h"
+#include "flows/delivery_order_helper.h"
+#include "flows/notify_order_helper.h"
+#include "helper/app_const.h"
+#include "model/order_records.h"
+#include "model/send_order_pojo.h"
+#include "provider/place_order_provider.h"
+#include "rules/day_close_rules.h"
+#include "rules/generate_token.h"
+#include "screens/placeorder/place_order.h"
+#include "services/retail_lan_client.h"
+#include "services/waiter_service.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/customer/customer_rows.h"
+#include "ui/customer/search_cust_dialog.h"
+
+#include <QWidget>
+#include <qcoro/qcorotimer.h>
+
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace scen {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char *kOutletA = "204/ABC123";
+const char *kOutletB = "311/XYZ789";
+
+std::string text(const Json &o, const char *k)
+{
+    auto it = o.find(k);
+    if (it == o.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::string fixed(double v, int d)
+{
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(d) << v;
+    return o.str();
+}
+
+std::string outletKey()
+{
+    return KeyConst::retriveString(QStringLiteral("rest_id")).toStdString() + "/" +
+           KeyConst::retriveString(QStringLiteral("rest_uniq_id")).toStdString();
+}
+
+// A task left on the event loop (an accept whose answer the server holds).
+struct Held {
+    QCoro::Task<void> inner;
+    std::optional<QCoro::Task<void>> outer;
+    bool done = false;
+};
+QCoro::Task<void> runHeld(Held *h)
+{
+    co_await std::move(h->inner);
+    h->done = true;
+}
+
+// The stored rows with their orders read.
+std::vector<std::pair<LocalOrderPojo, Json>> rowsNow()
+{
+    std::vector<std::pair<LocalOrderPojo, Json>> out;
+    for (int page = 0;; ++page) {
+        const std::vector<LocalOrderPojo> rows = DBOrder::getOrders(page);
+        for (const LocalOrderPojo &r : rows)
+            out.emplace_back(r, Json::parse(r.orderdata.value_or(QString()).toStdString(), nullptr, false));
+        if (int(rows.size()) < DBOrder::kPageSize) break;
+    }
+    return out;
+}
+
+// The first member of `sent`'s lines that `got`'s lines lack or hold
+// otherwise, as "line n member: sent / got"; "" when every member is kept.
+std::string linesDiffer(const Json &sent, const Json &got)
+{
+    const Json *a = sent.contains("order") ? &sent["order"] : nullptr;
+    const Json *b = got.contains("order") ? &got["order"] : nullptr;
+    if (!a || !a->is_array()) return "the sent sale has no lines";
+    if (!b || !b->is_array()) return "no lines";
+    if (a->size() != b->size()) return std::to_string(b->size()) + " lines of " + std::to_string(a->size());
+    for (size_t i = 0; i < a->size(); ++i)
+        for (auto it = (*a)[i].begin(); it != (*a)[i].end(); ++it) {
+            const auto g = (*b)[i].find(it.key());
+            if (g == (*b)[i].end()) return "line " + std::to_string(i + 1) + " " + it.key() + ": sent " + it.value().dump() + ", gone";
+            if (*g != it.value())
+                return "line " + std::to_string(i + 1) + " " + it.key() + ": sent " + it.value().dump() + ", holds " + g->dump();
+        }
+    return {};
+}
+
+} // namespace
+
+struct DayFixture::Ident {
+    QWidget window; // the online orders' screen
+    std::unique_ptr<NotifyOrderHelper> notify;
+    std::unique_ptr<WaiterService> master;
+    // What the server was asked about online orders: each accept's order
+    // id and number, in the order received (a killed till's too).
+    struct Accept {
+        std::string orderId, orderNo, status;
+    };
+    std::vector<Accept> accepts;
+    bool holdNext = false; // the next accept's answer is held
+    std::unique_ptr<Held> held;
+    std::string heldId;
+    int onlineIds = 0;
+    bool killDay = false, terminalDay = false, switched = false, child = false;
+    // The outlet before the switch.
+    Outlet outletA;
+    std::vector<CatalogueItem> catalogueA;
+    std::vector<Sale> salesA;
+};
+
+// --- set-up --------------------------------------------------------------------------------
+
+void DayFixture::identSetUp()
+{
+    ident = std::make_shared<Ident>();
+    ident->window.resize(1280, 800);
+    auto previous = outlet.other;
+    outlet.other = [this, previous](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
+        const QString id = r.field(QStringLiteral("order_id"));
+        if (r.endpoint == QLatin1String("get_delivery_order_details")) {
+            // Accepted already: the server holds it as accepted.
+            bool accepted = false;
+            for (const Ident::Accept &a : ident->accepts) accepted |= a.orderId == id.toStdString();
+            return OrderBookServer::Reply::json(
+                Json{{"success", 1}, {"order_id", id.toStdString()}, {"order_no", ""}, {"token", ""},
+                     {"order_type", "customer_app"}, {"platform_type", "app"}, {"status", accepted ? "1" : "6"},
+                     {"grand_total", "100"}, {"order_details", Json::array()}});
+        }
+        if (r.endpoint == QLatin1String("outlet_online_order_update_status")) {
+            ident->accepts.push_back(Ident::Accept{id.toStdString(), r.field(QStringLiteral("order_no")).toStdString(),
+                                                   r.field(QStringLiteral("new_state")).toStdString()});
+            if (ident->holdNext) {
+                ident->holdNext = false;
+                return OrderBookServer::Reply::stalled();
+            }
+            return OrderBookServer::Reply::json(Json{{"success", 1}});
+        }
+        return previous ? previous(r) : std::nullopt;
+    };
+}
+
+void DayFixture::identTearDown()
+{
+    if (!ident) return;
+    if (ident->held && !ident->held->done) releaseHeldAccept();
+    ident->notify.reset();
+    ident->master.reset();
+    ident.reset();
+}
+
+void DayFixture::identPlanDay(bool killDay)
+{
+    identRng.seed(seed ^ 0x6964656e742d6f6eull);
+    ident->killDay = killDay;
+    const char *server = std::getenv("VELNA_SCENARIO_SERVER");
+    ident->child = server && *server;
+    // A third of the days number their sales as a paired terminal does.
+    ident->terminalDay = std::bernoulli_distribution(0.3)(identRng);
+}
+
+void DayFixture::identStoreOutlet()
+{
+    // The sign-in's copy of the outlet's customers, kept on this device.
+    for (int i = 1; i <= 3; ++i) {
+        const int n = ident->switched ? 40 + i : i;
+        CustomerPojo c;
+        c.id = QString::number(n);
+        c.name = QStringLiteral("Customer %1").arg(n);
+        c.phoneNo = QStringLiteral("98765%1").arg(n, 5, 10, QLatin1Char('0'));
+        DBCustomer::checkCust(c);
+    }
+    KeyConst::saveVal(QStringLiteral("auto_accept"), true);
+    KeyConst::saveVal(QStringLiteral("auto_print"), false);
+    KeyConst::saveVal(QStringLiteral("delivery_order_print_bill"), false);
+    if (ident->terminalDay && !ident->switched) {
+        KeyConst::saveString(QStringLiteral("terminal_id"), QStringLiteral("T9"));
+        KeyConst::saveString(QStringLiteral("terminal_outlet_id"), QStringLiteral("204"));
+        KeyConst::saveString(QStringLiteral("terminal_code"), QStringLiteral("C1"));
+    }
+}
+
+void DayFixture::identRestarted()
+{
+    identRng.seed(seed * 0x9e3779b97f4a7c15ull + 3);
+    ident->onlineIds = 0;
+    for (const Ledger::Elsewhere &e : ledger.elsewhere)
+        if (e.kind == "online") ++ident->onlineIds;
+}
+
+void DayFixture::identSave(Json &o) const
+{
+    o["elsewhere"] = Json::array();
+    for (const Ledger::Elsewhere &e : ledger.elsewhere)
+        o["elsewhere"].push_back(Json{{"kind", e.kind}, {"orderNo", e.orderNo}, {"key", e.key}, {"sent", e.sent}, {"outlet", e.outlet}});
+    o["onlineIds"] = ident->onlineIds;
+}
+
+void DayFixture::identLoad(const Json &o)
+{
+    ledger.elsewhere.clear();
+    if (o.contains("elsewhere"))
+        for (const Json &j : o["elsewhere"])
+            ledger.elsewhere.push_back(Ledger::Elsewhere{j["kind"].get<std::string>(), j["orderNo"].get<std::string>(),
+                                                         j["key"].get<std::string>(), j["sent"].get<std::string>(),
+                                                         j["outlet"].get<std::string>()});
+    if (o.contains("onlineIds")) ident->onlineIds = o["onlineIds"].get<int>();
+}
+
+size_t DayFixture::identRows() const
+{
+    if (!ident) return 0;
+    size_t n = ident->salesA.size();
+    for (const Ledger::Elsewhere &e : ledger.elsewhere) n += e.kind == "lan";
+    return n;
+}
+
+// --- the steps -------------------------------------------------------------------------------
+
+void DayFixture::identBeforeCheckout()
+{
+    if (failed() || ident->child || ident->held) return;
+    if (!std::bernoulli_distribution(0.2)(identRng)) return;
+    // An online order accepted now, its answer held while the counter's sale is paid.
+    ident->holdNext = true;
+    onlineOrder();
+}
+
+void DayFixture::identAfterSale(bool lastSale)
+{
+    if (failed()) return;
+    if (ident->held) releaseHeldAccept();
+    auto chance = [this](double p) { return std::bernoulli_distribution(p)(identRng); };
+    if (!failed() && chance(0.35)) onlineOrder();
+    if (!failed() && chance(0.3)) lanHandOver();
+    if (!failed() && chance(0.2)) signInAgain();
+    if (!failed() && !lastSale && !ident->killDay && !ident->terminalDay && !ident->switched && chance(0.15)) switchOutlet();
+}
+
+void DayFixture::identEndOfDay()
+{
+    if (failed()) return;
+    if (ident->held) releaseHeldAccept();
+    if (!failed() && std::bernoulli_distribution(0.3)(identRng)) lanHandOver();
+    checkDeviceSummary();
+}
+
+void DayFixture::onlineOrder()
+{
+    const int id = 501 + ident->onlineIds++;
+    const QString orderId = QString::number(id);
+    const bool screenRoad = std::bernoulli_distribution(0.5)(identRng);
+    const bool hold = ident->holdNext;
+    step(std::string("online order ") + std::to_string(id) + (screenRoad ? " accepted on the order screen" : " pushed and accepted by itself") +
+         (hold ? ", its answer held while the counter's sale is paid" : ""));
+    const size_t before = ident->accepts.size();
+    auto h = std::make_unique<Held>();
+    if (screenRoad) {
+        auto order = std::make_shared<Order_DetailPojo>(Order_DetailPojo::fromJson(
+            Json{{"order_id", orderId.toStdString()}, {"order_type", "customer_app"}, {"platform_type", "app"}, {"status", "6"},
+                 {"grand_total", "100"}, {"order_details", Json::array()}}));
+        h->inner = [](std::shared_ptr<Order_DetailPojo> o, QWidget *w) -> QCoro::Task<void> {
+            DeliveryOrderHelper helper(QStringLiteral("detail"), o, w, [] {});
+            const QString action = QStringLiteral("accept_order");
+            QCoro::Task<void> accepting = helper.btnClick(action);
+            co_await std::move(accepting);
+        }(order, &ident->window);
+    } else {
+        if (!ident->notify) ident->notify = std::make_unique<NotifyOrderHelper>(&ident->window);
+        h->inner = [](NotifyOrderHelper *n, QString oid) -> QCoro::Task<void> {
+            n->storeValue(oid);
+            while (n->processing() || NotifyOrderHelper::queuedIds().contains(oid)) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                if (!n->processing() && NotifyOrderHelper::queuedIds().contains(oid)) co_await n->processData();
+            }
+        }(ident->notify.get(), orderId);
+    }
+    Held *raw = h.get();
+    h->outer.emplace(runHeld(raw));
+    if (hold) {
+        ident->held = std::move(h);
+        ident->heldId = orderId.toStdString();
+        if (!testenv::waitUntil([&] { return ident->accepts.size() > before; }))
+            return fail("identity", "the accept of online order " + ident->heldId + " never reached the server");
+        return;
+    }
+    if (!testenv::waitUntil([&] { return raw->done; }))
+        return fail("identity", "the accept of online order " + orderId.toStdString() + " did not end");
+    // A killed till's first part talks to its parent's server, which keeps
+    // what it was asked; the parent checks it after the restart.
+    if (ident->child) {
+        ledger.elsewhere.push_back(Ledger::Elsewhere{"online", {}, orderId.toStdString(), {}, outletKey()});
+        return;
+    }
+    if (ident->accepts.size() == before)
+        return fail("identity", "online order " + orderId.toStdString() + " was accepted without a word to the server");
+    ledger.elsewhere.push_back(Ledger::Elsewhere{"online", ident->accepts.back().orderNo, orderId.toStdString(), {}, outletKey()});
+    checkIdentity("the online order");
+}
+
+void DayFixture::releaseHeldAccept()
+{
+    std::unique_ptr<Held> h = std::move(ident->held);
+    const std::string id = ident->heldId;
+    int index = -1;
+    const auto &reqs = outlet.server.requests();
+    for (size_t i = 0; i < reqs.size(); ++i)
+        if (reqs[i].endpoint == QLatin1String("outlet_online_order_update_status") &&
+            reqs[i].field(QStringLiteral("order_id")).toStdString() == id)
+            index = int(i);
+    step("the server answers the accept of online order " + id);
+    if (index < 0 || !outlet.server.release(index, OrderBookServer::Reply::json(Json{{"success", 1}})))
+        if (!h->done) return fail("identity", "the held accept of online order " + id + " is not at the server");
+    if (!testenv::waitUntil([&] { return h->done; }))
+        return fail("identity", "the accept of online order " + id + " did not end after its answer");
+    std::string no;
+    for (const Ident::Accept &a : ident->accepts)
+        if (a.orderId == id) no = a.orderNo;
+    ledger.elsewhere.push_back(Ledger::Elsewhere{"online", no, id, {}, outletKey()});
+    checkIdentity("the held accept");
+}
+
+namespace {
+
+// A client counter's sale of 1-3 lines, each with its own discount and
+// codes, priced as the outlet prices them.
+Json clientSale(const Ledger &ledger, std::mt19937_64 &g, int n)
+{
+    const Outlet &o = ledger.outlet;
+    auto pick = [&g](int k) { return int(std::uniform_int_distribution<int>(0, k - 1)(g)); };
+    auto amount = [&o](Minor m) { return fixed(o.toMajor(m), o.decimals); };
+    Json lines = Json::array();
+    Minor gross = 0, sold = 0;
+    std::map<std::string, Minor> perRate;
+    const int count = 1 + pick(3);
+    for (int i = 0; i < count; ++i) {
+        const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+        const int64_t qty = 1 + pick(3);
+        const Minor unit = o.toMinor(it.unitWithTax(o));
+        const Minor price = unit * qty;
+        Minor disc = 0;
+        const int kind = pick(3);
+        if (kind == 1) disc = Minor(std::llround(double(price) * double(5 * (1 + pick(4))) / 100.0));
+        if (kind == 2) disc = std::min<Minor>(unit - 1, Minor(1 + pick(int(std::max<Minor>(1, unit / 3))))) * qty;
+        if (disc < 0) disc = 0;
+        const Minor sale = price - disc;
+        const Minor without = Minor(std::llround(double(sale) / (1.0 + it.rate / 100.0)));
+        const std::string rate = fixed(it.rate, 0);
+        perRate[rate] += sale - without;
+        gross += price;
+        sold += sale;
+        lines.push_back(Json{{"dishid", std::to_string(it.id)},
+                             {"dishname", it.name},
+                             {"hsn_no", "0902" + std::to_string(it.id)},
+                             {"price", amount(price)},
+                             {"mrp", amount(unit + 100)},
+                             {"price_per_dish", amount(unit)},
+                             {"price_per_dish_without_tax", amount(Minor(std::llround(double(unit) / (1.0 + it.rate / 100.0))))},
+                             {"quantity", std::to_string(qty)},
+                             {"discount", amount(disc)},
+                             {"sale_price", amount(sale)},
+                             {"sale_price_without_tax", amount(without)},
+                             {"taxes_data", Json::array({Json{{"tax_id", "t" + rate}, {"tax_name", "GST " + rate + "%"},
+                                                              {"tax_per", rate}, {"tax_value", amount(sale - without)}}})},
+                             {"unit_id", "3"},
+                             {"unit_nm", "Piece"},
+                             {"batch_id", "B" + std::to_string(n) + std::to_string(i)},
+                             {"cuisineid", "1"},
+                             {"cuisinenm", "Shelf"},
+                             {"dish_comment", "client line " + std::to_string(i + 1)}});
+    }
+    Json taxes = Json::array();
+    for (const auto &[rate, v] : perRate)
+        taxes.push_back(Json{{"tax_id", "t" + rate}, {"tax_name", "GST " + rate + "%"}, {"tax_per", rate}, {"tax_value", amount(v)}});
+    Json s{{"order", lines},
+           {"total_amt", amount(gross)},
+           {"grand_total", amount(sold)},
+           {"bill_amt_discount", amount(0)},
+           {"taxes", taxes},
+           {"pay_mode", "1"},
+           {"pay_mode_txt", "Cash"},
+           {"cash", amount(sold)},
+           {"return_cash", amount(0)},
+           {"user_id", "31"},
+           {"order_type", "Take Away"},
+           {"restaurant_id", "204"},
+           {"rest_unique_id", "ABC123"}};
+    return s;
+}
+
+QCoro::Task<void> sendInto(SendOrderPojo sale, QString *uid, std::optional<Json> *out, bool *done)
+{
+    QCoro::Task<std::optional<Json>> sending = RetailLanClient::sendSale(sale, uid);
+    *out = co_await std::move(sending);
+    *done = true;
+}
+
+} // namespace
+
+// The client counter's hand-over, the clock moving on as the real one
+// would while the two counters talk (the connection and answer waits, the
+// master's closing of late connections run on it).
+std::optional<Json> DayFixture::handOver(const SendOrderPojo &sale, QString *uid)
+{
+    std::optional<Json> out;
+    bool done = false;
+    QCoro::Task<void> t = sendInto(sale, uid, &out, &done);
+    while (!done)
+        if (!testenv::waitUntil([&] { return done; }, 10)) clock.advance(std::chrono::milliseconds(50));
+    return out;
+}
+
+// This till as the LAN master for a while: its server runs while a client
+// counter hands over (each run a start of the server, as after a restart:
+// what it knows of earlier hand-overs it reads from its rows).
+void DayFixture::lanHandOver()
+{
+    clock.setAutoAdvance(false);
+    KeyConst::saveString(QStringLiteral("captain_port"), QStringLiteral("0"));
+    ident->master = std::make_unique<WaiterService>();
+    ident->master->initState(true);
+    if (!ident->master->running) {
+        clock.setAutoAdvance(true);
+        return fail("identity", "the master's server did not start");
+    }
+    KeyConst::saveString(QStringLiteral("kserver_ip"), QStringLiteral("127.0.0.1"));
+    KeyConst::saveString(QStringLiteral("kserver_port"), QString::number(ident->master->boundPort()));
+    lanSend();
+    if (!failed() && std::bernoulli_distribution(0.4)(identRng)) lanSend();
+    ident->master.reset();
+    clock.setAutoAdvance(true);
+    if (!failed()) checkDeviceSummary();
+}
+
+void DayFixture::lanSend()
+{
+    // The last hand-over of this outlet, for a retry.
+    const Ledger::Elsewhere *last = nullptr;
+    for (const Ledger::Elsewhere &e : ledger.elsewhere)
+        if (e.kind == "lan" && e.outlet == outletKey()) last = &e;
+    const int what = last ? int(std::uniform_int_distribution<int>(0, 9)(identRng)) : 0;
+    const int64_t before = DBOrder::getCount();
+    if (what < 6) {
+        int n = 0;
+        for (const Ledger::Elsewhere &e : ledger.elsewhere) n += e.kind == "lan";
+        Json built = clientSale(ledger, identRng, n);
+        built["order_time"] = clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+        built["order_timestamp"] = std::to_string(clock.now().toMSecsSinceEpoch()) + std::to_string(n);
+        const SendOrderPojo sale = SendOrderPojo::fromJson(built);
+        const std::string sent = sale.toJson(true).dump();
+        step("a client counter hands over its sale of " + text(built, "grand_total") + " in " +
+             std::to_string(built["order"].size()) + " lines");
+        QString uid;
+        const std::optional<Json> r = handOver(sale, &uid);
+        if (!r || text(*r, "success") != "1")
+            return fail("identity", "the master did not store the client's sale: " + (r ? r->dump() : std::string("no answer")));
+        if (DBOrder::getCount() != before + 1)
+            return fail("identity", "a hand-over stored " + std::to_string(DBOrder::getCount() - before) + " rows");
+        ledger.elsewhere.push_back(Ledger::Elsewhere{"lan", text(*r, "order_no"), uid.toStdString(), sent, outletKey()});
+    } else {
+        const Ledger::Elsewhere e = *last;
+        SendOrderPojo sale = SendOrderPojo::fromJson(Json::parse(e.sent));
+        const bool changed = what >= 8;
+        if (changed) {
+            sale.payMode = QStringLiteral("2");
+            sale.payModeTxt = QStringLiteral("Card");
+        }
+        step(changed ? "the client counter sends its sale " + e.orderNo + " again under its uid, paid by card now"
+                     : "the client counter sends its sale " + e.orderNo + " again (no answer came)");
+        QString uid = QString::fromStdString(e.key);
+        const std::optional<Json> r = handOver(sale, &uid);
+        if (!r) return fail("identity", "the master did not answer the re-send of " + e.orderNo);
+        if (DBOrder::getCount() != before)
+            return fail("identity", "the re-send of " + e.orderNo + " stored " + std::to_string(DBOrder::getCount() - before) +
+                                        " more rows");
+        if (!changed && (text(*r, "success") != "1" || text(*r, "order_no") != e.orderNo))
+            return fail("identity", "the re-send of " + e.orderNo + " was answered " + r->dump());
+        if (changed && text(*r, "success") != "0")
+            return fail("identity", "a changed sale under the uid of " + e.orderNo + " was taken: " + r->dump());
+    }
+    checkIdentity("the hand-over");
+}
+
+void DayFixture::signInAgain()
+{
+    // What the server knows as the user's last bill: its newest counter sale.
+    std::string last;
+    for (const Sale &s : ledger.sales)
+        for (const auto &[key, e] : outlet.book)
+            if (key.second == s.orderNo) last = s.orderNo;
+    const bool withCustomer = std::bernoulli_distribution(0.5)(identRng);
+    step("the cashier signs out and in again" + std::string(withCustomer ? " (a customer chosen on the new bill)" : "") +
+         "; the server's last bill " + (last.empty() ? std::string("none") : last));
+    if (withCustomer) {
+        CustomerPojo c;
+        c.id = QStringLiteral("9");
+        c.name = QStringLiteral("Customer 9");
+        c.phoneNo = QStringLiteral("9876500009");
+        DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(c));
+        if (PlaceOrderGlobals::saleCustomer) DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
+        testenv::run(st().kbCustomer());
+    }
+    screen.reset();
+    provider.reset();
+    KeyConst::logoutWaiter();
+    KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("17"));
+    KeyConst::saveString(QStringLiteral("username"), QStringLiteral("Asha"));
+    GenerateToken::storeLastOrderNo(QString::fromStdString(last));
+    // Sign-out drops the parked bills; the new bill has no customer.
+    ledger.tabs.clear();
+    ledger.tab = 1;
+    customerOfNextSale.clear();
+    openScreen();
+    checkCart("signing in again");
+}
+
+void DayFixture::switchOutlet()
+{
+    const bool withCustomer = std::bernoulli_distribution(0.5)(identRng);
+    const bool withLines = std::bernoulli_distribution(0.5)(identRng);
+    step(std::string("sign out of outlet 204 into outlet 311 (") + (ledger.outlet.decimals == 2 ? "3" : "2") + " decimals)" +
+         (withCustomer ? ", a customer chosen on the bill" : "") + (withLines ? ", a line left in the cart" : ""));
+    if (withCustomer) {
+        CustomerPojo c;
+        c.id = QStringLiteral("8");
+        c.name = QStringLiteral("Customer 8");
+        c.phoneNo = QStringLiteral("9876500008");
+        DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(c));
+        if (PlaceOrderGlobals::saleCustomer) DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
+        testenv::run(st().kbCustomer());
+    }
+    if (withLines) {
+        const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(ledger.catalogue.front().id));
+        if (dish) testenv::run(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+    }
+    ident->master.reset();
+    ident->notify.reset();
+    screen.reset();
+    provider.reset();
+    KeyConst::logoutWaiter(true);
+
+    ident->switched = true;
+    ident->outletA = ledger.outlet;
+    ident->catalogueA = ledger.catalogue;
+    ident->salesA = ledger.sales;
+    ledger.sales.clear();
+    ledger.tabs.clear();
+    ledger.tab = 1;
+    customerOfNextSale.clear();
+    // Outlet B: the other decimals, its own items under their own ids.
+    Outlet &o = ledger.outlet;
+    o.decimals = o.decimals == 2 ? 3 : 2;
+    o.taxIncluded = std::bernoulli_distribution(0.5)(identRng);
+    static const char *names[] = {"Ghee", "Atta", "Sugar", "Honey", "Curd"};
+    static const double rates[] = {0, 5, 12, 18};
+    ledger.catalogue.clear();
+    for (int i = 0; i < 5; ++i) {
+        CatalogueItem it;
+        it.id = 41 + i;
+        it.name = names[i];
+        it.barcode = std::to_string(890000 + it.id);
+        it.shelf = 100 + Minor(std::uniform_int_distribution<int64_t>(0, 39900)(identRng));
+        it.rate = rates[std::uniform_int_distribution<int>(0, 3)(identRng)];
+        ledger.catalogue.push_back(it);
+    }
+    // The sign-in's download replaces the item table with outlet B's.
+    DBDishes::deleteAll();
+    DBCuisine::deleteAll();
+    storeOutlet();
+    KeyConst::saveString(QStringLiteral("rest_id"), QStringLiteral("311"));
+    KeyConst::saveString(QStringLiteral("rest_uniq_id"), QStringLiteral("XYZ789"));
+    KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("23"));
+    KeyConst::saveString(QStringLiteral("username"), QStringLiteral("Ravi"));
+    GenerateToken::storeLastOrderNo(QString());
+    openScreen();
+    checkCart("the outlet switch");
+    if (failed()) return;
+    // The customer chooser of outlet B offers outlet B's customers only.
+    std::optional<std::optional<CustomerPojo>> chosen;
+    QCoro::Task<void> chooser = [](QWidget *ctx, std::optional<std::optional<CustomerPojo>> *out) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<CustomerPojo>> opening = SearchCustDialog::open(ctx);
+        *out = co_await std::move(opening);
+    }(screen.get(), &chosen);
+    SearchCustDialog *dlg = nullptr;
+    for (int i = 0; i < 200 && !dlg; ++i) {
+        testenv::waitUntil([] { return false; }, 10);
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *c = h->findChild<SearchCustDialog *>()) dlg = c;
+    }
+    if (!dlg) return fail("identity", "the customer chooser of outlet 311 did not open");
+    std::string offered;
+    for (const CustomerPojo &c : dlg->rows()->customers())
+        if (!c.name.value_or(QString()).startsWith(QStringLiteral("Customer 4"))) offered += " " + c.name.value_or(QString()).toStdString();
+    trevkoNav::closeDialog(dlg);
+    testenv::waitUntil([&] { return chosen.has_value(); });
+    if (!offered.empty()) fail("identity", "outlet 311's customer chooser offers outlet 204's customers:" + offered);
+}
+
+// --- the checks ---------------------------------------------------------------------------------
+
+void DayFixture::checkIdentity(const char *after)
+{
+    if (failed() || !ident) return;
+    // Every bill number is given once: counter sales (of each outlet),
+    // client counters' sales, accepted online orders.
+    std::map<std::string, std::set<std::string>> holders;
+    for (const Sale &s : ident->salesA) holders[s.orderNo].insert("counter sale of outlet 204");
+    for (const Sale &s : ledger.sales) holders[s.orderNo].insert("counter sale");
+    for (const Ledger::Elsewhere &e : ledger.elsewhere)
+        if (e.kind == "lan") holders[e.orderNo].insert("client counter's sale " + e.key.substr(0, 8));
+    for (const Ident::Accept &a : ident->accepts)
+        if (!a.orderNo.empty()) holders[a.orderNo].insert("online order " + a.orderId);
+    for (const auto &[no, who] : holders)
+        if (who.size() > 1) {
+            std::string list;
+            for (const std::string &w : who) list += (list.empty() ? "" : ", ") + w;
+            return fail("identity", "after " + std::string(after) + " bill number " + no + " was given to " + list);
+        }
+    // A client counter's sale is stored once under its number, each line
+    // member by member as the client sent it.
+    const auto rows = rowsNow();
+    int lanRows = 0;
+    for (const auto &[row, o] : rows) lanRows += o.is_object() && o.contains(LanSaleRows::kUidMember);
+    int lanSales = 0;
+    for (const Ledger::Elsewhere &e : ledger.elsewhere) {
+        if (e.kind != "lan") continue;
+        ++lanSales;
+        const Json sent = Json::parse(e.sent);
+        int found = 0;
+        for (const auto &[row, o] : rows)
+            if (o.is_object() && text(o, "order_no") == e.orderNo) {
+                ++found;
+                if (const std::string d = linesDiffer(sent, o); !d.empty())
+                    return fail("identity", "client sale " + e.orderNo + " as stored: " + d);
+                for (const char *k : {"grand_total", "total_amt", "pay_mode", "cash", "user_id"})
+                    if (text(o, k) != text(sent, k))
+                        return fail("identity", "client sale " + e.orderNo + " stored " + k + " " + text(o, k) + ", sent " + text(sent, k));
+            }
+        if (found != 1) return fail("identity", "client sale " + e.orderNo + " stored " + std::to_string(found) + " times");
+        for (const auto &[key, b] : outlet.book)
+            if (key.second == e.orderNo) {
+                if (key.first != e.outlet)
+                    return fail("identity", "client sale " + e.orderNo + " reached the book of " + key.first + ", not " + e.outlet);
+                if (const std::string d = linesDiffer(sent, b.order); !d.empty())
+                    return fail("identity", "client sale " + e.orderNo + " on the server: " + d);
+            }
+    }
+    if (lanRows != lanSales)
+        return fail("identity", std::to_string(lanRows) + " rows of client counters stored for " + std::to_string(lanSales) + " sales");
+    // The outlet before a switch: its sales reach its own book, under its ids.
+    for (const Sale &s : ident->salesA)
+        for (const auto &[key, b] : outlet.book)
+            if (key.second == s.orderNo && key.first != kOutletA)
+                return fail("identity", "sale " + s.orderNo + " of outlet 204 reached the book of " + key.first);
+    for (const Sale &s : ledger.sales)
+        for (const auto &[key, b] : outlet.book)
+            if (key.second == s.orderNo && key.first != outletKey())
+                return fail("identity", "sale " + s.orderNo + " reached the book of " + key.first + ", not " + outletKey());
+}
+
+void DayFixture::checkDeviceSummary()
+{
+    if (failed()) return;
+    // This counter's drawer holds its own sales of this outlet only.
+    const std::vector<RowMap> rows = DBOrder::deviceSummary(QStringLiteral("2026-01-01 00:00:00"), QStringLiteral("2027-12-31 23:59:59"));
+    const dayClose::DeviceSummary s = dayClose::deviceSummary(
+        rows, KeyConst::retriveString(QStringLiteral("rest_id")), KeyConst::retriveString(QStringLiteral("rest_uniq_id")),
+        [](const char *k) { return QString::fromLatin1(k); }, nullptr, nullptr);
+    std::string count = "0";
+    double amount = 0;
+    for (const PayModeSale &p : s.payments) {
+        if (p.typeId.value_or(QString()) == QLatin1String(dayClose::kTotalSalesKey)) count = p.sales.value_or(QString()).toStdString();
+        if (p.typeId.value_or(QString()) == QLatin1String(dayClose::kTotalAmountKey)) amount = p.sales.value_or(QString()).toDouble();
+    }
+    double expected = 0;
+    int roundings = 0;
+    for (const Sale &sale : ledger.sales) {
+        int r = 0;
+        ledger.total(sale.cart, &r);
+        roundings += r;
+        expected += sale.expected;
+    }
+    if (count != std::to_string(ledger.sales.size()) || !near(amount, expected, roundings))
+        fail("identity", "the device summary counts " + count + " sales of " + money(amount) + ", this counter took " +
+                             std::to_string(ledger.sales.size()) + " of " + money(expected));
+}
+
+} // namespace scen
