@@ -141,7 +141,7 @@ void DayFixture::planTenders()
     tenderDay = std::bernoulli_distribution(0.5)(tenderRng);
     if (const char *t = std::getenv("VELNA_SCENARIO_TENDERS"); t && *t) tenderDay = std::atoi(t) != 0;
     const Outlet &o = ledger.outlet;
-    for (int n = 1; n <= 5; ++n) ledger.points[pointsPhone(n)] = double(1 + tenderDraw(3000));
+    for (int n = 1; n <= 5; ++n) ledger.points[pointsPhone(n)] = double(1 + tenderDraw(o.decimals == 3 ? 150 : 1500));
     for (int n = 1; n <= 3; ++n) ledger.wallets[walletPhone(n)] = o.unit() * Minor(50 + tenderDraw(4000));
     auto before = outlet.other;
     outlet.other = [this, before](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
@@ -190,8 +190,11 @@ std::string DayFixture::tenderName(int kind) const { return kTenderNames[kind]; 
 
 int DayFixture::chooseTender(const Cart &c)
 {
-    if (!tenderDay || !std::bernoulli_distribution(0.5)(tenderRng)) return tNone;
-    int kind = 1 + tenderDraw(tKinds - 1);
+    if (!tenderDay) return tNone;
+    // A killed till's last sale is now and then a wallet sale, which it dies in.
+    const bool dies = killedChildSale == saleIndex && tenderDraw(2) == 0;
+    if (!dies && !std::bernoulli_distribution(0.5)(tenderRng)) return tNone;
+    int kind = dies ? int(tCanteen) : 1 + tenderDraw(tKinds - 1);
     const Outlet &o = ledger.outlet;
     const Minor bill = o.toMinor(ledger.total(c));
     nextRate = double(std::vector<int>{1, 2, 4}[size_t(tenderDraw(3))]);
@@ -418,7 +421,7 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
         if (!choose("-6")) return fail("tenders", "the canteen wallet is not offered"), false;
         // A till killed in the success dialog of this sale keeps the sale and
         // the balance it took, or neither.
-        if (killedChildSale == saleIndex && tenderDraw(2) == 0) {
+        if (killedChildSale == saleIndex) {
             Sale s = sale;
             onSuccess = [this, s] {
                 step("the till dies in the success dialog of the wallet sale");
