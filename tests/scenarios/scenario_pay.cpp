@@ -452,7 +452,10 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
         const bool free = tenderDraw(2) == 0;
         sale.mode = free ? "free" : "later";
         if (!choose(free ? "8" : "9")) return fail("tenders", std::string(free ? "FOC" : "pay later") + " is not offered"), false;
-        // A mode that settles only a whole bill takes no part.
+        // A mode that settles only a whole bill takes no part: no button, and a tap refused.
+        if (m.partialButtonShown())
+            return fail("a mode that settles only a whole bill is never a part", sale.mode + " shows the part-payment button"),
+                   false;
         const int64_t stored = DBOrder::getCount();
         auto part = startInBackground(dlg->controller().btnPartialClick());
         testenv::waitUntil([&] { return part->done || openOf<PartialDialog>(); });
