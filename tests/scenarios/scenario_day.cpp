@@ -375,7 +375,15 @@ void DayFixture::saveLedger(const QString &path) const
     for (const Sale &s : ledger.sales)
         o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
                                   {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
-                                  {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn}});
+                                  {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn},
+                                  // other tenders and charges
+                                  {"tender", s.tender}, {"phone", s.phone}, {"pointsBefore", s.pointsBefore},
+                                  {"pointsRedeemed", s.pointsRedeemed}, {"pointRate", s.pointRate},
+                                  {"billBefore", s.billBefore}, {"pointsWorth", s.pointsWorth},
+                                  {"walletBefore", s.walletBefore}, {"walletTaken", s.walletTaken}, {"tip", s.tip},
+                                  {"packaging", s.packaging}, {"delivery", s.delivery}, {"partPaid", s.partPaid}});
+    o["points"] = ledger.points;
+    o["wallets"] = ledger.wallets;
     o["steps"] = steps;
     o["now"] = clock.now().toMSecsSinceEpoch();
     identSave(o); // identity across sources of sales
@@ -411,8 +419,23 @@ bool DayFixture::loadLedger(const QString &path)
         s.customerId = j["customer"].get<std::string>();
         s.parts = j["parts"].get<std::vector<std::pair<std::string, Minor>>>();
         s.txn = j["txn"].get<std::string>();
+        s.tender = j["tender"].get<int>();
+        s.phone = j["phone"].get<std::string>();
+        s.pointsBefore = j["pointsBefore"].get<double>();
+        s.pointsRedeemed = j["pointsRedeemed"].get<double>();
+        s.pointRate = j["pointRate"].get<double>();
+        s.billBefore = j["billBefore"].get<Minor>();
+        s.pointsWorth = j["pointsWorth"].get<Minor>();
+        s.walletBefore = j["walletBefore"].get<Minor>();
+        s.walletTaken = j["walletTaken"].get<Minor>();
+        s.tip = j["tip"].get<Minor>();
+        s.packaging = j["packaging"].get<Minor>();
+        s.delivery = j["delivery"].get<Minor>();
+        s.partPaid = j["partPaid"].get<Minor>();
         ledger.sales.push_back(s);
     }
+    ledger.points = o["points"].get<std::map<std::string, double>>();
+    ledger.wallets = o["wallets"].get<std::map<std::string, Minor>>();
     steps = o["steps"].get<std::vector<std::string>>();
     identLoad(o); // identity across sources of sales
     clock.set(QDateTime::fromMSecsSinceEpoch(o["now"].get<int64_t>()).addSecs(60));
@@ -465,8 +488,12 @@ void DayFixture::playDay(uint64_t s)
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
-    saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
+    saledialogs::openers().orderSuccess = [this](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> {
+        if (onSuccess) onSuccess();
+        co_return;
+    };
     planOutlet();
+    planTenders();
     if (verbose)
         std::cerr << "day " << seed << ": " << ledger.outlet.decimals << " decimals, tax "
                   << (ledger.outlet.taxIncluded ? "included" : "added") << std::endl;
@@ -474,6 +501,7 @@ void DayFixture::playDay(uint64_t s)
 
     // This process is the killed till of a day: the day up to its kill.
     const int killedChild = env("VELNA_SCENARIO_KILL_AFTER_SALE") ? std::atoi(env("VELNA_SCENARIO_KILL_AFTER_SALE")) : -1;
+    killedChildSale = killedChild;
     // Whether this day's till is killed, and after which sale, from a stream
     // of its own (the day itself draws the same numbers either way).
     std::mt19937_64 plan(s ^ 0x6b696c6c2d746964ull);
@@ -494,6 +522,7 @@ void DayFixture::playDay(uint64_t s)
         rng.seed(s * 0x9e3779b97f4a7c15ull + 1);
         payRng.seed(s * 0x9e3779b97f4a7c15ull + 2);
         identRestarted(); // identity across sources of sales
+        tenderRng.seed(s * 0x9e3779b97f4a7c15ull + 4);
         openScreen();
         ledger.tab = 1; // a new screen opens on the first tab
         checkStoredSales();
@@ -501,10 +530,12 @@ void DayFixture::playDay(uint64_t s)
         first = killAfter + 1;
     } else {
         storeOutlet();
+        storeTenders();
         openScreen();
     }
 
     for (int sale = first; sale < sales && !failed(); ++sale) {
+        saleIndex = sale;
         const int actions = 2 + pick(7);
         for (int a = 0; a < actions && !failed(); ++a) {
             const int r = pick(100);
@@ -716,8 +747,21 @@ void DayFixture::checkout()
     // A killed till's first part talks to its parent's server, whose answers
     // this process cannot choose: its terminal declines instead.
     if ((fault == 2 || fault == 3) && env("VELNA_SCENARIO_SERVER")) fault = 4;
-    step(std::string("checkout, ") + (split ? "split parts" : fault >= 2 ? "card terminal" : kinds[kind]));
+    // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
+    const int other = split ? tNone : chooseTender(c);
+    if (other) fault = 0;
+    if (failed()) return;
+    struct SettingsOff {
+        DayFixture *f;
+        int kind;
+        ~SettingsOff() { f->tenderSettings(kind, false); }
+    } settingsOff{this, other};
+    tenderSettings(other, true);
+    step(std::string("checkout, ") +
+         (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
+    Sale early;
+    if (!beforePayment(other, early)) return;
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
     if (!testenv::waitUntil([&] { return (dlg = openContent<PaymentDialog>()) && dlg->ready(); }) || !dlg)
@@ -731,9 +775,10 @@ void DayFixture::checkout()
         return fail("payment", "the payment dialog did not open; seen:" + seen);
     }
     PaymentModel &m = dlg->model();
-    if (!near(m.grandTotal, expected, roundings))
+    if (!near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip), roundings))
         return fail("the bill is what the customer did",
-                    "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected));
+                    "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected) +
+                        (early.tip ? " and the tip " + money(ledger.outlet.toMajor(early.tip)) : std::string()));
     auto choose = [&](const char *id) {
         for (size_t i = 0; i < m.payModes.size(); ++i)
             if (m.payModes[i].id == QString::fromLatin1(id) && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
@@ -742,12 +787,13 @@ void DayFixture::checkout()
             }
     };
     Sale sale;
+    sale.tip = early.tip;
     sale.cart = c;
     sale.expected = expected;
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
-    if (split || fault >= 2) {
+    if (split || fault >= 2 || other) {
         // The draws the tender would have made, so that the rest of the day
         // is the day it was before these payments came in (kept seeds).
         if (kind == 1) pick(4);
@@ -759,6 +805,8 @@ void DayFixture::checkout()
     }
     if (split) {
         if (!payInParts(dlg, sale)) return;
+    } else if (other) {
+        if (!payOtherTender(dlg, sale, other)) return;
     } else if (fault >= 2) {
         choose("4");
         sale.mode = "terminal";
@@ -796,7 +844,7 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    if (!split) {
+    if (!split && !other) {
         sale.changeSeen = m.changeAmt;
         if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
@@ -815,6 +863,7 @@ void DayFixture::checkout()
         return fail("payment", "the sale was not settled:" + toasts);
     }
     ledger.sales.push_back(sale);
+    tenderSettled(sale);
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
     checkStoredSales();
@@ -1046,6 +1095,7 @@ std::string DayFixture::addsUp(const Json &o) const
         return "sale " + no + " total " + text(o, "total_amt") + ", its lines " + money(u.toMajor(gross));
     Minor charges = 0;
     for (const char *k : {"service_charge", "packaging_charge", "delivery_charge"}) charges += u.toMinor(number(o, k));
+    charges += addedOnTop(o); // the tip, less the points redeemed
     const Minor grand = u.toMinor(number(o, "grand_total"));
     if (sold - u.toMinor(number(o, "bill_amt_discount")) + charges != grand)
         return "sale " + no + " grand total " + text(o, "grand_total") + ", its lines sell for " + money(u.toMajor(sold)) +
@@ -1135,12 +1185,14 @@ void DayFixture::checkStoredSales()
         if (s.mode == "split") {
             if (const std::string e = partsOf(*o, s); !e.empty()) return fail("split parts", e);
         }
+        if (const std::string e = tendersOf(*o, s); !e.empty()) return fail("tenders", e);
         // A sale carries its own customer and nothing of the one before.
         const std::string cust = text(*o, "cust_name");
         if (cust != s.customerId && !(s.customerId.empty() && (cust.empty())))
             return fail("identity", "sale " + s.orderNo + " carries customer '" + cust + "', chosen '" + s.customerId + "'");
     }
     checkIdentity("the stored sales"); // identity across sources of sales
+    if (const std::string e = balancesFollow(); !e.empty()) return fail("tenders", e);
 }
 
 void DayFixture::checkServer(bool allSent)
@@ -1161,6 +1213,10 @@ void DayFixture::checkServer(bool allSent)
         for (const Sale &s : ledger.sales)
             if (s.orderNo == key.second && s.mode == "split")
                 if (const std::string p = partsOf(e.order, s); !p.empty()) return fail("split parts", "on the server: " + p);
+        if (const std::string t = tendersAgree(e.order, *it->second); !t.empty()) return fail("tenders", t);
+        for (const Sale &s : ledger.sales)
+            if (s.orderNo == key.second)
+                if (const std::string p = tendersOf(e.order, s); !p.empty()) return fail("tenders", "on the server: " + p);
     }
     if (allSent) {
         if (DBOrder::getPendingcount() != 0)

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -148,6 +150,44 @@ protected:
     void signInAgain();
     void switchOutlet();
     void checkDeviceSummary();
+    // --- other tenders and charges (scenario_pay.cpp) ------------------------------------
+    // Own points, the canteen wallet, free and pay later, a tip, packaging and
+    // delivery charges and part payments, drawn from a stream of their own.
+    enum Tender { tNone, tPoints, tPointsPart, tCanteen, tFree, tTip, tCharges, tPart, tKinds };
+    std::mt19937_64 tenderRng;
+    bool tenderDay = false;
+    int tenderDraw(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(tenderRng)); }
+    void planTenders();
+    void storeTenders();
+    // The tender of the next checkout (tNone: the day's own), its settings
+    // switched on for this sale only.
+    int chooseTender(const Cart &c);
+    void tenderSettings(int kind, bool on);
+    // Answers the billing screen's dialogs before the payment dialog (the tip).
+    bool beforePayment(int kind, Sale &sale);
+    bool payOtherTender(PaymentDialog *dlg, Sale &sale, int kind);
+    bool redeemPoints(Sale &sale);
+    // Types a part into the part dialog; with refusedDone the till must turn
+    // it down and the tap (whose end *refusedDone tells) end.
+    bool typePart(PaymentDialog *dlg, Minor amount, const bool *refusedDone);
+    std::string tendersOf(const FakeOutletServer::Json &order, const Sale &sale) const;
+    std::string tendersAgree(const FakeOutletServer::Json &sent, const FakeOutletServer::Json &stored) const;
+    std::string balancesFollow() const;
+    Minor addedOnTop(const FakeOutletServer::Json &order) const;
+    void tenderSettled(const Sale &s);
+    std::string tenderName(int kind) const;
+    std::string fixed3(double v) const;
+    int saleIndex = -1;       // the sale of the day being played
+    // Set by an outlet switch: the other outlet holds none of the wallets and points.
+    bool outletSwitched = false;
+    int killedChildSale = -1; // in a killed till's first part: the sale it dies after
+    // Runs in the order-success dialog (a killed till dies there).
+    std::function<void()> onSuccess;
+    double nextRate = 1;
+    std::string nextPhone, nextName;
+    std::map<std::string, double> pointsAtStart;
+    // The dialogs' taps left running while the day answers their dialogs.
+    std::vector<std::shared_ptr<void>> tenderTasks;
 };
 
 } // namespace scen

@@ -36,7 +36,21 @@ namespace {
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines
-                                           56};
+                                           56,
+                                           // other tenders and charges: wallet, charges and a part payment
+                                           30,
+                                           // own points with cash (the loyalty balance was not sent), free, a tip
+                                           31,
+                                           // own points paid in part, wallet, part payment
+                                           62,
+                                           // a part above the bill refused
+                                           77,
+                                           // a part above what the points left refused
+                                           83,
+                                           // three decimals: points, points in part, a tip
+                                           278,
+                                           // the till dies in a wallet sale's success dialog (the sold tab came back)
+                                           146};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

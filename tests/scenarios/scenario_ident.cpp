@@ -568,6 +568,7 @@ void DayFixture::switchOutlet()
     KeyConst::logoutWaiter(true);
 
     ident->switched = true;
+    outletSwitched = true;
     ident->outletA = ledger.outlet;
     ident->catalogueA = ledger.catalogue;
     ident->salesA = ledger.sales;
@@ -706,7 +707,8 @@ void DayFixture::checkDeviceSummary()
         int r = 0;
         ledger.total(sale.cart, &r);
         roundings += r;
-        expected += sale.expected;
+        // What the sale took: a part payment its part, else its bill.
+        expected += sale.partPaid > 0 ? ledger.outlet.toMajor(sale.partPaid) : sale.expected;
     }
     if (count != std::to_string(ledger.sales.size()) || !near(amount, expected, roundings))
         fail("identity", "the device summary counts " + count + " sales of " + money(amount) + ", this counter took " +

@@ -103,6 +103,16 @@ struct Sale {
     // The parts of a split bill as the customer paid them: mode id, amount.
     std::vector<std::pair<std::string, Minor>> parts;
     std::string txn; // a terminal's approval, as it answered
+    // Other tenders and charges (minor units): the tender kind, the customer
+    // whose points or wallet paid, what was redeemed or taken, the tip and
+    // charges typed, and a part payment's part paid now.
+    int tender = 0;
+    std::string phone;
+    double pointsBefore = 0, pointsRedeemed = 0, pointRate = 0;
+    Minor billBefore = 0, pointsWorth = 0;
+    Minor walletBefore = 0, walletTaken = 0;
+    Minor tip = 0, packaging = 0, delivery = 0;
+    Minor partPaid = 0;
 };
 
 struct Ledger {
@@ -118,6 +128,10 @@ struct Ledger {
         std::string kind, orderNo, key, sent, outlet;
     };
     std::vector<Elsewhere> elsewhere;
+    // The customers' own points and canteen wallets (phone -> balance), as
+    // the outlet server and the till's copy hold them.
+    std::map<std::string, double> points;
+    std::map<std::string, Minor> wallets;
 
     const CatalogueItem &item(int id) const
     {

@@ -21,6 +21,7 @@
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
 #include "provider/place_order_link.h"
+#include "database/db_queue.h"
 #include "services/retail_lan_client.h"
 
 #include <QDebug>
@@ -194,7 +195,13 @@ std::function<void()> withSale(const SaleRequest &req, const SendOrderPojo *stoc
         else walletTaken.emplace(in.grandTotal, *in.customer.id);
     }
     const QString estimateId = SaleRouter::convertingEstimateId;
-    return [wallet, walletTaken, estimateId, stockOf] {
+    // The sold tab's parked copy goes with the sale: a till stopped in a
+    // dialog after it must not bring the sold cart back to sell again.
+    QString soldTab;
+    if (const PlaceOrderLink *screen = PlaceOrderLink::placeOrderGlobalKey(); screen && screen->multipleOrder)
+        soldTab = QString::number(screen->currentSale);
+    return [wallet, walletTaken, estimateId, stockOf, soldTab] {
+        if (!soldTab.isEmpty()) DBQueue::deleteBySale(soldTab);
         if (wallet) DBCustomer::updateCustBal(wallet->first, wallet->second);
         if (walletTaken) walletRules::moveStoredBalance(walletTaken->second, -walletTaken->first);
         if (!estimateId.isEmpty()) DbEstimateOrder::markConverted(estimateId);
