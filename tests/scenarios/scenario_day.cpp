@@ -540,6 +540,8 @@ void DayFixture::playDay(uint64_t s)
         if (failed()) break;
         if (ledger.cart().empty()) punchTile();
         if (!failed() && chance(0.25)) chooseCustomer();
+        // The sale's customer changed or cleared at the counter, just before paying.
+        if (!failed() && catDay && catChance(0.3)) catChance(0.5) ? changeCustomer() : clearCustomer();
         const size_t salesBefore = ledger.sales.size();
         if (!failed()) checkout();
         if (!failed() && ledger.sales.size() > salesBefore) checkReceipt(ledger.sales.back());
