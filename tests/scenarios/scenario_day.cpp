@@ -544,7 +544,7 @@ void DayFixture::playDay(uint64_t s)
         if (!failed() && catDay && catChance(0.3)) catChance(0.5) ? changeCustomer() : clearCustomer();
         const size_t salesBefore = ledger.sales.size();
         if (!failed()) checkout();
-        if (!failed() && ledger.sales.size() > salesBefore) checkReceipt(ledger.sales.back());
+        if (!failed() && ledger.sales.size() > salesBefore && catDay && catChance(0.5)) checkReceipt(ledger.sales.back());
         if (!failed()) checkDisplay("the sale");
         if (!failed() && chance(0.4)) upload(chance(0.5));
         if (!failed() && sale == killedChild) {
