@@ -25,6 +25,7 @@
 #include "ui/customer/customer_dialog.h"
 #include "ui/placeorder/payment_dialog_openers.h"
 #include "ui/placeorder/update_dish.h"
+#include "screens/customer_display/place_order_for_customer_screen.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -190,6 +191,7 @@ void DayFixture::TearDown()
     testenv::waitUntil([] { return !UploadOrderService::passRunning(); });
     identTearDown(); // identity across sources of sales
     for (DialogHost *h : DialogHost::openHosts()) trevkoNav::closeDialog(h->content());
+    display.reset();
     screen.reset();
     provider.reset();
     MultiWindow::install(nullptr);
@@ -298,6 +300,7 @@ void DayFixture::storeOutlet()
 
     Json items = Json::array();
     for (const CatalogueItem &it : ledger.catalogue) {
+        if (it.weighed || it.bogoMin > 0) continue; // storeCatalogue's
         const double shelf = o.toMajor(it.shelf);
         const double withTax = o.taxIncluded ? shelf : shelf * (1 + it.rate / 100.0);
         const double without = o.taxIncluded ? shelf / (1 + it.rate / 100.0) : shelf;
@@ -350,7 +353,7 @@ Json cartJson(const Cart &c)
     Json a = Json::array();
     for (const LedgerLine &l : c.lines)
         a.push_back(Json{{"item", l.item}, {"qty", l.qty}, {"kind", int(l.discount.kind)}, {"value", l.discount.value},
-                             {"parked", l.parked}});
+                             {"parked", l.parked}, {"fromBill", l.fromBill}, {"weight", l.weight}});
     return a;
 }
 Cart cartOf(const Json &a)
@@ -359,7 +362,7 @@ Cart cartOf(const Json &a)
     for (const Json &l : a)
         c.lines.push_back(LedgerLine{l["item"].get<int>(), l["qty"].get<int64_t>(),
                                      LineDiscount{LineDiscount::Kind(l["kind"].get<int>()), l["value"].get<double>()},
-                                     l["parked"].get<bool>()});
+                                     l["parked"].get<bool>(), l.value("fromBill", false), l.value("weight", 0.0)});
     return c;
 }
 } // namespace
@@ -385,6 +388,13 @@ void DayFixture::saveLedger(const QString &path) const
     o["points"] = ledger.points;
     o["wallets"] = ledger.wallets;
     o["steps"] = steps;
+    // This area's kept carts: held, estimates, and their lines' saved forms.
+    o["held"] = Json::array();
+    for (const Cart &c : ledger.held) o["held"].push_back(cartJson(c));
+    o["estimates"] = Json::array();
+    for (const auto &[id, c] : ledger.estimates) o["estimates"].push_back(Json{{"id", id}, {"cart", cartJson(c)}});
+    o["heldForms"] = heldForms;
+    o["estimateForms"] = estimateForms;
     o["now"] = clock.now().toMSecsSinceEpoch();
     identSave(o); // identity across sources of sales
     QFile f(path);
@@ -438,6 +448,13 @@ bool DayFixture::loadLedger(const QString &path)
     ledger.wallets = o["wallets"].get<std::map<std::string, Minor>>();
     steps = o["steps"].get<std::vector<std::string>>();
     identLoad(o); // identity across sources of sales
+    ledger.held.clear();
+    for (const Json &c : o.value("held", Json::array())) ledger.held.push_back(cartOf(c));
+    ledger.estimates.clear();
+    for (const Json &e : o.value("estimates", Json::array()))
+        ledger.estimates.emplace_back(e["id"].get<std::string>(), cartOf(e["cart"]));
+    heldForms = o.value("heldForms", Json::array()).get<std::vector<std::vector<std::string>>>();
+    estimateForms = o.value("estimateForms", Json::array()).get<std::vector<std::vector<std::string>>>();
     clock.set(QDateTime::fromMSecsSinceEpoch(o["now"].get<int64_t>()).addSecs(60));
     return true;
 }
@@ -494,6 +511,7 @@ void DayFixture::playDay(uint64_t s)
     };
     planOutlet();
     planTenders();
+    planCatalogue();
     if (verbose)
         std::cerr << "day " << seed << ": " << ledger.outlet.decimals << " decimals, tax "
                   << (ledger.outlet.taxIncluded ? "included" : "added") << std::endl;
@@ -523,6 +541,7 @@ void DayFixture::playDay(uint64_t s)
         payRng.seed(s * 0x9e3779b97f4a7c15ull + 2);
         identRestarted(); // identity across sources of sales
         tenderRng.seed(s * 0x9e3779b97f4a7c15ull + 4);
+        catRng.seed(s * 0x9e3779b97f4a7c15ull + 5);
         openScreen();
         ledger.tab = 1; // a new screen opens on the first tab
         checkStoredSales();
@@ -531,6 +550,7 @@ void DayFixture::playDay(uint64_t s)
     } else {
         storeOutlet();
         storeTenders();
+        storeCatalogue();
         openScreen();
     }
 
@@ -538,6 +558,7 @@ void DayFixture::playDay(uint64_t s)
         saleIndex = sale;
         const int actions = 2 + pick(7);
         for (int a = 0; a < actions && !failed(); ++a) {
+            if (catalogueStep()) continue;
             const int r = pick(100);
             if (ledger.cart().empty()) {
                 if (r < 50) punchTile();
@@ -551,12 +572,19 @@ void DayFixture::playDay(uint64_t s)
             else if (r < 77) lineDiscount();
             else if (r < 85) billDiscount();
             else switchTab();
+            checkOffers("the step");
+            checkDisplay("the step");
         }
         if (failed()) break;
         if (ledger.cart().empty()) punchTile();
         if (!failed() && chance(0.25)) chooseCustomer();
         if (!failed()) identBeforeCheckout(); // identity across sources of sales
+        // The sale's customer changed or cleared at the counter, just before paying.
+        if (!failed() && catDay && catChance(0.3)) catChance(0.5) ? changeCustomer() : clearCustomer();
+        const size_t salesBefore = ledger.sales.size();
         if (!failed()) checkout();
+        if (!failed() && ledger.sales.size() > salesBefore && catDay && catChance(0.5)) checkReceipt(ledger.sales.back());
+        if (!failed()) checkDisplay("the sale");
         if (!failed() && chance(0.4)) upload(chance(0.5));
         if (!failed()) identAfterSale(sale + 1 == sales); // identity across sources of sales
         if (!failed() && sale == killedChild) {
@@ -576,7 +604,7 @@ void DayFixture::playDay(uint64_t s)
 
 void DayFixture::punchTile()
 {
-    const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    const CatalogueItem &it = ledger.catalogue[size_t(pick(ledger.plainCount()))];
     step("tap the tile of " + it.name);
     const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(it.id));
     if (!dish) return fail("catalogue", it.name + " not in the item table");
@@ -587,7 +615,7 @@ void DayFixture::punchTile()
 
 void DayFixture::scan()
 {
-    const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    const CatalogueItem &it = ledger.catalogue[size_t(pick(ledger.plainCount()))];
     step("scan " + it.barcode + " (" + it.name + ")");
     testenv::run(BillingPunch::current().capturbarcode(QString::fromStdString(it.barcode), screen.get()));
     ledger.cart().add(it.id, 1);
@@ -596,7 +624,7 @@ void DayFixture::scan()
 
 void DayFixture::cartCode()
 {
-    const CatalogueItem &it = ledger.catalogue[size_t(pick(int(ledger.catalogue.size())))];
+    const CatalogueItem &it = ledger.catalogue[size_t(pick(ledger.plainCount()))];
     static const char *quantities[] = {"-3", "0", "1.5", "1", "2", "3", "5"};
     const char *q = quantities[pick(7)];
     const std::string code = std::to_string(1000 + it.id) + "@" + q;
@@ -624,6 +652,7 @@ void DayFixture::plus()
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
     LedgerLine &l = c.lines[at];
+    if (ledger.item(l.item).weighed) return; // a weighing is weighed again, not counted up
     step("+ on " + ledger.item(l.item).name);
     const int index = cartIndexOf(l.item, c.rankOf(at));
     if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
@@ -638,6 +667,7 @@ void DayFixture::minus()
     Cart &c = ledger.cart();
     const size_t at = size_t(pick(int(c.lines.size())));
     LedgerLine &l = c.lines[at];
+    if (ledger.item(l.item).weighed) return;
     step("- on " + ledger.item(l.item).name + " (quantity " + std::to_string(l.qty) + ")");
     const int index = cartIndexOf(l.item, c.rankOf(at));
     if (index < 0) return fail("no line the customer did not remove", ledger.item(l.item).name + " is not in the cart");
@@ -653,6 +683,8 @@ void DayFixture::lineDiscount()
     const size_t at = size_t(pick(int(c.lines.size())));
     LedgerLine &l = c.lines[at];
     const CatalogueItem &it = ledger.item(l.item);
+    // A weighed or an offer's line takes no discount of the editor here.
+    if (it.weighed || it.bogoMin > 0) return;
     const int index = cartIndexOf(l.item, c.rankOf(at));
     if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
     const bool percent = ledger.outlet.taxIncluded ? chance(0.5) : true;
@@ -682,6 +714,7 @@ void DayFixture::lineDiscount()
     l.discount = percent ? LineDiscount{LineDiscount::Kind::percent, std::atof(per)}
                          : LineDiscount{LineDiscount::Kind::perUnit, off};
     l.parked = false;
+    l.fromBill = false;
     checkCart("line editor");
 }
 
@@ -690,7 +723,8 @@ void DayFixture::billDiscount()
     Cart &c = ledger.cart();
     const bool percent = chance(0.5);
     double gross = 0;
-    for (const LedgerLine &l : c.lines) gross += ledger.item(l.item).unitWithTax(ledger.outlet) * double(l.qty);
+    for (const LedgerLine &l : c.lines)
+        gross += ledger.item(l.item).unitWithTax(ledger.outlet) * double(l.qty) * (l.weight > 0 ? l.weight : 1.0);
     const double p = double(1 + pick(30));
     const double amount = ledger.outlet.toMajor(std::max<Minor>(1, ledger.outlet.toMinor(gross * (pick(40) + 1) / 100.0)));
     step(std::string("bill discount ") + (percent ? fixed(p, 0) + " %" : money(amount)));
@@ -703,6 +737,7 @@ void DayFixture::billDiscount()
     for (LedgerLine &l : c.lines) {
         l.discount = LineDiscount{LineDiscount::Kind::percent, per};
         l.parked = false;
+        l.fromBill = true;
     }
     checkCart("bill discount");
 }

@@ -26,6 +26,7 @@
 class PaymentDialog;
 struct SendOrderPojo;
 class PlaceOrder;
+class PlaceOrderForCustomerScreen;
 class PlaceOrderProvider;
 class PlaceOrderState;
 
@@ -188,6 +189,47 @@ protected:
     std::map<std::string, double> pointsAtStart;
     // The dialogs' taps left running while the day answers their dialogs.
     std::vector<std::shared_ptr<void>> tenderTasks;
+    // --- the cart and where it is kept; receipt and display (scenario_cat.cpp) ---
+    // Whether this day's area fires, drawn from its own stream.
+    void planCatalogue();
+    void storeCatalogue();
+    // One of this area's steps instead of a plain one, or false.
+    bool catalogueStep();
+    void weighItem();
+    void scanLabel();
+    void chooseSize();
+    void parkAndBack();
+    void holdCart();
+    void recallHeld();
+    void saveEstimate();
+    void convertEstimate();
+    void editorUnchanged();
+    void changeCustomer();
+    void clearCustomer();
+    // The customer display's figures against the ledger and the till's lines.
+    void checkDisplay(const char *after);
+    // The free units of the catalogue's offers are the ledger's.
+    void checkOffers(const char *after);
+    void bogoStep();
+    void stockChange();
+    void checkCartRows(const char *after);
+    std::vector<std::string> rowsDrawnFor;
+    // The receipt printed for a stored sale carries the stored figures.
+    void checkReceipt(const Sale &sale);
+    // The cart's lines in their saved form; a line that comes back must be
+    // the line that left, member by member.
+    std::vector<std::string> savedLines() const;
+    void sameLines(const std::vector<std::string> &before, const std::string &what);
+    std::mt19937_64 catRng;
+    bool catDay = false;
+    int catPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(catRng)); }
+    bool catChance(double p) { return std::bernoulli_distribution(p)(catRng); }
+    std::unique_ptr<PlaceOrderForCustomerScreen> display;
+    int displayWindow = -1;
+    qsizetype displaySeen = 0;
+    // The saved forms of the held carts and estimates, by ledger position.
+    std::vector<std::vector<std::string>> heldForms;
+    std::vector<std::vector<std::string>> estimateForms;
 };
 
 } // namespace scen

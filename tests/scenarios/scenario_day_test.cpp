@@ -50,7 +50,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // three decimals: points, points in part, a tip
                                            278,
                                            // the till dies in a wallet sale's success dialog (the sold tab came back)
-                                           146};
+                                           146,
+                                           // an estimate with a discounted line of several units turned
+                                           // into a sale (the line's discount taken as each unit's; 8 too)
+                                           361};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

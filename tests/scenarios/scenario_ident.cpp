@@ -262,7 +262,7 @@ void DayFixture::identAfterSale(bool lastSale)
     if (!failed() && chance(0.35)) onlineOrder();
     if (!failed() && chance(0.3)) lanHandOver();
     if (!failed() && chance(0.2)) signInAgain();
-    if (!failed() && !lastSale && !ident->killDay && !ident->terminalDay && !ident->switched && chance(0.15)) switchOutlet();
+    if (!failed() && !lastSale && !ident->killDay && !ident->terminalDay && !ident->switched && !catDay && chance(0.15)) switchOutlet();
 }
 
 void DayFixture::identEndOfDay()
@@ -536,6 +536,9 @@ void DayFixture::signInAgain()
     GenerateToken::storeLastOrderNo(QString::fromStdString(last));
     // Sign-out drops the parked bills; the new bill has no customer.
     ledger.tabs.clear();
+    // The sign-out empties the hold queue too.
+    ledger.held.clear();
+    heldForms.clear();
     ledger.tab = 1;
     customerOfNextSale.clear();
     openScreen();

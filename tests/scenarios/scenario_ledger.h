@@ -32,6 +32,9 @@ struct CatalogueItem {
     std::string barcode;
     Minor shelf = 0;   // the price the owner typed
     double rate = 0;   // tax percent
+    bool weighed = false; // sold by weight: its price is per kilogram
+    // Buy bogoMin units, get bogoFree more of it free (0: no such offer).
+    int bogoMin = 0, bogoFree = 0;
     // What one unit costs the customer with its tax.
     double unitWithTax(const Outlet &o) const
     {
@@ -52,6 +55,8 @@ struct LedgerLine {
     int64_t qty = 0;
     LineDiscount discount;
     bool parked = false; // its tab was parked and brought back since the discount was given
+    bool fromBill = false; // its discount is the bill's, spread over the lines
+    double weight = 0;     // a weighed line's kilograms (each of its qty)
 };
 
 // One tab's cart as the customer asked for it.
@@ -118,6 +123,9 @@ struct Sale {
 struct Ledger {
     Outlet outlet;
     std::vector<CatalogueItem> catalogue;
+    // The first items of the catalogue that the plain steps punch (0: all).
+    size_t plainItems = 0;
+    int plainCount() const { return int(plainItems ? plainItems : catalogue.size()); }
     std::map<int, Cart> tabs; // sale tab -> its cart
     int tab = 1;
     std::vector<Sale> sales;
@@ -132,6 +140,9 @@ struct Ledger {
     // the outlet server and the till's copy hold them.
     std::map<std::string, double> points;
     std::map<std::string, Minor> wallets;
+    // Carts held in the queue (oldest first) and estimates saved (id, cart).
+    std::vector<Cart> held;
+    std::vector<std::pair<std::string, Cart>> estimates;
 
     const CatalogueItem &item(int id) const
     {
@@ -152,7 +163,8 @@ struct Ledger {
         for (const LedgerLine &l : c.lines) {
             const CatalogueItem &it = item(l.item);
             const double unit = it.unitWithTax(outlet);
-            double lineTotal = unit * double(l.qty);
+            double lineTotal = unit * double(l.qty) * (l.weight > 0 ? l.weight : 1.0);
+            if (l.weight > 0) ++r;
             if (l.discount.kind == LineDiscount::Kind::percent) {
                 lineTotal -= lineTotal * l.discount.value / 100.0;
                 ++r;
@@ -166,6 +178,14 @@ struct Ledger {
         }
         if (roundings) *roundings = r;
         return sum;
+    }
+    // The free units an offer of the catalogue gives on a cart: for each
+    // bogoMin units of the item taken, bogoFree more.
+    int64_t freeUnits(const Cart &c, int id) const
+    {
+        const CatalogueItem &it = item(id);
+        if (it.bogoMin <= 0) return 0;
+        return c.qtyOf(id) / it.bogoMin * it.bogoFree;
     }
 };
 
