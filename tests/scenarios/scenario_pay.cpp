@@ -291,11 +291,12 @@ bool DayFixture::typePart(PaymentDialog *dlg, Minor amount, const bool *refusedD
     PartialDialog *pd = nullptr;
     if (!testenv::waitUntil([&] { return (pd = openOf<PartialDialog>()) != nullptr; }) || !pd)
         return fail("part payment", "the part dialog did not open;" + toasts(feedback)), false;
+    // Rows stored before (other counters' sales are rows of this till too).
+    const int64_t stored = DBOrder::getCount();
     pd->field()->setText(QString::fromStdString(money(o.toMajor(amount))));
     pd->submit();
     if (!refusedDone) return true;
     // Refused: the tap ends with no part kept, nothing stored, the dialog open.
-    const int64_t stored = int64_t(ledger.sales.size());
     QPointer<PaymentDialog> guard(dlg);
     testenv::waitUntil([&] { return *refusedDone || !guard || guard->model().partArray.has_value(); });
     if (!guard || guard->model().partArray || DBOrder::getCount() != stored || openOf<PaymentDialog>() != guard.data())
