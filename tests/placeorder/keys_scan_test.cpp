@@ -13,6 +13,8 @@
 #include "screens/placeorder/item_area.h"
 #include "ui/placeorder/retail_scan_bar.h"
 #include "ui/search_dish.h"
+#include "ui/common/trevko_theme.h"
+#include "support/window_keys.h"
 
 using namespace pofix;
 
@@ -403,12 +405,21 @@ namespace {
 // Keys as a real window system delivers them: to the screen's window first
 // (after its shortcut check), which passes each press on to the focused
 // control, so an application-wide filter sees a press at both stops.
+// Each press comes 15 ms after the one before, as a scanner types, however
+// long the program takes over it; a scan starts a second after the last.
 void typeAtWindow(QWidget *screen, const QString &text)
 {
     QWindow *window = screen->window()->windowHandle();
     ASSERT_NE(window, nullptr);
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-    QTest::keyClick(window, Qt::Key_Return);
+    static quint64 at = 1'000'000;
+    at += 1000;
+    const auto key = [&](int k, const QString &t) {
+        testenv::windowKey(window, QEvent::KeyPress, k, Qt::NoModifier, t, at);
+        testenv::windowKey(window, QEvent::KeyRelease, k, Qt::NoModifier, t, at);
+        at += 15;
+    };
+    for (const QChar c : text) key(c.toUpper().unicode(), QString(c));
+    key(Qt::Key_Return, QStringLiteral("\r"));
 }
 
 double qtyInCart()
