@@ -271,14 +271,20 @@ TEST_F(PlaceOrderTest, ScanHandler)
     ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
     EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("424242"));
 
-    // Dropped: while the payment dialog is open, and while not on screen.
+    // Not rung up while the payment dialog is open, and said so; while the
+    // screen is not on screen another screen owns the keys, and nothing is said.
     feedback.events.clear();
     st().paymentOpen = true;
     testenv::run(st().onBarcode(QStringLiteral("5012")));
     st().paymentOpen = false;
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{trevko::tr(QStringLiteral("txt_scan_payment_open"))});
+    EXPECT_NE(feedback.toasts().front(), QStringLiteral("txt_scan_payment_open")) << "no text for the message";
     screen->hide();
     testenv::run(st().onBarcode(QStringLiteral("5012")));
     screen->show();
+    testenv::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(feedback.toasts().size(), 1u);
     EXPECT_EQ(rec.punched.size(), 1u);
     EXPECT_EQ(st().lastScan, "424242");
 }
