@@ -11,6 +11,7 @@
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
+#include "support/window_keys.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_button.h"
@@ -218,12 +219,15 @@ protected:
     {
         // A scan comes a while after whatever was typed before it.
         clock.advance(std::chrono::milliseconds(500));
-        for (const QChar c : code) {
-            qt_handleKeyEvent(w, QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-            qt_handleKeyEvent(w, QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        }
-        qt_handleKeyEvent(w, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        qt_handleKeyEvent(w, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        // Pressed 10 ms apart, however long each takes to handle.
+        quint64 at = quint64(clock.now().toMSecsSinceEpoch());
+        const auto key = [&](int k, const QString &text) {
+            testenv::windowKey(w, QEvent::KeyPress, k, Qt::NoModifier, text, at);
+            testenv::windowKey(w, QEvent::KeyRelease, k, Qt::NoModifier, text, at);
+            at += 10;
+        };
+        for (const QChar c : code) key(c.toUpper().unicode(), QString(c));
+        key(Qt::Key_Return, QStringLiteral("\r"));
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 

@@ -13,6 +13,8 @@
 #include "screens/placeorder/item_area.h"
 #include "ui/placeorder/retail_scan_bar.h"
 #include "ui/search_dish.h"
+#include "ui/common/trevko_theme.h"
+#include "support/window_keys.h"
 
 using namespace pofix;
 
@@ -269,14 +271,20 @@ TEST_F(PlaceOrderTest, ScanHandler)
     ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
     EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("424242"));
 
-    // Dropped: while the payment dialog is open, and while not on screen.
+    // Not rung up while the payment dialog is open, and said so; while the
+    // screen is not on screen another screen owns the keys, and nothing is said.
     feedback.events.clear();
     st().paymentOpen = true;
     testenv::run(st().onBarcode(QStringLiteral("5012")));
     st().paymentOpen = false;
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{trevko::tr(QStringLiteral("txt_scan_payment_open"))});
+    EXPECT_NE(feedback.toasts().front(), QStringLiteral("txt_scan_payment_open")) << "no text for the message";
     screen->hide();
     testenv::run(st().onBarcode(QStringLiteral("5012")));
     screen->show();
+    testenv::waitUntil([] { return false; }, 30);
+    EXPECT_EQ(feedback.toasts().size(), 1u);
     EXPECT_EQ(rec.punched.size(), 1u);
     EXPECT_EQ(st().lastScan, "424242");
 }
@@ -403,12 +411,21 @@ namespace {
 // Keys as a real window system delivers them: to the screen's window first
 // (after its shortcut check), which passes each press on to the focused
 // control, so an application-wide filter sees a press at both stops.
+// Each press comes 15 ms after the one before, as a scanner types, however
+// long the program takes over it; a scan starts a second after the last.
 void typeAtWindow(QWidget *screen, const QString &text)
 {
     QWindow *window = screen->window()->windowHandle();
     ASSERT_NE(window, nullptr);
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-    QTest::keyClick(window, Qt::Key_Return);
+    static quint64 at = 1'000'000;
+    at += 1000;
+    const auto key = [&](int k, const QString &t) {
+        testenv::windowKey(window, QEvent::KeyPress, k, Qt::NoModifier, t, at);
+        testenv::windowKey(window, QEvent::KeyRelease, k, Qt::NoModifier, t, at);
+        at += 15;
+    };
+    for (const QChar c : text) key(c.toUpper().unicode(), QString(c));
+    key(Qt::Key_Return, QStringLiteral("\r"));
 }
 
 double qtyInCart()
@@ -504,6 +521,103 @@ TEST_F(PlaceOrderTest, AScanReachesTheCartOrSaysWhyWhereverTheFocusIs)
     EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("4242424242424"));
     testenv::waitUntil([] { return false; }, 50);
     EXPECT_EQ(qtyInCart(), 4);
+}
+
+// A code no item carries stays in the scan bar to be corrected; once its
+// selection is gone (the focus went elsewhere and came back, a tap), the
+// next scan still starts a code of its own: it reaches the cart, or the
+// message names it alone.
+TEST_F(PlaceOrderTest, EachScanIntoTheBarIsACodeOfItsOwn)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}})}));
+    flag("allow_pos_add_item", false);
+    loadProvider();
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
+    QLineEdit *field = bar->field();
+    auto *other = new QLineEdit(screen.get());
+    other->show();
+
+    struct Case {
+        const char *name;
+        QString next;
+        double qty;     // in the cart after the next scan
+        QString told;   // the message it gives ("" none)
+    };
+    const Case cases[] = {
+        {"an item's code", QStringLiteral("8900000000104"), 1, {}},
+        {"another unknown code", QStringLiteral("5555555555555"), 0, RetailScanBar::notFoundText("5555555555555")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        field->clear();
+        field->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
+        feedback.events.clear();
+        typeAtWindow(screen.get(), QStringLiteral("4242424242424"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty() && !bar->isBusy(); }));
+        EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("4242424242424"));
+        ASSERT_EQ(field->text(), "4242424242424");
+        // The focus goes elsewhere and comes back: the code stays, unmarked.
+        other->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return other->hasFocus(); }));
+        field->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
+        ASSERT_FALSE(field->hasSelectedText());
+
+        feedback.events.clear();
+        typeAtWindow(screen.get(), c.next);
+        if (c.qty > 0) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= c.qty; }))
+                << "the scan went nowhere; the bar holds " << field->text().toStdString();
+        } else {
+            ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty() && !bar->isBusy(); }));
+        }
+        testenv::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(qtyInCart(), c.qty);
+        const std::vector<QString> told = c.told.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.told};
+        EXPECT_EQ(feedback.toasts(), told);
+    }
+}
+
+// The same on the barcode layout, whose search field holds the scans.
+TEST_F(PlaceOrderTest, EachScanIntoTheBarcodeLayoutsFieldIsACodeOfItsOwn)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}})}));
+    flag("allow_pos_add_item", false);
+    setting("menu_ui", QStringLiteral("barcode"));
+    loadProvider();
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *search = screen->findChild<SearchDish *>();
+    ASSERT_NE(search, nullptr);
+    QLineEdit *field = search->field();
+    ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
+
+    typeAtWindow(screen.get(), QStringLiteral("4242424242424"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), RetailScanBar::notFoundText("4242424242424"));
+    field->setFocus();
+    ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
+    field->end(false); // the cursor after what it holds, as a tap leaves it
+    const QString before = field->text();
+
+    feedback.events.clear();
+    typeAtWindow(screen.get(), QStringLiteral("8900000000104"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 1; })) << "the field held " << before.toStdString()
+                                                                       << ", now " << field->text().toStdString();
+    testenv::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(qtyInCart(), 1);
+    EXPECT_TRUE(feedback.toasts().empty()) << feedback.toasts().front().toStdString();
+    EXPECT_FALSE(field->text().startsWith("4242")) << field->text().toStdString();
 }
 
 TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)

@@ -1,9 +1,10 @@
-// The keyboard-wedge listener, fed real key events through the window
-// system layer of offscreen windows, on a manual clock.
+// The keyboard-wedge listener, fed key events through offscreen windows,
+// each stamped with its time of press on a manual clock.
 #include "ui/common/barcode_keyboard_listener.h"
 
 #include "helper/clock.h"
 #include "support/test_env.h"
+#include "support/window_keys.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_text_field.h"
 
@@ -59,18 +60,31 @@ public:
         return (active ? active : window.get())->windowHandle();
     }
 
-    // One key press (and its release) as the window system delivers it,
-    // `after` the previous one; the listener's queue runs before the next.
+    // A key event as the window system hands it to the window, stamped with
+    // the time it was pressed: `lag` before the clock (keys held up by a stall).
+    void send(QEvent::Type type, int k, Qt::KeyboardModifiers mods, const QString &text, bool autoRepeat)
+    {
+        testenv::windowKey(target(), type, k, mods, text, quint64(clock.now().toMSecsSinceEpoch() - lag.count()),
+                           autoRepeat);
+    }
+    // One key press (and its release), `after` the previous one; the
+    // listener's queue runs before the next.
     void key(int k, const QString &text = {}, std::chrono::milliseconds after = 0ms,
              Qt::KeyboardModifiers mods = Qt::NoModifier, bool autoRepeat = false, bool release = true)
     {
         clock.advance(after);
-        qt_handleKeyEvent(target(), QEvent::KeyPress, k, mods, text, autoRepeat);
+        send(QEvent::KeyPress, k, mods, text, autoRepeat);
         QCoreApplication::processEvents();
         if (release) {
-            qt_handleKeyEvent(target(), QEvent::KeyRelease, k, mods, text, autoRepeat);
+            send(QEvent::KeyRelease, k, mods, text, autoRepeat);
             QCoreApplication::processEvents();
         }
+    }
+    // The program is busy for `d`: the keys pressed meanwhile arrive after it.
+    void stall(std::chrono::milliseconds d)
+    {
+        clock.advance(d);
+        lag += d;
     }
     void chars(const QString &s, std::chrono::milliseconds gap, std::chrono::milliseconds first)
     {
@@ -82,6 +96,7 @@ public:
     void enter(std::chrono::milliseconds after = 10ms) { key(Qt::Key_Return, "\r", after); }
 
     ManualClock clock;
+    std::chrono::milliseconds lag{0};
     std::unique_ptr<QWidget> window;
     QLineEdit *field = nullptr;
     BarcodeKeyboardListener *listener = nullptr;
@@ -152,6 +167,65 @@ TEST_F(ListenerTest, GapsOverTheLimitDropWhatCameBefore)
     }
 }
 
+// The gap is that between the presses, not between their arrivals: a stall
+// of the program in the middle of a scan (an alert opening, a redraw, a slow
+// slot) hands the rest of its keys over late, and the code stays whole; a
+// person's slow keys held up by a stall and handed over at once stay apart.
+TEST_F(ListenerTest, KeysHeldUpByAStallKeepTheirOwnGaps)
+{
+    const QString ean = "8900000000104";
+    struct Case {
+        const char *name;
+        std::function<void(ListenerTest &)> type;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"a stall after three digits",
+         [&](ListenerTest &t) {
+             t.chars(ean.left(3), 15ms, 1s);
+             t.stall(245ms);
+             t.chars(ean.mid(3), 15ms, 15ms);
+             t.enter(15ms);
+         },
+         {ean}},
+        {"a stall before the Return",
+         [&](ListenerTest &t) {
+             t.chars(ean, 15ms, 1s);
+             t.stall(245ms);
+             t.enter(15ms);
+         },
+         {ean}},
+        {"stalls between several keys",
+         [&](ListenerTest &t) {
+             for (int i = 0; i < ean.size(); ++i) {
+                 if (i % 4 == 1) t.stall(150ms);
+                 t.key(ean.at(i).unicode(), QString(ean.at(i)), i == 0 ? 1s : 20ms);
+             }
+             t.enter(20ms);
+         },
+         {ean}},
+        {"slow keys handed over at once",
+         [&](ListenerTest &t) {
+             t.stall(800ms);
+             for (const QChar c : QString("123")) {
+                 t.lag -= 200ms; // pressed 200 ms after the one before, arriving with it
+                 t.key(c.unicode(), QString(c), 0ms);
+             }
+             t.lag -= 200ms;
+             t.enter(0ms);
+         },
+         {""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        codes.clear();
+        lag = 0ms;
+        c.type(*this);
+        EXPECT_EQ(codes, c.expected);
+        EXPECT_EQ(listener->pending(), "");
+    }
+}
+
 TEST_F(ListenerTest, KeysWithoutAPlainCharacterAreNotCollected)
 {
     // Keypad digits and the keypad's Enter.
@@ -206,7 +280,7 @@ TEST_F(ListenerTest, KeysStillQueuedWhenTheListenerGoesAreNotDelivered)
 {
     chars("12", 10ms, 1s);
     clock.advance(10ms);
-    qt_handleKeyEvent(target(), QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", false);
+    send(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", false);
     delete listener; // before the queue runs
     QCoreApplication::processEvents();
     EXPECT_TRUE(codes.isEmpty());
@@ -336,8 +410,8 @@ TEST_F(ListenerTest, AClaimTakesOnlyItsOwnEnter)
     claimer.on = false;
     clock.advance(1s);
     const auto press = [&](int k, const QString &text) {
-        qt_handleKeyEvent(target(), QEvent::KeyPress, k, Qt::NoModifier, text, false);
-        qt_handleKeyEvent(target(), QEvent::KeyRelease, k, Qt::NoModifier, text, false);
+        send(QEvent::KeyPress, k, Qt::NoModifier, text, false);
+        send(QEvent::KeyRelease, k, Qt::NoModifier, text, false);
     };
     press('4', "4");
     press(Qt::Key_Return, "\r");

@@ -1,6 +1,7 @@
 #include "ui/search_dish.h"
 
 #include "database/db_cuisine.h"
+#include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
@@ -38,6 +39,8 @@ SearchDish::SearchDish(QString screen, QString action, QWidget *parent)
         h->addWidget(back);
     }
     m_field = DishSearchList::makeField(bar);
+    // On the billing screen the scans go into it: each is a code of its own.
+    if (placeOrderMode()) m_field->setProperty(BarcodeKeyboardListener::kScanEntry, true);
     h->addWidget(m_field, 1);
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("searchClear"));

@@ -214,6 +214,8 @@ PlaceOrder::PlaceOrder(PlaceOrderCallbacks callbacks, QWidget *parent, bool park
     m_scanBar = scan;
     m_scanField = scan->field();
     m_scanField->installEventFilter(this);
+    // Each scan into it is a code of its own.
+    m_scanField->setProperty(BarcodeKeyboardListener::kScanEntry, true);
 
     auto *items = new QFrame(this);
     items->setObjectName(QStringLiteral("itemAreaSlot"));
@@ -297,7 +299,10 @@ void PlaceOrder::setScanBar(QWidget *bar, QWidget *field)
     if (m_scanBar) m_scanBar->deleteLater();
     m_scanBar = bar;
     m_scanField = field;
-    if (field) field->installEventFilter(this);
+    if (field) {
+        field->installEventFilter(this);
+        field->setProperty(BarcodeKeyboardListener::kScanEntry, true);
+    }
     bar->setParent(this);
     slotChanged();
 }

@@ -7,6 +7,7 @@
 #include "rules/plu_helper.h"
 #include "flows/billing_dialogs.h"
 #include "apis/api_response.h"
+#include "ui/common/trevko_theme.h"
 #include "ui/placeorder/retail_scan_bar.h"
 
 namespace {
@@ -48,7 +49,12 @@ QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
     // of the prepared screen, and a scan would then go nowhere.
     if (!shown()) co_return;
     AppConst::printLog(code);
-    if (code.isEmpty() || paymentOpen) co_return;
+    if (code.isEmpty()) co_return;
+    if (paymentOpen) {
+        // The cashier scanned on the open payment: not lost without a word.
+        ApiResponse().showMsg(m_screen, trevko::tr(QStringLiteral("txt_scan_payment_open")));
+        co_return;
+    }
     lastScan = code;
     const QString type = PlaceOrderFields::orderType;
     QWidget *ctx = m_screen;

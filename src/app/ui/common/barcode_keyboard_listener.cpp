@@ -59,7 +59,7 @@ void BarcodeKeyboardListener::claim(const QEvent *event)
     // Not seen yet (it may never be): the collection ends here all the same.
     if (event == m_claimedEvent) return;
     m_claimedEvent = event;
-    enqueue({QStringLiteral("\n"), true});
+    enqueue({QStringLiteral("\n"), stampOf(static_cast<const QKeyEvent *>(event)), true});
 }
 
 bool BarcodeKeyboardListener::isSecretEntry(const QWidget *w)
@@ -128,8 +128,16 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         const auto *key = static_cast<const QKeyEvent *>(event);
-        const bool endsScan = isMainEnter(key) && collecting();
-        keyBoardCallback(key);
+        const Stamp at = stampOf(key);
+        const std::optional<QString> code = isMainEnter(key) ? collected(at) : std::nullopt;
+        const bool endsScan = code.has_value();
+        keyBoardCallback(key, at);
+        // A scan into the scan field is a fresh code: what the field held
+        // before the burst (a code that found nothing) does not join it.
+        if (endsScan && m_seenQueuedEnter && code->size() >= kFreshScanLength) {
+            auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            if (line && line->property(kScanEntry).toBool() && line->text() != *code) line->setText(*code);
+        }
         // The Enter that ends a scan is the scan's, not a press of the
         // button that happens to have the focus or of a dialog's default
         // button (an alert that opened by itself): the code goes to onScan
@@ -162,16 +170,55 @@ bool BarcodeKeyboardListener::isMainEnter(const QKeyEvent *event)
     return !event->modifiers().testFlag(Qt::KeypadModifier) && (key == Qt::Key_Return || key == Qt::Key_Enter);
 }
 
-bool BarcodeKeyboardListener::collecting() const
+BarcodeKeyboardListener::Stamp BarcodeKeyboardListener::now()
 {
-    // Characters not taken from the queue yet came within this turn.
-    if (!m_queue.empty()) return m_queue.back().c != QLatin1String("\n");
-    if (m_buffer.isEmpty() || !m_lastKeyUs) return false;
-    const qint64 now = Clock::current().now().toMSecsSinceEpoch() * 1000;
-    return *m_lastKeyUs >= now - qint64(m_gap.count()) * 1000;
+    return {0, Clock::current().now().toMSecsSinceEpoch()};
 }
 
-void BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent *event)
+BarcodeKeyboardListener::Stamp BarcodeKeyboardListener::stampOf(const QKeyEvent *event)
+{
+    Stamp s = now();
+    s.key = event ? event->timestamp() : 0;
+    return s;
+}
+
+bool BarcodeKeyboardListener::apart(const Stamp &before, const Stamp &after) const
+{
+    const qint64 gap = m_gap.count();
+    if (before.key && after.key) {
+        // A time that runs backwards (a wrapped window-system clock) parts them too.
+        const auto d = qint64(after.key - before.key);
+        return d < 0 || d > gap;
+    }
+    return after.clockMs - before.clockMs > gap;
+}
+
+std::optional<QString> BarcodeKeyboardListener::collected(const Stamp &at) const
+{
+    // What the queue's characters will do to the collection once taken.
+    QString code = m_buffer.join(QString());
+    qsizetype keys = m_buffer.size();
+    std::optional<Stamp> last = m_lastKey;
+    for (const Queued &q : m_queue) {
+        if (q.claimed || q.c == QLatin1String("\n")) {
+            code.clear();
+            keys = 0;
+            last.reset();
+            continue;
+        }
+        if (last && apart(*last, q.at)) {
+            code.clear();
+            keys = 0;
+        }
+        code += q.c;
+        ++keys;
+        last = q.at;
+    }
+    if (keys == 0 || !last || apart(*last, at)) return std::nullopt;
+    return code;
+}
+
+void BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent *event, const Stamp &at)
 {
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
     const int key = event->key();
@@ -185,11 +232,11 @@ void BarcodeKeyboardListener::keyBoardCallback(const QKeyEvent *event)
         return;
     }
     if (!mainEnter) {
-        enqueue({event->text()});
+        enqueue({event->text(), at});
         return;
     }
     if (event == m_claimedEvent) return; // its end is queued already
-    enqueue({QStringLiteral("\n")});
+    enqueue({QStringLiteral("\n"), at});
     m_seenQueuedEnter = true;
 }
 
@@ -213,14 +260,16 @@ void BarcodeKeyboardListener::drain()
             resetScannedCharCodes();
             continue;
         }
-        onKeyEvent(q.c);
+        take(q.c, q.at);
     }
 }
 
-void BarcodeKeyboardListener::onKeyEvent(const QString &c)
+void BarcodeKeyboardListener::onKeyEvent(const QString &c) { take(c, now()); }
+
+void BarcodeKeyboardListener::take(const QString &c, const Stamp &at)
 {
-    checkPendingCharCodesToClear();
-    m_lastKeyUs = Clock::current().now().toMSecsSinceEpoch() * 1000;
+    if (m_lastKey && apart(*m_lastKey, at)) resetScannedCharCodes();
+    m_lastKey = at;
     if (c == QLatin1String("\n")) {
         const QString code = m_buffer.join(QString());
         resetScannedCharCodes();
@@ -232,14 +281,12 @@ void BarcodeKeyboardListener::onKeyEvent(const QString &c)
 
 void BarcodeKeyboardListener::checkPendingCharCodesToClear()
 {
-    if (!m_lastKeyUs) return;
-    const qint64 now = Clock::current().now().toMSecsSinceEpoch() * 1000;
-    const qint64 gapUs = qint64(m_gap.count()) * 1000;
-    if (*m_lastKeyUs < now - gapUs) resetScannedCharCodes();
+    if (!m_lastKey) return;
+    if (now().clockMs - m_lastKey->clockMs > m_gap.count()) resetScannedCharCodes();
 }
 
 void BarcodeKeyboardListener::resetScannedCharCodes()
 {
-    m_lastKeyUs.reset();
+    m_lastKey.reset();
     m_buffer = QStringList();
 }

@@ -15,8 +15,17 @@
 // counts as secret; any other control is marked with the dynamic property
 // kSecretEntry set to true (on itself or an ancestor).
 //
-// The gap is measured on the injectable clock, at the moment each character
-// is taken from the queue (after the key event has been handled).
+// The gap is measured between the keys' own times (the window system's time
+// of each press), not when the program gets round to them: a stall in the
+// middle of a scan (an alert opening, a redraw, a slow slot) delivers the
+// rest of its keys late, and they still belong to the same code. Keys made
+// up without a time of their own (0) are timed on the injectable clock as
+// they arrive.
+//
+// A line edit marked with the dynamic property kScanEntry (the billing
+// screen's scan field) takes each scan as a fresh code: on the Enter that
+// ends a burst of at least kFreshScanLength characters its text becomes that
+// burst, whatever it held before (a code that found nothing, left in it).
 //
 // The Enter that ends a collected code never reaches a button with the
 // focus, nor a dialog (either would press a button): the code is the
@@ -46,6 +55,8 @@ class BarcodeKeyboardListener : public QWidget {
 public:
     using OnScan = std::function<void(const QString &code)>;
     static constexpr const char *kSecretEntry = "secretEntry";
+    static constexpr const char *kScanEntry = "scanEntry";
+    static constexpr int kFreshScanLength = 4;
 
     BarcodeKeyboardListener(QWidget *child, OnScan onScan,
                             std::chrono::milliseconds gapLimit = std::chrono::milliseconds(100),
@@ -54,9 +65,9 @@ public:
 
     QWidget *child() const { return m_child; }
 
-    // Takes one character out of the queue ("\n" ends the code).
+    // Takes one character out of the queue ("\n" ends the code), timed now.
     void onKeyEvent(const QString &c);
-    // Drops a collection whose last character is older than the gap limit.
+    // Drops a collection whose last character came longer than the gap limit ago.
     void checkPendingCharCodesToClear();
     void resetScannedCharCodes();
 
@@ -80,13 +91,26 @@ private:
     // An Enter sent to `focus` would press something: it is a button, or
     // lies in a dialog (whose default button takes an Enter nobody used).
     static bool pressesControl(const QWidget *focus);
-    // A code is being collected: characters came within the gap limit.
-    bool collecting() const;
-    void keyBoardCallback(const QKeyEvent *event);
+    // When a key was pressed: the window system's time (0: none) and the
+    // clock's when it arrived.
+    struct Stamp {
+        quint64 key = 0;
+        qint64 clockMs = 0;
+    };
+    static Stamp stampOf(const QKeyEvent *event);
+    static Stamp now();
+    // More than the gap limit lies between the two keys.
+    bool apart(const Stamp &before, const Stamp &after) const;
+    // The characters an Enter pressed at `at` would end (the queue's
+    // included), or nothing when no code is being collected.
+    std::optional<QString> collected(const Stamp &at) const;
+    void keyBoardCallback(const QKeyEvent *event, const Stamp &at);
     struct Queued {
         QString c;
+        Stamp at;
         bool claimed = false; // an Enter a control took for itself
     };
+    void take(const QString &c, const Stamp &at);
     void enqueue(Queued c);
     void drain();
     void claim(const QEvent *event);
@@ -95,7 +119,7 @@ private:
     OnScan m_onScan;
     std::chrono::milliseconds m_gap;
     QStringList m_buffer;
-    std::optional<qint64> m_lastKeyUs; // microseconds since the epoch
+    std::optional<Stamp> m_lastKey;
     std::deque<Queued> m_queue;
     bool m_drainPosted = false;
     // The key press being delivered: a window forwards it to the focus
