@@ -527,6 +527,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) upload(false);
     if (!failed()) upload(false);
     if (!failed()) checkServer(true);
+    if (!failed()) roadsAfterTheSale();
     saledialogs::openers() = saved;
 }
 
