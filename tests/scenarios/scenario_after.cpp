@@ -309,6 +309,8 @@ struct Kept {
     Minor paid = 0;
     int roundings = 0;
     bool partPaid = false, unpaid = false, cancelled = false;
+    Minor sold = 0;              // the bill as it was sold
+    Minor charges = 0;           // the order's charges beyond its goods (a delivery)
     std::map<int, int64_t> back; // units handed back, by item
     std::vector<bool> out;       // taken out by an update
 };
@@ -401,6 +403,7 @@ struct DayFixture::AfterRoads {
         k.no = textOf(detail, "order_no");
         const double total = f.ledger.total(s.cart, &k.roundings);
         k.grand = minor(total);
+        k.sold = k.grand;
         k.paid = k.grand;
         // The server's lines in their order, each the ledger's line of its item and rank.
         std::map<int, int> rank;
@@ -463,6 +466,42 @@ struct DayFixture::AfterRoads {
         kept.push_back(k);
         f.step(std::string("another till's order ") + k.no + " (" + n.orderId + ") on the server, " +
                (partPaid ? "paid " + money(part) + " of " + money(k.grand) : "unpaid"));
+    }
+    // A delivery another till took and was paid for in full: its delivery
+    // charge stays on it whatever lines go back.
+    Kept *fileDelivery(std::mt19937_64 &g)
+    {
+        const Kept &from = kept[size_t(std::uniform_int_distribution<int>(0, int(kept.size()) - 1)(g))];
+        // As the sale was first sent, whatever roads it took since.
+        Json d;
+        for (const auto &[key, e] : f.outlet.book)
+            if (key.second == from.no) d = f.outlet.detailOf(e.order);
+        if (!d.is_object() || textOf(d, "is_split") == "yes") return nullptr;
+        const Minor charge = outlet().unit() * Minor(std::uniform_int_distribution<int>(1, 9)(g));
+        d["order_no"] = from.no + "-D";
+        d["cust_name"] = "";
+        d["pay_mode"] = "1";
+        d["payment_mode"] = "Cash";
+        d["delivery_charge"] = money(charge);
+        d["grand_total"] = money(from.sold + charge);
+        d["cash"] = money(from.sold + charge);
+        d["return_cash"] = "0";
+        OrderBookServer::Held &n = f.outlet.fileHeld(d);
+        Kept k = from;
+        k.id = n.orderId;
+        k.no = from.no + "-D";
+        k.charges = charge;
+        k.back.clear();
+        k.out.assign(k.lines.size(), false);
+        k.cancelled = k.partPaid = k.unpaid = false;
+        k.grand = from.sold + charge;
+        k.paid = k.grand;
+        k.lineIds.clear();
+        for (const Json &l : n.detail["order_details"]) k.lineIds.push_back(textOf(l, "orderdetailid"));
+        kept.push_back(k);
+        f.step("another till's delivery " + k.no + " (" + n.orderId + ") on the server, paid " + money(k.grand) +
+               " with a delivery charge of " + money(charge));
+        return &kept.back();
     }
     void trackStock()
     {
@@ -866,7 +905,7 @@ struct DayFixture::AfterRoads {
         for (std::string s; std::getline(ids, s, ',');) named.insert(s);
         for (size_t i : taken) want.insert(k.lineIds[i]);
         if (named != want) return f.fail("identity", road + " of " + k.id + " names lines " + textOf(b, "order_detail_ids"));
-        double removed = 0, kept_ = 0, tax = 0;
+        double removed = 0, kept_ = outlet().toMajor(k.charges), tax = 0;
         int tol = 1;
         for (size_t i = 0; i < k.lines.size(); ++i) {
             if (k.out[i]) continue;
@@ -881,7 +920,7 @@ struct DayFixture::AfterRoads {
         const Minor grand = minorOf(b, "grand_total"), refund = minorOf(b, "refund_amount");
         if (std::llabs(grand - minor(kept_)) > tol)
             return f.fail("the bill adds up", road + " of " + k.id + " leaves a total of " + textOf(b, "grand_total") +
-                                                  ", the lines kept come to " + f.money(kept_));
+                                                  ", the lines kept and the charges come to " + f.money(kept_));
         Minor taxes = 0;
         if (b.contains("taxes") && b["taxes"].is_array())
             for (const Json &t : b["taxes"]) taxes += minorOf(t, "tax_value");
@@ -1088,6 +1127,15 @@ struct DayFixture::AfterRoads {
                 road(*keptOf(id), other.get(), "the second till (its copy from before)", kindFor(*keptOf(id)));
             }
         }
+        // Drawn apart, after the roads above, so those stay the days they were.
+        std::mt19937_64 more(rng() ^ 0x64656c6976657279ull);
+        if (!f.failed() && std::bernoulli_distribution(0.6)(more))
+            if (Kept *k = fileDelivery(more)) {
+                const std::string id = k->id;
+                auto d = openDetail(*k);
+                const int kind = std::bernoulli_distribution(0.7)(more) ? 2 : std::bernoulli_distribution(0.5)(more) ? 0 : 1;
+                if (!f.failed()) road(*keptOf(id), d.get(), "this till", kind);
+            }
         closeAll();
         while (nav.depth() > 0) nav.pop();
         Navigator::setRoot(nullptr);
