@@ -43,6 +43,7 @@ public:
         if (!server.start()) return false;
         server.installAsApiBase();
         server.setHandler([this](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+            if (std::optional<Reply> a = after(r)) return a;
             if (r.endpoint != QLatin1String("take_away_order_add")) return other ? other(r) : std::nullopt;
             return take(r);
         });
@@ -58,7 +59,35 @@ public:
 
     FakeOutletServer server;
 
+    // --- the order book after the sale (scenario_after.cpp) ---------------------------
+    // Each uploaded sale as the server keeps it: the detail the order screens
+    // read, and every return, refund, cancel, update and payment recorded
+    // against it.
+    struct Held {
+        std::string orderId;
+        Json detail;                         // as get_order_details answers it
+        std::map<std::string, int> returned; // units returned, by dish id
+        std::vector<Json> returns;           // create_sale_return forms, as recorded
+        std::vector<Json> cancels;           // cancel_order forms
+        std::vector<Json> updates;           // update_order bodies
+        std::vector<Json> parts;             // part_payment_update forms
+    };
+    std::map<std::string, Held> held; // by server order id
+    std::vector<Json> credits;        // add_wallet_balance forms
+    // Every request of the roads after the sale: endpoint and the order id it names.
+    std::vector<std::pair<std::string, std::string>> roads;
+    int nextOrderId = 9001;
+    // How long the server takes to answer get_order_returns (0: at once).
+    int returnsDelayMs = 0;
+    // Files an order taken elsewhere (another till), as given.
+    Held &fileHeld(Json detail);
+    // The server's detail of an uploaded sale.
+    Json detailOf(const Json &upload);
+
 private:
+    void file(const Json &upload);
+    std::optional<Reply> after(const FakeOutletServer::Request &r);
+
     static std::string text(const Json &o, const char *k)
     {
         auto it = o.find(k);
@@ -83,6 +112,7 @@ private:
             e.order = o;
             e.received = 1;
             book.emplace(key, std::move(e));
+            file(o);
         } else {
             ++it->second.received;
             if (it->second.body != r.body) mismatches.push_back(key.first + " " + no);

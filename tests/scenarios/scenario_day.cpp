@@ -597,6 +597,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) upload(false);
     if (!failed()) checkServer(true);
     if (!failed()) checkIdentity("the day's last upload");
+    if (!failed()) roadsAfterTheSale();
     saledialogs::openers() = saved;
 }
 

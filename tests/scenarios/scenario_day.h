@@ -68,6 +68,13 @@ protected:
     std::string addsUp(const FakeOutletServer::Json &order) const;
     std::string partsOf(const FakeOutletServer::Json &order, const Sale &sale) const;
 
+    // --- the roads after the sale (scenario_after.cpp) -----------------------------------
+    // At the end of the day, on some days: returns, refunds, cancels, updates,
+    // completed part payments and reorders through the order detail screen,
+    // from this till and from a second till holding an earlier copy.
+    void roadsAfterTheSale();
+    struct AfterRoads;
+
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.
     void step(const std::string &line);

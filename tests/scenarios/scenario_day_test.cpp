@@ -53,7 +53,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            146,
                                            // an estimate with a discounted line of several units turned
                                            // into a sale (the line's discount taken as each unit's; 8 too)
-                                           361};
+                                           361,
+                                           // a return tapped before the earlier returns came, then a
+                                           // cancel after returns: what is left, what is still paid
+                                           35};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

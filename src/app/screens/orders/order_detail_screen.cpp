@@ -659,6 +659,7 @@ QCoro::Task<void> OrderDetailScreen::openReturnScreen()
     std::map<QString, int> returned = m_returned;
     auto *screen = new SaleReturnScreen(plain(order.orderNo), ok ? id : 0, plain(order.custName),
                                         serverorder::returnableLines(order));
+    screen->setOrder(order);
     const DialogResult r = co_await SaleReturnScreen::open(this, screen);
     if (!r || r->typeId() != QMetaType::QVariantMap) co_return;
     const QVariantMap result = r->toMap();

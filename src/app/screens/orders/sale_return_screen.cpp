@@ -7,6 +7,7 @@
 #include "apis/retail_api.h"
 #include "apis/wallet_api.h"
 #include "database/key_const.h"
+#include "flows/server_order_recheck.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
 #include "print/retail_note_print.h"
@@ -341,6 +342,26 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         const bool printed = co_await printNote();
         if (self && printed) trevkoNav::closeDialog(this, QVariant(*m_recorded));
         co_return;
+    }
+    // What is left is counted as the server has it now: another till may
+    // have returned units, taken lines out or cancelled the order since
+    // this screen opened.
+    if (m_seen && m_orderId > 0) {
+        const QString id = QString::number(m_orderId);
+        const orderrecheck::Fetch fetch = orderrecheck::historyFetch(id);
+        const Order_DetailPojo seen = *m_seen;
+        orderrecheck::Options opts;
+        opts.readReturns = true;
+        TrevkoProgress::showProgress(this);
+        const std::optional<orderrecheck::Current> now = co_await orderrecheck::recheck(this, fetch, seen, id, opts);
+        if (!self) co_return;
+        TrevkoProgress::hideProgress(this);
+        if (!now) {
+            // The cashier was told; the detail shows the order as it is now.
+            trevkoNav::closeDialog(this);
+            co_return;
+        }
+        m_returned = now->returned;
     }
     // Quantities picked before the earlier returns were known may be above
     // what is left of a line: only what is left goes back.

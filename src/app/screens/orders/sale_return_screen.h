@@ -31,6 +31,10 @@ public:
     SaleReturnScreen(QString billNo, qint64 orderId, QString customerName,
                      std::vector<std::map<QString, QString>> lines, QWidget *parent = nullptr);
 
+    // The order as the detail read it: at Refund it is read again with its
+    // returns, and the return is refused when another till changed it.
+    void setOrder(Order_DetailPojo seen) { m_seen = std::move(seen); }
+
     // Shows the screen as a page over the window of `context`.
     static QCoro::Task<DialogResult> open(QWidget *context, SaleReturnScreen *screen);
 
@@ -61,6 +65,7 @@ private:
 
     QString m_billNo;
     qint64 m_orderId = 0;
+    std::optional<Order_DetailPojo> m_seen;
     QString m_givenName;
     std::vector<salereturn::Line> m_lines;
     std::vector<int> m_qty;
