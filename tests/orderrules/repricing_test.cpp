@@ -359,3 +359,21 @@ TEST(Repricing, WhatReturnsGaveBackIsNotRefundedAgain)
     in.returned.clear();
     EXPECT_DOUBLE_EQ(manual(in).refundAmount(), 50);
 }
+
+// Returns are counted by item: with two lines of one item sold at 60 and
+// 100, a unit returned may have given back 100, so a cancel refunds at most
+// what is left of the 160 paid after that.
+TEST(Repricing, AReturnedUnitOfAnItemOnTwoLinesCountsAsTheDearerOne)
+{
+    const Order_DetailPojo paid = order(J(R"({"order_id":"61","grand_total":"160","pay_mode":"1","payment_mode":"Cash",
+      "order_details":[{"orderdetailid":"L1","dishid":"A","quantity":"1","price":"100","discount":"40","status":"2"},
+                       {"orderdetailid":"L2","dishid":"A","quantity":"1","price":"100","status":"2"}]})"));
+    const ordertext::Returned one{{QStringLiteral("A"), 1}};
+    EXPECT_DOUBLE_EQ(ordertext::givenBack(paid, one), 100);
+    EXPECT_DOUBLE_EQ(ordertext::refundDue(paid, one, 0, {}), 60);
+    EXPECT_DOUBLE_EQ(ordercancel::refundNumber(paid, one), 60);
+    EXPECT_DOUBLE_EQ(deliveryorder::refundable(paid, one), 60);
+    // Both back: all that was paid, once.
+    EXPECT_DOUBLE_EQ(ordertext::givenBack(paid, {{QStringLiteral("A"), 2}}), 160);
+    EXPECT_DOUBLE_EQ(ordertext::refundDue(paid, {{QStringLiteral("A"), 2}}, 0, {}), 0);
+}

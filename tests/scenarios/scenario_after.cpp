@@ -312,6 +312,7 @@ struct Kept {
     Minor sold = 0;              // the bill as it was sold
     Minor charges = 0;           // the order's charges beyond its goods (a delivery)
     std::map<int, int64_t> back; // units handed back, by item
+    Minor returnedMoney = 0;     // what the returns gave back
     std::vector<bool> out;       // taken out by an update
 };
 
@@ -358,12 +359,18 @@ struct DayFixture::AfterRoads {
         const double r = f.ledger.item(l.item).rate;
         return lineTotal(l) * r / (100.0 + r);
     }
-    double backValue(const Kept &k) const
+    double backValue(const Kept &k, bool dearestFirst = false) const
     {
-        // Units handed back, each at its line's price, lines of an item in order.
+        // Units handed back, each at its line's price, lines of an item in
+        // order (dearestFirst: the dearest lines first, as a till that knows
+        // returns only by item must count them).
         double v = 0;
         std::map<int, int64_t> left = k.back;
-        for (const LedgerLine &l : k.lines) {
+        std::vector<LedgerLine> lines = k.lines;
+        if (dearestFirst)
+            std::stable_sort(lines.begin(), lines.end(),
+                             [&](const LedgerLine &a, const LedgerLine &b) { return unitPrice(a) > unitPrice(b); });
+        for (const LedgerLine &l : lines) {
             const int64_t n = std::min<int64_t>(left[l.item], l.qty);
             left[l.item] -= n;
             v += unitPrice(l) * double(n);
@@ -440,7 +447,13 @@ struct DayFixture::AfterRoads {
     // An order another till took of the same goods, unpaid or paid in part.
     void fileFromAnotherTill(bool partPaid)
     {
-        const Kept &from = kept[size_t(pick(int(kept.size())))];
+        // A copy of one of this till's own sales, not of another till's copy.
+        std::vector<const Kept *> own;
+        for (const Kept &k : kept)
+            if (!k.unpaid && !k.partPaid && k.no.find("-B") == std::string::npos) own.push_back(&k);
+        const size_t drawn = size_t(pick(int(kept.size())));
+        if (own.empty()) return;
+        const Kept &from = std::find(own.begin(), own.end(), &kept[drawn]) != own.end() ? kept[drawn] : *own[drawn % own.size()];
         OrderBookServer::Held *h = server(from);
         if (!h || textOf(h->detail, "is_split") == "yes") return;
         Json d = h->detail;
@@ -462,6 +475,8 @@ struct DayFixture::AfterRoads {
             d["pay_mode"] = "-1";
             d["payment_mode"] = "";
             d["payment_status"] = "unpaid";
+            d["part_payment_flag"] = "no";
+            d["part_payment_amt"] = "";
         }
         d["cash"] = "";
         d["return_cash"] = "";
@@ -470,6 +485,8 @@ struct DayFixture::AfterRoads {
         k.id = n.orderId;
         k.no = from.no + "-B";
         k.paid = part;
+        k.back.clear();
+        k.returnedMoney = 0;
         k.partPaid = partPaid;
         k.unpaid = !partPaid;
         k.lineIds.clear();
@@ -503,6 +520,7 @@ struct DayFixture::AfterRoads {
         k.no = from.no + "-D";
         k.charges = charge;
         k.back.clear();
+        k.returnedMoney = 0;
         k.out.assign(k.lines.size(), false);
         k.cancelled = k.partPaid = k.unpaid = false;
         k.grand = from.sold + charge;
@@ -758,7 +776,11 @@ struct DayFixture::AfterRoads {
             k.back[item] += qty;
         }
         const Minor refund = minorOf(form, "refund_amount");
-        if (std::llabs(refund - sum) > 1)
+        // Each unit's price is rounded down on the till, so a return of n
+        // units may come to up to n minor units less.
+        int64_t units = 0;
+        for (const auto &[item, qty] : sentUnits) units += qty;
+        if (refund > sum + 1 || refund < sum - 1 - Minor(units))
             return f.fail("refunds", who + ": the return of " + k.id + " refunds " + textOf(form, "refund_amount") +
                                          ", its units come to " + money(sum));
         // Store credit added is the refund taken as store credit, once.
@@ -771,6 +793,7 @@ struct DayFixture::AfterRoads {
             return f.fail("refunds", who + ": a store credit return of " + money(refund) + " added " + std::to_string(added) +
                                          " credits" + (added ? " of " + textOf(f.outlet.credits.back(), "amount") : ""));
         if (!asCredit && added != 0) return f.fail("refunds", who + ": a cash return added a store credit");
+        k.returnedMoney += refund;
         checkStock(stockBefore, {}, "a return");
         sameOrder(from, k, who + ": the return");
     }
@@ -819,13 +842,16 @@ struct DayFixture::AfterRoads {
     {
         if (k.cancelled) return f.fail("refunds", road + " of " + k.id + " was sent for an order cancelled before");
         const Minor refund = minorOf(form, "refund_amount");
-        const Minor due = std::max<Minor>(0, k.paid - minor(backValue(k)));
+        // Never more than is still paid after what returns gave back; at
+        // least that less the returned units taken as the dearest of their item.
+        const Minor due = std::max<Minor>(0, k.paid - k.returnedMoney);
+        const Minor least = std::max<Minor>(0, k.paid - minor(backValue(k, true)));
         int tol = k.roundings;
         for (const auto &[item, n] : k.back) tol += int(n);
         if (refund > due + tol)
             return f.fail("refunds", road + " of " + k.id + " refunds " + money(refund) + "; paid " + money(k.paid) +
-                                         ", given back before " + f.money(backValue(k)));
-        if (refund < due - tol)
+                                         ", given back before " + money(k.returnedMoney));
+        if (refund < std::min(due, least) - tol)
             return f.fail("refunds", road + " of " + k.id + " refunds " + money(refund) + ", short of the " + money(due) +
                                          " still paid");
         k.cancelled = true;
@@ -945,7 +971,7 @@ struct DayFixture::AfterRoads {
         if (k.back.empty() && std::llabs(refund - due) > tol)
             return f.fail("refunds", road + " of " + k.id + " refunds " + textOf(b, "refund_amount") +
                                          ", the lines taken out cost " + f.money(removed) + (k.unpaid ? " on a bill not paid" : ""));
-        const Minor still = std::max<Minor>(0, k.paid - minor(backValue(k)));
+        const Minor still = std::max<Minor>(0, k.paid - k.returnedMoney);
         if (refund > still + tol)
             return f.fail("refunds", road + " of " + k.id + " refunds " + money(refund) + ", only " + money(still) +
                                          " is still paid");
