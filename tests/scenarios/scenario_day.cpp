@@ -1252,7 +1252,7 @@ void DayFixture::checkServer(bool allSent)
         if (const std::string t = tendersAgree(e.order, *it->second); !t.empty()) return fail("tenders", t);
         for (const Sale &s : ledger.sales)
             if (s.orderNo == key.second)
-                if (const std::string p = tendersOf(e.order, s); !p.empty()) return fail("tenders", "on the server: " + p);
+                if (const std::string p = tendersOf(e.order, s, true); !p.empty()) return fail("tenders", "on the server: " + p);
     }
     if (allSent) {
         if (DBOrder::getPendingcount() != 0)

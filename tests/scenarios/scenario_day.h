@@ -178,7 +178,8 @@ protected:
     // Types a part into the part dialog; with refusedDone the till must turn
     // it down and the tap (whose end *refusedDone tells) end.
     bool typePart(PaymentDialog *dlg, Minor amount, const bool *refusedDone);
-    std::string tendersOf(const FakeOutletServer::Json &order, const Sale &sale) const;
+    // onServer: the order as uploaded, which carries no points after the sale.
+    std::string tendersOf(const FakeOutletServer::Json &order, const Sale &sale, bool onServer = false) const;
     std::string tendersAgree(const FakeOutletServer::Json &sent, const FakeOutletServer::Json &stored) const;
     std::string balancesFollow() const;
     Minor addedOnTop(const FakeOutletServer::Json &order) const;

@@ -39,7 +39,7 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            56,
                                            // other tenders and charges: wallet, charges and a part payment
                                            30,
-                                           // own points with cash (the loyalty balance was not sent), free, a tip
+                                           // own points with cash, free, a tip
                                            31,
                                            // own points paid in part, wallet, part payment
                                            62,

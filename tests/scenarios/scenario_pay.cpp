@@ -550,7 +550,7 @@ Minor DayFixture::addedOnTop(const Json &o) const
 }
 
 // The tenders of one sale as stored or sent, against the ledger.
-std::string DayFixture::tendersOf(const Json &o, const Sale &s) const
+std::string DayFixture::tendersOf(const Json &o, const Sale &s, bool onServer) const
 {
     const Outlet &u = ledger.outlet;
     const std::string no = "sale " + s.orderNo;
@@ -573,7 +573,7 @@ std::string DayFixture::tendersOf(const Json &o, const Sale &s) const
         // Points left: those before less those redeemed, and the bill's own
         // (a point for each unit of the bill).
         const double left = s.pointsBefore - s.pointsRedeemed + u.toMajor(s.billBefore);
-        if (std::llround(numberOf(o, "current_bal_loyalty")) != std::llround(left))
+        if (!onServer && std::llround(numberOf(o, "current_bal_loyalty")) != std::llround(left))
             return no + " leaves the customer " + textOf(o, "current_bal_loyalty") + " points, " + fixed3(s.pointsBefore) +
                    " less " + fixed3(s.pointsRedeemed) + " redeemed and " + money(u.toMajor(s.billBefore)) + " earned are " +
                    fixed3(left);
@@ -642,11 +642,11 @@ std::string DayFixture::tendersOf(const Json &o, const Sale &s) const
     return {};
 }
 
-// The members of the tenders on the server as stored.
+// The members of the tenders on the server as stored. The customer's points
+// after the sale are the till's own note; the outbox sends them not.
 std::string DayFixture::tendersAgree(const Json &sent, const Json &stored) const
 {
-    for (const char *k : {"pay_mode", "payment_status", "wallet_bal", "customer_membership_id", "redeem_points",
-                          "current_bal_loyalty", "tip", "part_payment_flag", "part_payment_amt", "part_amt_due",
+    for (const char *k : {"pay_mode", "payment_status", "wallet_bal", "customer_membership_id", "redeem_points", "tip", "part_payment_flag", "part_payment_amt", "part_amt_due",
                           "packaging_charge", "delivery_charge"})
         if (textOf(sent, k) != textOf(stored, k))
             return "sale " + textOf(stored, "order_no") + " stored " + k + " '" + textOf(stored, k) +

@@ -237,7 +237,6 @@ SendOrderPojo SendOrderPojo::fromJson(const Json &o)
     s.sitting = rec::text(o, "sitting");
     s.noOfPeople = rec::text(o, "no_of_people");
     s.tip = rec::text(o, "tip");
-    s.balLoyaltyPoint = rec::text(o, "current_bal_loyalty");
     s.brandId = rec::text(o, "brand_id");
     s.salesmanId = rec::text(o, "salesman_id");
     s.salesmanName = rec::text(o, "salesman_name");
