@@ -70,6 +70,10 @@ public:
     // brand sign-out, the outlet too (logoutOutlet). Every reset has
     // happened when it returns.
     static void logoutWaiter(bool brandLogout = false);
+    // The bill's own state above this layer (its customer, the sale's
+    // identity) that goes with the cart at a sign-out: the billing state
+    // installs its reset here.
+    static void setCartStateReset(void (*reset)());
 
     // The translated messages shown after a failed server call, in the UI
     // language of context ("" when the table lacks the key).

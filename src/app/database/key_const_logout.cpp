@@ -8,7 +8,6 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/offer_helper.h"
-#include "provider/place_order_link.h"
 
 #include <initializer_list>
 
@@ -27,15 +26,19 @@ void switches(std::initializer_list<const char *> keys, bool value)
 // The cart and offer lists go together, so the parallel lists stay parallel;
 // the bill's customer and the sale's own state go with them, so the next
 // cashier's (or outlet's) first sale starts with none of them.
+void (*g_cartStateReset)() = nullptr;
+
 void emptyCart()
 {
     AppConst::selidlist.clear();
     AppConst::dishorederlist.clear();
     OfferHelper::clearOffers();
-    PlaceOrderGlobals::reset();
+    if (g_cartStateReset) g_cartStateReset();
 }
 
 } // namespace
+
+void KeyConst::setCartStateReset(void (*reset)()) { g_cartStateReset = reset; }
 
 void KeyConst::logoutOutlet()
 {

@@ -1,8 +1,12 @@
 #include "provider/place_order_link.h"
 
+#include "database/key_const.h"
+
 namespace {
 PlaceOrderLink *g_link = nullptr;
 std::shared_ptr<SaleIdentity> g_sale;
+// A sign-out empties the bill's own state with the cart.
+const bool g_resetWithTheCart = (KeyConst::setCartStateReset(&PlaceOrderGlobals::reset), true);
 }
 
 PlaceOrderLink::~PlaceOrderLink()
