@@ -441,7 +441,7 @@ TEST_F(SaveRules, WeighedLineIsPricedBeforeSaving)
     ASSERT_FALSE(s.weighedPriced);
     SaveResult r = save(s, old);
     ASSERT_TRUE(r.line);
-    EXPECT_EQ(r.line->taxAmt, "10"); // the item's tax per unit, not "0.0"
+    EXPECT_EQ(r.line->taxAmt, "5.0"); // the half kilogram's tax, not one kilogram's nor "0.0"
     EXPECT_EQ(r.line->priceperdish, "200.0");
     EXPECT_EQ(r.line->perWt, "190.0");
     EXPECT_EQ(r.line->price, "100.0");

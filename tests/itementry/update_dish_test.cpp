@@ -127,7 +127,9 @@ TEST_F(UpdateDishTest, OpensWithTheLinesDiscount)
     UpdateDish *dlg = openEditor(line);
     EXPECT_FALSE(shown(dlg, "discountRow"));
     EXPECT_TRUE(shown(dlg, "percentChips"));
-    // Saving such a line takes the item discount, whatever the chips show.
+    // Saving such a line takes the item discount, whatever the chips show
+    // (a note written, so that the save is an edit).
+    dlg->state().noteCtrl = "no sugar";
     click(button(dlg, "saveButton"));
     ASSERT_TRUE(waitResult());
     EXPECT_EQ(resultText(), "updated");
@@ -254,6 +256,7 @@ TEST_F(UpdateDishTest, BatchLineKeepsItsRuleAndOneDiscountStays)
         }
         OfferHelper::appendCartLine(line, 1);
         UpdateDish *dlg = openEditor(line);
+        dlg->state().noteCtrl = "no sugar"; // an edit: the line is built again
         click(button(dlg, "saveButton"));
         ASSERT_TRUE(waitResult());
         ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
@@ -519,7 +522,69 @@ TEST_F(UpdateDishTest, PunchOpensTheInstalledEditor)
 
 // Saved straight away, a weighed line is priced first: it keeps its unit
 // prices and tax instead of "0.0".
-TEST_F(UpdateDishTest, WeighedLineSavedAtOnceKeepsItsTax)
+// Saved with nothing changed, a line comes back member by member as it
+// went in: a weighed line keeps its own tax (not one kilogram's), a
+// discounted line its discount to the last minor unit and its members.
+TEST_F(UpdateDishTest, LineSavedUntouchedComesBackAsItWent)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(
+        8, "Nuts", {{"sold_by", "weight"}, {"price", "210"}, {"price_without_tax", "200"}, {"tax_amt", "10"},
+                    {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "5"}, {"tax_amount", "0"}}})},
+                    {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "1"},
+                    {"used_unit_name", "KILOGRAM"}})}));
+    DBDishes::addDishes(Json::array({itemJson(9, "Soap", {{"price", "25.988"}, {"price_without_tax", "25.988"}})}));
+    struct Case {
+        const char *name;
+        std::function<DishOrderPojo()> line;
+    };
+    const std::vector<Case> cases{
+        {"weighed 2.005 kg",
+         [] {
+             DishOrderPojo l = lineOf("8", "1");
+             l.weight = "2.005";
+             l.price = "421.05";
+             l.pWt = "401.0";
+             l.taxAmt = "20.05";
+             l.unitId = "1";
+             l.unitNm = "KILOGRAM";
+             return l;
+         }},
+        {"12.5 % off three",
+         [] {
+             DishOrderPojo l = lineOf("9", "3");
+             l.discount = QString();
+             l.discountPer = "12.5";
+             l.totDiscount = "9.746"; // 12.5 % of 77.964, a figure that does not divide by three
+             return l;
+         }},
+        {"7 % off one", [] {
+             DishOrderPojo l = lineOf("9", "1");
+             l.discount = QString();
+             l.discountPer = "7";
+             l.totDiscount = "1.819";
+             return l;
+         }},
+        {"plain", [] { return lineOf("9", "2"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        const DishOrderPojo line = c.line();
+        OfferHelper::appendCartLine(line, line.dishid->toLongLong());
+        const std::string before = AppConst::dishorederlist[0].toJson().dump();
+        UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult());
+        EXPECT_EQ(resultText(), "updated");
+        EXPECT_EQ(AppConst::dishorederlist[0].toJson().dump(), before);
+    }
+}
+
+// A weighed line whose weight is changed takes the tax of its new amount,
+// as the weighing dialogs write it.
+TEST_F(UpdateDishTest, WeighedLineEditedTakesTheLinesTax)
 {
     DBDishes::addDishes(Json::array({itemJson(
         8, "Nuts", {{"sold_by", "weight"}, {"price", "210"}, {"price_without_tax", "200"}, {"tax_amt", "10"},
@@ -530,21 +595,25 @@ TEST_F(UpdateDishTest, WeighedLineSavedAtOnceKeepsItsTax)
     line.weight = "2";
     line.price = "420.0";
     line.pWt = "400.0";
+    line.taxAmt = "20";
     line.unitId = "1";
     line.unitNm = "KILOGRAM";
     OfferHelper::appendCartLine(line, 8);
     UpdateDish *dlg = openEditor(line);
-    EXPECT_FALSE(dlg->state().weighedPriced);
+    auto &s = dlg->state();
+    s.isWeightMode = true;
+    s.weighedPriced = false;
+    s.selUnitId = "1";
+    s.weightCtrl = "3";
     click(button(dlg, "saveButton"));
     ASSERT_TRUE(waitResult());
     EXPECT_EQ(resultText(), "updated");
     const DishOrderPojo &saved = AppConst::dishorederlist[0];
-    EXPECT_EQ(saved.taxAmt, "10");
-    EXPECT_EQ(saved.priceperdish, "210.0");
-    EXPECT_EQ(saved.perWt, "200.0");
-    EXPECT_EQ(saved.price, "420.0");
-    EXPECT_EQ(saved.pWt, "400.0");
-    EXPECT_EQ(saved.weight, "2");
+    EXPECT_EQ(saved.weight.value_or(QString()).toDouble(), 3.0);
+    EXPECT_EQ(saved.price.value_or(QString()).toDouble(), 630.0);
+    EXPECT_EQ(saved.pWt.value_or(QString()).toDouble(), 600.0);
+    EXPECT_EQ(saved.taxAmt.value_or(QString()).toDouble(), 30.0);
+    EXPECT_EQ(saved.priceperdish.value_or(QString()).toDouble(), 210.0);
 }
 
 // The comment row opens the comment dialog; "Keypad" asks the quantity.

@@ -37,7 +37,7 @@ std::vector<QString> freeQtys()
 }
 
 class OfferEngineTest : public PunchTest {
-protected:
+public:
     void inc(int index)
     {
         ItemPunchHelper h;
@@ -49,6 +49,7 @@ protected:
         testenv::run(h.decQty(AppConst::dishorederlist[size_t(index)], index, &billing.screen));
         settle();
     }
+    void tap(const char *id) { punch(QString::fromLatin1(id)); }
     void punchQty(const char *id, const char *qty)
     {
         ItemPunchHelper::PunchOptions o;
@@ -127,8 +128,8 @@ TEST_F(OfferEngineTest, TimedOfferGivesItsFreeLineOnlyInsideItsWindow)
 TEST_F(OfferEngineTest, FreeQuantityFollowsThePaidQuantity)
 {
     store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "30")}));
-    punchQty("20", "3"); // 3 / 2 rounds to 2 sets on the first application
-    EXPECT_EQ(freeQtys(), std::vector<QString>{"2"});
+    punchQty("20", "3"); // 3 on buy 2 is one whole set on the first application too
+    EXPECT_EQ(freeQtys(), std::vector<QString>{"1"});
     struct Step {
         const char *name;
         bool up;
@@ -152,6 +153,72 @@ TEST_F(OfferEngineTest, FreeQuantityFollowsThePaidQuantity)
     }
     ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
     EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), "30.00");
+}
+
+// The first application and the later quantity changes size the free line
+// alike: whole sets only, a remainder gives nothing.
+TEST_F(OfferEngineTest, FirstApplicationCountsWholeSetsOnly)
+{
+    struct Case {
+        int min;
+        const char *qty;
+        std::vector<QString> free;
+    };
+    const Case cases[] = {
+        {2, "2", {"1"}}, {2, "3", {"1"}}, {2, "5", {"2"}}, {3, "5", {"1"}}, {3, "8", {"2"}}, {4, "6", {"1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("buy ") + std::to_string(c.min) + ", punched " + c.qty);
+        resetCart();
+        DBDishes::deleteAll();
+        store(Json::array({bogoItem(20, "50", "44", c.min, "21"), plainItem(21, "Free M", "30")}));
+        punchQty("20", c.qty);
+        EXPECT_EQ(freeQtys(), c.free);
+        // One more and one less again land on the same whole-sets figure.
+        inc(0);
+        dec(0);
+        EXPECT_EQ(freeQtys(), c.free);
+    }
+}
+
+// Each road that changes the offer item's quantity gives the free line once
+// the minimum is reached, as the tile does: the offer's own item free.
+TEST_F(OfferEngineTest, EveryQuantityRoadReachingTheMinimumGivesTheFreeLine)
+{
+    struct Case {
+        const char *name;
+        std::function<void(OfferEngineTest &)> second;
+        std::vector<QString> free;
+    };
+    const std::vector<Case> cases = {
+        {"+", [](OfferEngineTest &t) { t.inc(1); }, {"1"}},
+        {"tile again", [](OfferEngineTest &t) { t.tap("42"); }, {"1"}},
+        {"a preset quantity of one", [](OfferEngineTest &t) { t.punchQty("42", "1"); }, {"1"}},
+        {"a preset quantity of three", [](OfferEngineTest &t) { t.punchQty("42", "3"); }, {"2"}},
+        {"+ to three", [](OfferEngineTest &t) { t.inc(1); t.inc(1); }, {"1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        DBDishes::deleteAll();
+        Json shampoo = bogoItem(42, "118", "77", 2, "42");
+        shampoo["offers"] = Json::parse(shampoo["offers"].get<std::string>());
+        shampoo["price_without_tax"] = "100";
+        shampoo["tax_amt"] = "18";
+        shampoo["tax_data"] = Json::array({Json{{"id", "t18"}, {"text", "GST 18%"}, {"value", "18"}, {"tax_amount", "1"}}});
+        shampoo["discountable_item"] = "true";
+        shampoo["prodct_no"] = "1042";
+        shampoo["barcode_no"] = "890042";
+        shampoo["composite_item_track_stock"] = "true";
+        shampoo["in_stock"] = "500";
+        store(Json::array({shampoo, plainItem(5, "Tea", "20")}));
+        punch(QStringLiteral("5")); // another line before it
+        punch(QStringLiteral("42"));
+        ASSERT_TRUE(OfferHelper::offerItemList.empty());
+        c.second(*this);
+        settle();
+        EXPECT_EQ(freeQtys(), c.free);
+    }
 }
 
 TEST_F(OfferEngineTest, RankingSwapsSoThatTheDearestLinesArePaid)

@@ -33,13 +33,17 @@ namespace {
 // 16 and 22 (a hand-over sent again changed, and after the LAN server's
 // restart), 8 (an outlet switch), 7 (the bill's customer carried over a
 // sign-out, fixed).
+// 20: the line editor saved untouched on a percent-discounted line (it took
+// a per-unit discount member).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines
                                            56,
                                            // other tenders and charges: wallet, charges and a part payment
                                            30,
-                                           // own points with cash, free, a tip
+                                           // own points with cash, free, a tip; buy two get one on
+                                           // three (its sets were rounded), the line editor saved
+                                           // untouched on a weighed line (it took one kilogram's tax)
                                            31,
                                            // own points paid in part, wallet, part payment
                                            62,
@@ -52,7 +56,8 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // the till dies in a wallet sale's success dialog (the sold tab came back)
                                            146,
                                            // an estimate with a discounted line of several units turned
-                                           // into a sale (the line's discount taken as each unit's; 8 too)
+                                           // into a sale (the line's discount taken as each unit's; 8 too);
+                                           // five on buy two get one gave three free (the sets rounded)
                                            361,
                                            // a return tapped before the earlier returns came, then a
                                            // cancel after returns: what is left, what is still paid

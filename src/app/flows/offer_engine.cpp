@@ -65,6 +65,11 @@ QString OfferEngine::offerKey(const Json &offerMatch)
            rec::textFormOr(offerMatch, "paid_item_id", QString());
 }
 
+int64_t OfferEngine::wholeSets(int64_t paidQty, int64_t minimum)
+{
+    return minimum > 0 && paidQty > 0 ? paidQty / minimum : 0;
+}
+
 QCoro::Task<void> OfferEngine::getOffer(int index)
 {
     paidPositions.clear();
@@ -107,9 +112,9 @@ QCoro::Task<void> OfferEngine::addOfferNew(QString freeItemId, Json match, int q
     QStringList positions;
     if (match.contains("cart_paid_item_pos"))
         positions = rec::textForm(match, "cart_paid_item_pos").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const double paidQty = double(rec::wholeNumber(match, "cart_paid_item_qty", true).value_or(0));
-    const double minQty = double(rec::wholeNumber(match, "paid_item_min_qty", true).value_or(0));
-    const int64_t sets = minQty > 0 ? int64_t(std::floor(paidQty / minQty + 0.5)) : 0;
+    const int64_t paidQty = rec::wholeNumber(match, "cart_paid_item_qty", true).value_or(0);
+    const int64_t minQty = rec::wholeNumber(match, "paid_item_min_qty", true).value_or(0);
+    const int64_t sets = wholeSets(paidQty, minQty);
     const int64_t freeQty = sets * qtyPerSet;
 
     const QString orderType = ItemPunchHelper::currentOrderType();
@@ -280,9 +285,7 @@ QCoro::Task<void> OfferEngine::updateQtyItem(int index)
 
 QCoro::Task<void> OfferEngine::updateOfferNew(DishOrderPojo freeLine, int paidQty, int position, int qtyPerSet)
 {
-    const int64_t minimum = minimumOf(textOf(freeLine.offer));
-    // A minimum that does not read makes no set.
-    const int64_t sets = minimum > 0 ? paidQty / minimum : 0;
+    const int64_t sets = wholeSets(paidQty, minimumOf(textOf(freeLine.offer)));
     const int64_t freeQty = qtyPerSet * sets;
     if (position >= 0 && size_t(position) < OfferHelper::offerItemList.size()) {
         if (freeQty != 0) {

@@ -47,6 +47,9 @@ public:
 
     // The offer key of a match.
     static QString offerKey(const Json &offerMatch);
+    // The offer sets paid qty makes: whole sets only, none for a minimum that
+    // does not read. Every road that sizes a free line asks this.
+    static int64_t wholeSets(int64_t paidQty, int64_t minimum);
 
 private:
     QPointer<QWidget> m_ctx;

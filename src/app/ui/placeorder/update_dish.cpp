@@ -281,6 +281,18 @@ QCoro::Task<void> UpdateDish::setData()
     m_rebuildModifiers = true;
     fitToWindow(); // a weighed line's box takes the window's width
     redraw();
+    m_asOpened = buildAsIs();
+}
+
+std::optional<DishOrderPojo> UpdateDish::buildAsIs()
+{
+    updateDishSave::UpdateDishState s = m_s;
+    s.discountOffered = discountOffered();
+    const PrintFormat pf(this);
+    const updateDishSave::Translate tr = [this](const QString &k) { return AppLocalizations::of(this).translate(k); };
+    updateDishSave::SaveResult r = updateDishSave::buildLine(s, m_edited, lowStockPunch(), showPriceWt(), pf, tr);
+    if (r.message || !r.line) return std::nullopt;
+    return r.line;
 }
 
 // --- building ----------------------------------------------------------------------
@@ -591,8 +603,13 @@ void UpdateDish::save()
         ApiResponse().showMsg(this, *r.message);
         return;
     }
+    // Saved with nothing changed: the line keeps every member it came with
+    // (a rebuild works its tax and discount out again and may differ).
+    // (Compared in their saved form: the lists are shared, so == would
+    // compare their addresses.)
+    const DishOrderPojo &line = m_asOpened && r.line->toJson() == m_asOpened->toJson() ? m_edited.line : *r.line;
     // A line that left the cart meanwhile has nothing to replace.
-    if (!updateDishSave::putInPlace(*r.line, m_edited)) {
+    if (!updateDishSave::putInPlace(line, m_edited)) {
         trevkoNav::closeDialog(this);
         return;
     }

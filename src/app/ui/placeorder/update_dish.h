@@ -51,6 +51,7 @@ protected:
 
 private:
     QCoro::Task<void> start();
+    std::optional<DishOrderPojo> buildAsIs();
     void build();
     void fitToWindow();
     void redrawTitle();
@@ -67,6 +68,9 @@ private:
 
     updateDishSave::UpdateDishState m_s;
     updateDishSave::EditedLine m_edited;
+    // The line the editor would save as it opened: a save that builds the
+    // same line changed nothing, and the line stays as it came.
+    std::optional<DishOrderPojo> m_asOpened;
     bool m_ready = false;
     bool m_rebuildModifiers = true;
     int m_chooserGen = 0; // a replaced chooser's late taps are dropped

@@ -187,7 +187,8 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         l.priceperdish = rec::numberText(s.unitPrice);
         l.perWt = rec::numberText(s.unitPriceWt);
         l.weight = fmt.setWeightFormat(rec::numberText(s.weight));
-        l.taxAmt = s.unitTax;
+        // The line's tax, as the weighing dialogs write it (not one unit's).
+        l.taxAmt = rec::numberText(s.amount - s.amountWt);
         l.unitId = s.selUnitId;
         l.unitNm = s.selUnitName;
         l.sortName = sortName;
