@@ -86,6 +86,13 @@ TEST_F(PlaceOrderTest, EstimateLineDiscountsStayOnTheSale)
         EXPECT_EQ(outcome, estimateConversion::Outcome::Converted);
         ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
         EXPECT_DOUBLE_EQ(st().grandTotal, c.total);
+        // A unit tapped after it is the item's price: it takes none of the
+        // estimate's discount, so it joins only an undiscounted line.
+        const std::optional<DishPojo> rice = DBDishes::getDishData(QStringLiteral("1"));
+        ASSERT_TRUE(rice);
+        testenv::run(BillingPunch::current().dishClick(*rice, screen.get(), std::nullopt));
+        EXPECT_DOUBLE_EQ(st().grandTotal, c.total + 100.0);
+        EXPECT_EQ(AppConst::dishorederlist.size(), c.total == 100.0 ? 1u : 2u);
         testenv::run(st().clearData());
     }
 }

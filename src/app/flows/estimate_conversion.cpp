@@ -86,6 +86,12 @@ DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context)
         l.discount = line.discountAmount;
     }
     l.price = unitPrice(line.price, line.quantity);
+    // A discount the estimate gave is the line's own, as the line editor's
+    // is: a unit tapped later makes a line of its own, not one that takes it.
+    if (off > 0) {
+        const double basis = number(l.price).value_or(0);
+        l.discountPer = plain(basis > 0 ? 100 * off / q / basis : 100.0);
+    }
     l.soldBy = byWeight ? QStringLiteral("weight") : QStringLiteral("each");
     l.weight = byWeight ? line.weight.value_or(QString()) : QString();
     if (byWeight) l.unitId = line.unitId;
