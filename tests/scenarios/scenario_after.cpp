@@ -409,6 +409,11 @@ struct DayFixture::AfterRoads {
             bool weighed = false;
             for (const LedgerLine &l : sale->cart.lines) weighed |= l.weight > 0;
             if (weighed) continue;
+            // Nor do they follow an offer's free units (a return of a paid unit
+            // may take the free one with it).
+            bool offered = false;
+            for (const CatalogueItem &c : f.ledger.catalogue) offered |= f.ledger.freeUnits(sale->cart, c.id) > 0;
+            if (offered) continue;
             kept.push_back(keptFor(id, *sale, h.detail));
             if (f.failed()) return false;
         }
