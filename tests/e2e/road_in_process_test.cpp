@@ -760,8 +760,9 @@ namespace {
 // opened as the cashier opens it; "" when the category has no such tile.
 QString tilePrice(const QString &category, const QString &categoryId, const QString &item)
 {
-    MenuUI *menu = MenuUI::globalKey();
-    if (!menu || !testenv::waitUntil([&] { return menu->categoryList() && menu->categories(); }))
+    // Held by a guard: a download under way may rebuild the menu meanwhile.
+    QPointer<MenuUI> menu = MenuUI::globalKey();
+    if (!menu || !testenv::waitUntil([&] { return menu && menu->categoryList() && menu->categories(); }))
         return QStringLiteral("<no category list>");
     QListWidget *cats = menu->categoryList();
     const QList<QListWidgetItem *> found = cats->findItems(category, Qt::MatchExactly);
@@ -770,7 +771,7 @@ QString tilePrice(const QString &category, const QString &categoryId, const QStr
     QTest::mouseClick(cats->viewport(), Qt::LeftButton, {}, cats->visualItemRect(found.front()).center());
     MenuCuisineDish *grid = nullptr;
     if (!testenv::waitUntil([&] {
-            grid = menu->grid();
+            grid = menu ? menu->grid() : nullptr;
             return grid && grid->catId() == categoryId && !grid->loading() && grid->count() > 0;
         }))
         return QStringLiteral("<no grid>");
@@ -924,9 +925,13 @@ TEST_F(RoadInProcess, ItemMasterChangesReachTheBillingScreenAfterTheDownload)
         QWidget *choice = nullptr;
         ASSERT_TRUE(testenv::waitUntil([&] { return (choice = openContent<SyncChoiceDialog>()) != nullptr; }));
         tap(choice, "option_items");
+        // The choice closes before the download's own dialog opens, and the
+        // billing screen looks ready in between: wait for the download's end,
+        // the change come as a delta (the till's cursor moved on).
+        ASSERT_TRUE(testenv::waitUntil([&] { return KeyConst::retriveString("item_sync_cursor") != cursorBefore; }, 30000))
+            << openDialogNames().toStdString();
         waitForBilling(&billing);
         if (HasFatalFailure()) return;
-        // The change came as a delta: the till's cursor moved on.
         const QString cursor = KeyConst::retriveString("item_sync_cursor");
         EXPECT_GT(cursor, cursorBefore);
         cursorBefore = cursor;
