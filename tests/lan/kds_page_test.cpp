@@ -7,6 +7,10 @@
 #include "lan_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,6 +71,90 @@ TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
     EXPECT_TRUE(dom.contains(">connected<")) << dom.toStdString();
 }
 
+namespace {
+
+// A page in headless Chromium read through its DevTools connection: what it
+// shows is asked while it runs, after what it was sent has come.
+class LivePage {
+public:
+    bool open(const QString &chromium, const QString &url)
+    {
+        if (!m_profile.isValid()) return false;
+        m_browser.setProcessChannelMode(QProcess::MergedChannels);
+        m_browser.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                                   QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                                   QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                                   QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                                   QStringLiteral("--remote-debugging-port=0"),
+                                   QStringLiteral("--user-data-dir=") + m_profile.path(), url});
+        // The browser names its DevTools port in a file of its profile.
+        const QString portFile = m_profile.path() + QStringLiteral("/DevToolsActivePort");
+        QString port;
+        if (!testenv::waitUntil(
+                [&] {
+                    QFile f(portFile);
+                    if (!f.open(QIODevice::ReadOnly)) return false;
+                    port = QString::fromUtf8(f.readLine()).trimmed();
+                    return !port.isEmpty();
+                },
+                60000))
+            return false;
+        // The page's own target.
+        QString target;
+        QNetworkAccessManager net;
+        if (!testenv::waitUntil(
+                [&] {
+                    QNetworkReply *r = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+                    if (!testenv::waitUntil([&] { return r->isFinished(); }, 10000)) return false;
+                    const Json list = Json::parse(r->readAll().toStdString(), nullptr, false);
+                    r->deleteLater();
+                    if (!list.is_array()) return false;
+                    for (const Json &t : list)
+                        if (t.value("type", "") == "page" && t.value("url", "").find("pin=") != std::string::npos)
+                            target = QString::fromStdString(t.value("webSocketDebuggerUrl", ""));
+                    return !target.isEmpty();
+                },
+                30000))
+            return false;
+        QObject::connect(&m_devtools, &QWebSocket::textMessageReceived, [this](const QString &t) {
+            const Json j = Json::parse(t.toStdString(), nullptr, false);
+            if (j.is_object() && j.value("id", 0) == m_asked) {
+                const Json &v = j["result"]["result"]["value"];
+                m_answer = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+                m_answered = true;
+            }
+        });
+        m_devtools.open(QUrl(target));
+        return testenv::waitUntil([&] { return m_devtools.state() == QAbstractSocket::ConnectedState; }, 30000);
+    }
+    // The text of a script run in the page ("" when it gave none).
+    QString eval(const QString &script)
+    {
+        m_answered = false;
+        ++m_asked;
+        m_devtools.sendTextMessage(QString::fromStdString(
+            Json{{"id", m_asked}, {"method", "Runtime.evaluate"}, {"params", {{"expression", script.toStdString()}}}}.dump()));
+        testenv::waitUntil([&] { return m_answered; }, 10000);
+        return m_answer;
+    }
+    ~LivePage()
+    {
+        m_devtools.close();
+        m_browser.kill();
+        m_browser.waitForFinished(10000);
+    }
+
+private:
+    QTemporaryDir m_profile;
+    QProcess m_browser;
+    QWebSocket m_devtools;
+    int m_asked = 0;
+    bool m_answered = false;
+    QString m_answer;
+};
+
+} // namespace
+
 // A counter that tries its sale again gets the stored answer again; the
 // kitchen page shows the order once.
 TEST(KdsPage, ARetriedSaleIsShownOnce)
@@ -86,10 +174,13 @@ TEST(KdsPage, ARetriedSaleIsShownOnce)
     counter.send(lantest::registration("counter-1"));
     ASSERT_TRUE(testenv::waitUntil([&] { return counter.find("connection").has_value(); }));
 
-    // The sale goes when the page has registered, and again once its answer came.
+    LivePage page;
+    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(QStringLiteral("document.getElementById('status').textContent")) == "connected"; }, 30000));
+
+    // The sale, and the same sale again once its answer came.
     const Json sale = lantest::saleMessage("kds-retry", true);
     int answers = 0;
-    bool sent = false;
     QString orderNo;
     QObject::connect(&counter.ws, &QWebSocket::textMessageReceived, &counter.ws, [&](const QString &t) {
         const Json j = Json::parse(t.toStdString(), nullptr, false);
@@ -97,37 +188,15 @@ TEST(KdsPage, ARetriedSaleIsShownOnce)
         orderNo = QString::fromStdString(j.value("order_no", ""));
         if (++answers == 1) counter.send(sale);
     });
-    QObject::connect(svc.get(), &WaiterService::changed, svc.get(), [&] {
-        if (sent) return;
-        for (const Waiter &w : svc->waiters()) {
-            if (w.fullname && w.fullname->contains(QLatin1String("Browser"))) {
-                sent = true;
-                counter.send(sale);
-            }
-        }
-    });
-
-    QString dom;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        QTemporaryDir profile;
-        ASSERT_TRUE(profile.isValid());
-        QProcess p;
-        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                           QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
-                           QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
-                           QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path(),
-                           QStringLiteral("--virtual-time-budget=4000"), QStringLiteral("--dump-dom"),
-                           QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())});
-        ASSERT_TRUE(testenv::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 60000));
-        dom = QString::fromUtf8(p.readAllStandardOutput());
-        // Both answers reached the page before it was dumped: a fresh
-        // browser and a fresh sale otherwise.
-        if (answers >= 2 && !orderNo.isEmpty() && dom.contains(QLatin1Char('#') + orderNo)) break;
-        sent = false;
-        answers = 0;
-    }
-    ASSERT_GE(answers, 2) << "the retry was never answered";
+    counter.send(sale);
+    ASSERT_TRUE(testenv::waitUntil([&] { return answers >= 2; }, 30000)) << "the retry was never answered";
     ASSERT_FALSE(orderNo.isEmpty());
-    EXPECT_EQ(dom.count(QStringLiteral("<h3>#") + orderNo + QStringLiteral("</h3>")), 1) << dom.toStdString();
+    // Pushed after both answers: once the page shows it, it has had them.
+    svc->publish(QStringLiteral(
+        R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-777","token":"12","display_token":"","order_id":999})"));
+    const QString shown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent + ' ').join('')");
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-777")); }, 30000))
+        << page.eval(shown).toStdString();
+    EXPECT_EQ(page.eval(shown).count(QLatin1Char('#') + orderNo + QLatin1Char(' ')), 1) << page.eval(shown).toStdString();
     EXPECT_EQ(svc->retailResults().size(), 1u);
 }
