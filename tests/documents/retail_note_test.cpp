@@ -101,7 +101,7 @@ TEST_F(Notes, ThermalOperations)
     EXPECT_EQ(transcript(RetailNotePrint::compose(creditNote(), "credit", demoStore())),
               (QStringList{"text|Demo Mart", "text|12, 80 Feet Road, Bengaluru", "divider", "text|CREDIT NOTE", "text|CN-7",
                            "text|Date: 05-03-2026", "divider", "text|Customer: Ravi Kumar", "text|Bill No: INV-1042", "divider",
-                           "row|Item/6|Qty/2|Amount/4", "row|Basmati Rice 1kg/6|2/2|Rs200.00/4", "row|Masala Tea/6|1/2|Rs40.00/4",
+                           "row|Item/6|Qty/2|Amount/4", "row|Basmati Rice 1kg/6|2/2|Rs 200.00/4", "row|Masala Tea/6|1/2|Rs 40.00/4",
                            "divider", "spread|TOTAL|Rs 240.00", "text|Refund mode: Store credit", "text|Reason: Damaged pack",
                            "feed", QString::fromUtf8("text|Credit note \u2014 issued against the above sale return."), "feed",
                            "cut"}));
@@ -129,7 +129,7 @@ TEST_F(Notes, ThermalBytes)
     EXPECT_TRUE(bytes.contains(QByteArray("\x1b\x64\x01", 3)));
     EXPECT_TRUE(bytes.contains("Debit note - issued for goods returned to the supplier.")); // the dash Latin-1 lacks
     EXPECT_FALSE(bytes.contains('?'));
-    EXPECT_TRUE(bytes.contains("Rs200.00"));
+    EXPECT_TRUE(bytes.contains("Rs 200.00"));
     // TOTAL and its amount: one run of text across the line, the currency
     // apart from the figure (48 characters at single width on 80 mm).
     const QByteArray total = "TOTAL" + QByteArray(48 - 5 - 9, ' ') + "Rs 240.00\n";
@@ -151,8 +151,8 @@ TEST_F(Notes, A4Document)
     EXPECT_TRUE(i.raw.contains("(A4)"));
     const QString t = pdftools::squeezed(pdftools::text(pdf));
     for (const char *p : {"Demo Mart CREDIT NOTE", "CN-7", "Date: 05-03-2026", "shop@demo.example", "Customer Bill No",
-                          "Ravi Kumar INV-1042", "Item Qty Rate Amount", "Basmati Rice 1kg 2 Rs100.00 Rs200.00",
-                          "Masala Tea 1 Rs40.00 Rs40.00", "Total Rs 240.00", "Refund mode: Store credit", "Reason: Damaged pack",
+                          "Ravi Kumar INV-1042", "Item Qty Rate Amount", "Basmati Rice 1kg 2 Rs 100.00 Rs 200.00",
+                          "Masala Tea 1 Rs 40.00 Rs 40.00", "Total Rs 240.00", "Refund mode: Store credit", "Reason: Damaged pack",
                           "Credit note \u2014 issued against the above sale return."})
         EXPECT_TRUE(t.contains(QString::fromUtf8(p))) << p << "\n" << t.toStdString();
 
@@ -176,7 +176,7 @@ TEST_F(Notes, AmountsCarryTheOutletsDecimals)
     struct Case {
         const char *dval, *amount, *total;
     };
-    for (const Case &c : {Case{"3", "KD1.125", "KD 1.125"}, Case{"2", "KD1.13", "KD 1.13"}, Case{"0", "KD1", "KD 1"}}) {
+    for (const Case &c : {Case{"3", "KD 1.125", "KD 1.125"}, Case{"2", "KD 1.13", "KD 1.13"}, Case{"0", "KD 1", "KD 1"}}) {
         SCOPED_TRACE(c.dval);
         KeyConst::saveString("dval", c.dval);
         KeyConst::saveString("currency", "KD");
@@ -212,10 +212,10 @@ TEST_F(Notes, ManyLinesAreNotCutOff)
         all += t;
     }
     for (int i = 1; i <= 60; ++i) {
-        const QString line = QStringLiteral("Line %1 1 Rs1.00 Rs1.00").arg(i);
+        const QString line = QStringLiteral("Line %1 1 Rs 1.00 Rs 1.00").arg(i);
         EXPECT_EQ(all.count(line), 1) << line.toStdString();
     }
-    EXPECT_TRUE(pdftools::squeezed(pdftools::text(pdf, 1, 1)).contains("Line 1 1 Rs1.00"));
+    EXPECT_TRUE(pdftools::squeezed(pdftools::text(pdf, 1, 1)).contains("Line 1 1 Rs 1.00"));
 }
 
 TEST_F(Notes, ThermalGoesToTheNetworkCashPrinter)

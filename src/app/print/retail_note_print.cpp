@@ -45,10 +45,9 @@ std::vector<Json> lines(const Json &note)
     return out;
 }
 
-QString money(const RetailNotePrint::Store &s, double v) { return s.currency + Money(s.decimals).fmt(v); }
-
-// The TOTAL line's amount: the currency and the figure apart.
-QString totalText(const RetailNotePrint::Store &s, double v)
+// An amount of a note, on the lines as on TOTAL: the currency and the figure
+// apart (a narrow column then wraps between them, never inside the figure).
+QString money(const RetailNotePrint::Store &s, double v)
 {
     const QString figure = Money(s.decimals).fmt(v);
     return s.currency.isEmpty() ? figure : s.currency + QLatin1Char(' ') + figure;
@@ -184,7 +183,7 @@ std::vector<RetailNotePrint::Op> RetailNotePrint::compose(const Json &note, cons
     divider();
     PosStyles totalStyle = bold;
     totalStyle.height = 2;
-    ops.push_back(Op{T::spread, QStringLiteral("TOTAL"), totalStyle, {{totalText(store, num(note, "total")), 12, totalStyle}}});
+    ops.push_back(Op{T::spread, QStringLiteral("TOTAL"), totalStyle, {{money(store, num(note, "total")), 12, totalStyle}}});
     const QString mode = member(note, "mode");
     if (!mode.isEmpty()) textOp(QStringLiteral("Refund mode: ") + modeLabel(mode));
     const QString reason = member(note, "reason");
@@ -267,7 +266,7 @@ QByteArray RetailNotePrint::buildPdf(const Json &note, const QString &kind, cons
     totalBox.background = accent;
     totalBox.radius = Corners::all(4);
     totalBox.padding = Edges::symmetric(12, 7);
-    body.push_back(align(box(text(QStringLiteral("Total  ") + totalText(store, num(note, "total")), st(13, true, Qt::white)), totalBox),
+    body.push_back(align(box(text(QStringLiteral("Total  ") + money(store, num(note, "total")), st(13, true, Qt::white)), totalBox),
                          Align::end));
     const QString mode = member(note, "mode"), reason = member(note, "reason");
     if (!mode.isEmpty() || !reason.isEmpty()) body.push_back(vspace(10));
