@@ -8,6 +8,7 @@
 // what the day's ledger says the customer bought, paid and handed back.
 
 #include "scenario_day.h"
+#include "scenario_support.h"
 
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
@@ -47,22 +48,6 @@ namespace {
 
 using Json = OrderBookServer::Json;
 
-std::string textOf(const Json &o, const char *k)
-{
-    auto it = o.find(k);
-    if (it == o.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-double numberOf(const Json &o, const char *k)
-{
-    const std::string t = textOf(o, k);
-    if (t.empty()) return 0;
-    try {
-        return std::stod(t);
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
 // A member as the server writes it: text (a list or map as its JSON text).
 Json asText(const Json &v)
 {
@@ -249,24 +234,7 @@ std::optional<OrderBookServer::Reply> OrderBookServer::after(const FakeOutletSer
 
 namespace {
 
-struct Running {
-    QCoro::Task<void> inner;
-    std::function<QCoro::Task<void>()> body;
-    std::optional<QCoro::Task<void>> outer;
-    bool done = false;
-};
 
-std::shared_ptr<Running> inBackground(QCoro::Task<void> task)
-{
-    auto bg = std::make_shared<Running>(Running{std::move(task), {}, std::nullopt, false});
-    Running *raw = bg.get();
-    bg->body = [raw]() -> QCoro::Task<void> {
-        co_await std::move(raw->inner);
-        raw->done = true;
-    };
-    bg->outer.emplace(bg->body());
-    return bg;
-}
 
 DialogHost *hostNamed(const char *name)
 {

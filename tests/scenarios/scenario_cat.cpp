@@ -8,6 +8,7 @@
 // decimals. Days of this area are drawn from a stream of their own.
 
 #include "scenario_day.h"
+#include "scenario_support.h"
 
 #include "../print/escpos_transcript.h"
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -68,24 +69,6 @@ T *openDialog()
     return nullptr;
 }
 
-struct Running {
-    QCoro::Task<void> inner;
-    std::function<QCoro::Task<void>()> body;
-    std::optional<QCoro::Task<void>> outer;
-    bool done = false;
-};
-// A tap whose dialog the day answers, left running on the event loop.
-std::shared_ptr<Running> inBackground(QCoro::Task<void> task)
-{
-    auto r = std::make_shared<Running>(Running{std::move(task), {}, std::nullopt, false});
-    Running *raw = r.get();
-    r->body = [raw]() -> QCoro::Task<void> {
-        co_await std::move(raw->inner);
-        raw->done = true;
-    };
-    r->outer.emplace(r->body());
-    return r;
-}
 
 // The newest stored estimate's id, 0 for none.
 int64_t newestEstimate()

@@ -7,6 +7,7 @@
 // checks hold the stored row and the server's copy to it.
 
 #include "scenario_day.h"
+#include "scenario_support.h"
 
 #include "database/db_cuisine.h"
 #include "database/db_customer.h"
@@ -47,22 +48,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string textOf(const Json &o, const char *k)
-{
-    auto it = o.find(k);
-    if (it == o.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-double numberOf(const Json &o, const char *k)
-{
-    const std::string t = textOf(o, k);
-    if (t.empty()) return 0;
-    try {
-        return std::stod(t);
-    } catch (const std::exception &) {
-        return 0;
-    }
-}
 // A member stored as JSON text (tip, redeem_points, part_payment_amt).
 Json inner(const Json &o, const char *k)
 {
@@ -76,13 +61,6 @@ Json inner(const Json &o, const char *k)
     }
 }
 
-// A tap left running on the event loop while the day answers its dialogs.
-struct Running {
-    QCoro::Task<void> inner;
-    std::function<QCoro::Task<void>()> body;
-    std::optional<QCoro::Task<void>> outer;
-    bool done = false;
-};
 
 template <typename T>
 T *openOf()
@@ -330,13 +308,7 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
 {
     tenderTasks.clear();
     auto startInBackground = [this](QCoro::Task<void> task) {
-        auto bg = std::make_shared<Running>(Running{std::move(task), {}, std::nullopt, false});
-        Running *raw = bg.get();
-        bg->body = [raw]() -> QCoro::Task<void> {
-            co_await std::move(raw->inner);
-            raw->done = true;
-        };
-        bg->outer.emplace(bg->body());
+        std::shared_ptr<Running> bg = inBackground(std::move(task));
         tenderTasks.push_back(bg);
         return bg;
     };
