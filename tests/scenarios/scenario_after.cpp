@@ -1007,7 +1007,15 @@ struct DayFixture::AfterRoads {
     void reorderRoad(Kept &k, OrderDetailScreen *d, const std::string &who)
     {
         f.step(who + ": Reorder " + k.id);
-        const QVariantMap map = d->reorderMap();
+        // Read again at the tap: a copy another till changed is refused and
+        // drawn anew, and the second tap takes the order as it is now.
+        std::optional<QVariantMap> now = testenv::run(d->reorderNow());
+        if (!now) {
+            f.step(who + ": the reorder was refused (the order changed); again");
+            now = testenv::run(d->reorderNow());
+        }
+        if (!now) return f.fail("identity", who + ": the reorder of " + k.id + " was refused twice");
+        const QVariantMap map = *now;
         std::map<int, double> got, want;
         for (const QVariant &v : map.value(QStringLiteral("items")).toList()) {
             const DishOrderPojo l = v.value<DishOrderPojo>();

@@ -505,6 +505,38 @@ TEST_F(ServerOrdersTest, AReturnTellsReeloOfTheBillThatIsLeft)
     EXPECT_EQ(bill.find("\"name\":\"B\""), std::string::npos) << bill;
 }
 
+// A reorder from a copy another till changed since (a line taken out by an
+// update) is refused and the order drawn as it is; the next tap brings the
+// lines the order holds now.
+TEST_F(ServerOrdersTest, AReorderTakesTheLinesTheOrderHasNow)
+{
+    DBDishes::addDishes(Json::array({Json{{"dishid", 1}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "Rice"},
+                                          {"sold_by", "each"}, {"price", "30"}},
+                                     Json{{"dishid", 2}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "Soap"},
+                                          {"sold_by", "each"}, {"price", "20"}}}));
+    const char *both = R"({"success":1,"order_id":"9005","order_no":"DM-9005","status":"3","grand_total":"50",
+        "order_details":[{"orderdetailid":"1","dishid":"1","dishname":"Rice","quantity":"1","price":"30","priceperdish":"30"},
+                         {"orderdetailid":"2","dishid":"2","dishname":"Soap","quantity":"1","price":"20","priceperdish":"20"}]})";
+    const char *riceOnly = R"({"success":1,"order_id":"9005","order_no":"DM-9005","status":"3","grand_total":"30",
+        "order_details":[{"orderdetailid":"1","dishid":"1","dishname":"Rice","quantity":"1","price":"30","priceperdish":"30"}]})";
+    OrderDetailScreen *d = openDetail(both);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->order().has_value() && d->order()->orderDetails &&
+                                               d->order()->orderDetails->size() == 2; }));
+    // Another till takes the soap out.
+    server.setReply("get_order_details", Reply::json(J(riceOnly)));
+    auto items = [](const QVariantMap &m) {
+        QStringList out;
+        for (const QVariant &v : m.value("items").toList()) out << v.value<DishOrderPojo>().dishid.value_or(QString());
+        return out;
+    };
+    EXPECT_FALSE(testenv::run(d->reorderNow()).has_value());
+    ASSERT_TRUE(d->order()->orderDetails);
+    EXPECT_EQ(d->order()->orderDetails->size(), 1u);
+    const std::optional<QVariantMap> again = testenv::run(d->reorderNow());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(items(*again), QStringList{QStringLiteral("1")});
+}
+
 TEST_F(ServerOrdersTest, ReorderFromTheHistoryClosesTheListWithTheMap)
 {
     DBDishes::addDishes(Json::array({Json{{"dishid", 1}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "Basmati Rice 1kg"},

@@ -427,7 +427,7 @@ QCoro::Task<void> OrderDetailScreen::btnClick(QString action)
     else if (action == QLatin1String("updateCustomer")) co_await updateCustomer();
     else if (action == QLatin1String("retailReturn")) co_await openReturnScreen();
     else if (action == QLatin1String("updateOrder")) co_await updateOrder();
-    else if (action == QLatin1String("reOrder")) reOrder();
+    else if (action == QLatin1String("reOrder")) co_await reOrder();
     // "kitchenPrint" and unknown words: nothing.
 }
 
@@ -718,8 +718,19 @@ QVariantMap OrderDetailScreen::reorderMap()
     return map;
 }
 
-void OrderDetailScreen::reOrder()
+QCoro::Task<std::optional<QVariantMap>> OrderDetailScreen::reorderNow()
 {
-    const QVariantMap map = reorderMap();
-    trevkoNav::pop(this, QVariant(map));
+    QPointer<OrderDetailScreen> self(this);
+    // The lines are those the order has now, not those of an older copy.
+    const bool same = co_await current(false);
+    if (!self || !same) co_return std::nullopt;
+    co_return reorderMap();
+}
+
+QCoro::Task<void> OrderDetailScreen::reOrder()
+{
+    QPointer<OrderDetailScreen> self(this);
+    const std::optional<QVariantMap> map = co_await reorderNow();
+    if (!self || !map) co_return;
+    trevkoNav::pop(this, QVariant(*map));
 }

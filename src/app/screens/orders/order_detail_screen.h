@@ -34,6 +34,9 @@ public:
 
     // The reorder map of the loaded order (what reOrder closes the route with).
     QVariantMap reorderMap();
+    // The reorder map of the order as the server has it now; none when
+    // another till changed it meanwhile (the screen then shows it as it is).
+    QCoro::Task<std::optional<QVariantMap>> reorderNow();
 
     // --- state, for the screen's own tests ----------------------------------------
     QString orderId() const { return m_orderId; }
@@ -69,7 +72,7 @@ private:
     QCoro::Task<void> updateCustomer();
     QCoro::Task<void> openReturnScreen();
     QCoro::Task<void> updateOrder();
-    void reOrder();
+    QCoro::Task<void> reOrder();
     serverorder::OutboxKey outboxKey(bool withTime) const;
     // Before an action on the order: the order read again, and true when
     // another till did not change it meanwhile (m_order is then the order as
