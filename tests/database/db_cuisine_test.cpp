@@ -139,7 +139,7 @@ const std::map<std::string, std::string> &expectedTables()
         {"tblestimateorderdetail",
          "id order_id dish_id dish_name change_dishname qty priceperdish price prefid prenm dishcmt sort_nm unit_id "
          "unit_nm weight price_without_tax priceper_without_tax taxdata disamount var_array cuisine_id sale_price "
-         "sale_price_wt status"},
+         "sale_price_wt status offer_line"},
     };
     return t;
 }

@@ -4,8 +4,11 @@
 #include "database/db_estimate_order.h"
 #include "database/db_estimate_order_detail.h"
 #include "database/key_const.h"
+#include "database/local_database.h"
 #include "support/test_env.h"
 
+#include <QDir>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -195,6 +198,36 @@ TEST(DbEstimate, LinesAreStoredAllOrNone)
                 "BEGIN SELECT RAISE(ABORT,'refused'); END");
     EXPECT_ANY_THROW(DbEstimateOrderDetail::addOrderItem(lines, "5"));
     EXPECT_TRUE(DbEstimateOrderDetail::getItemsByOrder("5").empty());
+}
+
+// A line's offer form is stored and read back with it, also in a file made
+// before estimate lines kept one (the column is added when it is opened);
+// a line of no offer has none.
+TEST(DbEstimate, AnOfferLinesFormIsKeptAlsoInAnOlderFile)
+{
+    QDir().mkpath(testenv::appDataDir());
+    {
+        SQLite::Database old(QDir(testenv::appDataDir()).filePath("Vazazuru").toStdString(),
+                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The tables as they are, the estimate lines' as they were.
+        for (const QString &stmt : LocalDatabase::createStatements())
+            if (!stmt.contains(QLatin1String("tblestimateorderdetail"))) old.exec(stmt.toStdString());
+        old.exec("CREATE TABLE tblestimateorderdetail (id INTEGER PRIMARY KEY AUTOINCREMENT,order_id TEXT,dish_id TEXT,"
+                 "dish_name TEXT,change_dishname TEXT,qty TEXT,priceperdish TEXT,price TEXT,prefid TEXT,prenm TEXT,"
+                 "dishcmt TEXT,sort_nm TEXT,unit_id TEXT,unit_nm TEXT,weight TEXT, price_without_tax TEXT,"
+                 "priceper_without_tax TEXT,taxdata TEXT,disamount TEXT,var_array TEXT,cuisine_id TEXT,sale_price TEXT,"
+                 "sale_price_wt TEXT,status TEXT default '2')");
+        old.exec("INSERT INTO tblestimateorderdetail(order_id, dish_id, qty) VALUES ('4', 'd0', '1')");
+        old.exec("PRAGMA user_version = 1");
+    }
+    std::vector<Order> lines{lineOf("d1", "c1", "100", "2"), lineOf("d1", "c1", "100", "1", "100")};
+    lines[1].offerLine = QStringLiteral(R"({"free":true,"key":"77_1"})");
+    DbEstimateOrderDetail::addOrderItem(lines, "5");
+    const std::vector<OrderDetailPojo> back = DbEstimateOrderDetail::getItemsByOrder("5");
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_FALSE(back[0].offerLine);
+    EXPECT_EQ(back[1].offerLine, lines[1].offerLine);
+    ASSERT_EQ(DbEstimateOrderDetail::getItemsByOrder("4").size(), 1u); // the older line stays
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "database/db_estimate_order.h"
 #include "database/db_estimate_order_detail.h"
 #include "flows/estimate_conversion.h"
+#include "billing/bill_adapter.h"
+#include "billing/bill_calculator.h"
+#include "flows/sale_dialogs.h"
 #include "flows/sale_router.h"
 
 using namespace pofix;
@@ -95,4 +98,78 @@ TEST_F(PlaceOrderTest, EstimateLineDiscountsStayOnTheSale)
         EXPECT_EQ(AppConst::dishorederlist.size(), c.total == 100.0 ? 1u : 2u);
         testenv::run(st().clearData());
     }
+}
+
+// An estimate of a cart with a buy-two-get-one's free units, saved on the sale
+// road and turned into a sale: the paid units come back in the cart, the free
+// ones as the offer's line, which then follows the paid quantity as before.
+TEST_F(PlaceOrderTest, AnEstimatesFreeUnitsComeBackAsTheOffersLine)
+{
+    category();
+    const Json offer{{"id", "77"},           {"discount_type", "bogo"}, {"paid_item_min_qty", "2"}, {"paid_item_id", "2"},
+                     {"free_item_id", "2"},  {"free_item_qty", "1"},    {"auto_selection", "true"}};
+    DBDishes::addDishes(Json::array({item(1, "Rice"), item(2, "Shampoo", Json{{"offers", offer.dump()}})}));
+    open();
+    SaleRouter::convertingEstimateId.clear();
+    const std::optional<DishPojo> rice = DBDishes::getDishData(QStringLiteral("1"));
+    const std::optional<DishPojo> shampoo = DBDishes::getDishData(QStringLiteral("2"));
+    ASSERT_TRUE(rice && shampoo);
+    auto tap = [&](const DishPojo &d) { testenv::run(BillingPunch::current().dishClick(d, screen.get(), std::nullopt)); };
+    auto units = [](const std::vector<DishOrderPojo> &lines, const char *id) {
+        int n = 0;
+        for (const DishOrderPojo &l : lines)
+            if (l.dishid == QString::fromLatin1(id)) n += l.qty.value_or(QString()).toInt();
+        return n;
+    };
+    tap(*rice);
+    for (int i = 0; i < 4; ++i) tap(*shampoo);
+    ASSERT_EQ(units(AppConst::dishorederlist, "2"), 4);
+    ASSERT_EQ(units(OfferHelper::offerItemList, "2"), 2);
+    const double quoted = st().grandTotal;
+    ASSERT_DOUBLE_EQ(quoted, 500.0);
+
+    // Saved as an estimate on the sale road, priced as the bill is.
+    saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
+    SaleRequest req;
+    req.context = screen.get();
+    req.estimateMode = true;
+    req.money = Money(2);
+    req.build.action = QStringLiteral("takeaway");
+    req.build.orderType = QStringLiteral("takeaway");
+    req.build.orderNo = QStringLiteral("E9");
+    req.build.grandTotal = quoted;
+    req.build.subTotal = quoted;
+    req.build.selMode = mode("1", "Cash");
+    req.build.cashText = QString::number(quoted);
+    req.price = [](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
+        co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, false, false));
+    };
+    const SaleResult saved = testenv::run(SaleRouter::buildjson(std::move(req)));
+    saledialogs::openers() = saledialogs::Openers();
+    ASSERT_EQ(saved.outcome, RouteOutcome::Added);
+    ASSERT_TRUE(saved.record);
+    const QString id = saved.record->orderId.value_or(QString());
+    ASSERT_FALSE(id.isEmpty());
+    testenv::run(st().clearData());
+    ASSERT_TRUE(AppConst::dishorederlist.empty() && OfferHelper::offerItemList.empty());
+
+    ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)), estimateConversion::Outcome::Converted);
+    EXPECT_EQ(units(AppConst::dishorederlist, "1"), 1);
+    EXPECT_EQ(units(AppConst::dishorederlist, "2"), 4);
+    EXPECT_EQ(units(OfferHelper::offerItemList, "2"), 2);
+    EXPECT_EQ(OfferHelper::offerIds.size(), OfferHelper::offerItemList.size());
+    EXPECT_DOUBLE_EQ(st().grandTotal, quoted);
+
+    // The free line follows the paid units; the offer is not given twice.
+    struct Step {
+        int paid, free;
+    };
+    for (const Step s : {Step{5, 2}, Step{6, 3}}) {
+        SCOPED_TRACE(s.paid);
+        tap(*shampoo);
+        EXPECT_EQ(units(AppConst::dishorederlist, "2"), s.paid);
+        EXPECT_EQ(units(OfferHelper::offerItemList, "2"), s.free);
+        EXPECT_DOUBLE_EQ(st().grandTotal, 100.0 * (1 + s.paid));
+    }
+    testenv::run(st().clearData());
 }

@@ -221,6 +221,36 @@ TEST_F(OfferEngineTest, EveryQuantityRoadReachingTheMinimumGivesTheFreeLine)
     }
 }
 
+// An offer whose free item is its own paid item, punched on two lines (kept
+// apart as a line with a bill discount share is): the paid units stay what
+// was asked and the free units come on top; the ranking never trades units
+// of the item between its paid and its free lines.
+TEST_F(OfferEngineTest, AnOfferOnItsOwnItemKeepsThePaidUnitsAsked)
+{
+    struct Case {
+        const char *first, *second;
+        int paid, free;
+    };
+    const Case cases[] = {{"1", "3", 4, 2}, {"1", "5", 6, 3}, {"2", "3", 5, 2}, {"1", "1", 2, 1}};
+    KeyConst::saveVal(QStringLiteral("separate_item"), true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        resetCart();
+        DBDishes::deleteAll();
+        store(Json::array({bogoItem(20, "50", "44", 2, "20"), plainItem(5, "Tea", "20")}));
+        punch(QStringLiteral("5"));
+        punchQty("20", c.first);
+        punchQty("20", c.second);
+        int paid = 0;
+        for (const DishOrderPojo &l : AppConst::dishorederlist)
+            if (field(l.dishid) == "20") paid += field(l.qty).toInt();
+        int free = 0;
+        for (const QString &q : freeQtys()) free += q.toInt();
+        EXPECT_EQ(paid, c.paid) << "cart " << QStringList(qtys().begin(), qtys().end()).join(' ').toStdString();
+        EXPECT_EQ(free, c.free);
+    }
+}
+
 TEST_F(OfferEngineTest, RankingSwapsSoThatTheDearestLinesArePaid)
 {
     struct Case {

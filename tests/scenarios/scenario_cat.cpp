@@ -485,9 +485,6 @@ void DayFixture::recallHeld()
 // in the payment dialog as a sale would be), the kind switched back.
 void DayFixture::saveEstimate()
 {
-    // An estimate of a cart with an offer's free lines comes back as a sale
-    // whose free units are ordinary lines (a fault left open): not saved here.
-    if (!OfferHelper::offerItemList.empty()) return;
     step("save the cart as an estimate");
     PlaceOrderProvider *p = PlaceOrderProvider::current();
     if (!p) return fail("estimate", "no billing provider");
@@ -573,6 +570,7 @@ void DayFixture::convertEstimate()
                                                                  a.dishname.value_or(QString()).toStdString() +
                                                                  ") in the sale:" + diff);
     }
+    checkOffers("an estimate turned into a sale");
     checkDisplay("an estimate turned into a sale");
 }
 

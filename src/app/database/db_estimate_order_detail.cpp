@@ -102,6 +102,7 @@ std::vector<OrderDetailPojo> DbEstimateOrderDetail::getItemsByOrder(const QStrin
         d.discountAmount = rec::colText(r, "disamount");
         d.pricePerDishWithoutTax = rec::colText(r, "priceper_without_tax");
         d.priceWithoutTax = rec::colText(r, "price_without_tax");
+        d.offerLine = rec::colText(r, "offer_line");
         std::vector<VarPojo> vars = variants(rec::colText(r, "var_array"));
         if (!vars.empty()) {
             d.preferencesJson = std::move(vars);

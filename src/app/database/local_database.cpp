@@ -13,6 +13,24 @@ std::string utf8(const QString &s) { return s.toStdString(); }
 // Opens the file and brings it to schema version 1: a new file (version 0)
 // gets the 23 tables in one exclusive transaction; any other version is only
 // stamped 1. A failure rolls back and leaves the file at its old version.
+// Columns added after a file was made: an estimate line's offer form.
+void addMissingColumns(SQLite::Database &db)
+{
+    try {
+        bool has = false;
+        SQLite::Statement info(db, "PRAGMA table_info(tblestimateorderdetail)");
+        bool table = false;
+        while (info.executeStep()) {
+            table = true;
+            has |= info.getColumn("name").getString() == "offer_line";
+        }
+        if (table && !has) db.exec("ALTER TABLE tblestimateorderdetail ADD COLUMN offer_line TEXT");
+    } catch (const std::exception &) {
+        // A file another process holds locked keeps its columns until the
+        // next open tries again.
+    }
+}
+
 std::unique_ptr<SQLite::Database> openDatabase(const QString &path)
 {
     auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -35,6 +53,7 @@ std::unique_ptr<SQLite::Database> openDatabase(const QString &path)
         db->exec("PRAGMA user_version = 1");
         tx.commit();
     }
+    addMissingColumns(*db);
     return db;
 }
 
@@ -106,7 +125,7 @@ const QStringList &LocalDatabase::createStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_bill_reprint_log(id INTEGER PRIMARY KEY AUTOINCREMENT,order_id TEXT,order_no TEXT,order_type TEXT,restaurant_id TEXT,rest_unique_id TEXT,brand_id TEXT,bill_amount TEXT,print_time TEXT,order_time TEXT,user_id TEXT,user_name TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tbl_customer_request(id INTEGER PRIMARY KEY AUTOINCREMENT,title TEXT,message TEXT,payload TEXT,created_at TEXT,status TEXT,rest_id TEXT,rest_uniq_id TEXT)"),
         QStringLiteral("CREATE TABLE  IF NOT EXISTS tblestimateorder (id INTEGER PRIMARY KEY AUTOINCREMENT,restaurantid TEXT,runiqueid TEXT,brand_id TEXT,table_id TEXT,user_id TEXT,user_name TEXT,order_no TEXT,token_number TEXT,display_token TEXT,order_discount TEXT,order_type TEXT,order_comment TEXT,cash TEXT,return_cash TEXT, grand_total TEXT,pay_mode TEXT,pay_mode_text TEXT,total_amt TEXT,tax TEXT,send_status TEXT default 'no',order_time TEXT,order_timestamp TEXT,order_status TEXT DEFAULT '3',   cust_address TEXT,cust_email TEXT,cust_name TEXT,cust_phone TEXT,cust_tax_no TEXT,cust_birthdate TEXT,cust_data TEXT,trans_json TEXT,cust_custom TEXT,offerid TEXT,offername TEXT,billdiscountamt TEXT,is_split TEXT,splitdata TEXT,rounding_json TEXT,redeem_points TEXT,tip TEXT,service_charge TEXT,cardmembershipid TEXT,extra_charges TEXT,reelo_data TEXT,salesman_id TEXT,packagingcharge TEXT,img_url TEXT,foodcourt_id TEXT,foodcourt_uniq_id TEXT,extra_json TEXT,delivery_charge TEXT,terminal_id TEXT)"),
-        QStringLiteral("CREATE TABLE  IF NOT EXISTS tblestimateorderdetail (id INTEGER PRIMARY KEY AUTOINCREMENT,order_id TEXT,dish_id TEXT,dish_name TEXT,change_dishname TEXT,qty TEXT,priceperdish TEXT,price TEXT,prefid TEXT,prenm TEXT,dishcmt TEXT,sort_nm TEXT,unit_id TEXT,unit_nm TEXT,weight TEXT, price_without_tax TEXT,priceper_without_tax TEXT,taxdata TEXT,disamount TEXT,var_array TEXT,cuisine_id TEXT,sale_price TEXT,sale_price_wt TEXT,status TEXT default '2')"),
+        QStringLiteral("CREATE TABLE  IF NOT EXISTS tblestimateorderdetail (id INTEGER PRIMARY KEY AUTOINCREMENT,order_id TEXT,dish_id TEXT,dish_name TEXT,change_dishname TEXT,qty TEXT,priceperdish TEXT,price TEXT,prefid TEXT,prenm TEXT,dishcmt TEXT,sort_nm TEXT,unit_id TEXT,unit_nm TEXT,weight TEXT, price_without_tax TEXT,priceper_without_tax TEXT,taxdata TEXT,disamount TEXT,var_array TEXT,cuisine_id TEXT,sale_price TEXT,sale_price_wt TEXT,status TEXT default '2',offer_line TEXT)"),
     };
     return list;
 }

@@ -172,6 +172,44 @@ std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, 
     return out;
 }
 
+std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free)
+{
+    if (!free && blank(line.bogoId)) return std::nullopt;
+    Json o = Json::object();
+    o["key"] = line.bogoId.value_or(QString()).toStdString();
+    o["added_at"] = line.addedAt.value_or(QString()).toStdString();
+    o["offer"] = line.offer.value_or(QString()).toStdString();
+    if (free) {
+        o["free"] = true;
+        o["max_qty"] = line.maxQty.value_or(QString()).toStdString();
+    }
+    return QString::fromStdString(o.dump());
+}
+
+bool restoreOfferLine(DishOrderPojo &line, const OptText &form)
+{
+    if (blank(form)) return false;
+    Json o;
+    try {
+        o = rec::parse(*form);
+    } catch (const std::exception &) {
+        return false; // a form that does not read leaves an ordinary line
+    }
+    if (!o.is_object()) return false;
+    const auto text = [&o](const char *k) {
+        return o.contains(k) && o[k].is_string() ? QString::fromStdString(o[k].get<std::string>()) : QString();
+    };
+    if (!text("key").isEmpty()) line.bogoId = text("key");
+    if (!text("added_at").isEmpty()) line.addedAt = text("added_at");
+    if (!text("offer").isEmpty()) line.offer = text("offer");
+    if (!(o.contains("free") && o["free"].is_boolean() && o["free"].get<bool>())) return false;
+    // Its discount is the offer's, whole line and per unit as stored; the
+    // percent member is for a discount typed on a cart line.
+    line.maxQty = text("max_qty");
+    line.discountPer.reset();
+    return true;
+}
+
 void forgetConversion() { SaleRouter::convertingEstimateId.clear(); }
 
 QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
@@ -211,7 +249,13 @@ QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
     // by the time it returns; its recalculation of the empty cart may end later.
     link->clearData();
     link->PlaceOrderFields::orderType = QStringLiteral("takeaway");
-    for (DishOrderPojo &l : cart) {
+    for (size_t i = 0; i < cart.size(); ++i) {
+        DishOrderPojo &l = cart[i];
+        if (restoreOfferLine(l, lines[i].offerLine)) {
+            const QString key = l.bogoId.value_or(QString());
+            OfferHelper::appendOfferLine(std::move(l), key);
+            continue;
+        }
         bool ok = false;
         const qlonglong id = l.dishid.value_or(QString()).toLongLong(&ok);
         AppConst::selidlist.push_back(ok ? id : 0);

@@ -33,6 +33,15 @@ QString unitPrice(const OptText &linePrice, const OptText &qty);
 DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context = nullptr);
 std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, const QWidget *context = nullptr);
 
+// An estimate keeps a cart's offer lines apart: the stored form of a cart
+// line that belongs to an offer (its key and when it was added) or of an
+// offer's own line (free: the offer it came from too), as JSON text; none
+// for a line of no offer. The estimate's sale road writes it per line.
+std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free);
+// Gives a converted line back what offerLineForm kept; true when it is an
+// offer's own line, which goes into OfferHelper's lines, not the cart.
+bool restoreOfferLine(DishOrderPojo &line, const OptText &form);
+
 enum class Outcome {
     NoBillingScreen, // the toast kOpenBillingFirst was shown; nothing changed
     NoLines,         // the estimate has no lines; nothing changed

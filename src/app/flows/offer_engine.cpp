@@ -230,8 +230,13 @@ QCoro::Task<void> OfferEngine::sortOffer()
     const bool withoutTax = ItemPunchHelper::discountPriceWithoutTax();
     for (size_t r = 0; r < n && r < ranking.size(); ++r) {
         if (ranking[r].paid) continue;
+        // A paid line of the free line's own item is no swap: the same unit
+        // price either way, and whole lines would move units between paid
+        // and free.
+        const DishOrderPojo &free = OfferHelper::offerItemList[size_t(ranking[r].pos)];
+        auto sameItem = [&](const Ranked &e) { return AppConst::dishorederlist[size_t(e.pos)].dishid == free.dishid; };
         size_t s = n;
-        while (s < ranking.size() && (!ranking[s].paid || taken[s])) ++s;
+        while (s < ranking.size() && (!ranking[s].paid || taken[s] || sameItem(ranking[s]))) ++s;
         if (s >= ranking.size()) continue;
         taken[s] = true;
         const int q = ranking[r].pos;

@@ -22,6 +22,7 @@
 #include "provider/place_order_provider.h"
 #include "provider/place_order_link.h"
 #include "database/db_queue.h"
+#include "flows/estimate_conversion.h"
 #include "services/retail_lan_client.h"
 
 #include <QDebug>
@@ -475,6 +476,9 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
 
     // 2.-3. The sale lines, priced with the bill discount before the free item.
     std::vector<DishOrderPojo> lines = currentSaleLines(in.action);
+    // The offer lines follow the cart's in the sale lines.
+    const size_t firstOffer = AppConst::dishorederlist.size();
+    const size_t offerEnd = firstOffer + OfferHelper::offerItemList.size();
     if (!req.price) {
         qWarning().noquote() << "buildjson: no bill calculation given";
         co_return res;
@@ -487,6 +491,10 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     }
 
     SendOrderPojo built = OrderBuilder::buildRecord(in, lines, priced, req.money, req.amountFmt);
+    // An estimate keeps which lines were an offer's, to come back as they were.
+    if (req.estimateMode && built.order && built.order->size() == lines.size())
+        for (size_t i = 0; i < lines.size(); ++i)
+            (*built.order)[i].offerLine = estimateConversion::offerLineForm(lines[i], i >= firstOffer && i < offerEnd);
     auto rec = std::make_shared<SendOrderPojo>(std::move(built));
 
     // 15. The customer's balance after this order (own loyalty programme).

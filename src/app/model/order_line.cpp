@@ -120,5 +120,6 @@ RowMap Order::toMap() const
     r.set(QStringLiteral("cuisine_id"), rec::dv(cuisineid));
     r.set(QStringLiteral("sale_price"), rec::dv(salePrice));
     r.set(QStringLiteral("sale_price_wt"), rec::dv(salePriceWithoutTax));
+    if (filled(offerLine)) r.set(QStringLiteral("offer_line"), rec::dv(offerLine));
     return r;
 }

@@ -49,6 +49,8 @@ struct OrderDetailPojo {
     OptText tip;
     OptText mrp;
     OptText savingAmt;
+    // A stored estimate line's offer form (Order::offerLine).
+    OptText offerLine;
 
     static OrderDetailPojo fromJson(const Json &o);
     // A stored line, as Order::toJson wrote it.
