@@ -258,8 +258,8 @@ TEST_F(DemoTillDay, RefundsCountInTheDaysFigures)
 }
 
 // Today's executive summary is the till's own sales: their invoice numbers,
-// sub total, each tax line, round off and discount, and no wallet or
-// advance order the till did not take. An earlier day keeps its history.
+// sub total, each tax line, round off and discount, the wallet top-ups it
+// made and no advance order. An earlier day keeps its history.
 TEST_F(DemoTillDay, TodaysExecutiveSummaryIsTheTillsOwnSales)
 {
     Json first = sale(1, "391.00");
@@ -274,6 +274,8 @@ TEST_F(DemoTillDay, TodaysExecutiveSummaryIsTheTillsOwnSales)
     second["rounding_json"] = R"({"rounding_id":"1","cash_rounding":"-0.20","interval_val":"1","original_total":"105.20"})";
     second["discount"] = R"({"discount_amount":"10.00","discount_per":0})";
     upload(second);
+    ASSERT_TRUE(ok(shop->post("add_wallet_balance",
+                              {{"customer_id", "1"}, {"customer_membership_id", "1"}, {"amount", "250"}, {"payment_mode", "1"}})));
 
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const Json e = shop->post("executive_sales_summary_report", {{"start_date", today}, {"end_date", today}}).json();
@@ -288,7 +290,8 @@ TEST_F(DemoTillDay, TodaysExecutiveSummaryIsTheTillsOwnSales)
                                           {"tax_name":"SGST","tax_per":"2.5","tax_amount":"6.51"},
                                           {"tax_name":"CGST","tax_per":"9","tax_amount":"9.72"},
                                           {"tax_name":"SGST","tax_per":"9","tax_amount":"9.71"}])"));
-    EXPECT_EQ(e["wallet"], Json::array());
+    ASSERT_EQ(e["wallet"].size(), 1u) << e["wallet"].dump();
+    EXPECT_EQ(e["wallet"][0]["amount"], "250.00");
     EXPECT_EQ(e["advance_order_invoice"]["count"], "0");
     EXPECT_EQ(e["advance_order_due_summary"]["count"], "0");
 

@@ -11,6 +11,7 @@
 #include "demo_daybook.h"
 #include "demo_shop.h"
 #include "demo_tillsales.h"
+#include "demo_wallets.h"
 
 #include <QDate>
 #include <QLocale>
@@ -462,8 +463,12 @@ Json executiveSummary(const DemoShop &shop, const Request &req)
     // The history's bills are numbered from DM-1001; today's are the till's own.
     std::string firstNo = history.orders ? "DM-1001" : own.firstNo;
     std::string lastNo = own.lastNo.empty() ? "DM-" + std::to_string(1000 + std::max(1, history.orders)) : own.lastNo;
-    // The wallet and the advance orders are the history's; the till takes none of either today.
+    // The advance orders are the history's (the till takes none); the
+    // wallet top-ups today's are those the till made.
     const bool past = history.orders > 0;
+    Json wallet = past ? Json::array({Json{{"type", "Wallet top-up"}, {"amount", "1000.00"}}}) : Json::array();
+    if (withToday)
+        for (const Json &t : demoWallets::topUpsOf(today)) wallet.push_back(t);
     Json r{{"success", 1},
            {"total_order", f.orders},
            {"grand_total", money(grand)},
@@ -492,7 +497,7 @@ Json executiveSummary(const DemoShop &shop, const Request &req)
            {"expense", expense},
            {"withdrawal", Json::array()},
            {"cash_top_up", topUp},
-           {"wallet", past ? Json::array({Json{{"type", "Wallet top-up"}, {"amount", "1000.00"}}}) : Json::array()},
+           {"wallet", wallet},
            {"advance_order_invoice", past ? Json{{"count", "2"}, {"total", "2450.00"}, {"received_amount", "1500.00"}}
                                           : Json{{"count", "0"}, {"total", "0.00"}, {"received_amount", "0.00"}}},
            {"advance_order_due_summary", past ? Json{{"count", "1"}, {"total", "950.00"}} : Json{{"count", "0"}, {"total", "0.00"}}}};
