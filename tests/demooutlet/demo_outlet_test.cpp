@@ -933,8 +933,9 @@ TEST_F(DemoOutletTest, TheTillsDayIsItsOwnSalesCashAndReturns)
                {"order_no", "O101-T1-00000" + std::to_string(n)},
                {"order_timestamp", std::to_string(now + n)},
                {"grand_total", total},
-               {"pay_mode", split.is_null() ? "1" : "-2"},
+               {"pay_mode", split.is_null() ? "1" : "0"},
                {"pay_mode_text", mode},
+               {"is_split", split.is_null() ? "no" : "yes"},
                {"user_name", "asha"},
                {"order", Json::array({Json{{"dishid", "10"}, {"dishname", "White Bread 400g"}, {"quantity", "1"}, {"price", total}}})}};
         if (!split.is_null()) o["split_data"] = split;

@@ -128,9 +128,9 @@ TEST_F(DemoReports, TheSalesReportShowsTheDemoShopsFigures)
 {
     const Json sale{{"restaurant_id", "101"}, {"order_no", "O101-T1-000001"},
                     {"order_timestamp", std::to_string(QDateTime::currentMSecsSinceEpoch())},
-                    {"grand_total", "170.00"}, {"pay_mode", "-2"}, {"user_name", "asha"},
-                    {"split_data", Json::array({Json{{"payment_mode_text", "Cash"}, {"split_amount", "100.00"}},
-                                                Json{{"payment_mode_text", "UPI"}, {"split_amount", "70.00"}}})},
+                    {"grand_total", "170.00"}, {"pay_mode", "0"}, {"is_split", "yes"}, {"user_name", "asha"},
+                    {"split_data", Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"}, {"split_amount", "100.00"}},
+                                                Json{{"payment_mode", "3"}, {"payment_mode_text", "UPI"}, {"split_amount", "70.00"}}})},
                     {"order", Json::array({Json{{"dishid", "10"}, {"dishname", "White Bread 400g"}, {"quantity", "2"},
                                                 {"price", "170.00"}}})}};
     ASSERT_EQ(shop->postJson("take_away_order_add", sale).json().value("success", 0), 1);

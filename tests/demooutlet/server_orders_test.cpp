@@ -47,11 +47,15 @@ protected:
 
 TEST_F(DemoServerOrdersTest, HistoryListsAndDetails)
 {
+    // Today's list is the till's own (none uploaded here); the history ends yesterday.
     const Json today = testenv::run(orderAPI::getTodaysOrder(&screen, std::nullopt, QStringLiteral("today")));
     ASSERT_TRUE(today.is_array()) << today.dump();
-    ASSERT_GE(today.size(), 3u);
+    EXPECT_TRUE(today.empty()) << today.dump();
+    const Json yesterday = testenv::run(orderAPI::getTodaysOrder(&screen, std::nullopt, QStringLiteral("yesterday")));
+    ASSERT_TRUE(yesterday.is_array()) << yesterday.dump();
+    ASSERT_GE(yesterday.size(), 3u);
     QStringList modes;
-    for (const Json &e : today) modes << OrderListPojo::fromJson(e).paymentMode.value_or(QString());
+    for (const Json &e : yesterday) modes << OrderListPojo::fromJson(e).paymentMode.value_or(QString());
     EXPECT_TRUE(modes.contains("Credit Card"));
     const Json month = testenv::run(orderAPI::getTodaysOrder(&screen, std::nullopt, QStringLiteral("last_month")));
     ASSERT_TRUE(month.is_array());

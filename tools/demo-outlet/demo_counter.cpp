@@ -246,17 +246,18 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
     }
     if (e == QLatin1String("get_balance_cashier_wise")) {
         // The till's session as each cashier made it: the sales they
-        // uploaded; the drawer's opening and its cash in and out are the
-        // session's.
+        // uploaded and the refunds they paid in cash; the drawer's opening
+        // and its cash in and out are the session's.
         const QDate today = QDate::currentDate();
         const QDateTime from = shop.dayOpen() ? demoTill::sessionStart(shop.tillDay(), today) : QDateTime();
         const auto [in, out] = demoDaybook::cashFlows(shop.till(), today, from);
         Json list = Json::array();
         for (const Json &w : waiters()) {
             const std::string user = w["user_name"].get<std::string>();
-            const demoTill::Day d = demoTill::dayOf(shop.orders(), today, from, user);
+            const demoTill::Day d =
+                demoTill::dayOf(shop.orders(), today, from, demoTill::Staff{std::to_string(w["user_id"].get<int>()), user});
             const bool drawerUser = user == DemoShop::kStaffName;
-            if (d.orders == 0 && !drawerUser) continue;
+            if (d.orders == 0 && d.returns == 0 && !drawerUser) continue;
             Json modes = Json::array();
             int k = 0;
             for (const demoTill::ModeSales &m : d.modes)
@@ -268,7 +269,7 @@ std::optional<Reply> answerCounter(DemoShop &shop, const Request &req)
                                 {"total_sales", amountText(d.sales)},
                                 {"today_sales", amountText(d.sales)},
                                 {"total_refund", amountText(d.cashRefunds)},
-                                {"total_due", "0"},
+                                {"total_due", amountText(d.due)},
                                 {"cash_in", amountText(drawerUser ? in : 0)},
                                 {"cash_out", amountText(drawerUser ? out : 0)},
                                 {"pay_mode_sales", modes},

@@ -146,6 +146,7 @@ Json tillDaySummary(const DemoShop &shop)
     r["cash_refund_total"] = money(sales.cashRefunds);
     r["store_credit_total"] = money(sales.storeCredit);
     r["net_sales"] = money(sales.sales - sales.returned);
+    r["total_due"] = money(sales.due);
     r["total_cancelled_orders"] = "0";
     r["cancelled_orders"] = Json::array();
     const auto [in, out] = demoDaybook::cashFlows(shop.till(), d, from);

@@ -1,7 +1,7 @@
 // The demo outlet's day close and till cash: the day's balance of this till
-// (the opening balance it recorded, the cash sales it uploaded and the cash
-// entries it made; none is open before the till records one or after its
-// close),
+// (the opening balance it recorded, the cash sales it uploaded, the cash
+// entries it made and the refunds it paid in cash; none is open before the
+// till records one or after its close),
 // the cash entries and today's expenses, and the bank deposits, simple and
 // against a range of days. DEMO_BLIND_CLOSE=1 runs blind closes.
 
@@ -83,17 +83,19 @@ Json balanceOfToday(const DemoShop &shop)
     const bool isBlind = blind && std::string(blind) == "1";
     Json modes = Json::array();
     for (const demoTill::ModeSales &m : sales.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
-    // A refund paid in cash left the drawer too.
-    const double expected = opening + sales.cash() + in - out - sales.cashRefunds;
+    // A refund paid in cash left the drawer: the day close shows it in the
+    // cash out, as it shows no returns of its own.
+    const double paidOut = out + sales.cashRefunds;
+    const double expected = opening + sales.cash() + in - paidOut;
     return Json{{"settlement_restriction", isBlind ? "on" : "off"},
                 {"denomination_json", denominations().dump()},
                 {"opening_balance", money(opening)},
                 {"op_time", shop.dayOpen() ? till.openTime : day(d) + " 00:00:00"},
                 {"total_sales", money(sales.sales)},
                 {"expected_amount", money(expected)},
-                {"total_due", "0.00"},
+                {"total_due", money(sales.due)},
                 {"cash_in", money(in)},
-                {"cash_out", money(out)},
+                {"cash_out", money(paidOut)},
                 {"pay_mode_sales", modes},
                 {"total_cancel_order", "0"},
                 {"total_discount", money(sales.discount)}};

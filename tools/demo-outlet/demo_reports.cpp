@@ -11,6 +11,7 @@
 #include "demo_daybook.h"
 #include "demo_shop.h"
 #include "demo_tillsales.h"
+#include "demo_wallets.h"
 
 #include <QDate>
 #include <QLocale>
@@ -147,14 +148,14 @@ double numberOf(const nlohmann::ordered_json &o, const char *key)
     return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()).toDouble();
 }
 
-// The till's own sales of today, of one staff member when `user` is given.
-Figures tillToday(const std::string &user = {})
+// The till's own sales of today, of one staff member when `staff` is given.
+Figures tillToday(const demoTill::Staff &staff = {})
 {
     Figures f;
     const DemoShop *shop = demoTill::installed();
     if (!shop) return f;
     const QDate today = QDate::currentDate();
-    const demoTill::Day d = demoTill::dayOf(shop->orders(), today, {}, user);
+    const demoTill::Day d = demoTill::dayOf(shop->orders(), today, {}, staff);
     f.orders = d.orders;
     f.sales = d.sales;
     for (const auto &m : d.modes) f.addMode(m.mode, m.amount, m.orders);
@@ -175,15 +176,15 @@ Figures tillToday(const std::string &user = {})
         r.amount += i.amount;
         if (r.units > 0 && r.price == 0) r.price = r.amount / r.units;
     }
-    if (user.empty()) {
+    if (staff.any()) {
         const auto [in, out] = demoDaybook::cashFlows(shop->till(), today);
         f.cashIn = in;
         f.cashOut = out;
-        f.returns = d.returns;
-        f.returned = d.returned;
-        f.cashRefunds = d.cashRefunds;
-        f.storeCredit = d.storeCredit;
     }
+    f.returns = d.returns;
+    f.returned = d.returned;
+    f.cashRefunds = d.cashRefunds;
+    f.storeCredit = d.storeCredit;
     return f;
 }
 
@@ -317,36 +318,98 @@ Figures weekdayOfMonth(const Request &req)
     return total;
 }
 
+// The executive summary's figures of the till's own sales of a day, read
+// from the sales as uploaded: the invoice numbers, each tax line, the round
+// off and the discount.
+struct TillTotals {
+    std::string firstNo, lastNo;
+    double sub = 0, discount = 0, roundOff = 0;
+    Json taxes = Json::array(); // {"tax_name", "tax_per", "tax_amount" (a number while summed)}
+};
+
+// A member held as JSON or as its JSON text.
+Json parsedMember(const Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return Json();
+    if (it->is_string()) return Json::parse(it->get<std::string>(), nullptr, false);
+    return *it;
+}
+
+void addTax(Json &taxes, const std::string &name, double per, double amount)
+{
+    for (Json &t : taxes)
+        if (t["tax_name"] == name && std::fabs(t["rate"].get<double>() - per) < 1e-9) {
+            t["tax_amount"] = t["tax_amount"].get<double>() + amount;
+            return;
+        }
+    taxes.push_back(Json{{"tax_name", name}, {"tax_per", QString::number(per).toStdString()}, {"rate", per}, {"tax_amount", amount}});
+}
+
+TillTotals tillTotals(const DemoShop &shop, const QDate &day)
+{
+    TillTotals t;
+    for (const Json &o : demoTill::ordersOf(shop.orders(), day)) {
+        const std::string no = o.value("order_no", std::string());
+        if (t.firstNo.empty()) t.firstNo = no;
+        t.lastNo = no;
+        double tax = 0;
+        const Json lines = parsedMember(o, "taxes");
+        if (lines.is_array())
+            for (const Json &l : lines) {
+                if (!l.is_object()) continue;
+                const double amount = numberOf(l, "tax_value");
+                addTax(t.taxes, l.value("tax_name", std::string()), numberOf(l, "tax_per"), amount);
+                tax += amount;
+            }
+        const Json rounding = parsedMember(o, "rounding_json");
+        const double roundOff = rounding.is_object() ? numberOf(rounding, "cash_rounding") : 0;
+        const double discount = demoTill::discountOf(o);
+        t.roundOff += roundOff;
+        t.discount += discount;
+        // What was paid is the sub total less the discount, with the taxes and the round off.
+        t.sub += numberOf(o, "grand_total") - tax - roundOff + discount;
+    }
+    return t;
+}
+
 Json executiveSummary(const DemoShop &shop, const Request &req)
 {
     const auto [s, e] = requestRange(req);
-    // The history's days carry a discount and a round-off; the till's own
-    // sales are already what was paid.
+    // The history's days carry a discount and a round-off; today's figures
+    // are the till's own sales as it uploaded them.
     const Figures history = range(s, e, false);
     const QDate today = QDate::currentDate();
     const bool withToday = (s.isValid() ? s : today) <= today && (e.isValid() ? e : s.isValid() ? s : today) >= today;
     const Figures till = withToday ? tillToday() : Figures();
+    const TillTotals own = withToday ? tillTotals(shop, today) : TillTotals();
     Figures f = history;
     f.add(till);
     // The demo outlet has one till: a terminal's summary is the outlet's.
     const double historyGross = round2(history.sales);
-    const double discount = round2(historyGross * 0.018);
-    const double roundOff = history.orders ? -0.37 : 0;
-    const double historyGrand = round2(historyGross - discount + roundOff);
+    const double historyDiscount = round2(historyGross * 0.018);
+    const double historyRoundOff = history.orders ? -0.37 : 0;
+    const double historyGrand = round2(historyGross - historyDiscount + historyRoundOff);
     const double grand = round2(historyGrand + till.sales);
     Json taxes = Json::array();
-    double taxTotal = 0;
-    for (int rate : {5, 12, 18}) {
-        double t = 0;
-        for (const Row &r : f.items)
-            if (r.gst == rate) t += taxOf(r.amount, rate);
-        t = round2(t / 2);
-        taxTotal += 2 * t;
-        const std::string per = QString::number(rate / 2.0).toStdString();
-        taxes.push_back(Json{{"tax_name", "CGST"}, {"tax_per", per}, {"tax_amount", money(t)}});
-        taxes.push_back(Json{{"tax_name", "SGST"}, {"tax_per", per}, {"tax_amount", money(t)}});
+    double historyTax = 0;
+    if (history.orders > 0)
+        for (int rate : {5, 12, 18}) {
+            double t = 0;
+            for (const Row &r : history.items)
+                if (r.gst == rate) t += taxOf(r.amount, rate);
+            t = round2(t / 2);
+            historyTax += 2 * t;
+            for (const char *name : {"CGST", "SGST"}) addTax(taxes, name, rate / 2.0, t);
+        }
+    for (const Json &t : own.taxes) addTax(taxes, t["tax_name"], t["rate"].get<double>(), t["tax_amount"].get<double>());
+    for (Json &t : taxes) {
+        t["tax_amount"] = money(t["tax_amount"].get<double>());
+        t.erase("rate");
     }
-    const double sub = round2(historyGross + till.sales - taxTotal);
+    const double sub = round2(historyGross - historyTax + own.sub);
+    const double discount = round2(historyDiscount + own.discount);
+    const double roundOff = round2(historyRoundOff + own.roundOff);
     Json groups = Json::array();
     const std::pair<const char *, const char *> groupDefs[] = {{"Food & Grocery", "Groceries||Bakery||Vegetables||Snacks"},
                                                                {"Drinks", "Beverages"},
@@ -397,7 +460,15 @@ Json executiveSummary(const DemoShop &shop, const Request &req)
             }
         }
     const int exchanges = history.returns / 2;
-    const std::string firstNo = "DM-1001", lastNo = "DM-" + std::to_string(1000 + std::max(1, f.orders));
+    // The history's bills are numbered from DM-1001; today's are the till's own.
+    std::string firstNo = history.orders ? "DM-1001" : own.firstNo;
+    std::string lastNo = own.lastNo.empty() ? "DM-" + std::to_string(1000 + std::max(1, history.orders)) : own.lastNo;
+    // The advance orders are the history's (the till takes none); the
+    // wallet top-ups today's are those the till made.
+    const bool past = history.orders > 0;
+    Json wallet = past ? Json::array({Json{{"type", "Wallet top-up"}, {"amount", "1000.00"}}}) : Json::array();
+    if (withToday)
+        for (const Json &t : demoWallets::topUpsOf(today)) wallet.push_back(t);
     Json r{{"success", 1},
            {"total_order", f.orders},
            {"grand_total", money(grand)},
@@ -426,9 +497,10 @@ Json executiveSummary(const DemoShop &shop, const Request &req)
            {"expense", expense},
            {"withdrawal", Json::array()},
            {"cash_top_up", topUp},
-           {"wallet", Json::array({Json{{"type", "Wallet top-up"}, {"amount", "1000.00"}}})},
-           {"advance_order_invoice", Json{{"count", "2"}, {"total", "2450.00"}, {"received_amount", "1500.00"}}},
-           {"advance_order_due_summary", Json{{"count", "1"}, {"total", "950.00"}}}};
+           {"wallet", wallet},
+           {"advance_order_invoice", past ? Json{{"count", "2"}, {"total", "2450.00"}, {"received_amount", "1500.00"}}
+                                          : Json{{"count", "0"}, {"total", "0.00"}, {"received_amount", "0.00"}}},
+           {"advance_order_due_summary", past ? Json{{"count", "1"}, {"total", "950.00"}} : Json{{"count", "0"}, {"total", "0.00"}}}};
     return r;
 }
 
@@ -492,7 +564,7 @@ Figures staffRange(QDate s, QDate e, const std::string &userId)
     for (const Staff &st : kStaff)
         if (userId == st.id) {
             f.scale(st.share);
-            if (includesToday(s, e)) f.add(tillToday(st.user));
+            if (includesToday(s, e)) f.add(tillToday(demoTill::Staff{st.id, st.user}));
             return f;
         }
     f.scale(0);
@@ -613,8 +685,7 @@ std::optional<Reply> answerReports(DemoShop &shop, const Request &req)
                 for (const Json &o : demoTill::ordersOf(shop.orders(), d)) {
                     const auto lines = o.find("order");
                     if (lines == o.end() || !lines->is_array()) continue;
-                    std::string mode = o.value("pay_mode_text", std::string());
-                    if (o.value("pay_mode", std::string()) == "-2") mode = "Split";
+                    const std::string mode = demoTill::paidName(o);
                     for (const Json &l : *lines) {
                         std::string name = l.value("dishname", std::string());
                         if (name.empty()) name = l.value("dish_name", std::string());

@@ -125,8 +125,9 @@ Json detailOf(DemoShop &shop, const Sale &s)
         o["part_payment_flag"] = "yes";
     }
     if (o["is_split"] == "yes")
-        o["split_data"] = Json::array({Json{{"split_amount", money(std::round(total / 2))}, {"payment_mode", "Cash"}},
-                                       Json{{"split_amount", money(total - std::round(total / 2))}, {"payment_mode", "UPI"}}});
+        o["split_data"] =
+            Json::array({Json{{"split_amount", money(std::round(total / 2))}, {"payment_mode", "1"}, {"payment_mode_text", "Cash"}},
+                         Json{{"split_amount", money(total - std::round(total / 2))}, {"payment_mode", "3"}, {"payment_mode_text", "UPI"}}});
     return o;
 }
 
@@ -136,9 +137,10 @@ void build(DemoShop &shop)
     if (st.built) return;
     st.built = true;
     const std::vector<Sale> sales = {
-        {"9001", "DM-9001", 0, 9, "1", "Cash", "3", {{1, 2}, {10, 1}}, Json{{"cust_name", "Priya Sharma"}, {"cust_phone", "9845012345"}}},
-        {"9002", "DM-9002", 0, 10, "2", "Card", "3", {{7, 1}, {8, 2}}, Json::object()},
-        {"9003", "DM-9003", 0, 11, "4", "Credit Card", "3", {{3, 1}, {4, 1}, {5, 3}},
+        // Today's list is the till's own: the history ends yesterday.
+        {"9001", "DM-9001", 1, 9, "1", "Cash", "3", {{1, 2}, {10, 1}}, Json{{"cust_name", "Priya Sharma"}, {"cust_phone", "9845012345"}}},
+        {"9002", "DM-9002", 1, 10, "2", "Card", "3", {{7, 1}, {8, 2}}, Json::object()},
+        {"9003", "DM-9003", 1, 11, "4", "Credit Card", "3", {{3, 1}, {4, 1}, {5, 3}},
          Json{{"cust_name", "Rahul Verma"}, {"cust_phone", "9900011122"}, {"cust_email", "rahul@example.com"}}},
         {"9004", "DM-9004", 1, 17, "3", "Online UPI", "3", {{2, 1}, {9, 2}}, Json{{"display_token", "12"}}},
         {"9005", "DM-9005", 1, 18, "-2", "Partial", "3", {{6, 4}, {11, 2}}, Json{{"cust_name", "Anita Rao"}, {"cust_phone", "9811122233"}}},
@@ -175,30 +177,47 @@ Json fromUpload(const Json &held)
                                  {"status", "2"}});
         }
     const std::string id = std::to_string(100000 + held.value("order_no", 0));
-    std::string mode = text(u, "pay_mode_text");
-    if (mode.empty()) mode = text(u, "payment_mode");
-    return Json{{"success", 1},
-                {"order_id", id},
-                {"order_no", text(u, "order_no")},
-                {"token", text(u, "token")},
-                {"display_token", text(u, "display_token")},
-                {"b2b_invoice_available", "no"},
-                {"order_type", text(u, "order_type")},
-                {"status", text(u, "order_status").empty() ? "3" : text(u, "order_status")},
-                {"pay_mode", text(u, "pay_mode")},
-                {"payment_mode", mode},
-                {"is_split", "no"},
-                {"order_time", text(u, "order_time")},
-                {"order_details", lines},
-                {"amount", text(u, "total_amt")},
-                {"taxes_data", Json::array()},
-                {"discount", "0"},
-                {"grand_total", text(u, "grand_total")},
-                {"part_payment_amt", text(u, "part_payment_amt")},
-                {"part_payment_flag", text(u, "part_payment_flag").empty() ? "no" : text(u, "part_payment_flag")},
-                {"cust_name", text(u, "cust_name")},
-                {"cust_phone", text(u, "cust_phone")},
-                {"invoice_url", ""}};
+    const bool split = text(u, "is_split") == "yes";
+    Json o{{"success", 1},
+           {"order_id", id},
+           {"order_no", text(u, "order_no")},
+           {"token", text(u, "token")},
+           {"display_token", text(u, "display_token")},
+           {"b2b_invoice_available", "no"},
+           {"order_type", text(u, "order_type")},
+           {"status", text(u, "order_status").empty() ? "3" : text(u, "order_status")},
+           {"pay_mode", text(u, "pay_mode")},
+           {"payment_mode", demoTill::paidName(u)},
+           {"is_split", split ? "yes" : "no"},
+           {"order_time", text(u, "order_time")},
+           {"order_details", lines},
+           {"amount", text(u, "total_amt")},
+           {"taxes_data", Json::array()},
+           {"discount", "0"},
+           {"grand_total", text(u, "grand_total")},
+           {"part_payment_amt", text(u, "part_payment_amt")},
+           {"part_payment_flag", text(u, "part_payment_flag").empty() ? "no" : text(u, "part_payment_flag")},
+           {"cust_name", text(u, "cust_name")},
+           {"cust_phone", text(u, "cust_phone")},
+           {"invoice_url", ""}};
+    if (split && u.contains("split_data")) o["split_data"] = u["split_data"];
+    return o;
+}
+
+// Who a return is counted for: the cashier it names, else the one who made
+// the sale returned (a till that sends no cashier), else the drawer's.
+demoTill::Staff returnedBy(const DemoShop &shop, const Request &req)
+{
+    const std::string id = demoField(req, QStringLiteral("user_id"));
+    if (!id.empty()) return demoTill::Staff{id, {}};
+    const std::string orderId = demoField(req, QStringLiteral("order_id"));
+    for (const Json &held : shop.orders().orders())
+        if (std::to_string(100000 + held.value("order_no", 0)) == orderId && held.contains("order")) {
+            const Json &o = held["order"];
+            if (!text(o, "user_id").empty() || !text(o, "user_name").empty())
+                return demoTill::Staff{text(o, "user_id"), text(o, "user_name")};
+        }
+    return demoTill::Staff{{}, DemoShop::kStaffName};
 }
 
 std::vector<Json> everyOrder(DemoShop &shop)
@@ -249,6 +268,14 @@ Json entryOf(const Json &o)
                 {"sitting", ""},                     {"b2b_invoice_available", o["b2b_invoice_available"]}};
 }
 
+// A sale is listed under each mode it was paid in (a split under each of its parts').
+bool paidIn(const Json &o, const std::string &modeId)
+{
+    for (const demoTill::Paid &p : demoTill::paidOf(o))
+        if (p.id == modeId) return true;
+    return false;
+}
+
 Json list(DemoShop &shop, const Request &req, bool byMode)
 {
     const std::string duration = demoField(req, QStringLiteral("duration"));
@@ -257,7 +284,7 @@ Json list(DemoShop &shop, const Request &req, bool byMode)
     Json out = Json::array();
     for (const Json &o : everyOrder(shop)) {
         if (!inPeriod(o, duration, date)) continue;
-        if (byMode && text(o, "pay_mode") != mode) continue;
+        if (byMode && !paidIn(o, mode)) continue;
         out.push_back(entryOf(o));
     }
     return out;
@@ -302,9 +329,11 @@ std::optional<Reply> answerServerOrders(DemoShop &shop, const Request &req)
         for (const Json &l : items) returned[text(l, "dish_id")] += num(l.value("qty", Json(0)));
         const std::string note = "CN-" + std::to_string(1000 + ++store().creditNotes);
         const bool credit = demoField(req, QStringLiteral("refund_mode")) == "store_credit";
-        // The day's figures count it: a cash refund leaves the drawer.
+        // The day's figures count it (a cash refund leaves the drawer), for
+        // the cashier who made it.
         demoTill::addReturn(demoField(req, QStringLiteral("refund_mode")),
-                            QString::fromStdString(demoField(req, QStringLiteral("refund_amount"))).toDouble());
+                            QString::fromStdString(demoField(req, QStringLiteral("refund_amount"))).toDouble(),
+                            returnedBy(shop, req));
         return Reply::json(Json{{"success", 1}, {"message", "Return recorded"}, {"credit_note_no", note},
                                 {"wallet_credited", credit}});
     }

@@ -15,6 +15,7 @@ struct Return {
     QDateTime at;
     std::string mode;
     double amount = 0;
+    Staff by;
 };
 
 std::vector<Return> &returnsKept()
@@ -42,6 +43,33 @@ double number(const Json &o, const char *key)
     bool ok = false;
     const double v = QString::fromStdString(text(o, key)).toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;
+}
+
+// A member the till sends as a list or as the list's JSON text.
+Json listOf(const Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end()) return Json::array();
+    if (it->is_array()) return *it;
+    if (it->is_string()) {
+        Json parsed = Json::parse(it->get<std::string>(), nullptr, false);
+        if (parsed.is_array()) return parsed;
+    }
+    return Json::array();
+}
+
+// A mode named by its text, else by its id.
+std::string modeName(const Json &o, const char *textKey, const char *idKey)
+{
+    std::string mode = text(o, textKey);
+    if (mode.empty()) mode = text(o, idKey);
+    return mode.empty() ? "Cash" : mode;
+}
+
+bool belongsTo(const Staff &who, const std::string &id, const std::string &name)
+{
+    if (who.any()) return true;
+    return (!who.id.empty() && id == who.id) || (!who.name.empty() && name == who.name);
 }
 
 // When the sale was made: its stamp (milliseconds), else its date or time
@@ -75,15 +103,52 @@ Row &rowOf(std::vector<Row> &rows, const std::string &key, std::string Row::*mem
 // Past a close stamped to the second: its whole second still counts.
 bool after(const QDateTime &at, const QDateTime &until) { return until.isValid() && at >= until.addSecs(1); }
 
-void addMode(Day &d, std::string mode, double amount)
+} // namespace
+
+std::vector<Paid> paidOf(const Json &o)
 {
-    if (mode.empty()) mode = "Cash";
-    ModeSales &m = rowOf(d.modes, mode, &ModeSales::mode);
-    m.amount += amount;
-    m.orders += 1;
+    std::vector<Paid> out;
+    const auto add = [&out](const std::string &id, const std::string &mode, double amount) {
+        for (Paid &p : out)
+            if (p.mode == mode) {
+                p.amount += amount;
+                return;
+            }
+        out.push_back(Paid{id, mode, amount});
+    };
+    const std::string payMode = text(o, "pay_mode");
+    if (payMode == "-2") {
+        for (const Json &part : listOf(o, "part_payment_amt"))
+            if (part.is_object()) add(text(part, "payment_mode"), modeName(part, "payment_mode_text", "payment_mode"), number(part, "amount"));
+        return out;
+    }
+    const Json split = listOf(o, "split_data");
+    if (text(o, "is_split") == "yes" && !split.empty()) {
+        for (const Json &part : split)
+            if (part.is_object()) add(text(part, "payment_mode"), modeName(part, "payment_mode_text", "payment_mode"), number(part, "split_amount"));
+        return out;
+    }
+    add(payMode, modeName(o, "pay_mode_text", "payment_mode"), number(o, "grand_total"));
+    return out;
 }
 
-} // namespace
+std::string paidName(const Json &o)
+{
+    const std::vector<Paid> paid = paidOf(o);
+    if (paid.size() == 1) return paid.front().mode;
+    return paid.empty() ? std::string() : "Split";
+}
+
+double discountOf(const Json &o)
+{
+    const auto it = o.find("discount");
+    if (it == o.end() || it->is_null()) return 0;
+    if (it->is_string()) {
+        const Json record = Json::parse(it->get<std::string>(), nullptr, false);
+        if (record.is_object()) return number(record, "discount_amount");
+    }
+    return number(o, "discount");
+}
 
 double Day::cash() const
 {
@@ -93,7 +158,7 @@ double Day::cash() const
     return c;
 }
 
-Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, const std::string &user, const QDateTime &until)
+Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, const Staff &staff, const QDateTime &until)
 {
     Day d;
     for (const Json &held : orders.orders()) {
@@ -103,23 +168,19 @@ Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, cons
         const Json &o = *it;
         const QDateTime at = timeOf(held);
         if (!at.isValid() || at.date() != day || (from.isValid() && at < from) || after(at, until)) continue;
-        if (!user.empty() && text(o, "user_name") != user) continue;
+        if (!belongsTo(staff, text(o, "user_id"), text(o, "user_name"))) continue;
         const double total = number(o, "grand_total");
         d.orders += 1;
         d.sales += total;
-        d.discount += number(o, "discount");
-        const auto split = o.find("split_data");
-        if (text(o, "pay_mode") == "-2" && split != o.end() && split->is_array() && !split->empty()) {
-            for (const Json &part : *split) {
-                std::string mode = text(part, "payment_mode_text");
-                if (mode.empty()) mode = text(part, "payment_mode");
-                addMode(d, mode, number(part, "split_amount"));
-            }
-        } else {
-            std::string mode = text(o, "pay_mode_text");
-            if (mode.empty()) mode = text(o, "payment_mode");
-            addMode(d, mode, total);
+        d.discount += discountOf(o);
+        double paid = 0;
+        for (const Paid &p : paidOf(o)) {
+            ModeSales &m = rowOf(d.modes, p.mode, &ModeSales::mode);
+            m.amount += p.amount;
+            m.orders += 1;
+            paid += p.amount;
         }
+        if (text(o, "pay_mode") == "-2") d.due += std::max(0.0, total - paid);
         const auto lines = o.find("order");
         if (lines == o.end() || !lines->is_array()) continue;
         for (const Json &l : *lines) {
@@ -133,14 +194,14 @@ Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, cons
         }
     }
     for (ItemSales &i : d.items) i.id = i.id.substr(0, i.id.find('|'));
-    if (user.empty())
-        for (const Return &r : returnsKept()) {
-            if (r.at.date() != day || (from.isValid() && r.at < from) || after(r.at, until)) continue;
-            d.returns += 1;
-            d.returned += r.amount;
-            if (r.mode == "cash") d.cashRefunds += r.amount;
-            if (r.mode == "store_credit") d.storeCredit += r.amount;
-        }
+    for (const Return &r : returnsKept()) {
+        if (r.at.date() != day || (from.isValid() && r.at < from) || after(r.at, until)) continue;
+        if (!belongsTo(staff, r.by.id, r.by.name)) continue;
+        d.returns += 1;
+        d.returned += r.amount;
+        if (r.mode == "cash") d.cashRefunds += r.amount;
+        if (r.mode == "store_credit") d.storeCredit += r.amount;
+    }
     return d;
 }
 
@@ -155,9 +216,9 @@ QDateTime sessionStart(const TillDay &till, const QDate &day)
     return timeText(till.openTime);
 }
 
-void addReturn(const std::string &mode, double amount)
+void addReturn(const std::string &mode, double amount, const Staff &by)
 {
-    returnsKept().push_back(Return{QDateTime::currentDateTime(), mode, amount});
+    returnsKept().push_back(Return{QDateTime::currentDateTime(), mode, amount, by});
 }
 
 std::vector<Json> ordersOf(const OrderBook &orders, const QDate &day)

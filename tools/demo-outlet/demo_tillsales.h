@@ -24,6 +24,19 @@ struct ModeSales {
     int orders = 0;
 };
 
+// What a sale paid in one mode: the mode's id and name and the amount.
+struct Paid {
+    std::string id, mode;
+    double amount = 0;
+};
+
+// A staff member the day is read for: a sale or a return is theirs when it
+// names their id or their user name. Empty: everyone's.
+struct Staff {
+    std::string id, name;
+    bool any() const { return id.empty() && name.empty(); }
+};
+
 struct ItemSales {
     std::string id, name;
     double qty = 0, amount = 0;
@@ -31,8 +44,9 @@ struct ItemSales {
 
 struct Day {
     int orders = 0;
-    double sales = 0, discount = 0;
-    std::vector<ModeSales> modes; // in the order first met
+    // due: what the part-paid sales have still to take.
+    double sales = 0, discount = 0, due = 0;
+    std::vector<ModeSales> modes; // what was paid, in the order first met
     std::vector<ItemSales> items; // in the order first met
     // The returns of the day, by the till's refund mode.
     int returns = 0;
@@ -42,12 +56,23 @@ struct Day {
     double cash() const;
 };
 
+// What an uploaded sale paid in each mode: each part of a split (pay mode
+// "0", "is_split" "yes") under its own mode, the parts taken so far of a
+// part payment (pay mode "-2"; the rest is due), else its whole total under
+// its one mode ("Cash" when it names none).
+std::vector<Paid> paidOf(const nlohmann::ordered_json &order);
+// The name a sale's payment is listed under: its one mode, else "Split".
+std::string paidName(const nlohmann::ordered_json &order);
+// A sale's discount: its "discount" record's amount (the till sends it as
+// JSON text), else a plain number there.
+double discountOf(const nlohmann::ordered_json &order);
+
 // The sales of `day` in the order book, from `from` on when it is valid
 // (a day opened again after its close counts only what came after) and
-// before `until` when that is valid (a session that closed), of
-// the staff member `user` only when it is not empty. The order's own time
+// before `until` when that is valid (a session that closed), of `staff`
+// only (sales and returns) unless that is empty. The order's own time
 // (its stamp, else its date) places it; exchanges are no sales of their own.
-Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from = {}, const std::string &user = {},
+Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from = {}, const Staff &staff = {},
           const QDateTime &until = {});
 
 // When the till's session of `day` began: the time of its opening balance
@@ -57,8 +82,9 @@ QDateTime sessionStart(const TillDay &till, const QDate &day);
 QDateTime timeText(const std::string &text);
 
 // A return the till recorded now: its refund mode ("cash", "store_credit",
-// "replace") and amount. Kept while the outlet runs, as the returns are.
-void addReturn(const std::string &mode, double amount);
+// "replace"), amount and the staff member it is counted for. Kept while the
+// outlet runs, as the returns are.
+void addReturn(const std::string &mode, double amount, const Staff &by);
 
 // The sales of `day` as the order book holds them (each an uploaded body),
 // oldest first; exchanges left out.

@@ -53,6 +53,7 @@ struct Entry {
     std::string paymentModeText;
     std::string orderNo;
     std::string comment;
+    bool byTill = false; // a top-up or refund the till made (not the sample ledger)
 };
 
 struct Wallets {
@@ -241,9 +242,27 @@ Json balanceChange(const FakeOutletServer::Request &req, bool refund)
     if (!when.isValid()) when = QDateTime::currentDateTime();
     const std::string mode = field(req, "payment_mode");
     addEntry(std::stoi(k->value("id", std::string("0"))), refund ? "debit" : "credit", amount, when, mode, modeName(mode));
+    wallets().entries.back().byTill = true;
     replay();
     return Json{{"success", 1}, {"message", refund ? "Wallet balance refunded." : "Wallet balance added."}};
 }
+
+} // namespace
+
+namespace demoWallets {
+
+Json topUpsOf(const QDate &day)
+{
+    Json out = Json::array();
+    for (const Entry &e : wallets().entries)
+        if (e.byTill && e.type == "credit" && QDate::fromString(QString::fromStdString(e.time).left(10), Qt::ISODate) == day)
+            out.push_back(Json{{"type", "Wallet top-up"}, {"amount", amountText(e.amount)}, {"date_added", e.time}});
+    return out;
+}
+
+} // namespace demoWallets
+
+namespace {
 
 Entry *entryById(const std::string &id)
 {
