@@ -686,6 +686,59 @@ TEST_F(PlaceOrderTest, AScanTypedWhileQuickAddOpensIsRungUpWhole)
     EXPECT_FALSE(DialogScript::opened().contains("ChooseItemDialog"));
 }
 
+// On the barcode layout a code no item carries is typed into the Search
+// field and handed to the scan bar, which says so or offers Quick add item.
+// Once it is handled (told, or the dialog cancelled) it stays in the bar to
+// be corrected; the Search field holds no dead filter for the
+// next keys to join.
+TEST_F(PlaceOrderTest, AnUnknownCodeLeavesTheBarcodeLayoutsSearchField)
+{
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_cuisine_by_restaurant", FakeOutletServer::Reply::json(Json::parse(R"([{"cuisine_id":"3","cuisine_name":"Soaps"}])")));
+    server.setReply("lookup_master_item", FakeOutletServer::Reply::json(Json::parse(R"({"success":0})")));
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}})}));
+    setting("menu_ui", QStringLiteral("barcode"));
+    loadProvider();
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *search = screen->findChild<SearchDish *>();
+    ASSERT_NE(search, nullptr);
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
+
+    struct Case {
+        const char *name;
+        bool quickAdd; // allow_pos_add_item
+    };
+    const Case cases[] = {{"told it is not found", false}, {"Quick add item cancelled", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flag("allow_pos_add_item", c.quickAdd);
+        feedback.events.clear();
+        DialogScript::clear();
+        bar->field()->clear();
+        search->field()->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
+        typeAtWindow(screen.get(), QStringLiteral("8900000999996"));
+        if (c.quickAdd) {
+            DialogHost *host = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                host = DialogHost::topmost(screen.get());
+                return host && host->isVisible() && qobject_cast<QuickAddItemDialog *>(host->content());
+            }));
+            host->closeWith(std::nullopt); // Cancel
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return !bar->isBusy() && bar->field()->text() == "8900000999996"; }))
+            << "the bar holds " << bar->field()->text().toStdString();
+        EXPECT_EQ(search->field()->text().toStdString(), "");
+        EXPECT_EQ(qtyInCart(), 0);
+    }
+}
+
 TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)
 {
     category();
