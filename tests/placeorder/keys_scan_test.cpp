@@ -15,6 +15,8 @@
 #include "ui/search_dish.h"
 #include "ui/common/trevko_theme.h"
 #include "support/window_keys.h"
+#include "support/fake_outlet_server.h"
+#include "ui/placeorder/quick_add_item_dialog.h"
 
 using namespace pofix;
 
@@ -618,6 +620,123 @@ TEST_F(PlaceOrderTest, EachScanIntoTheBarcodeLayoutsFieldIsACodeOfItsOwn)
     EXPECT_EQ(qtyInCart(), 1);
     EXPECT_TRUE(feedback.toasts().empty()) << feedback.toasts().front().toStdString();
     EXPECT_FALSE(field->text().startsWith("4242")) << field->text().toStdString();
+}
+
+// A code no item carries opens "Quick add item" while the scanner types the
+// next code at 15 ms a key. The window system hands the first keys after a
+// dialog shows to the window beneath, which drops them while the dialog
+// covers it: the dialog waits for the scan to end, so the next code is rung
+// up whole (not cut to one another item carries) and the dialog's fields get
+// none of its digits.
+TEST_F(PlaceOrderTest, AScanTypedWhileQuickAddOpensIsRungUpWhole)
+{
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_cuisine_by_restaurant", FakeOutletServer::Reply::json(Json::parse(R"([{"cuisine_id":"3","cuisine_name":"Soaps"}])")));
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}}),
+                                     item(12, "Dish Wash Bar", {{"barcode_no", "0000000104"}})}));
+    flag("allow_pos_add_item", true);
+    setting("menu_ui", QStringLiteral("barcode"));
+    loadProvider();
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *search = screen->findChild<SearchDish *>();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
+
+    auto quickAdd = [] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (h->isVisible() && qobject_cast<QuickAddItemDialog *>(h->content())) return h;
+        return static_cast<DialogHost *>(nullptr);
+    };
+    QWindow *main = screen->window()->windowHandle();
+    // The clock runs with the keys: a key every 15 ms.
+    clock.setAutoAdvance(false);
+    quint64 at = 5'000'000;
+    int sinceShown = 0;
+    const auto key = [&](int k, const QString &t) {
+        QWindow *to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main;
+        if (quickAdd() && sinceShown++ < 3) to = main;
+        testenv::windowKey(to, QEvent::KeyPress, k, Qt::NoModifier, t, at);
+        QCoreApplication::processEvents();
+        testenv::windowKey(to, QEvent::KeyRelease, k, Qt::NoModifier, t, at + 5);
+        QCoreApplication::processEvents();
+        at += 15;
+        clock.advance(std::chrono::milliseconds(15));
+    };
+    for (const QString code : {QStringLiteral("AB4242"), QStringLiteral("8900000000104")}) {
+        for (const QChar c : code) key(c.unicode(), QString(c).toLower());
+        key(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    clock.advance(std::chrono::milliseconds(101)); // the scanner is quiet
+    clock.setAutoAdvance(true);
+    DialogHost *host = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (host = quickAdd()) != nullptr; }));
+    for (const QLineEdit *f : host->content()->findChildren<QLineEdit *>())
+        EXPECT_FALSE(f->text().contains("104")) << f->objectName().toStdString() << ": " << f->text().toStdString();
+    host->closeWith(std::nullopt); // Cancel
+    ASSERT_TRUE(testenv::waitUntil([&] { return qtyInCart() >= 1; }));
+    testenv::waitUntil([] { return false; }, 100);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist.front().dishid.value_or(QString()).toStdString(), "11");
+    EXPECT_EQ(qtyInCart(), 1);
+    EXPECT_FALSE(DialogScript::opened().contains("ChooseItemDialog"));
+}
+
+// On the barcode layout a code no item carries is typed into the Search
+// field and handed to the scan bar, which says so or offers Quick add item.
+// Once it is handled (told, or the dialog cancelled) it stays in the bar to
+// be corrected; the Search field holds no dead filter for the
+// next keys to join.
+TEST_F(PlaceOrderTest, AnUnknownCodeLeavesTheBarcodeLayoutsSearchField)
+{
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_cuisine_by_restaurant", FakeOutletServer::Reply::json(Json::parse(R"([{"cuisine_id":"3","cuisine_name":"Soaps"}])")));
+    server.setReply("lookup_master_item", FakeOutletServer::Reply::json(Json::parse(R"({"success":0})")));
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}})}));
+    setting("menu_ui", QStringLiteral("barcode"));
+    loadProvider();
+    open();
+    itemarea::install(screen.get());
+    QApplication::setActiveWindow(screen.get());
+    auto *search = screen->findChild<SearchDish *>();
+    ASSERT_NE(search, nullptr);
+    auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
+    ASSERT_NE(bar, nullptr);
+
+    struct Case {
+        const char *name;
+        bool quickAdd; // allow_pos_add_item
+    };
+    const Case cases[] = {{"told it is not found", false}, {"Quick add item cancelled", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flag("allow_pos_add_item", c.quickAdd);
+        feedback.events.clear();
+        DialogScript::clear();
+        bar->field()->clear();
+        search->field()->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
+        typeAtWindow(screen.get(), QStringLiteral("8900000999996"));
+        if (c.quickAdd) {
+            DialogHost *host = nullptr;
+            ASSERT_TRUE(testenv::waitUntil([&] {
+                host = DialogHost::topmost(screen.get());
+                return host && host->isVisible() && qobject_cast<QuickAddItemDialog *>(host->content());
+            }));
+            host->closeWith(std::nullopt); // Cancel
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return !bar->isBusy() && bar->field()->text() == "8900000999996"; }))
+            << "the bar holds " << bar->field()->text().toStdString();
+        EXPECT_EQ(search->field()->text().toStdString(), "");
+        EXPECT_EQ(qtyInCart(), 0);
+    }
 }
 
 TEST_F(PlaceOrderTest, F5ChangesOrDropsTheSaleCustomer)

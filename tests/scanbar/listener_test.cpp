@@ -39,7 +39,10 @@ protected:
         field = new QLineEdit(window.get());
         field->setObjectName("plainField");
         col->addWidget(field);
-        listener = new BarcodeKeyboardListener(new QLabel("screen"), [this](const QString &c) { codes << c; });
+        listener = new BarcodeKeyboardListener(new QLabel("screen"), [this](const QString &c) {
+            codes << c;
+            if (onCode) onCode(c);
+        });
         col->addWidget(listener);
         window->show();
         window->activateWindow();
@@ -101,6 +104,7 @@ public:
     QLineEdit *field = nullptr;
     BarcodeKeyboardListener *listener = nullptr;
     QStringList codes;
+    std::function<void(const QString &)> onCode;
 };
 
 } // namespace
@@ -475,4 +479,72 @@ TEST_F(ListenerTest, AScansEnterPressesNoButton)
         enter(400ms);
         EXPECT_EQ(*c.presses, 1);
     }
+}
+
+// A code nobody carries opens a dialog by itself (as the scan bar's quick
+// add does) while the scanner goes on typing the next code at 15 ms a key.
+// The window system still hands the first keys to the window beneath for a
+// moment after a dialog shows, and a window under a modal dialog drops them:
+// the dialog waits until the scan has ended, so the next code comes whole and
+// the dialog's field gets none of its digits.
+TEST_F(ListenerTest, ADialogOpenedOnAScanWaitsForTheNextScanToEnd)
+{
+    struct Case {
+        const char *name;
+        bool fieldTakesFocus; // the dialog gives its first field the focus
+    };
+    const Case cases[] = {{"the dialog's field takes the focus", true}, {"the dialog keeps the focus", false}};
+    const QString unknown = "8900000999996", next = "8900000000104";
+    clock.setAutoAdvance(false);
+    QPointer<QLineEdit> dialogField;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        codes.clear();
+        onCode = [&](const QString &code) {
+            if (code != unknown) return;
+            auto *content = new QWidget;
+            content->setObjectName("unknownCodeDialog");
+            auto *col = new QVBoxLayout(content);
+            dialogField = new QLineEdit(content);
+            col->addWidget(dialogField);
+            if (c.fieldTakesFocus) content->setFocusProxy(dialogField);
+            trevkoAlert::openAlertDialog(window.get(), content);
+        };
+        auto shownHost = [] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (h->isVisible()) return h;
+            return static_cast<DialogHost *>(nullptr);
+        };
+        // One key as the window system hands it: to the window beneath for
+        // the first three keys after a dialog shows, then to the active one.
+        int sinceShown = 0;
+        auto press = [&](int k, const QString &text) {
+            clock.advance(15ms);
+            QWindow *to = target();
+            if (shownHost() && sinceShown++ < 3) to = window->windowHandle();
+            const auto at = quint64(clock.now().toMSecsSinceEpoch());
+            testenv::windowKey(to, QEvent::KeyPress, k, Qt::NoModifier, text, at);
+            QCoreApplication::processEvents();
+            testenv::windowKey(to, QEvent::KeyRelease, k, Qt::NoModifier, text, at + 5);
+            QCoreApplication::processEvents();
+        };
+        clock.advance(1s);
+        for (const QString &code : {unknown, next}) {
+            for (const QChar ch : code) press(ch.unicode(), QString(ch));
+            press(Qt::Key_Return, "\r");
+        }
+        clock.advance(101ms); // the scanner is quiet
+        DialogHost *host = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (host = shownHost()) != nullptr; }));
+        EXPECT_EQ(codes, (QStringList{unknown, next})) << codes.join(' ').toStdString();
+        ASSERT_TRUE(dialogField);
+        EXPECT_EQ(dialogField->text().toStdString(), "") << "scan digits went into the dialog's field";
+        host->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return DialogHost::openHosts().isEmpty(); }));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        field->setFocus();
+        ASSERT_TRUE(testenv::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    }
+    onCode = nullptr;
 }

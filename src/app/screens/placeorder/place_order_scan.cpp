@@ -9,6 +9,10 @@
 #include "apis/api_response.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/placeorder/retail_scan_bar.h"
+#include "ui/menu_cuisine_dish.h"
+#include "ui/search_dish.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -90,7 +94,11 @@ QCoro::Task<void> PlaceOrderState::onBarcode(QString code)
         billingdlg::open(ctx, QStringLiteral("ChooseItemDialog"), a);
     } else if (auto *bar = ctx ? ctx->findChild<RetailScanBar *>() : nullptr) {
         // A code no item carries goes where a typed one goes: the scan bar
-        // says so or offers to add it, after the code it is handling.
+        // says so or offers to add it, after the code it is handling. The
+        // barcode layout's Search field it was typed into lets it go: the bar
+        // keeps it to be corrected, and hand-typed keys must not join it.
+        if (auto *search = ctx->findChild<SearchDish *>(); search && search->field()->text().trimmed() == code)
+            search->clearSearch();
         bar->scan(code);
     } else {
         ApiResponse().showMsg(ctx, RetailScanBar::notFoundText(code));

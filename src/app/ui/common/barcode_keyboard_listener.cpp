@@ -2,6 +2,8 @@
 
 #include "helper/clock.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -62,6 +64,19 @@ void BarcodeKeyboardListener::claim(const QEvent *event)
     enqueue({QStringLiteral("\n"), stampOf(static_cast<const QKeyEvent *>(event)), true});
 }
 
+QCoro::Task<void> BarcodeKeyboardListener::keysSettled()
+{
+    // The listeners may change while this waits: asked again each time.
+    while (true) {
+        const qint64 at = now().clockMs;
+        qint64 wait = 0;
+        for (const BarcodeKeyboardListener *l : listeners())
+            if (l->m_heardMs) wait = std::max(wait, *l->m_heardMs + l->m_gap.count() + 1 - at);
+        if (wait <= 0) co_return;
+        co_await Clock::current().delay(std::chrono::milliseconds(wait));
+    }
+}
+
 bool BarcodeKeyboardListener::isSecretEntry(const QWidget *w)
 {
     for (; w; w = w->parentWidget()) {
@@ -119,6 +134,7 @@ bool BarcodeKeyboardListener::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         m_seenEvent = event;
+        if (!static_cast<const QKeyEvent *>(event)->isAutoRepeat()) m_heardMs = now().clockMs;
         m_seenQueuedEnter = false;
         m_takenEnter = nullptr;
         QWidget *target = watched->isWidgetType() ? static_cast<QWidget *>(watched) : QApplication::focusWidget();

@@ -37,11 +37,17 @@
 // onScan, so one scan is not acted on twice. The window system hands a press
 // to the window before the focused control, so the listener may already
 // have queued that Enter when the claim comes.
+//
+// A modal dialog shown while a burst is coming would cut it: the window
+// beneath drops the keys pressed until the dialog has the keyboard. A dialog
+// that opens by itself (on a scan, a request's answer) first awaits
+// keysSettled, so a scan under way ends whole before it shows.
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <deque>
@@ -76,6 +82,10 @@ public:
 
     // The key press being handled is taken by the caller (see above).
     static void claimKey(const QKeyEvent *event);
+
+    // Completes once no key has been pressed for the gap limit of any live
+    // listener; at once when none has.
+    static QCoro::Task<void> keysSettled();
 
     // True while keys would go into a secret entry (see above).
     static bool secretEntryFocused();
@@ -120,6 +130,8 @@ private:
     std::chrono::milliseconds m_gap;
     QStringList m_buffer;
     std::optional<Stamp> m_lastKey;
+    // The clock's time when the last key press came, whatever it was.
+    std::optional<qint64> m_heardMs;
     std::deque<Queued> m_queue;
     bool m_drainPosted = false;
     // The key press being delivered: a window forwards it to the focus

@@ -1,6 +1,7 @@
 #include "ui/common/dialog_helper.h"
 
 #include "platform/window_translucency.h"
+#include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QDebug>
@@ -384,6 +385,17 @@ QCoro::Task<DialogResult> openHosted(QWidget *context, QWidget *content, DialogH
         DialogResult r = (*answer)(content);
         delete content;
         co_return r;
+    }
+
+    // Shown in the middle of a scan, the dialog would cut it (see the
+    // listener): it waits for the keys to stop.
+    {
+        const QPointer<QWidget> ctx(context), body(content);
+        co_await BarcodeKeyboardListener::keysSettled();
+        if (!body || (context && !ctx)) {
+            delete body.data();
+            co_return std::nullopt;
+        }
     }
 
     // The state outlives the host: it may be destroyed with its window.

@@ -1,5 +1,6 @@
 #include "ui/common/trevko_progress.h"
 
+#include "ui/common/barcode_keyboard_listener.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 
@@ -66,6 +67,10 @@ QCoro::Task<void> TrevkoProgress::showProgress(QWidget *context)
 {
     g_progressOpen = true;
     const quint64 mine = ++g_progressOpened;
+    // It may wait for a scan to end before it shows (see the dialog helper);
+    // hidden meanwhile, it does not show at all.
+    co_await BarcodeKeyboardListener::keysSettled();
+    if (mine != g_progressOpened || !g_progressOpen) co_return;
     QWidget *content = new ProgressContent;
     std::function<void(DialogHost *)> setup = notWhileRunning;
     co_await trevkoAlert::openHosted(context, content, DialogHost::Kind::Progress, true, setup);
