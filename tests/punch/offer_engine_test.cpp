@@ -155,6 +155,38 @@ TEST_F(OfferEngineTest, FreeQuantityFollowsThePaidQuantity)
     EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), "30.00");
 }
 
+// A free line comes to nothing at the price it shows, on the first
+// application and after a change alike: its discount is its units at that
+// price, not at the catalogue's longer figure (a three-decimal outlet
+// would charge 0.001 for a free unit).
+TEST_F(OfferEngineTest, AFreeLineComesToNothingAtItsShownPrice)
+{
+    struct Case {
+        const char *dval, *qty;
+        std::vector<QString> afterPunch, afterRaise;
+    };
+    const std::vector<Case> cases = {
+        {"3", "4", {"14.208"}, {"14.208"}},
+        {"3", "2", {"7.104"}, {"7.104"}},
+        {"2", "4", {"14.20"}, {"14.20"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.dval) + " decimals, " + c.qty);
+        resetCart();
+        KeyConst::saveString("dval", QString::fromLatin1(c.dval));
+        store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "7.1035")}));
+        punchQty("20", c.qty);
+        std::vector<QString> discounts;
+        for (const DishOrderPojo &l : OfferHelper::offerItemList) discounts.push_back(field(l.totDiscount));
+        EXPECT_EQ(discounts, c.afterPunch);
+        inc(0); // one more paid unit: the same sets
+        discounts.clear();
+        for (const DishOrderPojo &l : OfferHelper::offerItemList) discounts.push_back(field(l.totDiscount));
+        EXPECT_EQ(discounts, c.afterRaise);
+    }
+    KeyConst::saveString("dval", QStringLiteral("2"));
+}
+
 // The first application and the later quantity changes size the free line
 // alike: whole sets only, a remainder gives nothing.
 TEST_F(OfferEngineTest, FirstApplicationCountsWholeSetsOnly)
@@ -264,9 +296,9 @@ TEST_F(OfferEngineTest, RankingSwapsSoThatTheDearestLinesArePaid)
         QString freeItem, freeQty, freeTotDiscount, freeDiscount;
     };
     const std::vector<Case> cases = {
-        {"free line dearer: swapped", "40", "60", 1, "1", "31", "1", "0", "", "30", "1", "40.0", "40.0"},
+        {"free line dearer: swapped", "40", "60", 1, "1", "31", "1", "0", "", "30", "1", "40.00", "40.0"},
         {"equal amounts: kept", "50", "50", 1, "1", "30", "1", "<none>", "", "31", "1", "50.00", "50"},
-        {"whole lines move with their quantities", "40", "100", 2, "2", "31", "1", "0", "", "30", "2", "80.0", "40.0"},
+        {"whole lines move with their quantities", "40", "100", 2, "2", "31", "1", "0", "", "30", "2", "80.00", "40.0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,10 +330,15 @@ TEST_F(OfferEngineTest, LineInAGroupIsNotCountedAgain)
     store(Json::array({bogoItem(20, "50", "44", 2, "21"), plainItem(21, "Free M", "30")}));
     punchQty("20", "2");
     ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
-    punch(QStringLiteral("20")); // a second line of 1: the first is in a group already
+    // A second line of 1 joins the first one's group: counted once, in it.
+    punch(QStringLiteral("20"));
     EXPECT_EQ(qtys(), (std::vector<QString>{"2", "1"}));
-    EXPECT_EQ(OfferHelper::offerItemList.size(), 1u);
-    EXPECT_FALSE(AppConst::dishorederlist[1].bogoId.has_value());
+    EXPECT_EQ(freeQtys(), std::vector<QString>{"1"});
+    EXPECT_EQ(field(AppConst::dishorederlist[1].bogoId), field(AppConst::dishorederlist[0].bogoId));
+    // A third: four units on two lines make two sets.
+    punch(QStringLiteral("20"));
+    EXPECT_EQ(qtys(), (std::vector<QString>{"2", "1", "1"}));
+    EXPECT_EQ(freeQtys(), std::vector<QString>{"2"});
 }
 
 TEST_F(OfferEngineTest, RemovingPaidLines)

@@ -65,6 +65,12 @@ QString OfferEngine::offerKey(const Json &offerMatch)
            rec::textFormOr(offerMatch, "paid_item_id", QString());
 }
 
+QString OfferEngine::freeValue(const DishOrderPojo &line, int64_t qty) const
+{
+    const double unit = ItemPunchHelper::discountPriceWithoutTax() ? real(line.pWt) : real(line.price);
+    return m_format.setFormat(rec::numberText(double(qty) * unit));
+}
+
 int64_t OfferEngine::wholeSets(int64_t paidQty, int64_t minimum)
 {
     return minimum > 0 && paidQty > 0 ? paidQty / minimum : 0;
@@ -74,6 +80,23 @@ QCoro::Task<void> OfferEngine::getOffer(int index)
 {
     paidPositions.clear();
     freePositions.clear();
+    // A new line of an item whose offer has its group already joins it: the
+    // sets count every paid unit of the item, on one line or on several.
+    if (index >= 0 && size_t(index) < AppConst::dishorederlist.size()) {
+        DishOrderPojo &line = AppConst::dishorederlist[size_t(index)];
+        if (!hasKey(line) && line.isnew == true) {
+            for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) {
+                const DishOrderPojo &other = AppConst::dishorederlist[i];
+                if (int(i) == index || !hasKey(other) || other.isnew != true || textOf(other.dishid) != textOf(line.dishid))
+                    continue;
+                line.bogoId = other.bogoId;
+                line.addedAt = other.addedAt;
+                QCoro::Task<void> joined = updateQtyItem(index);
+                co_await std::move(joined);
+                co_return;
+            }
+        }
+    }
     std::optional<Json> match;
     if (index >= 0 && size_t(index) < AppConst::dishorederlist.size()) {
         try {
@@ -123,7 +146,6 @@ QCoro::Task<void> OfferEngine::addOfferNew(QString freeItemId, Json match, int q
     if (!item) co_return;
 
     const QString key = offerKey(match);
-    const bool withoutTax = ItemPunchHelper::discountPriceWithoutTax();
     DishOrderPojo free;
     free.dishid = item->dishid;
     free.dishname = item->dishname;
@@ -138,8 +160,7 @@ QCoro::Task<void> OfferEngine::addOfferNew(QString freeItemId, Json match, int q
     free.perWt = m_format.setFormat(textOf(item->priceWithoutTax));
     free.pWt = free.perWt;
     free.discount = textOf(item->price);
-    const double unit = withoutTax ? real(item->priceWithoutTax) : real(item->price);
-    free.totDiscount = m_format.setFormat(rec::numberText(double(freeQty) * unit));
+    free.totDiscount = freeValue(free, freeQty);
     free.offer = rec::textFormOr(match, "origin", QString());
     free.cusineid = item->cusineid;
     free.description = item->description;
@@ -227,7 +248,6 @@ QCoro::Task<void> OfferEngine::sortOffer()
     }
     const size_t n = paidPositions.size();
     std::vector<bool> taken(ranking.size(), false);
-    const bool withoutTax = ItemPunchHelper::discountPriceWithoutTax();
     for (size_t r = 0; r < n && r < ranking.size(); ++r) {
         if (ranking[r].paid) continue;
         // A paid line of the free line's own item is no swap: the same unit
@@ -248,8 +268,7 @@ QCoro::Task<void> OfferEngine::sortOffer()
         nowFree.offer = oldFree.offer;
         nowFree.maxQty = oldFree.maxQty;
         nowFree.discount = oldPaid.price;
-        const double value = double(whole(oldPaid.qty)) * (withoutTax ? real(oldPaid.pWt) : real(oldPaid.price));
-        nowFree.totDiscount = rec::numberText(value);
+        nowFree.totDiscount = freeValue(nowFree, whole(nowFree.qty));
         OfferHelper::offerItemList[size_t(q)] = nowFree;
         if (size_t(q) < OfferHelper::offerIds.size()) OfferHelper::offerIds[size_t(q)] = textOf(nowFree.bogoId);
 
@@ -296,7 +315,7 @@ QCoro::Task<void> OfferEngine::updateOfferNew(DishOrderPojo freeLine, int paidQt
         if (freeQty != 0) {
             DishOrderPojo &l = OfferHelper::offerItemList[size_t(position)];
             l.qty = QString::number(freeQty);
-            l.totDiscount = m_format.setFormat(rec::numberText(double(freeQty) * real(l.priceperdish)));
+            l.totDiscount = freeValue(l, freeQty);
         } else {
             OfferHelper::removeOfferLine(size_t(position));
             for (DishOrderPojo &l : AppConst::dishorederlist)
