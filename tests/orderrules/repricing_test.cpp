@@ -363,6 +363,31 @@ TEST(Repricing, WhatReturnsGaveBackIsNotRefundedAgain)
 // Returns are counted by item: with two lines of one item sold at 60 and
 // 100, a unit returned may have given back 100, so a cancel refunds at most
 // what is left of the 160 paid after that.
+// An update that takes out the dearer line of an item with a returned unit,
+// then a cancel: the returned unit is counted on a line the order keeps, as
+// the cancel will count it, so the two give back together what was left to
+// give back, not the dearer line less.
+TEST(Repricing, AnUpdateAndACancelAfterAReturnGiveBackWhatWasLeft)
+{
+    const Order_DetailPojo paid = order(J(R"({"order_id":"62","grand_total":"200","pay_mode":"1","payment_mode":"Cash",
+      "order_details":[{"orderdetailid":"L1","dishid":"A","quantity":"1","price":"100","discount":"40","status":"2"},
+                       {"orderdetailid":"L2","dishid":"A","quantity":"1","price":"100","status":"2"},
+                       {"orderdetailid":"L3","dishid":"B","quantity":"1","price":"40","status":"2"}]})"));
+    const ordertext::Returned one{{QStringLiteral("A"), 1}};
+    const double left = ordertext::refundable(paid, one);
+    EXPECT_DOUBLE_EQ(left, 100);
+    // L2 taken out: what stays is L1 and L3.
+    const double update = ordertext::refundDue(paid, one, 100, {QStringLiteral("L2")});
+    const Order_DetailPojo updated = order(J(R"({"order_id":"62","grand_total":"100","pay_mode":"1","payment_mode":"Cash",
+      "order_details":[{"orderdetailid":"L1","dishid":"A","quantity":"1","price":"100","discount":"40","status":"2"},
+                       {"orderdetailid":"L2","dishid":"A","quantity":"1","price":"100","status":"3"},
+                       {"orderdetailid":"L3","dishid":"B","quantity":"1","price":"40","status":"2"}]})"));
+    const double cancel = ordercancel::refundNumber(updated, one);
+    EXPECT_DOUBLE_EQ(update, 60);
+    EXPECT_DOUBLE_EQ(cancel, 40);
+    EXPECT_DOUBLE_EQ(update + cancel, left);
+}
+
 TEST(Repricing, AReturnedUnitOfAnItemOnTwoLinesCountsAsTheDearerOne)
 {
     const Order_DetailPojo paid = order(J(R"({"order_id":"61","grand_total":"160","pay_mode":"1","payment_mode":"Cash",

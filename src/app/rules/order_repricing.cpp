@@ -84,9 +84,11 @@ double givenBack(const Order_DetailPojo &order, const Returned &returned, const 
     for (const Open &l : open) {
         auto it = left.find(l.dish);
         if (it == left.end() || it->second <= 0) continue;
+        // Only among the lines asked for: an update counts a returned unit
+        // on a line the order keeps, where a later cancel will count it too.
+        if (lineIds && !lineIds->contains(l.lineId)) continue;
         const int units = std::min(it->second, l.sold);
         it->second -= units;
-        if (lineIds && !lineIds->contains(l.lineId)) continue;
         sum += l.price * units;
     }
     return micro.fromUnits(sum);

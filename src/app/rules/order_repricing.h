@@ -155,8 +155,8 @@ bool paidNothing(const Order_DetailPojo &order);
 double paidSoFar(const Order_DetailPojo &order);
 // The units already returned (dish id -> units, as get_order_returns
 // answers), each at the price the sale return gave it back for
-// (serverorder::returnableLines); a dish's units count against its lines in
-// order. Only the lines named in `lineIds` count when it is given.
+// (serverorder::returnableLines); a dish's units count against its dearest
+// lines first. Given `lineIds`, the units count against those lines only.
 using Returned = std::map<QString, int>;
 double givenBack(const Order_DetailPojo &order, const Returned &returned,
                  const std::optional<QStringList> &lineIds = std::nullopt);
