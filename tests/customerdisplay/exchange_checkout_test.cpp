@@ -35,7 +35,7 @@ protected:
         PlaceOrderTest::SetUp();
         ASSERT_TRUE(server.start());
         server.installAsApiBase();
-        pofix::setting("user_id", QStringLiteral("u9"));
+        pofix::setting("waiterid", QStringLiteral("u9"));
         pofix::setting("rest_id", QStringLiteral("12"));
         pofix::setting("rest_uniq_id", QStringLiteral("uq12"));
         AppConst::exchangeActive = true;

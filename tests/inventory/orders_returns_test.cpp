@@ -61,7 +61,7 @@ protected:
 
 TEST_F(OrdersReturnsTest, APurchaseReturnSendsItsFormInTheOutletsDecimalsAndOffersTheDebitNote)
 {
-    KeyConst::saveString("user_id", QStringLiteral("3"));
+    KeyConst::saveString("waiterid", QStringLiteral("3"));
     KeyConst::saveString("currency", QStringLiteral("Rs"));
     DBDishes::addDishes(Json::array({dish(1, "Basmati Rice"), dish(2, "Rice Bran Oil")}));
     server.setReply("create_purchase_return",

@@ -1089,7 +1089,7 @@ struct DayFixture::AfterRoads {
         }(&nav));
         KeyConst::saveVal(QStringLiteral("allow_update_order"), true);
         KeyConst::saveString(QStringLiteral("type"), QStringLiteral("1"));
-        KeyConst::saveString(QStringLiteral("user_id"), QStringLiteral("31"));
+        KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("31"));
         trackStock();
         if (!learnTheBook()) return;
         if (kept.empty()) return;

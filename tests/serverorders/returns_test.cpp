@@ -35,7 +35,7 @@ protected:
     {
         DeliveryTest::SetUp();
         KeyConst::saveString("type", QStringLiteral("1"));
-        KeyConst::saveString("user_id", QStringLiteral("31"));
+        KeyConst::saveString("waiterid", QStringLiteral("31"));
         server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
         Navigator::setRoot(&nav);
         nav.resize(800, 1100);

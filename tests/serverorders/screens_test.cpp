@@ -791,7 +791,7 @@ TEST_F(ServerOrdersTest, SaleReturnRecordsTheRefundAndPrintsTheNoteOnItsOwn)
 {
     server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"1":"1"}})")));
     server.setReply("create_sale_return", Reply::json(J(R"({"success":1,"credit_note_no":"CN-1001"})")));
-    KeyConst::saveString("user_id", QStringLiteral("31"));
+    KeyConst::saveString("waiterid", QStringLiteral("31"));
     int prompts = 0;
     RetailNotePrint::installPrompt([&prompts](QWidget *, QString) -> QCoro::Task<std::optional<QString>> {
         if (++prompts == 1) throw std::runtime_error("printer is offline");

@@ -95,6 +95,8 @@ QString KeyConst::defaultString(const QString &key, const QWidget *context)
     return fixedDefaults().value(key);
 }
 
+QString KeyConst::signedInUserId() { return retriveString(QStringLiteral("waiterid")); }
+
 QString KeyConst::retriveString(const QString &key, const SettingsRows &list, const QWidget *context)
 {
     const QString fallback = defaultString(key, context);

@@ -38,6 +38,9 @@ public:
     // Stores a text setting; nothing is stored as "". PIN keys are hashed.
     static void saveString(const QString &key, const std::optional<QString> &value);
     static void saveVal(const QString &key, bool value);
+    // The id of the user signed in on this till, as every sign-in stores it
+    // (setting "waiterid"); what a request's "user_id" carries.
+    static QString signedInUserId();
 
     // The built-in default of a text setting ("" for keys without one).
     static QString defaultString(const QString &key, const QWidget *context = nullptr);

@@ -110,7 +110,7 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
     const QString ip = localIp();
     const QString restId = KeyConst::retriveString(QStringLiteral("rest_id"));
     const QString restUniqId = KeyConst::retriveString(QStringLiteral("rest_uniq_id"));
-    const QString userId = KeyConst::retriveString(QStringLiteral("user_id"));
+    const QString userId = KeyConst::signedInUserId();
 
     auto wait = std::make_shared<RetailLanWait>();
     const std::string uidText = uid.toStdString();

@@ -299,7 +299,7 @@ QCoro::Task<void> PurchaseReturnScreen::submit()
         co_return;
     }
     const Json fields = preturn::formFields(*m_supplier, m_lines, reason(),
-                                            KeyConst::retriveString(QStringLiteral("user_id")), m_decimals);
+                                            KeyConst::signedInUserId(), m_decimals);
     m_busy = true;
     ScreenFeedback::current().showProgress(this);
     Json reply;

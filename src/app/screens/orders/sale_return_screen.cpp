@@ -405,7 +405,7 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         const bool ok = co_await _ensureCustomer();
         if (!self || !ok) co_return;
     }
-    const QString userId = KeyConst::retriveString(QStringLiteral("user_id"));
+    const QString userId = KeyConst::signedInUserId();
     const QString restId = KeyConst::retriveString(QStringLiteral("rest_id"));
     const QString today = Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString amount = money(total);

@@ -166,7 +166,7 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
 
     bool progress = false;
     try {
-        const QString userId = KeyConst::retriveString(QStringLiteral("user_id"));
+        const QString userId = KeyConst::signedInUserId();
         ScreenFeedback::current().showProgress(ctx);
         progress = true;
         Json doc = Json::object();
