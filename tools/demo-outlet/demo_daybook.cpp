@@ -147,7 +147,7 @@ Json tillDaySummary(const DemoShop &shop)
     r["store_credit_total"] = money(sales.storeCredit);
     r["net_sales"] = money(sales.sales - sales.returned);
     r["total_due"] = money(sales.due);
-    r["total_cancelled_orders"] = "0";
+    r["total_cancelled_orders"] = std::to_string(sales.cancelled);
     r["cancelled_orders"] = Json::array();
     const auto [in, out] = demoDaybook::cashFlows(shop.till(), d, from);
     r["opening_balance"] = money(till.opening);

@@ -97,7 +97,7 @@ Json balanceOfToday(const DemoShop &shop)
                 {"cash_in", money(in)},
                 {"cash_out", money(paidOut)},
                 {"pay_mode_sales", modes},
-                {"total_cancel_order", "0"},
+                {"total_cancel_order", std::to_string(sales.cancelled)},
                 {"total_discount", money(sales.discount)}};
 }
 

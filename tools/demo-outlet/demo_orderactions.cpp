@@ -1,6 +1,7 @@
 // The demo shop's answers to the order-action dialogs: the card machine and
 // the payment QR of its BharatPe terminal (Card and UPI are mapped to them),
-// cancellations, updates and refunds of placed orders, the settlement of
+// cancellations, updates and refunds of placed orders (kept with the
+// orders, so the order detail and the day's figures show them), the settlement of
 // held orders, payment-type changes, delivery times, status changes,
 // rider checks and digital receipts by e-mail or SMS.
 //
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -70,7 +72,27 @@ Json status(const Request &req, bool list)
     return Json::array({entry});
 }
 
-std::optional<Reply> answerOrderActions(DemoShop &, const Request &req)
+std::string textOf(const Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// Keeps what the till did to an order, as the outlet's order detail and the
+// day's figures then show it; a reply when it could not be kept.
+std::optional<Reply> keep(DemoShop &shop, const std::string &orderId, const Json &changes)
+{
+    if (orderId.empty()) return Reply::json(Json{{"success", 0}, {"message", "The request names no order."}});
+    try {
+        shop.orders().change(orderId, changes);
+    } catch (const std::runtime_error &err) {
+        return Reply::json(Json{{"success", 0}, {"message", err.what()}});
+    }
+    return std::nullopt;
+}
+
+std::optional<Reply> answerOrderActions(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
     if (e == QLatin1String("bharatpe_edc_initiate_transaction")) return Reply::json(startCardMachine(req));
@@ -81,14 +103,29 @@ std::optional<Reply> answerOrderActions(DemoShop &, const Request &req)
     if (e == QLatin1String("cancel_order") || e == QLatin1String("cancel_einvoice_using_order_id")) {
         if (demoField(req, QStringLiteral("cancellation_reason")).empty())
             return Reply::json(Json{{"success", 0}, {"message", "A reason is needed to cancel an order."}});
+        std::string id = demoField(req, QStringLiteral("orderid"));
+        if (id.empty()) id = demoField(req, QStringLiteral("order_id"));
+        const std::string refund = demoField(req, QStringLiteral("refund_amount"));
+        Json changes{{"status", "4"}, {"stock_back", demoField(req, QStringLiteral("inventory_consume")) == "no" ? "yes" : "no"}};
+        if (!refund.empty()) changes["refund_amount"] = refund;
+        if (auto failed = keep(shop, id, changes)) return failed;
         Json r = ok("Order cancelled");
-        r["refund_amount"] = demoField(req, QStringLiteral("refund_amount"));
+        r["refund_amount"] = refund;
         return Reply::json(r);
     }
     if (e == QLatin1String("update_order")) {
         const Json body = Json::parse(req.body.toStdString(), nullptr, false);
         if (!body.is_object() || !body.contains("order_id"))
             return Reply::json(Json{{"success", 0}, {"message", "The update names no order."}});
+        Json changes = Json::object();
+        Json removed = Json::array();
+        for (const QString &lid : QString::fromStdString(textOf(body, "order_detail_ids")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            removed.push_back(lid.trimmed().toStdString());
+        changes["removed"] = removed;
+        for (const char *k : {"grand_total", "total_amt", "refund_amount"})
+            if (body.contains(k)) changes[k] = textOf(body, k);
+        if (body.contains("taxes") && body["taxes"].is_array()) changes["taxes"] = body["taxes"];
+        if (auto failed = keep(shop, textOf(body, "order_id"), changes)) return failed;
         Json r = ok("Order updated");
         r["grand_total"] = body.value("grand_total", Json(""));
         return Reply::json(r);
@@ -99,7 +136,16 @@ std::optional<Reply> answerOrderActions(DemoShop &, const Request &req)
             return Reply::json(Json{{"success", 0}, {"message", "The payment names no payment mode."}});
         return Reply::json(ok("Payment received"));
     }
-    if (e == QLatin1String("update_order_payment_mode")) return Reply::json(ok("Payment type changed"));
+    if (e == QLatin1String("update_order_payment_mode")) {
+        const std::string mode = demoField(req, QStringLiteral("pay_mode"));
+        if (mode.empty()) return Reply::json(Json{{"success", 0}, {"message", "The change names no payment mode."}});
+        std::string name = mode;
+        for (const Json &m : shop.paymentModes())
+            if (textOf(m, "id") == mode) name = textOf(m, "type");
+        if (auto failed = keep(shop, demoField(req, QStringLiteral("order_id")), Json{{"pay_mode", mode}, {"pay_mode_text", name}}))
+            return failed;
+        return Reply::json(ok("Payment type changed"));
+    }
     if (e == QLatin1String("update_delivery_pickup_datetime")) return Reply::json(ok("Delivery time saved"));
     if (e == QLatin1String("delivery_update_status") || e == QLatin1String("outlet_online_order_update_status")
         || e == QLatin1String("online_order_update_status") || e == QLatin1String("werafoods_update_online_order_status"))

@@ -158,6 +158,7 @@ Figures tillToday(const demoTill::Staff &staff = {})
     const demoTill::Day d = demoTill::dayOf(shop->orders(), today, {}, staff);
     f.orders = d.orders;
     f.sales = d.sales;
+    f.cancelledOrders = d.cancelled;
     for (const auto &m : d.modes) f.addMode(m.mode, m.amount, m.orders);
     for (const demoTill::ItemSales &i : d.items) {
         Row &r = f.item(i.name);

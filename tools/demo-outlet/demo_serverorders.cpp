@@ -158,15 +158,17 @@ void build(DemoShop &shop)
 }
 
 // An order this till uploaded, as the server's detail.
-Json fromUpload(const Json &held)
+Json fromUpload(const DemoShop &shop, const Json &held)
 {
-    const Json &u = held.contains("order") ? held["order"] : Json::object();
+    const Json u = shop.orders().current(held);
+    const std::string id = OrderBook::idOf(held);
     Json lines = Json::array();
     if (u.contains("order") && u["order"].is_array())
-        for (const Json &l : u["order"]) {
+        for (std::size_t i = 0; i < u["order"].size(); ++i) {
+            const Json &l = u["order"][i];
             std::string name = text(l, "dishname");
             if (name.empty()) name = text(l, "dish_name");
-            lines.push_back(Json{{"orderdetailid", text(l, "order_detail_id")},
+            lines.push_back(Json{{"orderdetailid", OrderBook::lineId(id, l, i)},
                                  {"dishid", text(l, "dishid")},
                                  {"dishname", name},
                                  {"quantity", text(l, "quantity")},
@@ -174,9 +176,8 @@ Json fromUpload(const Json &held)
                                  {"price", text(l, "price")},
                                  {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
                                  {"price_without_tax", text(l, "price_without_tax")},
-                                 {"status", "2"}});
+                                 {"status", text(l, "status").empty() ? "2" : text(l, "status")}});
         }
-    const std::string id = std::to_string(100000 + held.value("order_no", 0));
     const bool split = text(u, "is_split") == "yes";
     Json o{{"success", 1},
            {"order_id", id},
@@ -192,7 +193,7 @@ Json fromUpload(const Json &held)
            {"order_time", text(u, "order_time")},
            {"order_details", lines},
            {"amount", text(u, "total_amt")},
-           {"taxes_data", Json::array()},
+           {"taxes_data", u.contains("taxes") && u["taxes"].is_array() ? u["taxes"] : Json::array()},
            {"discount", "0"},
            {"grand_total", text(u, "grand_total")},
            {"part_payment_amt", text(u, "part_payment_amt")},
@@ -201,6 +202,8 @@ Json fromUpload(const Json &held)
            {"cust_phone", text(u, "cust_phone")},
            {"invoice_url", ""}};
     if (split && u.contains("split_data")) o["split_data"] = u["split_data"];
+    for (const char *k : {"refund_amount", "stock_back"})
+        if (u.contains(k)) o[k] = u[k];
     return o;
 }
 
@@ -212,7 +215,7 @@ demoTill::Staff returnedBy(const DemoShop &shop, const Request &req)
     if (!id.empty()) return demoTill::Staff{id, {}};
     const std::string orderId = demoField(req, QStringLiteral("order_id"));
     for (const Json &held : shop.orders().orders())
-        if (std::to_string(100000 + held.value("order_no", 0)) == orderId && held.contains("order")) {
+        if (OrderBook::idOf(held) == orderId && held.contains("order")) {
             const Json &o = held["order"];
             if (!text(o, "user_id").empty() || !text(o, "user_name").empty())
                 return demoTill::Staff{text(o, "user_id"), text(o, "user_name")};
@@ -227,8 +230,11 @@ std::vector<Json> everyOrder(DemoShop &shop)
     const Json &held = shop.orders().orders();
     // Newest first, the uploaded ones being the newest.
     for (auto it = held.rbegin(); it != held.rend(); ++it)
-        if (it->value("road", std::string()) != "exchange_order") out.push_back(fromUpload(*it)); // not a sale of its own
-    for (const Json &o : store().orders) out.push_back(o);
+        if (it->value("road", std::string()) != "exchange_order") out.push_back(fromUpload(shop, *it)); // not a sale of its own
+    for (Json o : store().orders) {
+        applyChanges(o, shop.orders().changesOf(text(o, "order_id")), OrderShape::detail, text(o, "order_id"));
+        out.push_back(std::move(o));
+    }
     return out;
 }
 

@@ -100,6 +100,8 @@ Row &rowOf(std::vector<Row> &rows, const std::string &key, std::string Row::*mem
     return rows.back();
 }
 
+bool cancelled(const Json &o) { return text(o, "order_status") == "4"; }
+
 // Past a close stamped to the second: its whole second still counts.
 bool after(const QDateTime &at, const QDateTime &until) { return until.isValid() && at >= until.addSecs(1); }
 
@@ -165,10 +167,15 @@ Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, cons
         if (text(held, "road") == "exchange_order") continue;
         const auto it = held.find("order");
         if (it == held.end() || !it->is_object()) continue;
-        const Json &o = *it;
+        const Json o = orders.current(held);
         const QDateTime at = timeOf(held);
         if (!at.isValid() || at.date() != day || (from.isValid() && at < from) || after(at, until)) continue;
         if (!belongsTo(staff, text(o, "user_id"), text(o, "user_name"))) continue;
+        // A cancelled sale is no sale of the day, as the till's own summary counts it.
+        if (cancelled(o)) {
+            d.cancelled += 1;
+            continue;
+        }
         const double total = number(o, "grand_total");
         d.orders += 1;
         d.sales += total;
@@ -184,7 +191,7 @@ Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, cons
         const auto lines = o.find("order");
         if (lines == o.end() || !lines->is_array()) continue;
         for (const Json &l : *lines) {
-            if (!l.is_object()) continue;
+            if (!l.is_object() || text(l, "status") == "3") continue; // taken out by an update
             std::string name = text(l, "dishname");
             if (name.empty()) name = text(l, "dish_name");
             ItemSales &item = rowOf(d.items, text(l, "dishid") + "|" + name, &ItemSales::id);
@@ -228,7 +235,9 @@ std::vector<Json> ordersOf(const OrderBook &orders, const QDate &day)
         if (text(held, "road") == "exchange_order") continue;
         const auto it = held.find("order");
         if (it == held.end() || !it->is_object() || timeOf(held).date() != day) continue;
-        out.push_back(*it);
+        Json o = orders.current(held);
+        if (cancelled(o)) continue;
+        out.push_back(std::move(o));
     }
     return out;
 }

@@ -44,6 +44,7 @@ struct ItemSales {
 
 struct Day {
     int orders = 0;
+    int cancelled = 0; // the day's sales cancelled since, in none of the figures
     // due: what the part-paid sales have still to take.
     double sales = 0, discount = 0, due = 0;
     std::vector<ModeSales> modes; // what was paid, in the order first met
@@ -72,6 +73,9 @@ double discountOf(const nlohmann::ordered_json &order);
 // before `until` when that is valid (a session that closed), of `staff`
 // only (sales and returns) unless that is empty. The order's own time
 // (its stamp, else its date) places it; exchanges are no sales of their own.
+// Each sale counts as it stands after what the till did to it since: a
+// cancelled one only in `cancelled`, an updated one at its new total
+// without the lines taken out.
 Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from = {}, const Staff &staff = {},
           const QDateTime &until = {});
 
@@ -86,8 +90,9 @@ QDateTime timeText(const std::string &text);
 // outlet runs, as the returns are.
 void addReturn(const std::string &mode, double amount, const Staff &by);
 
-// The sales of `day` as the order book holds them (each an uploaded body),
-// oldest first; exchanges left out.
+// The sales of `day` as the order book holds them (each an uploaded body as
+// it stands after its changes), oldest first; exchanges and cancelled sales
+// left out.
 std::vector<nlohmann::ordered_json> ordersOf(const OrderBook &orders, const QDate &day);
 
 // The shop today's reports read (set by the shop while it lives).

@@ -9,6 +9,11 @@
 
 OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
 {
+    // The samples' changes are kept even when nothing was uploaded.
+    const std::optional<Json> changes = demoData::read(changesPath());
+    if (changes && !changes->is_object())
+        throw std::runtime_error(changesPath().toStdString() + " is not a list of order changes");
+    if (changes) m_changes = *changes;
     const std::optional<Json> read = demoData::read(filePath());
     if (!read) return;
     const Json &v = *read;
@@ -17,6 +22,102 @@ OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
         if (!o.is_object() || !o.contains("order_no") || !o["order_no"].is_number_integer())
             throw std::runtime_error(filePath().toStdString() + " holds an entry without an order number");
     m_orders = v;
+}
+
+QString OrderBook::changesPath() const { return QDir(m_dir).filePath(QStringLiteral("order_changes.json")); }
+
+std::string OrderBook::idOf(const Json &held) { return std::to_string(100000 + held.value("order_no", 0)); }
+
+std::string OrderBook::lineId(const std::string &orderId, const Json &line, std::size_t index)
+{
+    const auto it = line.find("order_detail_id");
+    if (it != line.end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
+    return orderId + "-" + std::to_string(index + 1);
+}
+
+OrderBook::Json OrderBook::changesOf(const std::string &orderId) const
+{
+    const auto it = m_changes.find(orderId);
+    return it != m_changes.end() && it->is_object() ? *it : Json::object();
+}
+
+namespace {
+double amountOf(const OrderBook::Json &v)
+{
+    if (v.is_number()) return v.get<double>();
+    if (!v.is_string()) return 0;
+    bool ok = false;
+    const double d = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
+    return ok ? d : 0;
+}
+} // namespace
+
+void OrderBook::change(const std::string &orderId, const Json &members)
+{
+    const Json before = m_changes;
+    Json &c = m_changes[orderId];
+    if (!c.is_object()) c = Json::object();
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (it.key() == "removed") {
+            if (!c.contains("removed")) c["removed"] = Json::array();
+            for (const Json &id : *it) c["removed"].push_back(id);
+        } else if (it.key() == "refund_amount") {
+            // Each update and the cancel give back their own part.
+            const double sum = amountOf(c.value("refund_amount", Json("0"))) + amountOf(*it);
+            c["refund_amount"] = QString::number(sum, 'f', 2).toStdString();
+        } else {
+            c[it.key()] = *it;
+        }
+    }
+    if (!demoData::write(m_dir, changesPath(), m_changes)) {
+        m_changes = before;
+        throw std::runtime_error("cannot write " + changesPath().toStdString());
+    }
+}
+
+OrderBook::Json OrderBook::current(const Json &held) const
+{
+    Json o = held.contains("order") && held["order"].is_object() ? held["order"] : Json::object();
+    const std::string id = idOf(held);
+    applyChanges(o, changesOf(id), OrderShape::upload, id);
+    return o;
+}
+
+const OrderShape OrderShape::upload{"order", nullptr, "order_status", "taxes", "total_amt", "pay_mode_text"};
+const OrderShape OrderShape::detail{"order_details", "orderdetailid", "status", "taxes_data", "amount", "payment_mode"};
+
+void applyChanges(nlohmann::ordered_json &o, const nlohmann::ordered_json &ch, const OrderShape &shape, const std::string &orderId)
+{
+    using Json = nlohmann::ordered_json;
+    if (ch.empty()) return;
+    if (ch.contains("status")) o[shape.status] = ch["status"];
+    if (ch.contains("removed") && o.contains(shape.lines) && o[shape.lines].is_array()) {
+        Json &lines = o[shape.lines];
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Json &l = lines[i];
+            if (!l.is_object()) continue;
+            std::string lid;
+            if (shape.lineId) {
+                const auto it = l.find(shape.lineId);
+                if (it != l.end() && it->is_string()) lid = it->get<std::string>();
+            } else {
+                lid = OrderBook::lineId(orderId, l, i);
+            }
+            for (const Json &gone : ch["removed"])
+                if (gone.is_string() && gone.get<std::string>() == lid) l["status"] = "3";
+        }
+    }
+    if (ch.contains("grand_total")) o["grand_total"] = ch["grand_total"];
+    if (ch.contains("total_amt")) o[shape.amount] = ch["total_amt"];
+    if (ch.contains("taxes")) o[shape.taxes] = ch["taxes"];
+    if (ch.contains("refund_amount")) o["refund_amount"] = ch["refund_amount"];
+    if (ch.contains("stock_back")) o["stock_back"] = ch["stock_back"];
+    if (ch.contains("pay_mode")) {
+        // One mode now: the split or the parts it had are over.
+        o["pay_mode"] = ch["pay_mode"];
+        o[shape.modeName] = ch.value("pay_mode_text", Json(""));
+        o["is_split"] = "no";
+    }
 }
 
 QString OrderBook::filePath() const { return QDir(m_dir).filePath(QStringLiteral("orders.json")); }

@@ -42,9 +42,43 @@ public:
     const Json &orders() const { return m_orders; }
     QString filePath() const;
 
+    // The id the outlet gives held entry `held` ("100000" + its number).
+    static std::string idOf(const Json &held);
+    // The id of line `index` of an uploaded order: its own, else one the
+    // outlet gives it, so a later update can name it.
+    static std::string lineId(const std::string &orderId, const Json &line, std::size_t index);
+
+    // What the till did to an order after the sale, by the outlet's order id
+    // (an uploaded one or a sample): {"status", "removed": [line ids],
+    // "grand_total", "total_amt", "taxes", "refund_amount", "stock_back",
+    // "pay_mode", "pay_mode_text"}, each only once it was changed. Kept in
+    // <data>/order_changes.json.
+    Json changesOf(const std::string &orderId) const;
+    // Sets these members of the order's changes ("removed" adds to the
+    // lines taken out, "refund_amount" to what was given back); throws as
+    // add() does, keeping the old changes then.
+    void change(const std::string &orderId, const Json &members);
+    // The uploaded body of `held` as it stands after its changes: its
+    // "order_status", its lines taken out with "status" "3", its totals,
+    // taxes and pay mode.
+    Json current(const Json &held) const;
+
 private:
     void save() const;
+    QString changesPath() const;
 
     QString m_dir;
     Json m_orders = Json::array();
+    Json m_changes = Json::object();
 };
+
+// Where an order's members are in one of its two shapes: the body the till
+// uploads or the detail the outlet answers.
+struct OrderShape {
+    const char *lines, *lineId, *status, *taxes, *amount, *modeName;
+    static const OrderShape upload, detail;
+};
+// Puts `changes` (as OrderBook::changesOf gives them) on order `o` of that
+// shape; an upload's lines are named by OrderBook::lineId of `orderId`.
+void applyChanges(nlohmann::ordered_json &o, const nlohmann::ordered_json &changes, const OrderShape &shape,
+                  const std::string &orderId);
