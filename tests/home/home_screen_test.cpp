@@ -522,6 +522,27 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsLinesWithinStock)
     }
 }
 
+// A free line comes back under the key it was parked with; the offer text's
+// own "paid_item_id" (two items here) gives it only to a line that has none.
+TEST_F(HomeScreenTest, QueueRestoreKeepsTheFreeLinesOwnKeys)
+{
+    DBDishes::addDishes(Json::array({item(13, "Soap"), item(5, "Tea")}));
+    const char *offer = R"({"discount_type":"bogo","id":"61","paid_item_id":"13,14"})";
+    const Json data = Json::array({line(13, "Soap", "2", {{"bogoId", "61_13"}}),
+                                   line(5, "Tea", "1", {{"offer", offer}, {"bogoId", "61_13"}}),
+                                   line(5, "Tea older", "1", {{"offer", offer}})});
+    QVariantMap row;
+    row.insert("id", 1);
+    row.insert("queuedata", parked(data));
+    FakeBilling billing;
+    openHome();
+    testenv::run(home->restoreParkedRow(row));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].bogoId, "61_13");
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 2u);
+    EXPECT_EQ(OfferHelper::offerIds, (std::vector<QString>{"61_13", "61_13,14"}));
+}
+
 TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)
 {
     DishOrderPojo tea, bun;

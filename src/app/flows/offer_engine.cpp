@@ -59,11 +59,7 @@ QCoro::Task<void> pickerFlow(std::shared_ptr<OfferEngine> self, Json match, Dish
 
 OfferEngine::OfferEngine(QWidget *context) : m_ctx(context), m_format(context) {}
 
-QString OfferEngine::offerKey(const Json &offerMatch)
-{
-    return rec::textFormOr(offerMatch, "id", QString()) + QLatin1Char('_') +
-           rec::textFormOr(offerMatch, "paid_item_id", QString());
-}
+QString OfferEngine::offerKey(const Json &offerMatch) { return OfferHelper::offerKey(offerMatch); }
 
 QString OfferEngine::freeValue(const DishOrderPojo &line, int64_t qty) const
 {

@@ -1,6 +1,7 @@
 #include "helper/offer_helper.h"
 
 #include "helper/app_const.h"
+#include "model/bounded_json.h"
 
 void OfferHelper::clearOffers()
 {
@@ -39,4 +40,25 @@ void OfferHelper::removeOfferLine(size_t index)
 {
     if (index < offerItemList.size()) offerItemList.erase(offerItemList.begin() + std::ptrdiff_t(index));
     if (index < offerIds.size()) offerIds.erase(offerIds.begin() + std::ptrdiff_t(index));
+}
+
+QString OfferHelper::offerKey(const Json &offer)
+{
+    return rec::textFormOrWhenNull(offer, "id", QString()) + QLatin1Char('_')
+           + rec::textFormOrWhenNull(offer, "paid_item_id", QString());
+}
+
+std::optional<Json> OfferHelper::bogoOffer(const DishOrderPojo &line)
+{
+    Json offer = rec::parseBoundedOrDiscarded(line.offer.value_or(QString()).toStdString());
+    if (!offer.is_object() || offer.value("discount_type", Json()) != Json("bogo")) return std::nullopt;
+    return offer;
+}
+
+std::optional<QString> OfferHelper::parkedOfferKey(const DishOrderPojo &line)
+{
+    const std::optional<Json> offer = bogoOffer(line);
+    if (!offer) return std::nullopt;
+    const QString own = line.bogoId.value_or(QString());
+    return own.isEmpty() ? offerKey(*offer) : own;
 }

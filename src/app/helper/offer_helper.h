@@ -9,6 +9,7 @@
 // offerItemList and offerIds parallel.
 
 #include "model/dish_order_pojo.h"
+#include "model/record_rules.h"
 
 #include <QString>
 
@@ -37,4 +38,14 @@ public:
     static void appendOfferLine(DishOrderPojo line, QString key);
     // Removes the offer line at index with its key; out of range: nothing.
     static void removeOfferLine(size_t index);
+
+    // --- stored lines ---------------------------------------------------------------
+    // The key of a buy-x-get-y offer: its "id", "_" and its "paid_item_id".
+    static QString offerKey(const Json &offer);
+    // The buy-x-get-y offer a line's offer text holds; none for any other text.
+    static std::optional<Json> bogoOffer(const DishOrderPojo &line);
+    // The offer key a parked line comes back under, when it is a
+    // buy-x-get-y free line: its own key, or for a line parked without one
+    // the key its offer text gives. None: the line goes back to the cart.
+    static std::optional<QString> parkedOfferKey(const DishOrderPojo &line);
 };

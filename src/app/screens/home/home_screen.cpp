@@ -683,10 +683,8 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
                 }
             }
         }
-        const Json offer = rec::parseBoundedOrDiscarded(line.offer.value_or(QString()).toStdString());
-        if (offer.is_object() && offer.value("discount_type", Json()) == Json("bogo")) {
-            offerKeys.push_back(jsonText(offer.value("id", Json())) + QStringLiteral("_")
-                                + jsonText(offer.value("paid_item_id", Json())));
+        if (const std::optional<QString> key = OfferHelper::parkedOfferKey(line)) {
+            offerKeys.push_back(*key);
             offerLines.push_back(line);
         } else {
             ids.push_back(line.dishid.value_or(QString()).toLongLong());

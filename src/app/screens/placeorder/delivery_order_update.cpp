@@ -4,6 +4,8 @@
 #include "apis/api_response.h"
 #include "database/db_dishes.h"
 #include "helper/app_const.h"
+#include "helper/offer_helper.h"
+#include "flows/offer_engine.h"
 #include "helper/app_localizations.h"
 #include "rules/print_format.h"
 #include "provider/place_order_provider.h"
@@ -44,6 +46,28 @@ std::optional<Json> discountJson(const OptText &discount)
     Json j = rec::parseBoundedOrDiscarded(discount->toStdString());
     if (!j.is_object()) return std::nullopt;
     return j;
+}
+
+// Gives each free line its offer key and units per set, and the cart lines of
+// the offer's paid items the same key: one group, as the engine left it.
+void groupFreeLines(Converted &out)
+{
+    for (DishOrderPojo &free : out.offerLines) {
+        const Json offer = *OfferHelper::bogoOffer(free);
+        const QString key = OfferHelper::offerKey(offer);
+        const QStringList paidIds = rec::textFormOrWhenNull(offer, "paid_item_id", QString()).split(QLatin1Char(','));
+        int64_t paid = 0;
+        for (DishOrderPojo &l : out.lines) {
+            if (!paidIds.contains(l.dishid.value_or(QString()).trimmed()) || !empty(l.bogoId)) continue;
+            l.bogoId = key;
+            paid += int64_t(num(l.qty));
+        }
+        const int64_t sets = OfferEngine::wholeSets(paid, int64_t(num(rec::textFormOrWhenNull(offer, "paid_item_min_qty", QString()))));
+        const int64_t freeQty = int64_t(num(free.qty));
+        free.maxQty = QString::number(sets > 0 && freeQty % sets == 0 ? freeQty / sets : freeQty);
+        free.bogoId = key;
+        out.offerKeys.push_back(key);
+    }
 }
 
 } // namespace
@@ -184,10 +208,19 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
             l.prenm = QString();
             l.prefid = QStringLiteral("0");
         }
+        // A buy-x-get-y free line goes back beside the cart, worth all it
+        // costs, so the offer engine sizes it and never counts it as paid.
+        if (num(stored.discount) > 0 && OfferHelper::bogoOffer(l)) {
+            l.totDiscount = amount(P);
+            lineDiscounts += num(l.totDiscount);
+            out.offerLines.push_back(std::move(l));
+            continue;
+        }
         lineDiscounts += num(l.totDiscount);
         out.ids.push_back(stored.dishid.value_or(QString()).toLongLong());
         out.lines.push_back(std::move(l));
     }
+    groupFreeLines(out);
 
     if (std::optional<Json> j = discountJson(order.discount)) {
         // The lines carry their own discounts now and a percentage is applied
@@ -215,9 +248,11 @@ QCoro::Task<void> setItemList(PlaceOrderLink &link, QWidget *context, Order_Deta
     }
     if (!c.missing.isEmpty())
         ApiResponse().showMsg(ctx, QStringLiteral("No longer in the item list, kept as stored: ") + c.missing.join(QStringLiteral(", ")));
-    if (c.lines.empty()) co_return;
+    if (c.lines.empty() && c.offerLines.empty()) co_return;
     AppConst::dishorederlist = std::move(c.lines);
     AppConst::selidlist = std::move(c.ids);
+    OfferHelper::offerItemList = std::move(c.offerLines);
+    OfferHelper::offerIds = std::move(c.offerKeys);
     co_await link.cal();
 }
 

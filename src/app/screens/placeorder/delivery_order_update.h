@@ -28,6 +28,10 @@ inline std::optional<Order_DetailPojo> storedOrder;
 struct Converted {
     std::vector<DishOrderPojo> lines;
     std::vector<int64_t> ids;
+    // The free lines of buy-x-get-y offers, kept beside the cart under their
+    // offer keys; the paid lines of their items carry the same key.
+    std::vector<DishOrderPojo> offerLines;
+    std::vector<QString> offerKeys;
     // The order's discount JSON text with "discount_amount" rewritten, when
     // it had one (neither empty nor "0").
     std::optional<QString> discount;

@@ -67,14 +67,8 @@ void PlaceOrderState::restoreParked(const RowMap &row)
                 }
             }
         }
-        Json offer = rec::parseBoundedOrDiscarded(line.offer.value_or(QString()).toStdString());
-        if (offer.is_object() && offer.value("discount_type", Json()) == Json("bogo")) {
-            auto textOf = [&](const char *k) {
-                const Json &v = offer.value(k, Json());
-                return v.is_string() ? QString::fromStdString(v.get<std::string>())
-                                     : (v.is_null() ? QString() : QString::fromStdString(v.dump()));
-            };
-            offerKeys.push_back(textOf("id") + QStringLiteral("_") + textOf("paid_item_id"));
+        if (const std::optional<QString> key = OfferHelper::parkedOfferKey(line)) {
+            offerKeys.push_back(*key);
             offerLines.push_back(line);
         } else {
             cartIds.push_back(line.dishid.value_or(QString()).toLongLong());

@@ -1,0 +1,203 @@
+// The free lines of buy-x-get-y offers and loyalty reward lines on the
+// roads that rebuild a cart from something stored: a reorder from the
+// history, a delivery order update, a parked cart brought back. Each road
+// must leave a free unit free, give it once, and keep it beside the cart.
+
+#include "placeorder_fixture.h"
+
+#include "database/db_discount.h"
+#include "flows/item_punch_helper.h"
+#include "rules/loyalty_offer_helper.h"
+#include "rules/server_order_rules.h"
+#include "screens/placeorder/delivery_order_update.h"
+
+using namespace pofix;
+
+namespace {
+
+// Buy two Shampoo (item 9, 100 each, no tax), get one Shampoo free.
+const char *kShampooOffer = R"({"id":"44","discount_type":"bogo","paid_item_id":"9","paid_item_min_qty":"2",)"
+                            R"("free_item_id":"9","free_item_qty":"1","auto_selection":"true"})";
+
+Json shampoo()
+{
+    return item(9, "Shampoo", Json{{"price", "100"}, {"price_without_tax", "100"}, {"tax_amt", "0"},
+                                   {"tax_data", Json::array()}, {"offers", kShampooOffer}});
+}
+
+OrderDetailPojo storedLine(const char *id, const char *qty, const char *price, const char *discount)
+{
+    OrderDetailPojo l;
+    l.orderdetailid = QStringLiteral("od-") + QString::fromLatin1(qty) + QString::fromLatin1(discount);
+    l.dishid = QString::fromLatin1(id);
+    l.dishname = QStringLiteral("Shampoo");
+    l.quantity = QString::fromLatin1(qty);
+    l.price = QString::fromLatin1(price);
+    l.priceperdish = QStringLiteral("100");
+    l.priceWithoutTax = QString::fromLatin1(price);
+    l.discount = QString::fromLatin1(discount);
+    l.status = QStringLiteral("2");
+    return l;
+}
+
+// The stored order of 2 paid + 1 free Shampoo: the free line keeps the
+// offer text and a discount equal to its price.
+Order_DetailPojo twoPaidOneFree()
+{
+    OrderDetailPojo free = storedLine("9", "1", "100", "100");
+    free.offers = QString::fromLatin1(kShampooOffer);
+    free.discountAmount = QStringLiteral("100");
+    Order_DetailPojo o;
+    o.orderNo = QStringLiteral("D-7");
+    o.token = QStringLiteral("7");
+    o.discount = QStringLiteral("0");
+    o.orderDetails = std::vector<OrderDetailPojo>{storedLine("9", "2", "200", "0"), free};
+    return o;
+}
+
+int64_t units(const std::vector<DishOrderPojo> &lines)
+{
+    int64_t n = 0;
+    for (const DishOrderPojo &l : lines) n += l.qty.value_or(QString()).toLongLong();
+    return n;
+}
+
+class FreeLinesTest : public PlaceOrderTest {
+protected:
+    void SetUp() override
+    {
+        PlaceOrderTest::SetUp();
+        category();
+        DBDishes::addDishes(Json::array({shampoo(), item(5, "Tea", Json{{"price", "100"}, {"price_without_tax", "100"},
+                                                                        {"tax_amt", "0"}, {"tax_data", Json::array()}})}));
+        deliveryOrderUpdate::storedOrder.reset();
+        trevkoNav::setRouteOpener([this](QWidget *, QString, QVariant) -> QCoro::Task<DialogResult> {
+            DialogResult answer = routeAnswer;
+            co_return answer;
+        });
+    }
+    void TearDown() override
+    {
+        trevkoNav::setRouteOpener({});
+        deliveryOrderUpdate::storedOrder.reset();
+        PlaceOrderTest::TearDown();
+    }
+    // One more unit on cart line index, through the item entry (the offer engine runs).
+    void addOne(int index)
+    {
+        ItemPunchHelper h;
+        testenv::run(h.incQty(AppConst::dishorederlist[size_t(index)], index, screen.get()));
+        testenv::waitUntil([] { return false; }, 20);
+    }
+    void punch(const char *id)
+    {
+        const std::optional<DishPojo> d = DBDishes::getDishData(QString::fromLatin1(id), screen.get());
+        ASSERT_TRUE(d);
+        ItemPunchHelper h;
+        testenv::run(h.dishClick(*d, screen.get()));
+        testenv::waitUntil([] { return false; }, 20);
+    }
+    // Paid units, free units, the bill.
+    void expectCart(int64_t paid, int64_t free, double total)
+    {
+        EXPECT_EQ(units(AppConst::dishorederlist), paid);
+        EXPECT_EQ(units(OfferHelper::offerItemList), free);
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == total; })) << "total " << st().grandTotal;
+        EXPECT_EQ(OfferHelper::offerIds.size(), OfferHelper::offerItemList.size());
+    }
+
+    DialogResult routeAnswer;
+};
+
+} // namespace
+
+// The reorder leaves the free line out and the cart holds the 2 paid units
+// at 200; a third unit punched after it makes a set again and the engine
+// gives one free unit, not two.
+TEST_F(FreeLinesTest, ReorderChargesThePaidUnitsAndGivesTheFreeUnitOnce)
+{
+    open();
+    Order_DetailPojo order = twoPaidOneFree();
+    QObject owner;
+    PrintFormat fmt(&owner);
+    const serverorder::Reorder r = serverorder::reorder(order, 0, fmt, [](const QString &id) {
+        return DBDishes::getDishData(id, nullptr);
+    });
+    QVariantList ids, items;
+    for (int64_t id : r.ids) ids << QVariant::fromValue<qlonglong>(id);
+    for (const DishOrderPojo &l : r.items) items << QVariant::fromValue(l);
+    QVariantMap m{{"action", "reorder"}, {"ids", ids}, {"items", items}};
+    routeAnswer = QVariant(m);
+    testenv::run(st().kbOrders());
+    expectCart(2, 0, 200);
+
+    addOne(0);
+    expectCart(3, 1, 300);
+}
+
+// The update of the same order: the free unit stays free, beside the cart,
+// and one more paid unit gives no second free unit.
+TEST_F(FreeLinesTest, DeliveryUpdateKeepsTheFreeLineFreeAndApart)
+{
+    open();
+    deliveryOrderUpdate::storedOrder = twoPaidOneFree();
+    PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(*deliveryOrderUpdate::storedOrder);
+    routeAnswer = QString(QStringLiteral("updateDeliveryOrder"));
+    testenv::run(st().deliveryClick());
+    ASSERT_TRUE(st().updatingDelivery);
+    expectCart(2, 1, 200);
+    // The update keeps the order's own line for the free unit.
+    EXPECT_TRUE(!OfferHelper::offerItemList.empty() && OfferHelper::offerItemList[0].orderdetailid == "od-1100");
+
+    addOne(0);
+    expectCart(3, 1, 300);
+}
+
+// A parked cart comes back with its free line beside the cart under the key
+// the line carries (the offer text names both paid items), and at the bill
+// it was parked with, the loyalty reward's discount included.
+TEST_F(FreeLinesTest, ParkedCartKeepsItsFreeLineUnderItsOwnKey)
+{
+    DBDishes::addDishes(Json::array({item(13, "Soap", Json{{"price", "50"}, {"price_without_tax", "50"}, {"tax_amt", "0"},
+                                                           {"tax_data", Json::array()},
+                                                           {"offers", R"({"id":"61","discount_type":"bogo","paid_item_id":"13,14",)"
+                                                                      R"("paid_item_min_qty":"2","free_item_id":"5","free_item_qty":"1",)"
+                                                                      R"("auto_selection":"true"})"}})}));
+    DiscountPojo reward;
+    reward.id = QStringLiteral("77");
+    reward.name = QStringLiteral("loyalty");
+    reward.type = QStringLiteral("reelo_offer");
+    DBDiscount::replaceAll({reward});
+    open();
+    punch("13");
+    punch("13");
+    ASSERT_EQ(OfferHelper::offerIds, std::vector<QString>{"61_13"});
+    punch("5");
+    addOne(int(AppConst::dishorederlist.size()) - 1);
+    // The loyalty reward: one Tea at 10 % off.
+    testenv::run(LoyaltyOfferHelper::addOfferItems(
+        Json{{"products", Json::array({Json{{"_id", 5}, {"quantity", 1}}})}, {"discount_type", "percentage"}, {"discount_value", 10}},
+        QStringLiteral("reelo")));
+    testenv::run(st().cal());
+    ASSERT_EQ(OfferHelper::offerIds, (std::vector<QString>{"61_13", "77_5"}));
+    const double parkedTotal = st().grandTotal;
+    EXPECT_EQ(parkedTotal, 100 + 100 + 90); // 2 Soap, 1 Tea, 1 Tea less 10 %, the free Tea
+
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const RowMap row = DBQueue::getOrders().front();
+    testenv::run(st().clearData());
+    testenv::run(st().setQueueOrder(row));
+    ASSERT_FALSE(OfferHelper::offerIds.empty());
+    EXPECT_EQ(OfferHelper::offerIds.front(), "61_13");
+    EXPECT_EQ(OfferHelper::offerItemList.front().bogoId, "61_13");
+    EXPECT_EQ(units(AppConst::dishorederlist) + units(OfferHelper::offerItemList), 5);
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == parkedTotal; })) << "total " << st().grandTotal;
+
+    // Taking a Soap off ends the set: the free Tea goes with it.
+    ItemPunchHelper h;
+    testenv::run(h.decQty(AppConst::dishorederlist[0], 0, screen.get()));
+    testenv::waitUntil([] { return false; }, 20);
+    EXPECT_TRUE(std::none_of(OfferHelper::offerIds.begin(), OfferHelper::offerIds.end(),
+                             [](const QString &k) { return k.startsWith("61_"); }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == parkedTotal - 50; })) << "total " << st().grandTotal;
+}
