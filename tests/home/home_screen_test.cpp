@@ -543,6 +543,36 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsTheFreeLinesOwnKeys)
     EXPECT_EQ(OfferHelper::offerIds, (std::vector<QString>{"61_13", "61_13,14"}));
 }
 
+// A cart parked with a loyalty reward line: the reward's unit comes back
+// into the line it was taken from, plain, and no reward is left; a reward
+// line with no such line comes back a plain line of its own.
+TEST_F(HomeScreenTest, QueueRestoreGivesRewardUnitsBackPlain)
+{
+    DBDishes::addDishes(Json::array({item(5, "Tea"), item(6, "Bun")}));
+    const char *reward = R"({"id":"77","type":"reelo_offer","discount_type":"percentage","discount_percentage":"10"})";
+    const Json data = Json::array({line(5, "Tea", "1", {{"price", "100"}}),
+                                   line(5, "Tea", "1", {{"price", "100"}, {"offer", reward}, {"tot_discount", "10"}, {"bogoId", "77_5"}}),
+                                   line(6, "Bun", "2", {{"price", "40"}, {"offer", reward}, {"tot_discount", "8"}, {"bogoId", "77_6"}})});
+    QVariantMap row;
+    row.insert("id", 1);
+    row.insert("queuedata", parked(data));
+    FakeBilling billing;
+    openHome();
+    testenv::run(home->restoreParkedRow(row));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 2u);
+    EXPECT_EQ(AppConst::selidlist, (std::vector<int64_t>{5, 6}));
+    const std::vector<std::pair<const char *, const char *>> want{{"5", "2"}, {"6", "2"}};
+    for (size_t i = 0; i < want.size(); ++i) {
+        const DishOrderPojo &l = AppConst::dishorederlist[i];
+        EXPECT_EQ(l.dishid, want[i].first);
+        EXPECT_EQ(l.qty, want[i].second);
+        EXPECT_EQ(l.totDiscount.value_or(QString()).toDouble(), 0) << i;
+        EXPECT_TRUE(l.offer.value_or(QString()).isEmpty()) << i;
+        EXPECT_TRUE(l.bogoId.value_or(QString()).isEmpty()) << i;
+    }
+    EXPECT_TRUE(OfferHelper::offerItemList.empty());
+}
+
 TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)
 {
     DishOrderPojo tea, bun;

@@ -154,8 +154,8 @@ TEST_F(FreeLinesTest, DeliveryUpdateKeepsTheFreeLineFreeAndApart)
 }
 
 // A parked cart comes back with its free line beside the cart under the key
-// the line carries (the offer text names both paid items), and at the bill
-// it was parked with, the loyalty reward's discount included.
+// the line carries (the offer text names both paid items); the loyalty
+// reward's unit comes back a plain unit, to be given again at payment.
 TEST_F(FreeLinesTest, ParkedCartKeepsItsFreeLineUnderItsOwnKey)
 {
     DBDishes::addDishes(Json::array({item(13, "Soap", Json{{"price", "50"}, {"price_without_tax", "50"}, {"tax_amt", "0"},
@@ -191,7 +191,7 @@ TEST_F(FreeLinesTest, ParkedCartKeepsItsFreeLineUnderItsOwnKey)
     EXPECT_EQ(OfferHelper::offerIds.front(), "61_13");
     EXPECT_EQ(OfferHelper::offerItemList.front().bogoId, "61_13");
     EXPECT_EQ(units(AppConst::dishorederlist) + units(OfferHelper::offerItemList), 5);
-    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == parkedTotal; })) << "total " << st().grandTotal;
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == parkedTotal + 10; })) << "total " << st().grandTotal;
 
     // Taking a Soap off ends the set: the free Tea goes with it.
     ItemPunchHelper h;
@@ -199,5 +199,51 @@ TEST_F(FreeLinesTest, ParkedCartKeepsItsFreeLineUnderItsOwnKey)
     testenv::waitUntil([] { return false; }, 20);
     EXPECT_TRUE(std::none_of(OfferHelper::offerIds.begin(), OfferHelper::offerIds.end(),
                              [](const QString &k) { return k.startsWith("61_"); }));
-    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == parkedTotal - 50; })) << "total " << st().grandTotal;
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == parkedTotal + 10 - 50; })) << "total " << st().grandTotal;
+}
+
+// Two Tea with a loyalty reward of 10 % on one unit, parked at 190: the
+// parked cart keeps the two plain units, so the reward is given again at
+// payment once (190, not 180) and leaving the payment gives back 200.
+TEST_F(FreeLinesTest, ParkedRewardUnitsComeBackPlainAndTheRewardIsGivenOnce)
+{
+    DiscountPojo reward;
+    reward.id = QStringLiteral("77");
+    reward.name = QStringLiteral("loyalty");
+    reward.type = QStringLiteral("reelo_offer");
+    DBDiscount::replaceAll({reward});
+    const Json oneTea{{"products", Json::array({Json{{"_id", 5}, {"quantity", 1}}})},
+                      {"discount_type", "percentage"},
+                      {"discount_value", 10}};
+    open();
+    punch("5");
+    addOne(0);
+    testenv::run(LoyaltyOfferHelper::addOfferItems(oneTea, QStringLiteral("reelo")));
+    testenv::run(st().cal());
+    ASSERT_EQ(OfferHelper::offerIds, std::vector<QString>{"77_5"});
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 190; })) << "total " << st().grandTotal;
+
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const RowMap row = DBQueue::getOrders().front();
+    testenv::run(st().clearData());
+    testenv::run(st().setQueueOrder(row));
+    // Back as the one line of two plain units it was.
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(units(AppConst::dishorederlist), 2);
+    for (const DishOrderPojo &l : AppConst::dishorederlist) EXPECT_EQ(l.totDiscount.value_or(QString()).toDouble(), 0);
+    EXPECT_TRUE(OfferHelper::offerItemList.empty());
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+
+    // At payment the reward is applied again: one unit off.
+    testenv::run(LoyaltyOfferHelper::addOfferItems(oneTea, QStringLiteral("reelo")));
+    testenv::run(st().cal());
+    EXPECT_EQ(OfferHelper::offerIds, std::vector<QString>{"77_5"});
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 190; })) << "total " << st().grandTotal;
+
+    // Leaving the payment: the cart as it was, no reward.
+    testenv::run(LoyaltyOfferHelper::revertOfferItems(QStringLiteral("reelo")));
+    testenv::run(st().cal());
+    EXPECT_TRUE(OfferHelper::offerIds.empty());
+    EXPECT_EQ(units(AppConst::dishorederlist), 2);
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
 }

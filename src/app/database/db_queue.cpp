@@ -62,16 +62,13 @@ int64_t DBQueue::park(const QString &type, const QString &leftTab)
 {
     const QString tag = currentPriceTag();
     Json list = Json::array();
-    const auto add = [&](std::vector<DishOrderPojo> &lines) {
-        for (DishOrderPojo &line : lines) {
-            restoreSavedPrices(line);
-            Json j = line.toJson();
-            j["priceTag"] = tag.toStdString();
-            list.push_back(std::move(j));
-        }
-    };
-    add(AppConst::dishorederlist);
-    add(OfferHelper::offerItemList);
+    for (DishOrderPojo &line : AppConst::dishorederlist) restoreSavedPrices(line);
+    for (DishOrderPojo &line : OfferHelper::offerItemList) restoreSavedPrices(line);
+    for (const DishOrderPojo &line : OfferHelper::parkedLines()) {
+        Json j = line.toJson();
+        j["priceTag"] = tag.toStdString();
+        list.push_back(std::move(j));
+    }
 
     RowMap values{{QStringLiteral("queuedata"), rec::dump(list)},
                   {QStringLiteral("queuetime"), Clock::current().now().toString(kTimeFormat)},

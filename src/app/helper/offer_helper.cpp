@@ -62,3 +62,67 @@ std::optional<QString> OfferHelper::parkedOfferKey(const DishOrderPojo &line)
     const QString own = line.bogoId.value_or(QString());
     return own.isEmpty() ? offerKey(*offer) : own;
 }
+
+namespace {
+
+// The line with what a reward changes taken off.
+void stripReward(DishOrderPojo &line)
+{
+    line.totDiscount = QString();
+    line.offer = QString();
+    line.bogoId = QString();
+}
+
+// The same cart line apart from its quantity and what a reward changes.
+bool sameUnits(DishOrderPojo a, DishOrderPojo b)
+{
+    stripReward(a);
+    stripReward(b);
+    a.qty = b.qty;
+    return a.toJson() == b.toJson();
+}
+
+double qtyOf(const DishOrderPojo &l) { return l.qty.value_or(QString()).trimmed().toDouble(); }
+
+} // namespace
+
+bool OfferHelper::isRewardLine(const DishOrderPojo &line)
+{
+    const Json record = rec::parseBoundedOrDiscarded(line.offer.value_or(QString()).toStdString());
+    if (!record.is_object()) return false;
+    const QString type = rec::textFormOrWhenNull(record, "type", QString());
+    return type == kReeloRecord || type == kAdvanceLoyaltyRecord;
+}
+
+void OfferHelper::returnRewardUnits(std::vector<DishOrderPojo> &lines, std::vector<int64_t> &ids, DishOrderPojo reward)
+{
+    for (DishOrderPojo &l : lines) {
+        if (isRewardLine(l) || !sameUnits(l, reward)) continue;
+        const double q = qtyOf(l) + qtyOf(reward);
+        // Whole units stay written as whole numbers, as the cart writes them.
+        l.qty = q == double(qlonglong(q)) ? QString::number(qlonglong(q)) : rec::numberText(q);
+        return;
+    }
+    stripReward(reward);
+    ids.push_back(reward.dishid.value_or(QString()).toLongLong());
+    lines.push_back(std::move(reward));
+}
+
+std::vector<DishOrderPojo> OfferHelper::parkedLines()
+{
+    std::vector<DishOrderPojo> lines;
+    std::vector<int64_t> ids;
+    for (const DishOrderPojo &l : AppConst::dishorederlist) {
+        lines.push_back(l.setData(l));
+        ids.push_back(0);
+    }
+    std::vector<DishOrderPojo> others;
+    for (const DishOrderPojo &l : offerItemList) {
+        if (isRewardLine(l))
+            returnRewardUnits(lines, ids, l.setData(l));
+        else
+            others.push_back(l.setData(l));
+    }
+    for (DishOrderPojo &l : others) lines.push_back(std::move(l));
+    return lines;
+}

@@ -48,4 +48,19 @@ public:
     // buy-x-get-y free line: its own key, or for a line parked without one
     // the key its offer text gives. None: the line goes back to the cart.
     static std::optional<QString> parkedOfferKey(const DishOrderPojo &line);
+
+    // --- loyalty reward lines -----------------------------------------------------
+    // Discount record types of the loyalty platforms' rewards.
+    static inline const QString kReeloRecord = QStringLiteral("reelo_offer");
+    static inline const QString kAdvanceLoyaltyRecord = QStringLiteral("adv_loyalty_offer");
+    // A line whose offer text is a loyalty reward's discount record.
+    static bool isRewardLine(const DishOrderPojo &line);
+    // Puts a reward line's units back as the plain units they were: into the
+    // cart line they were taken from, else as a plain line of their own.
+    // lines and ids stay parallel.
+    static void returnRewardUnits(std::vector<DishOrderPojo> &lines, std::vector<int64_t> &ids, DishOrderPojo reward);
+    // What a parked cart keeps: the cart with the reward units back in it (the
+    // reward's cart backup is not parked, so it is given again at payment),
+    // then the other offer lines.
+    static std::vector<DishOrderPojo> parkedLines();
 };

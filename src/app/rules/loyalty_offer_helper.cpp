@@ -23,9 +23,9 @@ struct Platform {
 std::optional<Platform> platformOf(const QString &name)
 {
     if (name == QLatin1String("reelo"))
-        return Platform{"products", "_id", "discount_type", "discount_value", QStringLiteral("reelo_offer"), false};
+        return Platform{"products", "_id", "discount_type", "discount_value", OfferHelper::kReeloRecord, false};
     if (name == QLatin1String("advanceLoyalty"))
-        return Platform{"item_qty_data", "id", "reward_type", "reward_value", QStringLiteral("adv_loyalty_offer"), true};
+        return Platform{"item_qty_data", "id", "reward_type", "reward_value", OfferHelper::kAdvanceLoyaltyRecord, true};
     return std::nullopt;
 }
 

@@ -67,7 +67,10 @@ void PlaceOrderState::restoreParked(const RowMap &row)
                 }
             }
         }
-        if (const std::optional<QString> key = OfferHelper::parkedOfferKey(line)) {
+        if (OfferHelper::isRewardLine(line)) {
+            // The reward's cart backup is not parked: the units go back plain.
+            OfferHelper::returnRewardUnits(cartLines, cartIds, line);
+        } else if (const std::optional<QString> key = OfferHelper::parkedOfferKey(line)) {
             offerKeys.push_back(*key);
             offerLines.push_back(line);
         } else {
