@@ -3,6 +3,7 @@
 #include "apis/api_response.h"
 #include "database/db_dishes.h"
 #include "database/db_estimate_order_detail.h"
+#include "flows/offer_engine.h"
 #include "flows/sale_router.h"
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
@@ -252,6 +253,9 @@ QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
     for (size_t i = 0; i < cart.size(); ++i) {
         DishOrderPojo &l = cart[i];
         if (restoreOfferLine(l, lines[i].offerLine)) {
+            // Worth its units at the price it shows now, as the offer values
+            // it on every later change (the stored figure may be a unit apart).
+            l.totDiscount = OfferEngine::freeValue(l, l.qty.value_or(QString()).toLongLong(), PrintFormat(ctx.data()));
             const QString key = l.bogoId.value_or(QString());
             OfferHelper::appendOfferLine(std::move(l), key);
             continue;

@@ -61,10 +61,10 @@ OfferEngine::OfferEngine(QWidget *context) : m_ctx(context), m_format(context) {
 
 QString OfferEngine::offerKey(const Json &offerMatch) { return OfferHelper::offerKey(offerMatch); }
 
-QString OfferEngine::freeValue(const DishOrderPojo &line, int64_t qty) const
+QString OfferEngine::freeValue(const DishOrderPojo &line, int64_t qty, const PrintFormat &format)
 {
     const double unit = ItemPunchHelper::discountPriceWithoutTax() ? real(line.pWt) : real(line.price);
-    return m_format.setFormat(rec::numberText(double(qty) * unit));
+    return format.setFormat(rec::numberText(double(qty) * unit));
 }
 
 int64_t OfferEngine::wholeSets(int64_t paidQty, int64_t minimum)
@@ -156,7 +156,7 @@ QCoro::Task<void> OfferEngine::addOfferNew(QString freeItemId, Json match, int q
     free.perWt = m_format.setFormat(textOf(item->priceWithoutTax));
     free.pWt = free.perWt;
     free.discount = textOf(item->price);
-    free.totDiscount = freeValue(free, freeQty);
+    free.totDiscount = freeValue(free, freeQty, m_format);
     free.offer = rec::textFormOr(match, "origin", QString());
     free.cusineid = item->cusineid;
     free.description = item->description;
@@ -264,7 +264,7 @@ QCoro::Task<void> OfferEngine::sortOffer()
         nowFree.offer = oldFree.offer;
         nowFree.maxQty = oldFree.maxQty;
         nowFree.discount = oldPaid.price;
-        nowFree.totDiscount = freeValue(nowFree, whole(nowFree.qty));
+        nowFree.totDiscount = freeValue(nowFree, whole(nowFree.qty), m_format);
         OfferHelper::offerItemList[size_t(q)] = nowFree;
         if (size_t(q) < OfferHelper::offerIds.size()) OfferHelper::offerIds[size_t(q)] = textOf(nowFree.bogoId);
 
@@ -311,7 +311,7 @@ QCoro::Task<void> OfferEngine::updateOfferNew(DishOrderPojo freeLine, int paidQt
         if (freeQty != 0) {
             DishOrderPojo &l = OfferHelper::offerItemList[size_t(position)];
             l.qty = QString::number(freeQty);
-            l.totDiscount = freeValue(l, freeQty);
+            l.totDiscount = freeValue(l, freeQty, m_format);
         } else {
             OfferHelper::removeOfferLine(size_t(position));
             for (DishOrderPojo &l : AppConst::dishorederlist)

@@ -51,11 +51,13 @@ public:
     // does not read. Every road that sizes a free line asks this.
     static int64_t wholeSets(int64_t paidQty, int64_t minimum);
 
-private:
     // What qty free units of line are worth, at the line's own shown unit
     // price (before tax where discounts are): the free line's discount on
-    // every road, so a free line always comes to nothing.
-    QString freeValue(const DishOrderPojo &line, int64_t qty) const;
+    // every road that makes or brings back a free line, so it always comes
+    // to nothing.
+    static QString freeValue(const DishOrderPojo &line, int64_t qty, const PrintFormat &format);
+
+private:
 
     QPointer<QWidget> m_ctx;
     PrintFormat m_format;
