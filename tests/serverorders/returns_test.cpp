@@ -215,7 +215,8 @@ TEST_F(ReturnsTest, TheDetailHandsOverOpenLinesAtTheirSoldPrice)
     (void)d->btnClick(QStringLiteral("retailReturn"));
     SaleReturnScreen *s = nullptr;
     ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
-    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") == 1; }));
+    // Read at the tap and by the screen: at least once, however late the poll.
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") >= 1; }));
     ASSERT_EQ(s->quantities().size(), 2u); // the cancelled bread is not offered
     EXPECT_EQ(find<QLabel>(find<QWidget>(s, "line_0"), "title")->text(), "Rice");
     EXPECT_EQ(find<QLabel>(find<QWidget>(s, "line_1"), "title")->text(), "Tea");
