@@ -749,11 +749,13 @@ struct DayFixture::AfterRoads {
             k.back[item] += qty;
         }
         const Minor refund = minorOf(form, "refund_amount");
-        // Each unit's price is rounded down on the till, so a return of n
-        // units may come to up to n minor units less.
+        // The sum here takes each unit at its price in minor units; the till
+        // rounds the whole refund once (and a unit's price may have been
+        // rounded down), so n units may come to up to n minor units apart.
+        // What was paid bounds every refund in checkBook.
         int64_t units = 0;
         for (const auto &[item, qty] : sentUnits) units += qty;
-        if (refund > sum + 1 || refund < sum - 1 - Minor(units))
+        if (refund > sum + 1 + Minor(units) || refund < sum - 1 - Minor(units))
             return f.fail("refunds", who + ": the return of " + k.id + " refunds " + textOf(form, "refund_amount") +
                                          ", its units come to " + money(sum));
         // Store credit added is the refund taken as store credit, once.
