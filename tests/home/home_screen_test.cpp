@@ -459,6 +459,15 @@ TEST_F(HomeScreenTest, UserSwitchOnlyWithQuickSwitchAndNoDeviceCode)
 
 QString parked(const Json &lines) { return QString::fromStdString(lines.dump()); }
 
+// A held-cart row as the queue table gives it.
+QVariantMap parkedRow(const Json &lines)
+{
+    QVariantMap row;
+    row.insert("id", 1);
+    row.insert("queuedata", parked(lines));
+    return row;
+}
+
 Json line(int id, const char *name, const char *qty, Json extra = Json::object())
 {
     Json o{{"dishid", std::to_string(id)}, {"dishname", name}, {"qty", qty}, {"sold_by", "each"}};
@@ -479,9 +488,7 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsLinesWithinStock)
     const Json data = Json::array({line(1, "Milk", "3"), line(2, "Eggs", "3"), line(3, "Salt", "4"), line(4, "Bag", "9"),
                                    line(5, "Rice", "9"), line(9, "Gone", "1"),
                                    line(1, "Milk free", "1", {{"offer", R"({"discount_type":"bogo","id":"7","paid_item_id":1})"}})});
-    QVariantMap row;
-    row.insert("id", 1);
-    row.insert("queuedata", parked(data));
+    const QVariantMap row = parkedRow(data);
     struct Case {
         const char *name;
         bool lowStockPunch;
@@ -531,9 +538,7 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsTheFreeLinesOwnKeys)
     const Json data = Json::array({line(13, "Soap", "2", {{"bogoId", "61_13"}}),
                                    line(5, "Tea", "1", {{"offer", offer}, {"bogoId", "61_13"}}),
                                    line(5, "Tea older", "1", {{"offer", offer}})});
-    QVariantMap row;
-    row.insert("id", 1);
-    row.insert("queuedata", parked(data));
+    const QVariantMap row = parkedRow(data);
     FakeBilling billing;
     openHome();
     testenv::run(home->restoreParkedRow(row));
@@ -553,9 +558,7 @@ TEST_F(HomeScreenTest, QueueRestoreGivesRewardUnitsBackPlain)
     const Json data = Json::array({line(5, "Tea", "1", {{"price", "100"}}),
                                    line(5, "Tea", "1", {{"price", "100"}, {"offer", reward}, {"tot_discount", "10"}, {"bogoId", "77_5"}}),
                                    line(6, "Bun", "2", {{"price", "40"}, {"offer", reward}, {"tot_discount", "8"}, {"bogoId", "77_6"}})});
-    QVariantMap row;
-    row.insert("id", 1);
-    row.insert("queuedata", parked(data));
+    const QVariantMap row = parkedRow(data);
     FakeBilling billing;
     openHome();
     testenv::run(home->restoreParkedRow(row));
