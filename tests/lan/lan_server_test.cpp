@@ -429,25 +429,38 @@ TEST_F(Lan, ClientRefusedConnectEndsBeforeTheLimit)
 // Once the port is free the same object binds.
 TEST_F(Lan, TakenPortLeavesTheServerStoppedWithoutAMessage)
 {
-    auto holder = std::make_unique<QTcpServer>();
-    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
-    const quint16 taken = holder->serverPort();
-    KeyConst::saveString("captain_port", QString::number(taken));
-    RecordingFeedback feedback;
-    WaiterService other;
-    int changes = 0;
-    QObject::connect(&other, &WaiterService::changed, &other, [&] { ++changes; });
-    other.initState(true);
-    EXPECT_FALSE(other.running);
-    EXPECT_EQ(other.boundPort(), 0);
-    EXPECT_EQ(changes, 0);
-    EXPECT_TRUE(feedback.events.empty());
+    // Between the holder letting the port go and the server binding it,
+    // another process on the machine may take the port for a connection of
+    // its own; only a port that a fresh socket can bind counts as free.
+    const auto freeOnAnyAddress = [](quint16 p) {
+        QTcpServer probe;
+        return probe.listen(QHostAddress::AnyIPv4, p);
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        auto holder = std::make_unique<QTcpServer>();
+        ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
+        const quint16 taken = holder->serverPort();
+        KeyConst::saveString("captain_port", QString::number(taken));
+        RecordingFeedback feedback;
+        WaiterService other;
+        int changes = 0;
+        QObject::connect(&other, &WaiterService::changed, &other, [&] { ++changes; });
+        other.initState(true);
+        EXPECT_FALSE(other.running) << "port " << taken;
+        EXPECT_EQ(other.boundPort(), 0);
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(feedback.events.empty());
 
-    holder.reset();
-    other.startServer();
-    EXPECT_TRUE(other.running);
-    EXPECT_EQ(other.boundPort(), taken);
-    other.stopServer();
+        holder.reset();
+        other.startServer();
+        if (!other.running && !freeOnAnyAddress(taken)) continue; // taken by someone else meanwhile
+        EXPECT_TRUE(other.running) << "port " << taken;
+        EXPECT_EQ(other.boundPort(), taken);
+        EXPECT_EQ(changes, 1);
+        other.stopServer();
+        return;
+    }
+    FAIL() << "the released port was taken by another process every time";
 }
 
 } // namespace

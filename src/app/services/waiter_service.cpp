@@ -182,6 +182,7 @@ public:
     }
 
     bool listen(const QHostAddress &address, quint16 port) { return m_tcp.listen(address, port); }
+    QString errorString() const { return m_tcp.errorString(); }
     quint16 port() const { return m_tcp.isListening() ? m_tcp.serverPort() : 0; }
     void close() { m_tcp.close(); }
 
@@ -578,7 +579,7 @@ void WaiterService::startServer()
     }
     auto server = std::make_unique<LanHttpServer>(this);
     if (!server->listen(QHostAddress::AnyIPv4, quint16(p))) {
-        qWarning().noquote() << "LAN server: cannot listen on port" << port;
+        qWarning().noquote() << "LAN server: cannot listen on port" << port << server->errorString();
         return;
     }
     m_server = std::move(server);
