@@ -337,14 +337,40 @@ TEST_F(Reorder, LineConversion)
     EXPECT_EQ(c->isnew, true);
 }
 
+// The new cart keeps each line's own discount: the bill discount's share of
+// its price comes out, and a line that took no share (an item the bill
+// discount did not cover) is not charged above its price. The order itself
+// stays as the server has it.
 TEST_F(Reorder, BillDiscountComesOutOfTheLineDiscount)
 {
-    OrderDetailPojo line = OrderDetailPojo::fromJson(J(R"({"dishid":"5","quantity":"1","price":"200","discount":"30"})"));
-    const std::optional<DishOrderPojo> c = serverorder::reorderLine(line, 10, fmt, lookup);
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->totDiscount, "10.00");
-    EXPECT_EQ(c->discountPer, "5.00");
-    EXPECT_EQ(line.discount, "10.00"); // the order's line changed too
+    struct Case {
+        const char *line;
+        double billPer;
+        const char *totDiscount;
+        std::optional<QString> discountPer;
+    };
+    const Case cases[] = {
+        {R"({"dishid":"5","quantity":"1","price":"200","discount":"30"})", 10, "10.00", QStringLiteral("5.00")},
+        {R"({"dishid":"5","quantity":"1","price":"200","discount":"20"})", 10, "0.00", std::nullopt},
+        {R"({"dishid":"5","quantity":"1","price":"100"})", 10, "0.00", std::nullopt},
+        {R"({"dishid":"5","quantity":"1","price":"100","discount":"4"})", 10, "0.00", std::nullopt},
+        {R"({"dishid":"5","quantity":"2","price":"100","discount":"15"})", 0, "15", QStringLiteral("15.00")},
+    };
+    for (const Case &k : cases) {
+        OrderDetailPojo line = OrderDetailPojo::fromJson(J(k.line));
+        const std::optional<DishOrderPojo> c = serverorder::reorderLine(line, k.billPer, fmt, lookup);
+        ASSERT_TRUE(c) << k.line;
+        EXPECT_EQ(c->totDiscount, QString::fromLatin1(k.totDiscount)) << k.line;
+        EXPECT_EQ(c->discountPer, k.discountPer) << k.line;
+    }
+
+    Order_DetailPojo o = O(R"({"order_details":[{"dishid":"5","quantity":"1","price":"200","discount":"30","status":"2"},
+        {"dishid":"6","quantity":"1","price":"100","status":"2"}]})");
+    const serverorder::Reorder r = serverorder::reorder(o, 10, fmt, lookup);
+    ASSERT_EQ(r.items.size(), 2u);
+    EXPECT_EQ(r.items[1].totDiscount, "0.00");
+    EXPECT_EQ((*o.orderDetails)[0].discount, "30");
+    EXPECT_EQ((*o.orderDetails)[1].discount, std::nullopt);
 }
 
 TEST_F(Reorder, VariantsTaxesWithoutListAndDroppedLines)

@@ -563,12 +563,18 @@ double n(const OptText &v) { return number(plain(v)).value_or(0); }
 
 } // namespace
 
-std::optional<DishOrderPojo> reorderLine(OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
+std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
                                          const DishLookup &lookup)
 {
     const double price = n(line.price);
     const double qty = divisorOf(line.quantity);
-    if (billDisc > 0) line.discount = fmt.setFormat(rec::numberText(n(line.discount) - billDisc * price / 100));
+    // The line's own discount: what it was given less the bill discount's
+    // share of its price. A line the bill discount did not cover (an item
+    // outside it, an offer's line) took no share, so nothing goes below
+    // zero, which would charge the new cart above the price.
+    const OptText ownDiscount = billDisc > 0
+        ? OptText(fmt.setFormat(rec::numberText(std::max(0.0, n(line.discount) - billDisc * price / 100))))
+        : line.discount;
 
     DishOrderPojo c;
     c.pre = makeList(line.pre.value_or(std::vector<Pre>{}));
@@ -588,11 +594,11 @@ std::optional<DishOrderPojo> reorderLine(OrderDetailPojo &line, double billDisc,
     c.price = rec::numberText(price / qty);
     c.discount = line.discountAmount;
     c.offer = line.offers;
-    c.totDiscount = line.discount;
+    c.totDiscount = ownDiscount;
     c.mrp = line.mrp;
     c.savingAmt = line.savingAmt;
 
-    const double disc = n(line.discount);
+    const double disc = n(ownDiscount);
     if (disc > 0) {
         if (!blank(line.offers)) {
             const Json offer = deliveryorder::decodeText(*line.offers);
@@ -697,11 +703,11 @@ std::optional<DishOrderPojo> reorderLine(OrderDetailPojo &line, double billDisc,
     return c;
 }
 
-Reorder reorder(Order_DetailPojo &o, double billDisc, const PrintFormat &fmt, const DishLookup &lookup)
+Reorder reorder(const Order_DetailPojo &o, double billDisc, const PrintFormat &fmt, const DishLookup &lookup)
 {
     Reorder r;
     if (!o.orderDetails) return r;
-    for (OrderDetailPojo &line : *o.orderDetails) {
+    for (const OrderDetailPojo &line : *o.orderDetails) {
         // A line taken out of the order stays out of the new cart.
         if (is(line.status, "3")) continue;
         std::optional<DishOrderPojo> c = reorderLine(line, billDisc, fmt, lookup);

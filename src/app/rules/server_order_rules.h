@@ -186,11 +186,11 @@ struct Reorder {
 };
 // One order line as a fresh cart line; none for the free item of a
 // buy-one-get-one offer and for an item the catalogue no longer has. The
-// line's discount loses the bill discount share first (changing `line`).
-std::optional<DishOrderPojo> reorderLine(OrderDetailPojo &line, double billDiscountPer, const PrintFormat &format,
+// cart line keeps the line's own discount, without the bill discount's share.
+std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDiscountPer, const PrintFormat &format,
                                          const DishLookup &lookup);
 // The lines taken out of the order (status "3") are left out.
-Reorder reorder(Order_DetailPojo &order, double billDiscountPer, const PrintFormat &format, const DishLookup &lookup);
+Reorder reorder(const Order_DetailPojo &order, double billDiscountPer, const PrintFormat &format, const DishLookup &lookup);
 
 } // namespace serverorder
 
