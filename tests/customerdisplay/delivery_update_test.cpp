@@ -108,6 +108,10 @@ TEST_F(DeliveryUpdateTest, StoredLinesBecomeCartLines)
     EXPECT_EQ(la.taxAmt, "0");
     EXPECT_EQ(la.prefid, "0");
     EXPECT_EQ(la.pWt, "25.0");
+    // A line that took no share of the bill discount is not charged above
+    // its price.
+    EXPECT_EQ(la.totDiscount, "0.00");
+    EXPECT_EQ(out.lines[2].totDiscount, "0.00");
     ASSERT_TRUE(la.taxdata);
     EXPECT_EQ(la.taxdata->size(), 1u);
 

@@ -563,18 +563,18 @@ double n(const OptText &v) { return number(plain(v)).value_or(0); }
 
 } // namespace
 
+double ownDiscount(double given, double price, double billDiscountPer)
+{
+    return std::max(0.0, given - billDiscountPer * price / 100);
+}
+
 std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
                                          const DishLookup &lookup)
 {
     const double price = n(line.price);
     const double qty = divisorOf(line.quantity);
-    // The line's own discount: what it was given less the bill discount's
-    // share of its price. A line the bill discount did not cover (an item
-    // outside it, an offer's line) took no share, so nothing goes below
-    // zero, which would charge the new cart above the price.
-    const OptText ownDiscount = billDisc > 0
-        ? OptText(fmt.setFormat(rec::numberText(std::max(0.0, n(line.discount) - billDisc * price / 100))))
-        : line.discount;
+    const OptText own = billDisc > 0 ? OptText(fmt.setFormat(rec::numberText(ownDiscount(n(line.discount), price, billDisc))))
+                                     : line.discount;
 
     DishOrderPojo c;
     c.pre = makeList(line.pre.value_or(std::vector<Pre>{}));
@@ -594,11 +594,11 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
     c.price = rec::numberText(price / qty);
     c.discount = line.discountAmount;
     c.offer = line.offers;
-    c.totDiscount = ownDiscount;
+    c.totDiscount = own;
     c.mrp = line.mrp;
     c.savingAmt = line.savingAmt;
 
-    const double disc = n(ownDiscount);
+    const double disc = n(own);
     if (disc > 0) {
         if (!blank(line.offers)) {
             const Json offer = deliveryorder::decodeText(*line.offers);

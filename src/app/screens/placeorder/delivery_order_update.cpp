@@ -8,6 +8,7 @@
 #include "flows/offer_engine.h"
 #include "helper/app_localizations.h"
 #include "rules/print_format.h"
+#include "rules/server_order_rules.h"
 #include "provider/place_order_provider.h"
 #include "provider/place_order_link.h"
 #include "ui/common/dialog_helper.h"
@@ -97,7 +98,7 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
         const double P = num(stored.price);
 
         OptText lineDiscount = stored.discount;
-        if (billPer > 0) lineDiscount = amount(num(stored.discount) - P * billPer / 100.0);
+        if (billPer > 0) lineDiscount = amount(serverorder::ownDiscount(num(stored.discount), P, billPer));
 
         DishOrderPojo l;
         l.isnew = true;
