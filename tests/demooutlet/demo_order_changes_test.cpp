@@ -1,11 +1,14 @@
 // What the till does to an order after the sale, kept by the demo outlet:
 // an update takes lines out and gives the order its new totals, a cancel
-// marks it cancelled, a pay-mode change moves it to another mode. The order
+// marks it cancelled (a delivery order's too), a pay-mode change moves it to
+// another mode, Complete Payment pays a part-paid one in full. The order
 // detail (read as the order screens read it) and the day's figures show
 // each, and a restarted outlet on the same data folder still does.
 
 #include "model/order_records.h"
 #include "model/report_records.h"
+#include "rules/delivery_order_rules.h"
+#include "rules/server_order_rules.h"
 #include "support/demo_outlet_process.h"
 
 #include <QDate>
@@ -74,7 +77,42 @@ protected:
                                            Json{{"dishid", "11"}, {"dishname", "Toned Milk 1L"}, {"quantity", "1"}, {"price", "100.00"}}})}};
     }
 
+    // The same sale paid in parts: `pay` is its pay mode ("0" a split, "-2"
+    // a part payment) and `parts` what each mode took, [id, name, amount].
+    static Json paidInParts(const char *pay, const std::vector<std::vector<std::string>> &parts)
+    {
+        Json o = sale();
+        Json list = Json::array();
+        for (const auto &p : parts) {
+            if (pay == std::string("0"))
+                list.push_back(Json{{"payment_mode", p[0]}, {"payment_mode_text", p[1]}, {"split_amount", p[2]}});
+            else
+                list.push_back(Json{{"payment_mode", p[0]}, {"payment_mode_text", p[1]}, {"amount", p[2]},
+                                    {"paid_at", o["order_time"]}});
+        }
+        o["pay_mode"] = pay;
+        o["pay_mode_text"] = "";
+        if (pay == std::string("0")) {
+            o["is_split"] = "yes";
+            o["split_data"] = list;
+        } else {
+            o["payment_status"] = "unpaid";
+            o["part_payment_flag"] = "yes";
+            o["part_payment_amt"] = list.dump();
+        }
+        return o;
+    }
+    // A fresh data folder and outlet.
+    void freshShop()
+    {
+        shop->stop();
+        shop.reset();
+        ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+        start();
+    }
+
     Json detail(const QString &id) { return shop->post("get_order_details", {{"order_id", id}}).json(); }
+    Json deliveryDetail(const QString &id) { return shop->post("get_delivery_order_details", {{"order_id", id}}).json(); }
 
     QTemporaryDir folder;
     std::unique_ptr<DemoOutletProcess> shop;
@@ -239,4 +277,178 @@ TEST_F(DemoOrderChanges, SampleOrdersKeepTheirChanges)
     for (const Json &o : shop->post("payment_mode_wise_orders", {{"pay_mode", "1"}, {"duration", "yesterday"}}).json())
         listed = listed || o.value("order_id", std::string()) == "9003";
     EXPECT_TRUE(listed);
+}
+
+// A split or part-paid sale that an update took a line out of: the modes it
+// counts add up to what it is now, what went back out of the refund's mode
+// first, else out of the last part; the detail's parts say the same, after a
+// restart too.
+TEST_F(DemoOrderChanges, UpdatedSaleInPartsCountsWhatItNowIs)
+{
+    struct Case {
+        const char *name;
+        const char *pay;
+        std::vector<std::vector<std::string>> parts;
+        const char *refund, *refundMode;
+        std::map<std::string, double> modes; // the day's sales by mode after it
+        double due;
+    };
+    const Case cases[] = {
+        {"split, refund in UPI", "0", {{"1", "Cash", "150.00"}, {"3", "UPI", "150.00"}}, "100.00", "3", {{"Cash", 150}, {"UPI", 50}}, 0},
+        {"split, refund in cash", "0", {{"1", "Cash", "150.00"}, {"3", "UPI", "150.00"}}, "100.00", "1", {{"Cash", 50}, {"UPI", 150}}, 0},
+        {"split, refund in a mode it was not paid in", "0", {{"1", "Cash", "250.00"}, {"3", "UPI", "50.00"}}, "100.00", "2",
+         {{"Cash", 200}}, 0},
+        {"part paid past the new total", "-2", {{"1", "Cash", "250.00"}}, "50.00", "1", {{"Cash", 200}}, 0},
+        {"part paid in two modes past the new total", "-2", {{"1", "Cash", "120.00"}, {"3", "UPI", "130.00"}}, "50.00", "3",
+         {{"Cash", 120}, {"UPI", 80}}, 0},
+        {"part paid below the new total", "-2", {{"1", "Cash", "120.00"}}, "0.00", "1", {{"Cash", 120}}, 80},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshShop();
+        ASSERT_TRUE(ok(shop->postJson("take_away_order_add", paidInParts(c.pay, c.parts))));
+        const QString id = QStringLiteral("100001");
+        const Json before = detail(id);
+        ASSERT_EQ(before["order_details"].size(), 2u) << before.dump();
+        const std::string milk = before["order_details"][1].value("orderdetailid", std::string());
+        const DemoOutletProcess::Response r =
+            shop->postJson("update_order", Json{{"order_id", id.toStdString()}, {"order_detail_ids", milk},
+                                                {"refund_amount", c.refund}, {"total_amt", "190.48"},
+                                                {"grand_total", "200.00"}, {"part_payment_flag", "no"},
+                                                {"cancellation_reason", "Customer changed mind"},
+                                                {"refund_amt_pay_mode", c.refundMode}});
+        ASSERT_TRUE(ok(r)) << r.body.toStdString();
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run == 0 ? "as it runs" : "after a restart");
+            if (run == 1) restart();
+            const Json balance = shop->post("get_balance", {}).json();
+            EXPECT_EQ(modesOf(balance["pay_mode_sales"]), c.modes) << balance.dump();
+            EXPECT_DOUBLE_EQ(amountOf(balance["total_sales"]), 200);
+            EXPECT_DOUBLE_EQ(amountOf(balance["total_due"]), c.due);
+            // The detail's parts, read by the till's own rules.
+            const Json raw = detail(id);
+            std::map<std::string, double> parts;
+            if (c.pay == std::string("0")) {
+                for (const Json &p : raw["split_data"]) parts[p.value("payment_mode_text", std::string())] += amountOf(p["split_amount"]);
+            } else {
+                const Order_DetailPojo d = Order_DetailPojo::fromJson(raw);
+                EXPECT_DOUBLE_EQ(serverorder::paidPartsTotal(d), 200 - c.due);
+                for (const Json &p : Json::parse(raw.value("part_payment_amt", std::string("[]"))))
+                    parts[p.value("payment_mode_text", std::string())] += amountOf(p["amount"]);
+            }
+            EXPECT_EQ(parts, c.modes) << raw.dump();
+        }
+    }
+}
+
+// The till's Complete Payment is kept with the orders: the sale stays paid
+// after a restart, listed under the mode of the last part, and the day's
+// figures count every part with nothing left due.
+TEST_F(DemoOrderChanges, CompletedPartPaymentIsKept)
+{
+    struct Case {
+        const char *name;
+        bool upload; // an uploaded sale of today, else the shop's part-paid sample 4801
+    };
+    const Case cases[] = {{"uploaded today", true}, {"the shop's sample", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshShop();
+        QString id = QStringLiteral("4801");
+        if (c.upload) {
+            ASSERT_TRUE(ok(shop->postJson("take_away_order_add", paidInParts("-2", {{"1", "Cash", "120.00"}}))));
+            id = QStringLiteral("100001");
+        }
+        const Order_DetailPojo open = Order_DetailPojo::fromJson(detail(id));
+        ASSERT_TRUE(serverorder::showsCompletePayment(open)) << detail(id).dump();
+        Json parts = Json::parse(open.partPaymentAmt.value_or(QString()).toStdString(), nullptr, false);
+        ASSERT_TRUE(parts.is_array()) << detail(id).dump();
+        const double balance = open.grandTotal.value_or(QString()).toDouble() - serverorder::paidPartsTotal(open);
+        parts.push_back(Json{{"payment_mode", "3"}, {"payment_mode_text", "UPI"},
+                             {"amount", QString::number(balance, 'f', 2).toStdString()}, {"paid_at", "2026-12-17 10:30:00"}});
+        const DemoOutletProcess::Response r =
+            shop->post("part_payment_update", {{"order_id", id}, {"part_payment_amt", QString::fromStdString(parts.dump())},
+                                               {"part_pay_last_updated_at", "2026-12-17 10:30:00"}});
+        ASSERT_TRUE(ok(r)) << r.body.toStdString();
+        restart();
+        const Order_DetailPojo paid = Order_DetailPojo::fromJson(detail(id));
+        EXPECT_FALSE(serverorder::showsCompletePayment(paid)) << detail(id).dump();
+        EXPECT_TRUE(serverorder::paidInFull(paid)) << detail(id).dump();
+        bool listed = false;
+        for (const Json &o : shop->post("payment_mode_wise_orders", {{"pay_mode", "3"}}).json())
+            listed = listed || o.value("order_id", std::string()) == id.toStdString();
+        EXPECT_TRUE(listed);
+        if (!c.upload) {
+            // The customer's order history owes nothing on it either.
+            bool inHistory = false;
+            for (const Json &e : shop->post("customer_order_history", {{"cust_id", "1"}}).json()) {
+                if (e.value("order_id", std::string()) != id.toStdString()) continue;
+                inHistory = true;
+                EXPECT_FALSE(deliveryorder::custOrderDue(CustOrderPojo::fromJson(e))) << e.dump();
+            }
+            EXPECT_TRUE(inHistory);
+        }
+        if (c.upload) {
+            const Json day = shop->post("get_balance", {}).json();
+            EXPECT_EQ(modesOf(day["pay_mode_sales"]), (std::map<std::string, double>{{"Cash", 120}, {"UPI", 180}})) << day.dump();
+            EXPECT_DOUBLE_EQ(amountOf(day["total_due"]), 0);
+        }
+    }
+}
+
+// A delivery order cancelled on any road the till cancels by stays
+// cancelled after a restart: its detail, the delivery lists and, for an
+// order the till uploaded, the day's figures.
+TEST_F(DemoOrderChanges, DeliveryCancelIsKept)
+{
+    struct Case {
+        const char *name;
+        const char *endpoint;
+        std::vector<std::pair<QString, QString>> fields;
+        const char *orderId;
+        const char *refund; // kept with the order, "" for none
+    };
+    const Case cases[] = {
+        {"own delivery", "delivery_update_status",
+         {{"orderid", "5101"}, {"status", "4"}, {"cancellation_reason", "Customer not reachable"}, {"refund_amount", "0.00"},
+          {"inventory_consume", "no"}, {"part_payment_flag", "no"}},
+         "5101", "0.00"},
+        {"customer app", "outlet_online_order_update_status",
+         {{"order_id", "5102"}, {"new_state", "4"}, {"cancellation_reason", "Out of stock"}, {"refund_amount", "150.00"},
+          {"refund_amt_pay_mode", "2"}},
+         "5102", "150.00"},
+        {"zomato", "online_order_update_status",
+         {{"order_id", "5103"}, {"new_state", "4"}, {"rejection_message_id", "1"}, {"vendor_rejection_message", "Items out of stock"}},
+         "5103", ""},
+        {"from the order detail", "cancel_order",
+         {{"orderid", "5107"}, {"cancellation_reason", "Wrong order"}, {"refund_amount", "300.00"}, {"refund_amt_pay_mode", "1"}},
+         "5107", "300.00"},
+        {"an uploaded sale", "delivery_update_status",
+         {{"orderid", "100001"}, {"status", "4"}, {"cancellation_reason", "Wrong bill"}}, "100001", ""},
+    };
+    ASSERT_TRUE(ok(shop->postJson("take_away_order_add", sale())));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DemoOutletProcess::Response r = shop->post(QString::fromLatin1(c.endpoint), c.fields);
+        ASSERT_TRUE(ok(r)) << r.body.toStdString();
+    }
+    restart();
+    const auto listed = [this](const char *tab, const std::string &id) {
+        for (const Json &o : shop->post("get_orders_list_new", {{"status", tab}, {"page_no", "1"}}).json())
+            if (o.value("order_id", std::string()) == id) return true;
+        return false;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool uploaded = std::string(c.orderId) == "100001";
+        const Json raw = uploaded ? detail(QString::fromLatin1(c.orderId)) : deliveryDetail(QString::fromLatin1(c.orderId));
+        EXPECT_EQ(Order_DetailPojo::fromJson(raw).status, "4") << raw.dump();
+        if (*c.refund) {
+            EXPECT_EQ(raw.value("refund_amount", std::string()), c.refund) << raw.dump();
+        }
+        if (uploaded) continue;
+        EXPECT_FALSE(listed("0", c.orderId));
+        EXPECT_TRUE(listed("3", c.orderId));
+    }
+    EXPECT_EQ(shop->post("get_balance", {}).json()["total_cancel_order"], "1");
 }

@@ -2,7 +2,8 @@
 // customer app, two platforms (a zomato order and a Swiggy order through
 // urban_piper), an advance order for tomorrow and a few finished ones; the
 // drivers, the platform's rejection reasons, the status changes of each
-// channel (kept for as long as the outlet runs), the new-order count of the
+// channel (kept for as long as the outlet runs; a cancel is kept with the
+// orders, so a restarted outlet still has it), the new-order count of the
 // online-order poll, and the free-of-charge orders, cancelled kitchen
 // tickets and customers' order histories the order screens read.
 //
@@ -166,15 +167,30 @@ Json *find(const std::string &id)
     return nullptr;
 }
 
+// The order as it stands with what the till did to it that the orders keep.
+Json current(const DemoShop &shop, Json o)
+{
+    const std::string id = o.value("order_id", std::string());
+    applyChanges(o, shop.orders().changesOf(id), OrderShape::detail, id);
+    return o;
+}
+
+std::vector<Json> everyOrder(const DemoShop &shop)
+{
+    std::vector<Json> out;
+    for (const Json &o : book().orders) out.push_back(current(shop, o));
+    return out;
+}
+
 bool advance(const Json &o) { return o.value("is_advance_order", std::string()) == "yes"; }
 
-Json listPage(const Request &req)
+Json listPage(const DemoShop &shop, const Request &req)
 {
     if (demoField(req, QStringLiteral("page_no")) != "1") return Json::array();
     const std::string status = demoField(req, QStringLiteral("status"));
     const std::string filter = demoField(req, QStringLiteral("filter_status"));
     Json out = Json::array();
-    for (const Json &o : book().orders) {
+    for (const Json &o : everyOrder(shop)) {
         const std::string s = o["status"].get<std::string>();
         const bool done = s == "3" || s == "4";
         if (status == "3" ? !done : (done || advance(o))) continue;
@@ -184,12 +200,12 @@ Json listPage(const Request &req)
     return out;
 }
 
-Json advancePage(const Request &req)
+Json advancePage(const DemoShop &shop, const Request &req)
 {
     if (demoField(req, QStringLiteral("page_no")) != "1") return Json::array();
     const std::string day = demoField(req, QStringLiteral("date_param"));
     Json out = Json::array();
-    for (const Json &o : book().orders) {
+    for (const Json &o : everyOrder(shop)) {
         if (!advance(o)) continue;
         if (!day.empty() && o["delivery_pickup_datetime"].get<std::string>().substr(0, 10) != day) continue;
         out.push_back(o);
@@ -197,9 +213,11 @@ Json advancePage(const Request &req)
     return out;
 }
 
-// A status change of any channel.
-Reply changeStatus(Json &o, const Request &req, const std::string &status)
+// A status change of any channel; a cancel is kept with the orders.
+Reply changeStatus(DemoShop &shop, Json &o, const Request &req, const std::string &status)
 {
+    if (status == "4")
+        if (auto failed = shop.keepChange(o.value("order_id", std::string()), DemoShop::cancelOf(req))) return *failed;
     o["status"] = status;
     for (const char *k : {"order_no", "token", "cash", "pay_mode", "rounding_json", "txn_id", "part_payment_amt"}) {
         const std::string v = demoField(req, QString::fromLatin1(k));
@@ -249,17 +267,20 @@ Json focDetail(DemoShop &shop, const std::string &id)
     return o;
 }
 
-Json history(const std::string &custId)
+Json history(const DemoShop &shop, const std::string &custId)
 {
     if (custId != "1" && custId != "2") return Json::array();
-    return Json::array({Json{{"order_id", "4801"}, {"order_no", "DM-4801"}, {"order_time", minutesAgo(60 * 24 * 3)},
-                             {"grand_total", "500"}, {"status", "1"}, {"pay_mode", "-2"}, {"payment_mode", "Part payment"},
-                             {"part_payment_flag", "yes"},
-                             {"part_payment_amt", R"([{"amount":"200","payment_mode_text":"Cash"}])"}},
-                        Json{{"order_id", "4790"}, {"order_no", "DM-4790"}, {"order_time", minutesAgo(60 * 24 * 9)},
-                             {"grand_total", "1240"}, {"status", "3"}, {"pay_mode", "1"}, {"payment_mode", "cash"}},
-                        Json{{"order_id", "4770"}, {"order_no", "DM-4770"}, {"order_time", minutesAgo(60 * 24 * 20)},
-                             {"grand_total", "310"}, {"status", "4"}, {"pay_mode", "2"}, {"payment_mode", "card"}}});
+    // As their kept changes left them: a completed part payment owes nothing.
+    Json list = Json::array({Json{{"order_id", "4801"}, {"order_no", "DM-4801"}, {"order_time", minutesAgo(60 * 24 * 3)},
+                                 {"grand_total", "500"}, {"status", "1"}, {"pay_mode", "-2"}, {"payment_mode", "Part payment"},
+                                 {"part_payment_flag", "yes"},
+                                 {"part_payment_amt", R"([{"amount":"200","payment_mode_text":"Cash"}])"}},
+                            Json{{"order_id", "4790"}, {"order_no", "DM-4790"}, {"order_time", minutesAgo(60 * 24 * 9)},
+                                 {"grand_total", "1240"}, {"status", "3"}, {"pay_mode", "1"}, {"payment_mode", "cash"}},
+                            Json{{"order_id", "4770"}, {"order_no", "DM-4770"}, {"order_time", minutesAgo(60 * 24 * 20)},
+                                 {"grand_total", "310"}, {"status", "4"}, {"pay_mode", "2"}, {"payment_mode", "card"}}});
+    for (Json &o : list) o = current(shop, o);
+    return list;
 }
 
 Json cancelledKots(const Request &req)
@@ -273,10 +294,10 @@ Json cancelledKots(const Request &req)
                         Json{{"quantity", "3"}, {"dish_name", "White Bread"}, {"order_no", "DM-4822"}}});
 }
 
-int pendingCount()
+int pendingCount(const DemoShop &shop)
 {
     int n = 0;
-    for (const Json &o : book().orders)
+    for (const Json &o : everyOrder(shop))
         if (o["status"] == "6") ++n;
     return n;
 }
@@ -288,42 +309,37 @@ std::optional<Reply> answerDeliveryOrders(DemoShop &shop, const Request &req)
     const QString &e = req.endpoint;
     build(shop);
     if (e == QLatin1String("get_online_order_count"))
-        return Reply::json(Json{{"pending_order_count", onlineOrdersOn() ? pendingCount() : 0}});
-    if (e == QLatin1String("get_orders_list_new")) return Reply::json(listPage(req));
-    if (e == QLatin1String("get_advance_order_list")) return Reply::json(advancePage(req));
+        return Reply::json(Json{{"pending_order_count", onlineOrdersOn() ? pendingCount(shop) : 0}});
+    if (e == QLatin1String("get_orders_list_new")) return Reply::json(listPage(shop, req));
+    if (e == QLatin1String("get_advance_order_list")) return Reply::json(advancePage(shop, req));
     if (e == QLatin1String("get_delivery_order_details")) {
         Json *o = find(demoField(req, QStringLiteral("order_id")));
         if (!o) return Reply::json(Json{{"success", 0}, {"message", "No such order"}});
         Json r = Json{{"success", 1}};
-        for (auto it = o->begin(); it != o->end(); ++it) r[it.key()] = it.value();
+        const Json now = current(shop, *o);
+        for (auto it = now.begin(); it != now.end(); ++it) r[it.key()] = it.value();
         return Reply::json(r);
     }
     // Status changes of the orders kept here; others fall to the order actions.
     if (e == QLatin1String("delivery_update_status")) {
         if (Json *o = find(demoField(req, QStringLiteral("orderid"))))
-            return changeStatus(*o, req, demoField(req, QStringLiteral("status")));
+            return changeStatus(shop, *o, req, demoField(req, QStringLiteral("status")));
         return std::nullopt;
     }
     if (e == QLatin1String("outlet_online_order_update_status") || e == QLatin1String("online_order_update_status")
         || e == QLatin1String("werafoods_update_online_order_status")) {
         if (Json *o = find(demoField(req, QStringLiteral("order_id"))))
-            return changeStatus(*o, req, demoField(req, QStringLiteral("new_state")));
+            return changeStatus(shop, *o, req, demoField(req, QStringLiteral("new_state")));
         return std::nullopt;
     }
-    if (e == QLatin1String("cancel_order") || e == QLatin1String("cancel_einvoice_using_order_id")) {
-        Json *o = find(demoField(req, QStringLiteral("orderid")));
-        if (!o || demoField(req, QStringLiteral("cancellation_reason")).empty()) return std::nullopt;
-        (*o)["status"] = "4";
-        return Reply::json(Json{{"success", 1}, {"message", "Order cancelled"},
-                                {"refund_amount", demoField(req, QStringLiteral("refund_amount"))}});
-    }
+    // A cancel of one of these orders is kept with the orders by the order actions.
     if (e == QLatin1String("get_driver_list")) return Reply::json(drivers());
     if (e == QLatin1String("zomato_rejection_message")) return Reply::json(rejections());
     if (e == QLatin1String("update_order_item_out_of_stock"))
         return Reply::json(Json{{"success", 1}, {"message", "The platform was told"}});
     if (e == QLatin1String("foc_order_list")) return Reply::json(focOrders());
     if (e == QLatin1String("foc_order_details")) return Reply::json(focDetail(shop, demoField(req, QStringLiteral("order_id"))));
-    if (e == QLatin1String("customer_order_history")) return Reply::json(history(demoField(req, QStringLiteral("cust_id"))));
+    if (e == QLatin1String("customer_order_history")) return Reply::json(history(shop, demoField(req, QStringLiteral("cust_id"))));
     if (e == QLatin1String("cancelled_kot_list")) return Reply::json(cancelledKots(req));
     return std::nullopt;
 }

@@ -15,7 +15,6 @@
 #include <QUrl>
 
 #include <map>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -79,19 +78,6 @@ std::string textOf(const Json &o, const char *key)
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
-// Keeps what the till did to an order, as the outlet's order detail and the
-// day's figures then show it; a reply when it could not be kept.
-std::optional<Reply> keep(DemoShop &shop, const std::string &orderId, const Json &changes)
-{
-    if (orderId.empty()) return Reply::json(Json{{"success", 0}, {"message", "The request names no order."}});
-    try {
-        shop.orders().change(orderId, changes);
-    } catch (const std::runtime_error &err) {
-        return Reply::json(Json{{"success", 0}, {"message", err.what()}});
-    }
-    return std::nullopt;
-}
-
 std::optional<Reply> answerOrderActions(DemoShop &shop, const Request &req)
 {
     const QString &e = req.endpoint;
@@ -105,12 +91,9 @@ std::optional<Reply> answerOrderActions(DemoShop &shop, const Request &req)
             return Reply::json(Json{{"success", 0}, {"message", "A reason is needed to cancel an order."}});
         std::string id = demoField(req, QStringLiteral("orderid"));
         if (id.empty()) id = demoField(req, QStringLiteral("order_id"));
-        const std::string refund = demoField(req, QStringLiteral("refund_amount"));
-        Json changes{{"status", "4"}, {"stock_back", demoField(req, QStringLiteral("inventory_consume")) == "no" ? "yes" : "no"}};
-        if (!refund.empty()) changes["refund_amount"] = refund;
-        if (auto failed = keep(shop, id, changes)) return failed;
+        if (auto failed = shop.keepChange(id, DemoShop::cancelOf(req))) return failed;
         Json r = ok("Order cancelled");
-        r["refund_amount"] = refund;
+        r["refund_amount"] = demoField(req, QStringLiteral("refund_amount"));
         return Reply::json(r);
     }
     if (e == QLatin1String("update_order")) {
@@ -124,8 +107,12 @@ std::optional<Reply> answerOrderActions(DemoShop &shop, const Request &req)
         changes["removed"] = removed;
         for (const char *k : {"grand_total", "total_amt", "refund_amount"})
             if (body.contains(k)) changes[k] = textOf(body, k);
+        // Which mode the money went back in, for the modes the sale still counts.
+        if (!textOf(body, "refund_amount").empty())
+            changes["refunds"] = Json::array(
+                {Json{{"pay_mode", textOf(body, "refund_amt_pay_mode")}, {"amount", textOf(body, "refund_amount")}}});
         if (body.contains("taxes") && body["taxes"].is_array()) changes["taxes"] = body["taxes"];
-        if (auto failed = keep(shop, textOf(body, "order_id"), changes)) return failed;
+        if (auto failed = shop.keepChange(textOf(body, "order_id"), changes)) return failed;
         Json r = ok("Order updated");
         r["grand_total"] = body.value("grand_total", Json(""));
         return Reply::json(r);
@@ -142,14 +129,22 @@ std::optional<Reply> answerOrderActions(DemoShop &shop, const Request &req)
         std::string name = mode;
         for (const Json &m : shop.paymentModes())
             if (textOf(m, "id") == mode) name = textOf(m, "type");
-        if (auto failed = keep(shop, demoField(req, QStringLiteral("order_id")), Json{{"pay_mode", mode}, {"pay_mode_text", name}}))
+        if (auto failed = shop.keepChange(demoField(req, QStringLiteral("order_id")), Json{{"pay_mode", mode}, {"pay_mode_text", name}}))
             return failed;
         return Reply::json(ok("Payment type changed"));
     }
     if (e == QLatin1String("update_delivery_pickup_datetime")) return Reply::json(ok("Delivery time saved"));
     if (e == QLatin1String("delivery_update_status") || e == QLatin1String("outlet_online_order_update_status")
-        || e == QLatin1String("online_order_update_status") || e == QLatin1String("werafoods_update_online_order_status"))
+        || e == QLatin1String("online_order_update_status") || e == QLatin1String("werafoods_update_online_order_status")) {
+        // A delivery order is cancelled by a status change: kept as a cancel.
+        const bool byOrderId = e != QLatin1String("delivery_update_status");
+        const std::string status = demoField(req, byOrderId ? QStringLiteral("new_state") : QStringLiteral("status"));
+        if (status == "4")
+            if (auto failed = shop.keepChange(demoField(req, byOrderId ? QStringLiteral("order_id") : QStringLiteral("orderid")),
+                                              DemoShop::cancelOf(req)))
+                return failed;
         return Reply::json(ok("Order status changed"));
+    }
     if (e == QLatin1String("rider_mask_check")) return Reply::json(Json{{"success", 1}});
     if (e == QLatin1String("rider_body_temperature")) {
         // A reading is needed; the mask answer alone is no health check.

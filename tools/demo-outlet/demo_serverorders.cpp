@@ -2,7 +2,7 @@
 // sales of the last days (cash, card, credit card, UPI, a part-paid one, a
 // split one, a cancelled one) and every order this till uploaded, listed per
 // period and per payment mode; the detail of each, its invoice address, the
-// completion of a part payment, returns against a sale (the quantities
+// completion of a part payment (kept with the orders), returns against a sale (the quantities
 // returned so far are kept while the outlet runs) with their credit notes.
 
 #include "demo_areas.h"
@@ -238,14 +238,6 @@ std::vector<Json> everyOrder(DemoShop &shop)
     return out;
 }
 
-Json *findOrder(DemoShop &shop, const std::string &id)
-{
-    build(shop);
-    for (Json &o : store().orders)
-        if (o.value("order_id", std::string()) == id) return &o;
-    return nullptr;
-}
-
 bool inPeriod(const Json &o, const std::string &duration, const std::string &date)
 {
     const QDateTime t = QDateTime::fromString(QString::fromStdString(text(o, "order_time")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -312,13 +304,12 @@ std::optional<Reply> answerServerOrders(DemoShop &shop, const Request &req)
         return Reply::json(Json{{"success", 1}, {"file_url", "http://" + host + "/dashboard/demo/orders"}});
     }
     if (e == QLatin1String("part_payment_update")) {
-        Json *o = findOrder(shop, demoField(req, QStringLiteral("order_id")));
         const Json parts = Json::parse(demoField(req, QStringLiteral("part_payment_amt")), nullptr, false);
         if (!parts.is_array()) return Reply::json(Json{{"success", 0}, {"message", "The parts are not a list."}});
-        if (o) {
-            (*o)["part_payment_amt"] = parts.dump();
-            (*o)["part_payment_flag"] = "no";
-        }
+        // Kept with the orders: the detail, the lists and the day's figures count every part.
+        if (auto failed = shop.keepChange(demoField(req, QStringLiteral("order_id")),
+                                          Json{{"part_payment_amt", parts.dump()}, {"part_payment_flag", "no"}}))
+            return failed;
         return Reply::json(Json{{"success", 1}, {"message", "Payment completed"}});
     }
     if (e == QLatin1String("reelo_revert_points_delete_bill")) return Reply::json(Json{{"success", 1}});

@@ -694,6 +694,25 @@ DemoShop::Reply DemoShop::keepSale(const Request &req, const std::string &road, 
     }
 }
 
+std::optional<DemoShop::Reply> DemoShop::keepChange(const std::string &orderId, const Json &changes)
+{
+    if (orderId.empty()) return Reply::json(Json{{"success", 0}, {"message", "The request names no order."}});
+    try {
+        m_orders.change(orderId, changes);
+    } catch (const std::runtime_error &err) {
+        return Reply::json(Json{{"success", 0}, {"message", err.what()}});
+    }
+    return std::nullopt;
+}
+
+Json DemoShop::cancelOf(const Request &req)
+{
+    Json changes{{"status", "4"}, {"stock_back", demoField(req, QStringLiteral("inventory_consume")) == "no" ? "yes" : "no"}};
+    const std::string refund = demoField(req, QStringLiteral("refund_amount"));
+    if (!refund.empty()) changes["refund_amount"] = refund;
+    return changes;
+}
+
 std::optional<DemoShop::Reply> DemoShop::handle(const Request &req)
 {
     const QString &e = req.endpoint;

@@ -78,6 +78,12 @@ public:
     const Json *findItem(const std::string &id) const;
     OrderBook &orders() { return m_orders; }
     const OrderBook &orders() const { return m_orders; }
+    // Keeps what the till did to order `orderId` with the orders
+    // (OrderBook::change); the refusal to answer with when it could not.
+    std::optional<Reply> keepChange(const std::string &orderId, const Json &changes);
+    // What a cancel request does to its order, on any road the till cancels
+    // by: cancelled, its refund, the stock back when it is not consumed.
+    static Json cancelOf(const Request &req);
     // Keeps a sale that came by `road` (its endpoint; "" for the ordinary
     // upload) once: the JSON body sent again is answered as the first time
     // and kept once. Held again by its outlet, number and time, or, with

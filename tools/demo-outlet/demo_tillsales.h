@@ -75,7 +75,7 @@ double discountOf(const nlohmann::ordered_json &order);
 // (its stamp, else its date) places it; exchanges are no sales of their own.
 // Each sale counts as it stands after what the till did to it since: a
 // cancelled one only in `cancelled`, an updated one at its new total
-// without the lines taken out.
+// without the lines taken out, its parts cut to that total.
 Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from = {}, const Staff &staff = {},
           const QDateTime &until = {});
 

@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 OrderBook::OrderBook(QString dataDir) : m_dir(std::move(dataDir))
@@ -50,6 +52,60 @@ double amountOf(const OrderBook::Json &v)
     const double d = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
     return ok ? d : 0;
 }
+
+// Amounts in thousandths, so cuts add up exactly whatever the outlet's decimals.
+int64_t unitsOf(const OrderBook::Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    return it == o.end() ? 0 : std::llround(amountOf(*it) * 1000);
+}
+
+std::string unitsText(int64_t units) { return QString::number(double(units) / 1000, 'f', units % 10 ? 3 : 2).toStdString(); }
+
+std::string memberText(const OrderBook::Json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// Cuts the parts in list `listKey` (a list or its JSON text) to the order's
+// "grand_total"; a part cut to nothing is gone.
+void cutToTotal(OrderBook::Json &o, const char *listKey, const char *amountKey, const OrderBook::Json &refunds)
+{
+    using Json = OrderBook::Json;
+    const auto it = o.find(listKey);
+    if (it == o.end()) return;
+    const bool asText = it->is_string();
+    Json parts = asText ? Json::parse(it->get<std::string>(), nullptr, false) : *it;
+    if (!parts.is_array()) return;
+    int64_t excess = -unitsOf(o, "grand_total");
+    for (const Json &p : parts)
+        if (p.is_object()) excess += unitsOf(p, amountKey);
+    if (excess <= 0) return;
+    // Takes at most `most` off part `p`; yields what it took.
+    const auto take = [&](Json &p, int64_t most) {
+        const int64_t has = unitsOf(p, amountKey);
+        const int64_t t = std::min({most, excess, has});
+        if (t <= 0) return int64_t(0);
+        p[amountKey] = unitsText(has - t);
+        excess -= t;
+        return t;
+    };
+    for (const Json &r : refunds) {
+        if (!r.is_object()) continue;
+        int64_t left = unitsOf(r, "amount");
+        const std::string mode = memberText(r, "pay_mode");
+        for (Json &p : parts)
+            if (left > 0 && p.is_object() && !mode.empty() && memberText(p, "payment_mode") == mode) left -= take(p, left);
+    }
+    for (auto p = parts.rbegin(); p != parts.rend() && excess > 0; ++p)
+        if (p->is_object()) take(*p, excess);
+    Json kept = Json::array();
+    for (const Json &p : parts)
+        if (!p.is_object() || unitsOf(p, amountKey) > 0) kept.push_back(p);
+    o[listKey] = asText ? Json(kept.dump()) : kept;
+}
 } // namespace
 
 void OrderBook::change(const std::string &orderId, const Json &members)
@@ -58,9 +114,9 @@ void OrderBook::change(const std::string &orderId, const Json &members)
     Json &c = m_changes[orderId];
     if (!c.is_object()) c = Json::object();
     for (auto it = members.begin(); it != members.end(); ++it) {
-        if (it.key() == "removed") {
-            if (!c.contains("removed")) c["removed"] = Json::array();
-            for (const Json &id : *it) c["removed"].push_back(id);
+        if (it.key() == "removed" || it.key() == "refunds") {
+            if (!c.contains(it.key())) c[it.key()] = Json::array();
+            for (const Json &entry : *it) c[it.key()].push_back(entry);
         } else if (it.key() == "refund_amount") {
             // Each update and the cancel give back their own part.
             const double sum = amountOf(c.value("refund_amount", Json("0"))) + amountOf(*it);
@@ -117,6 +173,16 @@ void applyChanges(nlohmann::ordered_json &o, const nlohmann::ordered_json &ch, c
         o["pay_mode"] = ch["pay_mode"];
         o[shape.modeName] = ch.value("pay_mode_text", Json(""));
         o["is_split"] = "no";
+    }
+    if (ch.contains("part_payment_amt")) o["part_payment_amt"] = ch["part_payment_amt"];
+    if (ch.contains("part_payment_flag")) o["part_payment_flag"] = ch["part_payment_flag"];
+    // The same parts the day's figures count a sale's modes by.
+    if (ch.contains("grand_total")) {
+        const Json refunds = ch.value("refunds", Json::array());
+        if (memberText(o, "pay_mode") == "-2")
+            cutToTotal(o, "part_payment_amt", "amount", refunds);
+        else if (memberText(o, "is_split") == "yes")
+            cutToTotal(o, "split_data", "split_amount", refunds);
     }
 }
 

@@ -49,14 +49,16 @@ public:
     static std::string lineId(const std::string &orderId, const Json &line, std::size_t index);
 
     // What the till did to an order after the sale, by the outlet's order id
-    // (an uploaded one or a sample): {"status", "removed": [line ids],
-    // "grand_total", "total_amt", "taxes", "refund_amount", "stock_back",
-    // "pay_mode", "pay_mode_text"}, each only once it was changed. Kept in
-    // <data>/order_changes.json.
+    // (an uploaded one, a sample or a delivery order): {"status", "removed":
+    // [line ids], "grand_total", "total_amt", "taxes", "refund_amount",
+    // "refunds": [{"pay_mode", "amount"}], "stock_back", "pay_mode",
+    // "pay_mode_text", "part_payment_amt", "part_payment_flag"}, each only
+    // once it was changed. Kept in <data>/order_changes.json.
     Json changesOf(const std::string &orderId) const;
-    // Sets these members of the order's changes ("removed" adds to the
-    // lines taken out, "refund_amount" to what was given back); throws as
-    // add() does, keeping the old changes then.
+    // Sets these members of the order's changes ("removed" and "refunds"
+    // add to the lines taken out and the refunds given, "refund_amount" to
+    // what was given back); throws as add() does, keeping the old changes
+    // then.
     void change(const std::string &orderId, const Json &members);
     // The uploaded body of `held` as it stands after its changes: its
     // "order_status", its lines taken out with "status" "3", its totals,
@@ -80,5 +82,8 @@ struct OrderShape {
 };
 // Puts `changes` (as OrderBook::changesOf gives them) on order `o` of that
 // shape; an upload's lines are named by OrderBook::lineId of `orderId`.
+// After an update the parts a split or part-paid order was paid in add up
+// to no more than its new total: what was given back comes out of the
+// refunds' modes first, then from the last part back.
 void applyChanges(nlohmann::ordered_json &o, const nlohmann::ordered_json &changes, const OrderShape &shape,
                   const std::string &orderId);
