@@ -529,6 +529,51 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsLinesWithinStock)
     }
 }
 
+// A stored reward line joins the line its units were taken from; the stock
+// is checked on that line as it comes back, not on each stored line alone.
+TEST_F(HomeScreenTest, QueueRestoreKeepsRewardUnitsWithinStock)
+{
+    Json cream = item(1, "Cream");
+    cream["composite_item_track_stock"] = "true";
+    cream["in_stock"] = "3";
+    DBDishes::addDishes(Json::array({cream}));
+    KeyConst::saveVal("lowstockpunch", false);
+    testenv::run(provider->getConfig());
+    const char *reward = R"({"id":"77","type":"reelo_offer","discount_type":"percentage","discount_percentage":"10"})";
+    struct Case {
+        const char *name;
+        const char *rewardQty;
+        const char *restoredQty;
+        bool alert;
+    };
+    const Case cases[] = {
+        {"the line reaches the stock", "1", "3", false},
+        // Each stored line (2 and 2) alone is within the stock; together they are not.
+        {"the line would pass the stock", "2", "2", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json data = Json::array({line(1, "Cream", "2", {{"price", "100"}}),
+                                       line(1, "Cream", c.rewardQty, {{"price", "100"}, {"offer", reward}, {"bogoId", "77_1"}})});
+        FakeBilling billing;
+        openHome();
+        QString alertText;
+        DialogScript::clear();
+        DialogScript::pushFn("TrevkoSimpleAlert", [&](QWidget *w) -> DialogResult {
+            for (QLabel *l : w->findChildren<QLabel *>()) alertText += l->text() + "|";
+            return std::nullopt;
+        });
+        testenv::run(home->restoreParkedRow(parkedRow(data)));
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(AppConst::dishorederlist[0].qty, c.restoredQty);
+        EXPECT_TRUE(OfferHelper::offerItemList.empty());
+        if (c.alert)
+            EXPECT_TRUE(testenv::waitUntil([&] { return alertText.contains("Cream:3"); })) << alertText.toStdString();
+        else
+            EXPECT_TRUE(alertText.isEmpty()) << alertText.toStdString();
+    }
+}
+
 // A free line comes back under the key it was parked with; the offer text's
 // own "paid_item_id" (two items here) gives it only to a line that has none.
 TEST_F(HomeScreenTest, QueueRestoreKeepsTheFreeLinesOwnKeys)

@@ -247,3 +247,112 @@ TEST_F(FreeLinesTest, ParkedRewardUnitsComeBackPlainAndTheRewardIsGivenOnce)
     EXPECT_EQ(units(AppConst::dishorederlist), 2);
     EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
 }
+
+namespace {
+
+// What a line carries that a reward must not take from it.
+struct LineOwn {
+    QString dishid, qty, offer, bogoId;
+    double totDiscount;
+    bool operator==(const LineOwn &) const = default;
+};
+
+void PrintTo(const LineOwn &l, std::ostream *os)
+{
+    *os << l.dishid.toStdString() << " x" << l.qty.toStdString() << " disc " << l.totDiscount << " key '"
+        << l.bogoId.toStdString() << "' offer " << l.offer.toStdString();
+}
+
+std::vector<LineOwn> own(const std::vector<DishOrderPojo> &lines)
+{
+    std::vector<LineOwn> out;
+    for (const DishOrderPojo &l : lines)
+        out.push_back({l.dishid.value_or(QString()), l.qty.value_or(QString()), l.offer.value_or(QString()),
+                       l.bogoId.value_or(QString()), l.totDiscount.value_or(QString()).toDouble()});
+    return out;
+}
+
+// Soap (item 13, 50 each): buy two, get a Tea free.
+const char *kSoapOffer = R"({"id":"61","discount_type":"bogo","paid_item_id":"13","paid_item_min_qty":"2",)"
+                         R"("free_item_id":"5","free_item_qty":"1","auto_selection":"true"})";
+// Cream (item 21, 100 each): 20 off every unit.
+const char *kCreamOffer = R"({"id":"s1","name":"Twenty off","discount_type":"amount","discount_amt":"20"})";
+
+} // namespace
+
+// A loyalty reward on some or all units of a line that has an offer of its
+// own: the units left in the cart keep their offer while paying, and a cart
+// parked with the reward comes back as it was before the reward.
+TEST_F(FreeLinesTest, RewardLeavesTheLineItsOwnOfferWhilePayingAndAfterParking)
+{
+    DBDishes::addDishes(Json::array(
+        {item(13, "Soap", Json{{"price", "50"}, {"price_without_tax", "50"}, {"tax_amt", "0"}, {"tax_data", Json::array()},
+                               {"offers", kSoapOffer}}),
+         item(21, "Cream", Json{{"price", "100"}, {"price_without_tax", "100"}, {"tax_amt", "0"}, {"tax_data", Json::array()},
+                                {"offers", kCreamOffer}, {"discount_amount", "20"}})}));
+    DiscountPojo reelo;
+    reelo.id = QStringLiteral("77");
+    reelo.name = QStringLiteral("loyalty");
+    reelo.type = QStringLiteral("reelo_offer");
+    DiscountPojo advance = reelo;
+    advance.id = QStringLiteral("88");
+    advance.type = QStringLiteral("adv_loyalty_offer");
+    DBDiscount::replaceAll({reelo, advance});
+    auto reward = [](const char *platform, int itemId, int qty) {
+        if (QByteArray(platform) == "reelo")
+            return Json{{"products", Json::array({Json{{"_id", itemId}, {"quantity", qty}}})},
+                        {"discount_type", "percentage"}, {"discount_value", 10}};
+        return Json{{"item_qty_data", Json::array({Json{{"id", itemId}, {"quantity", qty}}})},
+                    {"reward_type", "percentage"}, {"reward_value", 10}};
+    };
+    struct Case {
+        const char *name;
+        const char *itemId;
+        int punches;
+        const char *platform;
+        int rewardQty;
+        double before, paying;
+    };
+    const std::vector<Case> cases = {
+        // 3 x 80; paying: 2 x 80 + 90.
+        {"discounted line, part of it", "21", 3, "reelo", 1, 240, 250},
+        // 2 x 80; paying: 2 x 90.
+        {"discounted line, all of it", "21", 2, "reelo", 2, 160, 180},
+        {"discounted line, every line whole", "21", 2, "advanceLoyalty", 0, 160, 180},
+        // 3 Soap and a free Tea; paying: 2 x 50 + 45.
+        {"offer group's paid line, part of it", "13", 3, "reelo", 1, 150, 145},
+        // 2 Soap and a free Tea; paying: 2 x 45.
+        {"offer group's paid line, all of it", "13", 2, "reelo", 2, 100, 90},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.punches; ++i) punch(c.itemId);
+        ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == c.before; })) << "total " << st().grandTotal;
+        const std::vector<LineOwn> cartBefore = own(AppConst::dishorederlist);
+        const std::vector<LineOwn> offersBefore = own(OfferHelper::offerItemList);
+
+        testenv::run(LoyaltyOfferHelper::addOfferItems(reward(c.platform, QString::fromLatin1(c.itemId).toInt(), c.rewardQty),
+                                                       QString::fromLatin1(c.platform)));
+        testenv::run(st().cal());
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == c.paying; })) << "paying " << st().grandTotal;
+
+        DBQueue::addToQueue(QStringLiteral("0"));
+        const RowMap row = DBQueue::getOrders().front();
+        testenv::run(st().clearData());
+        testenv::run(st().setQueueOrder(row));
+        EXPECT_EQ(own(AppConst::dishorederlist), cartBefore);
+        EXPECT_EQ(own(OfferHelper::offerItemList), offersBefore);
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == c.before; })) << "restored " << st().grandTotal;
+
+        // A restored offer group still ends with its set: one Soap off takes the free Tea.
+        if (QByteArray(c.itemId) == "13" && c.punches == 2) {
+            ItemPunchHelper h;
+            testenv::run(h.decQty(AppConst::dishorederlist[0], 0, screen.get()));
+            EXPECT_TRUE(testenv::waitUntil([&] { return OfferHelper::offerItemList.empty(); }));
+            EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 50; })) << "one Soap " << st().grandTotal;
+        }
+        testenv::run(st().clearData());
+        DBQueue::deleteAll();
+    }
+}

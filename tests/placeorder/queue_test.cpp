@@ -94,6 +94,46 @@ TEST_F(PlaceOrderTest, RestoreDropsOnlyLinesAboveTheStock)
     EXPECT_EQ(feedback.toasts(), std::vector<QString>{QStringLiteral("Item Stock \nShort:2")});
 }
 
+// A parked cart that holds a loyalty reward line: the reward's units go
+// back into the line they were taken from, and the stock is checked on the
+// line as it comes back, not on each stored line alone.
+TEST_F(PlaceOrderTest, RestoredRewardUnitsKeepTheLineWithinTheStock)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(21, "Cream", {{"composite_item_track_stock", "true"}, {"in_stock", "3"}})}));
+    flag("lowstockpunch", false);
+    loadProvider();
+    open();
+    struct Case {
+        const char *name;
+        const char *rewardQty;
+        const char *restoredQty;
+        std::vector<QString> toasts;
+    };
+    const std::vector<Case> cases = {
+        {"the line reaches the stock", "1", "3", {}},
+        // Each stored line (2 and 2) alone is within the stock; together they are not.
+        {"the line would pass the stock", "2", "2", {QStringLiteral("Item Stock \nitem 21:3")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DishOrderPojo plain = line("21", "2", "10");
+        DishOrderPojo reward = plain;
+        reward.qty = QString::fromLatin1(c.rewardQty);
+        reward.offer = QStringLiteral(R"({"id":"77","type":"reelo_offer","discount_type":"percentage","discount_percentage":"10"})");
+        reward.totDiscount = QStringLiteral("1");
+        reward.bogoId = QStringLiteral("77_21");
+        const Json stored = Json::array({plain.toJson(), reward.toJson()});
+        testenv::run(st().clearData());
+        feedback.events.clear();
+        testenv::run(st().setQueueOrder(RowMap{{QStringLiteral("queuedata"), QString::fromStdString(stored.dump())}}));
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(AppConst::dishorederlist[0].qty, c.restoredQty);
+        EXPECT_TRUE(OfferHelper::offerItemList.empty());
+        EXPECT_EQ(feedback.toasts(), c.toasts);
+    }
+}
+
 TEST_F(PlaceOrderTest, SaleTabsParkAndRestore)
 {
     category();

@@ -3,6 +3,8 @@
 #include "helper/app_const.h"
 #include "model/bounded_json.h"
 
+#include <algorithm>
+
 void OfferHelper::clearOffers()
 {
     offerItemList.clear();
@@ -94,18 +96,50 @@ bool OfferHelper::isRewardLine(const DishOrderPojo &line)
     return type == kReeloRecord || type == kAdvanceLoyaltyRecord;
 }
 
-void OfferHelper::returnRewardUnits(std::vector<DishOrderPojo> &lines, std::vector<int64_t> &ids, DishOrderPojo reward)
+OptText OfferHelper::ownDiscountFor(const DishOrderPojo &line, double qty)
 {
+    const double have = qtyOf(line);
+    if (!line.totDiscount || line.totDiscount->trimmed().isEmpty() || qty == have) return line.totDiscount;
+    const double total = line.totDiscount->trimmed().toDouble();
+    if (total == 0 || have <= 0) return line.totDiscount;
+    return rec::numberText(total * qty / have);
+}
+
+void OfferHelper::returnRewardUnits(std::vector<DishOrderPojo> &lines, std::vector<int64_t> &ids, DishOrderPojo reward,
+                                    const std::vector<DishOrderPojo> &before)
+{
+    const auto origin = std::find_if(before.begin(), before.end(),
+                                     [&](const DishOrderPojo &b) { return !isRewardLine(b) && sameUnits(b, reward); });
     for (DishOrderPojo &l : lines) {
         if (isRewardLine(l) || !sameUnits(l, reward)) continue;
         const double q = qtyOf(l) + qtyOf(reward);
+        if (origin != before.end()) {
+            l.offer = origin->offer;
+            l.bogoId = origin->bogoId;
+        }
+        l.totDiscount = ownDiscountFor(origin != before.end() ? *origin : l, q);
         // Whole units stay written as whole numbers, as the cart writes them.
         l.qty = q == double(qlonglong(q)) ? QString::number(qlonglong(q)) : rec::numberText(q);
         return;
     }
-    stripReward(reward);
+    if (origin != before.end()) {
+        // The reward took the whole line: it comes back as that line was.
+        reward.totDiscount = ownDiscountFor(*origin, qtyOf(reward));
+        reward.offer = origin->offer;
+        reward.bogoId = origin->bogoId;
+    } else {
+        stripReward(reward);
+    }
     ids.push_back(reward.dishid.value_or(QString()).toLongLong());
     lines.push_back(std::move(reward));
+}
+
+double OfferHelper::returnedQty(const std::vector<DishOrderPojo> &lines, const DishOrderPojo &stored)
+{
+    if (!isRewardLine(stored)) return qtyOf(stored);
+    for (const DishOrderPojo &l : lines)
+        if (!isRewardLine(l) && sameUnits(l, stored)) return qtyOf(l) + qtyOf(stored);
+    return qtyOf(stored);
 }
 
 std::vector<DishOrderPojo> OfferHelper::parkedLines()
@@ -119,7 +153,7 @@ std::vector<DishOrderPojo> OfferHelper::parkedLines()
     std::vector<DishOrderPojo> others;
     for (const DishOrderPojo &l : offerItemList) {
         if (isRewardLine(l))
-            returnRewardUnits(lines, ids, l.setData(l));
+            returnRewardUnits(lines, ids, l.setData(l), AppConst::tempItemList);
         else
             others.push_back(l.setData(l));
     }

@@ -55,12 +55,24 @@ public:
     static inline const QString kAdvanceLoyaltyRecord = QStringLiteral("adv_loyalty_offer");
     // A line whose offer text is a loyalty reward's discount record.
     static bool isRewardLine(const DishOrderPojo &line);
+    // The discount a line's own offer gives qty of its units: a line's
+    // discount goes with its units, so a line split by a reward keeps its
+    // share and gets the rest back when the units return. The line's own
+    // text at its own quantity; none stays none.
+    static OptText ownDiscountFor(const DishOrderPojo &line, double qty);
     // Puts a reward line's units back as the plain units they were: into the
-    // cart line they were taken from, else as a plain line of their own.
-    // lines and ids stay parallel.
-    static void returnRewardUnits(std::vector<DishOrderPojo> &lines, std::vector<int64_t> &ids, DishOrderPojo reward);
-    // What a parked cart keeps: the cart with the reward units back in it (the
-    // reward's cart backup is not parked, so it is given again at payment),
-    // then the other offer lines.
+    // cart line they were taken from, with that line's discount for the units
+    // it then holds; else as a line of their own, with the offer, offer key
+    // and discount of their line in before (the cart before the reward) when
+    // it is there, plain otherwise. lines and ids stay parallel.
+    static void returnRewardUnits(std::vector<DishOrderPojo> &lines, std::vector<int64_t> &ids, DishOrderPojo reward,
+                                  const std::vector<DishOrderPojo> &before = {});
+    // The quantity the cart line that takes a stored line's units has once
+    // they are in it: a reward line's units join the line they were taken
+    // from in lines; any other line is a line of its own.
+    static double returnedQty(const std::vector<DishOrderPojo> &lines, const DishOrderPojo &stored);
+    // What a parked cart keeps: the cart with the reward units back in it as
+    // they were before the reward (the reward's cart backup is not parked, so
+    // it is given again at payment), then the other offer lines.
     static std::vector<DishOrderPojo> parkedLines();
 };

@@ -83,8 +83,8 @@ bool takeUnits(size_t index, int64_t t, const EntryContext &ctx)
     if (t == have) {
         OfferHelper::removeCartLine(index);
     } else {
-        rest.totDiscount = QString();
-        rest.offer = QString();
+        // The units left keep their own offer and its discount for them.
+        rest.totDiscount = OfferHelper::ownDiscountFor(rest, double(have - t));
         rest.qty = QString::number(have - t);
         AppConst::dishorederlist[index] = rest;
     }

@@ -673,7 +673,8 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
                 line.compositeItemTrackStock = item->compositeItemTrackStock;
                 line.inStock = item->inStock;
                 const std::optional<double> stock = number(item->inStock);
-                const double qty = number(line.qty).value_or(0);
+                // A reward line is checked with the units of the line it joins.
+                const double qty = OfferHelper::returnedQty(cartLines, line);
                 // As at the billing screen: a quantity may use up the stock;
                 // only a line above it is dropped.
                 if (stock && qty > *stock) {

@@ -68,7 +68,8 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
                      QObject *fmtContext, QWidget *context)
 {
     CalOutcome out;
-    if (AppConst::dishorederlist.empty()) return out;
+    // A reward may have taken every cart line: its offer lines are still billed.
+    if (AppConst::dishorederlist.empty() && OfferHelper::offerItemList.empty()) return out;
     const bool withoutTax = PlaceOrderProvider::current() && PlaceOrderProvider::current()->discountPriceWithoutTax;
     const PrintFormat fmt(fmtContext);
     std::vector<DishOrderPojo> &lines = out.lines;

@@ -59,7 +59,8 @@ void PlaceOrderState::restoreParked(const RowMap &row)
                 line.compositeItemTrackStock = item->compositeItemTrackStock;
                 line.inStock = item->inStock;
                 const std::optional<double> stock = number(item->inStock);
-                const double qty = number(line.qty).value_or(0);
+                // A reward line is checked with the units of the line it joins.
+                const double qty = OfferHelper::returnedQty(cartLines, line);
                 // A quantity may reach the stock; only a line above it goes.
                 if (stock && qty > *stock) {
                     report += QStringLiteral("\n") + line.dishname.value_or(QString()) + QStringLiteral(":") + *item->inStock;
