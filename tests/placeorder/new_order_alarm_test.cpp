@@ -6,7 +6,11 @@
 
 #include "placeorder_fixture.h"
 
+#include "database/db_discount.h"
+#include "flows/item_punch_helper.h"
+#include "helper/offer_helper.h"
 #include "provider/order_list_links.h"
+#include "rules/loyalty_offer_helper.h"
 #include "screens/orders/cancel_kot_screen.h"
 #include "screens/orders/online_order_list_screen.h"
 #include "screens/placeorder/delivery_order_update.h"
@@ -155,4 +159,44 @@ TEST_F(PlaceOrderTest, TheDrawersOrderEntriesOpenTheirScreens)
     EXPECT_EQ(server.requestsTo("cancelled_kot_list").size(), 1u);
     while (nav.depth() > 0) nav.pop();
     Navigator::setRoot(nullptr);
+}
+
+// While the payment is open a reward may have taken every cart line: the
+// cart still holds a sale, so a poll that finds new orders only says so and
+// opens nothing over the payment.
+TEST_F(PlaceOrderTest, ACartTakenWholeByARewardIsNotAnEmptyCartForTheAlarm)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(21, "Cream", Json{{"price", "100"}, {"price_without_tax", "100"}, {"tax_amt", "0"},
+                                                            {"tax_data", Json::array()}})}));
+    DiscountPojo reelo;
+    reelo.id = QStringLiteral("77");
+    reelo.name = QStringLiteral("loyalty");
+    reelo.type = QStringLiteral("reelo_offer");
+    DBDiscount::replaceAll({reelo});
+    open();
+    const std::optional<DishPojo> cream = DBDishes::getDishData(QStringLiteral("21"), screen.get());
+    ASSERT_TRUE(cream);
+    ItemPunchHelper h;
+    testenv::run(h.dishClick(*cream, screen.get()));
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 100; })) << st().grandTotal;
+    testenv::run(LoyaltyOfferHelper::addOfferItems(
+        Json{{"products", Json::array({Json{{"_id", 21}, {"quantity", 1}}})}, {"discount_type", "percentage"}, {"discount_value", 10}},
+        QStringLiteral("reelo")));
+    ASSERT_TRUE(AppConst::dishorederlist.empty());
+    ASSERT_FALSE(OfferHelper::offerItemList.empty());
+    EXPECT_TRUE(st().cartHasLines());
+
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    server.setReply("get_online_order_count", FakeOutletServer::Reply::json({{"pending_order_count", 2}}));
+    RecordingSoundPlayer sound;
+    clock.setAutoAdvance(false);
+    PendingCountService poll;
+    testenv::run(poll.getonlinecount());
+    poll.stopService();
+    EXPECT_EQ(opened(QStringLiteral("OrderAlertDialog")), 0);
+    const std::vector<QString> toasts = feedback.toasts();
+    EXPECT_NE(std::find(toasts.begin(), toasts.end(), QStringLiteral("New Online Order")), toasts.end());
 }

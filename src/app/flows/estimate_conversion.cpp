@@ -223,7 +223,7 @@ QCoro::Task<Outcome> convertToInvoice(QWidget *context, QString estimateId)
     const std::vector<OrderDetailPojo> lines = DbEstimateOrderDetail::getItemsByOrder(estimateId);
     if (lines.empty()) co_return Outcome::NoLines;
 
-    if (!AppConst::dishorederlist.empty() || !OfferHelper::offerItemList.empty()) {
+    if (OfferHelper::cartHoldsLines()) {
         bool yes = false;
         // Named first: a capturing lambda inside the awaited call is destroyed twice.
         auto onYes = [&yes] {

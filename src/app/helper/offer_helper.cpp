@@ -96,6 +96,8 @@ bool OfferHelper::isRewardLine(const DishOrderPojo &line)
     return type == kReeloRecord || type == kAdvanceLoyaltyRecord;
 }
 
+bool OfferHelper::cartHoldsLines() { return !AppConst::dishorederlist.empty() || !offerItemList.empty(); }
+
 OptText OfferHelper::ownDiscountFor(const DishOrderPojo &line, double qty)
 {
     const double have = qtyOf(line);

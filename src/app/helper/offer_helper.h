@@ -55,6 +55,9 @@ public:
     static inline const QString kAdvanceLoyaltyRecord = QStringLiteral("adv_loyalty_offer");
     // A line whose offer text is a loyalty reward's discount record.
     static bool isRewardLine(const DishOrderPojo &line);
+    // Whether the cart holds a sale: its lines, or offer lines alone (a
+    // reward may have taken every cart line while the payment is open).
+    static bool cartHoldsLines();
     // The discount a line's own offer gives qty of its units: a line's
     // discount goes with its units, so a line split by a reward keeps its
     // share and gets the rest back when the units return. The line's own

@@ -4,6 +4,7 @@
 #include "apis/api_service.h"
 #include "apis/order_api.h"
 #include "helper/app_const.h"
+#include "helper/offer_helper.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "platform/desktop_notifications.h"
@@ -83,7 +84,7 @@ QCoro::Task<void> PendingCountService::getonlinecount()
     if (PlaceOrderProvider *provider = PlaceOrderProvider::current()) provider->setOnlineCnt(int(count));
     playSound(); // not waited for
 
-    if (!AppConst::dishorederlist.empty()) {
+    if (OfferHelper::cartHoldsLines()) {
         ApiResponse().showMsg(billing, QStringLiteral("New Online Order"));
         co_return;
     }

@@ -4,6 +4,7 @@
 #include "apis/api_service.h"
 #include "database/db_customer_request.h"
 #include "helper/app_const.h"
+#include "helper/offer_helper.h"
 #include "database/key_const.h"
 #include "model/bounded_json.h"
 #include "platform/desktop_notifications.h"
@@ -330,7 +331,7 @@ QCoro::Task<void> WebSocketService::getonlinecount()
     QPointer<QWidget> billing = screens ? screens->billingScreen() : nullptr;
     if (!billing) co_return;
     if (PlaceOrderProvider *provider = PlaceOrderProvider::current()) provider->setOnlineCnt(1);
-    if (!AppConst::dishorederlist.empty()) {
+    if (OfferHelper::cartHoldsLines()) {
         ApiResponse().showMsg(billing, QStringLiteral("New Online Order"));
         co_return;
     }

@@ -366,7 +366,7 @@ QCoro::Task<void> HomeScreen::openWizard()
 QCoro::Task<void> HomeScreen::syncData(bool onlysettings)
 {
     QPointer<HomeScreen> self(this);
-    if (!AppConst::dishorederlist.empty()) {
+    if (OfferHelper::cartHoldsLines()) {
         co_await TrevkoAlert::customAlert(trevko::tr(QStringLiteral("txt_alert")),
                                           trevko::tr(QStringLiteral("txt_first_complete_order")), this);
         co_return;
@@ -610,7 +610,7 @@ QCoro::Task<void> HomeScreen::hold()
 {
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
     if (!link) co_return;
-    if (link->orderType != QLatin1String("dinein") && !AppConst::dishorederlist.empty() && !link->updatingDelivery) {
+    if (link->orderType != QLatin1String("dinein") && OfferHelper::cartHoldsLines() && !link->updatingDelivery) {
         co_await trevkoAlert::openAlertDialog(this, new ClearCart(m_outletHelper));
         co_return;
     }

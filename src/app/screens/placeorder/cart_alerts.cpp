@@ -3,6 +3,7 @@
 #include "ui/common/dialog_surface.h"
 #include "database/db_queue.h"
 #include "helper/app_const.h"
+#include "helper/offer_helper.h"
 #include "provider/place_order_link.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
@@ -99,7 +100,7 @@ QCoro::Task<DialogResult> ClearCart::open(QWidget *context)
 ExitAppAlert::ExitAppAlert(const QString &orderType, QWidget *parent) : QFrame(parent)
 {
     trevko::dialogSurface(this, QStringLiteral("ExitAppAlert"));
-    const bool queue = !AppConst::dishorederlist.empty() && orderType != QLatin1String("dinein");
+    const bool queue = OfferHelper::cartHoldsLines() && orderType != QLatin1String("dinein");
     build(this, QStringLiteral("logout"), QStringLiteral("txt_really_exit"), QStringLiteral("exit_msg"), queue,
           [this] { addCartToQueue(); }, [this] { noTap(); }, [this] { yesTap(); });
 }

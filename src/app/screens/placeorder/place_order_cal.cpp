@@ -69,7 +69,7 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
 {
     CalOutcome out;
     // A reward may have taken every cart line: its offer lines are still billed.
-    if (AppConst::dishorederlist.empty() && OfferHelper::offerItemList.empty()) return out;
+    if (!OfferHelper::cartHoldsLines()) return out;
     const bool withoutTax = PlaceOrderProvider::current() && PlaceOrderProvider::current()->discountPriceWithoutTax;
     const PrintFormat fmt(fmtContext);
     std::vector<DishOrderPojo> &lines = out.lines;

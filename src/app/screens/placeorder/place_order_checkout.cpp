@@ -62,7 +62,7 @@ QString gtText(double v) { return QString::number(v, 'g', 17); }
 
 } // namespace
 
-bool PlaceOrderState::cartHasLines() const { return !AppConst::dishorederlist.empty(); }
+bool PlaceOrderState::cartHasLines() const { return OfferHelper::cartHoldsLines(); }
 
 bool PlaceOrderState::checkoutRule()
 {

@@ -345,7 +345,7 @@ QCoro::Task<void> PlaceOrderState::sendWelcome()
 {
     // A cart with lines (kept from before the display opened, or a new
     // number taken while they are there) is what the display shows.
-    if (!AppConst::dishorederlist.empty() || !OfferHelper::offerItemList.empty()) {
+    if (OfferHelper::cartHoldsLines()) {
         sendCart();
         co_return;
     }
