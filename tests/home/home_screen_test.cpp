@@ -468,6 +468,16 @@ QVariantMap parkedRow(const Json &lines)
     return row;
 }
 
+// The next simple alert's texts go into text, '|' apart; it is dismissed.
+void captureAlert(QString &text)
+{
+    DialogScript::clear();
+    DialogScript::pushFn("TrevkoSimpleAlert", [&text](QWidget *w) -> DialogResult {
+        for (QLabel *l : w->findChildren<QLabel *>()) text += l->text() + "|";
+        return std::nullopt;
+    });
+}
+
 Json line(int id, const char *name, const char *qty, Json extra = Json::object())
 {
     Json o{{"dishid", std::to_string(id)}, {"dishname", name}, {"qty", qty}, {"sold_by", "each"}};
@@ -508,11 +518,7 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsLinesWithinStock)
         ASSERT_EQ(provider->lowStockPunch, c.lowStockPunch);
         openHome();
         QString alertText;
-        DialogScript::clear();
-        DialogScript::pushFn("TrevkoSimpleAlert", [&](QWidget *w) -> DialogResult {
-            for (QLabel *l : w->findChildren<QLabel *>()) alertText += l->text() + "|";
-            return std::nullopt;
-        });
+        captureAlert(alertText);
         testenv::run(home->restoreParkedRow(row));
         QStringList names;
         for (const auto &l : AppConst::dishorederlist) names << l.dishname.value_or("");
@@ -558,11 +564,7 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsRewardUnitsWithinStock)
         FakeBilling billing;
         openHome();
         QString alertText;
-        DialogScript::clear();
-        DialogScript::pushFn("TrevkoSimpleAlert", [&](QWidget *w) -> DialogResult {
-            for (QLabel *l : w->findChildren<QLabel *>()) alertText += l->text() + "|";
-            return std::nullopt;
-        });
+        captureAlert(alertText);
         testenv::run(home->restoreParkedRow(parkedRow(data)));
         ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
         EXPECT_EQ(AppConst::dishorederlist[0].qty, c.restoredQty);

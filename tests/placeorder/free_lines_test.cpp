@@ -163,11 +163,7 @@ TEST_F(FreeLinesTest, ParkedCartKeepsItsFreeLineUnderItsOwnKey)
                                                            {"offers", R"({"id":"61","discount_type":"bogo","paid_item_id":"13,14",)"
                                                                       R"("paid_item_min_qty":"2","free_item_id":"5","free_item_qty":"1",)"
                                                                       R"("auto_selection":"true"})"}})}));
-    DiscountPojo reward;
-    reward.id = QStringLiteral("77");
-    reward.name = QStringLiteral("loyalty");
-    reward.type = QStringLiteral("reelo_offer");
-    DBDiscount::replaceAll({reward});
+    DBDiscount::replaceAll({rewardRecord("77", "reelo_offer")});
     open();
     punch("13");
     punch("13");
@@ -207,11 +203,7 @@ TEST_F(FreeLinesTest, ParkedCartKeepsItsFreeLineUnderItsOwnKey)
 // payment once (190, not 180) and leaving the payment gives back 200.
 TEST_F(FreeLinesTest, ParkedRewardUnitsComeBackPlainAndTheRewardIsGivenOnce)
 {
-    DiscountPojo reward;
-    reward.id = QStringLiteral("77");
-    reward.name = QStringLiteral("loyalty");
-    reward.type = QStringLiteral("reelo_offer");
-    DBDiscount::replaceAll({reward});
+    DBDiscount::replaceAll({rewardRecord("77", "reelo_offer")});
     const Json oneTea{{"products", Json::array({Json{{"_id", 5}, {"quantity", 1}}})},
                       {"discount_type", "percentage"},
                       {"discount_value", 10}};
@@ -290,14 +282,7 @@ TEST_F(FreeLinesTest, RewardLeavesTheLineItsOwnOfferWhilePayingAndAfterParking)
                                {"offers", kSoapOffer}}),
          item(21, "Cream", Json{{"price", "100"}, {"price_without_tax", "100"}, {"tax_amt", "0"}, {"tax_data", Json::array()},
                                 {"offers", kCreamOffer}, {"discount_amount", "20"}})}));
-    DiscountPojo reelo;
-    reelo.id = QStringLiteral("77");
-    reelo.name = QStringLiteral("loyalty");
-    reelo.type = QStringLiteral("reelo_offer");
-    DiscountPojo advance = reelo;
-    advance.id = QStringLiteral("88");
-    advance.type = QStringLiteral("adv_loyalty_offer");
-    DBDiscount::replaceAll({reelo, advance});
+    DBDiscount::replaceAll({rewardRecord("77", "reelo_offer"), rewardRecord("88", "adv_loyalty_offer")});
     auto reward = [](const char *platform, int itemId, int qty) {
         if (QByteArray(platform) == "reelo")
             return Json{{"products", Json::array({Json{{"_id", itemId}, {"quantity", qty}}})},

@@ -6,7 +6,6 @@
 
 #include "placeorder_fixture.h"
 
-#include "database/db_discount.h"
 #include "flows/item_punch_helper.h"
 #include "helper/offer_helper.h"
 #include "provider/order_list_links.h"
@@ -169,11 +168,7 @@ TEST_F(PlaceOrderTest, ACartTakenWholeByARewardIsNotAnEmptyCartForTheAlarm)
     category();
     DBDishes::addDishes(Json::array({item(21, "Cream", Json{{"price", "100"}, {"price_without_tax", "100"}, {"tax_amt", "0"},
                                                             {"tax_data", Json::array()}})}));
-    DiscountPojo reelo;
-    reelo.id = QStringLiteral("77");
-    reelo.name = QStringLiteral("loyalty");
-    reelo.type = QStringLiteral("reelo_offer");
-    DBDiscount::replaceAll({reelo});
+    DBDiscount::replaceAll({rewardRecord("77", "reelo_offer")});
     open();
     const std::optional<DishPojo> cream = DBDishes::getDishData(QStringLiteral("21"), screen.get());
     ASSERT_TRUE(cream);

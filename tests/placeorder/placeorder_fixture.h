@@ -5,6 +5,7 @@
 // other parts scripted by name.
 
 #include "database/db_cuisine.h"
+#include "database/db_discount.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
 #include "database/db_queue.h"
@@ -49,6 +50,17 @@ inline Json item(int id, const char *name, Json extra = Json::object())
            {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "10"}, {"tax_amount", "1"}}})}};
     for (auto it = extra.begin(); it != extra.end(); ++it) o[it.key()] = it.value();
     return o;
+}
+
+// The outlet's loyalty reward record of a type ("reelo_offer",
+// "adv_loyalty_offer"), as the catalogue sync stores it.
+inline DiscountPojo rewardRecord(const char *id, const char *type)
+{
+    DiscountPojo d;
+    d.id = QString::fromLatin1(id);
+    d.name = QStringLiteral("loyalty");
+    d.type = QString::fromLatin1(type);
+    return d;
 }
 
 inline void category(const char *id = "1", const char *name = "Drinks")
