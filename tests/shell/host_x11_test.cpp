@@ -418,8 +418,10 @@ TEST_F(HostOnX11, AClosedDialogGivesTheFocusBackToTheWindowBeneath)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "no xdotool";
     QProcess *main = start();
-    const auto w = waitForWindow(kMain);
-    ASSERT_TRUE(w.has_value()) << "no main window";
+    // The window opens at the host's place and is then centred: the link is
+    // where the centred window has it.
+    const auto w = waitUntilCentred(kMain);
+    ASSERT_TRUE(w.has_value() && w->viewable && centred(*w)) << "no centred main window";
     ASSERT_TRUE(testenv::waitUntil([&] { return mappedWindows(g_display).size() == 1; }, 10000));
     // The sign-in page's "Forgot password?" link opens its dialog window. A
     // loaded machine may not have laid the page out yet: a tap that lands
@@ -431,7 +433,9 @@ TEST_F(HostOnX11, AClosedDialogGivesTheFocusBackToTheWindowBeneath)
         return dialog.has_value();
     };
     for (int tap = 0; tap < 15 && !dialog; ++tap) {
-        xdotool(g_display, {"mousemove", QString::number(w->x + 1004), QString::number(w->y + 390), "click", "1"});
+        const auto now = findWindow(kMain);
+        ASSERT_TRUE(now.has_value());
+        xdotool(g_display, {"mousemove", QString::number(now->x + 1004), QString::number(now->y + 390), "click", "1"});
         testenv::waitUntil(dialogMapped, 2000);
     }
     ASSERT_TRUE(dialog.has_value()) << "the dialog did not open";
