@@ -448,12 +448,7 @@ TEST_F(PlaceOrderTest, WedgeScanOnTheBarcodeLayoutAddsOneUnitPerScan)
 {
     category();
     DBDishes::addDishes(Json::array({item(11, "Tea")}));
-    setting("menu_ui", QStringLiteral("barcode"));
-    loadProvider();
-    open();
-    itemarea::install(screen.get());
-    QApplication::setActiveWindow(screen.get());
-    auto *search = screen->findChild<SearchDish *>();
+    auto *search = openBarcodeLayout();
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
 
@@ -594,12 +589,7 @@ TEST_F(PlaceOrderTest, EachScanIntoTheBarcodeLayoutsFieldIsACodeOfItsOwn)
     category();
     DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}})}));
     flag("allow_pos_add_item", false);
-    setting("menu_ui", QStringLiteral("barcode"));
-    loadProvider();
-    open();
-    itemarea::install(screen.get());
-    QApplication::setActiveWindow(screen.get());
-    auto *search = screen->findChild<SearchDish *>();
+    auto *search = openBarcodeLayout();
     ASSERT_NE(search, nullptr);
     QLineEdit *field = search->field();
     ASSERT_TRUE(testenv::waitUntil([&] { return field->hasFocus(); }));
@@ -638,12 +628,7 @@ TEST_F(PlaceOrderTest, AScanTypedWhileQuickAddOpensIsRungUpWhole)
     DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}}),
                                      item(12, "Dish Wash Bar", {{"barcode_no", "0000000104"}})}));
     flag("allow_pos_add_item", true);
-    setting("menu_ui", QStringLiteral("barcode"));
-    loadProvider();
-    open();
-    itemarea::install(screen.get());
-    QApplication::setActiveWindow(screen.get());
-    auto *search = screen->findChild<SearchDish *>();
+    auto *search = openBarcodeLayout();
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(testenv::waitUntil([&] { return search->field()->hasFocus(); }));
 
@@ -700,12 +685,7 @@ TEST_F(PlaceOrderTest, AnUnknownCodeLeavesTheBarcodeLayoutsSearchField)
     server.setReply("lookup_master_item", FakeOutletServer::Reply::json(Json::parse(R"({"success":0})")));
     category();
     DBDishes::addDishes(Json::array({item(11, "Tea", {{"barcode_no", "8900000000104"}})}));
-    setting("menu_ui", QStringLiteral("barcode"));
-    loadProvider();
-    open();
-    itemarea::install(screen.get());
-    QApplication::setActiveWindow(screen.get());
-    auto *search = screen->findChild<SearchDish *>();
+    auto *search = openBarcodeLayout();
     ASSERT_NE(search, nullptr);
     auto *bar = qobject_cast<RetailScanBar *>(screen->scanBar());
     ASSERT_NE(bar, nullptr);

@@ -17,12 +17,16 @@
 #include "helper/offer_helper.h"
 #include "provider/place_order_provider.h"
 #include "flows/billing_dialogs.h"
+#include "screens/placeorder/item_area.h"
 #include "screens/placeorder/place_order.h"
 #include "support/recording_feedback.h"
 #include "support/recording_multi_window.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/search_dish.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,18 @@ protected:
         return *screen;
     }
     PlaceOrderState &st() { return screen->state(); }
+
+    // The billing screen on the barcode layout, its item area in and its
+    // window active; the layout's search field (null when there is none).
+    SearchDish *openBarcodeLayout()
+    {
+        setting("menu_ui", QStringLiteral("barcode"));
+        loadProvider();
+        open();
+        itemarea::install(screen.get());
+        QApplication::setActiveWindow(screen.get());
+        return screen->findChild<SearchDish *>();
+    }
 
     // The payment dialog's map, captured when it opens, answered with `answer`.
     PaymentDialogArgsPtr scriptPayment(DialogResult answer = std::nullopt)
