@@ -294,6 +294,58 @@ TEST_F(Payments, BillCounterRedemptionIsChangeOnTheCashTendered)
     }
 }
 
+TEST_F(Payments, BillCounterRetryAfterAFailedSendStartsFromTheBill)
+{
+    // 20 points worth 20 come off whatever the loyalty dialog is asked to take.
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    auto asked = std::make_shared<QStringList>();
+    paymentdialogs::openers().custLoyalty = [asked](QWidget *, paymentdialogs::LoyaltyArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        *asked << a.payable;
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        r.map = Json{{"payamt", rec::numberText(a.payable.toDouble() - 20).toStdString()},
+                     {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    struct Case {
+        const char *name;
+        Reply failure;
+    };
+    const std::vector<Case> cases{{"refused", Reply::json(J(R"({"success":0})"))},
+                                  {"server error", Reply::json(J(R"({"message":"down"})"), 500)}};
+    Json o{{"order_id", "905"}, {"grand_total", "100"}, {"amount", "84.75"},
+           {"order_details", Json::array({line("1", "100", "7.63")})}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        asked->clear();
+        server.clearRequests();
+        server.queueReply("barcode_payment_order_pay", c.failure);
+        server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":1})")));
+        auto p = start(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(o)));
+        auto *d = waitFor<BarcodePaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode1")); // Card
+        press(d, "continue");
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("barcode_payment_order_pay").size() == 1; }));
+        // Nothing stored: the dialog shows the bill again.
+        ASSERT_TRUE(testenv::waitUntil([&] { return find<QLabel>(d, "payable")->text() == "Rs 100.00"; }));
+        EXPECT_FALSE(p->done);
+        press(d, "continue");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_TRUE(*p->result);
+        EXPECT_EQ(*asked, (QStringList{"100.0", "100.0"}));
+        const auto reqs = server.requestsTo("barcode_payment_order_pay");
+        ASSERT_EQ(reqs.size(), 2u);
+        for (const auto &r : reqs) {
+            EXPECT_EQ(r.json()["grand_total"], "80.00");
+            EXPECT_EQ(J(r.json()["redeem_points"].get<std::string>().c_str())["redeem_points"], "20");
+        }
+    }
+}
+
 TEST_F(Payments, DeliveryPaymentByCardAndCash)
 {
     auto p = start(orderdialogs::openDeliveryPayment(

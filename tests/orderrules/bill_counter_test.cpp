@@ -132,8 +132,7 @@ TEST(BillCounter, TenPercentBody)
 
 TEST(BillCounter, PercentageOfferAndItsDeselection)
 {
-    Json o = order500();
-    o["grand_total"] = "200";
+    Json o = orderOf("200");
     BillCounterPayment p(order(o), {}, BillCalculator(Money(2)), fmt2());
     p.setDiscountChip({offer("3", "percentage", "15", "0")});
     ASSERT_EQ(p.offers().size(), 1u);
@@ -147,6 +146,80 @@ TEST(BillCounter, PercentageOfferAndItsDeselection)
     p.tapOffer(0);
     EXPECT_DOUBLE_EQ(p.discountAmount(), 0);
     EXPECT_FALSE(p.selectedOffer());
+    // The offer sent with a try that failed is not sent again once taken off.
+    EXPECT_FALSE(p.body(walkIn(), QString(), std::nullopt).contains("offer_id"));
+    p.setDiscountChip({offer("3", "percentage", "15", "0")});
+    EXPECT_EQ(p.offers().size(), 1u);
+}
+
+TEST(BillCounter, AnOfferGivesAtMostItsMaximum)
+{
+    struct Case {
+        const char *name;
+        const char *type, *per, *amt, *max;
+        double amount, percent;
+        const char *payable;
+    };
+    const std::vector<Case> cases{
+        {"15 %, at most 50", "percentage", "15", "0", "50", 50, 5, "950.00"},
+        {"15 %, at most 500", "percentage", "15", "0", "500", 150, 15, "850.00"},
+        {"15 %, no maximum", "percentage", "15", "0", "", 150, 15, "850.00"},
+        {"amount 80", "amount", "0", "80", "", 80, 8, "920.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BillCounterPayment p(order(orderOf("1000")), {}, BillCalculator(Money(2)), fmt2());
+        DiscountPojo d = offer("4", c.type, c.per, c.amt);
+        d.maxAmtDiscount = QString::fromLatin1(c.max);
+        p.setDiscountChip({d});
+        p.setDiscount();
+        p.tapOffer(0);
+        EXPECT_DOUBLE_EQ(p.discountAmount(), c.amount);
+        EXPECT_DOUBLE_EQ(p.discountPercent(), c.percent);
+        EXPECT_EQ(p.fmt(p.payable()), c.payable);
+        EXPECT_EQ(p.body(walkIn(), QString(), std::nullopt)["grand_total"], c.payable);
+    }
+}
+
+TEST(BillCounter, ADiscountIsTakenOfTheGoodsNotTheCharges)
+{
+    // Goods 200, the stored order's delivery charge 40.
+    struct Case {
+        const char *name;
+        Field field;
+        const char *kind, *typed, *fieldAfter;
+        double amount;
+        const char *payable;
+    };
+    const std::vector<Case> cases{
+        {"10 %", Field::DiscountPercent, "per", "10", "10", 20, "220.00"},
+        {"100 %", Field::DiscountPercent, "per", "100", "100", 200, "40.00"},
+        {"an amount above the goods", Field::DiscountAmount, "amount", "240", "200", 200, "40.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o = orderOf("200");
+        o["grand_total"] = "240";
+        o["delivery_charge"] = "40";
+        BillCounterPayment p = make(o);
+        EXPECT_DOUBLE_EQ(p.goods(), 200);
+        p.chooseDiscountKind(QString::fromLatin1(c.kind));
+        p.setText(c.field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(p.text(c.field), QString::fromLatin1(c.fieldAfter));
+        EXPECT_DOUBLE_EQ(p.discountAmount(), c.amount);
+        EXPECT_EQ(p.fmt(p.payable()), c.payable);
+    }
+}
+
+TEST(BillCounter, TheDiscountGoesOutAtTheOutletsDecimals)
+{
+    // The stored subtotal is a cent off the line less its taxes.
+    Json o{{"order_id", "906"}, {"grand_total", "100"}, {"amount", "84.75"},
+           {"order_details", Json::array({line("1", "100", "7.63")})}};
+    BillCounterPayment p = make(o);
+    const Json b = p.body(walkIn(), QString(), std::nullopt);
+    ASSERT_TRUE(b.contains("discount"));
+    EXPECT_EQ(J(b["discount"].get<std::string>().c_str())["discount_amount"], "0.01");
 }
 
 TEST(BillCounter, AnOrderWithAnOfferGetsNoDiscountSections)

@@ -250,6 +250,27 @@ TEST(Repricing, BillOffersByType)
     EXPECT_EQ(p["bill_amt_discount"], "0.00");
 }
 
+// A percentage offer gives at most its maximum here too, as at checkout.
+TEST(Repricing, AnOfferGivesAtMostItsMaximum)
+{
+    struct Case {
+        const char *max;
+        double discount, percent;
+    };
+    const std::vector<Case> cases{{"5", 5, 5 * 100 / 118.0}, {"50", 11.8, 10}, {"", 11.8, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.max);
+        OrderRepricing r(tenPercentInput(), false, RoundRule::disabled(), fmt2());
+        DiscountPojo d = offer("1", "percentage", "10", "0");
+        d.maxAmtDiscount = QString::fromLatin1(c.max);
+        r.setOffers({d}, false);
+        r.setDiscount();
+        r.tapOffer(0);
+        EXPECT_DOUBLE_EQ(r.billDiscount(), c.discount);
+        EXPECT_NEAR(r.billPercent(), c.percent, 1e-9);
+    }
+}
+
 TEST(Repricing, CashRoundingAndTheOrdersCharges)
 {
     roundToWhole();

@@ -3,9 +3,12 @@
 #include "billing/bill_adapter.h"
 #include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
+#include "rules/entry_rules.h"
 #include "rules/round_helper.h"
+#include "rules/settle_amounts.h"
 #include "rules/weight_helper.h"
 
+#include <algorithm>
 #include <cmath>
 
 using ordertext::num;
@@ -35,6 +38,8 @@ bool isCash(const std::optional<PaymentMode> &mode)
 
 namespace {
 bool blankOrPoint(const QString &t) { return t.isEmpty() || t == QLatin1String("."); }
+
+bool takenOut(const OrderDetailPojo &line) { return line.status == QStringLiteral("3"); }
 } // namespace
 
 BillCounterPayment::BillCounterPayment(Order_DetailPojo order, Settings settings, BillCalculator calculator,
@@ -44,6 +49,13 @@ BillCounterPayment::BillCounterPayment(Order_DetailPojo order, Settings settings
     m_payable = num(m_order.grandTotal);
     m_subtotal = num(m_order.amount);
     m_offerIds = m_order.offerId.value_or(QString());
+    // The goods: what the order's lines come to, without its charges.
+    if (m_order.orderDetails)
+        for (const OrderDetailPojo &line : *m_order.orderDetails)
+            if (!takenOut(line))
+                m_goods += SavedLine::payable(m_settings.discountWithoutTax, line.discount, line.price,
+                                              line.priceWithoutTax, line.taxesData);
+    m_goods = m_calc.money().r(m_goods);
 }
 
 const QStringList &BillCounterPayment::percentChips()
@@ -54,8 +66,6 @@ const QStringList &BillCounterPayment::percentChips()
 }
 
 QString BillCounterPayment::fmt(double amount) const { return ordertext::fmt(m_format, amount); }
-
-double BillCounterPayment::grandStored() const { return num(m_order.grandTotal); }
 
 bool BillCounterPayment::offerIs(const char *type) const
 {
@@ -77,7 +87,7 @@ void BillCounterPayment::setDiscount()
     double taxableSum = 0;
     if (m_order.orderDetails)
         for (const OrderDetailPojo &line : *m_order.orderDetails) {
-            if (line.status == QStringLiteral("3")) continue;
+            if (takenOut(line)) continue;
             const double pay = SavedLine::payable(m_settings.discountWithoutTax, line.discount, line.price,
                                                   line.priceWithoutTax, line.taxesData);
             BillLine b = SavedLine::toBillLine(line.taxesData, pay);
@@ -115,7 +125,9 @@ void BillCounterPayment::setDiscount()
 
     double shown = m_subtotal - taxableSum;
     if (m_calc.money().units(r.billDiscountTotal) != 0) shown = m_subtotal - r.baseTotal + r.billDiscountTotal;
-    m_discountShown = shown < 0 ? 0 : shown;
+    // Whole minor units: the stored amounts may differ from the lines by a
+    // fraction that is no discount.
+    m_discountShown = std::max(0.0, m_calc.money().r(shown));
     m_serviceCharge = r.serviceCharge;
     m_roundOff = r.roundOff;
     m_payable = r.payable;
@@ -296,15 +308,16 @@ bool BillCounterPayment::cashShort() const
 void BillCounterPayment::discountAmountListener()
 {
     if (m_discountKind != QLatin1String("amount") && !offerIs("amount")) return;
-    const double grand = grandStored();
+    // A discount comes off the goods, never off the order's charges.
     double n = blankOrPoint(m_discAmount) ? 0 : num(m_discAmount);
-    if (n > grand) {
-        m_discAmount = m_order.grandTotal.value_or(QString());
-        n = grand;
+    if (n > m_goods) {
+        m_discAmount = QString::number(m_goods, 'g', 15);
+        n = m_goods;
     }
+    n = entryrules::capToLine(n, std::max(m_goods, 0.0));
     if (n != 0) {
         m_discountAmount = n;
-        m_discountPercent = grand != 0 ? n * 100 / grand : 0;
+        m_discountPercent = m_goods != 0 ? n * 100 / m_goods : 0;
     } else {
         m_discountAmount = m_discountPercent = 0;
     }
@@ -321,7 +334,12 @@ void BillCounterPayment::discountPercentListener()
     }
     if (n != 0) {
         m_discountPercent = n;
-        m_discountAmount = n * grandStored() / 100;
+        m_discountAmount = settle::percentOf(n, m_goods);
+        const double capped = settle::atOfferMaximum(m_discountAmount, m_offer);
+        if (capped < m_discountAmount) {
+            m_discountAmount = capped;
+            m_discountPercent = m_goods != 0 ? capped * 100 / m_goods : 0;
+        }
     } else {
         m_discountAmount = m_discountPercent = 0;
     }
@@ -334,18 +352,28 @@ void BillCounterPayment::redeemed(double newPayable)
     cashListener();
 }
 
-Json BillCounterPayment::body(const CustomerPojo &customer, const QString &comment,
-                              const std::optional<Json> &pointJSON)
+void BillCounterPayment::storedNothing()
 {
+    // The payable comes from the bill again: a redemption of the failed try
+    // is not kept for the next one.
+    setDiscount();
+}
+
+Json BillCounterPayment::body(const CustomerPojo &customer, const QString &comment,
+                              const std::optional<Json> &pointJSON) const
+{
+    // The offer chosen now goes with this request only; the order's own
+    // ids stay as they were for a retry.
+    QString offerIds = m_offerIds;
     if (m_offer) {
         const QString id = m_offer->id.value_or(QString());
-        QStringList ids = m_offerIds.split(QLatin1Char(','));
+        QStringList ids = offerIds.split(QLatin1Char(','));
         if (!ids.contains(id)) {
             ids << id;
             QStringList kept;
             for (const QString &i : ids)
                 if (!i.isEmpty() && !kept.contains(i)) kept << i;
-            m_offerIds = kept.join(QLatin1Char(','));
+            offerIds = kept.join(QLatin1Char(','));
         }
     }
     const bool cash = cashMode();
@@ -379,10 +407,10 @@ Json BillCounterPayment::body(const CustomerPojo &customer, const QString &comme
                                  {"tax_value", rec::j(t.taxValue)}});
         b["taxes"] = taxes;
     }
-    if (!m_offerIds.isEmpty()) b["offer_id"] = ss(m_offerIds);
-    if (m_discountShown > 0) {
+    if (!offerIds.isEmpty()) b["offer_id"] = ss(offerIds);
+    if (m_calc.money().units(m_discountShown) > 0) {
         Json d = Json::object();
-        d["discount_amount"] = ss(rec::numberText(m_discountShown));
+        d["discount_amount"] = ss(fmt(m_discountShown));
         d["discount_per"] = m_discountPercent;
         if (m_offer) d["discount_type"] = rec::j(m_offer->discountType);
         b["discount"] = ss(rec::dump(d));

@@ -77,6 +77,8 @@ public:
 
     // A points redemption lowered the amount to pay.
     void redeemed(double newPayable);
+    // The try stored nothing: the payable is the bill's again.
+    void storedNothing();
 
     // --- what the dialog shows ------------------------------------------------------
     const std::vector<PaymentMode> &modes() const { return m_modes; }
@@ -99,6 +101,9 @@ public:
 
     double payable() const { return m_payable; }
     double subtotal() const { return m_subtotal; }
+    // What the order's lines come to without its charges: what a discount
+    // is taken of.
+    double goods() const { return m_goods; }
     double discountShown() const { return m_discountShown; }
     double serviceCharge() const { return m_serviceCharge; }
     double roundOff() const { return m_roundOff; }
@@ -115,15 +120,14 @@ public:
     // currency unit, else the customer dialog.
     bool opensLoyalty() const { return m_settings.amountPoint != 0; }
 
-    // The request body (the request adds the outlet's ids). Adds the
-    // selected offer to the offer ids first.
-    Json body(const CustomerPojo &customer, const QString &comment, const std::optional<Json> &pointJSON);
+    // The request body (the request adds the outlet's ids), with the
+    // selected offer among the offer ids.
+    Json body(const CustomerPojo &customer, const QString &comment, const std::optional<Json> &pointJSON) const;
 
 private:
     void cashListener();
     void discountAmountListener();
     void discountPercentListener();
-    double grandStored() const;
     bool offerIs(const char *type) const;
 
     Order_DetailPojo m_order;
@@ -146,6 +150,7 @@ private:
 
     double m_payable = 0;
     double m_subtotal = 0;
+    double m_goods = 0;
     double m_discountShown = 0;
     double m_serviceCharge = 0;
     double m_roundOff = 0;

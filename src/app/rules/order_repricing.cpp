@@ -3,6 +3,7 @@
 
 #include "billing/money.h"
 #include "rules/round_helper.h"
+#include "rules/settle_amounts.h"
 #include "rules/server_order_rules.h"
 
 #include <algorithm>
@@ -270,7 +271,13 @@ void OrderRepricing::setPercentText(const QString &text)
     }
     if (n != 0) {
         m_billPercent = n;
-        m_billDiscount = n * g() / 100;
+        m_billDiscount = settle::percentOf(n, g());
+        // An offer gives at most its maximum, as at checkout.
+        const double capped = settle::atOfferMaximum(m_billDiscount, m_offer);
+        if (capped < m_billDiscount) {
+            m_billDiscount = capped;
+            m_billPercent = g() != 0 ? capped * 100 / g() : 0;
+        }
     } else {
         m_billPercent = m_billDiscount = 0;
     }

@@ -451,7 +451,14 @@ QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString
     QPointer<BarcodePaymentDialog> self(this);
     Json body = m_model->body(customer, comment, pointJSON);
     const Json reply = co_await orderAPI::updateBarcodePayment(body, this);
-    if (!self || !orderui::successOne(reply)) co_return;
+    if (!self) co_return;
+    if (!orderui::successOne(reply)) {
+        // Nothing was stored: the next try starts from the bill, not from
+        // what a redemption of this one lowered it to.
+        m_model->storedNothing();
+        redraw();
+        co_return;
+    }
     orderui::toastUnder(this, orderui::tr(QStringLiteral("payment_successful")));
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
 }
