@@ -1219,6 +1219,86 @@ TEST_F(Chain, SplitPartsPayTheirModesExtraCharge)
     }
 }
 
+// A part paid in a mode with an extra charge pays it on what it pays; the
+// rest stays due without a charge of that mode.
+TEST_F(Chain, APartPaysItsModesChargeOnThePartOnly)
+{
+    KeyConst::saveString("payment_wise_charges", QStringLiteral("enable"));
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card", "2")});
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer ans;
+        ans.cust.name = QStringLiteral("Meera");
+        ans.cust.phoneNo = QStringLiteral("9000000001");
+        co_return ans;
+    };
+    open();
+    choose("2");
+    ASSERT_DOUBLE_EQ(model->ptCharge, 2); // the whole bill by card
+    // A try that stores nothing leaves the whole bill's charge in place.
+    breakNumbering();
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("50")));
+    testenv::run(ctl->btnPartialClick());
+    EXPECT_FALSE(closed);
+    EXPECT_DOUBLE_EQ(model->grandTotal, 102);
+    EXPECT_DOUBLE_EQ(model->ptCharge, 2);
+
+    DBOrder::deleteAll();
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("50")));
+    testenv::run(ctl->btnPartialClick());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    const Json order = pendingOrder();
+    EXPECT_EQ(order["grand_total"], "101.00");
+    EXPECT_EQ(order["part_amt_due"], "51.00");
+    EXPECT_EQ(Json::parse(order["part_payment_amt"].get<std::string>())[0]["amount"], "50.00");
+    const Json charges = Json::parse(order["extra_charges"].get<std::string>());
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(charges[0]["payment_mode_name"], "Card");
+    EXPECT_EQ(charges[0]["charges_value"], "1.00");
+}
+
+// A stored delivery order updated from the billing screen keeps the delivery
+// charge it carries, with or without the outlet's switch for typing one.
+TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
+{
+    server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer ans;
+        ans.cust.name = QStringLiteral("Meera");
+        ans.cust.phoneNo = QStringLiteral("9000000001");
+        ans.cust.address = QStringLiteral("12 Hill Road");
+        co_return ans;
+    };
+    for (const bool switchOn : {false, true}) {
+        SCOPED_TRACE(switchOn ? "switch on" : "switch off");
+        KeyConst::saveVal("delivery_charges", switchOn);
+        server.clearRequests();
+        closed.reset();
+        args->action = QStringLiteral("delivery");
+        args->deliveryUpdate = true;
+        PlaceOrderGlobals::deliveryOrderMode = true;
+        SendOrderPojo stored;
+        stored.orderId = QStringLiteral("7001");
+        stored.orderNo = QStringLiteral("ORD-1");
+        stored.grandTotal = QStringLiteral("130.00");
+        stored.deliveryCharge = QStringLiteral("30.00");
+        stored.deliveryType = QStringLiteral("delivery");
+        stored.payMode = QStringLiteral("1");
+        PlaceOrderGlobals::updatingOrder = stored;
+        open();
+        choose("1");
+        EXPECT_TRUE(model->chargeRowShown());
+        EXPECT_DOUBLE_EQ(model->grandTotal, 130);
+        testenv::run(ctl->mainButton());
+        ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("delivery_update_order").empty(); }));
+        const Json body = server.requestsTo("delivery_update_order")[0].json();
+        EXPECT_EQ(body["grand_total"], "130.00");
+        EXPECT_EQ(body["delivery_charge"], "30.00");
+    }
+}
+
 // The tip is paid on top of the bill, whatever pays it.
 TEST_F(Chain, TheTipIsPartOfWhatIsPaid)
 {

@@ -2,6 +2,7 @@
 
 #include "database/db_tax.h"
 #include "database/key_const.h"
+#include "rules/settle_amounts.h"
 
 #include <QStringList>
 
@@ -188,10 +189,8 @@ Json chargeSplitParts(OrderBuildInput &in, const Money &money, const std::functi
     for (SplitPojo &part : *in.splitArray) {
         if (!part.paymentModeText) continue;
         const PaymentMode &mode = *part.paymentModeText;
-        const double per = Money::parse(mode.perCharge);
-        if (!(per > 0)) continue;
         const double amount = Money::parse(part.splitAmount);
-        const int64_t charge = money.units(amount * per / 100);
+        const int64_t charge = money.units(settle::modeCharge(money, mode, amount));
         if (charge == 0) continue;
         part.splitAmount = fmt(money.fromUnits(money.units(amount) + charge));
         added += charge;
@@ -304,7 +303,10 @@ SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<D
         if (in.orderType == translated) s.orderType = english;
     if (in.deliveryOrderMode || (in.packTakeaway && in.isTakeAwayType))
         s.packagingCharge = fmt(Money::parse(zeroIfBlank(in.packagingText)));
-    if (in.deliveryChargesOn) s.deliveryCharge = fmt(Money::parse(zeroIfBlank(in.deliveryChargeText)));
+    // An order under update keeps the delivery charge it carries.
+    if (settle::deliveryChargeCounts(in.deliveryChargesOn,
+                                     in.deliveryUpdate && in.deliveryOrder ? in.deliveryOrder->deliveryCharge : std::nullopt))
+        s.deliveryCharge = fmt(Money::parse(zeroIfBlank(in.deliveryChargeText)));
 
     const bool isDelivery = in.action == QLatin1String("delivery");
     const bool barcode = !isDelivery && in.action == QLatin1String("takeaway") && in.printBarcode && in.barcodePay;

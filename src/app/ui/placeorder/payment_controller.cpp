@@ -1030,6 +1030,7 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
         toast(guardKey);
         co_return;
     }
+    const double wholeBill = m.grandTotal;
     m.setPartArray(*entered, Clock::current().now());
     if (PlaceOrderGlobals::deliveryOrderMode && nameAndPhone(step.c)) {
         co_await checkPayment(*step.c, QString());
@@ -1038,7 +1039,10 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
     if (!m.qovaCust && !m.reeloCust && !m.advLoyaltyCust) {
         if (m.settings.amountPoint != 0 && step.c) {
             // The loyalty dialog found the customer and the amount left to pay.
-            if (step.payAmt) m.grandTotal = Money::parse(*step.payAmt);
+            // What the redemption left, with the part's own mode charge.
+            if (step.payAmt)
+                m.grandTotal = m.money.fromUnits(m.money.units(Money::parse(*step.payAmt)) + m.money.units(m.grandTotal)
+                                                 - m.money.units(wholeBill));
             PayArgs extra;
             extra.pointJSON = step.pointJSON;
             co_await checkPayment(*step.c, QString(), extra);

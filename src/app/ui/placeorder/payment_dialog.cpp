@@ -401,7 +401,7 @@ void PaymentDialog::redraw()
     // Charges.
     m_charges->setVisible(m.chargeRowShown());
     m_packagingBox->setVisible(m.packagingFieldShown());
-    m_deliveryChargeBox->setVisible(m.settings.deliveryChargesOn);
+    m_deliveryChargeBox->setVisible(m.deliveryChargeApplies());
     m_packaging->setReadOnly(m.isMirvo());
     m_deliveryCharge->setReadOnly(m.isMirvo());
     syncEdit(m_packaging, PaymentModel::Field::packaging);

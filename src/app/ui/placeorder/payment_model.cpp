@@ -10,6 +10,7 @@
 #include "provider/place_order_link.h"
 #include "rules/cash_tender.h"
 #include "rules/pay_mode_rules.h"
+#include "rules/settle_amounts.h"
 #include "rules/order_dialog_rules.h"
 
 #include <QDateTime>
@@ -440,17 +441,15 @@ void PaymentModel::discountPerChange()
     }
     if (v != 0) {
         discountPercent = v;
-        dis_amt = v * base / 100;
+        dis_amt = settle::percentOf(v, base);
     } else {
         discountPercent = 0;
         dis_amt = 0;
     }
-    if (selDiscount && selDiscount->maxAmtDiscount && !selDiscount->maxAmtDiscount->isEmpty()) {
-        const double max = Money::parse(selDiscount->maxAmtDiscount);
-        if (max < dis_amt) {
-            dis_amt = max;
-            discountPercent = base != 0 ? max * 100 / base : 0;
-        }
+    const double capped = settle::atOfferMaximum(dis_amt, selDiscount);
+    if (capped < dis_amt) {
+        dis_amt = capped;
+        discountPercent = base != 0 ? capped * 100 / base : 0;
     }
     setDiscount();
 }
@@ -585,7 +584,7 @@ BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharg
 
 BillCharges PaymentModel::currentCharges() const
 {
-    const double delivery = settings.deliveryChargesOn ? num(deliveryChargeText) : 0;
+    const double delivery = deliveryChargeApplies() ? num(deliveryChargeText) : 0;
     const double packaging = packagingApplies() ? num(packagingText) : 0;
     return charges(packaging, delivery);
 }
@@ -613,7 +612,13 @@ bool PaymentModel::packagingFieldShown() const
            || (settings.packTakeaway && orderType == tr(QStringLiteral("txt_take_away")));
 }
 
-bool PaymentModel::chargeRowShown() const { return settings.deliveryChargesOn || packagingFieldShown(); }
+bool PaymentModel::chargeRowShown() const { return deliveryChargeApplies() || packagingFieldShown(); }
+
+bool PaymentModel::deliveryChargeApplies() const
+{
+    return settle::deliveryChargeCounts(settings.deliveryChargesOn,
+                                        deliveryUpdate && deliveryOrder ? deliveryOrder->deliveryCharge : std::nullopt);
+}
 
 void PaymentModel::setDiscount()
 {
@@ -880,16 +885,7 @@ double PaymentModel::offerOnlyDiscount() const
 {
     double offerAmount = 0;
     const double base = discountBase();
-    if (selDiscount) {
-        const QString type = selDiscount->discountType.value_or(QString());
-        if (type == QLatin1String("percentage")) {
-            offerAmount = Money::parse(selDiscount->discountPercentage) * base / 100;
-            if (selDiscount->maxAmtDiscount && !selDiscount->maxAmtDiscount->isEmpty())
-                offerAmount = std::min(offerAmount, Money::parse(selDiscount->maxAmtDiscount));
-        } else if (type == QLatin1String("amount") || (selDiscount->discountAmt && type.isEmpty())) {
-            offerAmount = std::min(Money::parse(selDiscount->discountAmt), base);
-        }
-    }
+    if (selDiscount) offerAmount = settle::offerDiscount(*selDiscount, base);
     if (bingageDiscount) offerAmount += Money::parse(bingageDiscount->discountAmt);
     const BillResult r = calcBill(offerAmount, currentCharges());
     // Line discounts come from the cart's item offers only when some applied.
@@ -929,6 +925,16 @@ void PaymentModel::setPartArray(const QString &amountText, const QDateTime &now)
     part["amount"] = ss(fmt(num(amountText)));
     part["paid_at"] = ss(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     partArray = std::vector<Json>{part};
+    // The calculation charged the mode's percent on the whole bill; the part
+    // pays it on what it pays. A try that stores nothing puts the bill back.
+    if (selMode && ptCharge != 0) {
+        const double partCharge = settle::modeCharge(money, *selMode, Money::parse(memberText(part, "amount")));
+        grandTotal = money.fromUnits(money.units(grandTotal) - money.units(ptCharge) + money.units(partCharge));
+        ptCharge = partCharge;
+        recomputeChange();
+        redraw();
+        if (onRecalculated) onRecalculated();
+    }
 }
 
 double PaymentModel::payableForGateway() const

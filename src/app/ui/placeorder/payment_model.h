@@ -148,6 +148,9 @@ public:
     bool packagingApplies() const;
     bool packagingFieldShown() const;
     bool chargeRowShown() const;
+    // The delivery charge counts: the outlet's switch, or the stored order
+    // under update carries one.
+    bool deliveryChargeApplies() const;
 
     // --- screen rules ---------------------------------------------------------------
     bool quickSettlement() const;
@@ -190,6 +193,8 @@ public:
     // leftToPay: what the part is taken from, when a redemption already
     // lowered it; the grand total otherwise.
     QString partialGuard(const QString &amountText, std::optional<double> leftToPay = std::nullopt) const;
+    // Records the part, and puts the chosen mode's extra charge on the part
+    // alone: the rest of the bill is paid later, in whatever mode it is.
     void setPartArray(const QString &amountText, const QDateTime &now);
     double payableForGateway() const;
     // The bill as it stood before a try: a redemption lowers the total and
