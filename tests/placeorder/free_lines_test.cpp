@@ -153,6 +153,33 @@ TEST_F(FreeLinesTest, DeliveryUpdateKeepsTheFreeLineFreeAndApart)
     expectCart(3, 1, 300);
 }
 
+// A line taken out of the order earlier (status "3") stays out of the cart
+// the update starts from, as on every other road that reads the order.
+TEST_F(FreeLinesTest, DeliveryUpdateLeavesTheLinesTakenOutOfTheOrderOut)
+{
+    open();
+    OrderDetailPojo tea = storedLine("5", "2", "200", "0");
+    tea.dishname = QStringLiteral("Tea");
+    tea.orderdetailid = QStringLiteral("od-tea");
+    OrderDetailPojo gone = storedLine("9", "1", "100", "0");
+    gone.orderdetailid = QStringLiteral("od-gone");
+    gone.status = QStringLiteral("3");
+    Order_DetailPojo o;
+    o.orderNo = QStringLiteral("D-8");
+    o.token = QStringLiteral("8");
+    o.discount = QStringLiteral("0");
+    o.grandTotal = QStringLiteral("200");
+    o.orderDetails = std::vector<OrderDetailPojo>{tea, gone};
+    deliveryOrderUpdate::storedOrder = o;
+    PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(o);
+    routeAnswer = QString(QStringLiteral("updateDeliveryOrder"));
+    testenv::run(st().deliveryClick());
+    ASSERT_TRUE(st().updatingDelivery);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].orderdetailid, "od-tea");
+    expectCart(2, 0, 200);
+}
+
 // A parked cart comes back with its free line beside the cart under the key
 // the line carries (the offer text names both paid items); the loyalty
 // reward's unit comes back a plain unit, to be given again at payment.

@@ -7,6 +7,7 @@
 #include "helper/offer_helper.h"
 #include "flows/offer_engine.h"
 #include "helper/app_localizations.h"
+#include "rules/delivery_order_rules.h"
 #include "rules/print_format.h"
 #include "rules/server_order_rules.h"
 #include "provider/place_order_provider.h"
@@ -90,7 +91,8 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
     Converted out;
     const double billPer = billPercent(order.discount);
     double lineDiscounts = 0;
-    for (const OrderDetailPojo &stored : order.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
+    // A line taken out of the order earlier stays out of the cart.
+    for (const OrderDetailPojo &stored : updateorder::filterItems(order)) {
         const int64_t qStored = int64_t(std::trunc(num(stored.quantity)));
         // A quantity of 0 would divide by zero: the stored amounts stay per line.
         const bool zeroQty = qStored == 0;
