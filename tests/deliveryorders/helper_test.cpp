@@ -4,6 +4,7 @@
 
 #include "delivery_fixture.h"
 
+#include "database/db_dishes.h"
 #include "database/db_order.h"
 #include "flows/delivery_order_helper.h"
 #include "flows/notify_order_helper.h"
@@ -82,6 +83,33 @@ TEST_F(HelperTest, DeliveredDeliveryOrderGoesThroughThePaymentDialog)
     EXPECT_EQ(o->status, "3");
     EXPECT_EQ(o->paymentStatus, "paid");
     EXPECT_EQ(updates, 1);
+}
+
+// "Delivered" takes the order's lines out of stock, but not a line taken out
+// of the order before (status "3").
+TEST_F(HelperTest, DeliveredTakesOnlyTheLinesStillInTheOrderOutOfStock)
+{
+    const auto tracked = [](int id, const char *name) {
+        return Json{{"dishid", id},          {"cusineid", "1"},        {"dishname", name},
+                    {"sold_by", "each"},     {"price", "100"},         {"price_without_tax", "100"},
+                    {"tax_amt", "0"},        {"tax_data", Json::array()}, {"item_type", "composite_item"},
+                    {"composite_item_track_stock", "true"}, {"in_stock", "10"}};
+    };
+    DBDishes::addDishes(Json::array({tracked(21, "Pizza"), tracked(22, "Cake")}));
+    auto o = orderOf(R"({"order_id":"82","order_type":"delivery","status":"5","payment_status":"unpaid",
+                        "grand_total":"200","pay_mode":"1","order_details":[
+                        {"dishid":"21","dishname":"Pizza","orderdetailid":"L1","quantity":"2","price":"200","status":"1"},
+                        {"dishid":"22","dishname":"Cake","orderdetailid":"L2","quantity":"1","price":"100","status":"3"}]})");
+    dialogs.paymentAnswers.push_back(J(R"({"cash":"200","changeCash":"0","rounding":"{}","partArray":"[]",
+        "lastUpdate":"2026-12-14 10:17:45","payMode":"1","grand":"200","txn_id":"","memId":""})"));
+    DeliveryOrderHelper h = make(o);
+    testenv::run(h.btnClick("delivered"));
+    ASSERT_EQ(o->status, "3");
+    const auto stock = [](const char *id) {
+        return rec::colTextForm(*DBDishes::getItemById(QString::fromLatin1(id)), "currrentstock").toDouble();
+    };
+    EXPECT_DOUBLE_EQ(stock("21"), 8);
+    EXPECT_DOUBLE_EQ(stock("22"), 10);
 }
 
 TEST_F(HelperTest, EachChannelsEndpointAndBody)

@@ -5,6 +5,7 @@
 #include "database/db_unit.h"
 #include "helper/app_const.h"
 #include "model/row.h"
+#include "rules/server_order_rules.h"
 
 #include <cmath>
 
@@ -43,8 +44,11 @@ QCoro::Task<void> Invhelper::addOrder(SendOrderPojo order)
 
 void Invhelper::takeStock(const SendOrderPojo &order)
 {
-    if (order.order)
-        for (const Order &line : *order.order)
+    // A line taken out of the order (status "3") was never sold.
+    SendOrderPojo kept = order;
+    serverorder::dropCancelledLines(kept);
+    if (kept.order)
+        for (const Order &line : *kept.order)
             minusInv(line.dishid.value_or(QString()), line.quantity.value_or(QString()), line.weight, line.unitId);
 }
 
@@ -56,8 +60,11 @@ QCoro::Task<void> Invhelper::cancelOrder(SendOrderPojo order)
 
 void Invhelper::giveBackStock(const SendOrderPojo &order)
 {
-    if (order.order)
-        for (const Order &line : *order.order)
+    // A line taken out went back to stock when it was taken out.
+    SendOrderPojo kept = order;
+    serverorder::dropCancelledLines(kept);
+    if (kept.order)
+        for (const Order &line : *kept.order)
             addInv(line.dishid.value_or(QString()), line.quantity.value_or(QString()), line.weight, line.unitId);
 }
 

@@ -3,8 +3,8 @@
 // device: an order's lines are deducted after a sale and put back after a
 // cancellation. Tracked composite piece items count pieces, combos pass
 // the sale on to their components, weighed items count their used unit
-// (a weight in the purchase unit is converted). Everything else is left
-// alone. Nothing is shown and nobody waits for the result.
+// (a weight in the purchase unit is converted). Lines taken out of an
+// order (status "3") move no stock. Everything else is left alone. Nothing is shown and nobody waits for the result.
 
 #include "model/send_order_pojo.h"
 
