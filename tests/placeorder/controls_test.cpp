@@ -133,3 +133,44 @@ TEST_F(PlaceOrderTest, CouponLineFromTheServer)
     EXPECT_FALSE(st().extraLine.has_value());
     EXPECT_EQ(st().couponText, "SAVE40");
 }
+
+// A coupon priced above its item gives the item free, never a discount
+// below zero that raises the bill.
+TEST_F(PlaceOrderTest, ACouponAboveTheItemsPriceGivesAtMostTheItem)
+{
+    FakeConnectivity net;
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    category();
+    DBDishes::addDishes(Json::array({item(31, "Gift mug"), item(32, "Tea")}));
+    open();
+    addLine(line("32", "1", "100"));
+    testenv::run(st().cal(PlaceOrderLink::CalArgs{}));
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal > 0; }));
+    const double before = st().grandTotal;
+    // The mug costs 100; the bill rises by what the coupon leaves of it.
+    struct Case {
+        const char *offerPrice;
+        const char *discount;
+        double bill;
+    };
+    const std::vector<Case> cases{{"120", "0.00", before + 100},
+                                  {"60", "40.00", before + 60},
+                                  {"100", "0.00", before + 100},
+                                  {"0", "100.00", before}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offerPrice);
+        server.queueReply(QStringLiteral("vantu_check_coupon_code"),
+                          FakeOutletServer::Reply::json(Json{{"success", 1},
+                                                             {"offer_data", Json{{"item_id", "31"},
+                                                                                 {"offer_item_price", c.offerPrice},
+                                                                                 {"name", "GIFT"}}}}));
+        st().couponText = QStringLiteral("GIFT");
+        testenv::run(st().applyCoupon());
+        ASSERT_TRUE(st().extraLine.has_value());
+        EXPECT_EQ(st().extraLine->totDiscount, c.discount);
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == c.bill; })) << "bill " << st().grandTotal;
+        testenv::run(st().removeCoupon());
+    }
+}

@@ -443,7 +443,7 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
 
     auto offerDiscount = [&](double q, double unit, double unitWt) {
         const double value = q * (withoutTax ? unitWt : unit);
-        const double disc = std::min(q * *discountAmount, value);
+        const double disc = entryrules::capToLine(q * *discountAmount, value);
         return self->printFormat->setFormat(num(disc));
     };
     auto candidate = [&](const DishOrderPojo &l) {

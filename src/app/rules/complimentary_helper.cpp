@@ -5,6 +5,7 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "rules/print_format.h"
+#include "rules/entry_rules.h"
 #include "provider/place_order_provider.h"
 
 #include <QWidget>
@@ -112,7 +113,7 @@ QCoro::Task<DishOrderPojo> ComplimentaryHelper::addCouponOffer(DishPojo item, QW
     if (!blank(item.discountAmount)) {
         const double diff = item.discountAmount->toDouble();
         const double cap = (withoutTax ? item.priceWithoutTax : item.price).value_or(QString()).toDouble();
-        line.totDiscount = format.setFormat(rec::numberText(std::min(diff, cap)));
+        line.totDiscount = format.setFormat(rec::numberText(entryrules::capToLine(diff, cap)));
     }
     line.offer = item.offers;
     line.addedAt = nowMs();

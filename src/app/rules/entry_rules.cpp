@@ -211,7 +211,7 @@ LineDiscount lineDiscount(const OptText &discountAmount, double qty, double pric
         return d;
     }
     // A discount never exceeds the value it is taken from.
-    if (price >= 0) d.discount = std::min(*d.discount, price);
+    if (price >= 0) d.discount = capToLine(*d.discount, price);
     d.totDiscount = capToLine(qty * *d.discount, qty * price);
     return d;
 }
@@ -233,6 +233,7 @@ bool sellableWeight(double weight) { return weight > 0 && weight <= kMaxWeight; 
 double capToLine(double discount, double lineValue)
 {
     if (!(lineValue >= 0)) return discount;
+    if (!(discount > 0)) return 0;
     return std::min(discount, lineValue);
 }
 

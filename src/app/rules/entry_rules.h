@@ -102,7 +102,8 @@ LineDiscount lineDiscount(const OptText &discountAmount, double qty, double pric
 // without the offer and its discount. False without a batch or an offer.
 bool batchOutsideOffer(const OptText &batchId, const OptText &offers);
 // A line's discount takes off at most what the line is worth, as the bill
-// counts it; a line worth less than 0 (a return) keeps its discount.
+// counts it, and never less than nothing (it would raise the price); a line
+// worth less than 0 (a return) keeps its discount.
 double capToLine(double discount, double lineValue);
 // The price the cap uses: pWt when discount_price_without_tax is on (the
 // item detail dialog always takes price).

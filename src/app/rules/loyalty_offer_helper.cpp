@@ -2,6 +2,7 @@
 
 #include "database/db_discount.h"
 #include "helper/app_const.h"
+#include "rules/entry_rules.h"
 #include "rules/item_helper.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
@@ -97,7 +98,7 @@ bool takeUnits(size_t index, int64_t t, const EntryContext &ctx)
 double LoyaltyOfferHelper::discountValue(double fixed, double percent, double c, int64_t q)
 {
     if (fixed > 0) return fixed >= c ? c * double(q) : fixed * double(q);
-    if (percent > 0) return percent * c / 100 * double(q);
+    if (percent > 0) return entryrules::capToLine(percent * c / 100 * double(q), c * double(q));
     return 0;
 }
 

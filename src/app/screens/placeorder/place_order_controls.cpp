@@ -7,6 +7,7 @@
 #include "database/db_modifier.h"
 #include "helper/app_const.h"
 #include "rules/print_format.h"
+#include "rules/entry_rules.h"
 #include "flows/billing_dialogs.h"
 
 #include <QApplication>
@@ -59,7 +60,8 @@ QCoro::Task<void> PlaceOrderState::applyCoupon()
     const double off = offerPrice.toDouble(&okOffer);
     if (!okPrice || !okOffer) co_return;
     const PrintFormat fmt(m_screen ? static_cast<QObject *>(m_screen.data()) : static_cast<QObject *>(this));
-    item->discountAmount = fmt.setFormat(QString::number(price - off, 'f', 6));
+    // A coupon priced above the item gives the item free, never more.
+    item->discountAmount = fmt.setFormat(QString::number(entryrules::capToLine(price - off, price), 'f', 6));
     item->offers = QString::fromStdString(offerData.dump());
     if (item->preflag.value_or(QString()) == QLatin1String("true")) {
         if (item->modifierCat.empty()) item->modifierCat = DBModifier::getModifierList(itemId);
