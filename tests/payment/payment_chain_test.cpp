@@ -1561,8 +1561,11 @@ TEST_F(Chain, AnItemCouponIsTakenOffItsLineOnlyOnce)
         const SendOrderPojo &rec = *successShown[0].orderRecord;
         EXPECT_EQ(rec.grandTotal, c.grandTotal);
         EXPECT_EQ(rec.billAmtDiscount.value_or("0.00"), "0.00");
-        if (c.reelo) EXPECT_EQ(rec.reeloRedemption, QStringLiteral(R"({"reward_id":"%1"})").arg(rec::textForm(c.map, "coupon_code")));
-        else EXPECT_EQ(rec.loyaltyRewardId, "R5");
+        if (c.reelo) {
+            EXPECT_EQ(rec.reeloRedemption, QStringLiteral(R"({"reward_id":"%1"})").arg(rec::textForm(c.map, "coupon_code")));
+        } else {
+            EXPECT_EQ(rec.loyaltyRewardId, "R5");
+        }
     }
     OfferHelper::offerItemList.clear();
     OfferHelper::offerIds.clear();
@@ -1602,7 +1605,7 @@ TEST_F(Chain, WhatIsReportedRedeemedIsWhatCameOffTheBill)
              EXPECT_EQ(rec.reeloRedemption, R"({"redeemed_amount":"60.00"})");
              const QString bill = QStringLiteral("reelo_add_award_points_to_customer_by_fetching_bill");
              ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo(bill).empty(); }));
-             const Json sent = server.requestsTo(bill).back().json();
+             Json sent = server.requestsTo(bill).back().json();
              EXPECT_EQ(sent["transaction"]["redemption"], Json({{"redeemed_amount", "60.00"}})) << sent.dump();
              KeyConst::saveVal("reelo", false);
          }},
