@@ -310,6 +310,10 @@ TEST_F(OrderRecord, LoyaltyFields)
     in.pointJSON = Json::parse(R"({"points":"50"})");
     in.balLoyalty = QStringLiteral("170");
     in.deliveryOrderMode = true;
+    const auto fmt = [](double v) { return Money(2).fmt(v); };
+    redemption::PartnerMaps adv;
+    adv.advLoyalty = &in.advLoyaltyCust;
+    in.redemption = redemption::ofPartner(adv, 0, fmt);
     Json j = build({line("1", "1", "10")}, {priced(10, 10, 10, 10)});
     EXPECT_EQ(j["apply_loyalty"], "yes");
     EXPECT_EQ(j["loyalty_reward_id"], "R7");
@@ -320,6 +324,9 @@ TEST_F(OrderRecord, LoyaltyFields)
     in.advLoyaltyCust.reset();
     in.loyaltyBalanceAfter.reset();
     in.reeloCust = Json::parse(R"({"coupon_code":"","discount_value":"30"})");
+    redemption::PartnerMaps reelo;
+    reelo.reelo = &in.reeloCust;
+    in.redemption = redemption::ofPartner(reelo, 30, fmt);
     j = build({line("1", "1", "10")}, {priced(10, 10, 10, 10)});
     EXPECT_EQ(j["reelo_redemption"], R"({"redeemed_amount":"30"})");
     EXPECT_EQ(j["apply_loyalty"], "no");

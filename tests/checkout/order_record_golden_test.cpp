@@ -160,6 +160,9 @@ TEST_F(GoldenRecord, CashTakeAwayWithTaxDiscountRoundingChargeAndLoyalty)
     in.customer.name = QStringLiteral("Ravi");
     in.customer.phoneNo = QStringLiteral("9800000001");
     in.advLoyaltyCust = Json::parse(R"({"discount_value":"15"})");
+    redemption::PartnerMaps adv;
+    adv.advLoyalty = &in.advLoyaltyCust;
+    in.redemption = redemption::ofPartner(adv, 15, [](double v) { return Money(2).fmt(v); });
     in.activePriceTag = QStringLiteral("price");
     r.price = priced;
     r.printer = std::make_shared<NoPrinter>();

@@ -108,6 +108,15 @@ QCoro::Task<BillResult> priceAt100(std::vector<DishOrderPojo> lines, double)
 
 Json storedOrder(const LocalOrderPojo &row) { return Json::parse(row.orderdata.value_or("{}").toStdString()); }
 
+// The Qova redemption the payment dialog makes of its answer when the bill
+// discount took `taken` off.
+std::optional<Redemption> qovaRedemption(const std::optional<Json> &qova, double taken)
+{
+    redemption::PartnerMaps maps;
+    maps.qova = &qova;
+    return redemption::ofPartner(maps, taken, [](double v) { return Money(2).fmt(v); });
+}
+
 class Checkout : public ::testing::Test {
 protected:
     void SetUp() override
@@ -742,6 +751,9 @@ TEST_F(Checkout, ExtraCommentAndLoyaltyBalanceGoIntoTheRecord)
         r.build.advLoyaltyCust = Json::parse(R"({"customer":{"id":"55","name":"Ravi"},"discount_value":"20"})");
         r.build.balLoyalty = QStringLiteral("100");
         r.build.pointJSON = Json::parse(R"({"points":"20"})");
+        redemption::PartnerMaps maps;
+        maps.advLoyalty = &r.build.advLoyaltyCust;
+        r.build.redemption = redemption::ofPartner(maps, 20, [](double v) { return Money(2).fmt(v); });
     };
 
     SaleRequest r = request();
@@ -1022,6 +1034,7 @@ TEST_F(Checkout, QovaBillIsPostedAfterAnAcceptedDelivery)
     SaleRequest r = request(250);
     r.build.action = QStringLiteral("delivery");
     r.qovaCust = Json::parse(R"({"phone":"9800000002","redeem_point":"30"})");
+    r.build.redemption = qovaRedemption(r.qovaCust, 30);
     EXPECT_EQ(pay(std::move(r)).outcome, RouteOutcome::Added);
     ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
     const auto q = server.requestsTo("qova_init_transaction").front();
@@ -1036,6 +1049,7 @@ TEST_F(Checkout, QovaBillIsPostedAfterAnAcceptedDelivery)
     SaleRequest refused = request(250);
     refused.build.action = QStringLiteral("delivery");
     refused.qovaCust = Json::parse(R"({"phone":"9800000002","redeem_point":"30"})");
+    refused.build.redemption = qovaRedemption(refused.qovaCust, 30);
     EXPECT_EQ(pay(std::move(refused)).outcome, RouteOutcome::StayOpen);
     EXPECT_TRUE(server.requestsTo("qova_init_transaction").empty());
 }
@@ -1083,6 +1097,42 @@ TEST_F(Checkout, AnUpdatedDeliveryOrderIsBilledOnceByTheLoyaltyServices)
     ASSERT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
     EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "D-55");
     KeyConst::saveVal("reelo", false);
+}
+
+// A delivery order placed with 30 Qova points off and updated with the same
+// points applied: Qova hears of no point a second time, only of points the
+// update redeems beyond those.
+TEST_F(Checkout, AnUpdatedDeliveryOrderSpendsItsQovaPointsOnce)
+{
+    server.setReply("delivery_update_order", Reply::raw(R"({"success":"1","status":200})"));
+    server.setReply("qova_init_transaction", Reply::raw(R"({"success":1})"));
+    struct Case {
+        const char *now;
+        double taken;
+        const char *told;
+    };
+    for (const Case &c : {Case{"30", 30, "0.00"}, Case{"50", 50, "20.00"}}) {
+        SCOPED_TRACE(c.now);
+        server.clearRequests();
+        SaleRequest r = request(150 - c.taken);
+        r.build.action = QStringLiteral("delivery");
+        r.build.deliveryUpdate = true;
+        r.build.orderNo = QStringLiteral("D-56");
+        SendOrderPojo placed;
+        placed.orderNo = QStringLiteral("D-56");
+        placed.grandTotal = QStringLiteral("70.00");
+        placed.discount = QStringLiteral(R"({"discount_amount":"30.00","discount_per":30.0,"discount_type":"qova_offer"})");
+        placed.billAmtDiscount = QStringLiteral("30.00");
+        r.build.deliveryOrder = placed;
+        r.build.customer.phoneNo = QStringLiteral("9800000002");
+        r.qovaCust = Json{{"phone", "9800000002"}, {"redeem_point", c.now}};
+        r.build.redemption = qovaRedemption(r.qovaCust, c.taken);
+        EXPECT_EQ(pay(std::move(r)).outcome, RouteOutcome::Added);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
+        const auto q = server.requestsTo("qova_init_transaction");
+        ASSERT_EQ(q.size(), 1u);
+        EXPECT_EQ(q[0].field("redeemable_points"), c.told);
+    }
 }
 
 TEST_F(Checkout, BingageHearsOfTheBillOnlyOnceTheSaleIsStoredUnderItsNumber)

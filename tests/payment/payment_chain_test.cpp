@@ -9,6 +9,7 @@
 #include "helper/clock.h"
 #include "flows/sale_dialogs.h"
 #include "flows/sale_router.h"
+#include "rules/loyalty_offer_helper.h"
 #include "rules/payment_integrate_helper.h"
 #include "model/order_records.h"
 #include "payment_fixture.h"
@@ -1404,7 +1405,8 @@ TEST_F(Chain, ASaleUsesOnlyTheNamedCustomersWalletCardAndPackages)
         EXPECT_TRUE(successShown.empty());
         EXPECT_FALSE(stored());
         EXPECT_EQ(server.requestsTo("book_walk_in_appointment").size(), booked);
-        EXPECT_TRUE(feedback.toasts().back().contains("Asha")) << feedback.toasts().back().toStdString();
+        EXPECT_TRUE(feedback.toasts().back().contains(QString::fromLatin1(c.member)))
+            << feedback.toasts().back().toStdString();
 
         answer = asha;
         testenv::run(ctl->mainButton());
@@ -1418,4 +1420,398 @@ TEST_F(Chain, ASaleUsesOnlyTheNamedCustomersWalletCardAndPackages)
         }
         KeyConst::saveVal("tcust", false);
     }
+}
+
+// --- loyalty redemptions ----------------------------------------------------------
+
+namespace {
+
+// Items of the catalogue with their discount flag (what the bill discount may take).
+void storeItems(std::initializer_list<std::tuple<int, const char *, const char *, bool>> items)
+{
+    Json list = Json::array();
+    for (const auto &[id, name, price, discountable] : items)
+        list.push_back(Json{{"dishid", id},      {"cusineid", "1"},          {"dishname", name},
+                            {"sold_by", "each"}, {"price", price},           {"price_without_tax", price},
+                            {"tax_amt", "0"},    {"tax_data", Json::array()}, {"discountable_item", discountable ? "true" : "false"}});
+    DBDishes::addDishes(list);
+}
+
+// The programme rows the offer download stores.
+void storeProgrammes()
+{
+    std::vector<DiscountPojo> rows;
+    for (const char *type : {"qova_offer", "reelo_offer", "adv_loyalty_offer"}) {
+        DiscountPojo d;
+        d.id = QStringLiteral("P-") + QString::fromLatin1(type);
+        d.name = QString::fromLatin1(type);
+        d.type = QString::fromLatin1(type);
+        d.discountType = QStringLiteral("amount");
+        rows.push_back(d);
+    }
+    DBDiscount::replaceAll(rows);
+}
+
+// A points dialog answering as a member who redeems 20 of a bill of 100.
+void redeemTwentyAs(const Json &member)
+{
+    paymentdialogs::openers().custLoyalty = [member](QWidget *, paymentdialogs::LoyaltyArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        r.map = Json{{"payamt", "80"}, {"cust", member},
+                     {"json", Json{{"redeem_points", "20"}, {"redeem_amount", "20"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+}
+
+} // namespace
+
+// A member known only by phone redeems points; the customer dialog that
+// then asks for the name keeps the redemption with the sale.
+TEST_F(Chain, PointsRedeemedGoOnThroughTheCustomerDialog)
+{
+    KeyConst::saveVal("tcust", true);
+    std::vector<paymentdialogs::CustomerArgs> asks;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        asks.push_back(a);
+        paymentdialogs::CustomerAnswer ans;
+        ans.cust.name = QStringLiteral("Priya");
+        ans.cust.phoneNo = QStringLiteral("9000000011");
+        co_return ans;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        const char *redeemPoints;
+    };
+    const std::vector<Case> cases{
+        {"points dialog", [] {
+             KeyConst::saveString("amount_point", QStringLiteral("1"));
+             KeyConst::saveVal("loyalty_offer", false);
+             redeemTwentyAs(Json{{"phone_no", "9000000011"}});
+         }, "20"},
+        {"points offer of the member found at checkout", [this] {
+             KeyConst::saveString("amount_point", QStringLiteral("1"));
+             KeyConst::saveVal("loyalty_offer", true);
+             CustomerPojo member;
+             member.phoneNo = QStringLiteral("9000000011");
+             member.points = QStringLiteral("500");
+             args->loyaltyCust = member;
+         }, "200.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        asks.clear();
+        successShown.clear();
+        c.setup();
+        open();
+        choose("1");
+        if (args->loyaltyCust) {
+            DiscountPojo offer;
+            offer.id = QStringLiteral("L1");
+            offer.type = QStringLiteral("loyalty_points_wise");
+            offer.discountType = QStringLiteral("amount");
+            offer.discountAmt = QStringLiteral("20");
+            offer.minimumLoyaltyBalance = QStringLiteral("200");
+            model->discounts = {offer};
+            model->discItems = {QStringLiteral("1")};
+            model->tapOffer(0);
+        }
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(asks.size(), 1u);
+        ASSERT_TRUE(asks[0].customer);
+        EXPECT_EQ(asks[0].customer->phoneNo, "9000000011"); // the member's details are completed
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.grandTotal, "80.00");
+        EXPECT_EQ(rec.custName, "Priya");
+        const Json points = rec::parse(rec.redeemPoints.value_or(QStringLiteral("{}")));
+        EXPECT_EQ(rec::textForm(points, "redeem_points"), c.redeemPoints);
+        args->loyaltyCust.reset();
+    }
+}
+
+// The UPI QR and the customer display ask for the bill as the points or
+// Bingage left it, never for the bill before them.
+TEST_F(Chain, TheUpiQrAsksForTheBillAfterEveryRedemption)
+{
+    storeItems({{1, "Tea", "50", true}});
+    KeyConst::saveString("upi_id", QStringLiteral("shop@upi"));
+    KeyConst::saveString("upi_pm", QStringLiteral("2"));
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+    };
+    std::vector<QString> order;
+    const std::vector<Case> cases{
+        {"own points", [&] {
+             KeyConst::saveString("amount_point", QStringLiteral("1"));
+             redeemTwentyAs(Json{{"name", "Priya"}, {"phone_no", "9000000011"}});
+             auto inner = paymentdialogs::openers().custLoyalty;
+             paymentdialogs::openers().custLoyalty = [inner, &order](QWidget *w, paymentdialogs::LoyaltyArgs a)
+                 -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+                 order.push_back(QStringLiteral("loyalty"));
+                 co_return co_await inner(w, a);
+             };
+         }},
+        {"Bingage", [&] {
+             KeyConst::saveString("amount_point", QStringLiteral("0"));
+             bingageOn();
+             paymentdialogs::openers().bingage = [&order](QWidget *, std::optional<CustomerPojo>, QString)
+                 -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> {
+                 order.push_back(QStringLiteral("loyalty"));
+                 co_return Json{{"action", "redeem"}, {"custName", "Anil"}, {"custPhone", "9000000012"}, {"payAmt", 20},
+                                {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", "O1"}}}};
+             };
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        order.clear();
+        successShown.clear();
+        c.setup();
+        open();
+        choose("2");
+        double askedFor = -1;
+        DialogScript::pushFn("UPIQRDialog", [&](QWidget *) -> DialogResult {
+            order.push_back(QStringLiteral("qr"));
+            askedFor = model->grandTotal;
+            return QVariant(QStringLiteral("continue"));
+        });
+        testenv::run(ctl->mainButton());
+        EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("loyalty"), QStringLiteral("qr")}));
+        EXPECT_DOUBLE_EQ(askedFor, 80);
+        ASSERT_EQ(successShown.size(), 1u);
+        EXPECT_EQ(successShown[0].orderRecord->grandTotal, "80.00");
+        KeyConst::saveVal("bingage_loyalty", false);
+    }
+}
+
+// An item coupon or reward takes its discount off the item's line in the
+// cart; the payment dialog does not take it again off the bill.
+TEST_F(Chain, AnItemCouponIsTakenOffItsLineOnlyOnce)
+{
+    storeItems({{1, "Tea", "100", true}, {2, "Coffee", "100", true}});
+    storeProgrammes();
+    struct Case {
+        const char *name;
+        Json map;
+        const char *platform;
+        bool reelo;
+        const char *grandTotal;
+    };
+    const std::vector<Case> cases{
+        {"Reelo 10 % off one Tea",
+         Json{{"coupon_code", "C10"}, {"discount_on", "item"}, {"discount_type", "percentage"}, {"discount_value", "10"},
+              {"products", Json::array({Json{{"_id", "1"}, {"quantity", "1"}}})}, {"phone", "98"}, {"name", "Ann"},
+              {"applyDis", true}, {"itemOffer", true}},
+         "reelo", true, "190.00"},
+        {"Reelo 30 off one Tea",
+         Json{{"coupon_code", "C30"}, {"discount_on", "item"}, {"discount_type", "fixed"}, {"discount_value", "30"},
+              {"products", Json::array({Json{{"_id", "1"}, {"quantity", "1"}}})}, {"phone", "98"}, {"name", "Ann"},
+              {"applyDis", true}, {"itemOffer", true}},
+         "reelo", true, "170.00"},
+        {"advance-loyalty reward of 10 % on one Tea",
+         Json{{"id", "R5"}, {"reward_code", "R5"}, {"reward_on", "item"}, {"reward_type", "percentage"},
+              {"reward_value", "10"}, {"item_qty_data", Json::array({Json{{"id", "1"}, {"quantity", "1"}}})},
+              {"customer", Json{{"id", "7"}, {"name", "Ann"}, {"phone_no", "98"}}}, {"applyDis", true},
+              {"itemOffer", true}},
+         "advanceLoyalty", false, "190.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        successShown.clear();
+        AppConst::dishorederlist = {cartLine("1", "1", "100", "Tea"), cartLine("2", "1", "100", "Coffee")};
+        AppConst::selidlist = {1, 2};
+        OfferHelper::offerItemList.clear();
+        OfferHelper::offerIds.clear();
+        testenv::run(LoyaltyOfferHelper::addOfferItems(c.map, QString::fromLatin1(c.platform)));
+        ASSERT_EQ(OfferHelper::offerItemList.size(), 1u); // the Tea went to the offer lines
+        screen.discountableGross = 190;
+        args->reeloCust.reset();
+        args->advLoyaltyCust.reset();
+        (c.reelo ? args->reeloCust : args->advLoyaltyCust) = c.map;
+        open();
+        choose("1");
+        EXPECT_EQ(model->fmt(model->grandTotal), c.grandTotal);
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.grandTotal, c.grandTotal);
+        EXPECT_EQ(rec.billAmtDiscount.value_or("0.00"), "0.00");
+        if (c.reelo) {
+            EXPECT_EQ(rec.reeloRedemption, QStringLiteral(R"({"reward_id":"%1"})").arg(rec::textForm(c.map, "coupon_code")));
+        } else {
+            EXPECT_EQ(rec.loyaltyRewardId, "R5");
+        }
+    }
+    OfferHelper::offerItemList.clear();
+    OfferHelper::offerIds.clear();
+    AppConst::selidlist.clear();
+}
+
+// Points allowed for the whole bill take off only what takes a discount:
+// the stored sale, the record and the partner all name what came off.
+TEST_F(Chain, WhatIsReportedRedeemedIsWhatCameOffTheBill)
+{
+    storeItems({{1, "Tea", "60", true}, {2, "Rice", "40", false}});
+    storeProgrammes();
+    server.setReply("qova_init_transaction", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill",
+                    FakeOutletServer::Reply::json(Json{{"status_code", 200}}));
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        std::function<void(const SendOrderPojo &)> check;
+    };
+    const std::vector<Case> cases{
+        {"Qova", [this] { args->qovaCust = Json{{"phone", "9800000002"}, {"redeem_point", "100"}}; },
+         [this](const SendOrderPojo &) {
+             ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
+             EXPECT_EQ(server.requestsTo("qova_init_transaction").back().field("redeemable_points"), "60.00");
+         }},
+        {"own advance loyalty", [this] {
+             args->advLoyaltyCust = Json{{"customer", Json{{"id", "7"}, {"name", "Ann"}, {"phone_no", "98"}}},
+                                         {"applyDis", true}, {"discount_value", 100}};
+         },
+         [](const SendOrderPojo &rec) { EXPECT_EQ(rec.loyaltyRedeemedAmount, "60.00"); }},
+        {"Reelo", [this] {
+             KeyConst::saveVal("reelo", true);
+             args->reeloCust = Json{{"phone", "98"}, {"name", "Ann"}, {"applyDis", true}, {"discount_value", 100}};
+         },
+         [this](const SendOrderPojo &rec) {
+             EXPECT_EQ(rec.reeloRedemption, R"({"redeemed_amount":"60.00"})");
+             const QString bill = QStringLiteral("reelo_add_award_points_to_customer_by_fetching_bill");
+             ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo(bill).empty(); }));
+             Json sent = server.requestsTo(bill).back().json();
+             EXPECT_EQ(sent["transaction"]["redemption"], Json({{"redeemed_amount", "60.00"}})) << sent.dump();
+             KeyConst::saveVal("reelo", false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        successShown.clear();
+        server.clearRequests();
+        AppConst::dishorederlist = {cartLine("1", "1", "60", "Tea"), cartLine("2", "1", "40", "Rice")};
+        screen.discountableGross = 60;
+        args->qovaCust.reset();
+        args->reeloCust.reset();
+        args->advLoyaltyCust.reset();
+        c.setup();
+        open();
+        choose("1");
+        EXPECT_DOUBLE_EQ(model->grandTotal, 40);
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.grandTotal, "40.00");
+        c.check(rec);
+    }
+}
+
+// The member whose points or coupon the sale redeems is its customer: paid
+// from another customer's wallet, or named as another, it is refused.
+TEST_F(Chain, ARedemptionGoesOnlyWithItsMembersSale)
+{
+    storeItems({{1, "Tea", "50", true}});
+    storeProgrammes();
+    CustomerPojo asha;
+    asha.id = QStringLiteral("41");
+    asha.name = QStringLiteral("Asha");
+    asha.phoneNo = QStringLiteral("9000000041");
+    CustomerPojo ravi;
+    ravi.id = QStringLiteral("42");
+    ravi.name = QStringLiteral("Ravi");
+    ravi.phoneNo = QStringLiteral("9000000042");
+    CardPojo card;
+    card.id = QStringLiteral("502");
+    ravi.cardData = std::vector<CardPojo>{card};
+    std::optional<CustomerPojo> answer;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer a;
+        a.cust = *answer;
+        co_return a;
+    };
+    paymentdialogs::openers().custWallet = [&](QWidget *, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::WalletAnswer>> {
+        paymentdialogs::WalletAnswer w;
+        w.cust = *answer;
+        w.bal = 500;
+        co_return w;
+    };
+    KeyConst::saveString("wallet_status", QStringLiteral("enable"));
+    KeyConst::saveString("wallet_settings", QStringLiteral("enable"));
+    KeyConst::saveString("wallet_name", QStringLiteral("Wallet"));
+    server.setReply("get_customer_advance_loyalty_balance",
+                    FakeOutletServer::Reply::raw(R"({"success":1,"balance_points":"480"})"));
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        const char *mode;
+        const char *member; // as the refusal names the member
+    };
+    const std::vector<Case> cases{
+        {"advance-loyalty points paid from another's wallet", [&] {
+             // The member's programme id is not the outlet's customer id.
+             args->advLoyaltyCust = Json{{"customer", Json{{"id", "9001"}, {"name", "Asha"}, {"phone_no", "9000000041"}}},
+                                         {"applyDis", true}, {"discount_value", 20}};
+         }, "-6", "Asha"},
+        {"own points, another named in the customer dialog", [&] {
+             KeyConst::saveString("amount_point", QStringLiteral("1"));
+             KeyConst::saveVal("tcust", true);
+             redeemTwentyAs(Json{{"phone_no", "9000000041"}});
+         }, "1", "9000000041"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        args->advLoyaltyCust.reset();
+        DBOrder::deleteAll();
+        closed.reset();
+        successShown.clear();
+        c.setup();
+        answer = ravi;
+        open();
+        choose(c.mode);
+        ASSERT_TRUE(model->selMode);
+        testenv::run(ctl->mainButton());
+        EXPECT_FALSE(closed);
+        EXPECT_FALSE(stored());
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_TRUE(feedback.toasts().back().contains("Asha")) << feedback.toasts().back().toStdString();
+
+        answer = asha;
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.custPhone, "9000000041");
+        EXPECT_EQ(rec.grandTotal, "80.00");
+        KeyConst::saveVal("tcust", false);
+        KeyConst::saveString("amount_point", QStringLiteral("0"));
+    }
+}
+
+// A part payment of a delivery order after points: the order is the bill
+// less the points, with the redemption, and the part comes off that.
+TEST_F(Chain, APartPaymentOfADeliveryOrderKeepsTheRedemption)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    redeemTwentyAs(Json{{"name", "Priya"}, {"phone_no", "9000000011"}});
+    server.setReply("delivery_order_add", FakeOutletServer::Reply::raw(R"({"success":"1","status":200})"));
+    args->action = QStringLiteral("delivery");
+    PlaceOrderGlobals::deliveryOrderMode = true;
+    open();
+    choose("1");
+    DialogScript::push("PartialDialog", QVariant(QStringLiteral("30")));
+    testenv::run(ctl->btnPartialClick());
+    ASSERT_EQ(successShown.size(), 1u);
+    const SendOrderPojo &rec = *successShown[0].orderRecord;
+    EXPECT_EQ(rec.grandTotal, "80.00");
+    EXPECT_EQ(rec.partAmtDue, "50.00");
+    const Json points = rec::parse(rec.redeemPoints.value_or(QStringLiteral("{}")));
+    EXPECT_EQ(rec::textForm(points, "redeem_points"), "20");
+    const auto sent = server.requestsTo("delivery_order_add");
+    ASSERT_EQ(sent.size(), 1u);
 }

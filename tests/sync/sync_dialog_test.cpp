@@ -2,6 +2,7 @@
 
 #include "apis/api_service.h"
 #include "database/db_cuisine.h"
+#include "database/db_discount.h"
 #include "database/db_payment_type.h"
 #include "database/db_unit.h"
 #include "helper/app_localizations.h"
@@ -150,6 +151,40 @@ TEST_F(SyncDialogTest, EachFailingStepKeepsOldTablesAndUpdateTime)
         EXPECT_EQ(DBPaymentType::getPaymenttype().size(), 1u);
         EXPECT_EQ(KeyConst::retriveString("updatetime"), "2020-01-01 00:00:00");
         server.setReply(step, Reply::json(original.count(step) ? original[step] : Json::array()));
+    }
+}
+
+// The loyalty offers come with the bill offers; a failed read of them keeps
+// the stored ones, as every list step keeps its table, and the bill offers
+// still come in.
+TEST_F(SyncDialogTest, AFailedLoyaltyOfferReadKeepsTheStoredLoyaltyOffers)
+{
+    const Json loyalty = Json::parse(R"([{"id":"L10","name":"10 % for 500 points","type":"loyalty_points_wise",)"
+                                     R"("minimum_loyalty_balance":"500","discount_type":"percentage","discount_percentage":"10"},)"
+                                     R"({"id":"Q1","name":"Qova","type":"qova_offer"}])");
+    const Json bill = Json::parse(R"([{"id":"B1","name":"5 % over 1000","type":"bill_amt_wise","bill_amt":"1000"}])");
+    server.setReply("get_bill_amt_offer_data", Reply::json(bill));
+    server.setReply("get_loyalty_offer_data", Reply::json(loyalty));
+    runDownload(false, false, "all");
+    ASSERT_EQ(DBDiscount::getLoyaltyOffers(500).size(), 1u);
+    ASSERT_EQ(DBDiscount::getQova().size(), 1u);
+
+    const Json newBill = Json::parse(R"([{"id":"B2","name":"5 % over 2000","type":"bill_amt_wise","bill_amt":"2000"}])");
+    server.setReply("get_bill_amt_offer_data", Reply::json(newBill));
+    for (const Reply &failed : {Reply::html(500, "<html><body>Internal error</body></html>"),
+                                Reply::json(Json{{"success", 0}, {"message", "down"}})}) {
+        SCOPED_TRACE(failed.body.toStdString());
+        server.setReply("get_loyalty_offer_data", failed);
+        bool ok = false;
+        runDownload(true, false, "all", &ok);
+        EXPECT_TRUE(ok);
+        const std::vector<DiscountPojo> kept = DBDiscount::getLoyaltyOffers(500);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].id, "L10");
+        EXPECT_EQ(DBDiscount::getQova().size(), 1u);
+        const std::vector<DiscountPojo> billNow = DBDiscount::discountList(nullptr, 5000);
+        ASSERT_EQ(billNow.size(), 1u);
+        EXPECT_EQ(billNow[0].id, "B2");
     }
 }
 

@@ -77,6 +77,12 @@ std::vector<DiscountPojo> DBDiscount::getLoyaltyOffers(double points)
                   {points});
 }
 
+std::vector<DiscountPojo> DBDiscount::loyaltyDownloadRows()
+{
+    return select(QStringLiteral("SELECT * FROM tbldiscount WHERE offer_type IN ('loyalty_points_wise', "
+                                 "'qova_offer', 'reelo_offer', 'adv_loyalty_offer', 'bingage_offer')"));
+}
+
 std::vector<DiscountPojo> DBDiscount::discountList(const QWidget *context, double amount)
 {
     return openNow(context, select(QStringLiteral("SELECT * FROM tbldiscount WHERE offer_type = 'Bill Amount' "

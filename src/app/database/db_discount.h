@@ -26,6 +26,9 @@ public:
     static bool isBingageExist();
     // Loyalty-points offers whose min_loyalty_bal the points reach.
     static std::vector<DiscountPojo> getLoyaltyOffers(double points);
+    // The rows the loyalty-offer download brings: points offers and the
+    // outside programmes' rows.
+    static std::vector<DiscountPojo> loyaltyDownloadRows();
     // Bill-amount offers that the amount reaches and whose timing group is open now.
     static std::vector<DiscountPojo> discountList(const QWidget *context, double amount);
     // As discountList, without the free-item offers ("complementary", "free_items").

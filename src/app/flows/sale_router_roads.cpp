@@ -14,6 +14,7 @@
 #include "database/db_estimate_order_detail.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
+#include "model/bounded_json.h"
 #include "rules/complimentary_helper.h"
 #include "rules/inv_helper.h"
 #include "rules/wallet_rules.h"
@@ -70,13 +71,30 @@ struct FocSnapshot {
     }
 };
 
+// The Qova points the sale redeemed: what the redemption took off the bill.
+QString qovaPoints(const SaleRequest &req)
+{
+    const std::optional<Redemption> &r = req.build.redemption;
+    return r && r->programme == Redemption::Programme::qova ? r->amountText : QStringLiteral("0");
+}
+
 void postQova(const SaleRequest &req, const SendOrderPojo &record)
 {
     if (!req.qovaCust) return;
     const QString phone = memberText(*req.qovaCust, "phone");
-    const QString points = memberText(*req.qovaCust, "redeem_point");
     const QString payable = req.amountFmt(req.build.grandTotal);
-    orderAPI::initQOVATrans(phone, record.grandTotal.value_or(QString()), payable, points, req.context.data());
+    orderAPI::initQOVATrans(phone, record.grandTotal.value_or(QString()), payable, qovaPoints(req), req.context.data());
+}
+
+// The Qova points a stored order redeemed when it was placed: its bill
+// discount when that was Qova's.
+double qovaRedeemedBefore(const std::optional<SendOrderPojo> &order)
+{
+    if (!order) return 0;
+    const Json d = rec::parseBoundedOrDiscarded(order->discount.value_or(QString()).toStdString());
+    if (!d.is_object() || memberText(d, "discount_type") != QLatin1String("qova_offer")) return 0;
+    const QString bill = order->billAmtDiscount.value_or(QString());
+    return Money::parse(bill.isEmpty() ? memberText(d, "discount_amount") : bill);
 }
 
 // Reelo's bill of an updated order: the one posted when it was placed is
@@ -96,8 +114,11 @@ void postQovaAddition(const SaleRequest &req, const SendOrderPojo &record)
     const QString added = req.amountFmt(Money::parse(record.grandTotal.value_or(QString())) - before);
     if (Money::parse(added) <= 0) return;
     const QString payable = req.amountFmt(std::max(0.0, req.build.grandTotal - before));
-    orderAPI::initQOVATrans(memberText(*req.qovaCust, "phone"), added, payable,
-                            memberText(*req.qovaCust, "redeem_point"), req.context.data());
+    // Points the order redeemed when it was placed are spent already.
+    const double spent = qovaRedeemedBefore(req.build.deliveryOrder);
+    const QString points =
+        spent > 0 ? req.amountFmt(redemption::addedOnUpdate(Money::parse(qovaPoints(req)), spent)) : qovaPoints(req);
+    orderAPI::initQOVATrans(memberText(*req.qovaCust, "phone"), added, payable, points, req.context.data());
 }
 
 // Qova when its customer is set, else Reelo when switched on; not waited

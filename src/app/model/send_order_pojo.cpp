@@ -1,4 +1,5 @@
 #include "model/send_order_pojo.h"
+#include "model/bounded_json.h"
 
 #include "model/order_records.h"
 #include "model/record_members.h"
@@ -582,7 +583,12 @@ QCoro::Task<Json> SendOrderPojo::toReeloJson(std::optional<Json> customer, Reelo
     transaction["order_time"] = rec::j(self.orderTime);
     transaction["order_from"] = "POS";
     transaction["items"] = std::move(items);
-    if (customer && customer->is_object()) {
+    // The redemption the stored sale names is what Reelo is told was redeemed.
+    const Json stored = filled(self.reeloRedemption) ? rec::parseBoundedOrDiscarded(self.reeloRedemption->toStdString())
+                                                     : Json();
+    if (stored.is_object() && !stored.empty()) {
+        transaction["redemption"] = stored;
+    } else if (customer && customer->is_object()) {
         const auto given = [&](const char *key) -> const Json * {
             auto it = customer->find(key);
             if (it == customer->end() || it->is_null() || rec::textForm(*it).isEmpty()) return nullptr;

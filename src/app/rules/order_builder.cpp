@@ -441,25 +441,24 @@ SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<D
     }
 
     s.applyLoyalty = in.earnPoints;
+    // What the programme is told was redeemed is what the redemption took off.
+    const std::optional<Redemption> &red = in.redemption;
+    using P = Redemption::Programme;
     if (!in.reeloCust) {
         if (in.advLoyaltyCust && in.advLoyaltyCust->is_object()) {
-            const QString id = rec::textFormIfPresent(*in.advLoyaltyCust, "id").value_or(QString());
-            const QString value = rec::textFormIfPresent(*in.advLoyaltyCust, "discount_value").value_or(QString());
-            if (!id.isEmpty()) {
-                s.loyaltyRewardId = id;
+            if (red && red->programme == P::advanceLoyalty && !red->code.isEmpty()) {
+                s.loyaltyRewardId = red->code;
                 s.applyLoyalty = QStringLiteral("yes");
-            } else if (!value.isEmpty()) {
-                s.loyaltyRedeemedAmount = value;
+            } else if (red && red->programme == P::advanceLoyalty) {
+                s.loyaltyRedeemedAmount = red->amountText;
                 s.applyLoyalty = QStringLiteral("yes");
             }
             if (in.loyaltyBalanceAfter) s.balLoyaltyPoint = in.loyaltyBalanceAfter;
         }
     } else if (in.reeloCust->is_object()) {
-        const QString code = rec::textFormIfPresent(*in.reeloCust, "coupon_code").value_or(QString());
-        const QString value = rec::textFormIfPresent(*in.reeloCust, "discount_value").value_or(QString());
         Json r = Json::object();
-        if (!code.isEmpty()) r["reward_id"] = ss(code);
-        else if (!value.isEmpty()) r["redeemed_amount"] = ss(value);
+        if (red && red->programme == P::reelo && !red->code.isEmpty()) r["reward_id"] = ss(red->code);
+        else if (red && red->programme == P::reelo) r["redeemed_amount"] = ss(red->amountText);
         if (!r.empty()) s.reeloRedemption = rec::dump(r);
     }
 

@@ -13,6 +13,7 @@
 #include "model/send_order_pojo.h"
 #include "model/tax_records.h"
 #include "helper/sale_identity.h"
+#include "rules/redemption.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -71,6 +72,8 @@ struct OrderBuildInput {
     bool igstChosen = false, b2bChosen = false;
     QString cardMembershipCardNo;
     std::optional<Json> advLoyaltyCust, reeloCust;
+    // The sale's loyalty redemption: what the record stores of it.
+    std::optional<Redemption> redemption;
     QString earnPoints = QStringLiteral("no");
     std::optional<std::pair<QString, QString>> salesman; // id, full name
     bool salesmanSelection = false;

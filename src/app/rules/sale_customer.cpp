@@ -66,13 +66,19 @@ QString ownerRefusal(const CustomerPojo &named, const Owners &owners)
         const std::optional<CustomerPojo> *owner;
         const char *what;
         bool forNamedOnly; // a sale that names no one may carry it
+        bool byPhone;      // the owner's id is another system's
     };
-    const Use uses[] = {{&owners.packages, "package lines", false},
-                        {&owners.card, "membership card", true},
-                        {&owners.wallet, "wallet", false}};
+    const Use uses[] = {{&owners.packages, "package lines", false, false},
+                        {&owners.card, "membership card", true, false},
+                        {&owners.wallet, "wallet", false, false},
+                        {&owners.loyalty, "loyalty redemption", false, true}};
     const bool namesSomeone = !known(named.id).isEmpty() || !known(named.phoneNo).isEmpty();
-    for (const auto &[owner, what, forNamedOnly] : uses) {
-        if (!*owner || samePerson(named, **owner)) continue;
+    for (const auto &[owner, what, forNamedOnly, byPhone] : uses) {
+        if (!*owner) continue;
+        const QString ownerPhone = known((*owner)->phoneNo), namedPhone = known(named.phoneNo);
+        const bool same = byPhone && !ownerPhone.isEmpty() && !namedPhone.isEmpty() ? ownerPhone == namedPhone
+                                                                                     : samePerson(named, **owner);
+        if (same) continue;
         if (forNamedOnly && !namesSomeone) continue;
         // An owner known by nothing that tells people apart cannot be checked.
         if (known((*owner)->id).isEmpty() && known((*owner)->phoneNo).isEmpty()) continue;

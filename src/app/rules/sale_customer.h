@@ -30,9 +30,12 @@ struct Owners {
     std::optional<CustomerPojo> card;     // the membership card's holder
     std::optional<CustomerPojo> wallet;   // whose wallet pays
     std::optional<CustomerPojo> packages; // whose package lines the cart holds
+    std::optional<CustomerPojo> loyalty;  // whose points or coupon the sale redeems
 };
 // The refusal when `named` is not the owner of each of them, or "". A sale
-// that names no one (a walk-in) may still carry a membership card.
+// that names no one (a walk-in) may still carry a membership card. A
+// loyalty member is known by the programme's phone number first: its ids
+// are the programme's, not the outlet's.
 QString ownerRefusal(const CustomerPojo &named, const Owners &owners);
 
 } // namespace salecustomer

@@ -458,6 +458,9 @@ QCoro::Task<SyncDialog::Step> SyncDialog::fetchDiscountOffers()
     if (loyalty.is_array()) {
         printCount("api loyalty discount cnt:", loyalty);
         for (DiscountPojo &d : records<DiscountPojo>(loyalty)) offers.push_back(std::move(d));
+    } else {
+        // A failed read keeps the stored loyalty offers, as every list step keeps its table.
+        for (DiscountPojo &d : DBDiscount::loyaltyDownloadRows()) offers.push_back(std::move(d));
     }
     DBDiscount::replaceAll(offers);
     downloadImages();

@@ -272,12 +272,6 @@ QCoro::Task<void> PaymentController::quickSettle()
     }
     CustomerPojo customer = walkInCustomer();
     if (m.settings.quickCustDetail && a.cardMembership) customer = *a.cardMembership;
-    const UpiAnswer upi = co_await askUpiQr(id);
-    if (upi == UpiAnswer::Gone) co_return;
-    if (upi == UpiAnswer::Stop) {
-        if (close) close(std::nullopt);
-        co_return;
-    }
     co_await checkPayment(customer, QString());
 }
 
@@ -439,8 +433,9 @@ QCoro::Task<void> PaymentController::doneClick()
 
 QCoro::Task<void> PaymentController::checkUPI()
 {
-    const UpiAnswer upi = co_await askUpiQr(modeId(model.selMode));
-    if (upi == UpiAnswer::NotUpi || upi == UpiAnswer::Continue) co_await paymentDone();
+    // The UPI QR asks for the money: it comes after the loyalty steps, which
+    // may still lower the bill, in checkPayment.
+    co_await paymentDone();
 }
 
 QCoro::Task<PaymentController::UpiAnswer> PaymentController::askUpiQr(QString selModeId)
@@ -584,9 +579,13 @@ bool PaymentController::customerStillNeeded(const CustomerPojo &c) const
 
 QCoro::Task<void> PaymentController::settleAfterLoyalty(CustomerPojo c, PayArgs extra)
 {
+    if (extra.pointJSON && !extra.pointsMember) extra.pointsMember = c;
     if (customerStillNeeded(c)) {
         CustomerStep step;
-        if (nameAndPhone(c)) step.cust = c;
+        // The points redeemed go on with the member, whose details the dialog completes.
+        if (nameAndPhone(c) || extra.pointJSON) step.cust = c;
+        step.pointJSON = extra.pointJSON;
+        step.pointsMember = extra.pointsMember;
         co_await openCustomerDialog(step);
         co_return;
     }
@@ -763,6 +762,8 @@ QCoro::Task<void> PaymentController::openCustomerDialog(CustomerStep step)
             PayArgs extra;
             extra.walletBal = step.walletBal;
             if (step.walletBal) extra.walletOwner = step.cust;
+            extra.pointJSON = step.pointJSON;
+            extra.pointsMember = step.pointsMember;
             co_await checkPayment(cust, r->comment, extra);
             co_return;
         }
@@ -773,6 +774,8 @@ QCoro::Task<void> PaymentController::openCustomerDialog(CustomerStep step)
             if (r->applyLoyalty) m.earnPoints = QStringLiteral("yes");
             PayArgs extra;
             extra.splitArray = parts;
+            extra.pointJSON = step.pointJSON;
+            extra.pointsMember = step.pointsMember;
             co_await checkPayment(cust, r->comment, extra);
             co_return;
         }
@@ -787,6 +790,7 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
     owners.card = model.cardMembership;
     owners.wallet = extra.walletOwner;
     if (salecustomer::cartHoldsPackageLines()) owners.packages = PlaceOrderGlobals::saleCustomer;
+    if (const std::optional<Redemption> r = redemptionOf(extra)) owners.loyalty = r->member;
     const QString refusal = salecustomer::ownerRefusal(customer, owners);
     if (!refusal.isEmpty()) {
         ApiResponse().showMsg(context.data(), refusal);
@@ -800,6 +804,17 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
             if (!pm.id) pm.id = part.paymentMode;
             if (paymodes::splitPartAllowed(pm)) continue;
             toast(QStringLiteral("invalid_split"));
+            co_return;
+        }
+    }
+    // The QR asks for the bill as every loyalty step left it. A part payment
+    // takes no QR.
+    if (!model.partArray || model.partArray->empty()) {
+        const std::shared_ptr<bool> alive = m_alive;
+        const UpiAnswer upi = co_await askUpiQr(modeId(model.selMode));
+        if (upi == UpiAnswer::Gone || !*alive) co_return;
+        if (upi == UpiAnswer::Stop) {
+            if (model.quickSettlement() && close) close(std::nullopt);
             co_return;
         }
     }
@@ -837,6 +852,17 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(QString provider, QStrin
     }
     if (!txn || txn->isEmpty()) co_return; // the dialog stays open, nothing stored
     co_await buildjson(std::move(customer), std::move(comment), std::move(extra), txn);
+}
+
+std::optional<Redemption> PaymentController::redemptionOf(const PayArgs &extra) const
+{
+    if (extra.pointJSON) return redemption::ofOwnPoints(extra.pointsMember.value_or(CustomerPojo{}), *extra.pointJSON);
+    redemption::PartnerMaps maps;
+    maps.qova = &model.qovaCust;
+    maps.reelo = &model.reeloCust;
+    maps.advLoyalty = &model.advLoyaltyCust;
+    const PaymentModel *m = &model;
+    return redemption::ofPartner(maps, model.dis_amt, [m](double v) { return m->fmt(v); });
 }
 
 OrderBuildInput PaymentController::buildInput(const CustomerPojo &customer, const QString &comment,
@@ -901,6 +927,7 @@ OrderBuildInput PaymentController::buildInput(const CustomerPojo &customer, cons
     if (m.cardMembership) in.cardMembershipCardNo = m.cardMembership->cardno.value_or(QString());
     in.advLoyaltyCust = m.advLoyaltyCust;
     in.reeloCust = m.reeloCust;
+    in.redemption = redemptionOf(extra);
     in.earnPoints = m.earnPoints;
     if (m.salesman)
         in.salesman = std::make_pair(m.salesman->wid ? QString::number(*m.salesman->wid) : QString(),
@@ -1032,24 +1059,33 @@ QCoro::Task<void> PaymentController::partialClick(PartialStep step)
     }
     const double wholeBill = m.grandTotal;
     m.setPartArray(*entered, Clock::current().now());
+    // Points the loyalty dialog redeemed lowered the bill to payAmt; the
+    // sale is that, with the redemption, on every road below.
+    PayArgs extra;
+    if (step.pointJSON) {
+        // What the redemption left, with the part's own mode charge.
+        if (step.payAmt)
+            m.grandTotal = m.money.fromUnits(m.money.units(Money::parse(*step.payAmt)) + m.money.units(m.grandTotal)
+                                             - m.money.units(wholeBill));
+        extra.pointJSON = step.pointJSON;
+        extra.pointsMember = step.c;
+    }
     if (PlaceOrderGlobals::deliveryOrderMode && nameAndPhone(step.c)) {
-        co_await checkPayment(*step.c, QString());
+        co_await checkPayment(*step.c, QString(), extra);
         co_return;
     }
     if (!m.qovaCust && !m.reeloCust && !m.advLoyaltyCust) {
         if (m.settings.amountPoint != 0 && step.c) {
             // The loyalty dialog found the customer and the amount left to pay.
-            // What the redemption left, with the part's own mode charge.
-            if (step.payAmt)
-                m.grandTotal = m.money.fromUnits(m.money.units(Money::parse(*step.payAmt)) + m.money.units(m.grandTotal)
-                                                 - m.money.units(wholeBill));
-            PayArgs extra;
-            extra.pointJSON = step.pointJSON;
             co_await checkPayment(*step.c, QString(), extra);
         } else if (!nameAndPhone(step.c)) {
-            co_await openCustomerDialog();
+            CustomerStep cs;
+            cs.pointJSON = extra.pointJSON;
+            cs.pointsMember = extra.pointsMember;
+            if (extra.pointJSON) cs.cust = step.c;
+            co_await openCustomerDialog(cs);
         } else {
-            co_await checkPayment(*step.c, QString());
+            co_await checkPayment(*step.c, QString(), extra);
         }
         co_return;
     }

@@ -54,6 +54,9 @@ public:
         std::optional<CustomerPojo> cust;
         bool openSplit = false;
         std::optional<double> walletBal;
+        // Points the loyalty step redeemed, and whose: they go with the sale.
+        std::optional<Json> pointJSON;
+        std::optional<CustomerPojo> pointsMember;
     };
     QCoro::Task<void> openCustomerDialog(CustomerStep step);
     QCoro::Task<void> openCustomerDialog() { return openCustomerDialog(CustomerStep{}); }
@@ -63,6 +66,8 @@ public:
         std::optional<double> walletBal;
         // Whose wallet pays (the wallet dialog's customer).
         std::optional<CustomerPojo> walletOwner;
+        // Whose points pointJSON redeems (the points dialog's customer).
+        std::optional<CustomerPojo> pointsMember;
     };
     QCoro::Task<void> checkPayment(CustomerPojo customer, QString comment, PayArgs extra);
     QCoro::Task<void> checkPayment(CustomerPojo customer, QString comment)
@@ -90,6 +95,9 @@ public:
     // The record builder's input for the current state.
     OrderBuildInput buildInput(const CustomerPojo &customer, const QString &comment, const PayArgs &extra,
                                const OptText &transactionObj) const;
+    // The sale's loyalty redemption: own points of `extra`, else the outside
+    // programme's answer with what the bill discount took off for it.
+    std::optional<Redemption> redemptionOf(const PayArgs &extra) const;
 
 private:
     using Step = QCoro::Task<void> (PaymentController::*)();

@@ -10,6 +10,7 @@
 #include "provider/place_order_link.h"
 #include "rules/cash_tender.h"
 #include "rules/pay_mode_rules.h"
+#include "rules/redemption.h"
 #include "rules/settle_amounts.h"
 #include "rules/order_dialog_rules.h"
 
@@ -331,6 +332,8 @@ void PaymentModel::setDiscountChip(const OfferSources &src)
                                  const char *on, const char *maxKey, const char *typeKey, const char *valueKey) {
         if (rows.empty()) return;
         selDiscount = rows.front();
+        // An item coupon or reward came off its cart lines already.
+        if (m.contains(code) && redemption::onItems(m)) return;
         if (m.contains(code)) {
             if (memberText(m, on) == QLatin1String("bill") && m.contains(maxKey))
                 selDiscount->maxAmtDiscount = memberText(m, maxKey);
