@@ -341,3 +341,40 @@ TEST_F(FreeLinesTest, RewardLeavesTheLineItsOwnOfferWhilePayingAndAfterParking)
         DBQueue::deleteAll();
     }
 }
+
+// A Reelo item coupon taken at checkout and the tip dialog backed out: the
+// coupon goes back, and the next checkout closed at the payment dialog leaves
+// the cart of two Teas as it was.
+TEST_F(FreeLinesTest, TipDialogBackedOutTakesTheItemCouponBack)
+{
+    DBDiscount::replaceAll({rewardRecord("77", "reelo_offer")});
+    flag("reelo", true);
+    setting("tip_cal", QStringLiteral("enable"));
+    loadProvider();
+    open();
+    punch("5");
+    addOne(0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+    const QVariant coupon = QVariant::fromValue(Json{{"applyDis", true},
+                                                     {"itemOffer", true},
+                                                     {"products", Json::array({Json{{"_id", 5}, {"quantity", 1}}})},
+                                                     {"discount_type", "percentage"},
+                                                     {"discount_value", 10}});
+    DialogScript::push(QStringLiteral("ReeloDialog"), coupon);
+    DialogScript::push(QStringLiteral("TipDialog"), std::nullopt);
+    testenv::run(st().checkOutClick());
+    EXPECT_EQ(DialogScript::opened(), (QStringList{"ReeloDialog", "TipDialog"}));
+    EXPECT_TRUE(OfferHelper::offerIds.empty());
+    EXPECT_EQ(units(AppConst::dishorederlist), 2);
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+
+    // Again, with a tip, and the payment dialog closed.
+    DialogScript::push(QStringLiteral("ReeloDialog"), coupon);
+    DialogScript::push(QStringLiteral("TipDialog"), QVariant::fromValue(Json{{"tip_amount", "0"}}));
+    DialogScript::push(QStringLiteral("PaymentDialog"), std::nullopt);
+    testenv::run(st().checkOutClick());
+    EXPECT_EQ(DialogScript::opened().count(QStringLiteral("PaymentDialog")), 1);
+    EXPECT_TRUE(OfferHelper::offerIds.empty());
+    EXPECT_EQ(units(AppConst::dishorederlist) + units(OfferHelper::offerItemList), 2);
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+}
