@@ -378,3 +378,31 @@ TEST_F(FreeLinesTest, TipDialogBackedOutTakesTheItemCouponBack)
     EXPECT_EQ(units(AppConst::dishorederlist) + units(OfferHelper::offerItemList), 2);
     EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
 }
+
+// A reward for the Large Tea is given on the Large line, not on the first Tea
+// line of the cart (a Small one).
+TEST_F(FreeLinesTest, AModifiersRewardIsGivenOnTheLineWithThatModifier)
+{
+    DBDiscount::replaceAll({rewardRecord("88", "adv_loyalty_offer")});
+    open();
+    DishOrderPojo small = line("5", "1", "50");
+    small.prefid = QStringLiteral("1");
+    small.prenm = QStringLiteral("Small");
+    DishOrderPojo large = line("5", "1", "80");
+    large.prefid = QStringLiteral("2");
+    large.prenm = QStringLiteral("Large");
+    addLine(small);
+    addLine(large);
+    testenv::run(st().cal());
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 130; })) << "total " << st().grandTotal;
+    const Json reward{{"item_qty_data", Json::array({Json{{"id", 5}, {"quantity", 1}, {"pref_id", "2"}}})},
+                      {"reward_type", "percentage"},
+                      {"reward_value", 100}};
+    testenv::run(LoyaltyOfferHelper::addOfferItems(reward, QStringLiteral("advanceLoyalty")));
+    testenv::run(st().cal());
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(OfferHelper::offerItemList[0].prefid, "2");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].prefid, "1");
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 50; })) << "total " << st().grandTotal;
+}
