@@ -6,6 +6,7 @@
 #include "placeorder_fixture.h"
 
 #include "database/db_discount.h"
+#include "database/db_time_group.h"
 #include "flows/item_punch_helper.h"
 #include "rules/loyalty_offer_helper.h"
 #include "rules/server_order_rules.h"
@@ -405,4 +406,36 @@ TEST_F(FreeLinesTest, AModifiersRewardIsGivenOnTheLineWithThatModifier)
     ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
     EXPECT_EQ(AppConst::dishorederlist[0].prefid, "1");
     EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 50; })) << "total " << st().grandTotal;
+}
+
+// A Tea with 10 off from 09:00 to 17:00, punched at 12:00: a unit added at
+// 18:00 pays in full, by the cart row's + as by a tile tap.
+TEST_F(FreeLinesTest, UnitsAddedAfterATimedOffersHoursPayInFull)
+{
+    TimeGroupPojo g;
+    g.id = QStringLiteral("1");
+    g.name = QStringLiteral("day");
+    g.startTime = QStringLiteral("09:00:00");
+    g.endTime = QStringLiteral("17:00:00");
+    g.occurrenceAllDay = QStringLiteral("true");
+    DBTimeGroup::replaceAll({g});
+    DBDishes::addDishes(Json::array({item(7, "Green tea", Json{{"price", "100"}, {"price_without_tax", "100"},
+                                                                {"tax_amt", "0"}, {"tax_data", Json::array()},
+                                                                {"discount_amount", "10"},
+                                                                {"offers", R"({"id":"9","timing_group_id":"1"})"}})}));
+    open();
+    for (const bool plus : {true, false}) {
+        SCOPED_TRACE(plus ? "cart row +" : "tile tap");
+        resetCart();
+        clock.set(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+        punch("7");
+        ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 90; })) << "total " << st().grandTotal;
+        clock.set(QDateTime(QDate(2026, 1, 5), QTime(18, 0)));
+        if (plus)
+            addOne(0);
+        else
+            punch("7");
+        EXPECT_EQ(units(AppConst::dishorederlist), 2);
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 190; })) << "total " << st().grandTotal;
+    }
 }

@@ -5,6 +5,8 @@
 #include "apis/waiter_api_cash.h"
 #include "database/db_dishes.h"
 #include "database/db_modifier.h"
+#include "database/db_time_group.h"
+#include "database/catalogue_hooks.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
@@ -650,6 +652,22 @@ QCoro::Task<void> ItemPunchHelper::refreshCart(int index, QString action)
 
 // --- line edits ----------------------------------------------------------------------------
 
+namespace {
+
+// The line's offer has a timing group whose hours are not now.
+bool offerClosedNow(const QWidget *context, const DishOrderPojo &line)
+{
+    const QString offer = line.offer.value_or(QString());
+    if (offer.isEmpty() || !offer.contains(QLatin1String("timing_group_id"))) return false;
+    try {
+        return !OfferGroupCheck::current().checkOfferGroup(context, offer, DBTimeGroup::getTmGroup());
+    } catch (const std::exception &) {
+        return true; // a group that does not read gives no offer, as for a tile tap
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> ItemPunchHelper::incQty(DishOrderPojo line, int index, QWidget *context, std::optional<int> selQty)
 {
     ctx = context;
@@ -665,6 +683,14 @@ QCoro::Task<void> ItemPunchHelper::incQty(DishOrderPojo line, int index, QWidget
         }
     }
     const int newQty = selQty ? *selQty : int(*current + 1);
+    // Units added outside the hours of the line's timed offer take none of
+    // it, as a tile tap at that time gives them: the units already in the
+    // line keep the discount they were sold with.
+    if (newQty > *current && offerClosedNow(context, line)) {
+        line.offer = QString();
+        line.discount = QString();
+        if (number(line.discountPer).value_or(0) == 0) line.discountPer = QString();
+    }
     // A package line takes no more than the package has left.
     if (const std::optional<int> room = orderdlg::packageLineRoom(AppConst::dishorederlist, size_t(index), line);
         room && newQty > *room && newQty > *current) {
