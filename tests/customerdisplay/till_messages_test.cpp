@@ -68,3 +68,48 @@ TEST_F(TillMessagesTest, CouponLineIsShown)
     EXPECT_EQ(m.displayLineCount, 2);
     EXPECT_NEAR(m.displayTotal, 120.0, 0.005);
 }
+
+// A sign-out empties the cart and the display with it; an outlet's sign-out
+// ends its display window (opened with that outlet's name and decimals) and
+// forgets its last customer, and the next outlet's billing screen opens a
+// window of its own.
+TEST_F(TillMessagesTest, SignOutsLeaveNoCartOrOutletOnTheDisplay)
+{
+    category();
+    flag("second_display", true);
+    setting("restaurant_name", QStringLiteral("Shop A"));
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    loadProvider();
+    open();
+    ASSERT_EQ(windows.open, QList<int>{1});
+    addLine(line("11", "2", "100"));
+    testenv::run(st().cal());
+    ASSERT_NEAR(shown().displayTotal, 200.0, 0.005);
+
+    // The cashier signs out: the display shows no cart.
+    screen.reset();
+    KeyConst::logoutWaiter();
+    ASSERT_FALSE(windows.sent.isEmpty());
+    EXPECT_EQ(windows.sent.back(), qMakePair(1, QStringLiteral("{\"method\":\"\"}")));
+    CustomerDisplayModel m;
+    m.takeMessage(windows.sent.back().second);
+    EXPECT_EQ(m.displayLineCount, 0);
+    EXPECT_EQ(windows.open, QList<int>{1});
+
+    // The outlet signs out: its window ends, its last customer is forgotten.
+    setting("last_custno", QStringLiteral("9000000099"));
+    KeyConst::logoutOutlet();
+    EXPECT_EQ(windows.closedByTill, QList<int>{1});
+    EXPECT_TRUE(windows.open.isEmpty());
+    EXPECT_TRUE(KeyConst::retriveString(QStringLiteral("last_custno")).isEmpty());
+
+    // Outlet B, three decimals: its own window.
+    setting("restaurant_name", QStringLiteral("Shop B"));
+    setting("dval", QStringLiteral("3"));
+    loadProvider();
+    open();
+    ASSERT_EQ(windows.created.size(), 2);
+    const Json args = Json::parse(windows.created.back().toStdString());
+    EXPECT_EQ(args["args4"], "Shop B");
+    EXPECT_EQ(args["decimals"], "3");
+}
