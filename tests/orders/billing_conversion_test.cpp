@@ -173,3 +173,74 @@ TEST_F(PlaceOrderTest, AnEstimatesFreeUnitsComeBackAsTheOffersLine)
     }
     testenv::run(st().clearData());
 }
+
+// An estimate keeps each line as it was quoted: the tax-free price of the
+// remove-tax switch (tax in the price or added on top), the batch and the
+// typed name come back in the sale, which asks what the quote asked.
+TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Cable", Json{{"allow_open_dish_name", "true"}})}));
+    open();
+    struct Case {
+        const char *name;
+        bool taxOnTop;
+        bool removeTaxPrice;
+    };
+    const Case cases[] = {
+        {"tax in the price, tax-free at the full price", false, true},
+        {"tax added on top, tax-free at the price", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        SaleRouter::convertingEstimateId.clear();
+        flag("remove_tax_price", c.removeTaxPrice);
+        DishOrderPojo l = line("1", "1", "100", c.taxOnTop ? "100" : "90.91");
+        if (c.taxOnTop) (*l.taxdata)[0].taxAmount = QStringLiteral("0");
+        l.dishname = QStringLiteral("Cable");
+        l.changename = QStringLiteral("Cable 2m");
+        l.batchId = QStringLiteral("B1");
+        addLine(l);
+        ItemHelper::removeTaxFlag = true;
+        testenv::run(ItemHelper().modifyItems());
+        ItemHelper::removeTaxFlag = false;
+        const double quoted = st().grandTotal;
+        ASSERT_NEAR(quoted, 100.0, 0.005);
+        ASSERT_TRUE(st().taxRows.empty() || st().taxRows[0].taxValue.value_or(QString()).toDouble() == 0);
+
+        saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
+        SaleRequest req;
+        req.context = screen.get();
+        req.estimateMode = true;
+        req.money = Money(2);
+        req.build.action = QStringLiteral("takeaway");
+        req.build.orderType = QStringLiteral("takeaway");
+        req.build.orderNo = QStringLiteral("E10");
+        req.build.grandTotal = quoted;
+        req.build.subTotal = quoted;
+        req.build.selMode = mode("1", "Cash");
+        req.build.cashText = QString::number(quoted);
+        req.price = [](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
+            co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, false, false));
+        };
+        const SaleResult saved = testenv::run(SaleRouter::buildjson(std::move(req)));
+        saledialogs::openers() = saledialogs::Openers();
+        ASSERT_EQ(saved.outcome, RouteOutcome::Added);
+        ASSERT_TRUE(saved.record);
+        const QString id = saved.record->orderId.value_or(QString());
+        testenv::run(st().clearData());
+
+        ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
+                  estimateConversion::Outcome::Converted);
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        const DishOrderPojo &back = AppConst::dishorederlist[0];
+        EXPECT_EQ(back.batchId, "B1");
+        EXPECT_EQ(back.changename, "Cable 2m");
+        EXPECT_NEAR(st().grandTotal, quoted, 0.005);
+        double tax = 0;
+        for (const TaxInvoicePojo &t : st().taxRows) tax += t.taxValue.value_or(QString()).toDouble();
+        EXPECT_EQ(tax, 0.0);
+        testenv::run(st().clearData());
+    }
+}

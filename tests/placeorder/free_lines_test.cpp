@@ -6,6 +6,7 @@
 #include "placeorder_fixture.h"
 
 #include "database/db_discount.h"
+#include "database/db_time_group.h"
 #include "flows/item_punch_helper.h"
 #include "rules/loyalty_offer_helper.h"
 #include "rules/server_order_rules.h"
@@ -366,5 +367,102 @@ TEST_F(FreeLinesTest, RewardLeavesTheLineItsOwnOfferWhilePayingAndAfterParking)
         }
         testenv::run(st().clearData());
         DBQueue::deleteAll();
+    }
+}
+
+// A Reelo item coupon taken at checkout and the tip dialog backed out: the
+// coupon goes back, and the next checkout closed at the payment dialog leaves
+// the cart of two Teas as it was.
+TEST_F(FreeLinesTest, TipDialogBackedOutTakesTheItemCouponBack)
+{
+    DBDiscount::replaceAll({rewardRecord("77", "reelo_offer")});
+    flag("reelo", true);
+    setting("tip_cal", QStringLiteral("enable"));
+    loadProvider();
+    open();
+    punch("5");
+    addOne(0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+    const QVariant coupon = QVariant::fromValue(Json{{"applyDis", true},
+                                                     {"itemOffer", true},
+                                                     {"products", Json::array({Json{{"_id", 5}, {"quantity", 1}}})},
+                                                     {"discount_type", "percentage"},
+                                                     {"discount_value", 10}});
+    DialogScript::push(QStringLiteral("ReeloDialog"), coupon);
+    DialogScript::push(QStringLiteral("TipDialog"), std::nullopt);
+    testenv::run(st().checkOutClick());
+    EXPECT_EQ(DialogScript::opened(), (QStringList{"ReeloDialog", "TipDialog"}));
+    EXPECT_TRUE(OfferHelper::offerIds.empty());
+    EXPECT_EQ(units(AppConst::dishorederlist), 2);
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+
+    // Again, with a tip, and the payment dialog closed.
+    DialogScript::push(QStringLiteral("ReeloDialog"), coupon);
+    DialogScript::push(QStringLiteral("TipDialog"), QVariant::fromValue(Json{{"tip_amount", "0"}}));
+    DialogScript::push(QStringLiteral("PaymentDialog"), std::nullopt);
+    testenv::run(st().checkOutClick());
+    EXPECT_EQ(DialogScript::opened().count(QStringLiteral("PaymentDialog")), 1);
+    EXPECT_TRUE(OfferHelper::offerIds.empty());
+    EXPECT_EQ(units(AppConst::dishorederlist) + units(OfferHelper::offerItemList), 2);
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 200; })) << "total " << st().grandTotal;
+}
+
+// A reward for the Large Tea is given on the Large line, not on the first Tea
+// line of the cart (a Small one).
+TEST_F(FreeLinesTest, AModifiersRewardIsGivenOnTheLineWithThatModifier)
+{
+    DBDiscount::replaceAll({rewardRecord("88", "adv_loyalty_offer")});
+    open();
+    DishOrderPojo small = line("5", "1", "50");
+    small.prefid = QStringLiteral("1");
+    small.prenm = QStringLiteral("Small");
+    DishOrderPojo large = line("5", "1", "80");
+    large.prefid = QStringLiteral("2");
+    large.prenm = QStringLiteral("Large");
+    addLine(small);
+    addLine(large);
+    testenv::run(st().cal());
+    ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 130; })) << "total " << st().grandTotal;
+    const Json reward{{"item_qty_data", Json::array({Json{{"id", 5}, {"quantity", 1}, {"pref_id", "2"}}})},
+                      {"reward_type", "percentage"},
+                      {"reward_value", 100}};
+    testenv::run(LoyaltyOfferHelper::addOfferItems(reward, QStringLiteral("advanceLoyalty")));
+    testenv::run(st().cal());
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(OfferHelper::offerItemList[0].prefid, "2");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].prefid, "1");
+    EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 50; })) << "total " << st().grandTotal;
+}
+
+// A Tea with 10 off from 09:00 to 17:00, punched at 12:00: a unit added at
+// 18:00 pays in full, by the cart row's + as by a tile tap.
+TEST_F(FreeLinesTest, UnitsAddedAfterATimedOffersHoursPayInFull)
+{
+    TimeGroupPojo g;
+    g.id = QStringLiteral("1");
+    g.name = QStringLiteral("day");
+    g.startTime = QStringLiteral("09:00:00");
+    g.endTime = QStringLiteral("17:00:00");
+    g.occurrenceAllDay = QStringLiteral("true");
+    DBTimeGroup::replaceAll({g});
+    DBDishes::addDishes(Json::array({item(7, "Green tea", Json{{"price", "100"}, {"price_without_tax", "100"},
+                                                                {"tax_amt", "0"}, {"tax_data", Json::array()},
+                                                                {"discount_amount", "10"},
+                                                                {"offers", R"({"id":"9","timing_group_id":"1"})"}})}));
+    open();
+    for (const bool plus : {true, false}) {
+        SCOPED_TRACE(plus ? "cart row +" : "tile tap");
+        resetCart();
+        clock.set(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+        punch("7");
+        ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 90; })) << "total " << st().grandTotal;
+        clock.set(QDateTime(QDate(2026, 1, 5), QTime(18, 0)));
+        if (plus)
+            addOne(0);
+        else
+            punch("7");
+        EXPECT_EQ(units(AppConst::dishorederlist), 2);
+        EXPECT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 190; })) << "total " << st().grandTotal;
     }
 }

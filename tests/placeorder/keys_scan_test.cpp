@@ -861,3 +861,42 @@ TEST_F(PlaceOrderTest, CartCodeQuantityBelowOneAddsNoLine)
         }
     }
 }
+
+// The search list shows what a tap or Enter charges: after the price list
+// chip, and after the long-press dialog stored a new price.
+TEST_F(PlaceOrderTest, SearchListShowsThePriceItCharges)
+{
+    category();
+    flag("multiple_price", true);
+    setting("price_label", QStringLiteral("Retail"));
+    setting("other_price_label", QStringLiteral("Wholesale"));
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"other_price", "80"}, {"other_price_without_tax", "72.73"}})}));
+    auto *search = openBarcodeLayout();
+    ASSERT_NE(search, nullptr);
+    search->field()->setText(QStringLiteral("Tea"));
+    ASSERT_EQ(search->results().size(), 1u);
+    EXPECT_EQ(search->results()[0].price, "100");
+
+    st().choosePriceTag(QStringLiteral("other_price"));
+    ASSERT_EQ(search->results().size(), 1u);
+    EXPECT_EQ(search->results()[0].price, "80");
+    testenv::run(search->tapRow(0));
+    ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+    EXPECT_EQ(AppConst::dishorederlist[0].price.value_or(QString()).toDouble(), 80.0);
+
+    // The stock and price dialog stores 120 for the shown column.
+    resetCart();
+    st().choosePriceTag(QStringLiteral("price"));
+    EXPECT_EQ(search->results()[0].price, "100");
+    DialogScript::pushFn(QStringLiteral("ShowStockDialog"), [](QWidget *) -> DialogResult {
+        DBDishes::deleteByDishIds({QStringLiteral("11")});
+        DBDishes::addDishes(Json::array({item(11, "Tea", {{"price", "120"}, {"other_price", "80"}})}));
+        return QVariant(QStringLiteral("updated"));
+    });
+    testenv::run(search->longPressRow(0));
+    ASSERT_EQ(search->results().size(), 1u);
+    EXPECT_EQ(search->results()[0].price, "120");
+    testenv::run(search->tapRow(0));
+    ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+    EXPECT_EQ(AppConst::dishorederlist[0].price.value_or(QString()).toDouble(), 120.0);
+}

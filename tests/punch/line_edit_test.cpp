@@ -271,6 +271,52 @@ TEST_F(PunchTest, BatchLineIsRePickedBeforeTheEditor)
     EXPECT_EQ(qtys(), std::vector<QString>{"5"});
 }
 
+// A batch line of 2 x 100 with 5 off each: the quantity picked for the batch
+// takes its own discount, whether the editor is then closed or saved as it is.
+TEST_F(PunchTest, BatchQuantityTakesItsOwnDiscount)
+{
+    FakeOutletServer server;
+    ASSERT_TRUE(server.start());
+    server.installAsApiBase();
+    connectivity.setOnline();
+    server.setReply(QStringLiteral("get_items_batch_list_with_qty"),
+                    FakeOutletServer::Reply::json(Json::array({Json{{"id", 2}, {"qty", "9"}}})));
+    struct Case {
+        const char *qty;
+        DialogResult editor;
+        const char *totDiscount;
+        int cals;
+    };
+    const std::vector<Case> cases = {
+        {"4", std::nullopt, "20.00", 1},
+        {"4", QVariant(QStringLiteral("updated")), "20.00", 1},
+        {"1", std::nullopt, "5.00", 1},
+        {"1", QVariant(QStringLiteral("updated")), "5.00", 1},
+        {"2", std::nullopt, "10.00", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + (c.editor ? " saved" : " closed"));
+        resetCart();
+        billing.calls.clear();
+        dialogs.editorArgs.clear();
+        DishOrderPojo l = cartLine("1", "2", "100.0");
+        l.batchId = QStringLiteral("2");
+        l.discount = QStringLiteral("5");
+        l.totDiscount = QStringLiteral("10.00");
+        OfferHelper::appendCartLine(l, 1);
+        dialogs.push(QStringLiteral("batchPicker"), map({{"qty", c.qty}, {"batchId", "2"}}));
+        dialogs.push(QStringLiteral("lineEditor"), c.editor);
+        ItemPunchHelper h;
+        testenv::run(h.updateCartItem(AppConst::dishorederlist[0], 0, &billing.screen));
+        ASSERT_EQ(dialogs.editorArgs.size(), 1u);
+        EXPECT_EQ(field(dialogs.editorArgs[0].line.totDiscount), c.totDiscount);
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].qty), c.qty);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.totDiscount);
+        EXPECT_EQ(billing.count("cal"), c.cals);
+    }
+}
+
 TEST_F(PunchTest, TaxRemovalOnAPunchedLineWhileTheSwitchIsOn)
 {
     store(Json::array({item(1, "Taxed", Json{{"price", "118"}, {"price_without_tax", "100"}, {"tax_amt", "18"}})}));

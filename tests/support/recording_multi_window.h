@@ -26,6 +26,12 @@ public:
         sent << qMakePair(windowId, text);
         co_return open.contains(windowId);
     }
+    // A window the till closed.
+    void closeWindow(int windowId) override
+    {
+        closedByTill << windowId;
+        close(windowId);
+    }
     // A window the user closed.
     void close(int windowId)
     {
@@ -36,5 +42,6 @@ public:
     QStringList created;              // the JSON argument of each createWindow
     QList<int> open;                  // ids still open
     QList<QPair<int, QString>> sent;  // every message, in order
+    QList<int> closedByTill;          // ids closeWindow ended
     bool failCreate = false;
 };

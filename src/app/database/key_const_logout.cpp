@@ -8,6 +8,7 @@
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/offer_helper.h"
+#include "platform/multi_window.h"
 
 #include <initializer_list>
 
@@ -34,6 +35,18 @@ void emptyCart()
     AppConst::dishorederlist.clear();
     OfferHelper::clearOffers();
     if (g_cartStateReset) g_cartStateReset();
+    // The customer display mirrors the cart: it goes back to its welcome.
+    // Not waited for: a display that is gone changes nothing here.
+    for (int id : MultiWindow::current().subWindowIds())
+        MultiWindow::current().sendMessage(id, QStringLiteral("{\"method\":\"\"}"));
+}
+
+// A display window was opened with its outlet's name, decimals and payee:
+// it ends with that outlet's sign-in, and the next outlet's billing screen
+// opens its own when that outlet has one.
+void closeDisplays()
+{
+    for (int id : MultiWindow::current().subWindowIds()) MultiWindow::current().closeWindow(id);
 }
 
 } // namespace
@@ -61,6 +74,9 @@ void KeyConst::logoutOutlet()
     texts({"foc_dt", "advance_order", "max_date"});
     switches({"default_dinein"}, false);
     texts({"reseller_id", "last_quick_order", "foodcourt_id", "foodcourt_uniq_id", "business_id"});
+    // The last sale's customer is that outlet's.
+    texts({"last_custno"});
+    closeDisplays();
     DBQueue::deleteAll();
     DBWaiter::deleteAll();
     DBWaiter::deleteSalesman();

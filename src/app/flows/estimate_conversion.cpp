@@ -64,6 +64,7 @@ QString unitPrice(const OptText &linePrice, const OptText &qty)
 
 DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context)
 {
+    if (std::optional<DishOrderPojo> kept = savedLine(line.offerLine)) return *kept;
     const double q = divisor(line.quantity);
     const bool byWeight = weighed(line);
 
@@ -175,8 +176,8 @@ std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, 
 
 std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free)
 {
-    if (!free && blank(line.bogoId)) return std::nullopt;
     Json o = Json::object();
+    o["line"] = line.toJson();
     o["key"] = line.bogoId.value_or(QString()).toStdString();
     o["added_at"] = line.addedAt.value_or(QString()).toStdString();
     o["offer"] = line.offer.value_or(QString()).toStdString();
@@ -185,6 +186,20 @@ std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free)
         o["max_qty"] = line.maxQty.value_or(QString()).toStdString();
     }
     return QString::fromStdString(o.dump());
+}
+
+std::optional<DishOrderPojo> savedLine(const OptText &form)
+{
+    if (blank(form)) return std::nullopt;
+    try {
+        const Json o = rec::parse(*form);
+        if (!o.is_object() || !o.contains("line") || !o["line"].is_object()) return std::nullopt;
+        DishOrderPojo l = DishOrderPojo::fromJson(o["line"]);
+        l.isnew = true;
+        return l;
+    } catch (const std::exception &) {
+        return std::nullopt; // rebuilt from the stored columns instead
+    }
 }
 
 bool restoreOfferLine(DishOrderPojo &line, const OptText &form)

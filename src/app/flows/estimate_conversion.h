@@ -26,18 +26,21 @@ inline const QString kOpenBillingFirst = QStringLiteral("Please open the billing
 // "100", "33.333333333333336").
 QString unitPrice(const OptText &linePrice, const OptText &qty);
 
-// The cart line of an estimate line, with the catalogue item (looked up by
-// id) giving category, taxes, mrp and saving, units and modifiers; an item
-// no longer in the catalogue gives a line without them. `context` is the
+// The cart line of an estimate line: the line as it was quoted when the
+// estimate kept it (savedLine); otherwise rebuilt, with the catalogue item
+// (looked up by id) giving category, taxes, mrp and saving, units and
+// modifiers; an item no longer in the catalogue gives a line without them. `context` is the
 // screen the lookup is made for.
 DishOrderPojo cartLine(const OrderDetailPojo &line, const QWidget *context = nullptr);
 std::vector<DishOrderPojo> cartLines(const std::vector<OrderDetailPojo> &lines, const QWidget *context = nullptr);
 
-// An estimate keeps a cart's offer lines apart: the stored form of a cart
-// line that belongs to an offer (its key and when it was added) or of an
-// offer's own line (free: the offer it came from too), as JSON text; none
-// for a line of no offer. The estimate's sale road writes it per line.
+// An estimate keeps each cart line as it was quoted: the line's saved form
+// (batch, typed name, tax-free price, discounts) and, for a line of an offer,
+// its key and when it was added, or for an offer's own line (free) the offer
+// it came from too, as JSON text. The estimate's sale road writes it per line.
 std::optional<QString> offerLineForm(const DishOrderPojo &line, bool free);
+// The cart line kept in that form; none for a form written without it.
+std::optional<DishOrderPojo> savedLine(const OptText &form);
 // Gives a converted line back what offerLineForm kept; true when it is an
 // offer's own line, which goes into OfferHelper's lines, not the cart.
 bool restoreOfferLine(DishOrderPojo &line, const OptText &form);

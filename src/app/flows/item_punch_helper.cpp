@@ -5,6 +5,8 @@
 #include "apis/waiter_api_cash.h"
 #include "database/db_dishes.h"
 #include "database/db_modifier.h"
+#include "database/db_time_group.h"
+#include "database/catalogue_hooks.h"
 #include "helper/app_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
@@ -450,6 +452,8 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
         if (textOf(l.dishid) != textOf(d.dishid)) return false;
         if (l.orderdetailid) return false;
         if (filled(l.discountPer) && number(l.discountPer).value_or(1) != 0) return false;
+        // A line that holds a share of the bill discount keeps it as given.
+        if (filled(l.billDisc)) return false;
         return true;
     };
     auto nameAndPriceMatch = [&](const DishOrderPojo &l) {
@@ -648,6 +652,22 @@ QCoro::Task<void> ItemPunchHelper::refreshCart(int index, QString action)
 
 // --- line edits ----------------------------------------------------------------------------
 
+namespace {
+
+// The line's offer has a timing group whose hours are not now.
+bool offerClosedNow(const QWidget *context, const DishOrderPojo &line)
+{
+    const QString offer = line.offer.value_or(QString());
+    if (offer.isEmpty() || !offer.contains(QLatin1String("timing_group_id"))) return false;
+    try {
+        return !OfferGroupCheck::current().checkOfferGroup(context, offer, DBTimeGroup::getTmGroup());
+    } catch (const std::exception &) {
+        return true; // a group that does not read gives no offer, as for a tile tap
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> ItemPunchHelper::incQty(DishOrderPojo line, int index, QWidget *context, std::optional<int> selQty)
 {
     ctx = context;
@@ -663,6 +683,14 @@ QCoro::Task<void> ItemPunchHelper::incQty(DishOrderPojo line, int index, QWidget
         }
     }
     const int newQty = selQty ? *selQty : int(*current + 1);
+    // Units added outside the hours of the line's timed offer take none of
+    // it, as a tile tap at that time gives them: the units already in the
+    // line keep the discount they were sold with.
+    if (newQty > *current && offerClosedNow(context, line)) {
+        line.offer = QString();
+        line.discount = QString();
+        if (number(line.discountPer).value_or(0) == 0) line.discountPer = QString();
+    }
     // A package line takes no more than the package has left.
     if (const std::optional<int> room = orderdlg::packageLineRoom(AppConst::dishorederlist, size_t(index), line);
         room && newQty > *room && newQty > *current) {
@@ -687,17 +715,17 @@ QCoro::Task<void> ItemPunchHelper::decQty(DishOrderPojo line, int index, QWidget
     co_await std::move(set);
 }
 
-QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo line, int index, int q)
+bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
 {
-    if (!printFormat) setPrintFormat(context);
+    if (!printFormat) setPrintFormat(ctx.data());
     const bool withoutTax = discountPriceWithoutTax();
     const std::optional<int64_t> current = wholeNumber(line.qty);
     auto u = number(line.price), w = number(line.pWt);
-    if (!u || !w) co_return;
+    if (!u || !w) return false;
     double U = *u, W = *w;
     const bool isNew = line.isnew == true;
     if (!isNew) {
-        if (!current || *current == 0) co_return;
+        if (!current || *current == 0) return false;
         U /= double(*current);
         W /= double(*current);
     }
@@ -706,21 +734,21 @@ QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo lin
     const double basis = withoutTax ? W : U;
     if (filled(line.discount)) {
         const std::optional<double> disc = number(line.discount);
-        if (!disc) co_return;
+        if (!disc) return false;
         line.totDiscount = printFormat->setFormat(num(entryrules::capToLine(q * *disc, q * basis)));
     } else if (filled(line.discountPer)) {
         const std::optional<double> per = number(line.discountPer);
-        if (!per) co_return;
+        if (!per) return false;
         line.totDiscount = printFormat->setFormat(num(entryrules::capToLine(q * *per * basis / 100.0, q * basis)));
     }
     if (line.preArray && !line.preArray->empty()) {
-        if (!current || *current == 0) co_return;
+        if (!current || *current == 0) return false;
         auto rebuilt = makeList<VarPojo>();
         QStringList parts;
         for (const VarPojo &v : *line.preArray) {
             VarPojo nv = v;
             const std::optional<int64_t> oldA = wholeNumber(v.quantity);
-            if (!oldA) co_return;
+            if (!oldA) return false;
             int64_t a = *oldA;
             if (a % *current == 0) a /= *current;
             a *= q;
@@ -729,7 +757,7 @@ QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo lin
             if (!isNew && *oldA != 0) {
                 const double f = double(a) / double(*oldA);
                 const auto amt = number(v.amount), amtWt = number(v.amountWt);
-                if (!amt || !amtWt) co_return;
+                if (!amt || !amtWt) return false;
                 nv.amount = num(*amt * f);
                 nv.amountWt = num(*amtWt * f);
             }
@@ -743,6 +771,13 @@ QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo lin
         line.price = num(U * q);
         line.pWt = num(W * q);
     }
+    return true;
+}
+
+QCoro::Task<void> ItemPunchHelper::updateQty(QWidget *context, DishOrderPojo line, int index, int q)
+{
+    if (!printFormat) setPrintFormat(context);
+    if (!requantify(line, q)) co_return;
     if (index < 0 || size_t(index) >= AppConst::dishorederlist.size()) co_return;
     AppConst::dishorederlist[size_t(index)] = std::move(line);
     QCoro::Task<void> refresh = refreshCart(index, QStringLiteral("update"));
@@ -753,6 +788,7 @@ QCoro::Task<void> ItemPunchHelper::updateCartItem(DishOrderPojo line, int index,
 {
     ctx = context;
     QPointer<QWidget> guard(context);
+    bool requantified = false;
     if (filled(line.batchId)) {
         const Json batches = co_await cuisineDishAPI::getItemBatch(textOf(line.dishid), context);
         if (!batches.is_array() || batches.empty()) co_return;
@@ -769,9 +805,16 @@ QCoro::Task<void> ItemPunchHelper::updateCartItem(DishOrderPojo line, int index,
         DialogResult r = co_await punchdialogs::openBatchPicker(guard.data(), std::move(args));
         const std::optional<QVariantMap> m = punchdialogs::asMap(r);
         if (!m) co_return;
-        line.qty = m->value(QStringLiteral("qty")).toString();
-        if (!isOffer && index >= 0 && size_t(index) < AppConst::dishorederlist.size())
-            AppConst::dishorederlist[size_t(index)].qty = line.qty;
+        // The new quantity takes its own discount, as + or - would give it.
+        bool ok = false;
+        const int q = m->value(QStringLiteral("qty")).toString().trimmed().toInt(&ok);
+        if (!ok) co_return;
+        if (q != wholeNumber(line.qty).value_or(-1)) {
+            if (!requantify(line, q)) co_return;
+            requantified = true;
+            if (!isOffer && index >= 0 && size_t(index) < AppConst::dishorederlist.size())
+                AppConst::dishorederlist[size_t(index)] = line;
+        }
     }
     punchdialogs::LineEditorArgs args;
     args.line = line;
@@ -783,6 +826,10 @@ QCoro::Task<void> ItemPunchHelper::updateCartItem(DishOrderPojo line, int index,
         co_await std::move(refresh);
     } else if (punchdialogs::isText(r, QStringLiteral("removed"))) {
         QCoro::Task<void> refresh = refreshCart(index, QStringLiteral("remove"));
+        co_await std::move(refresh);
+    } else if (requantified && !isOffer) {
+        // Closed: the batch quantity stays, and the bill follows it.
+        QCoro::Task<void> refresh = refreshCart(index, QStringLiteral("update"));
         co_await std::move(refresh);
     }
 }

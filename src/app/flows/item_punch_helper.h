@@ -79,6 +79,10 @@ public:
     // amounts of a stored line), then refreshes with "update". Uses
     // printFormat, which the caller sets first (setPrintFormat).
     QCoro::Task<void> updateQty(QWidget *context, DishOrderPojo line, int index, int qty);
+    // The line at quantity q as updateQty leaves it (its discount, modifier
+    // quantities and stored totals for q), not put into the cart; false when
+    // a number of the line does not read.
+    bool requantify(DishOrderPojo &line, int q);
     QCoro::Task<void> updateCartItem(DishOrderPojo line, int index, QWidget *context, bool isOffer = false);
     // The tax-removal rule on cart line index while the remove-tax switch is on.
     QCoro::Task<void> modifyItem(int index);

@@ -47,8 +47,9 @@ struct Order {
     OptText salePrice;
     OptText salePriceWithoutTax;
     std::optional<std::vector<ComboItem>> comboItem; // for printing; never written
-    // An estimate's line of an offer: its key, and for a free line the offer
-    // it came from (estimateConversion::offerLineForm). Stored, never sent.
+    // An estimate's cart line as quoted, with its offer key, and for a free
+    // line the offer it came from (estimateConversion::offerLineForm).
+    // Stored, never sent.
     OptText offerLine;
 
     static Order fromJson(const Json &o);

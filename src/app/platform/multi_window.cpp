@@ -5,7 +5,9 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVariant>
 #include <QtEndian>
 #include <qcoro/qcorosignal.h>
@@ -249,6 +251,25 @@ void ProcessMultiWindow::onReadyRead(QLocalSocket *socket)
     }
 }
 
+void ProcessMultiWindow::closeWindow(int windowId)
+{
+    Window *w = m_windows.value(windowId);
+    if (!w) return;
+    QProcess *process = w->process;
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        // Gone from the list at once; the process object goes once it has ended.
+        w->process = nullptr;
+        connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->terminate();
+        QPointer<QProcess> p(process);
+        QTimer::singleShot(2000, process, [p] {
+            if (p && p->state() != QProcess::NotRunning) p->kill();
+        });
+    }
+    forget(windowId);
+}
+
 void ProcessMultiWindow::forget(int windowId)
 {
     Window *w = m_windows.take(windowId);
@@ -256,7 +277,7 @@ void ProcessMultiWindow::forget(int windowId)
     m_order.removeAll(windowId);
     w->ended = true;
     if (w->socket) w->socket->disconnectFromServer();
-    w->process->deleteLater();
+    if (w->process) w->process->deleteLater();
     delete w;
     emit channelChanged(windowId);
     emit windowClosed(windowId);

@@ -37,6 +37,8 @@ public:
     // Sends one text message to a window. Yields true once that window has
     // taken it, false when there is no such window or it ended first.
     virtual QCoro::Task<bool> sendMessage(int windowId, QString text) = 0;
+    // Ends a window; windowClosed follows once it is gone. An unknown id: nothing.
+    virtual void closeWindow(int windowId) = 0;
 
     // The layer in force; the process-based one unless a test installed another.
     static MultiWindow &current();
@@ -59,6 +61,7 @@ public:
     QCoro::Task<std::optional<int>> createWindow(QString arguments) override;
     QList<int> subWindowIds() const override;
     QCoro::Task<bool> sendMessage(int windowId, QString text) override;
+    void closeWindow(int windowId) override;
 
     // Environment variables handed to a window process: the channel's server
     // name and the window's one-time token (so only our own child can claim it).

@@ -141,11 +141,16 @@ QCoro::Task<void> LoyaltyOfferHelper::addOfferItems(Json offerMap, QString platf
 
         bool idOk = false;
         const int64_t idNumber = itemId.toLongLong(&idOk);
+        // A reward for one modifier of the item covers only the lines with it.
+        const bool byModifier = !prefId.isEmpty() && prefId != QLatin1String("0");
+        auto covers = [&](const DishOrderPojo &l) {
+            return sameItem(l, itemId)
+                   && (!byModifier || l.prefid.value_or(QString()).split(QLatin1Char(',')).contains(prefId));
+        };
         size_t count = 0;
-        if (!prefId.isEmpty() && prefId != QLatin1String("0")) {
+        if (byModifier) {
             for (const DishOrderPojo &l : AppConst::dishorederlist)
-                if (sameItem(l, itemId) && l.prefid.value_or(QString()).split(QLatin1Char(',')).contains(prefId))
-                    ++count;
+                if (covers(l)) ++count;
         } else if (idOk) {
             for (int64_t id : AppConst::selidlist)
                 if (id == idNumber) ++count;
@@ -153,8 +158,7 @@ QCoro::Task<void> LoyaltyOfferHelper::addOfferItems(Json offerMap, QString platf
 
         if (count == 1) {
             size_t index = 0;
-            while (index < AppConst::dishorederlist.size() && !sameItem(AppConst::dishorederlist[index], itemId))
-                ++index;
+            while (index < AppConst::dishorederlist.size() && !covers(AppConst::dishorederlist[index])) ++index;
             if (index == AppConst::dishorederlist.size()) continue;
             const int64_t have = lineQty(AppConst::dishorederlist[index]);
             if (p->advance && q == 0) q = have;
@@ -168,7 +172,7 @@ QCoro::Task<void> LoyaltyOfferHelper::addOfferItems(Json offerMap, QString platf
             size_t index = 0;
             for (size_t visited = 0; visited < linesAtStart && index < AppConst::dishorederlist.size(); ++visited) {
                 const DishOrderPojo &l = AppConst::dishorederlist[index];
-                if (!sameItem(l, itemId)) {
+                if (!covers(l)) {
                     ++index;
                     continue;
                 }

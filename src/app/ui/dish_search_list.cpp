@@ -55,8 +55,17 @@ DishSearchList::DishSearchList(QWidget *context, QString logName, QWidget *paren
 
 DishSearchList::~DishSearchList() = default;
 
+void DishSearchList::refresh()
+{
+    const int keep = m_selected;
+    search(m_lastText, m_lastAction);
+    if (keep > 0 && keep < int(m_results.size())) highlight(keep);
+}
+
 void DishSearchList::search(const QString &text, const QString &action)
 {
+    m_lastText = text;
+    m_lastAction = action;
     m_results.clear();
     m_selected = 0;
     if (text.size() >= 2) {
@@ -138,8 +147,11 @@ QCoro::Task<void> DishSearchList::longPressRow(int row)
     if (row < 0 || row >= int(m_results.size())) co_return;
     QVariantMap args;
     args.insert(QStringLiteral("item"), QVariant::fromValue(m_results[size_t(row)]));
+    QPointer<DishSearchList> self(this);
     const DialogResult r = co_await billingdlg::open(m_context, QStringLiteral("ShowStockDialog"), args);
     (void)r;
+    // The dialog may have stored a new price or stock.
+    if (self) self->refresh();
 }
 
 bool DishSearchList::viewportEvent(QEvent *e)

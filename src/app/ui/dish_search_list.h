@@ -40,6 +40,9 @@ public:
     // The matches of text for the order action ("" for any); a shorter text
     // empties the list. The highlight goes back to the first row, scrolled up.
     void search(const QString &text, const QString &action);
+    // The last search again, the highlighted row kept where it still is: the
+    // rows show the prices a tap charges after a price list or price changed.
+    void refresh();
     const std::vector<DishPojo> &results() const { return m_results; }
     int selected() const { return m_selected; }
     // Searches run (queries of the item table).
@@ -72,6 +75,7 @@ private:
     QWidget *m_context;
     QString m_logName;
     std::vector<DishPojo> m_results;
+    QString m_lastText, m_lastAction;
     std::unique_ptr<ItemPunchHelper> m_punch;
     std::function<ItemPunchOptions()> m_punchOptions;
     int m_selected = 0;

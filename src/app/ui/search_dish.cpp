@@ -112,6 +112,8 @@ void SearchDish::filterDish()
     showBody();
 }
 
+void SearchDish::refresh() { m_view->refresh(); }
+
 void SearchDish::clearSearch()
 {
     // Setting the text runs the search through the change listener.

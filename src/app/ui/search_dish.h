@@ -32,6 +32,8 @@ public:
     static constexpr int kRowHeight = DishSearchList::kRowHeight;
 
     void filterDish();
+    // The shown results read again (a price list or price changed).
+    void refresh();
     void clearSearch();
     void getData();
     // The keyboard handler (seen before the focused field); true when taken.

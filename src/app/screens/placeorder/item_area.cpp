@@ -71,6 +71,8 @@ void ItemArea::refreshItems()
 {
     sync();
     if (!m_state) return;
+    // The search list shows prices too: read again, a tap charges what it shows.
+    if (m_search) m_search->refresh();
     if (m_state->largeCatalogue) {
         MenuCuisineDish::refresh();
         return;

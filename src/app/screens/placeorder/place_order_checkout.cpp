@@ -206,6 +206,25 @@ QCoro::Task<void> PlaceOrderState::quickCheckout(QString cardSetting, std::optio
     }
 }
 
+namespace {
+
+// Takes back the item offers a loyalty answer put on the cart, for every road
+// that leaves the checkout without a sale; false when there was none.
+QCoro::Task<bool> takeBackItemOffers(const PlaceOrderState::PaymentModeArgs &a)
+{
+    if (a.reelo) {
+        co_await LoyaltyOfferHelper::revertOfferItems(QStringLiteral("reelo"));
+        co_return true;
+    }
+    if (a.advanceLoyaltyCust) {
+        co_await LoyaltyOfferHelper::revertOfferItems(QStringLiteral("advanceLoyalty"));
+        co_return true;
+    }
+    co_return false;
+}
+
+} // namespace
+
 QCoro::Task<void> PlaceOrderState::orderProceed(std::optional<CustomerPojo> cardCust, std::optional<Waiter> salesman)
 {
     QPointer<PlaceOrderState> self(this);
@@ -278,7 +297,14 @@ QCoro::Task<void> PlaceOrderState::orderProceed(std::optional<CustomerPojo> card
         DialogResult r = co_await billingdlg::open(m_screen, QStringLiteral("TipDialog"), a);
         if (!self) co_return;
         std::optional<Json> tip = asMap(r);
-        if (!tip) co_return;
+        if (!tip) {
+            // Backed out before the payment: the item coupon goes back as the
+            // payment dialog's close would take it back.
+            QCoro::Task<bool> back = takeBackItemOffers(pm);
+            const bool took = co_await std::move(back);
+            if (took && self) co_await cal(CalArgs{});
+            co_return;
+        }
         pm.tip = *tip;
     }
     co_await paymentMode(pm);
@@ -339,11 +365,7 @@ QCoro::Task<void> PlaceOrderState::paymentMode(PaymentModeArgs a)
         clearData();
         co_return;
     }
-    if (a.reelo) {
-        co_await LoyaltyOfferHelper::revertOfferItems(QStringLiteral("reelo"));
-    } else if (a.advanceLoyaltyCust) {
-        co_await LoyaltyOfferHelper::revertOfferItems(QStringLiteral("advanceLoyalty"));
-    }
+    co_await takeBackItemOffers(a);
     if (!self) co_return;
     co_await cal(CalArgs{});
 }
