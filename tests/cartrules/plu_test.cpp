@@ -3,6 +3,7 @@
 #include "labels/label_data.h"
 #include "labels/label_print_rules.h"
 #include "rules/plu_helper.h"
+#include "rules/retail_barcode.h"
 
 using cartfix::CartTest;
 
@@ -174,7 +175,7 @@ TEST_F(CartTest, LabelCodesScanBackToTheirItems)
     cartfix::store(Json::array({cartfix::item(5, "Rice", {{"barcode_no", nullptr}, {"price", "60"}}),
                                 cartfix::item(7, "Saffron", {{"barcode_no", nullptr}}),
                                 cartfix::item(58, "Green Tea", {{"barcode_no", nullptr}, {"prodct_no", "GT-58"}}),
-                                cartfix::item(123456, "Gift Box", {{"price", "250"}}),
+                                cartfix::item(223456, "Gift Box", {{"price", "250"}}),
                                 cartfix::item(9, "Loose Almonds", {{"sold_by", "weight"}, {"prodct_no", "00001"}}),
                                 cartfix::item(10, "Soap", {{"barcode_no", "8901234"}})}));
     apply({"true", "20", "5", "5"});
@@ -186,7 +187,7 @@ TEST_F(CartTest, LabelCodesScanBackToTheirItems)
     const Case cases[] = {
         {"7", "2000000000077", ""},
         {"58", "GT-58", "GT-58"},
-        {"123456", "2000001234563", ""},
+        {"223456", "2000002234562", ""},
         {"10", "8901234", "8901234"},
     };
     for (const Case &c : cases) {
@@ -213,4 +214,22 @@ TEST_F(CartTest, LabelCodesScanBackToTheirItems)
     EXPECT_EQ(weighed.kind, ScanAction::Kind::OpenWeight);
     ASSERT_TRUE(weighed.item.has_value());
     EXPECT_EQ(weighed.item->dishid, "9");
+}
+
+// A code in the outlet's scale-label layout is the scale label, also when
+// the same digits are the in-store code of an item without a code of its own.
+TEST_F(CartTest, ScaleLabelWinsOverAnInStoreCodeOfTheSameDigits)
+{
+    cartfix::store(Json::array({cartfix::item(9, "Loose Almonds", {{"sold_by", "weight"}, {"prodct_no", "00012"}}),
+                                cartfix::item(1201250, "Paper Bag", {{"barcode_no", nullptr}, {"price", "5"}})}));
+    apply({"true", "20", "5", "5"});
+    const QString label = QStringLiteral("2000012012501");
+    ASSERT_EQ(RetailBarcode::ean13FromSeed(1201250), label); // the bag's in-store code
+    testing::internal::CaptureStdout();
+    const ScanAction a = testenv::run(PluHelper::capturbarcode(label, nullptr, QStringLiteral("takeaway")));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(a.kind, ScanAction::Kind::OpenWeight);
+    ASSERT_TRUE(a.item.has_value());
+    EXPECT_EQ(a.item->dishid, "9");
+    EXPECT_EQ(a.weight, "01250");
 }

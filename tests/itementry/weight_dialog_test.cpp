@@ -236,9 +236,12 @@ TEST_F(WeightDialogTest, ScannedWeightAddsItselfAfterOneSecond)
         const char *qty;
         const char *purchasedName, *usedName;
         const char *lineWeight, *unitId, *price;
+        const char *usedId = nullptr; // the used unit's id when not the gram's
     };
     const std::vector<Case> cases{
         {"1250", "00001", "KILOGRAM", "GRAM", "1.250", "1", "250.0"},
+        // A label's digits are grams whatever the item's units: 1.250 kg.
+        {"01250", "00001", "KILOGRAM", "KILOGRAM", "1.250", "1", "250.0", "1"},
         {"750", "00001", "KILOGRAM", "GRAM", "750", "2", "150.0"},
         {"750", "00002", "GRAM", "KILOGRAM", "750", "1", "150000.0"}, // priced per gram here
         {"0.4", nullptr, "KILOGRAM", "GRAM", "0.400", "1", "80.0"},     // a prefilled weight
@@ -251,6 +254,7 @@ TEST_F(WeightDialogTest, ScannedWeightAddsItselfAfterOneSecond)
         DishPojo item = weighedItem();
         item.purchasedUnitName = c.purchasedName;
         item.usedUnitName = c.usedName;
+        if (c.usedId) item.usedUnitId = QString::fromLatin1(c.usedId);
         const size_t before = clock.pendingDelays();
         OptText qty;
         if (c.qty) qty = QString::fromLatin1(c.qty);

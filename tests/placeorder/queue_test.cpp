@@ -38,11 +38,14 @@ TEST_F(PlaceOrderTest, ParkedCartComesBackWithItsOfferLinesAndPriceColumn)
     ASSERT_EQ(rows.size(), 1u);
     const Json parked = Json::parse(rec::colTextForm(rows.front(), "queuedata").toStdString());
     ASSERT_EQ(parked.size(), 2u);
-    // Each element: the line's cart JSON plus the price column, cart lines first.
+    // Each element: the line's cart JSON plus the price column and the
+    // discount rule, cart lines first.
     Json first = AppConst::dishorederlist[0].toJson();
     first["priceTag"] = "other_price";
+    first["discountWithoutTax"] = false;
     Json second = OfferHelper::offerItemList[0].toJson();
     second["priceTag"] = "other_price";
+    second["discountWithoutTax"] = false;
     EXPECT_EQ(parked[0], first);
     EXPECT_EQ(parked[1], second);
 
@@ -59,6 +62,38 @@ TEST_F(PlaceOrderTest, ParkedCartComesBackWithItsOfferLinesAndPriceColumn)
     EXPECT_DOUBLE_EQ(st().grandTotal, 160.0);
     // The row itself stays.
     EXPECT_EQ(DBQueue::getOrders().size(), 1u);
+}
+
+// A cart held at MRP comes back at MRP also while the order-type columns
+// are off, so what is added after the recall is at MRP too.
+TEST_F(PlaceOrderTest, CartHeldAtMrpComesBackAtMrp)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(51, "Soap", {{"mrp", "150"}}), item(52, "Comb", {{"mrp", "120"}})}));
+    flag("mrp_price", true);
+    flag("multiple_price", false);
+    open();
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    auto punch = [this](const char *id) {
+        const size_t before = AppConst::dishorederlist.size();
+        const std::optional<DishPojo> d = DBDishes::getDishData(QString::fromLatin1(id));
+        ASSERT_TRUE(d.has_value());
+        testenv::run(BillingPunch::current().dishClick(*d, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == before + 1; }));
+    };
+    punch("51");
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 1u);
+    testenv::run(st().clearData());
+    st().choosePriceTag(QStringLiteral("price"));
+    ASSERT_EQ(st().activePriceTag, "price");
+
+    testenv::run(st().setQueueOrder(rows.front()));
+    EXPECT_EQ(st().activePriceTag, "mrp");
+    punch("52");
+    EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 270) < 0.005; })) << st().grandTotal;
 }
 
 TEST_F(PlaceOrderTest, RestoreDropsOnlyLinesAboveTheStock)

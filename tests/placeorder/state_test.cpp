@@ -3,6 +3,7 @@
 #include "placeorder_fixture.h"
 
 #include "flows/item_punch_helper.h"
+#include "flows/quick_discount_helper.h"
 
 #include <cmath>
 
@@ -538,4 +539,102 @@ TEST_F(PlaceOrderTest, MrpPriceListChargesWhatTheTileShows)
     ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
     EXPECT_EQ(AppConst::dishorederlist.front().price, "150.0");
     EXPECT_TRUE(AppConst::dishorederlist.front().taxdata->empty());
+}
+
+// "Bill at MRP" switched off: the MRP column ends. A cart already rung up
+// at MRP stays whole until it is done; the next one is at the list price,
+// and no chip offers MRP any more.
+TEST_F(PlaceOrderTest, BillAtMrpSwitchedOffEndsTheMrpColumn)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(51, "Soap", {{"mrp", "150"}}), item(52, "Comb", {{"mrp", "120"}})}));
+    flag("mrp_price", true);
+    open();
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    auto punch = [this](const char *id) {
+        const size_t before = AppConst::dishorederlist.size();
+        const std::optional<DishPojo> d = DBDishes::getDishData(QString::fromLatin1(id));
+        ASSERT_TRUE(d.has_value());
+        testenv::run(BillingPunch::current().dishClick(*d, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == before + 1; }));
+    };
+    auto total = [this](double want) {
+        return testenv::waitUntil([&] { return std::fabs(st().grandTotal - want) < 0.005; });
+    };
+    punch("51");
+    ASSERT_TRUE(total(150)) << st().grandTotal;
+
+    flag("mrp_price", false);
+    testenv::run(st().initScreen());
+    EXPECT_TRUE(st().priceChips().empty());
+    // The open cart keeps its column: no line of it at the list price.
+    punch("52");
+    EXPECT_TRUE(total(270)) << st().grandTotal;
+
+    testenv::run(st().clearData());
+    EXPECT_EQ(st().activePriceTag, "price");
+    punch("51");
+    EXPECT_TRUE(total(100)) << st().grandTotal;
+    // An empty screen turns back at once.
+    testenv::run(st().clearData());
+    flag("mrp_price", true);
+    testenv::run(st().initScreen());
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    flag("mrp_price", false);
+    testenv::run(st().initScreen());
+    EXPECT_EQ(st().activePriceTag, "price");
+}
+
+// discount_price_without_tax turned over with a cart open, or with a cart
+// held: a 10 % discount on a 118 line (18 % included) is 106.20 by either
+// rule, and the cart charges that, never the old discount on the new base.
+TEST_F(PlaceOrderTest, DiscountRuleTurnedOverPricesTheWholeCartByTheNewRule)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(61, "Shirt", {{"price", "118"}, {"price_without_tax", "100"}, {"tax_amt", "18"},
+                                                        {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"},
+                                                                                       {"value", "18"}, {"tax_amount", "1"}}})}})}));
+    auto near = [this](double want) {
+        return testenv::waitUntil([&] { return std::fabs(st().grandTotal - want) < 0.005; });
+    };
+    struct Case {
+        const char *name;
+        bool before;
+        bool held; // parked under the old rule, recalled under the new one
+    };
+    const Case cases[] = {{"off to on", false, false}, {"on to off", true, false},
+                          {"off to on, held", false, true}, {"on to off, held", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flag("discount_price_without_tax", c.before);
+        screen.reset();
+        loadProvider();
+        open();
+        const std::optional<DishPojo> shirt = DBDishes::getDishData(QStringLiteral("61"));
+        ASSERT_TRUE(shirt.has_value());
+        testenv::run(BillingPunch::current().dishClick(*shirt, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+        QVariantMap per{{QStringLiteral("mode"), QStringLiteral("per")}, {QStringLiteral("value"), 10}};
+        testenv::run(QuickDiscountHelper::applyToItem(screen.get(), 0, per));
+        ASSERT_TRUE(near(106.20)) << st().grandTotal;
+        std::vector<RowMap> rows;
+        if (c.held) {
+            DBQueue::addToQueue(QStringLiteral("0"));
+            rows = DBQueue::getOrders();
+            ASSERT_EQ(rows.size(), 1u);
+            testenv::run(st().clearData());
+        }
+
+        flag("discount_price_without_tax", !c.before);
+        testenv::run(provider->getConfig());
+        if (c.held) {
+            testenv::run(st().setQueueOrder(rows.front()));
+            DBQueue::deleteById(rec::colTextForm(rows.front(), "id"));
+        }
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_TRUE(near(106.20)) << st().grandTotal;
+        testenv::run(st().clearData());
+    }
 }

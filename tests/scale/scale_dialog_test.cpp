@@ -186,6 +186,58 @@ TEST_F(ScaleDialog, ReadingBelowZeroOrPastAnyScaleAddsNoLine)
     EXPECT_TRUE(AppConst::dishorederlist.empty());
 }
 
+// The scale sends kilograms; the field holds the reading in the unit the
+// line is priced in, converted once: an item sold in grams is weighed in
+// grams, and so is an item whose gram unit is chosen.
+TEST_F(ScaleDialog, TheReadingIsPutInTheUnitTheLineIsPricedIn)
+{
+    UnitPojo u;
+    u.purchasedUnitId = "1";
+    u.purchasedUnitName = "KILOGRAM";
+    u.usedUnitId = "2";
+    u.usedUnitName = "GRAM";
+    u.usedUnit = "1000";
+    DBUnit::addUnit(u);
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+
+    DishPojo saffron = apples();
+    saffron.dishname = "Saffron";
+    saffron.price = "10"; // per gram
+    saffron.priceWithoutTax = "9.5";
+    saffron.purchasedUnitId = "2";
+    saffron.purchasedUnitName = "GRAM";
+    struct Case {
+        const char *name;
+        DishPojo item;
+        bool gramChip; // the used gram unit chosen before the reading
+        const char *unitId, *field;
+        double amount;
+    };
+    const Case cases[] = {
+        {"sold in grams", saffron, false, "2", "12", 120.0},
+        {"gram unit chosen", apples(), true, "2", "12", 2.4},
+        {"kilograms", apples(), false, "1", "0.012", 2.4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightScaleDialog *dlg = open(c.item);
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+        if (c.gramChip) click(dlg->findChild<TrevkoChipButton *>("usedUnitChip"));
+        EXPECT_EQ(dlg->unitId(), c.unitId);
+        scale.write("0.012kg\r\n0.012kg\r\n0.012kg\r\n");
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == c.field; }))
+            << dlg->weightField()->text().toStdString();
+        EXPECT_NEAR(dlg->amount(), c.amount, 1e-9);
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        result.reset();
+        task.reset();
+    }
+}
+
 TEST_F(ScaleDialog, TypedWeightInTheUsedUnitAndTheMinimumPrice)
 {
     UnitPojo u;

@@ -230,6 +230,37 @@ bool batchOutsideOffer(const OptText &batchId, const OptText &offers)
 
 bool sellableWeight(double weight) { return weight > 0 && weight <= kMaxWeight; }
 
+PlacedWeight placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading, ReadWeight source)
+{
+    const QString pId = txt(item.purchasedUnitId), uId = txt(item.usedUnitId);
+    const QString pNm = txt(item.purchasedUnitName), uNm = txt(item.usedUnitName);
+    const QString gram = QStringLiteral("GRAM"), kilo = QStringLiteral("KILOGRAM");
+    const bool label = source == ReadWeight::LabelGrams;
+    const double grams = label ? reading : reading * 1000.0;
+    const double kilograms = label ? reading / 1000.0 : reading;
+    if (label) {
+        if (pNm == gram) return {grams, pId, pNm};
+        if (uNm == gram) {
+            if (grams >= 1000 && usedUnit && *usedUnit != 0) return {grams / *usedUnit, pId, pNm};
+            return {grams, uId, uNm};
+        }
+        if (pNm == kilo) return {kilograms, pId, pNm};
+        if (uNm == kilo) return {kilograms, uId, uNm};
+    } else {
+        if (pNm == kilo) return {kilograms, pId, pNm};
+        if (uNm == kilo) return {kilograms, uId, uNm};
+        if (pNm == gram) return {grams, pId, pNm};
+        if (uNm == gram) return {grams, uId, uNm};
+    }
+    return {reading, QString(), QString()};
+}
+
+QString readingInUnit(double kilograms, const QString &unitName)
+{
+    if (unitName == QLatin1String("GRAM")) return QString::number(kilograms * 1000.0, 'f', 0);
+    return QString::number(kilograms, 'f', 3);
+}
+
 double capToLine(double discount, double lineValue)
 {
     if (!(lineValue >= 0)) return discount;

@@ -123,6 +123,22 @@ inline constexpr double kMaxWeight = 99999.999;
 // zero is a tare or a lifted tray, not goods).
 bool sellableWeight(double weight);
 
+// A weight read from outside (a scale label's digits are grams, a scale
+// sends kilograms) put into one of the item's own units, converted once.
+enum class ReadWeight { LabelGrams, ScaleKilograms };
+struct PlacedWeight {
+    double weight = 0;
+    QString unitId;   // empty: the item has no gram or kilogram unit
+    QString unitName;
+};
+// A label prefers a gram unit (1000 g or more of a used gram unit go in
+// the purchased unit when the conversion is known); a scale prefers a
+// kilogram unit. An item with neither unit keeps the number as read.
+PlacedWeight placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading, ReadWeight source);
+// A scale's reading (kilograms) as weight-field text in the named unit:
+// whole grams for "GRAM", else kilograms with three decimals.
+QString readingInUnit(double kilograms, const QString &unitName);
+
 // --- checks --------------------------------------------------------------------
 struct CheckInput {
     Dialog dialog = Dialog::WeightEntry;

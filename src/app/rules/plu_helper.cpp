@@ -128,9 +128,13 @@ QCoro::Task<ScanAction> PluHelper::capturbarcode(QString code, const QWidget *co
     if (custom) {
         const std::optional<PluParts> parts = co_await parse(code);
         if (parts) {
-            // A weight-label prefix may be the in-store one ("20"): a code that
-            // names an item is that item, never a weighed one.
-            if (std::optional<DishPojo> item = itemByCode(context, code, orderType)) co_return punchAction(std::move(*item));
+            // A code in the scale-label layout is a scale label. Only when
+            // its product number names no item may it be an in-store code
+            // (the prefix "20" is shared with those).
+            if (!DBDishes::getItemByProductNo(context, parts->product, orderType)) {
+                if (std::optional<DishPojo> item = itemByCode(context, code, orderType))
+                    co_return punchAction(std::move(*item));
+            }
             ScanAction a = co_await openWeightForPlu(parts->product, parts->weight, context, orderType);
             co_return a;
         }

@@ -56,7 +56,9 @@ public:
                                               const std::optional<QString> &orderType = std::nullopt);
 
     // What the code stands for: a PLU label (when custom_plu is on and the
-    // code names no item by itemByCode), a "#" weight code, or a barcode. orderType: the billing screen's action.
+    // code fits its layout; by itemByCode only when the label's product
+    // number names no item), a "#" weight code, or a barcode. orderType:
+    // the billing screen's action.
     static QCoro::Task<ScanAction> capturbarcode(QString code, const QWidget *context,
                                                  std::optional<QString> orderType);
     // The PLU branch of capturbarcode.

@@ -79,6 +79,10 @@ void ScaleWeightFeed::onReading(const ScaleReading &reading)
     if (!m_field || !m_field->isVisible())
         return; // the dialog is closed
     const QString text = normalizeWeight(reading);
-    if (isStableWeight(text) && m_field->text() != text)
-        m_field->setText(text);
+    if (!isStableWeight(text))
+        return;
+    // Converted from kilograms once, into the unit the field is read in.
+    const QString shown = m_unitName ? entryrules::readingInUnit(text.toDouble(), m_unitName()) : text;
+    if (m_field->text() != shown)
+        m_field->setText(shown);
 }

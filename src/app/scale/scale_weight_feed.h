@@ -1,7 +1,8 @@
 #pragma once
 // The scale side of the scale-reading weight dialog: connects the scale to
 // the saved port when needed, listens to its weights and writes each stable
-// reading into the dialog's weight field as text with three decimals.
+// reading into the dialog's weight field in the field's unit (kilograms
+// with three decimals, or whole grams).
 // Owned by the field; stops listening when the field goes away (the scale
 // stays connected for the next weighed item).
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -40,11 +42,14 @@ public:
     bool isStableWeight(const QString &text);
 
     void onReading(const ScaleReading &reading);
+    // The unit the field is read in (its name); unset: kilograms.
+    void setFieldUnit(std::function<QString()> unitName) { m_unitName = std::move(unitName); }
 
 private:
     QPointer<QLineEdit> m_field;
     WeightScaleService *m_service;
     QMetaObject::Connection m_sub;
+    std::function<QString()> m_unitName;
     std::optional<QString> m_last;
     int m_stableCount = 0;
 };

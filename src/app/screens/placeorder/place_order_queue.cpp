@@ -3,9 +3,11 @@
 #include "screens/placeorder/place_order_state.h"
 #include "model/bounded_json.h"
 
+#include "billing/bill_adapter.h"
 #include "database/db_dishes.h"
 #include "database/db_queue.h"
 #include "helper/app_const.h"
+#include "flows/item_punch_helper.h"
 #include "helper/offer_helper.h"
 
 namespace {
@@ -36,6 +38,9 @@ void PlaceOrderState::restoreParked(const RowMap &row)
     std::vector<QString> offerKeys;
     QString report;
     const bool lowStockPunch = !PlaceOrderProvider::current() || PlaceOrderProvider::current()->lowStockPunch;
+    const bool discountWithoutTax = ItemPunchHelper::discountPriceWithoutTax();
+    QObject *fmtContext = m_screen ? static_cast<QObject *>(m_screen.data()) : static_cast<QObject *>(this);
+    const Money money = BillAdapter::moneyFor(QPointer<QObject>(fmtContext));
 
     for (const Json &el : data) {
         if (!el.is_object()) continue;
@@ -46,6 +51,7 @@ void PlaceOrderState::restoreParked(const RowMap &row)
             AppConst::printLog(QStringLiteral("parked line unreadable: ") + QString::fromUtf8(e.what()));
             continue;
         }
+        BillAdapter::recallDiscount(line, el, discountWithoutTax, money);
         const bool weighed = line.soldBy.value_or(QString()) == QLatin1String("weight");
         if (!lowStockPunch && (!weighed || line.pId == line.uId)) {
             std::optional<DishPojo> item;
@@ -78,9 +84,11 @@ void PlaceOrderState::restoreParked(const RowMap &row)
             cartIds.push_back(line.dishid.value_or(QString()).toLongLong());
             cartLines.push_back(line);
         }
-        if (el.contains("priceTag") && el["priceTag"].is_string() && multiplePrice) {
+        // The cart comes back in the column it was rung up in, whichever
+        // switch offered that column.
+        if (el.contains("priceTag") && el["priceTag"].is_string()) {
             const QString tag = QString::fromStdString(el["priceTag"].get<std::string>());
-            if (tag != activePriceTag) activePriceTag = tag;
+            if (knownPriceTag(tag) && tag != activePriceTag) activePriceTag = tag;
         }
     }
     if (!report.isEmpty()) toast(QStringLiteral("Item Stock ") + report);

@@ -54,6 +54,10 @@ public:
     QCoro::Task<void> createToken() override { return s->createToken(); }
     void resetMenu() override { s->resetMenu(); }
     QCoro::Task<void> repriceCart() override { return s->cal(CalArgs{}); }
+    QCoro::Task<void> rebaseDiscounts(bool fromWithoutTax, bool toWithoutTax) override
+    {
+        return s->rebaseDiscounts(fromWithoutTax, toWithoutTax);
+    }
     // PendingOrderScreens
     QWidget *billingScreen() const override { return s->m_screen; }
     bool billingOnTop() const override { return s->checkState(); }
@@ -400,6 +404,7 @@ QCoro::Task<void> PlaceOrderState::clearData(bool isDeliveryUpdate, bool skipope
     PlaceOrderGlobals::startNewSale();
     PlaceOrderGlobals::deliveryOrderMode = false;
     extraLine.reset();
+    if (leaveSwitchedOffTier()) refreshDishList();
 
     if (!isDeliveryUpdate) {
         PlaceOrderGlobals::updatingOrder.reset();
@@ -505,10 +510,18 @@ void PlaceOrderState::refreshDishList()
     if (onRefreshItems) onRefreshItems();
 }
 
+bool PlaceOrderState::leaveSwitchedOffTier()
+{
+    // A column switched off in the settings ends with the cart rung up in it.
+    if (priceTierOn(activePriceTag, multiplePrice, mrpPrice) || cartHasLines() || extraLine) return false;
+    activePriceTag = QStringLiteral("price");
+    return true;
+}
+
 QCoro::Task<void> PlaceOrderState::checkPrice()
 {
-    if (!multiplePrice) co_return;
     const QString before = activePriceTag;
+    leaveSwitchedOffTier();
     const QString &type = PlaceOrderFields::orderType;
     QString key;
     if (type == QLatin1String("takeaway"))
@@ -517,10 +530,11 @@ QCoro::Task<void> PlaceOrderState::checkPrice()
         key = QStringLiteral("dine_in_price");
     else if (type == QLatin1String("delivery"))
         key = QStringLiteral("delivery_price");
-    if (key.isEmpty()) co_return;
-    QString col = KeyConst::retriveString(key);
-    if (col.isEmpty()) col = QStringLiteral("price");
-    activePriceTag = col;
+    if (multiplePrice && !key.isEmpty()) {
+        QString col = KeyConst::retriveString(key);
+        if (col.isEmpty()) col = QStringLiteral("price");
+        activePriceTag = col;
+    }
     if (activePriceTag != before) {
         refreshDishList();
         redraw();

@@ -283,20 +283,12 @@ QCoro::Task<void> WeightDialog::setData()
         QTimer::singleShot(5, this, [self] {
             if (self) self->m_scroll->ensureWidgetVisible(self->m_weightCustom);
         });
-        if (pNm == QLatin1String("GRAM")) {
-            m_unitId = val(m_item.purchasedUnitId);
-            m_unitName = pNm;
-        } else if (uNm == QLatin1String("GRAM")) {
-            m_unitId = val(m_item.usedUnitId);
-            m_unitName = uNm;
-            const std::optional<double> per = usedUnitOf(m_unitInfo);
-            if (weightArg >= 1000 && per) {
-                weightArg /= *per;
-                m_unitId = val(m_item.purchasedUnitId);
-                m_unitName = pNm;
-            }
-        }
-        m_weightText = rec::numberText(weightArg);
+        // The label's digits are grams.
+        const entryrules::PlacedWeight placed = entryrules::placeReadWeight(
+            m_item, usedUnitOf(m_unitInfo), weightArg, entryrules::ReadWeight::LabelGrams);
+        m_unitId = placed.unitId;
+        m_unitName = placed.unitName;
+        m_weightText = rec::numberText(placed.weight);
         m_qty = QString::number(qtyArg);
         m_qtyLabel->setText(m_qty);
         autoAdd = true;

@@ -118,6 +118,7 @@ WeightScaleDialog::WeightScaleDialog(DishPojo item, QWidget *parent, WeightScale
 
     setData();
     m_feed = new ScaleWeightFeed(m_weightField->lineEdit(), service);
+    m_feed->setFieldUnit([this] { return m_unitName; });
     m_feed->initScale();
 }
 
@@ -133,12 +134,10 @@ void WeightScaleDialog::setData()
         m_taxType = val(t.taxAmount); // the last entry's type stays
     }
     m_unitConv = DBUnit::getUnitInfo(val(m_item.purchasedUnitId), val(m_item.usedUnitId));
-    if (val(m_item.purchasedUnitName) == QLatin1String("KILOGRAM"))
-        selectUnit(val(m_item.purchasedUnitId), val(m_item.purchasedUnitName));
-    else if (val(m_item.usedUnitName) == QLatin1String("KILOGRAM"))
-        selectUnit(val(m_item.usedUnitId), val(m_item.usedUnitName));
-    else
-        selectUnit(QString(), QString());
+    // A kilogram unit first, else a gram unit; the reading follows it.
+    const entryrules::PlacedWeight start =
+        entryrules::placeReadWeight(m_item, std::nullopt, 0, entryrules::ReadWeight::ScaleKilograms);
+    selectUnit(start.unitId, start.unitName);
 }
 
 void WeightScaleDialog::selectUnit(const QString &id, const QString &name)
