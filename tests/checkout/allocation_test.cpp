@@ -227,12 +227,13 @@ TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
         EXPECT_EQ(QStringList(got.begin(), got.end()), QStringList(c.numbers.begin(), c.numbers.end()));
     }
 
-    // Given on 31 March; the terminal's count starts again on 1 April.
+    // Given on 31 March after the rows of 000001..4 went: 000005; the
+    // terminal's count starts again on 1 April.
     DBOrder::deleteAll();
     KeyConst::saveString("order_token", QString());
     KeyConst::saveString("terminal_id", QStringLiteral("1"));
     clock.set(QDateTime(QDate(2027, 3, 31), QTime(22, 0)));
-    EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000004");
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000005");
     clock.set(QDateTime(QDate(2027, 4, 1), QTime(9, 0)));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateForOrderElsewhere()).orderNo, "O31-T2-000001");
 
@@ -246,4 +247,57 @@ TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
     SendOrderPojo next = sale(QStringLiteral("5002"));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(next, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
               "O31-T2-000008");
+}
+
+// Uploaded sales cleared from the device, a sign-in that stores an older
+// (or no) last number, a till reinstalled and signed in again: a number
+// once given is never given again.
+TEST_F(Allocation, ANumberIsNeverGivenAgainAfterItsRowsAreClearedOrASignIn)
+{
+    KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
+    KeyConst::saveString("terminal_code", QStringLiteral("T2"));
+    struct Case {
+        const char *name;
+        QString terminal;
+        std::optional<QString> signIn; // stored after the clear
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"paired terminal", QStringLiteral("1"), std::nullopt, "O31-T2-000004"},
+        {"paired terminal, older sign-in", QStringLiteral("1"), QStringLiteral("O31-T2-000001"), "O31-T2-000004"},
+        {"paired terminal, empty sign-in", QStringLiteral("1"), QString(), "O31-T2-000004"},
+        {"paired terminal, sign-in ahead", QStringLiteral("1"), QStringLiteral("O31-T2-000124"), "O31-T2-000125"},
+        {"no terminal", QString(), std::nullopt, "141226204-17-4"},
+        {"no terminal, older sign-in", QString(), QStringLiteral("141226204-17-1"), "141226204-17-4"},
+        {"no terminal, empty sign-in", QString(), QString(), "141226204-17-4"},
+    };
+    const auto forget = [] {
+        DBOrder::deleteAll();
+        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_time",
+                              "unstored_order_no", "unstored_order_time", "display_token", "dt_date"})
+            KeyConst::saveString(k, QString());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        forget();
+        KeyConst::saveString("terminal_id", c.terminal);
+        for (int i = 0; i < 3; ++i) {
+            SendOrderPojo uploaded = sale(QString::number(6000 + i));
+            testenv::run(RetailInvoice::allocateAndSave(uploaded, QStringLiteral("yes"), QStringLiteral("17")));
+        }
+        ASSERT_EQ(DBOrder::deleteUploaded(), 3);
+        if (c.signIn) GenerateToken::storeLastOrderNo(*c.signIn);
+        SendOrderPojo next = sale(QStringLiteral("6100"));
+        EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(next, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
+                  c.expected);
+    }
+
+    // A till reinstalled (nothing stored, nothing given) and re-paired to
+    // its terminal: the sign-in's last number counts.
+    forget();
+    KeyConst::saveString("terminal_id", QStringLiteral("1"));
+    GenerateToken::storeLastOrderNo(QStringLiteral("O31-T2-000124"));
+    SendOrderPojo first = sale(QStringLiteral("6200"));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(first, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
+              "O31-T2-000125");
 }

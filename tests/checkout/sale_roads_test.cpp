@@ -630,6 +630,69 @@ TEST_F(LanClient, UnreachableOrRefusingMasterKeepsTheDialogOpenAndARetryIsTheSam
     EXPECT_EQ(DBOrder::getCount(), 1);
 }
 
+// The master stored a sale but its answer was lost. Whatever the counter
+// is switched to next (standalone, server, or still a client paying from a
+// new dialog that takes a new order time), the next try asks the master
+// about that sale with the body it first went with, and stores nothing
+// here until the master has answered.
+TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStoredHere)
+{
+    struct Case {
+        const char *name;
+        const char *roleNext;
+        bool masterReachable;
+    };
+    const Case cases[] = {
+        {"switched to standalone", "", true},
+        {"switched to server", "server", true},
+        {"still a client, a new dialog", "client", true},
+        {"switched to standalone, master gone", "", false},
+        {"switched to server, master gone", "server", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSale();
+        master.sales.clear();
+        master.uids.clear();
+        KeyConst::saveString("retail_role", QStringLiteral("client"));
+        KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+        master.silent = true;
+        SaleRequest first = request();
+        const std::shared_ptr<OrderBuilder::SaleOnce> once = first.once;
+        EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+        EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanMasterNoAnswerMsg);
+        ASSERT_EQ(master.sales.size(), 1u);
+
+        KeyConst::saveString("retail_role", QString::fromLatin1(c.roleNext));
+        if (!c.masterReachable) KeyConst::saveString("kserver_ip", std::nullopt);
+        master.silent = false;
+        master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+        clock.advance(1min); // the next dialog opens later: its order time differs
+        SaleRequest next = request();
+        next.once->sale = once->sale;
+        const SaleResult r = payThroughMaster(std::move(next));
+        if (!c.masterReachable) {
+            EXPECT_EQ(r.outcome, RouteOutcome::StayOpen);
+            EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanHandOverUnsettledMsg);
+            EXPECT_EQ(DBOrder::getCount(), 0);
+            EXPECT_TRUE(successes.empty());
+            continue;
+        }
+        EXPECT_EQ(r.outcome, RouteOutcome::Added);
+        ASSERT_EQ(master.sales.size(), 2u);
+        EXPECT_EQ(master.uids[1], master.uids[0]);
+        EXPECT_EQ(master.sales[1], master.sales[0]); // the body as first sent
+        const auto rows = DBOrder::getOrders(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].issend, "yes"); // the master's to upload, not this counter's
+        const Json stored = storedOrder(rows[0]);
+        EXPECT_EQ(stored["order_no"], "141226204-12-7");
+        EXPECT_EQ(stored["order_time"], master.sales[0]["order_time"]);
+        EXPECT_EQ(successes.size(), 1u);
+        EXPECT_FALSE(once->sale->lanUnanswered.has_value());
+    }
+}
+
 // A try of a sale that another dialog starts while the first is with the
 // master waits for it: the sale goes over once.
 TEST_F(LanClient, ASecondTryOfTheSameSaleWhileTheFirstIsOnItsWayIsRefused)

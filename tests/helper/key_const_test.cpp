@@ -2,8 +2,11 @@
 
 #include "database/db_cuisine.h"
 #include "database/key_const.h"
+#include "rules/pos_settings.h"
 #include "support/test_env.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -195,6 +198,60 @@ TEST(KeyConst, MalformedHashesAreNotHashes)
         EXPECT_FALSE(KeyConst::isPinHash(v)) << v;
     EXPECT_FALSE(KeyConst::verifyPin("pbkdf2-sha256$x$c2FsdA==$aGFzaA==", "1234"));
     EXPECT_TRUE(KeyConst::verifyPin(KeyConst::hashPin("00"), "00"));
+}
+
+// A PIN value from outside (the outlet's configuration download) written
+// in the hash form with a round count of its own: the count is never taken.
+// Saved, the text is hashed with the program's count; found stored, it is
+// no hash, so it admits nothing but its own text.
+TEST(KeyConst, RoundCountsComeFromTheProgramNeverFromAStoredValue)
+{
+    const QByteArray salt("0123456789abcdef");
+    const auto outside = [&salt](int rounds, const QString &pin) {
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, rounds, 32);
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+            .arg(rounds)
+            .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    };
+    for (const int rounds : {1, 19999, 4000000}) {
+        SCOPED_TRACE(rounds);
+        // Only derived for the cheap counts: the big one is never run.
+        const QString value = rounds == 4000000 ? QStringLiteral("pbkdf2-sha256$4000000$MDEyMzQ1Njc4OWFiY2RlZg==$aGFzaA==")
+                                                : outside(rounds, QStringLiteral("1234"));
+        EXPECT_FALSE(KeyConst::isPinHash(value));
+        EXPECT_FALSE(KeyConst::verifyPin(value, QStringLiteral("1234")));
+        EXPECT_TRUE(KeyConst::verifyPin(value, value)); // a clear text like any other
+
+        KeyConst::saveString("web_kds_pin", value);
+        const QString stored = rawValue("web_kds_pin");
+        EXPECT_NE(stored, value);
+        EXPECT_TRUE(KeyConst::isPinHash(stored));
+        EXPECT_TRUE(stored.startsWith("pbkdf2-sha256$20000$")) << stored.toStdString();
+        EXPECT_FALSE(KeyConst::checkPin("web_kds_pin", QStringLiteral("1234")));
+
+        storeRaw("web_kds_pin", value);
+        EXPECT_FALSE(KeyConst::checkPin("web_kds_pin", QStringLiteral("1234")));
+    }
+    // The program's own form is kept as it is and checks.
+    const QString own = outside(20000, QStringLiteral("1234"));
+    EXPECT_TRUE(KeyConst::isPinHash(own));
+    KeyConst::saveString("web_kds_pin", own);
+    EXPECT_EQ(rawValue("web_kds_pin"), own);
+    EXPECT_TRUE(KeyConst::checkPin("web_kds_pin", QStringLiteral("1234")));
+}
+
+// The built-in kitchen display PIN is reported as such until the shop's
+// own is stored; "null" brings it back.
+TEST(KeyConst, TheBuiltInPinIsToldApartFromAStoredOne)
+{
+    storeRaw("web_kds_pin", "null");
+    EXPECT_TRUE(possettings::builtInPin("web_kds_pin"));
+    KeyConst::saveString("web_kds_pin", QStringLiteral("5827"));
+    EXPECT_FALSE(possettings::builtInPin("web_kds_pin"));
+    EXPECT_TRUE(KeyConst::checkPin("web_kds_pin", "5827"));
+    KeyConst::saveString("web_kds_pin", QStringLiteral("null"));
+    EXPECT_TRUE(possettings::builtInPin("web_kds_pin"));
+    EXPECT_FALSE(possettings::builtInPin("outlet_pin"));
 }
 
 TEST(KeyConst, DatabaseFailureIsNotTurnedIntoTheDefault)

@@ -51,10 +51,12 @@ protected:
     // only it and no sale was stored or numbered.
     void expectStillServingAndNothingCreated(const std::string &probe)
     {
-        const Http r = http("POST", base, QByteArray::fromStdString(R"({"key":"check_connection","ip":")" + probe + "\"}"));
-        EXPECT_EQ(r.status, 200);
+        EXPECT_TRUE(postedCheckAnswered(base, probe + "-post")) << probe;
+        staff->send(Json{{"key", "check_connection"}, {"ip", probe}});
         EXPECT_TRUE(testenv::waitUntil([&] { return staff->find("checkConnectionResult", probe).has_value(); }))
             << probe;
+        // Answered to the one who asked: the device never hears the POST's.
+        EXPECT_FALSE(staff->find("checkConnectionResult", probe + "-post").has_value()) << probe;
         EXPECT_EQ(staff->ws.state(), QAbstractSocket::ConnectedState);
         EXPECT_EQ(svc->waiterIds(), QStringList{"staff"});
         EXPECT_EQ(svc->clients().size(), 1);

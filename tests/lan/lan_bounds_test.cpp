@@ -6,6 +6,8 @@
 
 #include "database/key_const.h"
 #include "helper/clock.h"
+#include "model/send_order_pojo.h"
+#include "services/retail_lan_client.h"
 #include "services/waiter_service.h"
 #include "support/test_env.h"
 #include "lan_support.h"
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -230,6 +233,94 @@ TEST_F(LanBounds, OneAddressCannotTakeEveryConnection)
     EXPECT_TRUE(svc->socketsByDevice().contains("counter-2"));
     EXPECT_TRUE(stillServing("after-one-address"));
     EXPECT_EQ(http("GET", base + "/").status, 200);
+}
+
+// 32 idle connections from four stranger addresses, reopened as soon as
+// one is closed, take every unregistered place: a counter's hand-over still
+// gets in, the first time it comes (it brings the outlet's identity) and
+// after, and each sale is answered.
+TEST_F(LanBounds, StrangersHoldingEveryPlaceNeverLockACounterOut)
+{
+    svc = std::make_unique<WaiterService>();
+    svc->initState(true);
+    ASSERT_TRUE(svc->running);
+    port = svc->boundPort();
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+
+    // Declared so that the sockets go first: what they signal on their way
+    // out finds the rest, and a reopening still queued goes with `queue`.
+    QObject queue;
+    int reopened = 0;
+    constexpr int kReopens = 200; // bounded: strangers give up after this many
+    std::function<void(const QString &)> open;
+    std::vector<std::unique_ptr<QTcpSocket>> strangers;
+    open = [&](const QString &from) {
+        auto s = std::make_unique<QTcpSocket>();
+        QTcpSocket *raw = s.get();
+        if (!raw->bind(QHostAddress(from))) return;
+        QObject::connect(raw, &QTcpSocket::disconnected, raw, [&, from] {
+            if (reopened < kReopens) {
+                ++reopened;
+                QMetaObject::invokeMethod(&queue, [&, from] { open(from); }, Qt::QueuedConnection);
+            }
+        });
+        raw->connectToHost(QHostAddress::LocalHost, port);
+        strangers.push_back(std::move(s));
+    };
+    for (int a = 2; a <= 5; ++a)
+        for (int i = 0; i < 8; ++i) open(QStringLiteral("127.0.0.%1").arg(a));
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->load().unregistered >= 32; }));
+
+    for (int sale = 0; sale < 3; ++sale) {
+        SCOPED_TRACE(sale);
+        QString uid;
+        SendOrderPojo o;
+        o.orderTime = QStringLiteral("2026-12-14 12:00:00");
+        o.orderTimestamp = QString::number(7000 + sale);
+        o.grandTotal = QStringLiteral("10.00");
+        o.totalAmt = QStringLiteral("10.00");
+        Order line;
+        line.dishid = QStringLiteral("11");
+        line.price = QStringLiteral("10.00");
+        line.quantity = QStringLiteral("1");
+        o.order = std::vector<Order>{line};
+        const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(o, &uid));
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ((*r)["success"], "1");
+    }
+    EXPECT_LE(svc->load().unregistered, 32);
+    reopened = kReopens; // no more reopening
+}
+
+// One address may register only a few kitchen displays, whatever PIN it
+// knows; another address still gets its own.
+TEST_F(LanBounds, OneAddressRegistersOnlyAFewKitchenDisplays)
+{
+    start();
+    const auto display = [&](const QString &from, int n) {
+        auto p = std::make_unique<RawPeer>(port, from);
+        if (!p->upgrade()) return p;
+        Json j = Json::object();
+        j["key"] = "connection";
+        j["device_model"] = "Browser";
+        j["device_id"] = "kds-" + from.toStdString() + "-" + std::to_string(n);
+        j["pin"] = "2468";
+        p->s.write(frame(QByteArray::fromStdString(j.dump())));
+        EXPECT_TRUE(testenv::waitUntil([&] { return p->got.contains("\"key\":\"connection\"") || p->closed(); }));
+        return p;
+    };
+    std::vector<std::unique_ptr<RawPeer>> held;
+    for (int i = 0; i < 12; ++i) held.push_back(display(QStringLiteral("127.0.0.2"), i));
+    int admitted = 0;
+    for (auto &p : held) admitted += p->got.contains("\"success\":\"1\"") && !p->closed();
+    EXPECT_GE(admitted, 1);
+    EXPECT_LE(admitted, 4);
+    EXPECT_LE(svc->clients().size(), 1 + 4); // and the registered staff device
+    const auto other = display(QStringLiteral("127.0.0.3"), 0);
+    EXPECT_TRUE(other->got.contains("\"success\":\"1\""));
+    EXPECT_FALSE(other->closed());
+    EXPECT_TRUE(stillServing("after-displays"));
 }
 
 // A request that never ends and a WebSocket that never registers are

@@ -123,15 +123,16 @@ TEST_F(LanHostile, DeeplyNestedJsonIsRefusedWithoutCrashingTheServer)
             const QString text = QString::fromStdString(c.text);
             bool answered = false;
             if (c.via == Via::Post) {
-                answered = http("POST", base, text.toUtf8()).status == 200
-                           && http("POST", base, QByteArray::fromStdString(probe(ip).dump())).status == 200;
+                answered = http("POST", base, text.toUtf8()).status == 200 && postedCheckAnswered(base, ip);
             } else {
+                // The sender's own check, answered to it, comes after its text.
                 Peer &from = c.via == Via::Stranger ? stranger : *staff;
                 from.ws.sendTextMessage(text);
                 from.send(probe(ip));
-                answered = true;
+                answered = testenv::waitUntil([&] { return from.find("checkConnectionResult", ip).has_value(); });
             }
-            if (!answered || !staffSees(ip)) {
+            staff->send(probe(ip + "-staff"));
+            if (!answered || !staffSees(ip + "-staff")) {
                 std::fprintf(stderr, "no answer after the %s\n", c.name);
                 return false;
             }
@@ -187,8 +188,9 @@ TEST_F(LanHostile, ARequestIsRefusedByItsAnnouncedLengthBeforeItsBody)
     // Refused (the 413 above; Qt's client may see only the close while it
     // still sends).
     EXPECT_NE(http("POST", base, padded("over-untrusted", 16 * 1024 + 1)).status, 200);
-    EXPECT_EQ(http("POST", base, padded("at-untrusted", 16 * 1024)).status, 200);
-    EXPECT_TRUE(staffSees("at-untrusted"));
+    const Http at = http("POST", base, padded("at-untrusted", 16 * 1024));
+    EXPECT_EQ(at.status, 200);
+    EXPECT_EQ(Json::parse(at.body.toStdString(), nullptr, false).value("client_ip", ""), "at-untrusted");
     EXPECT_FALSE(staff->find("checkConnectionResult", "over-untrusted").has_value());
 }
 
@@ -229,11 +231,12 @@ TEST_F(LanHostile, ARefusedRegistrationChangesNothingForTheDeviceItNames)
             ASSERT_TRUE(testenv::waitUntil([&] { return impostor.closed; })) << c.name;
         } else {
             impostor.send(probe(ip));
-            ASSERT_TRUE(testenv::waitUntil([&] { return till.find("checkConnectionResult", ip).has_value(); }))
+            ASSERT_TRUE(testenv::waitUntil([&] { return impostor.find("checkConnectionResult", ip).has_value(); }))
                 << c.name;
         }
-        EXPECT_EQ(http("POST", base, QByteArray::fromStdString(probe(ip + "-post").dump())).status, 200);
-        ASSERT_TRUE(testenv::waitUntil([&] { return till.find("checkConnectionResult", ip + "-post").has_value(); }))
+        EXPECT_TRUE(postedCheckAnswered(base, ip + "-post")) << c.name;
+        till.send(probe(ip + "-till"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return till.find("checkConnectionResult", ip + "-till").has_value(); }))
             << c.name;
         EXPECT_FALSE(till.closed) << c.name;
         EXPECT_EQ(till.ws.state(), QAbstractSocket::ConnectedState) << c.name;
@@ -290,7 +293,7 @@ TEST_F(LanHostile, AKitchenDisplayOnlyReads)
     kds.send(saleMessage("kds-sale", true));
     kds.send(Json{{"key", "Disconnect"}, {"device_id", "staff"}});
     kds.send(probe("after-kds"));
-    ASSERT_TRUE(staffSees("after-kds"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return kds.find("checkConnectionResult", "after-kds").has_value(); }));
     // Numbered in call order: the counter's sale done, the display's would be.
     staff->send(saleMessage("staff-sale", true));
     ASSERT_TRUE(testenv::waitUntil([&] { return svc->retailResults().count("staff-sale") == 1; }));
@@ -337,7 +340,8 @@ TEST_F(LanHostile, APeerThatNamesNoOutletHearsNoBroadcasts)
         Peer stranger(port);
         stranger.send(c.reg);
         stranger.send(probe("after-reg-" + tag));
-        ASSERT_TRUE(staffSees("after-reg-" + tag)) << c.name;
+        ASSERT_TRUE(testenv::waitUntil([&] { return stranger.find("checkConnectionResult", "after-reg-" + tag).has_value(); }))
+            << c.name;
         EXPECT_EQ(svc->clients().size(), 1) << c.name;
 
         staff->send(saleMessage("sale-" + tag, true));
@@ -348,12 +352,14 @@ TEST_F(LanHostile, APeerThatNamesNoOutletHearsNoBroadcasts)
         staff->send(probe("after-sale-" + tag));
         ASSERT_TRUE(staffSees("after-sale-" + tag)) << c.name;
         ASSERT_TRUE(staff->find("retailSaleResult").has_value()) << c.name;
-        // Sent after the broadcasts: once the registered device sees its
-        // answer, whatever reached the stranger before it is in.
+        // Sent after the broadcasts: once the stranger has its own answer,
+        // whatever reached it before is in. It heard its own checks only.
         stranger.send(probe("last-" + tag));
-        ASSERT_TRUE(staffSees("last-" + tag)) << c.name;
+        ASSERT_TRUE(testenv::waitUntil([&] { return stranger.find("checkConnectionResult", "last-" + tag).has_value(); }))
+            << c.name;
         QCoreApplication::processEvents();
-        EXPECT_TRUE(stranger.got.isEmpty()) << c.name << ": " << stranger.got.join(" | ").left(300).toStdString();
+        EXPECT_EQ(stranger.got.size(), 2) << c.name << ": " << stranger.got.join(" | ").left(300).toStdString();
+        for (const QString &t : stranger.got) EXPECT_TRUE(t.contains("checkConnectionResult")) << c.name;
         staff->got.clear();
     }
 }
@@ -373,7 +379,10 @@ TEST_F(LanHostile, AnUnregisteredPeerCannotMakeTheMasterBroadcastMuch)
     EXPECT_NE(http("POST", base, QByteArray::fromStdString(probe("big-post-" + big).dump())).status, 200);
     Peer next(port);
     next.send(probe("small-frame"));
-    ASSERT_TRUE(staffSees("small-frame"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return next.find("checkConnectionResult", "small-frame").has_value(); }));
+    staff->send(probe("after-small-frame"));
+    ASSERT_TRUE(staffSees("after-small-frame"));
+    EXPECT_FALSE(staff->find("checkConnectionResult", "small-frame").has_value());
     for (const QString &t : staff->got) EXPECT_LT(t.size(), 16 * 1024) << t.left(60).toStdString();
 
     staff->send(probe("staff-" + big));

@@ -5,6 +5,7 @@
 #include "database/db_order.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
+#include "rules/pos_settings.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "rules/day_close_rules.h"
@@ -119,19 +120,111 @@ TEST_F(Lan, BroadcastsReachOnlyRegisteredConnections)
     EXPECT_EQ(ok["client_ip"], "ip-d1");
     EXPECT_EQ(ok["presentation_url"], "");
 
-    const Http r = http("POST", base, R"({"key":"check_connection","ip":"10.1.2.3"})");
-    EXPECT_EQ(r.status, 200);
-    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("checkConnectionResult").has_value(); }));
-    EXPECT_EQ((*reg.find("checkConnectionResult"))["client_ip"], "10.1.2.3");
+    // A broadcast (another device's join) reaches the registered one only.
+    Peer other(port);
+    other.send(registration("d2"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.got.size() >= 2 && other.find("connection").has_value(); }));
+    EXPECT_EQ(Json::parse(reg.got[1].toStdString()).value("msg", ""), "Join : Android");
+    EXPECT_EQ(Json::parse(reg.got[1].toStdString()).value("client_ip", ""), "ip-d2");
     EXPECT_TRUE(quiet.got.isEmpty());
+    other.ws.close();
+    ASSERT_TRUE(testenv::waitUntil([&] { return svc->clients().size() == 1; }));
 
     // Device list entry of a self-ordering device.
-    ASSERT_EQ(svc->waiterIds(), QStringList{"d1"});
+    ASSERT_EQ(svc->waiterIds(), (QStringList{"d1", "d2"}));
     EXPECT_EQ(svc->waiters()[0].wnm, QStringLiteral("ip-d1 (Self Ordering)"));
     EXPECT_EQ(svc->waiters()[0].wid, 0);
     ASSERT_TRUE(svc->waiters()[0].fullname.has_value());
     EXPECT_EQ(Json::parse(svc->waiters()[0].fullname->toStdString()).value("device_id", ""), "d1");
     EXPECT_FALSE(svc->waiters()[0].role.has_value());
+}
+
+// A connection check, over HTTP from anyone or over a registered
+// WebSocket, is answered to the one who asked; no other device hears it.
+TEST_F(Lan, AConnectionCheckIsAnsweredToTheOneWhoAskedAlone)
+{
+    Peer reg(port);
+    reg.send(registration("d1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("connection").has_value(); }));
+    Peer asker(port);
+    asker.send(registration("d2"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return asker.find("connection").has_value(); }));
+
+    const Http r = http("POST", base, R"({"key":"check_connection","ip":"10.1.2.3"})");
+    EXPECT_EQ(r.status, 200);
+    const Json answer = Json::parse(r.body.toStdString(), nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << r.body.toStdString();
+    EXPECT_EQ(answer.value("success", false), true);
+    EXPECT_EQ(answer.value("key", ""), "checkConnectionResult");
+    EXPECT_EQ(answer.value("client_ip", ""), "10.1.2.3");
+
+    asker.send(Json{{"key", "check_connection"}, {"ip", "asked-by-d2"}});
+    ASSERT_TRUE(testenv::waitUntil([&] { return asker.find("checkConnectionResult", "asked-by-d2").has_value(); }));
+    // The registered device's own check, asked after both: its answer comes
+    // after anything the two checks above could have sent it.
+    reg.send(Json{{"key", "check_connection"}, {"ip", "asked-by-d1"}});
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("checkConnectionResult", "asked-by-d1").has_value(); }));
+    EXPECT_FALSE(reg.find("checkConnectionResult", "10.1.2.3").has_value());
+    EXPECT_FALSE(reg.find("checkConnectionResult", "asked-by-d2").has_value());
+    EXPECT_FALSE(asker.find("checkConnectionResult", "10.1.2.3").has_value());
+    EXPECT_FALSE(asker.find("checkConnectionResult", "asked-by-d1").has_value());
+}
+
+// A kitchen display is let in only once the shop has set its own PIN; the
+// built-in one, which anyone may know, admits none.
+TEST_F(Lan, TheBuiltInKitchenPinAdmitsNoDisplay)
+{
+    KeyConst::saveString("web_kds_pin", QStringLiteral("null"));
+    ASSERT_TRUE(possettings::builtInPin(QStringLiteral("web_kds_pin")));
+    Peer p(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    Json j = registration("kds");
+    j.erase("rest_id");
+    j.erase("rest_uniq_id");
+    j["device_model"] = "Browser";
+    j["pin"] = "5827";
+    p.send(j);
+    ASSERT_TRUE(testenv::waitUntil([&] { return p.closed; }));
+    ASSERT_TRUE(p.find("connection").has_value());
+    EXPECT_EQ((*p.find("connection"))["success"], "0");
+    EXPECT_TRUE(svc->clients().isEmpty());
+
+    KeyConst::saveString("web_kds_pin", QStringLiteral("5827")); // the shop's own choice now
+    EXPECT_FALSE(possettings::builtInPin(QStringLiteral("web_kds_pin")));
+    Peer again(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+    again.send(j);
+    ASSERT_TRUE(testenv::waitUntil([&] { return again.find("connection").has_value(); }));
+    EXPECT_EQ((*again.find("connection"))["success"], "1");
+}
+
+// Displays admitted with a PIN since changed read nothing more: the next
+// sale reaches the display admitted with the new PIN only.
+TEST_F(Lan, AChangedKitchenPinDropsTheDisplaysAdmittedWithTheOldOne)
+{
+    const auto display = [&](const char *id, const char *pin) {
+        auto p = std::make_unique<Peer>(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
+        Json j = registration(id);
+        j.erase("rest_id");
+        j.erase("rest_uniq_id");
+        j["device_model"] = "Browser";
+        j["pin"] = pin;
+        p->send(j);
+        EXPECT_TRUE(testenv::waitUntil([&] { return p->find("connection").has_value(); }));
+        return p;
+    };
+    const std::unique_ptr<Peer> old = display("kds-old", "2468");
+    ASSERT_EQ(svc->clients().size(), 1);
+    KeyConst::saveString("web_kds_pin", QStringLiteral("9135"));
+    const std::unique_ptr<Peer> fresh = display("kds-new", "9135");
+    EXPECT_EQ((*fresh->find("connection"))["success"], "1");
+
+    Peer counter(port);
+    counter.send(registration("counter"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return counter.find("connection").has_value(); }));
+    counter.send(saleMessage("after-change"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return fresh->find("retailSaleResult").has_value(); }));
+    EXPECT_TRUE(testenv::waitUntil([&] { return old->closed; }));
+    EXPECT_FALSE(old->find("retailSaleResult").has_value());
+    EXPECT_EQ(svc->clients().size(), 2); // the new display and the counter
 }
 
 TEST_F(Lan, SameDeviceIdReplacesTheOlderConnectionAndTheListEntryInPlace)
@@ -532,6 +625,35 @@ TEST_F(Lan, WebSocketFromAForeignOriginIsClosedBeforeItCanRegister)
     EXPECT_EQ(svc->waiterIds().size(), 2);
 }
 
+// A page of another site whose name was made to point at the master sends
+// its own name as Origin and as Host: refused like any foreign origin (the
+// master's own address is let in: see the table above).
+TEST_F(Lan, AnOriginByAnotherNameIsRefusedEvenWhenTheHostMatches)
+{
+    const auto upgrade = [&](const QByteArray &host) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(testenv::waitUntil([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+        const QByteArray hostPort = host + ':' + QByteArray::number(port);
+        s->write("GET / HTTP/1.1\r\nHost: " + hostPort + "\r\nOrigin: http://" + hostPort +
+                 "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        return s;
+    };
+    // A close frame with "policy violated" (1008) after the handshake.
+    const auto refused = [](QByteArray &got, QTcpSocket &s) {
+        got += s.readAll();
+        const qsizetype head = got.indexOf("\r\n\r\n");
+        return head >= 0 && got.mid(head + 4).startsWith(QByteArray("\x88", 1)) && got.contains(QByteArray("\x03\xf0", 2));
+    };
+    for (const char *name : {"rebind.example", "kds.shop.example"}) {
+        SCOPED_TRACE(name);
+        const auto s = upgrade(name);
+        QByteArray got;
+        EXPECT_TRUE(testenv::waitUntil([&] { return refused(got, *s); })) << got.toStdString();
+    }
+}
+
 Json retailSaleMessage(const Json &sale, const std::string &uid)
 {
     Json inner = Json::object();
@@ -697,6 +819,63 @@ TEST_F(Lan, ARetriedSaleIsStoredOnceAcrossARestartAndAChangedOneUnderItsUidIsRef
         EXPECT_EQ(DBOrder::getCount(), stored) << c.name;
         EXPECT_EQ(DBOrder::getOrders(0).front().orderdata.value_or("").toStdString(), firstRow) << c.name;
     }
+}
+
+// The master's row of a client sale is uploaded and cleared before the
+// client heard the answer: the re-send under its uid is answered with the
+// same number and stored nowhere again, also after a restart; a changed
+// one under that uid is still refused.
+TEST_F(Lan, ARetriedSaleIsRecognisedAfterItsUploadedRowWasCleared)
+{
+    KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+    KeyConst::saveString("kserver_port", QString::number(port));
+    KeyConst::saveString("waiterid", QStringLiteral("101"));
+    QString uid;
+    const std::optional<Json> first = testenv::run(RetailLanClient::sendSale(sale("6301"), &uid));
+    ASSERT_TRUE(first.has_value());
+    ASSERT_EQ((*first)["success"], "1");
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    DBOrder::updateStatus(DBOrder::getOrders(0).front().id.value_or(QString()));
+    ASSERT_EQ(DBOrder::deleteUploaded(), 1);
+
+    SendOrderPojo changed = sale("6301");
+    changed.grandTotal = QStringLiteral("40.00");
+    struct Case {
+        const char *name;
+        bool restartFirst;
+        SendOrderPojo sent;
+        bool same;
+    };
+    const Case cases[] = {
+        {"same sale", false, sale("6301"), true},
+        {"changed sale", false, changed, false},
+        {"same sale after a restart", true, sale("6301"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.restartFirst) {
+            svc = std::make_unique<WaiterService>();
+            svc->initState(true);
+            ASSERT_TRUE(svc->running);
+            KeyConst::saveString("kserver_port", QString::number(svc->boundPort()));
+        }
+        QString again = uid;
+        const std::optional<Json> r = testenv::run(RetailLanClient::sendSale(c.sent, &again));
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ((*r)["client_uid"], uid.toStdString());
+        EXPECT_EQ((*r)["success"], c.same ? "1" : "0");
+        if (c.same) {
+            EXPECT_EQ((*r)["order_no"], (*first)["order_no"]);
+            EXPECT_EQ((*r)["token"], (*first)["token"]);
+        }
+        EXPECT_EQ(DBOrder::getCount(), 0);
+    }
+    // A new sale goes on after the cleared one's number.
+    QString fresh;
+    const std::optional<Json> next = testenv::run(RetailLanClient::sendSale(sale("6302"), &fresh));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ((*next)["success"], "1");
+    EXPECT_NE((*next)["order_no"], (*first)["order_no"]);
 }
 
 // A sale that fails on the master (its numbering cannot read the newest

@@ -114,4 +114,17 @@ inline Http http(const QByteArray &verb, const QString &url, const QByteArray &b
     return r;
 }
 
+// A connection check posted over HTTP: answered in the reply, to the one
+// who asked, with this address.
+inline bool postedCheckAnswered(const QString &base, const std::string &ip)
+{
+    Json body = Json::object();
+    body["key"] = "check_connection";
+    body["ip"] = ip;
+    const Http r = http("POST", base, QByteArray::fromStdString(body.dump()));
+    const Json answer = Json::parse(r.body.toStdString(), nullptr, false);
+    return r.status == 200 && answer.is_object() && answer.value("key", "") == "checkConnectionResult"
+           && answer.value("client_ip", "") == ip;
+}
+
 } // namespace lantest

@@ -2,6 +2,8 @@
 // restore, discount caps, charges, cash chips, split and part payments, the
 // discount PIN decision and the gateway choice.
 
+#include "helper/clock.h"
+#include "provider/place_order_link.h"
 #include "rules/weight_helper.h"
 #include "payment_fixture.h"
 #include "support/test_env.h"
@@ -81,6 +83,46 @@ TEST_F(Model, OfferedModesFollowOutletAndSale)
         EXPECT_EQ(modeIds(), c.ids);
         if (c.wallet && args->action != "delivery") EXPECT_EQ(model->payModes.back().type, "Wallet");
     }
+}
+
+// The order time a dialog gives the sale: its first punched line's, else
+// the dialog's own; a sale whose hand-over to the LAN master went
+// unanswered keeps the time it went with, in every later dialog.
+TEST_F(Model, AnUnansweredHandOverKeepsItsOrderTime)
+{
+    ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    PlaceOrderGlobals::startNewSale();
+    const QDateTime handedOver(QDate(2026, 12, 14), QTime(11, 58, 0));
+    const QDateTime punched(QDate(2026, 12, 14), QTime(11, 50, 0));
+    struct Case {
+        const char *name;
+        bool stamped;    // the line carries its added-at stamp
+        bool unanswered; // the sale's hand-over went unanswered
+        QDateTime expected;
+    };
+    const Case cases[] = {
+        {"rebuilt line, fresh sale", false, false, QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))},
+        {"rebuilt line, unanswered hand-over", false, true, handedOver},
+        {"punched line, fresh sale", true, false, punched},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        sale->lanUnanswered.reset();
+        if (c.unanswered) {
+            sale->lanUnanswered = Json::object();
+            sale->lanOrderTime = handedOver;
+        }
+        lines.front().addedAt.reset();
+        if (c.stamped) lines.front().addedAt = QString::number(punched.toMSecsSinceEpoch());
+        makeModel();
+        model->readOrderTime();
+        EXPECT_EQ(model->orderTime, c.expected);
+    }
+    PlaceOrderGlobals::startNewSale();
+    Clock::install(nullptr);
 }
 
 TEST_F(Model, DefaultModeIsCashOrTheSetting)

@@ -190,11 +190,12 @@ QString KeyConst::hashPin(const QString &pin)
 
 bool KeyConst::isPinHash(const QString &value)
 {
+    // Only a hash of this program's own round count: a value that names
+    // another count (from a download, say) is a text like any other, so no
+    // outside value decides how long a check takes.
     const QStringList parts = value.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != kHashTag) return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    return ok && iterations > 0 && !parts[2].isEmpty() && !parts[3].isEmpty();
+    return parts[1] == QString::number(kIterations) && !parts[2].isEmpty() && !parts[3].isEmpty();
 }
 
 bool KeyConst::verifyPin(const QString &stored, const QString &typed)
@@ -203,7 +204,7 @@ bool KeyConst::verifyPin(const QString &stored, const QString &typed)
         const QStringList parts = stored.split(QLatin1Char('$'));
         const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
         const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-        return constantTimeEqual(derive(typed, salt, parts[1].toInt()), expected);
+        return constantTimeEqual(derive(typed, salt, kIterations), expected);
     }
     // A value written before PINs were hashed (or a reset ""): compare the
     // digests so the time taken does not depend on where the texts differ.

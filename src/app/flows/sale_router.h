@@ -95,6 +95,11 @@ public:
     static inline const QString kLanMasterNoAnswerMsg = QStringLiteral(
         "No answer from the server (master) \u2014 the sale may be saved there. Pay again to ask it; "
         "the sale will not be saved twice.");
+    // A hand-over left unanswered, asked again after the counter's role
+    // changed, and the master still not reached.
+    static inline const QString kLanHandOverUnsettledMsg = QStringLiteral(
+        "This sale was handed to the server (master) and may be saved there. It is saved here only once the "
+        "master has answered: pay again when the master can be reached.");
     static inline const QString kSaleOnItsWayMsg = QStringLiteral("This sale is on its way. Please wait.");
     static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
 

@@ -361,7 +361,10 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
     const bool isLanClient = KeyConst::retriveString(QStringLiteral("retail_role")) == QLatin1String("client");
     const bool estimate = req.estimateMode;
-    if (!isLanClient || estimate) {
+    // A hand-over to the master still unanswered is settled with the master
+    // first, whatever the counter's role is now: it may be stored there.
+    const bool handOverUnknown = !estimate && req.once->sale && req.once->sale->lanUnanswered.has_value();
+    if ((!isLanClient || estimate) && !handOverUnknown) {
         if (!estimate) {
             if (foodCourtSent) {
                 // Numbered before it went to the food court; kept as sent.
@@ -378,25 +381,38 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
             }
         }
     } else {
-        SendOrderPojo copy = record;
         // The sale's id is taken before it leaves and kept with the sale, so
-        // every later try (from this dialog or another) asks about this one.
+        // every later try (from this dialog or another) asks about this one,
+        // with the body it first went with while that try is unanswered.
         SaleIdentity &sale = *req.once->sale;
         if (sale.lanUid.isEmpty()) sale.lanUid = RetailLanClient::makeUid();
         QString uid = sale.lanUid;
         bool sent = false;
-        const std::optional<Json> reply = co_await RetailLanClient::sendSale(copy, &uid, &sent);
+        const bool again = sale.lanUnanswered.has_value();
+        const Json body = again ? *sale.lanUnanswered : record.toJson(true);
+        const std::optional<Json> reply = co_await RetailLanClient::sendSaleBody(body, &uid, &sent);
         sale.lanUid = uid;
-        if (!reply || !reply->is_object() || memberText(*reply, "success") != QLatin1String("1")) {
+        const bool answered = reply && reply->is_object();
+        if (answered) {
+            sale.lanUnanswered.reset();
+        } else if (sent && !again) {
+            sale.lanUnanswered = body;
+            sale.lanOrderTime =
+                QDateTime::fromString(record.orderTime.value_or(QString()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        if (!answered || memberText(*reply, "success") != QLatin1String("1")) {
             // A refusal or failure of the master says why; a sale that went
             // out without an answer may be stored there; one that never left
             // was not saved.
-            const QString why = reply && reply->is_object() ? memberText(*reply, "message") : QString();
-            const QString unanswered = sent ? SaleRouter::kLanMasterNoAnswerMsg : SaleRouter::kLanMasterFailedMsg;
+            const QString why = answered ? memberText(*reply, "message") : QString();
+            QString unanswered = sent || again ? SaleRouter::kLanMasterNoAnswerMsg : SaleRouter::kLanMasterFailedMsg;
+            if (again && !isLanClient) unanswered = SaleRouter::kLanHandOverUnsettledMsg;
             ApiResponse().showMsg(req.context.data(), why.isEmpty() ? unanswered : why);
             foc.restore();
             co_return RouteOutcome::StayOpen;
         }
+        // The master stored what went first: the copy here is that sale.
+        if (again && body != record.toJson(true)) record = SendOrderPojo::fromJson(body);
         const QString no = memberText(*reply, "order_no");
         const QString token = memberText(*reply, "token");
         const QString dt = memberText(*reply, "display_token");

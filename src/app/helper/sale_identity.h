@@ -5,6 +5,7 @@
 
 #include "helper/request_ticket.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,11 @@ struct SaleIdentity {
     // The client_uid of its hand-over to the LAN master: the master answers
     // a repeated uid with the result it stored for it.
     QString lanUid;
+    // A hand-over that went out and was never answered: the body as first
+    // sent, sent again unchanged (whichever dialog or role tries next) until
+    // the master's answer is known, and the sale's order time then.
+    std::optional<nlohmann::ordered_json> lanUnanswered;
+    QDateTime lanOrderTime;
     // The numbers it was first sent straight to the server under: the server
     // may have stored it though its answer was lost.
     QString sentOrderNo, sentToken, sentDisplayToken;

@@ -176,14 +176,19 @@ TokenMap GenerateToken::generateTokenNow()
         if (!retired.isEmpty() && orderToken.startsWith(retired)) displaySetting.clear();
         else tokenSeq = recordedSeq(orderToken, "order_token");
     }
-    // The last number given without a stored sale (an online order accepted
-    // here): a sign-in rewrites order_token, never this.
-    const QString unstored = KeyConst::retriveString(QStringLiteral("unstored_order_no"));
+    // The last number this till gave, stored or not: a sign-in rewrites
+    // order_token and a clear removes rows, never this. Only this user's:
+    // the user is the number's middle part.
     std::optional<QString> unstoredSeq;
-    // Only this user's: the user is the number's middle part.
-    if (!unstored.isEmpty() && !(!retired.isEmpty() && unstored.startsWith(retired)) &&
-        unstored.section(QLatin1Char('-'), 1, 1) == userId)
-        unstoredSeq = recordedSeq(unstored, "unstored_order_no");
+    for (const char *key : {"given_order_no", "unstored_order_no"}) {
+        const QString given = KeyConst::retriveString(QString::fromLatin1(key));
+        if (given.isEmpty() || (!retired.isEmpty() && given.startsWith(retired)) ||
+            given.section(QLatin1Char('-'), 1, 1) != userId)
+            continue;
+        const std::optional<QString> seq = recordedSeq(given, key);
+        if (!seq) continue;
+        if (!unstoredSeq || storedNumber(*seq, key) > storedNumber(*unstoredSeq, key)) unstoredSeq = seq;
+    }
 
     std::optional<qint64> settingDisplay;
     if (!displaySetting.isEmpty()) {
@@ -261,19 +266,25 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
                 newestInThisYear = !time.isEmpty();
             }
         }
-        // A number given without a stored sale (an online order accepted
-        // here) is this terminal's too when given in this year; so is the
-        // last number recorded (a sign-in's, or one from before such numbers
-        // were kept apart) while the newest stored sale is of this year.
+        // The last number this till gave (stored or not, its rows cleared
+        // since) is this terminal's too when given in this year; so is the
+        // last number recorded (a sign-in's, or one from before given numbers
+        // were kept) when recorded in this year or while the newest stored
+        // sale is of this year.
         const auto countPast = [&](const QString &no) {
             if (!no.startsWith(prefix)) return;
             if (const auto v = wholeNumber(no.mid(prefix.size())); v && *v >= value) value = *v + 1;
         };
-        const QDateTime unstoredAt =
-            QDateTime::fromString(KeyConst::retriveString(QStringLiteral("unstored_order_time")), kTimeFormat);
-        if (unstoredAt.isValid() && unstoredAt >= year.start)
+        const auto inThisYear = [&](const char *timeKey) {
+            const QDateTime at =
+                QDateTime::fromString(KeyConst::retriveString(QString::fromLatin1(timeKey)), kTimeFormat);
+            return at.isValid() && at >= year.start;
+        };
+        if (inThisYear("given_order_time")) countPast(KeyConst::retriveString(QStringLiteral("given_order_no")));
+        if (inThisYear("unstored_order_time"))
             countPast(KeyConst::retriveString(QStringLiteral("unstored_order_no")));
-        if (newestInThisYear) countPast(KeyConst::retriveString(QStringLiteral("order_token")));
+        if (newestInThisYear || inThisYear("order_token_time"))
+            countPast(KeyConst::retriveString(QStringLiteral("order_token")));
     } catch (const std::exception &e) {
         qWarning().noquote() << "buildTerminalOrderNo parse error: " << e.what();
         value = 1;
@@ -292,6 +303,14 @@ void GenerateToken::storeLastOrderNo(const QString &orderNo)
 {
     if (!readableOrderNo(orderNo)) qWarning().noquote() << "last order number without a readable sequence not stored:" << orderNo;
     KeyConst::saveString(QStringLiteral("order_token"), readableOrderNo(orderNo) ? orderNo : QString());
+    // A terminal number carries no date: when it was recorded tells its year.
+    KeyConst::saveString(QStringLiteral("order_token_time"), clockNow().toString(kTimeFormat));
+}
+
+void GenerateToken::recordGiven(const QString &orderNo)
+{
+    KeyConst::saveString(QStringLiteral("given_order_no"), orderNo);
+    KeyConst::saveString(QStringLiteral("given_order_time"), clockNow().toString(kTimeFormat));
 }
 
 TokenMap GenerateToken::generateEstimateTokenNow()

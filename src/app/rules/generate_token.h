@@ -53,4 +53,8 @@ public:
     // one whose sequence cannot be read is stored as "", and numbering goes
     // on from the stored sales.
     static void storeLastOrderNo(const QString &orderNo);
+    // Records a number as given by this till, stored or not. Every later
+    // number of the same user or terminal comes after it, whatever rows
+    // are cleared and whatever a sign-in stores.
+    static void recordGiven(const QString &orderNo);
 };

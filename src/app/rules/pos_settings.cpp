@@ -1,4 +1,5 @@
 #include "rules/pos_settings.h"
+#include "database/key_const.h"
 #include "model/bounded_json.h"
 
 #include <QSet>
@@ -50,6 +51,12 @@ std::optional<QUrl> kioskUrl(const QString &kiosk)
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
     if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) return std::nullopt;
     return url;
+}
+
+bool builtInPin(const QString &key)
+{
+    const QString builtIn = KeyConst::defaultString(key);
+    return KeyConst::isPinKey(key) && !builtIn.isEmpty() && KeyConst::retriveString(key) == builtIn;
 }
 
 QString maskedPin(const QString &stored) { return stored.isEmpty() ? QString() : QStringLiteral("••••"); }

@@ -38,6 +38,9 @@ QString kioskShareText(const QString &kiosk);
 std::optional<QUrl> kioskUrl(const QString &kiosk);
 // B-5: the kitchen-display PIN as the row shows it (never the PIN itself).
 QString maskedPin(const QString &stored);
+// Whether a PIN setting still holds the program's built-in default (not
+// stored, or "null"), which anyone may know: the row asks for the shop's own.
+bool builtInPin(const QString &key);
 // B-12 and the reporting e-mails: the server accepted ("success" is the number 1).
 bool accepted(const Json &reply);
 

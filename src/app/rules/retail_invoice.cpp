@@ -114,14 +114,9 @@ InvoiceAllocation allocateNow(SendOrderPojo &record, const QString &sendState, c
     // them, whoever asked: a sale a LAN client sent here counts as much as
     // one of this counter's checkout, which writes the same values after.
     KeyConst::saveString(QStringLiteral("order_token"), *record.orderNo);
-    if (!store) {
-        // No stored sale holds this number: it is kept apart (a sign-in
-        // rewrites order_token), with when it was given, as a terminal's
-        // numbers carry no date.
-        KeyConst::saveString(QStringLiteral("unstored_order_no"), *record.orderNo);
-        KeyConst::saveString(QStringLiteral("unstored_order_time"),
-                             clockNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    }
+    // Kept apart as well (a sign-in rewrites order_token, a clear removes
+    // the rows), with when it was given, as a terminal's numbers carry no date.
+    GenerateToken::recordGiven(*record.orderNo);
     if (allowDt) {
         KeyConst::saveString(QStringLiteral("display_token"), record.displayToken.value_or(QString()));
         KeyConst::saveString(QStringLiteral("dt_date"), record.orderTime);

@@ -65,6 +65,11 @@ signals:
 
 QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut, bool *sent)
 {
+    return sendSaleBody(order.toJson(true), uidOut, sent);
+}
+
+QCoro::Task<std::optional<Json>> RetailLanClient::sendSaleBody(Json body, QString *uidOut, bool *sent)
+{
     if (sent) *sent = false;
     const QString host = KeyConst::retriveString(QStringLiteral("kserver_ip"));
     if (host.isEmpty()) co_return std::nullopt;
@@ -140,7 +145,7 @@ QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, 
         inner["rest_id"] = restId.toStdString();
         inner["rest_uniq_id"] = restUniqId.toStdString();
         inner["client_uid"] = uidText;
-        inner["sale"] = order.toJson(true);
+        inner["sale"] = body;
         Json sale = Json::object();
         sale["key"] = "retailSale";
         sale["user_ip"] = ip.toStdString();

@@ -22,6 +22,9 @@ public:
     // sale went out on an open connection: no answer then means the master
     // may have stored it, and only asking again with the same uid tells.
     static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr, bool *sent = nullptr);
+    // The same with the sale's body (its stored form) as it goes out: an
+    // unanswered hand-over is sent again with the very body of its first try.
+    static QCoro::Task<std::optional<Json>> sendSaleBody(Json body, QString *uid = nullptr, bool *sent = nullptr);
 
     // The master's text as the answer to the sale `uid`: a "retailSaleResult"
     // object naming that uid, read with the nesting cap; none for anything

@@ -6,6 +6,7 @@
 #include "database/lan_sale_rows.h"
 #include "database/key_const.h"
 #include "rules/lan_sale_check.h"
+#include "rules/pos_settings.h"
 #include "provider/outlet_decimals.h"
 #include "rules/retail_invoice.h"
 #include "rules/wallet_rules.h"
@@ -55,9 +56,16 @@ constexpr qint64 kMaxBufferedBytes = 16 * 1024 * 1024;
 // Open connections of every kind; far above the devices of one shop.
 constexpr int kMaxConnections = 100;
 // Connections not (yet) registered: HTTP requests under way and WebSockets
-// before their registration, over all and from one address.
+// before their registration, over all and from one address. Past the cap
+// over all, a stranger's connection makes room for a newcomer rather than
+// the newcomer being refused: a counter's hand-over always gets in.
 constexpr int kMaxUnregistered = 32;
 constexpr int kMaxUnregisteredPerAddress = 8;
+// Kitchen displays registered from one address: a shop runs a few screens,
+// never enough from one address to fill the connections.
+constexpr int kMaxDisplaysPerAddress = 4;
+// Addresses of counters and staff devices that registered for this outlet.
+constexpr int kMaxKnownAddresses = 256;
 // An HTTP request is whole and answered within this, and a WebSocket is
 // registered within the other; else the connection is closed.
 constexpr auto kRequestTime = std::chrono::seconds(10);
@@ -110,6 +118,8 @@ std::string s(const QString &t) { return t.toStdString(); }
 
 // Native devices send no Origin; a browser always does, and only the
 // kitchen page this server handed out (same host and port) may connect.
+// The page is opened by the master's address: an origin by name could be a
+// name of another site made to point here (its Host header matches too).
 bool sameOrigin(const QWebSocket *ws)
 {
     const QString origin = ws->origin();
@@ -117,6 +127,8 @@ bool sameOrigin(const QWebSocket *ws)
     const QUrl o(origin);
     const QUrl r = ws->requestUrl();
     if (o.scheme() != QLatin1String("http") && o.scheme() != QLatin1String("https")) return false;
+    if (QHostAddress(o.host()).isNull() && o.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return false;
     const int defaultPort = o.scheme() == QLatin1String("https") ? 443 : 80;
     return !o.host().isEmpty() && o.host().compare(r.host(), Qt::CaseInsensitive) == 0
            && o.port(defaultPort) == r.port(80);
@@ -160,13 +172,18 @@ public:
     }
 
     // A WebSocket registered: it stays past the registration time and may
-    // send up to `bytes` in one message.
-    void setRegistered(QWebSocket *ws, qint64 bytes)
+    // send up to `bytes` in one message. The address of a device of this
+    // outlet is known from then on: its connections never make room.
+    void setRegistered(QWebSocket *ws, qint64 bytes, bool outletDevice)
     {
         for (auto it = m_conns.begin(); it != m_conns.end(); ++it) {
             if (it->ws != ws) continue;
             it->registered = true;
             it.key()->setReadBufferSize(bytes + kFrameHeadBytes);
+            if (outletDevice && !m_known.contains(it->address)) {
+                if (m_known.size() >= kMaxKnownAddresses) m_known.erase(m_known.begin());
+                m_known.insert(it->address);
+            }
             return;
         }
     }
@@ -197,6 +214,7 @@ private:
         QString address;
         QPointer<QWebSocket> ws; // set once upgraded
         bool registered = false;
+        quint64 seq = 0; // accept order
     };
 
     int unregistered(const QString *address = nullptr) const
@@ -215,19 +233,56 @@ private:
         return n;
     }
 
+    // Past a cap a stranger makes room for a connection from `from`: the
+    // oldest unregistered connection of the unknown address that holds the
+    // most of them, unless that is `from` itself. False when none may go.
+    bool makeRoom(const QString &from)
+    {
+        QHash<QString, int> count;
+        for (const Conn &c : std::as_const(m_conns))
+            if (!c.registered && !m_known.contains(c.address)) ++count[c.address];
+        QString most;
+        int mostCount = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > mostCount) {
+                most = it.key();
+                mostCount = it.value();
+            }
+        // A stranger as big as the biggest is refused instead; a known
+        // device always gets its place.
+        if (mostCount == 0 || (!m_known.contains(from) && count.value(from) >= mostCount)) return false;
+        QTcpSocket *oldest = nullptr;
+        quint64 oldestSeq = 0;
+        for (auto it = m_conns.begin(); it != m_conns.end(); ++it)
+            if (!it->registered && it->address == most && (!oldest || it->seq < oldestSeq)) {
+                oldest = it.key();
+                oldestSeq = it->seq;
+            }
+        if (!oldest) return false;
+        const Conn gone = m_conns.take(oldest);
+        if (gone.ws) {
+            gone.ws->abort();
+        } else {
+            m_pending.remove(oldest);
+            oldest->abort();
+            oldest->deleteLater();
+        }
+        return true;
+    }
+
     void takeConnections()
     {
         // The sockets stay the listening server's children, also once a
         // WebSocket has taken one over.
         while (QTcpSocket *s = m_tcp.nextPendingConnection()) {
             const QString from = s->peerAddress().toString();
-            if (m_conns.size() >= kMaxConnections || unregistered() >= kMaxUnregistered
-                || unregistered(&from) >= kMaxUnregisteredPerAddress) {
+            const bool full = m_conns.size() >= kMaxConnections || unregistered() >= kMaxUnregistered;
+            if (unregistered(&from) >= kMaxUnregisteredPerAddress || (full && !makeRoom(from))) {
                 s->abort();
                 s->deleteLater();
                 continue;
             }
-            m_conns.insert(s, Conn{from, {}, false});
+            m_conns.insert(s, Conn{from, {}, false, ++m_seq});
             connect(s, &QObject::destroyed, this, [this, s] {
                 m_conns.remove(s);
                 m_pending.remove(s);
@@ -412,11 +467,13 @@ private:
         if (p.body.size() < p.bodyLength) return;
         const QByteArray body = std::exchange(p.body, {});
         try {
-            // Over HTTP only the connection check does anything; it runs to
-            // its end before the task first waits.
-            auto task = m_svc->receiveRequest(QString::fromUtf8(body), nullptr);
-            Q_UNUSED(task);
-            answer(s, 200, "OK", "application/json", QByteArrayLiteral("{\"success\":true}"));
+            // Over HTTP only the connection check does anything: it is
+            // answered here, to the one who asked.
+            Json reply = Json::object();
+            reply["success"] = true;
+            if (const std::optional<Json> check = WaiterService::checkAnswer(QString::fromUtf8(body)))
+                for (auto it = check->begin(); it != check->end(); ++it) reply[it.key()] = it.value();
+            answer(s, 200, "OK", "application/json", QByteArray::fromStdString(reply.dump()));
         } catch (const std::exception &e) {
             answer(s, 500, "Internal Server Error", "text/plain", QByteArray("Error: ") + e.what());
         }
@@ -461,6 +518,8 @@ private:
     QWebSocketServer m_sockets{QStringLiteral("VelnaPOS LAN"), QWebSocketServer::NonSecureMode};
     QHash<QTcpSocket *, Pending> m_pending;
     QHash<QTcpSocket *, Conn> m_conns;
+    QSet<QString> m_known; // addresses of this outlet's registered devices
+    quint64 m_seq = 0;
     int m_acceptFailures = 0;
     bool m_retryingAccept = false;
 };
@@ -565,7 +624,7 @@ void WaiterService::markRegistered(QWebSocket *ws, bool outletDevice)
 {
     const qint64 bytes = outletDevice ? kMaxMessageBytes : kMaxUntrustedBytes;
     limitIncoming(ws, bytes);
-    if (m_server) m_server->setRegistered(ws, bytes);
+    if (m_server) m_server->setRegistered(ws, bytes, outletDevice);
 }
 
 void WaiterService::startServer()
@@ -661,6 +720,7 @@ void WaiterService::removeWS(QWebSocket *ws)
 {
     const bool was = m_clients.removeAll(ws) > 0;
     m_outletOk.remove(ws);
+    m_displayPins.remove(ws);
     for (auto it = m_socketsByDevice.begin(); it != m_socketsByDevice.end();) {
         if (it.value() == ws) it = m_socketsByDevice.erase(it);
         else ++it;
@@ -670,8 +730,23 @@ void WaiterService::removeWS(QWebSocket *ws)
     emit changed();
 }
 
+void WaiterService::dropDisplaysOfAnOldPin()
+{
+    if (m_displayPins.isEmpty()) return;
+    const QString pin = KeyConst::retriveString(QStringLiteral("web_kds_pin"));
+    const QList<QWebSocket *> displays = m_displayPins.keys();
+    for (QWebSocket *ws : displays) {
+        if (m_displayPins.value(ws) == pin) continue;
+        qInfo().noquote() << "LAN server: a kitchen display admitted with the old PIN is closed";
+        removeWS(ws);
+        ws->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("PIN changed"));
+    }
+}
+
 void WaiterService::publish(const QString &text)
 {
+    // A display admitted with a PIN changed since reads nothing more.
+    dropDisplaysOfAnOldPin();
     if (m_clients.isEmpty()) return;
     qInfo().noquote() << "📤 Broadcasting to " + QString::number(m_clients.size()) + " clients";
     const QList<QWebSocket *> copy = m_clients;
@@ -709,6 +784,7 @@ void WaiterService::stopServer()
     const QList<QWebSocket *> copy = m_clients;
     m_clients.clear();
     m_outletOk.clear();
+    m_displayPins.clear();
     m_socketsByDevice.clear();
     for (QWebSocket *ws : copy) {
         ws->disconnect(this);
@@ -810,14 +886,31 @@ void WaiterService::registerConnection(QWebSocket *ws, const QString &rawText, c
     if (textOf(msg, "device_model") == kDisplayModel) {
         // A kitchen display (re)registering reads only, whatever it was.
         m_outletOk.remove(ws);
+        m_displayPins.remove(ws);
         limitIncoming(ws, kMaxUntrustedBytes);
+        // The built-in PIN is known to anyone: displays wait until the
+        // settings page has set the shop's own.
+        if (possettings::builtInPin(QStringLiteral("web_kds_pin"))) {
+            refuseAlone(ws, "Set a kitchen display PIN on the master first");
+            return;
+        }
         if (!pinAdmits(ws, textOf(msg, "pin"))) return;
+        const QString from = ws->peerAddress().toString();
+        int fromThere = 0;
+        for (auto it = m_displayPins.cbegin(); it != m_displayPins.cend(); ++it)
+            if (it.key() != ws && it.key()->peerAddress().toString() == from) ++fromThere;
+        if (fromThere >= kMaxDisplaysPerAddress) {
+            refuseAlone(ws, "Too many displays from this address");
+            return;
+        }
+        const QString pinNow = KeyConst::retriveString(QStringLiteral("web_kds_pin"));
         // The page does not know the outlet; the checked PIN admits it to
         // this one.
         Json admitted = msg;
         admitted["rest_id"] = s(KeyConst::retriveString(QStringLiteral("rest_id")));
         admitted["rest_uniq_id"] = s(KeyConst::retriveString(QStringLiteral("rest_uniq_id")));
         admit(admitted, QString::fromStdString(admitted.dump()), ws);
+        if (m_clients.contains(ws)) m_displayPins.insert(ws, pinNow);
         return;
     }
     admit(msg, rawText, ws);
@@ -964,11 +1057,21 @@ QCoro::Task<void> WaiterService::receiveRequest(QString text, QWebSocket *from)
     } else if (key == QLatin1String("Disconnect")) {
         if (trusted) disconnectDevice(message);
     } else if (key == QLatin1String("check_connection")) {
-        Json r = Json::object();
-        r["key"] = "checkConnectionResult";
-        r["client_ip"] = s(textOf(message, "ip"));
-        publishJson(r);
+        // Answered to the one who asked, never to everyone.
+        if (const std::optional<Json> r = checkAnswer(text); r && from)
+            from->sendTextMessage(QString::fromStdString(r->dump()));
     }
+}
+
+std::optional<Json> WaiterService::checkAnswer(const QString &text)
+{
+    const Json message = parseObject(text);
+    if (message.is_null() || !isText(message, "key") || textOf(message, "key") != QLatin1String("check_connection"))
+        return std::nullopt;
+    Json r = Json::object();
+    r["key"] = "checkConnectionResult";
+    r["client_ip"] = s(textOf(message, "ip"));
+    return r;
 }
 
 void WaiterService::disconnectDevice(const Json &msg)
@@ -999,7 +1102,20 @@ struct StoredSale {
 std::optional<StoredSale> storedSale(const QString &uid)
 {
     const std::optional<LocalOrderPojo> row = LanSaleRows::byUid(uid);
-    if (!row) return std::nullopt;
+    if (!row) {
+        // Its row cleared once uploaded: the answer kept apart still knows it.
+        const std::optional<LanSaleRows::Answer> kept = LanSaleRows::answered(uid);
+        if (!kept) return std::nullopt;
+        Json r = Json::object();
+        r["key"] = "retailSaleResult";
+        r["success"] = "1";
+        r["client_uid"] = s(uid);
+        r["order_no"] = s(kept->orderNo);
+        r["token"] = s(kept->token);
+        r["display_token"] = s(kept->displayToken);
+        r["order_id"] = kept->orderId;
+        return StoredSale{r, kept->sum};
+    }
     const Json o = rec::parseBounded(s(row->orderdata.value_or(QString())));
     bool idOk = false;
     const qlonglong orderId = row->id.value_or(QString()).toLongLong(&idOk);
@@ -1117,7 +1233,10 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         // The stock and the card balance the sale takes go in the row's own
         // transaction: a failure or a kill keeps all of it or none.
         const SendOrderPojo *stored = &order;
-        std::function<void()> withSale = [stored] {
+        std::function<void()> withSale = [stored, uid, sum] {
+            // First, while the row just inserted is the newest insert.
+            LanSaleRows::remember(uid, {stored->orderNo.value_or(QString()), stored->token.value_or(QString()),
+                                        stored->displayToken.value_or(QString()), sum, 0});
             stockHelper().takeStock(*stored);
             followWalletBalance(*stored);
         };

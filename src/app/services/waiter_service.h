@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 class LanHttpServer;
@@ -97,6 +98,12 @@ public:
 
     // The kitchen-display page with its configuration filled in.
     static QByteArray kdsPage();
+    // Closes the kitchen displays admitted with a PIN other than the one
+    // stored now (the PIN was changed since).
+    void dropDisplaysOfAnOldPin();
+    // The answer to a connection check, for the one who sent it; none for
+    // any other message.
+    static std::optional<Json> checkAnswer(const QString &text);
 
 signals:
     // Listeners redraw.
@@ -121,11 +128,13 @@ private:
     void disconnectDevice(const Json &msg);
     QCoro::Task<void> handleRetailSale(Json message, QString msg);
     void startHeartbeatMonitor();
+
     void publishJson(const Json &j) { publish(QString::fromStdString(j.dump())); }
 
     std::unique_ptr<LanHttpServer> m_server;
     QList<QWebSocket *> m_clients;
     QSet<QWebSocket *> m_outletOk; // counters and staff devices of this outlet: may sell and remove
+    QHash<QWebSocket *, QString> m_displayPins; // kitchen displays: the stored PIN they were admitted under
     struct PinTries {
         int wrong = 0;
         QDateTime lockedUntil;

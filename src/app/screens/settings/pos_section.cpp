@@ -216,6 +216,8 @@ QCoro::Task<void> pinDialog(PrinterSetting *page)
     const DialogResult r = co_await trevkoAlert::openAlertDialog(page, dialog, true);
     if (!r || r->typeId() != QMetaType::QString || r->toString().isEmpty()) co_return;
     KeyConst::saveString(QStringLiteral("web_kds_pin"), r->toString());
+    // Displays let in with the old PIN read no more.
+    if (WaiterService *server = self ? self->waiterService() : nullptr) server->dropDisplaysOfAnOldPin();
     if (!self) co_return;
     self->values().texts.insert(QStringLiteral("web_kds_pin"), KeyConst::retriveString(QStringLiteral("web_kds_pin")));
     self->redraw();
@@ -260,8 +262,12 @@ QWidget *lanDetail(PrinterSetting &page, QWidget *parent)
                           ws->ip, nullptr));
     v->addWidget(line(QStringLiteral("lanPort"), page.tr_(QStringLiteral("txt_port")) + QStringLiteral(": "), ws->port,
                       portDialog));
-    v->addWidget(line(QStringLiteral("lanPin"), QStringLiteral("Web KDS PIN: "),
-                      possettings::maskedPin(page.text(QStringLiteral("web_kds_pin"))), pinDialog));
+    // The built-in PIN is known to anyone: the row asks for the shop's own,
+    // and no display is let in until then.
+    const QString pinText = possettings::builtInPin(QStringLiteral("web_kds_pin"))
+                                ? QStringLiteral("built-in, please change it")
+                                : possettings::maskedPin(page.text(QStringLiteral("web_kds_pin")));
+    v->addWidget(line(QStringLiteral("lanPin"), QStringLiteral("Web KDS PIN: "), pinText, pinDialog));
     if (ws->running) v->addWidget(checkBox(page, "auto_create_server", "auto_captain", w));
     QPushButton *button = textButton(page.tr_(ws->running ? QStringLiteral("stop_server") : QStringLiteral("create_server")),
                                      QStringLiteral("lanServerButton"), true, w);

@@ -208,6 +208,13 @@ void PaymentModel::prepareChips()
 void PaymentModel::readOrderTime()
 {
     const auto lines = cartLines();
+    // A sale whose hand-over to the master is unanswered keeps the time it
+    // went with: the master knows it by that.
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    if (sale && sale->lanUnanswered && sale->lanOrderTime.isValid()) {
+        orderTime = sale->lanOrderTime;
+        return;
+    }
     // The punch writes addedAt; a line rebuilt from JSON has none.
     if (lines.empty() || !lines.front().addedAt) return;
     bool ok = false;
