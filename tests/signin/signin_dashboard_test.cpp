@@ -12,6 +12,9 @@
 #include "screens/login/outlet_dashboard.h"
 #include "screens/login/waiter_screen.h"
 
+#include <QTest>
+#include <QToolButton>
+
 namespace {
 
 class Dashboards : public SignInTest {
@@ -150,6 +153,35 @@ TEST_F(Dashboards, AdminEntryAsksThePasswordWhenSet)
     DialogScript::push("OutletLoginDialog", QVariant(true));
     testenv::run(d->adminGate());
     EXPECT_NE(top<OutletAdminDashboard>(), nullptr);
+}
+
+TEST_F(Dashboards, AdminPageHasAWayBack)
+{
+    // Opened over the outlet dashboard: the arrow and Escape go back to it.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "back arrow");
+        auto *d = openDashboard();
+        testenv::run(d->adminGate());
+        auto *admin = top<OutletAdminDashboard>();
+        ASSERT_NE(admin, nullptr);
+        if (escape) {
+            QTest::keyClick(admin, Qt::Key_Escape);
+        } else {
+            auto *back = admin->findChild<QToolButton *>("back");
+            ASSERT_NE(back, nullptr);
+            back->click();
+        }
+        ASSERT_TRUE(settle([&] { return top<OutletDashboard>() == d; }));
+        EXPECT_EQ(nav.depth(), 1);
+    }
+    // Opened alone (no page beneath): back leads to the outlet dashboard,
+    // the outlet still signed in.
+    nav.pushNamedAndRemoveAll("OutletAdminDashboard");
+    auto *admin = top<OutletAdminDashboard>();
+    ASSERT_NE(admin, nullptr);
+    QTest::keyClick(admin, Qt::Key_Escape);
+    ASSERT_TRUE(settle([&] { return top<OutletDashboard>() != nullptr; }));
+    EXPECT_EQ(KeyConst::retriveString("rest_id"), QStringLiteral("12"));
 }
 
 TEST_F(Dashboards, RouteArgumentOpensOverTheDashboard)

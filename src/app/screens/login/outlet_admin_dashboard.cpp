@@ -13,10 +13,13 @@
 #include "screens/login/signin_flow.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_progress.h"
+#include "ui/common/trevko_page_parts.h"
 #include "ui/common/trevko_theme.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +36,8 @@ const bool g_registered = (OutletAdminDashboard::registerRoute(), true);
 OutletAdminDashboard::OutletAdminDashboard(QWidget *parent)
     : DashboardPage(QStringLiteral("OutletAdminDashboard"), parent)
 {
+    // Takes the focus so that Escape reaches it.
+    setFocusPolicy(Qt::StrongFocus);
     redraw();
     QMetaObject::invokeMethod(
         this,
@@ -154,6 +159,26 @@ QCoro::Task<void> OutletAdminDashboard::catalogueCheck(QString route)
     signIn::push(route);
 }
 
+void OutletAdminDashboard::goBack()
+{
+    Navigator *nav = Navigator::root();
+    if (nav && nav->depth() > 1 && nav->topPage() == this) {
+        trevkoNav::pop(this);
+        return;
+    }
+    signIn::replaceAll(QStringLiteral("OutletDashboard"));
+}
+
+void OutletAdminDashboard::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Back) {
+        e->accept();
+        goBack();
+        return;
+    }
+    DashboardPage::keyPressEvent(e);
+}
+
 void OutletAdminDashboard::redraw()
 {
     QVBoxLayout *col = newPage();
@@ -164,7 +189,10 @@ void OutletAdminDashboard::redraw()
     share->setAutoRaise(true);
     share->setIcon(trevko::icon(QStringLiteral("share"), 22, Qt::white));
     connect(share, &QToolButton::clicked, this, [this] { m_helper.shareApp(); });
-    col->addWidget(dashboardBar(m_title, m_businessId, {share}, m_page));
+    QWidget *bar = dashboardBar(m_title, m_businessId, {share}, m_page);
+    auto *back = trevkoParts::backArrow(this, bar, [this] { goBack(); });
+    if (auto *row = qobject_cast<QHBoxLayout *>(bar->layout())) row->insertWidget(0, back);
+    col->addWidget(bar);
     if (QVBoxLayout *c = dashboardColumn(col, m_page, this, m_menu.empty(), QStringLiteral("adminBody"))) {
         m_grid = new MenuGrid(1.2, 0.95, 1.1, 10, c->parentWidget());
         m_grid->setEntries(m_menu);

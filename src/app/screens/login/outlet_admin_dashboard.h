@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QVBoxLayout;
 
 class OutletAdminDashboard : public DashboardPage {
@@ -31,6 +32,9 @@ public:
     QCoro::Task<void> reportGate();
     // Downloads the catalogue first when no item is stored, then opens `route`.
     QCoro::Task<void> catalogueCheck(QString route);
+    // Back to the screen it was opened from (the outlet dashboard or the
+    // home screen); opened alone, the outlet dashboard.
+    void goBack();
 
 signals:
     void redrawn();
@@ -39,6 +43,7 @@ signals:
 private:
     void loadSettings();
     void redraw() override;
+    void keyPressEvent(QKeyEvent *e) override;
 
     QString m_title = QStringLiteral("VelnaPOS Retail");
     QString m_businessId;

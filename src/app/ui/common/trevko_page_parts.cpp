@@ -11,13 +11,18 @@ namespace trevkoParts {
 
 QToolButton *backArrow(QWidget *owner, QWidget *bar)
 {
+    return backArrow(owner, bar, [owner] { trevkoNav::pop(owner); });
+}
+
+QToolButton *backArrow(QWidget *owner, QWidget *bar, std::function<void()> onClick)
+{
     auto *back = new QToolButton(bar);
     back->setObjectName(QStringLiteral("back"));
     back->setIcon(trevko::icon(QStringLiteral("arrow_back"), 22, Qt::white));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
-    QObject::connect(back, &QToolButton::clicked, owner, [owner] { trevkoNav::pop(owner); });
+    QObject::connect(back, &QToolButton::clicked, owner, std::move(onClick));
     return back;
 }
 

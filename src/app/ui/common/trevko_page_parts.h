@@ -7,6 +7,9 @@
 #include "ui/common/trevko_refresh_list.h"
 
 #include <QList>
+
+#include <functional>
+
 #include <QPointer>
 #include <QString>
 
@@ -19,6 +22,9 @@ namespace trevkoParts {
 
 // The white back arrow ("back") of an app bar; a click closes owner's route.
 QToolButton *backArrow(QWidget *owner, QWidget *bar);
+// The same arrow running onClick while owner lives, for a page whose way back
+// is not a plain pop.
+QToolButton *backArrow(QWidget *owner, QWidget *bar, std::function<void()> onClick);
 // The actions at the bar's end, in order (their objectNames are kept).
 void addActions(QWidget *bar, QHBoxLayout *row, const QList<QWidget *> &actions);
 
