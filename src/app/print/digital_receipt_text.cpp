@@ -8,6 +8,7 @@
 #include "helper/clock.h"
 #include "model/order_records.h"
 #include "provider/place_order_provider.h"
+#include "rules/amount_form.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <memory>
 
 namespace digitalreceipt {
 
@@ -144,7 +146,9 @@ QString shortText(const SendOrderPojo &order, const Settings &s)
 
 QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject *formatContext)
 {
-    PrintFormat pf(formatContext);
+    // The outlet's form, whatever became of the screen that asked for it.
+    const std::unique_ptr<QObject> form(AmountFormContext::outletNow());
+    PrintFormat pf(form.get());
     auto TR = [&](const char *k) { return tr(QString::fromLatin1(k)).toUpper(); };
     auto t = [&](const char *k) { return tr(QString::fromLatin1(k)); };
     auto amount = [&](const QString &x) { return pf.setFormat(x); };
@@ -286,9 +290,10 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
 }
 
 QString balanceSummary(const BalancePojo &b, const QMap<QString, QString> &extra, const Settings &s, const Translate &tr,
-                       QObject *formatContext)
+                       QObject * /*formatContext*/)
 {
-    PrintFormat pf(formatContext);
+    const std::unique_ptr<QObject> form(AmountFormContext::outletNow());
+    PrintFormat pf(form.get());
     auto TR = [&](const char *k) { return tr(QString::fromLatin1(k)).toUpper(); };
     auto t = [&](const char *k) { return tr(QString::fromLatin1(k)); };
     auto amount = [&](const std::optional<QString> &x) { return pf.setFormat(val(x)); };

@@ -130,7 +130,7 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
     };
     auto upper = [&](const char *key) { return tr(key).toUpper(); };
 
-    PrintFormat format(m_context.data());
+    PrintFormat format(job.amountForm.get());
     format.setPaperSize(job.paperSize);
     FormatPadder padder(format);
     const ReceiptLayoutConfig cfg = job.layoutConfig();

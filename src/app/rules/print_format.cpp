@@ -1,5 +1,7 @@
 #include "rules/print_format.h"
 
+#include "rules/amount_form.h"
+
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "provider/outlet_decimals.h"
@@ -53,15 +55,22 @@ QString queryValue(const QString &v) { return QString::fromLatin1(QUrl::toPercen
 
 PrintFormat::PrintFormat(QObject *context) : context_(context) {}
 
+AmountFormContext *AmountFormContext::outletNow()
+{
+    return new AmountFormContext(outletAmountDecimals(), outletWholeNumbers());
+}
+
 int PrintFormat::decimals() const
 {
     if (!context_) return 2;
+    if (const auto *form = dynamic_cast<const AmountFormContext *>(context_.data())) return form->decimals();
     return outletAmountDecimals();
 }
 
 bool PrintFormat::wholeNumberSwitch() const
 {
     if (!context_) return false;
+    if (const auto *form = dynamic_cast<const AmountFormContext *>(context_.data())) return form->wholeNumbers();
     return outletWholeNumbers();
 }
 
