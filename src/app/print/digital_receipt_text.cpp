@@ -33,6 +33,14 @@ bool isZero(const QString &t)
     return ok && v == 0;
 }
 
+// A charge worth a row: a number, not zero ("null" and "" are none).
+bool isCharge(const QString &t)
+{
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) && v != 0;
+}
+
 QString replaceFirst(QString text, const QString &what, const QString &with)
 {
     const qsizetype at = text.indexOf(what);
@@ -222,12 +230,9 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
     row(TR("txt_subtotal"), amount(val(order.totalAmt)));
     for (const Tax &tx : order.taxes.value_or(std::vector<Tax>{}))
         row(val(tx.taxName) + QStringLiteral(" @") + val(tx.taxPer) + QStringLiteral("%"), amount(val(tx.taxValue)));
-    const QString service = val(order.serviceCharge).isEmpty() ? QStringLiteral("0") : *order.serviceCharge;
-    if (!isZero(service)) row(KeyConst::retriveString(QStringLiteral("custom_service_charge")), amount(service));
-    if (!val(order.packagingCharge).isEmpty() && !isZero(*order.packagingCharge))
-        row(t("txt_packaging_charge"), amount(*order.packagingCharge));
-    if (!val(order.deliveryCharge).isEmpty() && !isZero(*order.deliveryCharge))
-        row(t("delivery_charges"), amount(*order.deliveryCharge));
+    if (isCharge(val(order.serviceCharge))) row(KeyConst::retriveString(QStringLiteral("custom_service_charge")), amount(*order.serviceCharge));
+    if (isCharge(val(order.packagingCharge))) row(t("txt_packaging_charge"), amount(*order.packagingCharge));
+    if (isCharge(val(order.deliveryCharge))) row(t("delivery_charges"), amount(*order.deliveryCharge));
     if (!val(order.extraCharges).isEmpty()) {
         const Json list = parsed(*order.extraCharges);
         if (list.is_array())
@@ -243,6 +248,11 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
             r.clear(); // an unreadable rounding record prints no round-off line
         }
         if (!r.isEmpty() && !isZero(r)) row(QString(), amount(r));
+    }
+    // The tip is part of the total the customer paid, as on the paper.
+    if (!val(order.tip).isEmpty()) {
+        const QString tip = member(parsed(*order.tip), "tip_amount");
+        if (isCharge(tip)) row(t("txt_tip"), amount(tip));
     }
     QString d = QStringLiteral("0");
     const QString disc = val(order.discount);
