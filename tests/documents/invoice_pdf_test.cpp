@@ -375,7 +375,8 @@ TEST_F(InvoicePdf, AmountInWordsAtThreeDecimalsStatesTheGrandTotalInTheMinorUnit
         o.grandTotal = QString::fromLatin1(total);
         const QString t = textOf(o, outlet);
         EXPECT_TRUE(t.contains(QStringLiteral("KWD") + QString::fromLatin1(total))) << t.toStdString();
-        EXPECT_TRUE(t.contains(QString::fromLatin1(words))) << t.toStdString();
+        // The words may wrap in their box.
+        EXPECT_TRUE(t.simplified().contains(QString::fromLatin1(words))) << t.toStdString();
         EXPECT_FALSE(t.contains(QStringLiteral("PAISE"))) << t.toStdString();
     }
     KeyConst::saveString("dval", "2");
