@@ -47,6 +47,7 @@ public:
     std::vector<Receipt> receipts;
     std::vector<bool> labelJobs; // showProgress of each
     size_t labelLines = 0;
+    bool reaches = true; // the receipt reaches the printer
 
     QCoro::Task<bool> printReceipt(std::shared_ptr<SendOrderPojo> record, bool estimate) override
     {
@@ -54,7 +55,7 @@ public:
         r.orderNo = record->orderNo.value_or(QString());
         r.estimate = estimate;
         receipts.push_back(r);
-        co_return true;
+        co_return reaches;
     }
     QCoro::Task<void> printLabels(std::shared_ptr<SendOrderPojo>, std::vector<DishOrderPojo> lines,
                                   bool showProgress) override
@@ -68,6 +69,7 @@ public:
         receipts.clear();
         labelJobs.clear();
         labelLines = 0;
+        reaches = true;
     }
 };
 
@@ -234,18 +236,24 @@ TEST_F(Checkout, RoadTable)
              EXPECT_EQ(printer->labelJobs, std::vector<bool>{true}); // with its progress dialog
              EXPECT_FALSE(printer->receipts[0].estimate);
          }},
-        {"auto print, total not above the minimum",
+        {"auto print, the printer fails: nothing counted as printed",
+         [&](SaleRequest &r) {
+             r.autoPrint = true;
+             printer->reaches = false;
+         },
+         RouteOutcome::Added, nullptr, 1, "no", 1, 0, false, 1, true, nullptr},
+        {"auto print, total not above the minimum: nothing counted as printed",
          [](SaleRequest &r) {
              r.autoPrint = true;
              r.printMinAmount = 100;
          },
-         RouteOutcome::Added, nullptr, 1, "no", 1, 1, false, 0, true, nullptr},
+         RouteOutcome::Added, nullptr, 1, "no", 1, 0, false, 0, true, nullptr},
         {"auto print, printer not for take-away",
          [](SaleRequest &r) {
              r.autoPrint = true;
              KeyConst::saveString("cash_printer_info", QStringLiteral(R"({"papersize":"80mm","order_type":"delivery,dinein"})"));
          },
-         RouteOutcome::Added, nullptr, 1, "no", 1, 1, false, 0, true, nullptr},
+         RouteOutcome::Added, nullptr, 1, "no", 1, 0, false, 0, true, nullptr},
         {"new delivery order",
          [&](SaleRequest &r) {
              r.build.action = QStringLiteral("delivery");
@@ -421,7 +429,7 @@ TEST_F(Checkout, RoadTable)
         }
         ASSERT_EQ(int(successes.size()), road.dialogs);
         if (road.dialogs == 1) {
-            EXPECT_EQ(successes[0].printedCount, road.printedCount);
+            EXPECT_EQ(successes[0].printed(), road.printedCount);
             EXPECT_EQ(successes[0].deductStock, road.deductStock);
             EXPECT_EQ(successes[0].orderRecord, r.record);
         }
@@ -1250,7 +1258,7 @@ TEST_F(Checkout, DefaultPrinterPrintsTheStoredSaleOnTheCashPrinter)
     ASSERT_TRUE(cashPrinter.waitForClosed(1));
     EXPECT_TRUE(cashPrinter.allBytes().contains(kFirstNo.toLatin1()));
     ASSERT_EQ(successes.size(), 1u);
-    EXPECT_EQ(successes[0].printedCount, 1);
+    EXPECT_TRUE(testenv::waitUntil([&] { return successes[0].printed() == 1; }));
 }
 
 } // namespace

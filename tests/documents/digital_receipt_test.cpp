@@ -7,6 +7,7 @@
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
+#include "model/order_records.h"
 #include "print/digital_receipt_text.h"
 #include "services/upload_order_service.h"
 #include "support/fake_billing_screen.h"
@@ -18,6 +19,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/print/digital_receipt_helper.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -295,6 +297,56 @@ TEST_F(Receipts, FullBillRows)
     // Salesman wording for business types 2 and 4.
     s.businessType = "4";
     EXPECT_TRUE(has(sale(), tr("txt_salesman") + ": asha"));
+}
+
+// The full bill carries the charges of the stored sale: the tip as on the
+// paper, and no service charge row for a sale that has none.
+TEST_F(Receipts, FullBillCarriesTheSalesCharges)
+{
+    const dr::Settings s = dr::Settings::load();
+    auto bill = [&](const SendOrderPojo &o) { return dr::fullBill(o, s, &tr, nullptr); };
+    SendOrderPojo o = sale();
+    o.totalAmt = "400";
+    o.taxes.reset();
+    o.discount = "0";
+    o.tip = R"({"tip_amount":"50","tip_percentage":"12.5"})";
+    o.grandTotal = "450";
+    const QString withTip = bill(o);
+    EXPECT_TRUE(withTip.contains("Tip" + QString(29, ' ') + "50.00")) << withTip.toStdString();
+    EXPECT_TRUE(withTip.contains("TOTAL" + QString(26, ' ') + "450.00")) << withTip.toStdString();
+    o.tip = R"({"tip_amount":"0"})";
+    EXPECT_FALSE(bill(o).contains("Tip"));
+
+    // A service charge that is no number is no charge.
+    KeyConst::saveString("custom_service_charge", "Service Charge");
+    SendOrderPojo charged = sale();
+    charged.serviceCharge = "10";
+    EXPECT_TRUE(bill(charged).contains("Service Charge"));
+    for (const char *none : {"null", "", "0"}) {
+        SendOrderPojo n = sale();
+        n.serviceCharge = QString::fromLatin1(none);
+        const QString text = bill(n);
+        EXPECT_FALSE(text.contains("null")) << text.toStdString();
+        EXPECT_FALSE(text.contains("Service Charge")) << none;
+    }
+
+    // A server order without a service charge (the server's own reply).
+    QFile f(QStringLiteral(VELNA_SOURCE_DIR "/tests/model/fixtures/order_detail_reply.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const SendOrderPojo fetched =
+        SendOrderPojo::fromOrderJson(Order_DetailPojo::fromJson(Json::parse(f.readAll().toStdString())));
+    const QString fetchedBill = bill(fetched);
+    EXPECT_FALSE(fetchedBill.contains("null")) << fetchedBill.toStdString();
+}
+
+// The amounts keep the outlet's decimals when the screen that sent the bill
+// is gone by the time it is laid out (no context).
+TEST_F(Receipts, FullBillKeepsTheOutletDecimalsWithoutAScreen)
+{
+    KeyConst::saveString("dval", "3");
+    const QString bill = dr::fullBill(sale(), dr::Settings::load(), &tr, nullptr);
+    EXPECT_TRUE(bill.contains("TOTAL" + QString(26, ' ') + "95.000")) << bill.toStdString();
+    KeyConst::saveString("dval", "2");
 }
 
 TEST_F(Receipts, DayCloseSummary)

@@ -97,27 +97,38 @@ TEST(InvoiceRules, AmountInWords)
     struct Case {
         double amount;
         int decimals;
+        const char *currency;
         const char *words;
     };
     const Case cases[] = {
-        {10050000, 2, "ONE CRORE FIFTY THOUSAND ONLY"},
-        {115, 2, "ONE HUNDRED FIFTEEN ONLY"},
-        {1234567, 2, "TWELVE LAKH THIRTY FOUR THOUSAND FIVE HUNDRED SIXTY SEVEN ONLY"},
-        {100000, 2, "ONE LAKH ONLY"},
-        {0, 2, "ZERO ONLY"},
-        {-15, 2, "MINUS FIFTEEN ONLY"},
-        {1000000000, 2, "ONE HUNDRED CRORE ONLY"},
+        {10050000, 2, "Rs", "ONE CRORE FIFTY THOUSAND ONLY"},
+        {115, 2, "Rs", "ONE HUNDRED FIFTEEN ONLY"},
+        {1234567, 2, "Rs", "TWELVE LAKH THIRTY FOUR THOUSAND FIVE HUNDRED SIXTY SEVEN ONLY"},
+        {100000, 2, "Rs", "ONE LAKH ONLY"},
+        {0, 2, "Rs", "ZERO ONLY"},
+        {-15, 2, "Rs", "MINUS FIFTEEN ONLY"},
+        {1000000000, 2, "Rs", "ONE HUNDRED CRORE ONLY"},
         // The fraction is spelled, not rounded away.
-        {2050.50, 2, "TWO THOUSAND FIFTY AND FIFTY PAISE ONLY"},
-        {0.5, 2, "FIFTY PAISE ONLY"},
-        {-0.05, 2, "MINUS FIVE PAISE ONLY"},
+        {2050.50, 2, "Rs", "TWO THOUSAND FIFTY AND FIFTY PAISE ONLY"},
+        {0.5, 2, "Rs", "FIFTY PAISE ONLY"},
+        {-0.05, 2, "Rs", "MINUS FIVE PAISE ONLY"},
         // With no decimals the outlet rounds to whole rupees first.
-        {2050.50, 0, "TWO THOUSAND FIFTY ONE ONLY"},
-        // Three decimals: rounded at the outlet's decimals, then to paise.
-        {10.125, 3, "TEN AND THIRTEEN PAISE ONLY"},
-        {99.999, 2, "ONE HUNDRED ONLY"},
+        {2050.50, 0, "Rs", "TWO THOUSAND FIFTY ONE ONLY"},
+        // Three decimals: the fraction at the outlet's decimals, in the
+        // currency's minor unit, never rounded to two.
+        {12.345, 3, "KWD", "TWELVE AND THREE HUNDRED FORTY FIVE FILS ONLY"},
+        {250.125, 3, "kd", "TWO HUNDRED FIFTY AND ONE HUNDRED TWENTY FIVE FILS ONLY"},
+        {10.125, 3, "OMR", "TEN AND ONE HUNDRED TWENTY FIVE BAISA ONLY"},
+        {0.005, 3, "BHD", "FIVE FILS ONLY"},
+        {12.1, 3, "KWD", "TWELVE AND ONE HUNDRED FILS ONLY"},
+        // A minor unit with no name here: the fraction as a fraction.
+        {12.345, 3, "Rs", "TWELVE AND 345/1000 ONLY"},
+        {12.345, 3, "", "TWELVE AND 345/1000 ONLY"},
+        {10.5, 2, "USD", "TEN AND FIFTY CENTS ONLY"},
+        {10.5, 2, "", "TEN AND FIFTY PAISE ONLY"},
+        {99.999, 2, "Rs", "ONE HUNDRED ONLY"},
     };
-    for (const Case &c : cases) EXPECT_EQ(AmountWords::invoiceWords(c.amount, c.decimals), c.words) << c.amount;
+    for (const Case &c : cases) EXPECT_EQ(AmountWords::invoiceWords(c.amount, c.decimals, c.currency), c.words) << c.amount;
     EXPECT_EQ(AmountWords::numToWords(19), "Nineteen");
     EXPECT_EQ(AmountWords::numToWords(90), "Ninety");
     EXPECT_EQ(AmountWords::numToWords(101), "One Hundred One");
@@ -347,6 +358,28 @@ TEST_F(InvoicePdf, AmountInWordsOfTheGrandTotal)
         const QString t = textOf(o);
         EXPECT_TRUE(t.contains(QString::fromLatin1(words))) << total << "\n" << t.toStdString();
     }
+}
+
+TEST_F(InvoicePdf, AmountInWordsAtThreeDecimalsStatesTheGrandTotalInTheMinorUnit)
+{
+    KeyConst::saveString("dval", "3");
+    InvoiceOutlet outlet = demoOutlet();
+    outlet.currency = QStringLiteral("KWD");
+    const std::pair<const char *, const char *> cases[] = {
+        {"12.345", "TWELVE AND THREE HUNDRED FORTY FIVE FILS ONLY"},
+        {"250.125", "TWO HUNDRED FIFTY AND ONE HUNDRED TWENTY FIVE FILS ONLY"},
+    };
+    for (const auto &[total, words] : cases) {
+        SCOPED_TRACE(total);
+        SendOrderPojo o = demoOrder();
+        o.grandTotal = QString::fromLatin1(total);
+        const QString t = textOf(o, outlet);
+        EXPECT_TRUE(t.contains(QStringLiteral("KWD") + QString::fromLatin1(total))) << t.toStdString();
+        // The words may wrap in their box.
+        EXPECT_TRUE(t.simplified().contains(QString::fromLatin1(words))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("PAISE"))) << t.toStdString();
+    }
+    KeyConst::saveString("dval", "2");
 }
 
 TEST_F(InvoicePdf, SectionSwitches)

@@ -222,11 +222,45 @@ TEST(PrintFormatText, PadLine1)
     pf.setPaperSize("58mm");
     EXPECT_EQ(pf.padLine1("Tea", "2", "", "40.00"), "Tea" + rep(' ', 11) + " 2" + rep(' ', 5) + rep(' ', 4) + "40.00");
     EXPECT_EQ(pf.padLine1("Tea", "2", "20.00", "40.00"), "Tea" + rep(' ', 7) + " 2     " " 20.00" "  40.00");
-    // An amount wider than its column continues below itself.
-    EXPECT_EQ(pf.padLine1("Tea", "2", "", "1234567890.00"),
-              "Tea" + rep(' ', 11) + " 2     " + "123456789" + "\n" + rep(' ', 21) + "     0.00");
-    // A rate wider than its column is cut when the line fits otherwise.
-    EXPECT_EQ(pf.padLine1("Tea", "2", "1234567.00", "40.00"), "Tea" + rep(' ', 7) + " 2     " "123456" "  40.00");
+}
+
+// A figure wider than its column is printed whole and apart from its
+// neighbour: the column widens, the name gives up the width and wraps, and
+// with no room left beside the name the figures take a line of their own.
+TEST(PrintFormatText, PadLine1NeverCutsAFigure)
+{
+    struct Case {
+        const char *paper, *name, *qty, *rate, *amount;
+        QString line;
+    };
+    const Case cases[] = {
+        {"58mm", "Tea", "2", "", "1234567890.00", "Tea" + rep(' ', 6) + " 2     " " 1234567890.00"},
+        {"58mm", "Tea", "2", "1234567.00", "40.00", "Tea  " " 2     " " 1234567.00" "  40.00"},
+        {"79mm", "Tea", "1", "12345.67", "12345.67", "Tea" + rep(' ', 12) + " 1     " " 12345.67" " 12345.67"},
+        {"79mm", "Tea", "1", "1234.567", "1234.567", "Tea" + rep(' ', 12) + " 1     " " 1234.567" " 1234.567"},
+        // An amount that fills its column keeps a blank after a full rate.
+        {"80mm", "Tea", "1", "12345.67", "12345.67", "Tea" + rep(' ', 21) + " 1     " "12345.67" " 12345.67"},
+        {"72mm", "Tea", "1", "12345.67", "12345.67", "Tea" + rep(' ', 12) + " 1  " " 12345.67" " 12345.67"},
+        // A weighed quantity wider than the 4-character column.
+        {"72mm", "Tomato", "0.25", "40.00", "10.00", "Tomato" + rep(' ', 11) + " 0.25 " "  40.00" "  10.00"},
+        // The name wraps in the width it has left.
+        {"79mm", "Basmati rice premium", "1", "12345.67", "12345.67",
+         "Basmati rice" + rep(' ', 3) + " 1     " " 12345.67" " 12345.67" "\n" "premium" + rep(' ', 33)},
+        // No room beside the name: the figures on a line of their own.
+        {"58mm", "Tea", "2", "", "12345678901234567890.00",
+         "Tea" + rep(' ', 27) + "\n" + rep(' ', 5) + "2 12345678901234567890.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " " + c.rate + " " + c.amount);
+        PrintFormat pf(nullptr);
+        pf.setPaperSize(QString::fromLatin1(c.paper));
+        const QString got = pf.padLine1(QString::fromLatin1(c.name), QString::fromLatin1(c.qty), QString::fromLatin1(c.rate),
+                                        QString::fromLatin1(c.amount));
+        EXPECT_EQ(got.toStdString(), c.line.toStdString());
+        for (const QString &l : got.split('\n')) EXPECT_LE(l.size(), pf.lineChars) << l.toStdString();
+        // Every figure is on the paper whole.
+        for (const char *figure : {c.qty, c.rate, c.amount}) EXPECT_TRUE(got.contains(QString::fromLatin1(figure))) << figure;
+    }
 }
 
 TEST(PrintFormatText, PadLine3And4)
@@ -238,7 +272,13 @@ TEST(PrintFormatText, PadLine3And4)
     EXPECT_EQ(pf.padLine4(rep('t', 10)), rep('t', 10));
     EXPECT_EQ(pf.padLine4("a\nb"), rep(' ', 15) + "a" + rep(' ', 14) + "\n" + rep(' ', 15) + "b" + rep(' ', 14));
     pf.setPaperSize("80mm");
-    EXPECT_EQ(pf.padLine3("GST", rep('9', 20)), "GST" + rep('9', 15));
+    // A value longer than the field is printed whole, a blank after the label.
+    EXPECT_EQ(pf.padLine3("GST", rep('9', 20)), "GST " + rep('9', 20));
+    pf.setPaperSize("58mm");
+    EXPECT_EQ(pf.padLine3("TOTAL", "123456.78"), "TOTAL 123456.78");
+    EXPECT_EQ(pf.padLine3("TOTAL", "12345.678"), "TOTAL 12345.678");
+    EXPECT_EQ(pf.padLine3("TOTAL", "12345.67"), "TOTAL12345.67"); // fits its 8 exactly
+    pf.setPaperSize("80mm");
     EXPECT_EQ(pf.padLine3("GST", "4.58"), "GST" + rep(' ', 11) + "4.58");
 }
 

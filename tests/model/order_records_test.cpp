@@ -23,8 +23,9 @@ TEST(OrderRecords, FetchedOrderReads)
     const Order_DetailPojo d = Order_DetailPojo::fromJson(fixture("order_detail_reply.json"));
     EXPECT_EQ(d.amount, "100.00"); // from "total_amt" when "amount" is missing
     EXPECT_EQ(d.orderComment, "from comment");
-    // Missing converted members read as the text "null".
-    EXPECT_EQ(d.serviceCharge, "null");
+    // Missing converted members read as the text "null"; a missing service
+    // charge is no charge.
+    EXPECT_FALSE(d.serviceCharge);
     EXPECT_EQ(d.tableId, "null");
     EXPECT_EQ(d.totalSplit, "null");
     EXPECT_EQ(d.noOfPeople, "null");
@@ -109,7 +110,7 @@ TEST(OrderRecords, FetchedOrderBecomesAnOrderRecord)
     EXPECT_EQ(s.returnCash, "95.00");
     EXPECT_EQ(s.payModeTxt, "Cash");
     EXPECT_EQ(s.orderStatus, "3");
-    EXPECT_EQ(s.serviceCharge, "null");
+    EXPECT_FALSE(s.serviceCharge);
     EXPECT_EQ(s.tableid, "null");
     EXPECT_EQ(s.orderId, "9001");
     EXPECT_EQ(s.custBirthDate, "1990-07-04");

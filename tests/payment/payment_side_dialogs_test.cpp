@@ -17,6 +17,8 @@
 #include "support/recording_launcher.h"
 #include "support/recording_multi_window.h"
 #include "support/recording_pdf_output.h"
+#include "support/survives.h"
+#include "database/db_cuisine.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
@@ -34,10 +36,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -600,6 +604,100 @@ TEST_F(Success, MessagingAndShareButtonsReachTheLinkAndTheShareSheet)
     testenv::run(d->shareAction());
     ASSERT_FALSE(launcher.shared.isEmpty());
     EXPECT_EQ(launcher.shared.back(), "https://receipt.velnapos.com/receipt/1772701215000");
+}
+
+// Enter closes the dialog while its receipt job waits on a printer that
+// answers late (the P key, and the automatic reprint a second after it
+// opens): the job ends on its own, prints the whole receipt and closes the
+// connection.
+TEST_F(Success, ClosingWhileTheReceiptPrintsLetsTheJobEndCleanly)
+{
+    KeyConst::saveString("brandname", "Velna Cafe");
+    KeyConst::saveString("print_brand_name", "true");
+    KeyConst::saveString("print_grand_total", "true");
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic reprint" : "P key");
+        KeyConst::saveVal("reprint_bill", automatic);
+        EXPECT_SURVIVES([&] {
+            saledialogs::OrderSuccessArgs a;
+            a.orderRecord = record;
+            a.orderAction = QStringLiteral("takeaway");
+            a.deductStock = false;
+            bool closed = false;
+            if (automatic) clock.setAutoAdvance(false);
+            auto opened = [](QWidget *ctx, saledialogs::OrderSuccessArgs args, bool *flag) -> QCoro::Task<void> {
+                co_await OrderSuccessDialog::open(ctx, args);
+                *flag = true;
+            }(&window, a, &closed);
+            QPointer<OrderSuccessDialog> d;
+            if (!testenv::waitUntil([&] { return (d = openContent<OrderSuccessDialog>()) && d->settingsLoaded(); })) {
+                std::fprintf(stderr, "the dialog did not open\n");
+                return false;
+            }
+            if (automatic) {
+                clock.advance(std::chrono::milliseconds(1000)); // the reprint's second
+            } else {
+                if (!testenv::waitUntil([&] { return d->openingDone(); })) return false;
+                clock.setAutoAdvance(false);
+                QTest::keyClick(d, Qt::Key_P);
+            }
+            // Connected, and the job waits on the printer.
+            if (!testenv::waitUntil([&] { return printer.connectionCount() == 1 && clock.pendingDelays() > 0; })) {
+                std::fprintf(stderr, "the job did not start\n");
+                return false;
+            }
+            QTest::keyClick(d, Qt::Key_Return);
+            if (!testenv::waitUntil([&] {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    return closed && d.isNull();
+                })) {
+                std::fprintf(stderr, "the dialog did not close\n");
+                return false;
+            }
+            if (!testenv::waitUntil([&] {
+                    clock.advance(std::chrono::milliseconds(100));
+                    return printer.closedCount() == 1;
+                })) {
+                std::fprintf(stderr, "the job did not end\n");
+                return false;
+            }
+            const QByteArray bytes = printer.bytesOf(0);
+            const bool whole = bytes.contains("Velna Cafe") && bytes.contains("INV-9") && bytes.contains("120.00")
+                               && bytes.contains(QByteArray("\x1d\x56", 2)); // the cut at its end
+            if (!whole) std::fprintf(stderr, "printed: %s\n", bytes.toHex(' ').constData());
+            return whole && feedback.toasts().empty();
+        });
+    }
+}
+
+// The sale's own receipt counts as printed only once it reached the
+// printer: after a failed or skipped one, the first print is the original,
+// with no DUPLICATE mark and no line in the bill-reprint log.
+TEST_F(Success, TheFirstPrintIsADuplicateOnlyAfterTheSalesReceiptReachedThePrinter)
+{
+    auto reprints = [] {
+        auto row = sqldb::queryFirst(DBCuisine::db().database(), "SELECT COUNT(*) AS n FROM tbl_bill_reprint_log");
+        return row ? rec::valueTextForm(row->get("n")).toInt() : -1;
+    };
+    for (const bool reached : {false, true}) {
+        SCOPED_TRACE(reached ? "reached the printer" : "failed or never made");
+        saledialogs::OrderSuccessArgs a;
+        a.orderRecord = record;
+        a.orderAction = QStringLiteral("takeaway");
+        a.deductStock = false;
+        a.receiptPrinted = std::make_shared<const bool>(reached);
+        dialog = std::make_unique<OrderSuccessDialog>(a, &window);
+        dialog->show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return dialog->openingDone(); }));
+        EXPECT_EQ(dialog->printedCount(), reached ? 1 : 0);
+        const int before = printer.connectionCount();
+        const int logged = reprints();
+        testenv::run(dialog->printAction());
+        ASSERT_TRUE(printer.waitForClosed(before + 1));
+        EXPECT_EQ(printer.bytesOf(before).toUpper().contains("DUPLICATE"), reached);
+        EXPECT_EQ(reprints(), logged + (reached ? 1 : 0));
+        EXPECT_EQ(dialog->printedCount(), reached ? 2 : 1);
+    }
 }
 
 TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)

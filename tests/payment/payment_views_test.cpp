@@ -196,7 +196,7 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     shot(done->window(), "order_success_dialog");
     EXPECT_EQ(done->window()->size(), screen->window()->size());
     ASSERT_TRUE(printer.waitForClosed(1)); // the automatic receipt of the sale
-    EXPECT_EQ(done->printedCount(), 1);
+    EXPECT_TRUE(testenv::waitUntil([&] { return done->printedCount() == 1; }));
     EXPECT_FALSE(printer.bytesOf(0).contains("DUPLICATE"));
 
     // P prints a duplicate, Ctrl+P is left alone, Enter closes.

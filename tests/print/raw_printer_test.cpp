@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // Mirrors the spooler calls and keeps a log of them.
@@ -222,6 +224,58 @@ TEST_F(ByteListJob, BluetoothFailuresAreReported)
         EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Printer 00:11:22:33:44:55: connection failed"}));
         EXPECT_EQ(bt.disconnects, 1);
     }
+}
+
+// A printer that takes its time over each write: the write completes when
+// the test's clock passes 500 ms.
+class SlowBluetooth final : public BluetoothPrinterPort {
+public:
+    SlowBluetooth() { BluetoothPrinterPort::install(this); }
+    ~SlowBluetooth() override { BluetoothPrinterPort::install(nullptr); }
+    QCoro::Task<bool> connect(QString) override
+    {
+        log.push_back(open ? "connect while another job has the port" : "connect");
+        open = true;
+        co_return true;
+    }
+    QCoro::Task<bool> write(QByteArray) override
+    {
+        log.push_back("write");
+        co_await Clock::current().delay(std::chrono::milliseconds(500));
+        co_return open;
+    }
+    void disconnect() override
+    {
+        log.push_back("disconnect");
+        open = false;
+    }
+    bool open = false;
+    std::vector<std::string> log;
+};
+
+TEST_F(ByteListJob, BluetoothJobsTakeTheSharedPortOneAtATime)
+{
+    SlowBluetooth bt;
+    clock.setAutoAdvance(false);
+    saveRecord("2", Json{{"remoteId", "00:11:22:33:44:55"}, {"name", "BT"}});
+    OtherPrintReceipt request(nullptr, "p_placeorder");
+    OtherPrintReceipt::Args args;
+    args.openDrawer = true;
+    // The sale's receipt and a reprint asked for while it is still printing.
+    std::optional<bool> first, second;
+    auto job = [&](std::optional<bool> &result) -> QCoro::Task<void> {
+        result = co_await request.createOtherReceiptData(args);
+    };
+    auto t1 = job(first);
+    auto t2 = job(second);
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        clock.advance(std::chrono::milliseconds(100));
+        return first && second;
+    }));
+    EXPECT_TRUE(*first);
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(bt.log, (std::vector<std::string>{"connect", "write", "disconnect", "connect", "write", "disconnect"}));
+    EXPECT_TRUE(feedback.toasts().empty());
 }
 
 TEST_F(ByteListJob, UsbPrintsOneCopyAndReportsFailure)

@@ -8,6 +8,7 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "rules/outlet_helper.h"
+#include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
 #include "support/recording_feedback.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -179,7 +181,60 @@ struct SaleReceiptGolden : ::testing::Test {
         EXPECT_TRUE(printer.waitForClosed(1));
         return printer.connectionCount() ? printer.bytesOf(0) : QByteArray();
     }
+
+    // The receipt of a record asked for by a screen that closes while the
+    // job waits on the printer.
+    QString printAsTheScreenCloses(std::shared_ptr<SendOrderPojo> record, const QString &kind, const QString &paper = "80mm")
+    {
+        TcpCapture printer;
+        PrinterInfo info;
+        info.papersize = paper;
+        info.deviceType = "1";
+        info.ip = "127.0.0.1";
+        info.port = QString::number(printer.port());
+        KeyConst::saveString("cash_printer_info", info.toText());
+        auto screen = std::make_unique<QWidget>();
+        OtherPrintReceipt request(screen.get(), kind);
+        OtherPrintReceipt::Args args;
+        args.orderJson = std::move(record);
+        clock.setAutoAdvance(false);
+        bool done = false;
+        auto job = [&]() -> QCoro::Task<void> {
+            co_await request.createOtherReceiptData(args);
+            done = true;
+        };
+        auto task = job();
+        EXPECT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() > 0; })); // connected, waiting
+        screen.reset();
+        EXPECT_TRUE(testenv::waitUntil([&] {
+            clock.advance(std::chrono::milliseconds(100));
+            return done;
+        }));
+        clock.setAutoAdvance(true);
+        EXPECT_TRUE(printer.waitForClosed(1));
+        return printer.connectionCount() ? readEscPos(printer.bytesOf(0)).transcript : QString();
+    }
 };
+
+// The lines of a transcript, commands taken out.
+QStringList textLines(const QString &transcript)
+{
+    QString t = transcript;
+    t.remove(QRegularExpression("<[^>]*>"));
+    QStringList lines = t.split('\n');
+    for (QString &l : lines) l = l.trimmed();
+    return lines;
+}
+
+// A row of label and value on one line, only blanks between them.
+bool hasRow(const QStringList &lines, const QString &label, const QString &value)
+{
+    for (const QString &l : lines)
+        if (l.startsWith(label) && l.endsWith(value) && l.size() > label.size() + value.size()
+            && l.mid(label.size(), l.size() - label.size() - value.size()).trimmed().isEmpty())
+            return true;
+    return false;
+}
 
 TEST_F(SaleReceiptGolden, FixedWidthReceiptsMatchTheGoldenFiles)
 {
@@ -372,6 +427,111 @@ TEST_F(SaleReceiptGolden, ImageModeRowsSpanThePaperAndTheQrFooterScans)
         EXPECT_TRUE(decoded.startsWith("Seller : Velna Cafe\nVat Num : ")) << decoded.toStdString();
         EXPECT_TRUE(decoded.endsWith("\nTime : 05-03-2026 18:42:10\nVAT Amt : 11.50\nInvoice Amt : 241.50"))
             << decoded.toStdString();
+    }
+}
+
+TEST_F(SaleReceiptGolden, TheOutletsDecimalsStayWhenTheScreenClosesMidJob)
+{
+    KeyConst::saveString("dval", "3");
+    // The sale's own receipt (its payment dialog closes) and reprints.
+    struct Case { const char *kind, *total; };
+    for (const Case c : {Case{"p_placeorder", "100.125"}, Case{"p_localdetail", "12.345"}, Case{"p_orderdetail", "12.345"}}) {
+        SCOPED_TRACE(c.kind);
+        Json order = baseOrder();
+        order["grand_total"] = c.total;
+        const QString t = printAsTheScreenCloses(std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(order)), c.kind);
+        EXPECT_TRUE(hasRow(textLines(t), "TOTAL", c.total)) << t.toStdString();
+        EXPECT_TRUE(t.contains("230.000")) << t.toStdString(); // the subtotal
+        EXPECT_TRUE(t.contains("80.000")) << t.toStdString();  // a line
+    }
+    KeyConst::saveString("dval", "2");
+}
+
+TEST_F(SaleReceiptGolden, TheBigTotalRowPrintsEveryDigitOn58mm)
+{
+    struct Case { const char *dval, *total; };
+    for (const Case c : {Case{"2", "123456.78"}, Case{"3", "12345.678"}}) {
+        SCOPED_TRACE(c.total);
+        KeyConst::saveString("dval", c.dval);
+        Json order = baseOrder();
+        order["grand_total"] = c.total;
+        const QString t = readEscPos(print(order, "58mm")).transcript;
+        EXPECT_TRUE(t.contains(QString("<size 2x2>TOTAL ") + c.total)) << t.toStdString();
+    }
+    KeyConst::saveString("dval", "2");
+}
+
+TEST_F(SaleReceiptGolden, ItemRowsPrintRatesAndAmountsWholeAndApart)
+{
+    struct Case { const char *paper, *dval, *figure; };
+    const Case cases[] = {
+        {"79mm", "2", "12345.67"}, {"79mm", "3", "1234.567"}, {"72mm", "2", "12345.67"},
+        {"72mm", "3", "1234.567"}, {"80mm", "2", "12345.67"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.paper) + " " + c.figure);
+        KeyConst::saveString("dval", c.dval);
+        Json order = baseOrder();
+        order["order"] = Json::array({line("Tea", "1", c.figure, c.figure)});
+        const QString t = readEscPos(print(order, c.paper)).transcript;
+        const QString figure = QString::fromLatin1(c.figure);
+        bool whole = false;
+        for (const QString &l : textLines(t)) whole = whole || (l.startsWith("Tea") && l.endsWith(figure + " " + figure));
+        EXPECT_TRUE(whole) << t.toStdString();
+        EXPECT_FALSE(t.contains(figure + figure)) << t.toStdString();
+        EXPECT_FALSE(t.contains(figure.chopped(1) + figure)) << t.toStdString();
+    }
+    KeyConst::saveString("dval", "2");
+}
+
+// A server order reprinted from its detail screen, or printed when a delivery
+// or online order is accepted, carries the charges the server keeps.
+TEST_F(SaleReceiptGolden, AServerOrderPrintsItsTipAndNoMissingServiceCharge)
+{
+    KeyConst::saveString("print_tip", "true");
+    KeyConst::saveString("print_service_charge", "true");
+    KeyConst::saveString("custom_service_charge", "Service Charge");
+    Json reply = {{"order_no", "INV-400"}, {"order_time", "2026-03-05 18:42:10"}, {"order_type", "delivery"},
+                  {"amount", "400"}, {"grand_total", "450"}, {"pay_mode", "1"}, {"payment_mode", "Cash"},
+                  {"tip", R"({"tip_amount":"50","tip_percentage":"12.5"})"},
+                  {"order_details", Json::array({Json{{"dishid", "1"}, {"dishname", "Thali"}, {"quantity", "2"},
+                                                      {"priceperdish", "200"}, {"price", "400"}, {"status", "1"}}})}};
+    for (const char *kind : {"p_orderdetail", "p_deliverydetail"}) {
+        SCOPED_TRACE(kind);
+        auto record = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(Order_DetailPojo::fromJson(reply)));
+        const QStringList lines = textLines(printAsTheScreenCloses(record, kind));
+        EXPECT_TRUE(hasRow(lines, "Tip", "50.00")) << lines.join('\n').toStdString();
+        EXPECT_TRUE(hasRow(lines, "SUBTOTAL", "400.00")) << lines.join('\n').toStdString();
+        EXPECT_TRUE(hasRow(lines, "TOTAL", "450.00")) << lines.join('\n').toStdString();
+        EXPECT_FALSE(lines.join('\n').contains("Service Charge")) << lines.join('\n').toStdString();
+        EXPECT_FALSE(lines.join('\n').contains("null")) << lines.join('\n').toStdString();
+    }
+    // The project's own fixture of a server reply has no service_charge.
+    QFile f(QStringLiteral(VELNA_SOURCE_DIR "/tests/model/fixtures/order_detail_reply.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    auto fetched = std::make_shared<SendOrderPojo>(
+        SendOrderPojo::fromOrderJson(Order_DetailPojo::fromJson(Json::parse(f.readAll().toStdString()))));
+    const QString t = printAsTheScreenCloses(fetched, "p_orderdetail");
+    EXPECT_FALSE(t.contains("null")) << t.toStdString();
+    EXPECT_FALSE(t.contains("Service Charge")) << t.toStdString();
+    // A service charge the server gives still prints.
+    reply["service_charge"] = "20";
+    auto charged = std::make_shared<SendOrderPojo>(SendOrderPojo::fromOrderJson(Order_DetailPojo::fromJson(reply)));
+    EXPECT_TRUE(hasRow(textLines(printAsTheScreenCloses(charged, "p_orderdetail")), "Service Charge", "20.00"));
+}
+
+TEST_F(SaleReceiptGolden, EachLineTaxIsARowOfItsOwn)
+{
+    KeyConst::saveString("print_item_taxes", "true");
+    Json order = baseOrder();
+    order["order"] = Json::array({line("Tea", "1", "50", "50",
+                                       {{"taxes_data", Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "9"}, {"tax_value", "4.5"}},
+                                                                    Json{{"tax_name", "SGST"}, {"tax_per", "9"}, {"tax_value", "4.5"}}})}})});
+    for (const QString paper : {"58mm", "80mm"}) {
+        SCOPED_TRACE(paper.toStdString());
+        const QStringList lines = textLines(readEscPos(print(order, paper)).transcript);
+        EXPECT_TRUE(lines.contains("CGST@9.00%-4.50")) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.contains("SGST@9.00%-4.50")) << lines.join('\n').toStdString();
     }
 }
 

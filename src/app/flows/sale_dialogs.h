@@ -34,8 +34,15 @@ struct OrderSuccessArgs {
     std::shared_ptr<SendOrderPojo> orderRecord;
     QString orderAction; // "takeaway", "delivery" or "dinein"
     int printedCount = 0;
+    // The sale's own receipt, printed in the background while the dialog is
+    // open: true once it reached the printer (a failed or skipped print
+    // leaves it false, so the next print is no duplicate).
+    std::shared_ptr<const bool> receiptPrinted;
     OptText invoiceLink;
     bool deductStock = true;
+
+    // The prints made so far.
+    int printed() const { return printedCount + (receiptPrinted && *receiptPrinted ? 1 : 0); }
 };
 
 struct Openers {

@@ -148,11 +148,13 @@ bool labelsOn()
 }
 
 // Runs on its own after the sale is stored; a failure is only logged.
+// `printed` is set when the receipt reached the printer.
 QCoro::Task<void> backgroundPrint(std::shared_ptr<SalePrinter> printer, std::shared_ptr<SendOrderPojo> record,
-                                  std::vector<DishOrderPojo> lines, bool printReceipt, bool estimate)
+                                  std::vector<DishOrderPojo> lines, bool printReceipt, bool estimate,
+                                  std::shared_ptr<bool> printed)
 {
     try {
-        if (printReceipt) co_await printer->printReceipt(record, estimate);
+        if (printReceipt) *printed = co_await printer->printReceipt(record, estimate);
         if (labelsOn()) {
             qInfo().noquote() << "Calling Label/Barcode print";
             co_await printer->printLabels(record, lines, true);
@@ -255,12 +257,14 @@ void serverAccepted(const SaleRequest &req, const QString &orderNo)
 }
 
 QCoro::Task<void> openSuccess(const SaleRequest &req, std::shared_ptr<SendOrderPojo> rec, int printedCount,
-                              bool deductStock, OptText invoiceLink = std::nullopt)
+                              bool deductStock, OptText invoiceLink = std::nullopt,
+                              std::shared_ptr<const bool> receiptPrinted = nullptr)
 {
     saledialogs::OrderSuccessArgs args;
     args.orderRecord = std::move(rec);
     args.orderAction = req.build.action;
     args.printedCount = printedCount;
+    args.receiptPrinted = std::move(receiptPrinted);
     args.invoiceLink = std::move(invoiceLink);
     args.deductStock = deductStock;
     co_await saledialogs::openOrderSuccess(req.context.data(), std::move(args));
@@ -450,10 +454,12 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
 
     postQova(req, record);
     const bool printNow = receiptRule(req, *printer, record);
-    backgroundPrint(printer, rec, lines, printNow, estimate); // not waited for
-    const int printedCount = req.autoPrint ? 1 : 0;
+    // Counted as printed only once it reached the printer: a print that
+    // failed, or was never made, leaves the dialog's first print an original.
+    auto printed = std::make_shared<bool>(false);
+    backgroundPrint(printer, rec, lines, printNow, estimate, printed); // not waited for
     // The stock went with the stored row (a LAN client's with the master's).
-    co_await openSuccess(req, rec, printedCount, false);
+    co_await openSuccess(req, rec, 0, false, std::nullopt, printed);
     co_return RouteOutcome::Added;
 }
 

@@ -148,7 +148,8 @@ Order_DetailPojo Order_DetailPojo::fromJson(const Json &o)
     d.grandTotal = rec::text(o, "grand_total");
     d.roundingJson = rec::text(o, "rounding_json");
     d.redeemPoints = rec::text(o, "redeem_points");
-    d.serviceCharge = rec::textForm(o, "service_charge");
+    // No service charge is no charge, not the text "null".
+    if (auto it = o.find("service_charge"); it != o.end() && !it->is_null()) d.serviceCharge = rec::textForm(*it);
     d.tableId = rec::textForm(o, "table_id");
     d.tableName = rec::text(o, "table_name");
     d.orderNo = rec::text(o, "order_no");

@@ -319,6 +319,7 @@ SendOrderPojo SendOrderPojo::fromOrderJson(const Order_DetailPojo &d)
     s.returnCash = d.changeCash;
     s.roundingJson = d.roundingJson;
     s.serviceCharge = d.serviceCharge;
+    s.tip = d.tip;
     s.orderNo = d.orderNo;
     s.token = d.token;
     s.displayToken = d.displayToken;

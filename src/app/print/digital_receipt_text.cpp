@@ -8,6 +8,7 @@
 #include "helper/clock.h"
 #include "model/order_records.h"
 #include "provider/place_order_provider.h"
+#include "rules/amount_form.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
 
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <memory>
 
 namespace digitalreceipt {
 
@@ -29,6 +31,14 @@ bool isZero(const QString &t)
     bool ok = false;
     const double v = t.trimmed().toDouble(&ok);
     return ok && v == 0;
+}
+
+// A charge worth a row: a number, not zero ("null" and "" are none).
+bool isCharge(const QString &t)
+{
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) && v != 0;
 }
 
 QString replaceFirst(QString text, const QString &what, const QString &with)
@@ -144,7 +154,9 @@ QString shortText(const SendOrderPojo &order, const Settings &s)
 
 QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject *formatContext)
 {
-    PrintFormat pf(formatContext);
+    // The outlet's form, whatever became of the screen that asked for it.
+    const std::unique_ptr<QObject> form(AmountFormContext::outletNow());
+    PrintFormat pf(form.get());
     auto TR = [&](const char *k) { return tr(QString::fromLatin1(k)).toUpper(); };
     auto t = [&](const char *k) { return tr(QString::fromLatin1(k)); };
     auto amount = [&](const QString &x) { return pf.setFormat(x); };
@@ -218,12 +230,9 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
     row(TR("txt_subtotal"), amount(val(order.totalAmt)));
     for (const Tax &tx : order.taxes.value_or(std::vector<Tax>{}))
         row(val(tx.taxName) + QStringLiteral(" @") + val(tx.taxPer) + QStringLiteral("%"), amount(val(tx.taxValue)));
-    const QString service = val(order.serviceCharge).isEmpty() ? QStringLiteral("0") : *order.serviceCharge;
-    if (!isZero(service)) row(KeyConst::retriveString(QStringLiteral("custom_service_charge")), amount(service));
-    if (!val(order.packagingCharge).isEmpty() && !isZero(*order.packagingCharge))
-        row(t("txt_packaging_charge"), amount(*order.packagingCharge));
-    if (!val(order.deliveryCharge).isEmpty() && !isZero(*order.deliveryCharge))
-        row(t("delivery_charges"), amount(*order.deliveryCharge));
+    if (isCharge(val(order.serviceCharge))) row(KeyConst::retriveString(QStringLiteral("custom_service_charge")), amount(*order.serviceCharge));
+    if (isCharge(val(order.packagingCharge))) row(t("txt_packaging_charge"), amount(*order.packagingCharge));
+    if (isCharge(val(order.deliveryCharge))) row(t("delivery_charges"), amount(*order.deliveryCharge));
     if (!val(order.extraCharges).isEmpty()) {
         const Json list = parsed(*order.extraCharges);
         if (list.is_array())
@@ -239,6 +248,11 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
             r.clear(); // an unreadable rounding record prints no round-off line
         }
         if (!r.isEmpty() && !isZero(r)) row(QString(), amount(r));
+    }
+    // The tip is part of the total the customer paid, as on the paper.
+    if (!val(order.tip).isEmpty()) {
+        const QString tip = member(parsed(*order.tip), "tip_amount");
+        if (isCharge(tip)) row(t("txt_tip"), amount(tip));
     }
     QString d = QStringLiteral("0");
     const QString disc = val(order.discount);
@@ -286,9 +300,10 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
 }
 
 QString balanceSummary(const BalancePojo &b, const QMap<QString, QString> &extra, const Settings &s, const Translate &tr,
-                       QObject *formatContext)
+                       QObject * /*formatContext*/)
 {
-    PrintFormat pf(formatContext);
+    const std::unique_ptr<QObject> form(AmountFormContext::outletNow());
+    PrintFormat pf(form.get());
     auto TR = [&](const char *k) { return tr(QString::fromLatin1(k)).toUpper(); };
     auto t = [&](const char *k) { return tr(QString::fromLatin1(k)); };
     auto amount = [&](const std::optional<QString> &x) { return pf.setFormat(val(x)); };

@@ -60,8 +60,9 @@ QString shortText(const SendOrderPojo &order, const Settings &s);
 // The translation of a key in the UI language.
 using Translate = std::function<QString(const QString &key)>;
 
-// The full bill at the formatter's default width (37 characters).
-// formatContext: the owner of the amounts' format (the helper's context).
+// The full bill at the formatter's default width (37 characters), its
+// amounts in the outlet's form when it is laid out. formatContext: the
+// helper's context (the round-off reads it).
 QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject *formatContext);
 
 // The day-close summary; extra holds "expected", "actual", "diffamt" and

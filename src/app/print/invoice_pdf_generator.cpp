@@ -416,7 +416,7 @@ private:
             bs.border = t.border;
             bs.radius = Corners::all(7);
             bs.padding = Edges::all(9);
-            left.push_back(box(txt(AmountWords::invoiceWords(num(ord.grandTotal), decimals), st(10, kBody, true)), bs));
+            left.push_back(box(txt(AmountWords::invoiceWords(num(ord.grandTotal), decimals, o.currency), st(10, kBody, true)), bs));
         }
         return row({{column(std::move(left)), 5}, {hspace(14)}, {totalsColumn(), 4}}, MainAxis::start, CrossAxis::start);
     }

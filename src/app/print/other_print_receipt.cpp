@@ -6,6 +6,8 @@
 #include "helper/clock.h"
 #include "database/key_const.h"
 #include "platform/printer_transport_spooler.h"
+#include "print/serial_lane.h"
+#include "rules/amount_form.h"
 #include "rules/print_format.h"
 
 #include <QDebug>
@@ -156,12 +158,18 @@ void OtherPrintReceipt::failureToast(const QString &printerName, const QString &
 
 QCoro::Task<bool> OtherPrintReceipt::createOtherReceiptData(Args args)
 {
-    // The request may be gone when a background job resumes; keep what the
-    // job needs on its own frame.
+    // Copied before the first wait; nothing of *this is read after it.
+    const auto own = std::make_shared<OtherPrintReceipt>(*this);
+    co_return co_await own->runJob(std::move(args));
+}
+
+QCoro::Task<bool> OtherPrintReceipt::runJob(Args args)
+{
     const bool cashPrinter = settingOn(QStringLiteral("cashprinter"));
     const QString infoText = setting(QStringLiteral("cash_printer_info"));
     auto job = std::make_unique<PrintJob>();
     job->imageMode = setting(QStringLiteral("adv_bill")) == QLatin1String("yes");
+    job->amountForm.reset(AmountFormContext::outletNow());
 
     if (!cashPrinter) {
         ScreenFeedback::current().showToast(m_context, translatePrint(QStringLiteral("disable_cash_printer"),
@@ -270,6 +278,11 @@ QCoro::Task<bool> OtherPrintReceipt::runBluetooth(PrintJob &job, const PrinterIn
                                                   bool openDrawerOnly)
 {
     const QString address = info.bluetoothAddress();
+    // The port has one socket: a job has it from its connect to its
+    // disconnect, and the next job waits for its turn.
+    static SerialLane btJobs;
+    auto waiter = btJobs.acquire();
+    const SerialLane::Turn turn = co_await waiter;
     auto &bt = BluetoothPrinterPort::current();
     if (!co_await bt.connect(address)) {
         qDebug().noquote() << "Bluetooth printer connect failed:" << address;

@@ -56,6 +56,10 @@ struct PrintJob {
     bool currencyInTotal = false;
     QString totalCurrencySymbol;
     QString drawerPayMode;
+    // The outlet's amount form when the job started (an AmountFormContext,
+    // the context of the job's PrintFormat): the screen that asked for the
+    // print may close before the job ends.
+    std::shared_ptr<QObject> amountForm;
     std::optional<SlipData> data;
     std::shared_ptr<SendOrderPojo> order;
 
@@ -95,7 +99,9 @@ public:
     ~OtherPrintReceipt();
 
     QCoro::Task<void> getInfo();
-    // One job. True when the content reached the printer (or nothing was to
+    // One job, run on its own copy of this request (settings, texts,
+    // context) taken when it starts: the request may be freed by the
+    // screen that owns it while the job waits on the printer. True when the content reached the printer (or nothing was to
     // be printed by design); false when it failed, after the failure toast.
     // A record that cannot be used (bad JSON, copies or port not a number)
     // shows the toast and throws PrinterInfoError.
@@ -132,6 +138,7 @@ public:
     static const QStringList &onlinePlatformTypes();
 
 private:
+    QCoro::Task<bool> runJob(Args args);
     QCoro::Task<bool> runNetwork(PrintJob &job, const PrinterInfo &info, int copies, bool openDrawerOnly);
     QCoro::Task<bool> runBluetooth(PrintJob &job, const PrinterInfo &info, int copies, bool openDrawerOnly);
     QCoro::Task<bool> runUsb(PrintJob &job, const PrinterInfo &info, bool openDrawerOnly);

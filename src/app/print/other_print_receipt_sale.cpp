@@ -130,7 +130,7 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
     };
     auto upper = [&](const char *key) { return tr(key).toUpper(); };
 
-    PrintFormat format(m_context.data());
+    PrintFormat format(job.amountForm.get());
     format.setPaperSize(job.paperSize);
     FormatPadder padder(format);
     const ReceiptLayoutConfig cfg = job.layoutConfig();
@@ -373,12 +373,11 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
         }
         if (!t(line.package).isEmpty())
             for (const QString &p : t(line.package).split(QLatin1Char(','))) L.printLeftRow(EscPosBuilder::cleanText(p));
+        // One row a tax: the printer has no tab, and two taxes on one row
+        // would run together or wrap mid-figure on narrow paper.
         if (on("print_item_taxes") && line.taxesData && !line.taxesData->empty()) {
-            QStringList parts;
             for (const Tax &tx : *line.taxesData)
-                parts << clean(tx.taxName) + "@" + amt(t(tx.taxPer)) + "%-" + amt(t(tx.taxValue));
-            // The tab separates the taxes on the paper.
-            L.printLeftRow(parts.join(QLatin1Char('\t')));
+                L.printLeftRow(clean(tx.taxName) + "@" + amt(t(tx.taxPer)) + "%-" + amt(t(tx.taxValue)));
         }
         if (on("print_item_discount") && nonZero(t(line.discount)))
             L.printRow("   ", tr("txt_discount") + " " + amt(t(line.discount)));
@@ -416,8 +415,9 @@ QCoro::Task<void> OtherPrintReceipt::printReceipt(PrintJob &job)
             L.printRow(clean(tx.taxName) + " @" + t(tx.taxPer) + "%", amt(t(tx.taxValue)), false, false, false, 4, 8);
     }
     // 23. Charges.
+    // A charge is a number; a text that is none ("null") is no charge.
     auto chargeRow = [&](const char *sw, const QString &label, const QString &value) {
-        if (on(sw) && nonZero(value)) L.printRow(label, amt(value), false, false, false, 4, 8);
+        if (on(sw) && num(value).value_or(0) != 0) L.printRow(label, amt(value), false, false, false, 4, 8);
     };
     chargeRow("print_service_charge", EscPosBuilder::cleanText(serviceChargeLabel), t(order.serviceCharge));
     chargeRow("print_packaging_charge", tr("txt_packaging_charge"), t(order.packagingCharge));

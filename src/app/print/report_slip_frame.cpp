@@ -21,7 +21,7 @@ const Json &emptyMap()
 } // namespace
 
 SlipFrame::SlipFrame(OtherPrintReceipt &request, PrintJob &job)
-    : m_req(request), m_job(job), m_format(request.context())
+    : m_req(request), m_job(job), m_format(job.amountForm.get())
 {
     m_format.setPaperSize(job.paperSize);
     m_padder = std::make_unique<FormatPadder>(m_format);

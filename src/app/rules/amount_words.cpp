@@ -52,28 +52,55 @@ QString numToWords(int64_t n)
     return positiveWords(uint64_t(n));
 }
 
-QString invoiceWords(double amount, int decimals)
+QString minorUnitName(const QString &currency, int decimals)
+{
+    struct Unit {
+        const char *names; // codes and symbols, '|'-separated, upper case
+        int decimals;
+        const char *minor;
+    };
+    static const Unit units[] = {
+        {"INR|RS|RS.|\u20B9", 2, "Paise"},
+        {"KWD|KD|BHD|BD|JOD|JD|IQD", 3, "Fils"},
+        {"OMR|RO", 3, "Baisa"},
+        {"TND|DT", 3, "Millimes"},
+        {"LYD|LD", 3, "Dirhams"},
+        {"AED", 2, "Fils"},
+        {"SAR", 2, "Halalas"},
+        {"QAR", 2, "Dirhams"},
+        {"USD|$|EUR|\u20AC|AUD|CAD|SGD|NZD", 2, "Cents"},
+        {"GBP|\u00A3", 2, "Pence"},
+    };
+    const QString key = currency.trimmed().toUpper();
+    for (const Unit &u : units) {
+        if (u.decimals != decimals) continue;
+        if (QString::fromUtf8(u.names).split(QLatin1Char('|')).contains(key)) return QString::fromLatin1(u.minor);
+    }
+    // The till's home currency, when the outlet names none.
+    if (key.isEmpty() && decimals == 2) return QStringLiteral("Paise");
+    return {};
+}
+
+QString invoiceWords(double amount, int decimals, const QString &currency)
 {
     const int d = std::clamp(decimals, 0, 18);
-    // Round at the outlet's decimals first, so words and printed figures agree.
-    const double rounded = Money(d).r(amount);
-    int64_t paise = 0;
-    int64_t whole = 0;
-    if (d == 0) {
-        whole = Money(0).units(rounded);
-    } else {
-        const int64_t units = Money(2).units(rounded);
-        whole = units / 100;
-        paise = units % 100;
-    }
-    const bool negative = whole < 0 || paise < 0;
+    // Rounded at the outlet's decimals, as the grand total shows it; the
+    // fraction is that many minor units, never rounded again.
+    const int64_t units = Money(d).units(amount);
+    int64_t scale = 1;
+    for (int i = 0; i < d; ++i) scale *= 10;
+    int64_t whole = units / scale;
+    int64_t minor = units % scale;
+    const bool negative = units < 0;
     if (whole < 0) whole = -whole;
-    if (paise < 0) paise = -paise;
+    if (minor < 0) minor = -minor;
+    const QString unitName = minorUnitName(currency, d);
     QString text;
-    if (whole != 0 || paise == 0) text = numToWords(whole);
-    if (paise != 0) {
+    if (whole != 0 || minor == 0) text = numToWords(whole);
+    if (minor != 0) {
         if (!text.isEmpty()) text += QStringLiteral(" And ");
-        text += numToWords(paise) + QStringLiteral(" Paise");
+        if (unitName.isEmpty()) text += QString::number(minor) + QLatin1Char('/') + QString::number(scale);
+        else text += numToWords(minor) + QLatin1Char(' ') + unitName;
     }
     if (negative) text = QStringLiteral("Minus ") + text;
     return text.toUpper() + QStringLiteral(" ONLY");

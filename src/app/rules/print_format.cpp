@@ -1,5 +1,7 @@
 #include "rules/print_format.h"
 
+#include "rules/amount_form.h"
+
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "provider/outlet_decimals.h"
@@ -53,15 +55,22 @@ QString queryValue(const QString &v) { return QString::fromLatin1(QUrl::toPercen
 
 PrintFormat::PrintFormat(QObject *context) : context_(context) {}
 
+AmountFormContext *AmountFormContext::outletNow()
+{
+    return new AmountFormContext(outletAmountDecimals(), outletWholeNumbers());
+}
+
 int PrintFormat::decimals() const
 {
     if (!context_) return 2;
+    if (const auto *form = dynamic_cast<const AmountFormContext *>(context_.data())) return form->decimals();
     return outletAmountDecimals();
 }
 
 bool PrintFormat::wholeNumberSwitch() const
 {
     if (!context_) return false;
+    if (const auto *form = dynamic_cast<const AmountFormContext *>(context_.data())) return form->wholeNumbers();
     return outletWholeNumbers();
 }
 
@@ -217,6 +226,45 @@ QString PrintFormat::padLine1(const QString &name, const QString &qty, const QSt
     const QString qtyCell = QLatin1Char(' ') + qty;
     const QString left = QStringLiteral("left"), right = QStringLiteral("right");
 
+    // A figure is never cut or split: a cell wider than its column widens it
+    // (with one blank to keep it off its neighbour), taking the width from
+    // the name, which then wraps. The amount also keeps off a rate that ends
+    // at its column's edge.
+    auto widen = [](int &w, const QString &cell, bool fullIsTooWide) {
+        const int need = int(cell.size()) + 1;
+        if (cell.size() > w || (fullIsTooWide && cell.size() == w)) {
+            const int extra = need - w;
+            w = need;
+            return extra;
+        }
+        return 0;
+    };
+    const int taken = widen(qtyW, qtyCell, false) + (hasRate ? widen(rateW, rate, false) : 0)
+                      + widen(amtW, amount, hasRate && !rate.isEmpty() && !amount.isEmpty());
+    if (taken > 0) {
+        constexpr int minName = 4;
+        if (nameW - taken < minName) {
+            // No room beside the name: the name on its own lines, then the
+            // figures right-aligned on a line (or lines) of their own.
+            QStringList lines;
+            for (QString piece : splitTxt(name, lineChars)) {
+                while (piece.endsWith(QLatin1Char(' '))) piece.chop(1);
+                lines << setLength(piece, lineChars, left);
+            }
+            QStringList figures{qty};
+            if (hasRate) figures << rate;
+            figures << amount;
+            const QString together = figures.join(QLatin1Char(' '));
+            if (together.size() <= lineChars) {
+                lines << setLength(together, lineChars, right);
+            } else {
+                for (const QString &f : figures) lines << (f.size() < lineChars ? setLength(f, lineChars, right) : f);
+            }
+            return lines.join(QLatin1Char('\n'));
+        }
+        nameW -= taken;
+    }
+
     if (name.size() <= nameW && qtyCell.size() <= qtyW && amount.size() <= amtW) {
         QString line = setLength(name, nameW, left) + setLength(qtyCell, qtyW, left);
         if (hasRate) line += setLength(rate, rateW, right);
@@ -300,6 +348,8 @@ QString PrintFormat::padLine3(const QString &label, const QString &value) const
         if (label.size() + value.size() > 14) return padLine2(label, value);
         width = 8;
     }
+    // A value longer than its field is printed whole, one blank after the label.
+    if (value.size() > width) width = int(value.size()) + 1;
     return label + setLength(value, width, QStringLiteral("right"));
 }
 

@@ -58,8 +58,10 @@ public:
         disconnect();
         QBluetoothAddress addr(address);
         if (addr.isNull()) co_return false;
-        m_socket = std::make_unique<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
-        QBluetoothSocket *s = m_socket.get();
+        // Shared with this wait: a disconnect meanwhile drops the port's
+        // hold, never the socket under the wait.
+        m_socket = std::make_shared<QBluetoothSocket>(QBluetoothServiceInfo::RfcommProtocol);
+        const std::shared_ptr<QBluetoothSocket> s = m_socket;
         QObject waiter;
         bool done = false, ok = false;
         QTimer limit;
@@ -70,24 +72,27 @@ public:
             ok = result;
             limit.start(0); // wakes the wait below at once
         };
-        QObject::connect(s, &QBluetoothSocket::connected, &waiter, [&] { finish(true); });
-        QObject::connect(s, &QBluetoothSocket::errorOccurred, &waiter, [&] { finish(false); });
+        QObject::connect(s.get(), &QBluetoothSocket::connected, &waiter, [&] { finish(true); });
+        QObject::connect(s.get(), &QBluetoothSocket::errorOccurred, &waiter, [&] { finish(false); });
         s->connectToService(addr, QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
         if (s->state() == QBluetoothSocket::SocketState::UnconnectedState
             && s->error() != QBluetoothSocket::SocketError::NoSocketError)
             co_return false;
         limit.start(10000);
         if (!done) co_await qCoro(&limit, &QTimer::timeout);
+        // Another connect or a disconnect meanwhile took the port from this one.
+        if (m_socket != s) co_return false;
         co_return ok && s->state() == QBluetoothSocket::SocketState::ConnectedState;
     }
 
     QCoro::Task<bool> write(QByteArray bytes) override
     {
-        QBluetoothSocket *s = m_socket.get();
+        const std::shared_ptr<QBluetoothSocket> s = m_socket;
         if (!s || s->state() != QBluetoothSocket::SocketState::ConnectedState) co_return false;
         if (s->write(bytes) != bytes.size()) co_return false;
         while (s->bytesToWrite() > 0) {
-            if (!co_await qCoro(s).waitForBytesWritten(5000)) co_return false;
+            if (!co_await qCoro(s.get()).waitForBytesWritten(5000)) co_return false;
+            if (m_socket != s) co_return false;
         }
         co_return true;
     }
@@ -106,7 +111,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QBluetoothSocket> m_socket;
+    std::shared_ptr<QBluetoothSocket> m_socket;
 };
 
 // Installed when the module loads.

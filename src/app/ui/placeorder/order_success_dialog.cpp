@@ -330,7 +330,7 @@ QCoro::Task<void> OrderSuccessDialog::printAction()
 {
     QPointer<OrderSuccessDialog> self(this);
     const QString status = KeyConst::retriveString(QStringLiteral("pin_duplicate_print_status"));
-    if (m_args.orderAction == QLatin1String("dinein") && m_printedCount > 1 && status == QLatin1String("enable")) {
+    if (m_args.orderAction == QLatin1String("dinein") && printedCount() > 1 && status == QLatin1String("enable")) {
         auto opener = paymentdialogs::openers().pinLogin;
         if (!opener) {
             paymentdialogs::notAvailable(this);
@@ -338,11 +338,11 @@ QCoro::Task<void> OrderSuccessDialog::printAction()
         }
         const bool ok = co_await opener(this, t(QStringLiteral("duplicate_print")), QStringLiteral("pin_duplicate_print"));
         if (!self || !ok) co_return;
-        printReceipt(m_printedCount > 0);
+        printReceipt(printedCount() > 0);
         ++m_printedCount;
         co_return;
     }
-    co_await printReceipt(m_printedCount > 0);
+    co_await printReceipt(printedCount() > 0);
     if (self) ++m_printedCount;
 }
 

@@ -28,7 +28,8 @@ public:
     // Opens it over the window of ctx and completes when it has closed.
     static QCoro::Task<void> open(QWidget *ctx, saledialogs::OrderSuccessArgs args);
 
-    int printedCount() const { return m_printedCount; }
+    // The prints of this sale so far: the dialog's own and the sale's receipt.
+    int printedCount() const { return m_printedCount + (m_args.receiptPrinted && *m_args.receiptPrinted ? 1 : 0); }
     bool settingsLoaded() const { return m_loaded; }
     const std::shared_ptr<SendOrderPojo> &record() const { return m_args.orderRecord; }
     // Background work of the opening (settings, reprint, display message).

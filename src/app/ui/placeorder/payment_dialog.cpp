@@ -147,7 +147,7 @@ QCoro::Task<DialogResult> openKeypad(QWidget *ctx, QWidget *content)
 
 QString PaymentDialog::amountInWords(double amount)
 {
-    return AmountWords::invoiceWords(amount, outletAmountDecimals());
+    return AmountWords::invoiceWords(amount, outletAmountDecimals(), KeyConst::retriveString(QStringLiteral("currency")));
 }
 
 PaymentDialog::PaymentDialog(std::shared_ptr<PaymentArgs> args, QWidget *parent) : QWidget(parent)
