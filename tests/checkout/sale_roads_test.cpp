@@ -670,7 +670,8 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
             continue;
         }
         EXPECT_EQ(r.outcome, RouteOutcome::Added);
-        ASSERT_EQ(master.sales.size(), 2u);
+        EXPECT_EQ(master.sales.size(), 2u);
+        if (master.sales.size() != 2u) continue;
         EXPECT_EQ(master.uids[1], master.uids[0]);
         EXPECT_EQ(master.sales[1], master.sales[0]); // the body as first sent
         const auto rows = DBOrder::getOrders(1);
