@@ -213,7 +213,8 @@ TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "unstored_order_no", "unstored_order_time", "display_token", "dt_date"})
+        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_time", "unstored_order_no",
+                              "unstored_order_time", "display_token", "dt_date"})
             KeyConst::saveString(k, QString());
         KeyConst::saveString("terminal_id", c.terminal);
         std::vector<QString> got;

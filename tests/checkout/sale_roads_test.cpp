@@ -182,7 +182,7 @@ protected:
     void resetSale()
     {
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "unstored_order_no", "unstored_order_time", "display_token", "dt_date", "last_quick_order", "cash_printer_info",
+        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_time", "unstored_order_no", "unstored_order_time", "display_token", "dt_date", "last_quick_order", "cash_printer_info",
                               "checkfoc", "foc_used_val", "foc_dt", "foc_limit_val", "labelprinter", "retail_role"})
             KeyConst::saveString(QString::fromLatin1(k), std::nullopt);
         server.clearRequests();
@@ -687,7 +687,8 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
             continue;
         }
         EXPECT_EQ(r.outcome, RouteOutcome::Added);
-        ASSERT_EQ(master.sales.size(), 2u);
+        EXPECT_EQ(master.sales.size(), 2u);
+        if (master.sales.size() != 2u) continue;
         EXPECT_EQ(master.uids[1], master.uids[0]);
         EXPECT_EQ(master.sales[1], master.sales[0]); // the body as first sent
         const auto rows = DBOrder::getOrders(1);

@@ -280,8 +280,10 @@ TEST_F(LanBounds, StrangersHoldingEveryPlaceNeverLockACounterOut)
         o.orderTimestamp = QString::number(7000 + sale);
         o.grandTotal = QStringLiteral("10.00");
         o.totalAmt = QStringLiteral("10.00");
+        o.userId = QStringLiteral("17");
         Order line;
         line.dishid = QStringLiteral("11");
+        line.dishName = QStringLiteral("Tea");
         line.price = QStringLiteral("10.00");
         line.quantity = QStringLiteral("1");
         o.order = std::vector<Order>{line};

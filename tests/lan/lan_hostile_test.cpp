@@ -456,7 +456,9 @@ TEST_F(LanHostile, APeerThatReadsNothingIsDroppedOnceItsQueueIsFull)
     const std::string pad(256 * 1024, 'x');
     for (int i = 0; i < 64 && svc->clients().size() == 2; ++i) {
         const qsizetype before = staff->got.size();
-        staff->send(probe("fill-" + std::to_string(i) + "-" + pad));
+        // A broadcast that reaches every registered peer: the failure of a
+        // sale whose text cannot be read names the address it came from.
+        staff->send(Json{{"key", "retailSale"}, {"user_ip", "fill-" + std::to_string(i) + "-" + pad}, {"msg", "unreadable"}});
         ASSERT_TRUE(testenv::waitUntil([&] { return staff->got.size() > before; })) << i;
     }
     EXPECT_EQ(svc->clients().size(), 1);

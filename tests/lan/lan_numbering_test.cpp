@@ -132,7 +132,8 @@ TEST_F(LanNumbering, LanSalesAndOwnSalesNeverShareANumberOrAToken)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "display_token", "dt_date"}) KeyConst::saveString(k, QString());
+        for (const char *k : {"order_token", "given_order_no", "given_order_time", "display_token", "dt_date"})
+            KeyConst::saveString(k, QString());
         KeyConst::saveString("terminal_id", c.terminal);
         KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
         KeyConst::saveString("terminal_code", QStringLiteral("T2"));

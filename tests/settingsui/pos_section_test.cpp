@@ -106,8 +106,9 @@ TEST_F(PosSectionTest, FreshRestaurantInstall)
     // Manual tax removal is off: no price-basis detail.
     EXPECT_EQ(named("radio_price_with_tax"), nullptr);
     EXPECT_EQ(labelText("lanPortText"), tr("txt_port") + ": <b>55555</b>");
-    // The kitchen-display PIN is stored hashed and shown masked, never in clear.
-    EXPECT_EQ(labelText("lanPinText"), "Web KDS PIN: <b>••••</b>");
+    // The kitchen-display PIN is never shown in clear; the built-in one,
+    // which anyone may know, is asked to be changed.
+    EXPECT_EQ(labelText("lanPinText"), "Web KDS PIN: <b>built-in, please change it</b>");
     EXPECT_EQ(labelText("lanAddressText"), tr("server_ip_address") + ": <b>127.0.0.1</b>");
     EXPECT_EQ(labelText("value_B-3-b"), "5"); // landscape window
     EXPECT_EQ(labelText("value_B-3-a"), tr("multi_clr"));
