@@ -887,6 +887,8 @@ TEST_F(PlaceOrderTest, SearchListShowsThePriceItCharges)
     // The stock and price dialog stores 120 for the shown column.
     resetCart();
     st().choosePriceTag(QStringLiteral("price"));
+    search->field()->setText(QStringLiteral("Tea")); // the punch emptied the field
+    ASSERT_EQ(search->results().size(), 1u);
     EXPECT_EQ(search->results()[0].price, "100");
     DialogScript::pushFn(QStringLiteral("ShowStockDialog"), [](QWidget *) -> DialogResult {
         DBDishes::deleteByDishIds({QStringLiteral("11")});
