@@ -1325,8 +1325,7 @@ TEST_F(Chain, ASaleUsesOnlyTheNamedCustomersWalletCardAndPackages)
         EXPECT_TRUE(successShown.empty());
         EXPECT_FALSE(stored());
         EXPECT_EQ(server.requestsTo("book_walk_in_appointment").size(), booked);
-        EXPECT_TRUE(feedback.toasts().back().contains(QString::fromLatin1(c.member)))
-            << feedback.toasts().back().toStdString();
+        EXPECT_TRUE(feedback.toasts().back().contains("Asha")) << feedback.toasts().back().toStdString();
 
         answer = asha;
         testenv::run(ctl->mainButton());
@@ -1700,7 +1699,8 @@ TEST_F(Chain, ARedemptionGoesOnlyWithItsMembersSale)
         EXPECT_FALSE(closed);
         EXPECT_FALSE(stored());
         ASSERT_FALSE(feedback.toasts().empty());
-        EXPECT_TRUE(feedback.toasts().back().contains("Asha")) << feedback.toasts().back().toStdString();
+        EXPECT_TRUE(feedback.toasts().back().contains(QString::fromLatin1(c.member)))
+            << feedback.toasts().back().toStdString();
 
         answer = asha;
         testenv::run(ctl->mainButton());
