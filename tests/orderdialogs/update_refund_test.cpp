@@ -6,6 +6,7 @@
 #include "dialogs_fixture.h"
 #include "database/db_dishes.h"
 #include "database/db_order.h"
+#include "flows/server_order_after.h"
 #include "model/send_order_pojo.h"
 #include "screens/orders/update_order_screen.h"
 #include "ui/common/routegenerator.h"
@@ -337,4 +338,31 @@ TEST_F(UpdateRefund, AnUpdateTellsStockAndReeloAndCountsWhatWasReturned)
         const Json bill = server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill")[0].json();
         EXPECT_EQ(bill.dump().find("\"amount\":\"100.00\"") != std::string::npos, true) << bill.dump();
     }
+}
+
+// Reelo's bill of an order that was placed with a Reelo redemption is posted
+// again, after a return, with that redemption: the member's coupon or points
+// still took that much off.
+TEST_F(UpdateRefund, AReturnPostsReelosBillAgainWithTheRedemptionOfTheSale)
+{
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill", Reply::json(J(R"({"success":1})")));
+    DBDishes::addDishes(Json::array({Json{{"dishid", 1}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "A"},
+                                          {"sold_by", "each"}, {"price", "100"}},
+                                     Json{{"dishid", 2}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "B"},
+                                          {"sold_by", "each"}, {"price", "50"}}}));
+    for (const char *redemption : {R"({"reward_id":"C10"})", R"({"redeemed_amount":"20.00"})"}) {
+        SCOPED_TRACE(redemption);
+        server.clearRequests();
+        Json placed = J(kTakenHere);
+        placed["reelo_redemption"] = redemption;
+        placed["cust_phone"] = "9000000011";
+        orderafter::afterReturn(Order_DetailPojo::fromJson(placed), {{QStringLiteral("2"), 1}});
+        const QString award = QStringLiteral("reelo_add_award_points_to_customer_by_fetching_bill");
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(award).size() == 1; }));
+        Json bill = server.requestsTo(award)[0].json();
+        EXPECT_EQ(bill["transaction"]["redemption"], J(redemption)) << bill.dump();
+    }
+    KeyConst::saveVal("reelo", false);
 }

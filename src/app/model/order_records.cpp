@@ -148,6 +148,8 @@ Order_DetailPojo Order_DetailPojo::fromJson(const Json &o)
     d.grandTotal = rec::text(o, "grand_total");
     d.roundingJson = rec::text(o, "rounding_json");
     d.redeemPoints = rec::text(o, "redeem_points");
+    d.reeloRedemption = rec::textFormIfPresent(o, "reelo_redemption");
+    if (d.reeloRedemption == QStringLiteral("null")) d.reeloRedemption.reset();
     // No service charge is no charge, not the text "null".
     if (auto it = o.find("service_charge"); it != o.end() && !it->is_null()) d.serviceCharge = rec::textForm(*it);
     d.tableId = rec::textForm(o, "table_id");
@@ -224,6 +226,7 @@ Json Order_DetailPojo::toJson() const
     o["grand_total"] = rec::j(grandTotal);
     o["rounding_json"] = rec::j(roundingJson);
     o["redeem_points"] = rec::j(redeemPoints);
+    if (reeloRedemption && !reeloRedemption->isEmpty()) o["reelo_redemption"] = rec::j(reeloRedemption);
     o["service_charge"] = rec::j(serviceCharge);
     o["table_id"] = rec::j(tableId);
     o["table_name"] = rec::j(tableName);

@@ -68,6 +68,8 @@ struct Order_DetailPojo {
     OptText grandTotal;
     OptText roundingJson;
     OptText redeemPoints;
+    // The Reelo redemption the sale was placed with (as uploaded).
+    OptText reeloRedemption;
     OptText serviceCharge;
     OptText tableId;
     OptText tableName;

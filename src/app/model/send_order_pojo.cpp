@@ -330,6 +330,7 @@ SendOrderPojo SendOrderPojo::fromOrderJson(const Order_DetailPojo &d)
     s.offerName = d.offerName;
     s.orderStatus = d.status;
     s.redeemPoints = d.redeemPoints;
+    s.reeloRedemption = d.reeloRedemption;
     s.txnId = d.txnId;
     s.paymentStatus = d.paymentStatus;
     s.partPaymentAmt = d.partPaymentAmt;
