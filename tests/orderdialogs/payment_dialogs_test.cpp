@@ -440,6 +440,56 @@ TEST_F(Payments, PartPaidDeliveryOrderTakesWhatIsDue)
     }
 }
 
+// Every terminal and gateway mode of checkout takes the delivery order's
+// payment at its terminal first; a terminal page closed without a payment
+// leaves the order unpaid and the dialog open.
+TEST_F(Payments, DeliveryPaymentTakesEveryTerminalModeAtItsTerminal)
+{
+    struct Row {
+        const char *setting;
+        const char *start;
+        const char *reply;
+        const char *kind;
+    };
+    const Row rows[] = {
+        {"paytm_paymode_cm", "sale_request_paytm", R"({"body":{"resultInfo":{"resultStatus":"ACCEPTED_SUCCESS"}}})", "paytm_edc"},
+        {"paytm_paymode_qrcode", "generate_dynamic_qr_paytm",
+         R"({"body":{"resultInfo":{"resultStatus":"SUCCESS"},"qrData":"upi://pay?pa=x"}})", "paytm_upi"},
+        {"razorpay_payment_mode", "initiate_payment_ezetap_razorpay", R"({"success":1,"transactionId":"RZ1"})", "razorpay"},
+        {"pinelab_paymode", "init_txn_pine_labs",
+         R"({"ResponseMessage":"APPROVED","transactionId":"PL1","PlutusTransactionReferenceID":"R1"})", "pinelab"},
+        {"mosambee_paymode", "mosambee_init_txn", R"({"transactionId":"MB7"})", "mosambee"},
+        {"nmi_paymode", "nmi_initiate_transaction", R"({"success":1,"transactionId":"N-5"})", "nmi"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.setting);
+        for (const Row &other : rows) KeyConst::saveString(other.setting, QString());
+        KeyConst::saveString(r.setting, QStringLiteral("2"));
+        if (QString::fromLatin1(r.kind) == QLatin1String("pinelab")) DialogScript::push("ChoosePineLabDialog", QVariant(1));
+        server.clearRequests();
+        server.setReply(QString::fromLatin1(r.start), Reply::json(J(r.reply)));
+        auto p = start(orderdialogs::openDeliveryPayment(
+            &window, Order_DetailPojo::fromJson(J(R"({"order_id":"70","order_no":"D70","token":"4","grand_total":"500"})")), 0));
+        auto *d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode1")); // Card, the mapped mode
+        press(d, "done");
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done || (status = openContent<OnlineTransDialog>()) != nullptr; }));
+        ASSERT_NE(status, nullptr) << "settled with no terminal request";
+        EXPECT_EQ(status->args().type, r.kind);
+        EXPECT_EQ(status->args().amount, "500.00");
+        ASSERT_EQ(server.requestsTo(QString::fromLatin1(r.start)).size(), 1u);
+        DialogHost::of(status)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return openContent<OnlineTransDialog>() == nullptr; }));
+        EXPECT_FALSE(p->done);
+        DialogHost::of(d)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_FALSE(*p->result);
+    }
+}
+
 TEST_F(Payments, DeliveryNmiPaymentCarriesTheTransaction)
 {
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));

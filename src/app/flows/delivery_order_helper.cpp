@@ -17,6 +17,7 @@
 #include "rules/retail_invoice.h"
 #include "rules/inv_helper.h"
 #include "rules/order_repricing.h"
+#include "rules/order_settlement.h"
 #include "rules/print_format.h"
 #include "rules/server_order_rules.h"
 #include "ui/alertDialog/confirmation_alert.h"
@@ -252,7 +253,9 @@ QCoro::Task<void> paymentFlow(StatePtr s)
         o.partPayAmt = member(m, "partArray");
         o.partTm = member(m, "lastUpdate");
     }
-    co_await send(s, QStringLiteral("3"), o);
+    const QString id = deliveryorder::plain(order.orderId);
+    // A terminal payment stays kept for the next try until the completion is in.
+    if (co_await send(s, QStringLiteral("3"), o)) settlement::settled(id);
 }
 
 QCoro::Task<void> driverFlow(StatePtr s)
