@@ -9,6 +9,7 @@
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "rules/order_repricing.h"
+#include "rules/order_settlement.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_btn.h"
 #include "ui/common/trevko_button.h"
@@ -449,8 +450,21 @@ QCoro::Task<void> BarcodePaymentDialog::openLoyaltyDialog()
 QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString comment, std::optional<Json> pointJSON)
 {
     QPointer<BarcodePaymentDialog> self(this);
+    // A terminal mode takes the payable at the terminal first; one taken on
+    // a try whose send failed settles this one.
+    const QString orderId = m_order.orderId.value_or(QString());
+    settlement::Try t;
+    t.mode = *m_model->selectedMode();
+    t.orderNo = m_order.orderNo.value_or(QString());
+    t.token = m_order.token.value_or(QString());
+    t.amount = m_model->fmt(m_model->payable());
+    t.context = this;
+    const settlement::Step step = co_await settlement::terminalStep(t, settlement::forOrder(orderId));
+    if (!self || !step.go) co_return;
     Json body = m_model->body(customer, comment, pointJSON);
+    if (step.txn) body["txn_id"] = ss(*step.txn);
     const Json reply = co_await orderAPI::updateBarcodePayment(body, this);
+    if (orderui::successOne(reply)) settlement::settled(orderId);
     if (!self || !orderui::successOne(reply)) co_return;
     orderui::toastUnder(this, orderui::tr(QStringLiteral("payment_successful")));
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
