@@ -577,6 +577,7 @@ QCoro::Task<void> OrderDetailScreen::changePaymentType()
     args.orderNo = plain(m_order->orderNo);
     args.token = plain(m_order->token);
     args.grandTotal = plain(m_order->grandTotal);
+    args.extraCharges = m_order->extraCharges;
     const std::optional<PaymentMode> mode = co_await orderdialogs::openChangePaymentType(this, args);
     if (!self || !mode) co_return;
     m_order->paymentMode = plain(mode->type);
