@@ -7,6 +7,7 @@
 #include "print/printer_info.h"
 #include "provider/place_order_provider.h"
 #include "rules/payment_integrate_helper.h"
+#include "support/network_idle.h"
 #include "support/tcp_capture.h"
 #include "ui/orderactions/change_pt_dialog.h"
 #include "ui/orderactions/online_trans_dialog.h"
@@ -86,6 +87,38 @@ TEST_F(Trans, EachKindChecksItsStatusAndAnswersItsResult)
         EXPECT_EQ(reqs[0].field("transaction_id"), QString::fromLatin1(r.txnField));
     }
     EXPECT_EQ(server.requestsTo("check_pine_labs_txn_status").size(), 1u);
+}
+
+// The Pine Labs check runs one at a time: a second tap while the first is
+// out sends nothing, so no second approval closes the dialog beneath (the
+// checkout's payment dialog) with the transaction.
+TEST_F(Trans, PineLabsStatusTappedTwiceSendsOneCheck)
+{
+    auto *under = new QLabel(QStringLiteral("checkout"));
+    under->setObjectName(QStringLiteral("beneath"));
+    auto beneath = start(trevkoAlert::openAlertDialog(&window, under));
+    ASSERT_TRUE(testenv::waitUntil([] { return !DialogHost::openHosts().isEmpty(); }));
+    const char *approved = R"({"ResponseMessage":"TXN APPROVED","PlutusTransactionReferenceID":"REF9"})";
+    server.queueReply("check_pine_labs_txn_status", Reply::stalled());
+    server.setReply("check_pine_labs_txn_status", Reply::json(J(approved)));
+    auto p = start(OnlineTransDialog::open(
+        &window, args("pinelab", R"({"transactionId":"PL1","PlutusTransactionReferenceID":"REF9"})")));
+    auto *d = waitFor<OnlineTransDialog>();
+    ASSERT_NE(d, nullptr);
+    press(d, "checkStatus");
+    press(d, "checkStatus");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("check_pine_labs_txn_status").empty(); }));
+    int first = -1;
+    for (size_t i = 0; i < server.requests().size() && first < 0; ++i)
+        if (server.requests()[i].endpoint == QLatin1String("check_pine_labs_txn_status")) first = int(i);
+    ASSERT_TRUE(server.release(first, Reply::json(J(approved))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_EQ(J((*p->result)->toUtf8().constData())["token"], "REF9");
+    ASSERT_TRUE(testenv::waitUntil([] { return testenv::networkIdle(); }));
+    EXPECT_EQ(server.requestsTo("check_pine_labs_txn_status").size(), 1u);
+    EXPECT_FALSE(beneath->done);
+    EXPECT_EQ(openContent<QLabel>(), under);
 }
 
 TEST_F(Trans, UnpaidStatusesShowTheProvidersMessage)
