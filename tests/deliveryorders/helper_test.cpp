@@ -687,6 +687,56 @@ TEST_F(HelperTest, TheCancelRefundCountsWhatReturnsGaveBack)
               (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "601"}, {"order_no", ""}}));
 }
 
+// The auto-accept queue and a card's Accept take the same per-order guard:
+// while one's accept is on its way the other does not accept the order too.
+TEST_F(HelperTest, TheQueueAndACardNeverAcceptTheSameOrderTwice)
+{
+    KeyConst::saveString("type", QStringLiteral("2")); // no kitchen print after the accept
+    KeyConst::saveString("brand_id", QStringLiteral("9"));
+    KeyConst::saveString("notify_online_order", QString());
+    KeyConst::saveVal("auto_accept", true);
+    KeyConst::saveVal("auto_print", false);
+    const Json held = {{"success", 1},  {"order_no", "APP-95"}, {"order_type", "customer_app"}, {"platform_type", "app"},
+                       {"status", "6"}, {"grand_total", "100"}, {"order_details", Json::array()}};
+    const QString status = QStringLiteral("outlet_online_order_update_status");
+    auto stalledIndex = [&] {
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].endpoint == status) return int(i);
+        return -1;
+    };
+    const char *card = R"({"order_id":"95","order_type":"customer_app","platform_type":"app","status":"6"})";
+    NotifyOrderHelper notify(&window);
+    for (const bool queueFirst : {true, false}) {
+        SCOPED_TRACE(queueFirst ? "the queue accepts first" : "the card accepts first");
+        server.clearRequests();
+        server.setReply("get_delivery_order_details", Reply::json(held));
+        server.setReply(status, Reply::json({{"success", 1}}));
+        server.queueReply(status, Reply::stalled());
+        DeliveryOrderHelper h = make(orderOf(card), "list");
+        bool firstDone = false;
+        auto first = untilDone(
+            [&]() -> QCoro::Task<void> {
+                if (!queueFirst) return h.btnClick(QStringLiteral("accept_order"));
+                notify.storeValue(QStringLiteral("95"));
+                return notify.processData();
+            },
+            &firstDone);
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(status).size() == 1; }));
+        // The other one acts while that accept's answer is on its way.
+        if (queueFirst) {
+            testenv::run(h.btnClick(QStringLiteral("accept_order")));
+        } else {
+            notify.storeValue(QStringLiteral("95"));
+            ASSERT_TRUE(testenv::waitUntil([&] { return !notify.processing(); }));
+        }
+        EXPECT_EQ(server.requestsTo(status).size(), 1u);
+        ASSERT_TRUE(server.release(stalledIndex(), Reply::json({{"success", 1}})));
+        ASSERT_TRUE(testenv::waitUntil([&] { return firstDone && !notify.processing(); }));
+        EXPECT_EQ(server.requestsTo(status).size(), 1u);
+        KeyConst::saveString("notify_online_order", QString());
+    }
+}
+
 namespace {
 template <typename T>
 T *openDialogOf()
