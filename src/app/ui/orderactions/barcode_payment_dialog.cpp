@@ -454,7 +454,7 @@ QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString
     // a try whose send failed settles this one.
     const QString orderId = m_order.orderId.value_or(QString());
     settlement::Try t;
-    t.mode = *m_model->selectedMode();
+    t.mode = m_model->selectedMode().value_or(PaymentMode{});
     t.orderNo = m_order.orderNo.value_or(QString());
     t.token = m_order.token.value_or(QString());
     t.amount = m_model->fmt(m_model->payable());

@@ -250,7 +250,7 @@ QCoro::Task<void> DeliveryPaymentDialog::allowOnlinePayment()
 {
     QPointer<DeliveryPaymentDialog> self(this);
     settlement::Try t;
-    t.mode = *m_model->selectedMode();
+    t.mode = m_model->selectedMode().value_or(PaymentMode{});
     t.orderNo = m_order.orderNo.value_or(QString());
     t.token = m_order.token.value_or(QString());
     t.amount = m_model->fmt(m_model->payable());
