@@ -49,6 +49,25 @@ TEST_F(DialogsTest, ConfirmationClosesWithYesNoOrNothing)
     }
 }
 
+// A close names the dialog it closes: a late second close of a dialog that
+// has closed already leaves the dialog beneath it open.
+TEST_F(DialogsTest, ALateCloseOfAClosedDialogLeavesTheOneBeneathOpen)
+{
+    auto beneath = start(trevkoAlert::openAlertDialog(window.get(), new DeleteAlert("t", "m")));
+    ASSERT_NE(waitDialog("DeleteAlert"), nullptr);
+    auto *content = new QLabel(QStringLiteral("paid?"));
+    content->setObjectName(QStringLiteral("upper"));
+    auto upper = start(trevkoAlert::openAlertDialog(window.get(), content));
+    ASSERT_NE(waitDialog("upper"), nullptr);
+    EXPECT_TRUE(trevkoNav::closeDialog(content, QVariant(QStringLiteral("first"))));
+    EXPECT_FALSE(trevkoNav::closeDialog(content, QVariant(QStringLiteral("second"))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return upper->done; }));
+    ASSERT_TRUE(upper->value && upper->value->has_value());
+    EXPECT_EQ((*upper->value)->toString(), "first");
+    EXPECT_FALSE(beneath->done);
+    EXPECT_NE(openDialog("DeleteAlert"), nullptr);
+}
+
 TEST_F(DialogsTest, ConfirmationWithoutTitleHasNoTitleRowAndCentredMessage)
 {
     auto *withTitle = new ConfirmationAlert("Title", "Message");

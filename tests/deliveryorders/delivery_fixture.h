@@ -10,6 +10,7 @@
 #include "helper/app_localizations.h"
 #include "helper/clock.h"
 #include "model/order_records.h"
+#include "rules/order_settlement.h"
 #include "support/fake_outlet_server.h"
 #include "support/network_idle.h"
 #include "support/recording_feedback.h"
@@ -157,6 +158,7 @@ protected:
         if (!AppLocalizations::isInitialized()) AppLocalizations::init();
         Clock::install(&clock);
         clock.setAutoAdvance(true);
+        settlement::forgetAll(); // no terminal payment kept from another test
         DialogScript::clear();
         saved = orderdialogs::openers();
         dialogs.install();

@@ -6,10 +6,13 @@
 
 #include "database/db_dishes.h"
 #include "database/db_order.h"
+#include "database/db_payment_type.h"
 #include "flows/delivery_order_helper.h"
 #include "flows/notify_order_helper.h"
 #include "rules/retail_invoice.h"
 #include "provider/order_list_links.h"
+#include "ui/orderactions/delivery_payment_dialog.h"
+#include "ui/orderactions/online_trans_dialog.h"
 #include "ui/staff/waiter_login_dialog.h"
 
 #include <QPushButton>
@@ -710,4 +713,123 @@ TEST_F(HelperTest, TheCancelRefundCountsWhatReturnsGaveBack)
     EXPECT_DOUBLE_EQ(dialogs.cancels[0].refundAmt, 100);
     EXPECT_EQ(lastForm("get_order_returns"),
               (Fields{{"restaurant_id", "204"}, {"rest_unique_id", "U204"}, {"order_id", "601"}, {"order_no", ""}}));
+}
+
+// The auto-accept queue and a card's Accept take the same per-order guard:
+// while one's accept is on its way the other does not accept the order too.
+TEST_F(HelperTest, TheQueueAndACardNeverAcceptTheSameOrderTwice)
+{
+    KeyConst::saveString("type", QStringLiteral("2")); // no kitchen print after the accept
+    KeyConst::saveString("brand_id", QStringLiteral("9"));
+    KeyConst::saveString("notify_online_order", QString());
+    KeyConst::saveVal("auto_accept", true);
+    KeyConst::saveVal("auto_print", false);
+    const Json held = {{"success", 1},  {"order_no", "APP-95"}, {"order_type", "customer_app"}, {"platform_type", "app"},
+                       {"status", "6"}, {"grand_total", "100"}, {"order_details", Json::array()}};
+    const QString status = QStringLiteral("outlet_online_order_update_status");
+    auto stalledIndex = [&] {
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].endpoint == status) return int(i);
+        return -1;
+    };
+    const char *card = R"({"order_id":"95","order_type":"customer_app","platform_type":"app","status":"6"})";
+    NotifyOrderHelper notify(&window);
+    for (const bool queueFirst : {true, false}) {
+        SCOPED_TRACE(queueFirst ? "the queue accepts first" : "the card accepts first");
+        server.clearRequests();
+        server.setReply("get_delivery_order_details", Reply::json(held));
+        server.setReply(status, Reply::json({{"success", 1}}));
+        server.queueReply(status, Reply::stalled());
+        DeliveryOrderHelper h = make(orderOf(card), "list");
+        bool firstDone = false;
+        auto first = untilDone(
+            [&]() -> QCoro::Task<void> {
+                if (!queueFirst) return h.btnClick(QStringLiteral("accept_order"));
+                notify.storeValue(QStringLiteral("95"));
+                return notify.processData();
+            },
+            &firstDone);
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(status).size() == 1; }));
+        // The other one acts while that accept's answer is on its way.
+        if (queueFirst) {
+            testenv::run(h.btnClick(QStringLiteral("accept_order")));
+        } else {
+            notify.storeValue(QStringLiteral("95"));
+            ASSERT_TRUE(testenv::waitUntil([&] { return !notify.processing(); }));
+        }
+        EXPECT_EQ(server.requestsTo(status).size(), 1u);
+        ASSERT_TRUE(server.release(stalledIndex(), Reply::json({{"success", 1}})));
+        ASSERT_TRUE(testenv::waitUntil([&] { return firstDone && !notify.processing(); }));
+        EXPECT_EQ(server.requestsTo(status).size(), 1u);
+        KeyConst::saveString("notify_online_order", QString());
+    }
+}
+
+namespace {
+template <typename T>
+T *openDialogOf()
+{
+    T *found = nullptr;
+    testenv::waitUntil([&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *c = qobject_cast<T *>(h->content())) found = c;
+        return found != nullptr;
+    });
+    return found;
+}
+} // namespace
+
+// A terminal payment taken for "delivered" stays with the order when the
+// completion fails: the next "delivered" settles with it, the customer is
+// not charged again.
+TEST_F(HelperTest, ATerminalPaymentForDeliveredIsKeptWhenTheCompletionFails)
+{
+    orderdialogs::openers().deliveryPayment = saved.deliveryPayment; // the real payment dialog
+    PaymentMode cash, nmi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    nmi.id = QStringLiteral("2");
+    nmi.type = QStringLiteral("NMI Card");
+    for (PaymentMode *m : {&cash, &nmi}) {
+        m->isRoundingOn = QStringLiteral("off");
+        m->perCharge = QStringLiteral("0");
+        m->fcWalletType = QStringLiteral("no");
+    }
+    DBPaymentType::replaceAll({cash, nmi});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-1"})")));
+    server.queueReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TXN-1"}})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TXN-2"}})")));
+    server.queueReply("delivery_update_status", Reply::json({{"success", 0}}, 500));
+    auto o = orderOf(R"({"order_id":"82","order_no":"D82","token":"5","order_type":"delivery","status":"5",
+                        "payment_status":"unpaid","grand_total":"250","pay_mode":"1"})");
+    DeliveryOrderHelper h = make(o);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        bool done = false;
+        auto run = untilDone([&h] { return h.btnClick(QStringLiteral("delivered")); }, &done);
+        auto *d = openDialogOf<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, QStringLiteral("mode1")));
+        click(d, QStringLiteral("done"));
+        // The first try takes the payment at the terminal; a second terminal
+        // page would be a second charge, paid here so the counts below tell.
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *host : DialogHost::openHosts())
+                if (auto *c = qobject_cast<OnlineTransDialog *>(host->content())) status = c;
+            return done || status;
+        }));
+        EXPECT_EQ(status != nullptr, attempt == 0);
+        if (status) click(status, QStringLiteral("checkStatus"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        ASSERT_EQ(count("delivery_update_status"), attempt + 1);
+    }
+    EXPECT_EQ(count("nmi_initiate_transaction"), 1);
+    const auto sent = server.requestsTo("delivery_update_status");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].field("txn_id"), sent[0].field("txn_id"));
+    EXPECT_TRUE(sent[1].field("txn_id").contains("TXN-1"));
+    EXPECT_EQ(o->status, "3");
 }

@@ -11,6 +11,7 @@
 #include "helper/clock.h"
 #include "model/master_records.h"
 #include "model/order_records.h"
+#include "rules/order_settlement.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
@@ -141,6 +142,7 @@ protected:
         if (!AppLocalizations::isInitialized()) AppLocalizations::init();
         Clock::install(&clock);
         clock.setAutoAdvance(true);
+        settlement::forgetAll(); // no terminal payment kept from another test
         DialogScript::clear();
         KeyConst::saveString("rest_id", QStringLiteral("204"));
         KeyConst::saveString("rest_uniq_id", QStringLiteral("U204"));

@@ -7,6 +7,7 @@
 #include "print/printer_info.h"
 #include "provider/place_order_provider.h"
 #include "rules/payment_integrate_helper.h"
+#include "support/network_idle.h"
 #include "support/tcp_capture.h"
 #include "ui/orderactions/change_pt_dialog.h"
 #include "ui/orderactions/online_trans_dialog.h"
@@ -86,6 +87,38 @@ TEST_F(Trans, EachKindChecksItsStatusAndAnswersItsResult)
         EXPECT_EQ(reqs[0].field("transaction_id"), QString::fromLatin1(r.txnField));
     }
     EXPECT_EQ(server.requestsTo("check_pine_labs_txn_status").size(), 1u);
+}
+
+// The Pine Labs check runs one at a time: a second tap while the first is
+// out sends nothing, so no second approval closes the dialog beneath (the
+// checkout's payment dialog) with the transaction.
+TEST_F(Trans, PineLabsStatusTappedTwiceSendsOneCheck)
+{
+    auto *under = new QLabel(QStringLiteral("checkout"));
+    under->setObjectName(QStringLiteral("beneath"));
+    auto beneath = start(trevkoAlert::openAlertDialog(&window, under));
+    ASSERT_TRUE(testenv::waitUntil([] { return !DialogHost::openHosts().isEmpty(); }));
+    const char *approved = R"({"ResponseMessage":"TXN APPROVED","PlutusTransactionReferenceID":"REF9"})";
+    server.queueReply("check_pine_labs_txn_status", Reply::stalled());
+    server.setReply("check_pine_labs_txn_status", Reply::json(J(approved)));
+    auto p = start(OnlineTransDialog::open(
+        &window, args("pinelab", R"({"transactionId":"PL1","PlutusTransactionReferenceID":"REF9"})")));
+    auto *d = waitFor<OnlineTransDialog>();
+    ASSERT_NE(d, nullptr);
+    press(d, "checkStatus");
+    press(d, "checkStatus");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("check_pine_labs_txn_status").empty(); }));
+    int first = -1;
+    for (size_t i = 0; i < server.requests().size() && first < 0; ++i)
+        if (server.requests()[i].endpoint == QLatin1String("check_pine_labs_txn_status")) first = int(i);
+    ASSERT_TRUE(server.release(first, Reply::json(J(approved))));
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_EQ(J((*p->result)->toUtf8().constData())["token"], "REF9");
+    ASSERT_TRUE(testenv::waitUntil([] { return testenv::networkIdle(); }));
+    EXPECT_EQ(server.requestsTo("check_pine_labs_txn_status").size(), 1u);
+    EXPECT_FALSE(beneath->done);
+    EXPECT_EQ(openContent<QLabel>(), under);
 }
 
 TEST_F(Trans, UnpaidStatusesShowTheProvidersMessage)
@@ -313,4 +346,118 @@ TEST_F(Trans, ChangePaymentTypeWithoutAGateway)
     EXPECT_EQ(reqs[0].formKeys(), (std::vector<QString>{"restaurant_id", "rest_unique_id", "order_id", "pay_mode", "user_id"}));
     EXPECT_EQ(reqs[0].field("pay_mode"), "2");
     EXPECT_EQ(reqs[0].field("user_id"), "7");
+}
+
+// The change of payment type takes every terminal and gateway mode's
+// payment at its terminal, as checkout does, before it sends the change.
+TEST_F(Trans, ChangePaymentTypeTakesEveryTerminalModeAtItsTerminal)
+{
+    storeModes({mode("1", "Cash"), mode("2", "Card")});
+    struct Row {
+        const char *setting;
+        const char *start;
+        const char *reply;
+        const char *kind;
+    };
+    const Row rows[] = {
+        {"paytm_paymode_cm", "sale_request_paytm", R"({"body":{"resultInfo":{"resultStatus":"ACCEPTED_SUCCESS"}}})", "paytm_edc"},
+        {"paytm_paymode_qrcode", "generate_dynamic_qr_paytm",
+         R"({"body":{"resultInfo":{"resultStatus":"SUCCESS"},"qrData":"upi://pay?pa=x"}})", "paytm_upi"},
+        {"razorpay_payment_mode", "initiate_payment_ezetap_razorpay", R"({"success":1,"transactionId":"RZ1"})", "razorpay"},
+        {"pinelab_paymode", "init_txn_pine_labs",
+         R"({"ResponseMessage":"APPROVED","transactionId":"PL1","PlutusTransactionReferenceID":"R1"})", "pinelab"},
+        {"mosambee_paymode", "mosambee_init_txn", R"({"transactionId":"MB7"})", "mosambee"},
+    };
+    server.setReply("update_order_payment_mode", Reply::json(J(R"({"success":1})")));
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.setting);
+        for (const Row &other : rows) KeyConst::saveString(other.setting, QString());
+        KeyConst::saveString(r.setting, QStringLiteral("2"));
+        if (QString::fromLatin1(r.kind) == QLatin1String("pinelab")) DialogScript::push("ChoosePineLabDialog", QVariant(1));
+        server.clearRequests();
+        server.setReply(QString::fromLatin1(r.start), Reply::json(J(r.reply)));
+        orderdialogs::ChangePaymentTypeArgs a;
+        a.payMode = QStringLiteral("1");
+        a.paymentMode = QStringLiteral("Cash");
+        a.orderId = QStringLiteral("702");
+        a.orderNo = QStringLiteral("B702");
+        a.grandTotal = QStringLiteral("250.00");
+        a.token = QStringLiteral("3");
+        auto p = start(orderdialogs::openChangePaymentType(&window, a));
+        auto *d = waitFor<ChangePTDialog>();
+        ASSERT_NE(d, nullptr);
+        DialogScript::push("PaymentModeDialog", QVariant::fromValue(mode("2", "Card")));
+        testenv::run(d->pickType());
+        auto change = startVoid(d->change());
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return change->done || (status = openContent<OnlineTransDialog>()) != nullptr; }));
+        ASSERT_NE(status, nullptr) << "changed with no payment taken";
+        EXPECT_EQ(status->args().type, r.kind);
+        EXPECT_EQ(status->args().amount, "250.00");
+        EXPECT_EQ(server.requestsTo(QString::fromLatin1(r.start)).size(), 1u);
+        // Closed without a payment: no change is sent and the dialog stays.
+        DialogHost::of(status)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return change->done; }));
+        EXPECT_TRUE(server.requestsTo("update_order_payment_mode").empty());
+        EXPECT_FALSE(p->done);
+        DialogHost::of(d)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    }
+}
+
+// A change sends the new mode alone: the modes that settle a whole bill by
+// their own steps are not offered, and a change that would leave the old
+// mode's extra charge on the order (or add the new one's) is refused.
+TEST_F(Trans, ChangePaymentTypeOffersNoWholeBillModeAndKeepsTheCharges)
+{
+    PaymentMode wallet = mode("5", "Campus Wallet");
+    wallet.fcWalletType = QStringLiteral("yes");
+    PaymentMode card = mode("2", "Card");
+    card.perCharge = QStringLiteral("2");
+    PaymentMode amex = mode("6", "Amex");
+    amex.perCharge = QStringLiteral("2");
+    storeModes({mode("1", "Cash"), card, mode("3", "FOC"), mode("4", "RNPL"), wallet, amex, mode("7", "UPI")});
+    KeyConst::saveString("payment_wise_charges", QStringLiteral("enable"));
+    server.setReply("update_order_payment_mode", Reply::json(J(R"({"success":1})")));
+    orderdialogs::ChangePaymentTypeArgs a;
+    a.payMode = QStringLiteral("2");
+    a.paymentMode = QStringLiteral("Card");
+    a.orderId = QStringLiteral("703");
+    a.grandTotal = QStringLiteral("102.00"); // 100 and the card's 2 %
+    a.extraCharges = QStringLiteral(R"([{"type":"payment_mode_wise","payment_mode_id":"2","payment_mode_name":"Card",)"
+                                    R"("charges_per":"2","charges_value":"2.00"}])");
+    ChangePTDialog d(a);
+    QStringList offered;
+    for (const PaymentMode &m : d.offered()) offered << m.id.value_or(QString());
+    EXPECT_EQ(offered, (QStringList{"1", "6", "7"}));
+    struct Case {
+        PaymentMode to;
+        bool sent;
+    };
+    const Case cases[] = {{mode("1", "Cash"), false}, {mode("7", "UPI"), false}, {amex, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to.type.value_or(QString()).toStdString());
+        server.clearRequests();
+        DialogScript::push("PaymentModeDialog", QVariant::fromValue(c.to));
+        testenv::run(d.pickType());
+        testenv::run(d.change());
+        EXPECT_EQ(server.requestsTo("update_order_payment_mode").size(), c.sent ? 1u : 0u);
+        if (!c.sent) {
+            ASSERT_FALSE(toasts().empty());
+            EXPECT_EQ(toasts().back(), tr("change_pt_charge_differs"));
+        }
+    }
+    // No charge on either side: the change goes.
+    ChangePTDialog plain([] {
+        orderdialogs::ChangePaymentTypeArgs b;
+        b.payMode = QStringLiteral("1");
+        b.orderId = QStringLiteral("704");
+        b.grandTotal = QStringLiteral("100.00");
+        return b;
+    }());
+    server.clearRequests();
+    DialogScript::push("PaymentModeDialog", QVariant::fromValue(mode("7", "UPI")));
+    testenv::run(plain.pickType());
+    testenv::run(plain.change());
+    EXPECT_EQ(server.requestsTo("update_order_payment_mode").size(), 1u);
 }

@@ -187,6 +187,55 @@ TEST_F(Payments, BillCounterSettlesWithCashAndACustomer)
     EXPECT_EQ(body["rest_unique_id"], "U204");
 }
 
+// The bill counter takes a terminal mode's payment at the terminal before
+// it settles the order; a payment taken on a try whose send failed settles
+// the next try, with no second charge.
+TEST_F(Payments, BillCounterTakesATerminalModeAtTheTerminalOnce)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-8"})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX8"}})")));
+    server.queueReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":1})")));
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer r;
+        r.cust.name = QStringLiteral("Walk-in");
+        co_return r;
+    };
+    Json l = line("1", "100", "0");
+    l["taxes_data"] = Json::array();
+    const Json o{{"order_id", "905"}, {"order_no", "BC-905"}, {"token", "6"}, {"grand_total", "100"}, {"amount", "100"},
+                 {"order_details", Json::array({l})}};
+    auto p = start(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(o)));
+    auto *d = waitFor<BarcodePaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    tap(find<QPushButton>(d, "mode1")); // Card, the NMI mode
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        auto run = startVoid(d->continueClick());
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return run->done || (status = openContent<OnlineTransDialog>()) != nullptr; }));
+        EXPECT_EQ(status != nullptr, attempt == 0);
+        if (status) {
+            EXPECT_EQ(status->args().amount, "100.00");
+            press(status, "checkStatus");
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return run->done; }));
+        ASSERT_EQ(server.requestsTo("barcode_payment_order_pay").size(), size_t(attempt + 1));
+    }
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_TRUE(*p->result);
+    EXPECT_EQ(server.requestsTo("nmi_initiate_transaction").size(), 1u);
+    const auto reqs = server.requestsTo("barcode_payment_order_pay");
+    const Json first = reqs[0].json(), second = reqs[1].json();
+    EXPECT_EQ(second["pay_mode"], "2");
+    ASSERT_TRUE(second.contains("txn_id"));
+    EXPECT_EQ(J(second["txn_id"].get<std::string>().c_str())["token"], "TX8");
+    EXPECT_EQ(second["txn_id"], first["txn_id"]);
+}
+
 TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
 {
     server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
@@ -489,6 +538,56 @@ TEST_F(Payments, PartPaidDeliveryOrderTakesWhatIsDue)
         double paid = 0;
         for (const Json &part : list) paid += QString::fromStdString(part["amount"].get<std::string>()).toDouble();
         EXPECT_DOUBLE_EQ(paid, 300); // the parts close the order at its grand total
+    }
+}
+
+// Every terminal and gateway mode of checkout takes the delivery order's
+// payment at its terminal first; a terminal page closed without a payment
+// leaves the order unpaid and the dialog open.
+TEST_F(Payments, DeliveryPaymentTakesEveryTerminalModeAtItsTerminal)
+{
+    struct Row {
+        const char *setting;
+        const char *start;
+        const char *reply;
+        const char *kind;
+    };
+    const Row rows[] = {
+        {"paytm_paymode_cm", "sale_request_paytm", R"({"body":{"resultInfo":{"resultStatus":"ACCEPTED_SUCCESS"}}})", "paytm_edc"},
+        {"paytm_paymode_qrcode", "generate_dynamic_qr_paytm",
+         R"({"body":{"resultInfo":{"resultStatus":"SUCCESS"},"qrData":"upi://pay?pa=x"}})", "paytm_upi"},
+        {"razorpay_payment_mode", "initiate_payment_ezetap_razorpay", R"({"success":1,"transactionId":"RZ1"})", "razorpay"},
+        {"pinelab_paymode", "init_txn_pine_labs",
+         R"({"ResponseMessage":"APPROVED","transactionId":"PL1","PlutusTransactionReferenceID":"R1"})", "pinelab"},
+        {"mosambee_paymode", "mosambee_init_txn", R"({"transactionId":"MB7"})", "mosambee"},
+        {"nmi_paymode", "nmi_initiate_transaction", R"({"success":1,"transactionId":"N-5"})", "nmi"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.setting);
+        for (const Row &other : rows) KeyConst::saveString(other.setting, QString());
+        KeyConst::saveString(r.setting, QStringLiteral("2"));
+        if (QString::fromLatin1(r.kind) == QLatin1String("pinelab")) DialogScript::push("ChoosePineLabDialog", QVariant(1));
+        server.clearRequests();
+        server.setReply(QString::fromLatin1(r.start), Reply::json(J(r.reply)));
+        auto p = start(orderdialogs::openDeliveryPayment(
+            &window, Order_DetailPojo::fromJson(J(R"({"order_id":"70","order_no":"D70","token":"4","grand_total":"500"})")), 0));
+        auto *d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode1")); // Card, the mapped mode
+        press(d, "done");
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done || (status = openContent<OnlineTransDialog>()) != nullptr; }));
+        ASSERT_NE(status, nullptr) << "settled with no terminal request";
+        EXPECT_EQ(status->args().type, r.kind);
+        EXPECT_EQ(status->args().amount, "500.00");
+        ASSERT_EQ(server.requestsTo(QString::fromLatin1(r.start)).size(), 1u);
+        DialogHost::of(status)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return openContent<OnlineTransDialog>() == nullptr; }));
+        EXPECT_FALSE(p->done);
+        DialogHost::of(d)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_FALSE(*p->result);
     }
 }
 

@@ -168,7 +168,11 @@ TEST(DeliveryPayment, GatewayMappings)
     EXPECT_EQ(p.gateway(), std::make_pair(QStringLiteral("bharatpe"), QStringLiteral("qr_code")));
     p.tapMode(indexOf(p, "2"));
     EXPECT_EQ(p.gateway(), std::make_pair(QStringLiteral("nmi"), QStringLiteral("nmi")));
-    p.tapMode(indexOf(p, "1")); // Paytm is not one of this dialog's gateways
+    p.tapMode(indexOf(p, "1")); // every terminal mode checkout has, Paytm among them
+    EXPECT_EQ(p.gateway(), std::make_pair(QStringLiteral("paytm"), QStringLiteral("card_machine")));
+    KeyConst::saveString(QStringLiteral("paytm_paymode_cm"), QString());
+    p.tapMode(indexOf(p, "1"));
+    p.tapMode(indexOf(p, "1"));
     EXPECT_EQ(p.gateway(), std::nullopt);
 }
 

@@ -23,6 +23,7 @@
 #include "screens/orders/order_list_screen.h"
 #include "screens/orders/sale_return_screen.h"
 #include "screens/orders/update_order_screen.h"
+#include "ui/orderactions/online_trans_dialog.h"
 #include "ui/common/routegenerator.h"
 
 #include <QAbstractButton>
@@ -294,6 +295,54 @@ TEST_F(ServerOrdersTest, CompletingAPartPaymentSendsBothPartsAndRewritesTheOutbo
     (void)s->btnClick(QStringLiteral("partial"));
     ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > 0 && feedback.toasts().back() == "Already paid"; }));
     EXPECT_EQ(s->order()->partPaymentFlag, "yes");
+}
+
+// Complete Payment in a terminal mode takes the balance at the terminal
+// before the parts go up, and a payment taken on a try the server refused
+// settles the next try: the customer is charged once.
+TEST_F(ServerOrdersTest, CompletePaymentInATerminalModeTakesTheBalanceAtTheTerminalOnce)
+{
+    OrderDetailScreen *s = openDetail(kOrder);
+    PaymentMode card;
+    card.id = QStringLiteral("3");
+    card.type = QStringLiteral("Card");
+    KeyConst::saveString("nmi_paymode", QStringLiteral("3"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-7"})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX7"}})")));
+    server.queueReply("part_payment_update", Reply::json(J(R"({"success":0,"message":"Try later"})")));
+    server.setReply("part_payment_update", Reply::json(J(R"({"success":1})")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        chosenMode = card; // the fake picker hands its mode over once
+        DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+        bool done = false;
+        auto run = [](OrderDetailScreen *screen, bool *finished) -> QCoro::Task<void> {
+            co_await screen->btnClick(QStringLiteral("partial"));
+            *finished = true;
+        }(s, &done);
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *c = qobject_cast<OnlineTransDialog *>(h->content())) status = c;
+            return done || status;
+        }));
+        EXPECT_EQ(status != nullptr, attempt == 0);
+        if (status) {
+            EXPECT_EQ(status->args().amount, "100.00");
+            click(status, QStringLiteral("checkStatus"));
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        ASSERT_EQ(count("part_payment_update"), attempt + 1);
+    }
+    EXPECT_EQ(count("nmi_initiate_transaction"), 1);
+    const auto sent = server.requestsTo("part_payment_update");
+    ASSERT_EQ(sent.size(), 2u);
+    const Json first = formJson(sent[0].form, "part_payment_amt"), second = formJson(sent[1].form, "part_payment_amt");
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[1]["payment_mode"], "3");
+    EXPECT_EQ(second[1]["amount"], "100.00");
+    EXPECT_EQ(J(second[1]["txn_id"].get<std::string>().c_str())["token"], "TX7");
+    EXPECT_EQ(second[1]["txn_id"], first[1]["txn_id"]);
 }
 
 TEST_F(ServerOrdersTest, CancelMarksTheOrderAndItsOwnOutboxRow)

@@ -210,9 +210,9 @@ QCoro::Task<Json> checkStatusMosambee(QString transactionId, QWidget *context)
     co_return co_await call(kCheckStatusMosambee, context, txnArgs(transactionId));
 }
 
-QCoro::Task<Json> checkPinelabStatus(QString transactionId, QString plutusReference)
+QCoro::Task<Json> checkPinelabStatus(QString transactionId, QString plutusReference, QWidget *context)
 {
-    co_return co_await callWith(kCheckPinelabStatus, nullptr, pineLabArgs(transactionId, plutusReference),
+    co_return co_await callWith(kCheckPinelabStatus, context, pineLabArgs(transactionId, plutusReference),
                                 addPineLabDevice);
 }
 
@@ -246,9 +246,9 @@ QCoro::Task<Json> cancelMosambee(QString transactionId, QWidget *context)
     co_return co_await call(kCancelMosambee, context, txnArgs(transactionId));
 }
 
-QCoro::Task<Json> cancelPineLab(QString transactionId, QString plutusReference)
+QCoro::Task<Json> cancelPineLab(QString transactionId, QString plutusReference, QWidget *context)
 {
-    co_return co_await callWith(kCancelPineLab, nullptr, pineLabArgs(transactionId, plutusReference),
+    co_return co_await callWith(kCancelPineLab, context, pineLabArgs(transactionId, plutusReference),
                                 addPineLabDevice);
 }
 

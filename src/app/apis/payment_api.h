@@ -53,8 +53,8 @@ QCoro::Task<Json> initQRBharatPe(QString orderNo, QString orderTimestamp, QStrin
 
 // Status.
 QCoro::Task<Json> checkStatusMosambee(QString transactionId, QWidget *context);
-// No progress dialog, no toasts.
-QCoro::Task<Json> checkPinelabStatus(QString transactionId, QString plutusReference);
+// No toasts; the progress dialog over the context, when one is given.
+QCoro::Task<Json> checkPinelabStatus(QString transactionId, QString plutusReference, QWidget *context = nullptr);
 QCoro::Task<Json> checkStatusRazorpay(QString transactionId, QWidget *context);
 QCoro::Task<Json> checkPaytmStatus(QString transactionId, QWidget *context);
 QCoro::Task<Json> checkStatusNMI(QString transactionId, QWidget *context);
@@ -64,8 +64,8 @@ QCoro::Task<Json> checkStatusQRBharatPe(QString transactionId, QWidget *context)
 
 // Cancel.
 QCoro::Task<Json> cancelMosambee(QString transactionId, QWidget *context);
-// No progress dialog, no toasts.
-QCoro::Task<Json> cancelPineLab(QString transactionId, QString plutusReference);
+// No toasts; the progress dialog over the context, when one is given.
+QCoro::Task<Json> cancelPineLab(QString transactionId, QString plutusReference, QWidget *context = nullptr);
 QCoro::Task<Json> cancelRazorpay(QString transactionId);
 
 } // namespace orderAPI

@@ -17,6 +17,7 @@
 #include "rules/retail_invoice.h"
 #include "rules/inv_helper.h"
 #include "rules/order_repricing.h"
+#include "rules/order_settlement.h"
 #include "rules/print_format.h"
 #include "rules/server_order_rules.h"
 #include "ui/alertDialog/confirmation_alert.h"
@@ -252,7 +253,9 @@ QCoro::Task<void> paymentFlow(StatePtr s)
         o.partPayAmt = member(m, "partArray");
         o.partTm = member(m, "lastUpdate");
     }
-    co_await send(s, QStringLiteral("3"), o);
+    const QString id = deliveryorder::plain(order.orderId);
+    // A terminal payment stays kept for the next try until the completion is in.
+    if (co_await send(s, QStringLiteral("3"), o)) settlement::settled(id);
 }
 
 QCoro::Task<void> driverFlow(StatePtr s)
@@ -407,8 +410,8 @@ QCoro::Task<void> runAction(StatePtr s, QString action)
     // "kitchen_print" and any other name: nothing is printed for these orders.
 }
 
-// One tapped status action per order at a time, across the helpers of
-// rows rebuilt meanwhile.
+// One status action per order at a time, across the helpers of rows
+// rebuilt meanwhile and the auto-accept queue.
 OneAtATime &tapGuard(const QString &orderId)
 {
     static std::map<QString, OneAtATime> guards;
@@ -421,7 +424,7 @@ QCoro::Task<void> tappedAction(StatePtr s, QString action)
         co_await runAction(std::move(s), std::move(action));
         co_return;
     }
-    const std::optional<OneAtATime::Hold> hold = tapGuard(deliveryorder::plain(s->order->orderId)).tryStart();
+    const std::optional<OneAtATime::Hold> hold = DeliveryOrderHelper::holdOrder(deliveryorder::plain(s->order->orderId));
     if (!hold) co_return;
     co_await runAction(std::move(s), std::move(action));
 }
@@ -457,6 +460,11 @@ void DeliveryOrderHelper::setPrepMinutes(const QString &minutes) { d->prepMinute
 QString DeliveryOrderHelper::deliveryTimeText() const { return d->deliveryTimeText; }
 void DeliveryOrderHelper::setDeliveryTimeText(const QString &minutes) { d->deliveryTimeText = minutes; }
 QString DeliveryOrderHelper::imgTxt() const { return deliveryorder::imgTxt(*d->order); }
+
+std::optional<OneAtATime::Hold> DeliveryOrderHelper::holdOrder(const QString &orderId)
+{
+    return tapGuard(orderId.trimmed()).tryStart();
+}
 
 QPushButton *DeliveryOrderHelper::_statusActionButton(const QString &label, const QString &icon, QColor color)
 {

@@ -10,6 +10,7 @@
 // so a row rebuilt meanwhile does not cut it short; it stops at the next
 // step when the screen that opened it is gone.
 
+#include "helper/request_ticket.h"
 #include "model/order_records.h"
 #include "rules/delivery_order_rules.h"
 
@@ -73,6 +74,11 @@ public:
     QCoro::Task<bool> updateOrderStatus(QString newStatus, deliveryorder::StatusOptions opts = {});
 
     QString imgTxt() const;
+
+    // One status action on an order at a time, whoever acts (a card or
+    // detail tap, the auto-accept queue): a hold to keep across the action,
+    // or nothing while another runs.
+    static std::optional<OneAtATime::Hold> holdOrder(const QString &orderId);
 
     struct State;
 

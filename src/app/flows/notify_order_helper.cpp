@@ -125,6 +125,11 @@ QCoro::Task<void> NotifyOrderHelper::processData()
 QCoro::Task<NotifyOrderHelper::Outcome> NotifyOrderHelper::getData(QString orderId)
 {
     const std::shared_ptr<bool> alive = m_alive;
+    // The guard a card's tap takes: the cashier and the queue never accept
+    // the same order at once. While the cashier acts on it the id stays
+    // queued, and the next pass reads what they did.
+    const std::optional<OneAtATime::Hold> hold = DeliveryOrderHelper::holdOrder(orderId);
+    if (!hold) co_return Outcome::Failed;
     const Json reply = co_await orderAPI::orderDeliveryDetail(orderId);
     if (!*alive) co_return Outcome::Failed;
     // A refusal is no order to accept or print: the id stays queued.

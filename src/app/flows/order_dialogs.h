@@ -65,6 +65,7 @@ struct ChangePaymentTypeArgs {
     QString orderNo;
     QString grandTotal;
     QString token;
+    OptText extraCharges; // the order's extra_charges rows, its mode's charge among them
 };
 
 // DispatchDialog: "self", or the chosen driver.

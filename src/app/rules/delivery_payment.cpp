@@ -1,10 +1,10 @@
 #include "rules/delivery_payment.h"
 #include "model/bounded_json.h"
 
-#include "database/key_const.h"
 #include "rules/bill_counter_payment.h"
 #include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
+#include "rules/order_settlement.h"
 #include "rules/pay_mode_rules.h"
 #include "rules/round_helper.h"
 #include "rules/weight_helper.h"
@@ -133,17 +133,8 @@ bool DeliveryPayment::cashShort(const Money &money) const
 
 std::optional<std::pair<QString, QString>> DeliveryPayment::gateway() const
 {
-    if (!m_mode) return std::nullopt;
-    static const char *const table[][3] = {{"bharatpe_paymode_qrcode", "bharatpe", "qr_code"},
-                                           {"bharatpe_paymode_cm", "bharatpe", "card_machine"},
-                                           {"nmi_paymode", "nmi", "nmi"}};
-    const QString id = m_mode->id.value_or(QString());
-    for (const auto &row : table) {
-        const QString mapped = KeyConst::retriveString(QString::fromLatin1(row[0]));
-        if (!mapped.isEmpty() && mapped == id)
-            return std::make_pair(QString::fromLatin1(row[1]), QString::fromLatin1(row[2]));
-    }
-    return std::nullopt;
+    // Every terminal and gateway mode, as checkout has them.
+    return settlement::terminalOf(m_mode);
 }
 
 Json DeliveryPayment::result(const std::optional<QString> &txnId, const QDateTime &paidAt) const

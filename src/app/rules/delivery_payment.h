@@ -61,8 +61,8 @@ public:
     // money: the outlet's decimals.
     bool cashShort(const Money &money) const;
 
-    // The gateway of the selected mode ({provider, kind}) when the outlet
-    // mapped it to BharatPe QR, BharatPe card machine or NMI.
+    // The card terminal or payment gateway of the selected mode ({provider,
+    // kind}); nothing for a mode settled without one.
     std::optional<std::pair<QString, QString>> gateway() const;
     bool walletSelected() const;
 

@@ -492,7 +492,7 @@ void dropCancelledLines(SendOrderPojo &record)
 }
 
 std::optional<QString> completedPartList(const Order_DetailPojo &o, const PaymentMode &mode, const QString &amount,
-                                         const QString &paidAt)
+                                         const QString &paidAt, const std::optional<QString> &txnId)
 {
     Json list = deliveryorder::decodeText(plain(o.partPaymentAmt));
     if (!list.is_array()) return std::nullopt;
@@ -501,6 +501,7 @@ std::optional<QString> completedPartList(const Order_DetailPojo &o, const Paymen
     entry["payment_mode_text"] = ss(plain(mode.type));
     entry["amount"] = ss(amount);
     entry["paid_at"] = ss(paidAt);
+    if (txnId && !txnId->isEmpty()) entry["txn_id"] = ss(*txnId);
     list.push_back(entry);
     return qs(list.dump());
 }

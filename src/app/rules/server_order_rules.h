@@ -167,10 +167,12 @@ Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &order, const std:
 // cancelled already (line status "3" went back when it was cancelled).
 void dropCancelledLines(SendOrderPojo &record);
 
-// The part-payment list after completing a part-paid order; none when the
-// stored list does not decode to a JSON list.
+// The part-payment list after completing a part-paid order, the new part
+// with its terminal transaction when one paid it; none when the stored list
+// does not decode to a JSON list.
 std::optional<QString> completedPartList(const Order_DetailPojo &order, const PaymentMode &mode,
-                                         const QString &amount, const QString &paidAt);
+                                         const QString &amount, const QString &paidAt,
+                                         const std::optional<QString> &txnId = std::nullopt);
 
 // The lines handed to the sale return: those not cancelled (status "3"),
 // each priced per unit at its share of what was paid (its amount after its

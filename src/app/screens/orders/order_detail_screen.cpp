@@ -18,6 +18,7 @@
 #include "model/send_order_pojo.h"
 #include "platform/url_launcher.h"
 #include "print/other_print_receipt.h"
+#include "rules/order_settlement.h"
 #include "rules/outlet_helper.h"
 #include "rules/pay_mode_rules.h"
 #include "rules/print_format.h"
@@ -576,6 +577,7 @@ QCoro::Task<void> OrderDetailScreen::changePaymentType()
     args.orderNo = plain(m_order->orderNo);
     args.token = plain(m_order->token);
     args.grandTotal = plain(m_order->grandTotal);
+    args.extraCharges = m_order->extraCharges;
     const std::optional<PaymentMode> mode = co_await orderdialogs::openChangePaymentType(this, args);
     if (!self || !mode) co_return;
     m_order->paymentMode = plain(mode->type);
@@ -601,8 +603,18 @@ QCoro::Task<void> OrderDetailScreen::partial()
     PrintFormat fmt(this);
     const double paid = serverorder::paidPartsTotal(*m_order);
     const QString amount = fmt.setFormat(rec::numberText(ordertext::num(m_order->grandTotal) - paid));
+    // The balance in a terminal mode is taken at the terminal first; one
+    // taken on a try whose update failed settles this one.
+    settlement::Try t;
+    t.mode = *mode;
+    t.orderNo = plain(m_order->orderNo);
+    t.token = plain(m_order->token);
+    t.amount = amount;
+    t.context = this;
+    const settlement::Step step = co_await settlement::terminalStep(t, settlement::forOrder(m_orderId));
+    if (!self || !step.go) co_return;
     const QString paidAt = Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const std::optional<QString> list = serverorder::completedPartList(*m_order, *mode, amount, paidAt);
+    const std::optional<QString> list = serverorder::completedPartList(*m_order, *mode, amount, paidAt, step.txn);
     if (!list) co_return;
     co_await updatePart(*list, paidAt);
 }
@@ -610,7 +622,9 @@ QCoro::Task<void> OrderDetailScreen::partial()
 QCoro::Task<void> OrderDetailScreen::updatePart(QString list, QString paidAt)
 {
     QPointer<OrderDetailScreen> self(this);
+    const QString orderId = m_orderId;
     const std::optional<Json> reply = co_await orderAPI::updatePayment(m_orderId, list, paidAt, this);
+    if (reply && reply->is_object() && api::successText(*reply) == QLatin1String("1")) settlement::settled(orderId);
     if (!self || !reply || !reply->is_object()) co_return;
     if (api::successText(*reply) == QLatin1String("1")) {
         serverorder::rewriteOutbox(outboxKey(false), Json{{"part_payment_amt", ss(list)}, {"part_payment_flag", "no"}});

@@ -428,7 +428,10 @@ namespace trevkoNav {
 bool closeDialog(const QWidget *from, DialogResult result)
 {
     DialogHost *h = DialogHost::of(from);
-    if (!h || h->isClosed()) h = DialogHost::topmost(from);
+    // A host that closed already stays closed: a late close (a second
+    // answer, a second tap) must not close the dialog beneath it.
+    if (h && h->isClosed()) return false;
+    if (!h) h = DialogHost::topmost(from);
     if (!h) return false;
     h->closeWith(std::move(result));
     return true;

@@ -9,6 +9,7 @@
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "rules/order_repricing.h"
+#include "rules/order_settlement.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_btn.h"
 #include "ui/common/trevko_button.h"
@@ -449,10 +450,30 @@ QCoro::Task<void> BarcodePaymentDialog::openLoyaltyDialog()
 QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString comment, std::optional<Json> pointJSON)
 {
     QPointer<BarcodePaymentDialog> self(this);
-    Json body = m_model->body(customer, comment, pointJSON);
-    const Json reply = co_await orderAPI::updateBarcodePayment(body, this);
+    // A terminal mode takes the payable at the terminal first; one taken on
+    // a try whose send failed settles this one.
+    const QString orderId = m_order.orderId.value_or(QString());
+    settlement::Try t;
+    t.mode = m_model->selectedMode().value_or(PaymentMode{});
+    t.orderNo = m_order.orderNo.value_or(QString());
+    t.token = m_order.token.value_or(QString());
+    t.amount = m_model->fmt(m_model->payable());
+    t.context = this;
+    const settlement::Step step = co_await settlement::terminalStep(t, settlement::forOrder(orderId));
     if (!self) co_return;
-    if (!orderui::successOne(reply)) {
+    if (!step.go) {
+        // The terminal took nothing: no redemption of this try stays on the bill.
+        m_model->storedNothing();
+        redraw();
+        co_return;
+    }
+    Json body = m_model->body(customer, comment, pointJSON);
+    if (step.txn) body["txn_id"] = ss(*step.txn);
+    const Json reply = co_await orderAPI::updateBarcodePayment(body, this);
+    const bool stored = orderui::successOne(reply);
+    if (stored) settlement::settled(orderId);
+    if (!self) co_return;
+    if (!stored) {
         // Nothing was stored: the next try starts from the bill, not from
         // what a redemption of this one lowered it to.
         m_model->storedNothing();

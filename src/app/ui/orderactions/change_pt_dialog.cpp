@@ -4,7 +4,10 @@
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
 #include "helper/dimen_helper.h"
-#include "rules/payment_integrate_helper.h"
+#include "apis/api_response.h"
+#include "billing/bill_adapter.h"
+#include "rules/order_repricing.h"
+#include "rules/pay_mode_rules.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_text_field.h"
@@ -51,12 +54,21 @@ ChangePTDialog::ChangePTDialog(orderdialogs::ChangePaymentTypeArgs args, QWidget
     changeBtn->setObjectName(QStringLiteral("change"));
     column()->addWidget(changeBtn);
 
-    m_offered = DBPaymentType::getPaymenttype();
+    // Free, pay later, the wallets and split settle a whole bill by their
+    // own steps (customer, note, limit, balance), which a change skips.
+    m_offered = paymodes::partModes(DBPaymentType::getPaymenttype());
     for (auto it = m_offered.begin(); it != m_offered.end(); ++it)
         if (it->id.value_or(QString()) == m_args.payMode) {
             m_offered.erase(it);
             break;
         }
+    m_kept = settlement::forOrder(m_args.orderId);
+}
+
+std::optional<QString> ChangePTDialog::keptTransaction() const
+{
+    if (!m_kept || !*m_kept) return std::nullopt;
+    return (*m_kept)->txn;
 }
 
 void ChangePTDialog::fitToWindow(const QWidget *window)
@@ -77,33 +89,23 @@ QCoro::Task<void> ChangePTDialog::change()
 {
     QPointer<ChangePTDialog> self(this);
     if (m_newField->validate() || !m_chosen) co_return;
-    const QString id = m_chosen->id.value_or(QString());
-    // The customer paid already: only the change is sent again.
-    if (m_txn && m_txnModeId == id) {
-        co_await send(m_txn);
+    const Money money = BillAdapter::moneyFor(QPointer<QObject>(this));
+    const bool chargesOn = KeyConst::retriveString(QStringLiteral("payment_wise_charges")) == QLatin1String("enable");
+    if (!settlement::changeKeepsCharge(money, m_args.extraCharges, ordertext::num(m_args.grandTotal), *m_chosen,
+                                       chargesOn)) {
+        ApiResponse().showMsg(this, orderui::tr(QStringLiteral("change_pt_charge_differs")));
         co_return;
     }
-    static const char *const gateways[][3] = {{"bharatpe_paymode_qrcode", "bharatpe", "qr_code"},
-                                              {"bharatpe_paymode_cm", "bharatpe", "card_machine"},
-                                              {"nmi_paymode", "nmi", "nmi"}};
-    for (const auto &g : gateways) {
-        const QString mapped = KeyConst::retriveString(QString::fromLatin1(g[0]));
-        if (mapped.isEmpty() || mapped != id) continue;
-        PaymentIntegrateHelper helper;
-        helper.provider = QString::fromLatin1(g[1]);
-        helper.paymentType = QString::fromLatin1(g[2]);
-        helper.orderNo = m_args.orderNo;
-        helper.amount = m_args.grandTotal;
-        helper.token = m_args.token;
-        helper.context = this;
-        const std::optional<QString> txn = co_await helper.initIntegrate();
-        if (!self || !txn || txn->isEmpty()) co_return;
-        m_txn = txn;
-        m_txnModeId = id;
-        co_await send(txn);
-        co_return;
-    }
-    co_await send(std::nullopt);
+    settlement::Try t;
+    t.mode = *m_chosen;
+    t.orderNo = m_args.orderNo;
+    t.token = m_args.token;
+    t.amount = m_args.grandTotal;
+    t.context = this;
+    // The customer paid already on a try the server refused: only the change is sent again.
+    const settlement::Step step = co_await settlement::terminalStep(t, m_kept);
+    if (!self || !step.go) co_return;
+    co_await send(step.txn);
 }
 
 QCoro::Task<void> ChangePTDialog::send(std::optional<QString> txn)
@@ -112,7 +114,9 @@ QCoro::Task<void> ChangePTDialog::send(std::optional<QString> txn)
     const PaymentMode mode = *m_chosen;
     const std::optional<Json> reply =
         co_await orderAPI::updateOrderPayment(m_args.orderId, mode.id.value_or(QString()), this, txn);
-    if (!self || !reply || !orderui::successOne(*reply)) co_return;
+    const bool changed = reply && orderui::successOne(*reply);
+    if (changed) settlement::settled(m_args.orderId);
+    if (!self || !changed) co_return;
     trevkoNav::closeDialog(this, QVariant::fromValue(mode));
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Changes the payment type of a placed order: the cashier picks the new
-// type; one mapped to the BharatPe QR, the BharatPe card machine or NMI is
-// paid electronically first. Answers the new PaymentMode once the server
-// accepted the change.
+// type; one mapped to a card terminal or payment gateway is paid there
+// first, through the settlement step every road shares. Answers the new
+// PaymentMode once the server accepted the change.
 
 #include "flows/order_dialogs.h"
 #include "model/master_records.h"
+#include "rules/order_settlement.h"
 #include "ui/common/alert_dialog_style.h"
 
 #include <qcoro/qcorotask.h>
@@ -24,7 +25,7 @@ public:
     const std::optional<PaymentMode> &chosen() const { return m_chosen; }
     TrevkoTextField *newTypeField() const { return m_newField; }
     // The gateway transaction kept after the server refused the change.
-    const std::optional<QString> &keptTransaction() const { return m_txn; }
+    std::optional<QString> keptTransaction() const;
     QCoro::Task<void> pickType();
     QCoro::Task<void> change();
 
@@ -39,9 +40,8 @@ private:
     orderdialogs::ChangePaymentTypeArgs m_args;
     std::vector<PaymentMode> m_offered;
     std::optional<PaymentMode> m_chosen;
-    // A completed gateway payment and the type it paid, until the change is in.
-    std::optional<QString> m_txn;
-    QString m_txnModeId;
+    // A completed gateway payment, kept with the order until the change is in.
+    settlement::Slot m_kept;
     TextController *m_newText;
     TrevkoTextField *m_newField = nullptr;
 };

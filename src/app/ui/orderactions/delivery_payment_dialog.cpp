@@ -8,7 +8,7 @@
 #include "helper/clock.h"
 #include "provider/place_order_provider.h"
 #include "rules/order_repricing.h"
-#include "rules/payment_integrate_helper.h"
+#include "rules/order_settlement.h"
 #include "rules/round_helper.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
@@ -239,26 +239,27 @@ QCoro::Task<void> DeliveryPaymentDialog::done()
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("cash_below_payable")));
         co_return;
     }
-    if (const auto gw = m_model->gateway()) {
-        co_await allowOnlinePayment(gw->first, gw->second);
+    if (m_model->gateway()) {
+        co_await allowOnlinePayment();
         co_return;
     }
     co_await checkoutClick(std::nullopt);
 }
 
-QCoro::Task<void> DeliveryPaymentDialog::allowOnlinePayment(QString provider, QString kind)
+QCoro::Task<void> DeliveryPaymentDialog::allowOnlinePayment()
 {
     QPointer<DeliveryPaymentDialog> self(this);
-    PaymentIntegrateHelper helper;
-    helper.provider = provider;
-    helper.paymentType = kind;
-    helper.orderNo = m_order.orderNo.value_or(QString());
-    helper.token = m_order.token.value_or(QString());
-    helper.amount = m_model->fmt(m_model->payable());
-    helper.context = this;
-    const std::optional<QString> txn = co_await helper.initIntegrate();
-    if (!self || !txn || txn->isEmpty()) co_return; // stays open with its choices
-    co_await checkoutClick(txn);
+    settlement::Try t;
+    t.mode = m_model->selectedMode().value_or(PaymentMode{});
+    t.orderNo = m_order.orderNo.value_or(QString());
+    t.token = m_order.token.value_or(QString());
+    t.amount = m_model->fmt(m_model->payable());
+    t.context = this;
+    // A payment taken on an earlier try whose completion failed settles this one.
+    const settlement::Step step =
+        co_await settlement::terminalStep(t, settlement::forOrder(m_order.orderId.value_or(QString())));
+    if (!self || !step.go || !step.txn || step.txn->isEmpty()) co_return; // stays open with its choices
+    co_await checkoutClick(step.txn);
 }
 
 QCoro::Task<void> DeliveryPaymentDialog::checkoutClick(std::optional<QString> txnId)

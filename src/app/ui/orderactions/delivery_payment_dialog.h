@@ -41,7 +41,7 @@ private:
     QWidget *statChip(const QString &label, const QString &value, const QString &name, const QColor &valueColor = {});
     QWidget *payModeUI();
     QWidget *amountUI();
-    QCoro::Task<void> allowOnlinePayment(QString provider, QString kind);
+    QCoro::Task<void> allowOnlinePayment();
     QCoro::Task<void> checkoutClick(std::optional<QString> txnId);
 
     Order_DetailPojo m_order;

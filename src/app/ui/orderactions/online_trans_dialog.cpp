@@ -225,6 +225,9 @@ QString OnlineTransDialog::replyKind() const
 QCoro::Task<void> OnlineTransDialog::checkStatus()
 {
     QPointer<OnlineTransDialog> self(this);
+    // One check at a time: a second approval would close what lies beneath.
+    const std::optional<OneAtATime::Hold> hold = m_busy.tryStart();
+    if (!hold) co_return;
     const QString kind = replyKind();
     const QString txn = transactionId();
     Json reply;
@@ -240,7 +243,7 @@ QCoro::Task<void> OnlineTransDialog::checkStatus()
         reply = co_await orderAPI::checkStatusRazorpay(txn, this);
     else if (kind == QLatin1String(payment::kPinelab)) {
         const payment::PineLabIds ids = payment::pineLabIds(m_args.startReply);
-        reply = co_await orderAPI::checkPinelabStatus(ids.transactionId, ids.plutusReference);
+        reply = co_await orderAPI::checkPinelabStatus(ids.transactionId, ids.plutusReference, this);
     } else if (kind == QLatin1String(payment::kMosambee))
         reply = co_await orderAPI::checkStatusMosambee(txn, this);
     else
@@ -258,10 +261,12 @@ QCoro::Task<void> OnlineTransDialog::checkStatus()
 QCoro::Task<void> OnlineTransDialog::closeClick()
 {
     QPointer<OnlineTransDialog> self(this);
+    const std::optional<OneAtATime::Hold> hold = m_busy.tryStart();
+    if (!hold) co_return;
     const QString kind = replyKind();
     if (kind == QLatin1String(payment::kPinelab)) {
         const payment::PineLabIds ids = payment::pineLabIds(m_args.startReply);
-        const Json reply = co_await orderAPI::cancelPineLab(ids.transactionId, ids.plutusReference);
+        const Json reply = co_await orderAPI::cancelPineLab(ids.transactionId, ids.plutusReference, this);
         if (!self || !has(reply, "ResponseCode")) co_return;
         if (payment::cancelConfirmed(kind, reply)) {
             trevkoNav::closeDialog(this);

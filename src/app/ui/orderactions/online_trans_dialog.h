@@ -6,6 +6,7 @@
 // provider has a cancel request (Pine Labs, Mosambee). No timer runs: the
 // status is asked only when the cashier taps.
 
+#include "helper/request_ticket.h"
 #include "model/record_rules.h"
 
 #include <QFrame>
@@ -42,4 +43,6 @@ private:
     QString replyKind() const;
 
     Args m_args;
+    // A status check or a cancel on its way: another tap waits for its answer.
+    OneAtATime m_busy;
 };

@@ -14,7 +14,7 @@
 #include "helper/offer_helper.h"
 #include "rules/outlet_helper.h"
 #include "rules/pay_mode_rules.h"
-#include "rules/payment_integrate_helper.h"
+#include "rules/order_settlement.h"
 #include "rules/round_helper.h"
 #include "rules/sale_customer.h"
 #include "rules/weight_helper.h"
@@ -818,40 +818,29 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
             co_return;
         }
     }
-    const std::optional<std::pair<QString, QString>> gw = model.gatewayFor();
-    if (gw) {
-        co_await allowOnlinePayment(gw->first, gw->second, std::move(customer), std::move(comment), std::move(extra));
+    if (settlement::terminalOf(model.selMode)) {
+        co_await allowOnlinePayment(std::move(customer), std::move(comment), std::move(extra));
         co_return;
     }
     co_await buildjson(std::move(customer), std::move(comment), std::move(extra), std::nullopt);
 }
 
-QCoro::Task<void> PaymentController::allowOnlinePayment(QString provider, QString kind, CustomerPojo customer,
-                                                        QString comment, PayArgs extra)
+QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, QString comment, PayArgs extra)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const QString amount = model.fmt(model.payableForGateway());
     // The customer paid on an earlier try that then stopped: the same amount
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    std::optional<QString> txn;
-    const std::optional<SaleIdentity::TerminalPayment> &paid = sale->terminalPaid;
-    if (paid && paid->provider == provider && paid->kind == kind && paid->amount == amount) {
-        txn = paid->txn;
-    } else {
-        PaymentIntegrateHelper helper;
-        helper.paymentType = kind;
-        helper.provider = provider;
-        helper.orderNo = model.orderNo;
-        helper.token = model.args->token;
-        helper.amount = amount;
-        helper.context = context;
-        txn = co_await helper.initIntegrate();
-        if (txn && !txn->isEmpty()) sale->terminalPaid = SaleIdentity::TerminalPayment{provider, kind, amount, *txn};
-        if (!*alive) co_return;
-    }
-    if (!txn || txn->isEmpty()) co_return; // the dialog stays open, nothing stored
-    co_await buildjson(std::move(customer), std::move(comment), std::move(extra), txn);
+    settlement::Try t;
+    t.mode = model.selMode.value_or(PaymentMode{});
+    t.orderNo = model.orderNo;
+    t.token = model.args->token;
+    t.amount = model.fmt(model.payableForGateway());
+    t.context = context;
+    const settlement::Step step = co_await settlement::terminalStep(t, settlement::Slot(sale, &sale->terminalPaid));
+    if (!*alive) co_return;
+    if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
+    co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);
 }
 
 std::optional<Redemption> PaymentController::redemptionOf(const PayArgs &extra) const

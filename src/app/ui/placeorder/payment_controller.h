@@ -74,8 +74,8 @@ public:
     {
         return checkPayment(std::move(customer), std::move(comment), PayArgs{});
     }
-    QCoro::Task<void> allowOnlinePayment(QString provider, QString kind, CustomerPojo customer, QString comment,
-                                         PayArgs extra);
+    // The terminal or gateway step of the chosen mode, then the sale.
+    QCoro::Task<void> allowOnlinePayment(CustomerPojo customer, QString comment, PayArgs extra);
     QCoro::Task<void> buildjson(CustomerPojo customer, QString comment, PayArgs extra, OptText transactionObj);
 
     // Part payment (the footer's button: one try, as above).

@@ -1,0 +1,69 @@
+#pragma once
+// The terminal or gateway step of every road that settles an order:
+// checkout, the bill counter, the delivery and online order payment and
+// "delivered", Complete Payment and the change of payment type.
+//
+// A payment mode mapped to a card terminal or a payment gateway takes the
+// payment before the settlement goes to the server. A payment taken on a try
+// whose settlement did not go in is kept: the next try of the same amount in
+// the same way settles with it instead of charging the customer again.
+
+#include "billing/money.h"
+#include "helper/sale_identity.h"
+#include "model/master_records.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace settlement {
+
+using Kept = std::optional<SaleIdentity::TerminalPayment>;
+// Where a try's payment is kept until its settlement is in.
+using Slot = std::shared_ptr<Kept>;
+
+// The slot of an order the server holds (by the outlet and its id), kept
+// for the till's run whichever road or dialog settles it.
+Slot forOrder(const QString &orderId);
+// The order's settlement is in: the payment kept for it is spent.
+void settled(const QString &orderId);
+// Every kept payment of stored orders is dropped (a fresh start of the till).
+void forgetAll();
+
+// The terminal or gateway of the mode ({provider, kind}); nothing for a
+// mode settled without one.
+std::optional<std::pair<QString, QString>> terminalOf(const std::optional<PaymentMode> &mode);
+
+// The extra charge a mode puts on what it pays, when the outlet's mode-wise
+// charges are on: its percentage of the amount before the charge.
+double modeCharge(const Money &money, const std::optional<PaymentMode> &mode, double before, bool chargesOn);
+// The mode-wise extra charge a stored order carries (its extra_charges rows).
+double storedModeCharge(const Money &money, const std::optional<QString> &extraCharges);
+// The change of a stored order's payment mode sends the new mode alone, so
+// the order keeps its total: allowed only when the new mode would put the
+// same charge on what the order pays as the old one did.
+bool changeKeepsCharge(const Money &money, const std::optional<QString> &extraCharges, double grandTotal,
+                       const PaymentMode &to, bool chargesOn);
+
+struct Try {
+    PaymentMode mode;
+    QString orderNo, token;
+    QString amount; // at the outlet's decimals, as the customer pays it
+    QPointer<QWidget> context;
+};
+
+struct Step {
+    bool go = false;            // false: nothing was taken and nothing may be sent
+    std::optional<QString> txn; // the transaction text, for a terminal mode
+};
+
+// A mode without a terminal goes on with no transaction. A terminal mode
+// goes on with the payment kept in the slot when it was taken the same way
+// for the same amount, else with a new one, which the slot then keeps.
+QCoro::Task<Step> terminalStep(Try t, Slot kept);
+
+} // namespace settlement
