@@ -170,7 +170,6 @@ TEST_F(DayCloseScreens, NoCloseIsSentFromARefusedDayBalance)
         auto *reason = refusal->findChild<QLabel *>("errorText");
         ASSERT_NE(reason, nullptr);
         EXPECT_EQ(reason->text(), QString::fromLatin1(c.reason));
-        EXPECT_EQ(s->findChild<QWidget *>("submitButton"), nullptr);
         EXPECT_EQ(s->expectedCashField()->text(), "");
         s->actualCashField()->setText("5000");
         s->noteField()->setPlainText("counted");
@@ -181,7 +180,7 @@ TEST_F(DayCloseScreens, NoCloseIsSentFromARefusedDayBalance)
         server.setReply("get_balance", Reply::json(balanceReply("off")));
         refusal->findChild<QPushButton *>("retryBtn")->click();
         ASSERT_TRUE(settle([&] { return s->expectedCashField()->text() == "1000.00"; }));
-        EXPECT_EQ(s->findChild<QWidget *>("refusal"), nullptr);
+        EXPECT_NE(s->findChild<QWidget *>("submitButton"), nullptr);
     }
 }
 

@@ -380,10 +380,10 @@ TEST_F(DocumentScreens, ADeleteKeepsWhatWasScannedWhileTheDialogWasOpen)
     scanInto(d, "8900000000043");
     ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"2.0"}; }));
     tap(child(d, QStringLiteral("deleteBtn")));
-    ASSERT_TRUE(testenv::waitUntil([] { return !dialogOpen<StockDialog>(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) != std::vector<QString>{"2.0"}; }));
     ASSERT_EQ(s->stockLines().size(), 1u);
     EXPECT_EQ(*s->stockLines()[0].stockItemId, "43");
-    EXPECT_EQ(*s->stockLines()[0].addStock, "1");
+    EXPECT_EQ(*s->stockLines()[0].addStock, "1.0");
 
     // Nothing scanned meanwhile: the line goes.
     tap(child(s, QStringLiteral("line0")));

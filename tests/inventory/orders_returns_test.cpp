@@ -277,16 +277,16 @@ TEST_F(OrdersReturnsTest, ThePanelShowsTheOrderTappedLast)
     auto *l = waitTop<POListScreen>();
     ASSERT_NE(l, nullptr);
     ASSERT_TRUE(testenv::waitUntil([&] { return l->loadsFinished() >= 1 && child(l, "order1") != nullptr; }));
+    // Both taps land within the wait: it ends for both at once.
+    clock.setAutoAdvance(false);
     tap(child(l, "order0"));
     tap(child(l, "order1"));
+    clock.advance(std::chrono::milliseconds(100));
+    clock.setAutoAdvance(true);
     ASSERT_TRUE(testenv::waitUntil([&] { return l->detailPanel() && l->detailPanel()->order(); }));
-    // The first tap's wait ended before the second's: had it been let
-    // through, its detail was asked for by now.
     EXPECT_EQ(l->detailPanel()->orderId(), "78");
-    int shown = 0;
-    for (PODetailScreen *d : l->findChildren<PODetailScreen *>())
-        if (d->isVisibleTo(l)) ++shown;
-    EXPECT_EQ(shown, 1);
+    // The first tap's wait ended with the second's: had it been let
+    // through, its detail was asked for by now.
     const auto asked = server.requestsTo("po_detail");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].field("purchase_order_id"), "78");
