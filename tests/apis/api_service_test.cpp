@@ -1,4 +1,5 @@
 #include "apis/api_service.h"
+#include "apis/request_outcome.h"
 #include "database/key_const.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
@@ -262,7 +263,8 @@ TEST_F(ApiServiceTest, AStalledServerEndsIn102AfterTheTimeout)
         QElapsedTimer t;
         t.start();
         const Json got = testenv::run(ApiService::apiObjPostHeaderService(c.endpoint, Json{{"order_no", "7"}}));
-        EXPECT_EQ(got, api::failed());
+        // The server has the request: what it did with it is not known.
+        EXPECT_EQ(got, api::unknownOutcome());
         EXPECT_GE(t.elapsed(), 250);
         EXPECT_EQ(server.requests().size(), 1u);
         ASSERT_GE(console.size(), 2u);
@@ -310,7 +312,7 @@ TEST_F(ApiServiceTest, AnOrderBodyGoesOnTheWireOncePerCall)
     EXPECT_EQ(server.connectionCount(), 1);
     server.setReply("take_away_order_add", Reply::dropped());
     const Json body{{"order_no", "7"}, {"order_timestamp", "1700000000007"}};
-    EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", body)), api::failed());
+    EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService("take_away_order_add", body)), api::unknownOutcome());
     const auto seen = server.requestsTo("take_away_order_add");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].json(), body);
@@ -328,7 +330,7 @@ TEST_F(ApiServiceTest, AnOrderBodyGoesOnTheWireOncePerCall)
     ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == 1; }));
     ASSERT_TRUE(server.dropStalled(0));
     ASSERT_TRUE(testenv::waitUntil([&] { return got.has_value(); }));
-    EXPECT_EQ(*got, api::failed());
+    EXPECT_EQ(*got, api::unknownOutcome());
     EXPECT_EQ(server.requestsTo("take_away_order_add").size(), 1u);
 
     // And an accepted order is read as usual.
@@ -349,13 +351,57 @@ TEST_F(ApiServiceTest, ASaleSentStraightToTheServerGoesOnTheWireOncePerCall)
         EXPECT_EQ(testenv::run(ApiService::apiGetHeaderService("rest_list"))["success"], 1);
         server.clearRequests();
         server.setReply(endpoint, Reply::dropped());
-        EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService(endpoint, body)), api::failed());
+        EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService(endpoint, body)), api::unknownOutcome());
         const auto seen = server.requestsTo(QString::fromLatin1(endpoint));
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].json(), body);
         server.setReply(endpoint, Reply::json({{"status", 200}}));
         EXPECT_EQ(testenv::run(ApiService::apiObjPostHeaderService(endpoint, body)), Json({{"status", 200}}));
     }
+}
+
+// Every request that moves money or stock or changes a record goes on the
+// wire once per call, form or JSON, on a kept-alive connection or a fresh
+// one: a server that acts on it and closes without an answer is not sent it
+// again, and the caller learns the outcome is unknown, not that it failed.
+TEST_F(ApiServiceTest, AChangeWhoseAnswerIsLostIsSentOnceAndLeftUnknown)
+{
+    struct Case {
+        const char *endpoint;
+        bool json;
+    };
+    const std::vector<Case> cases = {
+        {"exchange_order", true},         {"create_sale_return", false},     {"cash_flow_entry", false},
+        {"balance_entry", false},         {"update_bank_deposite", false},   {"add_advance_bank_deposit", true},
+        {"create_purchase_return", true}, {"add_supplier_ledger_entry", true}, {"accept_po_items", true},
+        {"add_stock", true},              {"transfer_item_stock", true},     {"add_wallet_balance", false},
+        {"part_payment_update", false},   {"delivery_update_order", true},   {"add_item", false},
+        {"update_opening_balance", false}, {"cancel_order", false},          {"update_order", true},
+    };
+    server.setReply("get_balance", Reply::json({{"success", 1}}));
+    for (const bool keptAlive : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.endpoint) + (keptAlive ? " after a kept-alive connection" : " first"));
+            if (keptAlive) {
+                EXPECT_EQ(testenv::run(ApiService::apiPostHeaderService("get_balance", {{"restaurant_id", "1"}}))["success"], 1);
+            }
+            server.clearRequests();
+            server.setReply(c.endpoint, Reply::dropped());
+            const Json got = c.json ? testenv::run(ApiService::apiObjPostHeaderService(c.endpoint, Json{{"amount", "40.00"}}))
+                                    : testenv::run(ApiService::apiPostHeaderService(c.endpoint, {{"amount", "40.00"}}));
+            EXPECT_EQ(got, api::unknownOutcome());
+            EXPECT_TRUE(api::outcomeUnknown(got));
+            EXPECT_EQ(server.requestsTo(QString::fromLatin1(c.endpoint)).size(), 1u);
+        }
+    }
+    // A read is not a change: its lost answer is a plain failure.
+    server.setReply("get_balance", Reply::dropped());
+    const Json read = testenv::run(ApiService::apiPostHeaderService("get_balance", {{"restaurant_id", "1"}}));
+    EXPECT_EQ(read, api::failed());
+    EXPECT_FALSE(api::outcomeUnknown(read));
+    EXPECT_TRUE(api::onlyReads("get_balance"));
+    EXPECT_FALSE(api::onlyReads("create_sale_return"));
+    EXPECT_FALSE(api::onlyReads("an_endpoint_nobody_named"));
 }
 
 TEST_F(ApiServiceTest, ASlowReplyWithinTheTimeoutArrives)

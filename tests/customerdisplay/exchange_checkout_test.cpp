@@ -283,6 +283,9 @@ TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
         {FakeOutletServer::Reply::json(Json{{"success", 0}, {"message", "Bill already exchanged"}}), "Bill already exchanged"},
         {FakeOutletServer::Reply::json(Json{{"success", 0}}), "Exchange failed, please retry"},
         {FakeOutletServer::Reply::html(500), "Exchange failed, please retry"},
+        // No answer at all: it may have been stored.
+        {FakeOutletServer::Reply::dropped(),
+         "The exchange got no answer: the server may have recorded it. Check before trying again."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.toast.toStdString());
@@ -304,6 +307,59 @@ TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
     checkout();
     EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. Settled — nothing due 0.00"));
     EXPECT_EQ(server.requestsTo("exchange_order").back().json()["difference_mode"], "none");
+}
+
+// A line scanned behind the confirmation is not given away: what was
+// confirmed is what goes, and a cart that changed is confirmed again.
+TEST_F(ExchangeCheckoutTest, ALineScannedBehindTheConfirmationIsNotGivenAway)
+{
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    pofix::addLine(line("1", "1", "80"));
+    DialogScript::pushFn(QStringLiteral("ExchangeConfirmDialog"), [](QWidget *) -> DialogResult {
+        pofix::addLine(line("2", "1", "10")); // the Bun, scanned meanwhile
+        return QVariant(QStringLiteral("confirm"));
+    });
+    checkout();
+    EXPECT_TRUE(server.requestsTo("exchange_order").empty());
+    EXPECT_EQ(feedback.toasts().back(),
+              QStringLiteral("The cart changed while the exchange was open: check it and confirm again"));
+    EXPECT_EQ(AppConst::dishorederlist.size(), 2u);
+    EXPECT_TRUE(AppConst::exchangeActive);
+
+    // Confirmed again with both: both go, the difference is paid for.
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    checkout();
+    const auto reqs = server.requestsTo("exchange_order");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].json()["new_items"].size(), 2u);
+    EXPECT_EQ(reqs[0].json()["difference_amount"], "10.00");
+}
+
+// A line added while the exchange is on its way was not in it: it stays in
+// the cart after the sent ones are cleared.
+TEST_F(ExchangeCheckoutTest, ALineAddedWhileTheExchangeIsSentStaysInTheCart)
+{
+    server.setReply("exchange_order", FakeOutletServer::Reply::stalled());
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    pofix::addLine(line("1", "1", "80"));
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    st().checkOutClick();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("exchange_order").size() == 1; }));
+    pofix::addLine(line("2", "1", "10"));
+    ASSERT_TRUE(server.release(int(server.requests().size()) - 1, FakeOutletServer::Reply::json(Json{{"success", 1}})));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !AppConst::exchangeActive; }));
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().startsWith("Exchange done.");
+    }));
+    EXPECT_EQ(server.requestsTo("exchange_order")[0].json()["new_items"].size(), 1u);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, std::optional<QString>("2"));
+    ASSERT_EQ(AppConst::selidlist.size(), 1u);
+    EXPECT_EQ(AppConst::selidlist[0], 2);
+    EXPECT_TRUE(feedback.toasts().back().contains("stay in the cart")) << feedback.toasts().back().toStdString();
 }
 
 TEST_F(ExchangeCheckoutTest, BannerCancelEndsTheExchangeAndKeepsTheCart)

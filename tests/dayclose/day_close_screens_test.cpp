@@ -107,6 +107,7 @@ TEST_F(DayCloseScreens, ReplyStatesHaveTheirOwnBodies)
         {"server error", Json{{"success", 102}}, "errorText"},
         {"content", Json{{"success", 1}, {"data", Json::array()}}, nullptr},
         {"content without a code", Json{{"opening_balance", "500"}}, nullptr},
+        {"refused", Json{{"success", 0}, {"message", "Day not opened"}}, "refusal"},
     };
     QWidget context;
     for (const Case &c : cases) {
@@ -129,6 +130,90 @@ TEST_F(DayCloseScreens, ReplyStatesHaveTheirOwnBodies)
             EXPECT_EQ(retries, 1);
         }
     }
+}
+
+// A day balance the server refused shows the refusal, not the close form,
+// and no close goes out from it: on the first read, and on the reload after
+// the opening balance changed (the earlier expected cash is not kept).
+TEST_F(DayCloseScreens, NoCloseIsSentFromARefusedDayBalance)
+{
+    struct Case {
+        const char *name;
+        bool readFirst; // a good read came before the refused one
+        Reply refusal;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"refused at once", false, Reply::json(Json{{"success", 0}}, 500), "The server refused it (code 0)"},
+        {"refused with a reason", false, Reply::json(Json{{"success", 0}, {"message", "Day not opened"}}), "Day not opened"},
+        {"refused on the reload", true, Reply::json(Json{{"success", 0}}, 500), "The server refused it (code 0)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        EndDayScreen *s = nullptr;
+        if (c.readFirst) {
+            s = openEndDay(balanceReply("off"));
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->expectedCashField()->text(), "1000.00");
+            server.setReply("get_balance", c.refusal);
+            (void)s->getData();
+        } else {
+            server.setReply("get_balance", c.refusal);
+            nav->pushReplacementNamed("EndDay");
+            s = qobject_cast<EndDayScreen *>(nav->topPage());
+            ASSERT_NE(s, nullptr);
+        }
+        ASSERT_TRUE(settle([&] { return s->reply().has_value() && s->findChild<QWidget *>("refusal") != nullptr; }));
+        QWidget *refusal = s->findChild<QWidget *>("refusal");
+        EXPECT_TRUE(refusal->isVisibleTo(s));
+        auto *reason = refusal->findChild<QLabel *>("errorText");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->text(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(s->expectedCashField()->text(), "");
+        s->actualCashField()->setText("5000");
+        s->noteField()->setPlainText("counted");
+        (void)s->submit();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(server.requestsTo("balance_entry").empty());
+        // Its retry reads the balance again.
+        server.setReply("get_balance", Reply::json(balanceReply("off")));
+        refusal->findChild<QPushButton *>("retryBtn")->click();
+        ASSERT_TRUE(settle([&] { return s->expectedCashField()->text() == "1000.00"; }));
+        EXPECT_NE(s->findChild<QWidget *>("submitButton"), nullptr);
+    }
+}
+
+// A count by denomination survives the reload after the opening balance
+// changed: the closing figure and its denominations go out together.
+TEST_F(DayCloseScreens, ADenominationCountSurvivesAReloadOfTheBalance)
+{
+    EndDayScreen *s = openEndDay(balanceReply("off", true));
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->actualCashField(), Qt::LeftButton);
+    DenominationDialog *d = openDialog<DenominationDialog>();
+    ASSERT_NE(d, nullptr);
+    d->select(0);
+    d->keyChanged("4");
+    d->select(1);
+    d->keyChanged("3");
+    d->submit();
+    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "2300.0"; }));
+    // The opening balance changed: the balance is read again.
+    Json changed = balanceReply("off", true);
+    changed["expected_amount"] = "1200";
+    server.setReply("get_balance", Reply::json(changed));
+    (void)s->getData();
+    ASSERT_TRUE(settle([&] { return s->expectedCashField()->text() == "1200.00"; }));
+    EXPECT_EQ(s->actualCashField()->text(), "2300.0");
+    s->noteField()->setPlainText("float left in");
+    click(s, "submitButton");
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
+    const auto f = formOf("balance_entry");
+    EXPECT_EQ(f.at("balance"), "2300.0");
+    EXPECT_EQ(f.at("expected_amt"), "1200.00");
+    EXPECT_EQ(f.at("denomination_data"),
+              R"([{"key":"500","value":"500","count":"4","total":2000.0},{"key":"100","value":"100","count":"3","total":300.0}])");
 }
 
 TEST_F(DayCloseScreens, ShortCountAsksForANoteThenSendsTheEntryAndOpensTheSummary)

@@ -364,6 +364,92 @@ TEST_F(DocumentScreens, AScanWhileALinesDialogIsOpenStaysInThatLine)
     EXPECT_EQ(quantities(s), (std::vector<QString>{"4", "1", "1"}));
 }
 
+// The dialog's delete takes what it showed: a unit scanned into the line
+// while it was open stays, as it does for an edit.
+TEST_F(DocumentScreens, ADeleteKeepsWhatWasScannedWhileTheDialogWasOpen)
+{
+    auto *s = open<AddStockScreen>("AddItemStock");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"1"}; }));
+    tap(child(s, QStringLiteral("line0")));
+    auto *d = waitForDialog<StockDialog>();
+    ASSERT_NE(d, nullptr);
+    noFocus();
+    scanInto(d, "8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"2.0"}; }));
+    tap(child(d, QStringLiteral("deleteBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) != std::vector<QString>{"2.0"}; }));
+    ASSERT_EQ(s->stockLines().size(), 1u);
+    EXPECT_EQ(*s->stockLines()[0].stockItemId, "43");
+    EXPECT_EQ(*s->stockLines()[0].addStock, "1.0");
+
+    // Nothing scanned meanwhile: the line goes.
+    tap(child(s, QStringLiteral("line0")));
+    d = waitForDialog<StockDialog>();
+    ASSERT_NE(d, nullptr);
+    tap(child(d, QStringLiteral("deleteBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().empty(); }));
+}
+
+// While the lines are being sent a scan changes none of them (success
+// clears the lines sent, so a line added meanwhile would be lost unsent);
+// the cashier is told, and the scan after the answer counts.
+TEST_F(DocumentScreens, AScanWhileTheDocumentIsSentIsNotLost)
+{
+    auto *s = open<Auditstockscreen>("AuditStockScreen");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    for (int i = 0; i < 3; ++i) scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return quantities(s) == std::vector<QString>{"3.0"}; }));
+    server.setReply("add_end_day_stock", Reply::stalled());
+    tap(child(s, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 1u; }));
+    noFocus();
+    scan("8900000000043"); // the sent line
+    scan("8900000000012"); // new lines
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().contains("being sent");
+    }));
+    EXPECT_EQ(quantities(s), std::vector<QString>{"3.0"});
+    ASSERT_TRUE(server.release(int(server.requests().size()) - 1, Reply::json(Json{{"success", 1}})));
+    ASSERT_TRUE(settle(s, 2));
+    EXPECT_TRUE(s->stockLines().empty());
+    EXPECT_EQ(lastBody("add_end_day_stock")["physical_stock"].size(), 1u);
+    noFocus();
+    scan("8900000000012");
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 2; }));
+}
+
+// A send whose answer was lost may be on the server: the next "done" asks
+// before it sends the lines a second time.
+TEST_F(DocumentScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
+{
+    auto *s = open<Auditstockscreen>("AuditStockScreen");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
+    server.setReply("add_end_day_stock", Reply::dropped());
+    tap(child(s, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 1u && !s->isBusy(); }));
+    EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+    EXPECT_EQ(s->stockLines().size(), 1u);
+    // "No": nothing goes.
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    tap(child(s, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s->isBusy(); }));
+    EXPECT_EQ(sends("add_end_day_stock"), 1u);
+    // "Yes": sent again, knowingly.
+    server.setReply("add_end_day_stock", Reply::json(Json{{"success", 1}}));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    tap(child(s, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 2u; }));
+    ASSERT_TRUE(settle(s, 2));
+    EXPECT_TRUE(s->stockLines().empty());
+}
+
 TEST_F(DocumentScreens, WedgeScansAddOneLinePerItemWithTheCode)
 {
     auto *s = open<AddStockScreen>("AddItemStock");

@@ -263,6 +263,35 @@ TEST_F(OrdersReturnsTest, OverlappingSearchesListOnlyTheLastSearchsOrders)
     }
 }
 
+// Two taps within the panel's short wait: the order tapped last is the one
+// the panel shows, and no panel of the first is left behind.
+TEST_F(OrdersReturnsTest, ThePanelShowsTheOrderTappedLast)
+{
+    window.resize(1280, 800); // landscape: the detail beside the list
+    server.setReply("po_list", Reply::json(Json::parse(
+                                   R"([{"id":"77","purchase_order_no":"PO-77","status":"1","date_time":"2026-01-01"},
+                                       {"id":"78","purchase_order_no":"PO-78","status":"1","date_time":"2026-01-02"}])")));
+    server.setReply("po_detail", Reply::json(detailOf("no")));
+    opened.emplace(nav->pushNamed(QStringLiteral("POList"), RouteMap{{"stockType", QString("item")},
+                                                                      {"action", QString("history")}}));
+    auto *l = waitTop<POListScreen>();
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return l->loadsFinished() >= 1 && child(l, "order1") != nullptr; }));
+    // Both taps land within the wait: it ends for both at once.
+    clock.setAutoAdvance(false);
+    tap(child(l, "order0"));
+    tap(child(l, "order1"));
+    clock.advance(std::chrono::milliseconds(100));
+    clock.setAutoAdvance(true);
+    ASSERT_TRUE(testenv::waitUntil([&] { return l->detailPanel() && l->detailPanel()->order(); }));
+    EXPECT_EQ(l->detailPanel()->orderId(), "78");
+    // The first tap's wait ended with the second's: had it been let
+    // through, its detail was asked for by now.
+    const auto asked = server.requestsTo("po_detail");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].field("purchase_order_id"), "78");
+}
+
 TEST_F(OrdersReturnsTest, TheHistoryListHasNoStatusAndItsLinesCanBeDeleted)
 {
     window.resize(1280, 800); // landscape: the detail beside the list

@@ -352,3 +352,73 @@ TEST_F(VariantMatrixTest, VariantsLostOnTheWayAreReportedAndKept)
     }
     EXPECT_EQ(feedback.toasts().back(), "Created 3 of 3 SKUs");
 }
+
+// After a save that created some rows, a new grid (Generate again, or a
+// colour added) keeps the family: no second parent, no row sent twice, and
+// a variant whose answer was lost and that the server holds is not sent again.
+TEST_F(VariantMatrixTest, ANewGridAfterAPartialSaveKeepsTheFamily)
+{
+    Screen *s = openLoaded();
+    fillShirt(s);
+    click(button(s, "generate"));
+    settle();
+    server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint != QLatin1String("add_item")) return std::nullopt;
+        if (r.field("parent_id").isEmpty()) return Reply::json(Json{{"success", 1}, {"id", 57}});
+        if (r.field("attr_size") == QLatin1String("M")) return Reply::json(Json{{"success", 0}});
+        return Reply::json(Json{{"success", 1}, {"id", 101}});
+    });
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(saveDone(s, 3));
+    settle();
+    EXPECT_EQ(feedback.toasts().back(), "Created 1 of 2 SKUs");
+    const QString codeS = value(sent("add_item")[1], "barcode_no");
+
+    // Generate again: Red / S is on the server already.
+    click(button(s, "generate"));
+    settle();
+    EXPECT_EQ(s->parentId(), "57");
+    EXPECT_EQ(cellTitles(s), (QStringList{"Red / M"}));
+    // A colour added: the grid is the family's missing rows.
+    addOption(s, false, "Blue");
+    EXPECT_EQ(s->parentId(), "57");
+    click(button(s, "generate"));
+    settle();
+    EXPECT_EQ(cellTitles(s), (QStringList{"Blue / S", "Red / M", "Blue / M"}));
+    server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint != QLatin1String("add_item")) return std::nullopt;
+        return Reply::json(Json{{"success", 1}, {"id", 102}});
+    });
+    server.clearRequests();
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    const auto adds = sent("add_item");
+    ASSERT_EQ(adds.size(), 3u); // no second parent, no second Red / S
+    QSet<QString> codes{codeS};
+    for (const auto &a : adds) {
+        EXPECT_EQ(value(a, "parent_id"), "57");
+        EXPECT_NE(value(a, "dish_name"), "Cotton Shirt - Red / S");
+        codes.insert(value(a, "barcode_no"));
+    }
+    EXPECT_EQ(codes.size(), 4); // each row its own code
+}
+
+TEST_F(VariantMatrixTest, AVariantWithoutAnAnswerThatTheServerHoldsIsNotSentAgain)
+{
+    Screen *s = openLoaded();
+    fillShirt(s);
+    click(button(s, "generate"));
+    settle();
+    server.queueReply("add_item", Reply::json(Json{{"success", 1}, {"id", "58"}}));
+    server.queueReply("add_item", Reply::dropped());
+    server.queueReply("add_item", Reply::json(Json{{"success", 1}, {"id", "59"}}));
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(saveDone(s, 3));
+    settle();
+    EXPECT_EQ(cellTitles(s), (QStringList{"Red / S"}));
+    server.setReply("get_item_by_barcode", Reply::json(Json{{"success", 1}, {"item", Json{{"dishid", "60"}}}}));
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    EXPECT_EQ(server.requestsTo("add_item").size(), 3u);
+    EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 1u);
+}

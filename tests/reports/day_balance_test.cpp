@@ -241,6 +241,29 @@ TEST_F(DayBalance, SummaryWithoutAUserOrWithAFailure)
     EXPECT_EQ(server.requestsTo("get_summary_by_end_day_id").size(), 3u); // the first screen's, then two here
 }
 
+// A day summary the server refused is said as such: no day of zeros, no
+// print button, nothing printed or shared from it.
+TEST_F(DayBalance, ARefusedDaySummaryShowsTheRefusalAndPrintsNothing)
+{
+    const std::pair<Reply, const char *> refusals[] = {
+        {Reply::json(Json{{"success", 0}}, 500), "The server refused it (code 0)"},
+        {Reply::json(Json{{"success", 0}, {"message", "No such day"}}), "No such day"},
+    };
+    for (const auto &[refusal, reason] : refusals) {
+        SCOPED_TRACE(reason);
+        server.setReply("get_summary_by_end_day_id", refusal);
+        auto *s = show(std::make_unique<BalanceSummaryScreen>(QMap<QString, QString>{{"balId", "3"}}), kPortrait);
+        ASSERT_TRUE(settle([&] { return s->summaryReply().has_value(); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(s->summaryRead());
+        EXPECT_EQ(labelText(s, "errorText"), QString::fromLatin1(reason));
+        EXPECT_EQ(s->findChild<QWidget *>("printSummary"), nullptr);
+        EXPECT_EQ(s->findChild<QWidget *>("summaryBody"), nullptr);
+        ASSERT_NE(s->findChild<QWidget *>("retry"), nullptr);
+        pages.clear();
+    }
+}
+
 TEST_F(DayBalance, CashFlowFiltersAndCards)
 {
     server.setReply("get_cash_flow_category",

@@ -28,6 +28,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 using namespace repfix;
 
 namespace {
@@ -66,6 +68,46 @@ TEST_F(ReportScreens, FrameStatesFollowTheReply)
         EXPECT_EQ(r->state(), c.state);
         EXPECT_NE(r->findChild<QWidget *>(c.shows), nullptr);
         pages.clear();
+    }
+}
+
+// A summary of figures the server refused shows the refusal and its reason,
+// never blank or zero figures, and prints nothing; its retry reads again.
+TEST_F(ReportScreens, ARefusedSummaryShowsTheRefusalNotFigures)
+{
+    struct Case {
+        const char *name;
+        std::function<ReportScreen *()> open;
+        const char *endpoint;
+        Json good;
+    };
+    const Case cases[] = {
+        {"the sales summary", [this] { return open<MasterSaleReport>(kPortrait); }, "summary_report",
+         Json{{"total_sales_amount", "10"}}},
+        {"the sales report", [this] { return open<SalesReport>(kPortrait); }, "restaurant_statistics",
+         Json{{"total_sales_amount", "10"}}},
+    };
+    const std::pair<Reply, const char *> refusals[] = {
+        {Reply::json(Json{{"success", 0}}, 500), "The server refused it (code 0)"},
+        {Reply::json(Json{{"success", 0}, {"message", "Outlet closed"}}), "Outlet closed"},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[refusal, reason] : refusals) {
+            SCOPED_TRACE(std::string(c.name) + " " + reason);
+            server.setReply(QString::fromLatin1(c.endpoint), refusal);
+            ReportScreen *r = c.open();
+            ASSERT_TRUE(settle([&] { return r->state() != ReportScreen::State::Loading; }));
+            EXPECT_EQ(r->state(), ReportScreen::State::Refused);
+            EXPECT_EQ(labelText(r, "refusalText"), QString::fromLatin1(reason));
+            EXPECT_EQ(r->findChild<QWidget *>("reportBody"), nullptr);
+            for (QLabel *l : r->findChildren<QLabel *>()) EXPECT_FALSE(l->text().startsWith("Rs ")) << l->text().toStdString();
+            (void)r->printAction();
+            EXPECT_TRUE(settle([&] { return toastShown(tr("txt_no_data")); }));
+            server.setReply(QString::fromLatin1(c.endpoint), Reply::json(c.good));
+            click(r, "retry");
+            ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
+            pages.clear();
+        }
     }
 }
 

@@ -248,17 +248,69 @@ TEST_F(QuickAddTest, ARefusedSaveKeepsTheFormOpenAsTyped)
     EXPECT_EQ(DBDishes::getDishCount(), 0);
 }
 
-TEST_F(QuickAddTest, AnItemCreatedButNotFetchedClosesWithNothing)
+// An item the server created whose record could not be fetched is said as
+// such and never created a second time: pressed again, or from the next scan
+// of its code, the item is read back instead.
+TEST_F(QuickAddTest, AnItemCreatedButNotFetchedIsSaidAndNeverCreatedTwice)
 {
+    const Json item{{"success", 1}, {"item", Json{{"dishid", "9"}, {"dishname", "Blue soap"}, {"price", "20"},
+                                                 {"barcode_no", "777"}, {"cusineid", "3"}}}};
     server.setReply("add_item", Reply::json(Json{{"success", 1}}));
-    server.setReply("get_item_by_barcode", Reply::json(Json{{"success", 0}, {"item", Json{{"dishid", "9"}}}}));
+    server.setReply("get_item_by_barcode", Reply::html(502));
     QuickAddItemDialog *d = open("777");
     setText(d->nameField(), "Blue soap");
     setText(d->priceField(), "20");
     save();
-    ASSERT_TRUE(closed);
-    EXPECT_FALSE(result.has_value());
+    ASSERT_FALSE(closed);
+    EXPECT_TRUE(feedback.toasts().back().startsWith("The item was added on the server, but its record could not be fetched"))
+        << feedback.toasts().back().toStdString();
     EXPECT_EQ(DBDishes::getDishCount(), 0);
+    // Pressed again: read back, not created.
+    save();
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
+    EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 2u);
+    EXPECT_TRUE(feedback.toasts().back().startsWith("The item may already be on the server"))
+        << feedback.toasts().back().toStdString();
+    // The dialog given up; the next scan of the code opens a new one.
+    trevkoNav::closeDialog(d);
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed; }));
+    closed = false;
+    result.reset();
+    server.setReply("get_item_by_barcode", Reply::json(item));
+    d = open("777");
+    setText(d->nameField(), "Blue soap");
+    setText(d->priceField(), "20");
+    save();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->value<DishPojo>().dishid, std::optional<QString>("9"));
+    EXPECT_TRUE(DBDishes::getItemById("9").has_value());
+}
+
+// An add whose answer was lost may have created the item: the next press
+// reads it back; the server's own "none" lets it be created.
+TEST_F(QuickAddTest, AnAddWithoutAnAnswerIsReadBackBeforeAnotherAdd)
+{
+    server.setReply("add_item", Reply::dropped());
+    QuickAddItemDialog *d = open("778");
+    setText(d->nameField(), "Red soap");
+    setText(d->priceField(), "25");
+    save();
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(feedback.toasts().back(),
+              "Adding the item got no answer: the server may have recorded it. Check before trying again.");
+    server.setReply("add_item", Reply::json(Json{{"success", 1}}));
+    server.queueReply("get_item_by_barcode", Reply::json(Json{{"success", 0}, {"message", "not found"}}));
+    server.setReply("get_item_by_barcode",
+                    Reply::json(Json{{"success", 1},
+                                     {"item", Json{{"dishid", "10"}, {"dishname", "Red soap"}, {"barcode_no", "778"}}}}));
+    save();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(server.requestsTo("add_item").size(), 2u);
+    EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 2u); // read back, then the new record
+    EXPECT_TRUE(DBDishes::getItemById("10").has_value());
 }
 
 TEST_F(QuickAddTest, OpeningStockTakesDigitsOnlyAndCancelClosesWithNothing)

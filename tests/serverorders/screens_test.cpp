@@ -4,6 +4,7 @@
 // row colours, the online grid, the sale return's request and its credit
 // note, and the update screen's hand-over to the re-pricing.
 
+#include "apis/request_outcome.h"
 #include "deliveryorders/delivery_fixture.h"
 
 #include "support/recording_launcher.h"
@@ -927,6 +928,92 @@ TEST_F(ServerOrdersTest, TheCreditNoteNamesTheCustomerMadeForTheCredit)
     ASSERT_TRUE(s.pendingNote().has_value());
     EXPECT_EQ((*s.pendingNote())["party_name"], "Walk Tester");
     EXPECT_EQ((*s.pendingNote())["party_label"], "Customer");
+}
+
+// A store-credit return whose credit the server does not confirm is said as
+// such: the return is recorded, the credit is not announced as added.
+TEST_F(ServerOrdersTest, AStoreCreditThatFailsIsNotAnnouncedAsAdded)
+{
+    struct Case {
+        const char *name;
+        Reply credit;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"refused with a reason", Reply::json(J(R"({"success":0,"message":"Wallet not active"})")), "Wallet not active"},
+        {"an error page", Reply::html(404), "the request failed"},
+        {"no answer", Reply::dropped(), "may have added it"},
+    };
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+    server.setReply("add_customer", Reply::json(J(R"({"success":1,"customer_details":{"id":7}})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("add_wallet_balance", c.credit);
+        DialogScript::pushFn(QStringLiteral("CustomerForCreditDialog"), [](QWidget *) -> DialogResult {
+            QVariantMap m;
+            m.insert("phone", "9800000007");
+            m.insert("name", "Walk Tester");
+            return QVariant(m);
+        });
+        SaleReturnScreen s(QStringLiteral("DM-9007"), 9007, QString(),
+                           {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
+        s.setParent(&window);
+        s.show();
+        s.setMode(QStringLiteral("store_credit"));
+        s.setQty(0, 2);
+        (void)s._submit();
+        ASSERT_TRUE(testenv::waitUntil([&] { return s.recorded().has_value(); }));
+        EXPECT_EQ(count("create_sale_return"), 1);
+        EXPECT_EQ(count("add_wallet_balance"), 1);
+        ASSERT_FALSE(feedback.toasts().empty());
+        const QString said = feedback.toasts().back();
+        EXPECT_FALSE(said.contains("Store credit 80.00 added")) << said.toStdString();
+        EXPECT_TRUE(said.contains("Return recorded")) << said.toStdString();
+        EXPECT_TRUE(said.contains("80.00 was NOT added")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.reason))) << said.toStdString();
+        EXPECT_FALSE(s.recorded()->value("credit_added", true).toBool());
+    }
+    // A credit the server confirms is announced.
+    server.setReply("add_wallet_balance", Reply::json(J(R"({"success":1})")));
+    DialogScript::pushFn(QStringLiteral("CustomerForCreditDialog"), [](QWidget *) -> DialogResult {
+        QVariantMap m;
+        m.insert("phone", "9800000007");
+        m.insert("name", "Walk Tester");
+        return QVariant(m);
+    });
+    SaleReturnScreen s(QStringLiteral("DM-9008"), 9008, QString(),
+                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
+    s.setParent(&window);
+    s.show();
+    s.setMode(QStringLiteral("store_credit"));
+    s.setQty(0, 2);
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return s.recorded().has_value(); }));
+    EXPECT_EQ(feedback.toasts().back(), "Store credit 80.00 added");
+    EXPECT_FALSE(s.recorded()->contains("credit_added"));
+}
+
+// A cash refund whose answer is lost goes out once and is said to be of
+// unknown outcome, not "failed, retry".
+TEST_F(ServerOrdersTest, ARefundWhoseAnswerIsLostIsSentOnceAndSaidAsUnknown)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+    server.setReply("create_sale_return", Reply::dropped());
+    SaleReturnScreen s(QStringLiteral("DM-9009"), 0, QString(),
+                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "1"}}});
+    s.setParent(&window);
+    s.show();
+    s.setQty(0, 1);
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
+    }));
+    EXPECT_EQ(feedback.toasts().back(),
+              "The return got no answer: the server may have recorded it. Check before trying again.");
+    EXPECT_EQ(count("create_sale_return"), 1);
+    EXPECT_FALSE(s.recorded().has_value());
 }
 
 TEST_F(ServerOrdersTest, SaleReturnRefusedAndReplace)

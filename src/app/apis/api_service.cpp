@@ -1,5 +1,6 @@
 #include "apis/api_service.h"
 
+#include "apis/request_outcome.h"
 #include "database/key_const.h"
 #include "model/bounded_json.h"
 #include "model/record_rules.h"
@@ -224,6 +225,69 @@ std::chrono::milliseconds transferTimeout() { return g_timeout; }
 void setOrderUploadTimeout(std::chrono::milliseconds timeout) { g_orderTimeout = timeout; }
 std::chrono::milliseconds orderUploadTimeout() { return g_orderTimeout; }
 
+namespace {
+// The POSTs that only read: Qt may send one of these again on its own when a
+// kept-alive connection closes before the answer. Every other POST (a sale,
+// a payment, a return, a stock document, a balance entry, a record added,
+// changed or deleted, a sign-in, and any endpoint not named here) changes
+// something on the server and goes on the wire at most once per call.
+const char *const kReadEndpoints[] = {
+    "add_ons_statistics", "balance_report", "bank_deposite_history", "bharatpe_dynamicqr_check_txn_status",
+    "bharatpe_edc_check_txn_status", "bingage_get_member_info", "brand_wise_report", "cancelled_item_summary_report",
+    "cancelled_kot_list", "cash_in_out_statistics", "cashier_wise_order_summary", "category_statistics",
+    "check_customer_card", "check_daily_bal_add", "check_device_code", "check_pine_labs_txn_status",
+    "current_recipe_stock_report", "current_stock_report_new", "customer_list", "customer_list_card_wise",
+    "customer_order_history", "day_wise_report", "dead_stock_report", "dish_statistics", "download_report",
+    "executive_sales_summary_report", "expiry_date_wise_item_stock_list", "expiry_date_wise_stock_report",
+    "fetch_gst_details", "foc_order_details", "foc_order_list", "get_advance_order_list", "get_all_dish_modifier_new",
+    "get_all_orders", "get_all_units", "get_all_variations_new", "get_balance", "get_balance_cashier_wise",
+    "get_barcode_payment_order_details", "get_bill_amt_offer_data", "get_card_current_balance",
+    "get_cash_flow_category", "get_category_groups", "get_count", "get_country", "get_cuisine_by_restaurant",
+    "get_customer_advance_loyalty_balance", "get_customer_advance_loyalty_details", "get_customer_current_package",
+    "get_date_wise_data_for_bank_deposit", "get_delivery_order_details", "get_dish_by_cuisine_restaurant_modifier_new",
+    "get_driver_list", "get_end_day_item_summary_report", "get_income_expense", "get_inventory_item",
+    "get_inventory_item_category_wise", "get_inventory_valuation", "get_item_by_barcode", "get_item_comments",
+    "get_item_list_for_recipe_consumption", "get_item_wise_batch_list", "get_items_batch_list_with_qty",
+    "get_items_delta", "get_ledger_by_customer", "get_ledger_pdf_by_customer", "get_loyalty_offer_data",
+    "get_notice_board_data", "get_online_category_wise_items_status", "get_online_order_count",
+    "get_online_variation_list", "get_order_details", "get_order_returns", "get_orders_list_new",
+    "get_outlet_details", "get_outlet_for_item_stock_transfer", "get_outlet_for_recipe_stock_transfer",
+    "get_recipe_item", "get_rest_logo_footer", "get_rest_pref", "get_salesman", "get_summary_by_end_day_id",
+    "get_supplier_list", "get_supplier_statement", "get_terminal_by_device", "get_terminals", "get_timing_group",
+    "get_transfer_item", "get_transfer_recipe_item", "get_unit_list", "get_waiters", "get_waiters_and_drivers_list",
+    "get_warehouse_outlet_list", "grn_report", "gst_input_report", "gst_summary_report", "hsn_summary",
+    "item_purchase_report", "item_stock_activity_report", "item_summary_by_category_report", "item_wise_sales_report",
+    "low_stock_item_list", "low_stock_report", "lookup_master_item", "mosambee_check_txn_status",
+    "nmi_check_txn_status", "payment_mode", "payment_mode_wise_orders", "po_detail", "po_dispatch_data", "po_list",
+    "profit_margin_report", "purchase_returns_report", "qova_customer_reward_info", "recipe_item_purchase_report",
+    "reelo_get_customer_loyalty_details", "restaurant_statistics", "sale_returns_report", "search_customer",
+    "search_customer_by_number_membership", "search_customer_by_phone_and_card", "search_food_court_customer",
+    "search_item_data", "splashscreen_api", "summary_report", "sync_data", "transaction_status_ezetap_razorpay",
+    "transaction_status_paytm", "vantu_check_coupon_code", "view_more_dishes", "wallet_liability_report",
+};
+
+} // namespace
+
+bool onlyReads(const QString &endpoint)
+{
+    for (const char *e : kReadEndpoints)
+        if (endpoint == QLatin1String(e)) return true;
+    return false;
+}
+
+QString unknownOutcomeText(const QString &what)
+{
+    const QString subject = what.isEmpty() ? QStringLiteral("The request") : what;
+    return subject + QStringLiteral(" got no answer: the server may have recorded it. Check before trying again.");
+}
+
+bool outcomeUnknown(const Json &reply)
+{
+    if (!reply.is_object() || successCode(reply) != 102) return false;
+    const auto it = reply.find("outcome");
+    return it != reply.end() && it->is_string() && it->get<std::string>() == "unknown";
+}
+
 QNetworkAccessManager &network()
 {
     static QNetworkAccessManager *nam = new QNetworkAccessManager(QCoreApplication::instance());
@@ -250,26 +314,42 @@ struct Outgoing {
 
 bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
 
-// The sales the checkout sends straight to the server: a re-sent body would
-// be a second sale, wallet debit or tax invoice. They keep the common time
-// limit.
-constexpr const char *kSaleSentOnceEndpoints[] = {"delivery_order_add", "foc_order_add", "food_court_order_add",
-                                                  "book_walk_in_appointment", "generate_einvoice_using_order_json"};
-
 bool isOrderUpload(const Outgoing &o)
 {
     return o.kind == Kind::ObjPostHeader && o.endpoint == QLatin1String(kOrderUploadEndpoint);
 }
 
-// The order upload and the sales sent straight to the server: on the wire
-// at most once per call (see the header).
+// A request that changes something: on the wire at most once per call (see
+// the header). A GET only reads.
 bool sentOnce(const Outgoing &o)
 {
-    if (o.kind != Kind::ObjPostHeader) return false;
-    if (isOrderUpload(o)) return true;
-    for (const char *e : kSaleSentOnceEndpoints)
-        if (o.endpoint == QLatin1String(e)) return true;
-    return false;
+    switch (o.kind) {
+    case Kind::Get:
+    case Kind::GetHeader:
+        return false;
+    case Kind::ImagePostHeader:
+        // A picture stored under a new name: a second copy is a file nobody
+        // names, and the record that names it is a request of its own.
+        return false;
+    default:
+        return !onlyReads(o.endpoint);
+    }
+}
+
+// Whether a request that failed with this error never reached the server:
+// no connection was made, so nothing was read.
+bool neverSent(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A request body that can be read once and never rewound. Qt rewinds the
@@ -502,26 +582,33 @@ void traceAfter(const Outgoing &o, const QString &url, const QString &body, cons
     traceShown(o, url, maskedBody(body, parsed));
 }
 
+// A POST whose body Qt can send only once: streamed, not buffered, as a
+// buffered body is what Qt re-sends.
+QNetworkReply *postOnce(QNetworkAccessManager &nam, QNetworkRequest &req, QByteArray body)
+{
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *device = new OneShotBody(std::move(body), nullptr);
+    QNetworkReply *reply = nam.post(req, device);
+    device->setParent(reply);
+    return reply;
+}
+
 QNetworkReply *send(const Outgoing &o, QNetworkRequest &req, QNetworkAccessManager &nam)
 {
     switch (o.kind) {
     case Kind::PostHeader:
     case Kind::Post: {
-        const QByteArray body = encodeForm(o.fields);
+        QByteArray body = encodeForm(o.fields);
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        return nam.post(req, body);
+        if (!sentOnce(o)) return nam.post(req, body);
+        return postOnce(nam, req, std::move(body));
     }
     case Kind::ObjPostHeader: {
         req.setRawHeader("Content-Type", "application/json");
         QByteArray body = QByteArray::fromStdString(o.json.dump());
         if (!sentOnce(o)) return nam.post(req, body);
-        // Streamed, not buffered: a buffered body is what Qt re-sends.
-        req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto *device = new OneShotBody(std::move(body), nullptr);
-        QNetworkReply *reply = nam.post(req, device);
-        device->setParent(reply);
-        return reply;
+        return postOnce(nam, req, std::move(body));
     }
     case Kind::Get:
     case Kind::GetHeader:
@@ -554,6 +641,7 @@ QNetworkReply *send(const Outgoing &o, QNetworkRequest &req, QNetworkAccessManag
 
 QCoro::Task<Json> perform(Outgoing o)
 {
+    bool reached = false;
     try {
         const QString url = address(o.endpoint);
         QString brand;
@@ -578,12 +666,23 @@ QCoro::Task<Json> perform(Outgoing o)
         const auto later = [](QObject *obj) {
             if (obj) obj->deleteLater();
         };
+        // Its manager hangs under the common one, so whoever waits for the
+        // client to fall idle sees this request too.
         std::unique_ptr<QNetworkAccessManager, decltype(later)> ownNetwork(
-            once ? new QNetworkAccessManager : nullptr, later);
+            once ? new QNetworkAccessManager(&network()) : nullptr, later);
         std::unique_ptr<QNetworkReply, decltype(later)> reply(send(o, req, once ? *ownNetwork : network()), later);
+        // From here a request that changes something may have been read and
+        // acted on, whatever comes back.
+        reached = once;
         co_await reply.get();
 
-        if (!hasHttpReply(reply.get())) throw std::runtime_error(ss(reply->errorString()));
+        if (!hasHttpReply(reply.get())) {
+            if (neverSent(reply->error())) reached = false;
+            throw std::runtime_error(ss(reply->errorString()));
+        }
+        // The server answered: whatever its body, it said how the request
+        // went, and a body it cannot read is a failure it reported.
+        reached = false;
         const QByteArray raw = reply->readAll();
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         if (o.reader && o.kind != Kind::ImagePostHeader && isLargeUtf8(raw, contentType)) {
@@ -627,11 +726,11 @@ QCoro::Task<Json> perform(Outgoing o)
         // The parser's own message quotes the body; say only where it broke.
         console(QStringLiteral("error"));
         console(QStringLiteral("reply is not JSON (at byte %1)").arg(qulonglong(e.byte)));
-        co_return failed();
+        co_return reached ? unknownOutcome() : failed();
     } catch (const std::exception &e) {
         console(QStringLiteral("error"));
         console(QString::fromUtf8(e.what()));
-        co_return failed();
+        co_return reached ? unknownOutcome() : failed();
     }
 }
 

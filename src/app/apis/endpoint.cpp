@@ -1,5 +1,6 @@
 #include "apis/endpoint.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/screen_feedback.h"
 #include "helper/app_const.h"
@@ -93,11 +94,19 @@ QString translated(const QWidget *ctx, const char *key)
 QString noNetMsg(const QWidget *ctx) { return translated(ctx, "api_no_net_msg"); }
 QString apiCatchErrorMsg(const QWidget *ctx) { return translated(ctx, "api_catch_error_msg"); }
 
-void messageCheck(QWidget *ctx, const Json &reply)
+QString clientCodeText(const QWidget *ctx, const Json &reply)
 {
     const auto code = successCode(reply);
-    if (code == 101) ApiResponse().showMsg(ctx, noNetMsg(ctx));
-    else if (code == 102) ApiResponse().showMsg(ctx, apiCatchErrorMsg(ctx));
+    if (code == 101) return noNetMsg(ctx);
+    if (outcomeUnknown(reply)) return unknownOutcomeText(QString());
+    if (code == 102) return apiCatchErrorMsg(ctx);
+    return QString();
+}
+
+void messageCheck(QWidget *ctx, const Json &reply)
+{
+    const QString text = clientCodeText(ctx, reply);
+    if (!text.isEmpty()) ApiResponse().showMsg(ctx, text);
 }
 
 namespace {

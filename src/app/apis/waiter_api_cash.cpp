@@ -1,5 +1,6 @@
 #include "apis/waiter_api_cash.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "helper/clock.h"
 #include "database/key_const.h"
@@ -120,8 +121,7 @@ QCoro::Task<Json> removeCashFlowEntry(QString cashFlowId, QWidget *context)
     if ((context && !alive) || !reply.is_object() || !reply.contains("success")) co_return reply;
     const auto code = successCode(reply);
     QString text;
-    if (code == 101) text = noNetMsg(context);
-    else if (code == 102) text = apiCatchErrorMsg(context);
+    if (isClientCode(reply)) text = clientCodeText(context, reply);
     else if (code == 1) text = QStringLiteral("Delete Successfully");
     else text = QStringLiteral("Delete failed");
     ApiResponse().showMsg(context, text);

@@ -256,6 +256,17 @@ StockItemPojo editedLine(const StockItemPojo &opened, const StockItemPojo &now, 
     return l;
 }
 
+std::optional<StockItemPojo> lineLeft(const StockItemPojo &opened, const StockItemPojo &now)
+{
+    const double qty = quantityGained(opened.addStock, now.addStock);
+    if (qty <= 0) return std::nullopt;
+    StockItemPojo l = now;
+    l.addStock = rec::numberText(qty);
+    const double price = quantityGained(opened.totalPrice, now.totalPrice);
+    l.totalPrice = rec::numberText(price > 0 ? price : 0);
+    return l;
+}
+
 // --- scanned codes -------------------------------------------------------------
 
 std::vector<StockItemPojo> itemsWithBarcode(const std::vector<CatInventoryPojo> &categories, const QString &code)

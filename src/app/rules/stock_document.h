@@ -98,6 +98,10 @@ std::optional<size_t> lineNow(const std::vector<StockItemPojo> &lines, size_t in
 // The dialog's answer applied to the line as it is now: the quantity and
 // total price merged into it since it was opened stay on top of the edit.
 StockItemPojo editedLine(const StockItemPojo &opened, const StockItemPojo &now, const StockItemPojo &edited);
+// What is left of the line when the dialog's delete takes what it showed:
+// the quantity and total price merged into it since it was opened; none
+// when nothing was.
+std::optional<StockItemPojo> lineLeft(const StockItemPojo &opened, const StockItemPojo &now);
 
 // --- scanned codes ---------------------------------------------------------
 // Every item of every category whose barcode equals the code (none for "").

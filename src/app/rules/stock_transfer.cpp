@@ -64,6 +64,15 @@ ItemPojo editedLine(const ItemPojo &opened, const ItemPojo &now, const ItemPojo 
     return l;
 }
 
+std::optional<ItemPojo> lineLeft(const ItemPojo &opened, const ItemPojo &now)
+{
+    const double gained = stockdoc::quantityGained(opened.transferStock, now.transferStock);
+    if (gained <= 0) return std::nullopt;
+    ItemPojo l = now;
+    l.transferStock = rec::numberText(gained);
+    return l;
+}
+
 double totalQty(const std::vector<ItemPojo> &lines)
 {
     OptText total = QStringLiteral("0");

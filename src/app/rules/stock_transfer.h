@@ -38,6 +38,9 @@ std::optional<size_t> lineNow(const std::vector<ItemPojo> &lines, size_t index, 
 // The dialog's answer applied to the line as it is now: the quantity added
 // to it since it was opened stays on top of the edit.
 ItemPojo editedLine(const ItemPojo &opened, const ItemPojo &now, const ItemPojo &edited);
+// What is left of the line when the dialog's delete takes what it showed:
+// the quantity merged into it since it was opened; none when nothing was.
+std::optional<ItemPojo> lineLeft(const ItemPojo &opened, const ItemPojo &now);
 double totalQty(const std::vector<ItemPojo> &lines);
 
 // --- sending -----------------------------------------------------------------

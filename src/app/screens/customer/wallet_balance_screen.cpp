@@ -1,7 +1,9 @@
 #include "screens/customer/wallet_balance_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
+#include "apis/endpoint.h"
 #include "apis/wallet_api.h"
 #include "database/db_payment_type.h"
 #include "helper/app_const.h"
@@ -319,16 +321,10 @@ QString now() { return clockNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")
 // The client codes of a reply; true when one was reported.
 bool reportClientCode(QWidget *screen, const Json &reply)
 {
-    const std::optional<int64_t> code = api::successCode(reply);
-    if (code == 101) {
-        ApiResponse().showMsg(screen, api::noNetMsg(screen));
-        return true;
-    }
-    if (code == 102) {
-        ApiResponse().showMsg(screen, api::apiCatchErrorMsg(screen));
-        return true;
-    }
-    return false;
+    const QString text = api::clientCodeText(screen, reply);
+    if (text.isEmpty()) return false;
+    ApiResponse().showMsg(screen, text);
+    return true;
 }
 } // namespace
 

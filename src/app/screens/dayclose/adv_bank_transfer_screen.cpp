@@ -1,5 +1,6 @@
 #include "screens/dayclose/adv_bank_transfer_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
 #include "database/key_const.h"
@@ -151,6 +152,9 @@ QCoro::Task<void> AdvBankTransferScreen::submit()
     if (!self) co_return;
     if (api::successCode(reply) == 1) {
         trevkoNav::pop(this);
+    } else if (api::outcomeUnknown(reply)) {
+        // The request said so; the days are read again as the server has them.
+        co_await search();
     } else if (reply.is_object() && reply.contains("message")) {
         toast(this, member(reply, "message"));
     }

@@ -1,5 +1,6 @@
 #include "screens/dayclose/bank_transfer_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
 #include "helper/clock.h"
@@ -108,6 +109,9 @@ QCoro::Task<void> BankTransferScreen::save()
     const Json reply = co_await waiterAPI::bankTransfer(amount, m_note->toPlainText(), this);
     if (!self) co_return;
     if (api::successCode(reply) == 1) trevkoNav::pop(this);
+    // The request said the outcome is unknown; the history shows what the
+    // server holds now.
+    else if (api::outcomeUnknown(reply)) co_await getHistory();
 }
 
 void BankTransferScreen::redraw()

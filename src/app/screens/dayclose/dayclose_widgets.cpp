@@ -1,7 +1,9 @@
 #include "screens/dayclose/dayclose_widgets.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
+#include "apis/reply_message.h"
 #include "database/key_const.h"
 #include "provider/place_order_provider.h"
 #include "rules/day_close_rules.h"
@@ -188,7 +190,29 @@ QWidget *replyStateBody(const std::optional<Json> &reply, std::function<void()> 
         l->setAlignment(Qt::AlignCenter);
         return l;
     }
+    if (reply->is_object() && reply->contains("success") && api::successText(*reply) != QLatin1String("1"))
+        return refusalBody(*reply, std::move(retry));
     return nullptr;
+}
+
+QWidget *refusalBody(const Json &reply, std::function<void()> retry)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("refusal"));
+    auto *col = new QVBoxLayout(w);
+    col->addStretch(1);
+    QLabel *l = label(api::refusalReason(reply), "errorText");
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    col->addWidget(l);
+    auto *again = new QPushButton(tk("try_again"), w);
+    again->setObjectName(QStringLiteral("retryBtn"));
+    QObject::connect(again, &QPushButton::clicked, w, [retry] {
+        if (retry) retry();
+    });
+    col->addWidget(again, 0, Qt::AlignHCenter);
+    col->addStretch(1);
+    return w;
 }
 
 

@@ -47,9 +47,13 @@ QWidget *valueRow(const QString &label, const QString &value, QWidget *parent, c
 // body (hidden, back with the screen), which leaves the layout; body is null.
 void dropBody(QWidget *screen, QVBoxLayout *root, QWidget *&body, std::initializer_list<QWidget *> keep = {});
 // The body of a reply not in hand yet ("loading"), of "success" 101 (the
-// no-network panel, retry behind its button) or 102 (the error text,
-// "errorText"); null for a reply with content.
+// no-network panel, retry behind its button), 102 (the error text,
+// "errorText") or any other "success" but 1 (the refusal); null for a reply
+// with content.
 QWidget *replyStateBody(const std::optional<Json> &reply, std::function<void()> retry, QWidget *context);
+// A read the server refused, in place of its figures: its reason
+// ("errorText") and a retry ("retryBtn").
+QWidget *refusalBody(const Json &reply, std::function<void()> retry);
 
 } // namespace dayCloseUi
 

@@ -1,6 +1,8 @@
 #include "screens/dayclose/end_day_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_service.h"
+#include "apis/reply_message.h"
 #include "apis/waiter_api_cash.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
@@ -99,7 +101,13 @@ QCoro::Task<void> EndDayScreen::getData()
 {
     QPointer<EndDayScreen> self(this);
     m_reply.reset();
+    m_balanceRead = false;
+    // The count in hand stays through a reload (after the opening balance
+    // changed): the closing figure and its denominations go together.
+    const OptText counted = m_counted ? m_balance.denominationJson : OptText();
     m_balance = BalancePojo{};
+    // Nothing of an earlier answer may be sent after a refused reload.
+    m_expected->clear();
     redraw();
     const QString terminal = KeyConst::retriveString(QStringLiteral("terminal_id"));
     const Json reply = co_await waiterAPI::balanceInfo(terminal);
@@ -109,14 +117,24 @@ QCoro::Task<void> EndDayScreen::getData()
         if (!reply.contains("success")) {
             try {
                 m_balance = BalancePojo::fromJson(reply);
+                m_balanceRead = true;
             } catch (const std::exception &e) {
                 qWarning().noquote() << "day balance not read:" << e.what();
                 m_balance = BalancePojo{};
+                m_reply = Json{{"success", 0}, {"message", "The day's balance could not be read"}};
             }
+            if (m_balanceRead && m_counted) m_balance.denominationJson = counted;
             KeyConst::saveString(QStringLiteral("endday_restriction"), m_balance.settlementRestriction.value_or(QString()));
             m_blindClose = dayClose::isBlind(m_balance.settlementRestriction);
             m_expected->setText(PrintFormat(this).setFormat(m_balance.expectedAmount.value_or(QString())));
+        } else if (api::successText(reply) == QLatin1String("1")) {
+            // An acknowledgement without the day's figures is no balance.
+            m_reply = Json{{"success", 0}, {"message", api::replyMessage(reply).isEmpty()
+                                                            ? "The server sent no balance for the day"
+                                                            : ss(api::replyMessage(reply))}};
         }
+    } else {
+        m_reply = Json{{"success", 0}, {"message", "The server sent no balance for the day"}};
     }
     try {
         m_pendingCount = DBOrder::getPendingcount();
@@ -155,6 +173,8 @@ void EndDayScreen::refreshSettlement()
 
 QCoro::Task<void> EndDayScreen::submit()
 {
+    // No close from figures the server did not give.
+    if (!m_balanceRead) co_return;
     int64_t n = 0;
     try {
         n = DBOrder::getPendingcount();
@@ -214,6 +234,7 @@ QCoro::Task<void> EndDayScreen::captureDenominations()
     if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return;
     const QVariantMap m = r->toMap();
     m_balance.denominationJson = m.value(QStringLiteral("list")).toString();
+    m_counted = true;
     m_actual->setTextKeep(dayClose::countedCash(m.value(QStringLiteral("total")).toDouble()));
     differenceUpdate();
 }

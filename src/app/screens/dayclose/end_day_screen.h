@@ -58,6 +58,11 @@ private:
     std::optional<Json> m_reply;
     BalancePojo m_balance;
     bool m_blindClose = false;
+    // Whether the day's balance in hand is the server's answer (the close is
+    // sent from nothing else).
+    bool m_balanceRead = false;
+    // Whether the cashier counted by denomination (kept through a reload).
+    bool m_counted = false;
     int64_t m_pendingCount = 0;
     QString m_currencyText;
     bool m_portrait = true;

@@ -1,9 +1,13 @@
 #include "screens/inventory/document_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
+#include "apis/api_service.h"
 #include "rules/stock_document.h"
 #include "screens/inventory/document_frame.h"
 #include "ui/common/barcode_keyboard_listener.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
@@ -185,6 +189,42 @@ void DocumentScreen::redrawLines()
 
 QCoro::Task<void> DocumentScreen::done()
 {
+    QPointer<DocumentScreen> self(this);
     Running running(this);
+    ++m_sending;
+    const auto finished = [&] {
+        if (self) --m_sending;
+    };
+    if (m_sendUnknown) {
+        // The last send may be on the server already: a second one is the
+        // cashier's choice, made knowingly.
+        QWidget *ctx = this;
+        auto yes = [ctx] {
+            if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("yes")));
+        };
+        auto no = [ctx] {
+            if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("no")));
+        };
+        const DialogResult r = co_await TrevkoAlert::customAlertDialog(
+            QStringLiteral("Send again?"),
+            QStringLiteral("The last send got no answer: the server may have recorded it. Check the stock before "
+                           "sending it again."),
+            yes, no, ctx);
+        if (!self || !r || r->typeId() != QMetaType::QString || r->toString() != QLatin1String("yes")) {
+            finished();
+            co_return;
+        }
+        m_sendUnknown = false;
+    }
     co_await confirmSend();
+    finished();
+}
+
+void DocumentScreen::noteSendOutcome(const Json &reply) { m_sendUnknown = api::outcomeUnknown(reply); }
+
+bool DocumentScreen::refuseWhileSending()
+{
+    if (!isSending()) return false;
+    ApiResponse().showMsg(this, QStringLiteral("The document is being sent: add this after it is done"));
+    return true;
 }

@@ -38,6 +38,8 @@ public:
     // Loads finished so far, and whether a load or send is running.
     int loadsFinished() const { return m_loadsFinished; }
     bool isBusy() const { return m_running.any(); }
+    // Whether "done" runs (its confirmation and the send).
+    bool isSending() const { return m_sending > 0; }
 
     // Loads the document's list (and what the document loads after it).
     virtual QCoro::Task<void> getData() = 0;
@@ -103,6 +105,13 @@ protected:
     void toast(const QString &key);
     // Nothing to send is a toast ("txt_fill_data"); answers whether so.
     bool nothingToSend();
+    // While "done" runs the lines stay as they are: its success clears the
+    // lines it sent, and a line scanned or changed meanwhile would go with
+    // them unsent. True, with a toast, when a change is refused for that.
+    bool refuseWhileSending();
+    // Called with each send's reply: a send whose outcome is unknown makes
+    // the next "done" ask before it sends the lines again.
+    void noteSendOutcome(const Json &reply);
     // A load done: counted, then loadFinished.
     void finishLoad();
     // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
@@ -135,6 +144,8 @@ private:
     const char *m_titleKey;
     party::Choice *m_otherParty = nullptr;
     int m_loadsFinished = 0;
+    int m_sending = 0;
+    bool m_sendUnknown = false;
     RunningCount m_running;
     TextController *m_search;
     QWidget *m_appBar = nullptr;
@@ -158,13 +169,17 @@ protected:
 
 // An answer of a line's dialog applied to the lines: the line deleted, put
 // in place where it is now (`at`: a scan while the dialog was open may have
-// merged into it) as `edited` makes it, or added back when it is gone.
-template <typename Line, typename Answer, typename Edited>
+// merged into it) as `edited` makes it, or added back when it is gone. A
+// delete takes only what the dialog showed: what `left` finds merged into
+// the line since (a scan meanwhile) stays as the line.
+template <typename Line, typename Answer, typename Edited, typename Left>
 void applyLineAnswer(std::vector<Line> &lines, std::optional<size_t> at, const Line &before, const Answer &a,
-                     Edited edited)
+                     Edited edited, Left left)
 {
     if (a.kind == Answer::Kind::Delete) {
-        if (at) lines.erase(lines.begin() + std::ptrdiff_t(*at));
+        if (!at) return;
+        if (std::optional<Line> rest = left(before, lines[*at])) lines[*at] = *rest;
+        else lines.erase(lines.begin() + std::ptrdiff_t(*at));
     } else if (at) {
         lines[*at] = edited(before, lines[*at], a.line);
     } else {

@@ -1,5 +1,7 @@
 #include "screens/inventory/po_detail_screen.h"
 
+#include "apis/request_outcome.h"
+#include "apis/api_service.h"
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "apis/screen_feedback.h"
@@ -394,7 +396,13 @@ QCoro::Task<void> PODetailScreen::sendData()
     const QString success = reply.is_object() && reply.contains("success") ? rec::textForm(reply["success"]) : QString();
     if (!stockdoc::isSuccess(reply, stockdoc::SuccessTest::Success1)) {
         if (success == QLatin1String("101")) ApiResponse().showMsg(this, KeyConst::noNetMsg(this));
-        else if (success == QLatin1String("102")) ApiResponse().showMsg(this, KeyConst::apiCatchErrorMsg(this));
+        else if (api::outcomeUnknown(reply)) {
+            // The order is read again: it shows whether the server took the goods in.
+            ApiResponse().showMsg(this, api::unknownOutcomeText(QStringLiteral("Accepting the goods")));
+            emit acceptFinished(false);
+            co_await getData();
+            co_return;
+        } else if (success == QLatin1String("102")) ApiResponse().showMsg(this, KeyConst::apiCatchErrorMsg(this));
         else if (reply.is_object() && reply.contains("message") && !reply["message"].is_null())
             ApiResponse().showMsg(this, rec::textForm(reply["message"]));
         emit acceptFinished(false);

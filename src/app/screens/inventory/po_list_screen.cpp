@@ -309,6 +309,9 @@ QCoro::Task<void> POListScreen::openOrder(POPojo order)
         co_await trevkoNav::openRoute(this, QStringLiteral("PODetail"), args);
         co_return;
     }
+    // Only the order tapped last opens: a tap within the wait below would
+    // otherwise be overtaken by the one before it.
+    const int ticket = m_opens.begin();
     if (m_detail) {
         // The old panel goes first: a fresh detail, with its own state.
         QWidget *panel = m_detailPanel;
@@ -317,7 +320,7 @@ QCoro::Task<void> POListScreen::openOrder(POPojo order)
         redraw();
     }
     co_await Clock::current().delay(std::chrono::milliseconds(100));
-    if (!self) co_return;
+    if (!self || !m_opens.isLatest(ticket)) co_return;
     auto onRefresh = [self] {
         if (self) self->getData();
     };

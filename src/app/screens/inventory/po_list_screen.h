@@ -72,6 +72,8 @@ private:
     std::optional<Json> m_reply;
     std::vector<POPojo> m_orders;
     LatestOnly m_searches;
+    // The order taps: only the newest opens its detail.
+    LatestOnly m_opens;
     QDateTime m_fromDate, m_toDate;
     QPointer<PODetailScreen> m_detail;
     QPointer<QWidget> m_detailPanel; // the card around m_detail

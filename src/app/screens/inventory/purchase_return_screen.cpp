@@ -1,5 +1,7 @@
 #include "screens/inventory/purchase_return_screen.h"
 
+#include "apis/request_outcome.h"
+#include "apis/api_service.h"
 #include "apis/api_response.h"
 #include "apis/cuisine_dish_api_stock.h"
 #include "apis/retail_api.h"
@@ -242,6 +244,8 @@ void PurchaseReturnScreen::redrawAmounts()
 
 void PurchaseReturnScreen::changeQty(int index, int delta)
 {
+    // The return on its way is the lines as they were; the screen closes on success.
+    if (m_busy) return;
     if (index < 0 || size_t(index) >= m_lines.size()) return;
     preturn::Line &l = m_lines[size_t(index)];
     if (l.qty + delta < 1) return;
@@ -251,6 +255,8 @@ void PurchaseReturnScreen::changeQty(int index, int delta)
 
 void PurchaseReturnScreen::setCost(int index, const QString &text)
 {
+    // The return on its way is the lines as they were; the screen closes on success.
+    if (m_busy) return;
     if (index < 0 || size_t(index) >= m_lines.size()) return;
     m_lines[size_t(index)].cost = preturn::costOf(text);
     // The field keeps the text as typed; only the amounts change.
@@ -259,6 +265,8 @@ void PurchaseReturnScreen::setCost(int index, const QString &text)
 
 void PurchaseReturnScreen::removeLine(int index)
 {
+    // The return on its way is the lines as they were; the screen closes on success.
+    if (m_busy) return;
     if (index < 0 || size_t(index) >= m_lines.size()) return;
     m_lines.erase(m_lines.begin() + index);
     QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
@@ -286,6 +294,10 @@ QCoro::Task<void> PurchaseReturnScreen::addItem()
     QPointer<PurchaseReturnScreen> self(this);
     const std::optional<DishPojo> item = co_await ReturnItemSearchDialog::open(this);
     if (!self || !item) co_return;
+    if (m_busy) {
+        toast(QStringLiteral("The return is being sent: add this after it is done"));
+        co_return;
+    }
     preturn::addItem(m_lines, *item);
     redraw();
 }
@@ -318,7 +330,8 @@ QCoro::Task<void> PurchaseReturnScreen::submit()
     m_busy = false;
     const std::optional<QString> noteNo = preturn::storedNoteNo(reply);
     if (!noteNo) {
-        toast(QStringLiteral("Failed, please retry"));
+        toast(api::outcomeUnknown(reply) ? api::unknownOutcomeText(QStringLiteral("The purchase return"))
+                                         : QStringLiteral("Failed, please retry"));
         emit submitFinished(false);
         co_return;
     }

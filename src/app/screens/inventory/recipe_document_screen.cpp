@@ -93,6 +93,7 @@ QCoro::Task<void> RecipeDocumentScreen::openItem(ReceipeStockPojo item)
 
 void RecipeDocumentScreen::punchLine(const ReceipeStockPojo &line)
 {
+    if (refuseWhileSending()) return;
     recipedoc::punchLine(m_lines, line);
     redrawLines();
     emit redrawn();
@@ -107,6 +108,7 @@ QCoro::Task<void> RecipeDocumentScreen::editLine(int index)
     const QString mode = QString::fromLatin1(m_cfg.dialogMode);
     const ReceipeDialog::Answer a = co_await ReceipeDialog::open(this, line, true, mode);
     if (!self || a.kind == ReceipeDialog::Answer::Kind::None) co_return;
+    if (refuseWhileSending()) co_return;
     if (size_t(index) >= m_lines.size() || !(m_lines[size_t(index)] == line)) co_return;
     if (a.kind == ReceipeDialog::Answer::Kind::Delete) m_lines.erase(m_lines.begin() + index);
     else m_lines[size_t(index)] = a.line;
@@ -143,6 +145,7 @@ QCoro::Task<bool> RecipeDocumentScreen::setSendData(QString note)
     const stockdoc::SuccessTest test = successTest();
     const Json reply = co_await post(std::move(b));
     if (!self) co_return false;
+    noteSendOutcome(reply);
     if (!stockdoc::isSuccess(reply, test)) {
         emit sendFinished(false);
         co_return false;

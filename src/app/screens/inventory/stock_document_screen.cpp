@@ -108,6 +108,7 @@ QCoro::Task<void> StockDocumentScreen::getData()
 
 void StockDocumentScreen::punchStockItem(const StockItemPojo &line)
 {
+    if (refuseWhileSending()) return;
     if (m_cfg.doc == stockdoc::Doc::Audit && !stockdoc::auditIdentifiable(line)) {
         toast(QStringLiteral("item_not_identified"));
         return;
@@ -147,8 +148,10 @@ QCoro::Task<void> StockDocumentScreen::editLine(int index)
     const QString mode = QString::fromLatin1(m_cfg.dialogMode);
     const StockDialog::Answer a = co_await StockDialog::open(this, line, true, mode);
     if (!self || a.kind == StockDialog::Answer::Kind::None) co_return;
+    if (refuseWhileSending()) co_return;
     // A scan may have merged into the line while the dialog was open.
-    applyLineAnswer(m_lines, stockdoc::lineNow(m_lines, size_t(index), line), line, a, stockdoc::editedLine);
+    applyLineAnswer(m_lines, stockdoc::lineNow(m_lines, size_t(index), line), line, a, stockdoc::editedLine,
+                    stockdoc::lineLeft);
     redrawLines();
     emit redrawn();
 }
@@ -197,6 +200,7 @@ QCoro::Task<bool> StockDocumentScreen::setSendData(QString note)
     }
     const Json reply = co_await post(std::move(b));
     if (!self) co_return false;
+    noteSendOutcome(reply);
     if (!stockdoc::isSuccess(reply, m_cfg.success)) {
         emit sendFinished(false);
         co_return false;

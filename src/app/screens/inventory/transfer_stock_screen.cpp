@@ -239,6 +239,7 @@ QCoro::Task<void> TransferScreen::openItem(ItemPojo item)
 
 void TransferScreen::punchStockItem(const ItemPojo &line)
 {
+    if (refuseWhileSending()) return;
     stocktransfer::punchStockItem(m_lines, line);
     redrawLines();
     emit redrawn();
@@ -258,8 +259,10 @@ QCoro::Task<void> TransferScreen::editLine(int index)
     const ItemPojo line = m_lines[size_t(index)];
     const TransferStockDialog::Answer a = co_await TransferStockDialog::open(this, line, true);
     if (!self || a.kind == TransferStockDialog::Answer::Kind::None) co_return;
+    if (refuseWhileSending()) co_return;
     // A scan may have added to the line while the dialog was open.
-    applyLineAnswer(m_lines, stocktransfer::lineNow(m_lines, size_t(index), line), line, a, stocktransfer::editedLine);
+    applyLineAnswer(m_lines, stocktransfer::lineNow(m_lines, size_t(index), line), line, a, stocktransfer::editedLine,
+                    stocktransfer::lineLeft);
     redrawLines();
     emit redrawn();
 }
@@ -288,6 +291,7 @@ QCoro::Task<void> TransferScreen::sendData(QString comment, QString consume)
                                           m_selectedOutlet->name.value_or(QString()), comment, m_lines);
     const Json reply = co_await m_cfg.send(std::move(body), this);
     if (!self) co_return;
+    noteSendOutcome(reply);
     const stocktransfer::Outcome o = stocktransfer::outcome(reply);
     switch (o.kind) {
     case stocktransfer::Outcome::Kind::Stored:

@@ -3,6 +3,7 @@
 #include "ui/common/decimal_text_input_formatter.h"
 
 #include "ui/common/base_text.h"
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/cuisine_dish_api.h"
@@ -290,8 +291,10 @@ void VariantMatrixScreen::clearCells()
         if (c.stock) c.stock->deleteLater();
     m_cells.clear();
     m_gridSize = 0;
-    // The lists changed: what is generated next is a new family.
-    m_parentId.clear();
+    // The lists changed: what is generated next is a new family, unless the
+    // server has rows of this one already; they keep their parent and a new
+    // grid only adds to it.
+    if (m_created.isEmpty()) m_parentId.clear();
     rebuildGrid();
 }
 
@@ -303,9 +306,13 @@ void VariantMatrixScreen::generate()
     }
     clearCells();
     int position = 0;
-    for (const variantmatrix::Combination &c : variantmatrix::grid(m_sizes, m_colors))
-        m_cells.push_back(Cell{c.size, c.color, position++, std::nullopt, new TextController(QStringLiteral("0"), this)});
+    for (const variantmatrix::Combination &c : variantmatrix::grid(m_sizes, m_colors)) {
+        const int at = position++;
+        if (m_created.contains(c.size + QLatin1Char('\n') + c.color)) continue;
+        m_cells.push_back(Cell{c.size, c.color, at, std::nullopt, new TextController(QStringLiteral("0"), this)});
+    }
     m_gridSize = position;
+    if (m_cells.empty()) msg(QStringLiteral("Every combination is created already"));
     rebuildGrid();
     redraw();
 }
@@ -343,7 +350,8 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
         // Without an id the variants could not name their parent.
         const QString id = api::successCode(reply) == 1 ? itemmaster::textOf(reply, "id") : QString();
         if (id.isEmpty()) {
-            msg(QStringLiteral("Could not create the parent item"));
+            msg(api::outcomeUnknown(reply) ? api::unknownOutcomeText(QStringLiteral("Creating the parent item"))
+                                           : QStringLiteral("Could not create the parent item"));
             m_saving = false;
             redraw();
             co_return;
@@ -355,8 +363,10 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
     if (std::any_of(m_cells.begin(), m_cells.end(), [](const Cell &c) { return !c.barcode; })) {
         std::vector<std::optional<QString>> codes;
         try {
-            codes = variantmatrix::variantBarcodes(m_parentId, m_gridSize,
-                                                   [](const QString &code) { return DBDishes::hasBarcode(code); });
+            const QSet<QString> given = m_createdCodes;
+            codes = variantmatrix::variantBarcodes(m_parentId, m_gridSize, [given](const QString &code) {
+                return given.contains(code) || DBDishes::hasBarcode(code);
+            });
         } catch (const std::exception &e) {
             // Without a checked code a variant is not sent; it stays as a failed row.
             qWarning().noquote() << "variant items: barcodes not checked:" << e.what();
@@ -369,10 +379,31 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
     const int total = int(m_cells.size());
     std::vector<Cell> failed;
     std::vector<Cell> done;
+    int unknown = 0;
     const std::vector<Cell> cells = m_cells;
     for (const Cell &cell : cells) {
         bool ok = false;
-        if (cell.barcode) {
+        bool lost = false;
+        bool send = cell.barcode.has_value();
+        if (send && cell.unknown) {
+            // Its last send got no answer: what the server holds under its
+            // code decides, and only the server's own "none" sends it again.
+            Json back;
+            try {
+                back = co_await cuisineDishAPI::getItemByBarcodeServer(*cell.barcode);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "variant items: variant not read back:" << e.what();
+            }
+            if (!self) co_return;
+            if (api::successCode(back) == 1 && back.contains("item") && back["item"].is_object()) {
+                ok = true;
+                send = false;
+            } else if (api::isClientCode(back) || !back.is_object() || !back.contains("success")) {
+                lost = true;
+                send = false;
+            }
+        }
+        if (send) {
             const QString stockText = cell.stock ? cell.stock->text().trimmed() : QString();
             dataAPI::RetailVariantOptions v;
             v.inStock = stockText.isEmpty() ? QStringLiteral("0") : stockText;
@@ -388,21 +419,36 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
                 const Json reply =
                     co_await dataAPI::insertRetailVariantItem(categoryId, variant, price, QStringLiteral("true"), v);
                 ok = api::successCode(reply) == 1;
+                lost = api::outcomeUnknown(reply);
             } catch (const std::exception &e) {
                 qWarning().noquote() << "variant items: variant not created:" << e.what();
             }
             if (!self) co_return;
         }
+        if (ok || lost) {
+            // Created, or perhaps: a new grid never offers it again.
+            m_created.insert(cell.size + QLatin1Char('\n') + cell.color);
+            if (cell.barcode) m_createdCodes.insert(*cell.barcode);
+        }
         if (ok) {
             ++m_savedCount;
             done.push_back(cell);
             redraw();
+        } else if (lost) {
+            // Kept with its code: the next save reads it back first.
+            ++unknown;
+            Cell kept = cell;
+            kept.unknown = true;
+            failed.push_back(kept);
         } else {
             failed.push_back(cell);
         }
     }
 
-    const QString report = QStringLiteral("Created %1 of %2 SKUs").arg(m_savedCount).arg(total);
+    QString report = QStringLiteral("Created %1 of %2 SKUs").arg(m_savedCount).arg(total);
+    if (unknown > 0)
+        report += QStringLiteral("\n%1 got no answer: the server may have created them. Saving again checks them first.")
+                      .arg(unknown);
     m_saving = false;
     if (failed.empty()) {
         // The page goes now: the message is shown on the screen beneath.

@@ -13,6 +13,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +42,7 @@ public:
         int position = 0;               // in the generated grid, from 0
         std::optional<QString> barcode; // given once the parent exists
         TextController *stock = nullptr;
+        bool unknown = false; // sent, no answer: read back before a second send
     };
 
     enum class List { Sizes, Colors };
@@ -89,6 +91,10 @@ private:
     bool m_saving = false;
     int m_savedCount = 0;
     QString m_parentId;
+    // The rows of this family the server has (or may have, an answer lost):
+    // "size\ncolor" and their codes. A new grid never sends them again.
+    QSet<QString> m_created;
+    QSet<QString> m_createdCodes;
 
     QWidget *m_bar = nullptr;
     QWidget *m_page = nullptr;

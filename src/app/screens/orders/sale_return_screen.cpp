@@ -1,5 +1,6 @@
 #include "screens/orders/sale_return_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/authentication_api.h"
@@ -333,6 +334,22 @@ QCoro::Task<bool> SaleReturnScreen::printNote()
     co_return true;
 }
 
+namespace {
+// Why the store credit of a recorded return was not added, from the
+// add_wallet_balance reply; nothing when the server confirmed it.
+std::optional<QString> creditFailureOf(const Json &reply)
+{
+    if (api::successText(reply) == QLatin1String("1")) return std::nullopt;
+    if (api::successCode(reply) == 101) return QStringLiteral("no network");
+    if (api::outcomeUnknown(reply))
+        return QStringLiteral("the server gave no answer and may have added it; check the wallet first");
+    const QString said = api::replyMessage(reply).trimmed();
+    if (!said.isEmpty()) return said;
+    if (api::successCode(reply) == 102) return QStringLiteral("the request failed");
+    return QStringLiteral("the server refused it");
+}
+} // namespace
+
 QCoro::Task<void> SaleReturnScreen::_submit()
 {
     QPointer<SaleReturnScreen> self(this);
@@ -442,30 +459,42 @@ QCoro::Task<void> SaleReturnScreen::_submit()
     // credits nothing, and the recorded one is never sent again.
     const bool credited = reply.is_object() && reply.contains("wallet_credited") && reply["wallet_credited"].is_boolean()
                           && reply["wallet_credited"].get<bool>();
+    // The return is recorded before its credit is asked for: a credit the
+    // server does not confirm is said as such, never announced as added.
+    std::optional<QString> creditFailure;
     if (ok && m_mode == QLatin1String("store_credit") && !m_custId.isEmpty() && total > 0 && !credited) {
+        Json credit;
         try {
-            (void)co_await walletAPI::addBalance(m_custId, QString(), amount, today, QStringLiteral("store_credit"), nullptr);
-        } catch (const std::exception &) {
-            // Not reported: the return is recorded either way.
+            credit = co_await walletAPI::addBalance(m_custId, QString(), amount, today, QStringLiteral("store_credit"),
+                                                    nullptr);
+        } catch (const std::exception &e) {
+            credit = Json{{"message", e.what()}};
         }
         if (!self) co_return;
+        creditFailure = creditFailureOf(credit);
     }
     TrevkoProgress::hideProgress(this);
     if (!ok) {
-        toast(this, QStringLiteral("Return failed, please retry"));
+        toast(this, api::outcomeUnknown(reply) ? api::unknownOutcomeText(QStringLiteral("The return"))
+                                               : QStringLiteral("Return failed, please retry"));
         co_return;
     }
     const QString noteNo = reply.contains("credit_note_no") && !reply["credit_note_no"].is_null()
                                ? rec::textForm(reply["credit_note_no"])
                                : QString();
     QString message = m_mode == QLatin1String("cash") ? QStringLiteral("Bill updated & refund recorded")
-                                                      : QStringLiteral("Store credit ") + amount + QStringLiteral(" added");
+                      : creditFailure
+                          ? QStringLiteral("Return recorded, but store credit ") + amount
+                                + QStringLiteral(" was NOT added: ") + *creditFailure
+                                + QStringLiteral("\nAdd it from the customer's wallet.")
+                          : QStringLiteral("Store credit ") + amount + QStringLiteral(" added");
     if (!noteNo.isEmpty()) message += QStringLiteral("\nCredit note: ") + noteNo;
     toast(this, message);
 
     QVariantMap result;
     result.insert(QStringLiteral("status"), QStringLiteral("returned"));
     result.insert(QStringLiteral("mode"), m_mode);
+    if (creditFailure) result.insert(QStringLiteral("credit_added"), false);
     QVariantList returnedItems;
     for (const Json &l : items) {
         QVariantMap m;

@@ -1,5 +1,6 @@
 #include "screens/placeorder/exchange_checkout.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/cuisine_dish_api_returns.h"
@@ -181,6 +182,34 @@ Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
     return v;
 }
 
+namespace {
+struct CartLines {
+    std::vector<DishOrderPojo> lines;
+    std::vector<int64_t> ids;
+};
+
+// The cart's lines that are not among `sent` (each sent line matched once),
+// with their ids.
+CartLines linesAddedSince(const std::vector<DishOrderPojo> &sent)
+{
+    CartLines out;
+    std::vector<bool> used(sent.size(), false);
+    const std::vector<DishOrderPojo> &now = AppConst::dishorederlist;
+    for (size_t i = 0; i < now.size(); ++i) {
+        bool matched = false;
+        for (size_t j = 0; j < sent.size() && !matched; ++j) {
+            if (used[j] || !(sent[j] == now[i])) continue;
+            used[j] = true;
+            matched = true;
+        }
+        if (matched) continue;
+        out.lines.push_back(now[i]);
+        out.ids.push_back(i < AppConst::selidlist.size() ? AppConst::selidlist[i] : 0);
+    }
+    return out;
+}
+} // namespace
+
 QCoro::Task<void> exchangeCheckout(QWidget *screen)
 {
     QPointer<QWidget> ctx(screen);
@@ -196,6 +225,12 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
     auto *dialog = new ExchangeConfirmDialog(billNo, returnTotal, v);
     DialogResult answer = co_await trevkoAlert::openAlertDialog(screen, dialog, true);
     if (!answer || answer->toString() != QLatin1String("confirm")) co_return;
+    // What was confirmed is what goes: a line scanned behind the dialog would
+    // be cleared with the sale, never paid.
+    if (AppConst::dishorederlist != lines) {
+        showMsg(ctx, QStringLiteral("The cart changed while the exchange was open: check it and confirm again"));
+        co_return;
+    }
 
     bool progress = false;
     try {
@@ -221,9 +256,13 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
             QString message;
             if (reply.is_object() && reply.contains("message") && !reply["message"].is_null())
                 message = rec::textForm(reply, "message");
+            if (api::outcomeUnknown(reply)) message = api::unknownOutcomeText(QStringLiteral("The exchange"));
             showMsg(ctx, message.isEmpty() ? QStringLiteral("Exchange failed, please retry") : message);
             co_return;
         }
+        // Lines added while the exchange was on its way were not in it: they
+        // stay in the cart once the sent ones are cleared.
+        const CartLines kept = linesAddedSince(lines);
         const QString creditNote = reply.contains("credit_note_no") && !reply["credit_note_no"].is_null()
                                        ? rec::textForm(reply, "credit_note_no")
                                        : QString();
@@ -233,14 +272,21 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) {
             link->exchangeBannerShown = false;
             co_await link->clearData();
+            if (!kept.lines.empty()) {
+                AppConst::dishorederlist = kept.lines;
+                AppConst::selidlist = kept.ids;
+                co_await link->cal();
+            }
         } else {
-            AppConst::dishorederlist.clear();
-            AppConst::selidlist.clear();
+            AppConst::dishorederlist = kept.lines;
+            AppConst::selidlist = kept.ids;
         }
         if (!ctx || !ctx->isVisible()) co_return;
         removeBanner(ctx->findChild<QWidget *>(QStringLiteral("exchangeBanner"), Qt::FindDirectChildrenOnly));
         QString done = QStringLiteral("Exchange done. ") + v.label + QLatin1Char(' ') + v.amount;
         if (!creditNote.isEmpty()) done += QStringLiteral("\nCredit note: ") + creditNote;
+        if (!kept.lines.empty())
+            done += QStringLiteral("\nItems added while it was sent were not in it and stay in the cart");
         showMsg(ctx, done);
         if (Navigator *nav = Navigator::root()) {
             nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));

@@ -1,7 +1,9 @@
 #include "screens/reports/balance_summary_screen.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
+#include "apis/reply_message.h"
 #include "apis/report_api.h"
 #include "apis/waiter_api_cash.h"
 #include "database/key_const.h"
@@ -130,7 +132,10 @@ QCoro::Task<void> BalanceSummaryScreen::getBalInfo()
             } catch (const std::exception &e) {
                 qWarning().noquote() << "balance summary not read:" << e.what();
                 m_balance = BalancePojo{};
+                m_summaryReply = Json{{"success", 0}, {"message", "The day's summary could not be read"}};
             }
+        }
+        if (!m_summaryReply->contains("success")) {
             if (m_userSignedIn) {
                 // Only today's summary ends the day's session.
                 if (dayBalance::endsSession(m_args, m_userSignedIn))
@@ -157,6 +162,7 @@ QCoro::Task<void> BalanceSummaryScreen::getBalInfo()
 
 void BalanceSummaryScreen::printSummary()
 {
+    if (!summaryRead()) return;
     DayBalanceSlip day{m_balance, m_args.extraJson()};
     printSlip(this, SlipData(day));
 }
@@ -174,6 +180,7 @@ void BalanceSummaryScreen::printItems()
 QCoro::Task<void> BalanceSummaryScreen::share()
 {
     QPointer<BalanceSummaryScreen> self(this);
+    if (!summaryRead()) co_return;
     const std::optional<QString> phone = co_await PhoneDialog::open(this);
     if (!self || !phone) co_return;
     DigitalReceiptHelper helper;
@@ -247,11 +254,12 @@ QWidget *BalanceSummaryScreen::buildBody()
     }
     const auto code = api::successCode(*m_summaryReply);
     if (code == 101) return new NoInternetDialog(retry);
-    if (code == 102) {
+    // A failed or refused summary is said as such: no figures, no print.
+    if (m_summaryReply->contains("success")) {
         auto *w = new QWidget;
         auto *col = new QVBoxLayout(w);
         col->addStretch(1);
-        auto *l = plain(tk("api_catch_error_msg"), "errorText", w);
+        auto *l = plain(code == 102 ? tk("api_catch_error_msg") : api::refusalReason(*m_summaryReply), "errorText", w);
         l->setAlignment(Qt::AlignCenter);
         col->addWidget(l);
         auto *again = new QPushButton(tk("try_again"), w);

@@ -31,6 +31,8 @@ public:
 
     const std::optional<Json> &summaryReply() const { return m_summaryReply; }
     const BalancePojo &balance() const { return m_balance; }
+    // Whether the day's summary in hand is the server's figures.
+    bool summaryRead() const { return m_summaryReply && !m_summaryReply->contains("success"); }
     const std::optional<Json> &itemReply() const { return m_itemReply; }
     const Json &cancelItems() const { return m_cancelItems; }
     bool userSignedIn() const { return m_userSignedIn; }

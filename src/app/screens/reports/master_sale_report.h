@@ -20,6 +20,7 @@ protected:
     QString title() const override { return tx("report_sale_summary"); }
     QCoro::Task<Json> request() override;
     void takeAnswer(const Json &answer) override;
+    bool figuresReport() const override { return true; }
     QWidget *buildBody() override;
     FilterLook filterLook() const override { return m_mode ? FilterLook::None : FilterLook::Band; }
     bool hasSearch() const override { return !m_mode; }

@@ -29,6 +29,7 @@ protected:
     QString title() const override { return tx("report_monthly"); }
     QCoro::Task<Json> request() override;
     void takeAnswer(const Json &answer) override;
+    bool figuresReport() const override { return true; }
     QWidget *buildBody() override;
     QWidget *buildFilter() override;
     FilterLook filterLook() const override { return FilterLook::Band; }

@@ -1,8 +1,10 @@
 #include "screens/reports/report_screen.h"
 
 #include "ui/common/base_text.h"
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
+#include "apis/reply_message.h"
 #include "helper/clock.h"
 #include "print/other_print_receipt.h"
 #include "print/slip_print.h"
@@ -130,6 +132,8 @@ ReportScreen::State ReportScreen::state() const
     const auto code = api::successCode(*m_reply);
     if (code == 101) return State::Offline;
     if (code == 102) return State::Failed;
+    if (figuresReport() && m_reply->contains("success") && api::successText(*m_reply) != QLatin1String("1"))
+        return State::Refused;
     return State::Shown;
 }
 
@@ -249,6 +253,10 @@ QCoro::Task<void> ReportScreen::emailAction()
 
 QCoro::Task<void> ReportScreen::printAction()
 {
+    if (state() != State::Shown) {
+        ApiResponse().showMsg(this, tx(noDataKey()));
+        co_return;
+    }
     const std::optional<SlipData> data = printData();
     if (!data) {
         ApiResponse().showMsg(this, tx(noDataKey()));
@@ -425,11 +433,14 @@ QWidget *ReportScreen::buildStateBody()
         col->addWidget(panel, 1);
         break;
     }
-    case State::Failed: {
-        // The failure with a way to try again.
+    case State::Failed:
+    case State::Refused: {
+        // The failure, or the refusal and its reason, with a way to try again.
         col->addStretch(1);
-        auto *l = new QLabel(tx("api_catch_error_msg"), holder);
-        l->setObjectName(QStringLiteral("errorText"));
+        const QString reason = state() == State::Failed ? tx("api_catch_error_msg") : api::refusalReason(*m_reply);
+        auto *l = new QLabel(reason, holder);
+        l->setObjectName(state() == State::Failed ? QStringLiteral("errorText") : QStringLiteral("refusalText"));
+        l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
         col->addWidget(l);

@@ -45,7 +45,7 @@ public:
         ActionFun actionFun;
         bool inPanel = false;
     };
-    enum class State { Loading, Offline, Failed, Shown };
+    enum class State { Loading, Offline, Failed, Refused, Shown };
     enum class FilterLook { Band, Panel, None };
 
     ~ReportScreen() override;
@@ -123,6 +123,10 @@ protected:
     // nothing was refused ("success" 1) or no reason was given (the report's
     // own empty look then shows).
     static QWidget *refusalBody(const Json &reply);
+    // The answer is one map of figures: a map whose "success" is other than
+    // 1 is the server refusing it, shown with its reason in place of the
+    // figures, and nothing is printed from it.
+    virtual bool figuresReport() const { return false; }
     // The report's own body in the shown state.
     virtual QWidget *buildBody() = 0;
     // False: the body scrolls by itself and has no pull-to-refresh wrap.

@@ -27,6 +27,7 @@ protected:
     QString title() const override { return tx("report_sales"); }
     QCoro::Task<Json> request() override;
     void takeAnswer(const Json &answer) override;
+    bool figuresReport() const override { return true; }
     QWidget *buildBody() override;
     QWidget *buildFilter() override;
     bool hasSearch() const override { return false; }

@@ -1,5 +1,7 @@
 #include "screens/reports/supplier_ledger_screen.h"
 
+#include "apis/request_outcome.h"
+#include "apis/api_service.h"
 #include "apis/api_response.h"
 #include "apis/retail_api.h"
 #include "apis/screen_feedback.h"
@@ -119,7 +121,8 @@ QCoro::Task<void> SupplierLedgerScreen::recordPayment()
         co_await load();
         co_return;
     }
-    ApiResponse().showMsg(this, QStringLiteral("Failed, retry"));
+    ApiResponse().showMsg(this, api::outcomeUnknown(reply) ? api::unknownOutcomeText(QStringLiteral("The payment"))
+                                                           : QStringLiteral("Failed, retry"));
 }
 
 void SupplierLedgerScreen::resizeEvent(QResizeEvent *e)

@@ -1,6 +1,10 @@
 #include "ui/placeorder/quick_add_item_dialog.h"
 
+#include "apis/request_outcome.h"
 #include "apis/api_response.h"
+#include "apis/api_service.h"
+#include "apis/endpoint.h"
+#include "apis/reply_message.h"
 #include "apis/cuisine_dish_api.h"
 #include "apis/master_api.h"
 #include "database/db_dishes.h"
@@ -16,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,6 +38,43 @@ QString member(const Json &obj, const char *key)
     const auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return QString();
     return rec::textForm(*it);
+}
+
+struct Fetched {
+    bool stored = false;
+    bool absent = false; // the server answered that it has none
+    QString reason;
+};
+
+// The codes whose item the server has (or may have) from a quick add here,
+// not stored in the item table yet: their next save reads the item back.
+QSet<QString> &createdNotStored()
+{
+    static QSet<QString> codes;
+    return codes;
+}
+
+// The server's item for a code, stored in the item table.
+QCoro::Task<Fetched> fetchAndStore(QString code)
+{
+    const Json record = co_await cuisineDishAPI::getItemByBarcodeServer(code);
+    Fetched out;
+    if (isSuccessOne(record) && record.contains("item") && record["item"].is_object()) {
+        try {
+            Json one = Json::array();
+            one.push_back(record["item"]);
+            DBDishes::addDishes(one);
+            out.stored = true;
+            createdNotStored().remove(code);
+        } catch (const std::exception &e) {
+            out.reason = QString::fromUtf8(e.what());
+        }
+        co_return out;
+    }
+    // Only the server's own "no" says it has no such item.
+    out.absent = !api::isClientCode(record) && record.is_object() && record.contains("success");
+    out.reason = api::isClientCode(record) ? api::clientCodeText(nullptr, record) : api::refusalReason(record);
+    co_return out;
 }
 
 } // namespace
@@ -206,6 +248,13 @@ QCoro::Task<void> QuickAddItemDialog::_loadCats()
     emit categoriesLoaded();
 }
 
+void QuickAddItemDialog::closeWithStored(const QString &code)
+{
+    if (const DialogHost *host = DialogHost::of(this); host && host->isClosed()) return;
+    const std::optional<DishPojo> stored = DBDishes::getItemByBarcode(this, code);
+    trevkoNav::closeDialog(this, stored ? DialogResult(QVariant::fromValue(*stored)) : DialogResult());
+}
+
 QCoro::Task<void> QuickAddItemDialog::_save()
 {
     const ApiResponse messages;
@@ -230,7 +279,31 @@ QCoro::Task<void> QuickAddItemDialog::_save()
     const QString code = m_barcode;
     m_saving = true;
     redraw();
+    const auto stopWith = [this, &messages](const QString &text) {
+        messages.showMsg(this, text);
+        m_saving = false;
+        redraw();
+        emit saveEnded();
+    };
     try {
+        // The server may hold this code's item already (created here before,
+        // its record not fetched, or an answer that never came): it is read
+        // back, never created a second time.
+        if (createdNotStored().contains(code)) {
+            const Fetched back = co_await fetchAndStore(code);
+            if (!self) co_return;
+            if (back.stored) {
+                closeWithStored(code);
+                co_return;
+            }
+            if (!back.absent) {
+                stopWith(QStringLiteral("The item may already be on the server, but it could not be read: ")
+                         + back.reason + QStringLiteral(". Try again."));
+                co_return;
+            }
+            // The server does not have it: it is created now.
+            createdNotStored().remove(code);
+        }
         const QString stock = m_stock->text().trimmed();
         dataAPI::RetailVariantOptions options;
         options.inStock = stock.isEmpty() ? QStringLiteral("0") : stock;
@@ -240,26 +313,24 @@ QCoro::Task<void> QuickAddItemDialog::_save()
         const QString trackStock = QStringLiteral("true");
         QCoro::Task<Json> create = dataAPI::insertRetailVariantItem(categoryId, name, price, trackStock, options);
         const Json created = co_await std::move(create);
+        if (api::outcomeUnknown(created)) createdNotStored().insert(code);
         if (!isSuccessOne(created)) {
             if (!self) co_return;
-            messages.showMsg(this, QStringLiteral("Could not add the item"));
-            m_saving = false;
-            redraw();
-            emit saveEnded();
+            stopWith(api::outcomeUnknown(created) ? api::unknownOutcomeText(QStringLiteral("Adding the item"))
+                                                  : QStringLiteral("Could not add the item"));
             co_return;
         }
         // The item exists on the server now: keep its record even when the
         // dialog went away meanwhile.
-        const Json record = co_await cuisineDishAPI::getItemByBarcodeServer(code);
-        if (isSuccessOne(record) && record.contains("item")) {
-            Json one = Json::array();
-            one.push_back(record["item"]);
-            DBDishes::addDishes(one);
-        }
+        createdNotStored().insert(code);
+        const Fetched fetched = co_await fetchAndStore(code);
         if (!self) co_return;
-        if (const DialogHost *host = DialogHost::of(this); host && host->isClosed()) co_return;
-        const std::optional<DishPojo> stored = DBDishes::getItemByBarcode(this, code);
-        trevkoNav::closeDialog(this, stored ? DialogResult(QVariant::fromValue(*stored)) : DialogResult());
+        if (!fetched.stored) {
+            stopWith(QStringLiteral("The item was added on the server, but its record could not be fetched: ")
+                     + fetched.reason + QStringLiteral(". Press again to fetch it."));
+            co_return;
+        }
+        closeWithStored(code);
     } catch (const std::exception &e) {
         // Not shown to the cashier; the form stays as typed.
         qWarning().noquote() << "quick add: save failed:" << e.what();

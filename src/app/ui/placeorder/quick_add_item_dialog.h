@@ -57,6 +57,8 @@ protected:
 private:
     QCoro::Task<void> _loadCats();
     QCoro::Task<void> _save();
+    // Closes with the code's item from the item table (nothing when absent).
+    void closeWithStored(const QString &code);
     QWidget *_field(const QString &label, QLineEdit *input, bool numeric, bool digitsOnly);
     void redraw();
 
