@@ -61,6 +61,38 @@ TEST_F(PlaceOrderTest, ParkedCartComesBackWithItsOfferLinesAndPriceColumn)
     EXPECT_EQ(DBQueue::getOrders().size(), 1u);
 }
 
+// A cart held at MRP comes back at MRP also while the order-type columns
+// are off, so what is added after the recall is at MRP too.
+TEST_F(PlaceOrderTest, CartHeldAtMrpComesBackAtMrp)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(51, "Soap", {{"mrp", "150"}}), item(52, "Comb", {{"mrp", "120"}})}));
+    flag("mrp_price", true);
+    flag("multiple_price", false);
+    open();
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    auto punch = [this](const char *id) {
+        const size_t before = AppConst::dishorederlist.size();
+        const std::optional<DishPojo> d = DBDishes::getDishData(QString::fromLatin1(id));
+        ASSERT_TRUE(d.has_value());
+        testenv::run(BillingPunch::current().dishClick(*d, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == before + 1; }));
+    };
+    punch("51");
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 1u);
+    testenv::run(st().clearData());
+    st().choosePriceTag(QStringLiteral("price"));
+    ASSERT_EQ(st().activePriceTag, "price");
+
+    testenv::run(st().setQueueOrder(rows.front()));
+    EXPECT_EQ(st().activePriceTag, "mrp");
+    punch("52");
+    EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 270) < 0.005; })) << st().grandTotal;
+}
+
 TEST_F(PlaceOrderTest, RestoreDropsOnlyLinesAboveTheStock)
 {
     category();

@@ -537,3 +537,49 @@ TEST_F(PlaceOrderTest, MrpPriceListChargesWhatTheTileShows)
     EXPECT_EQ(AppConst::dishorederlist.front().price, "150.0");
     EXPECT_TRUE(AppConst::dishorederlist.front().taxdata->empty());
 }
+
+// "Bill at MRP" switched off: the MRP column ends. A cart already rung up
+// at MRP stays whole until it is done; the next one is at the list price,
+// and no chip offers MRP any more.
+TEST_F(PlaceOrderTest, BillAtMrpSwitchedOffEndsTheMrpColumn)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(51, "Soap", {{"mrp", "150"}}), item(52, "Comb", {{"mrp", "120"}})}));
+    flag("mrp_price", true);
+    open();
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    auto punch = [this](const char *id) {
+        const size_t before = AppConst::dishorederlist.size();
+        const std::optional<DishPojo> d = DBDishes::getDishData(QString::fromLatin1(id));
+        ASSERT_TRUE(d.has_value());
+        testenv::run(BillingPunch::current().dishClick(*d, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([&] { return AppConst::dishorederlist.size() == before + 1; }));
+    };
+    auto total = [this](double want) {
+        return testenv::waitUntil([&] { return std::fabs(st().grandTotal - want) < 0.005; });
+    };
+    punch("51");
+    ASSERT_TRUE(total(150)) << st().grandTotal;
+
+    flag("mrp_price", false);
+    testenv::run(st().initScreen());
+    EXPECT_TRUE(st().priceChips().empty());
+    // The open cart keeps its column: no line of it at the list price.
+    punch("52");
+    EXPECT_TRUE(total(270)) << st().grandTotal;
+
+    testenv::run(st().clearData());
+    EXPECT_EQ(st().activePriceTag, "price");
+    punch("51");
+    EXPECT_TRUE(total(100)) << st().grandTotal;
+    // An empty screen turns back at once.
+    testenv::run(st().clearData());
+    flag("mrp_price", true);
+    testenv::run(st().initScreen());
+    st().choosePriceTag(QStringLiteral("mrp"));
+    ASSERT_EQ(st().activePriceTag, "mrp");
+    flag("mrp_price", false);
+    testenv::run(st().initScreen());
+    EXPECT_EQ(st().activePriceTag, "price");
+}

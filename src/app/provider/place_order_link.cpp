@@ -9,6 +9,19 @@ std::shared_ptr<SaleIdentity> g_sale;
 const bool g_resetWithTheCart = (KeyConst::setCartStateReset(&PlaceOrderGlobals::reset), true);
 }
 
+bool PlaceOrderFields::knownPriceTag(const QString &tag)
+{
+    return tag == QLatin1String("price") || tag == QLatin1String("other_price") || tag == QLatin1String("mrp");
+}
+
+bool PlaceOrderFields::priceTierOn(const QString &tag, bool multiplePrice, bool mrpPrice)
+{
+    if (tag == QLatin1String("price")) return true;
+    if (tag == QLatin1String("mrp")) return mrpPrice || multiplePrice;
+    if (tag == QLatin1String("other_price")) return multiplePrice;
+    return false;
+}
+
 PlaceOrderLink::~PlaceOrderLink()
 {
     if (g_link == this)

@@ -85,6 +85,14 @@ struct PlaceOrderFields {
     std::array<int, 3> saleCounts{0, 0, 0};
     bool exchangeBannerShown = false;
     bool cartLoadingFlag = false;
+
+    // The price columns a cart's lines may come from.
+    static bool knownPriceTag(const QString &tag);
+    // Whether a new cart may be rung up in the column: the list price
+    // always; MRP while "Bill at MRP" or the order-type columns are on;
+    // the other price while the order-type columns are on. A cart that
+    // holds lines keeps the column it was rung up in.
+    static bool priceTierOn(const QString &tag, bool multiplePrice, bool mrpPrice);
 };
 
 // Process-wide values of the current sale that the billing screen resets

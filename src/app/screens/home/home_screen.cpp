@@ -639,7 +639,6 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     if (!data.is_array()) data = Json::array();
     PlaceOrderProvider *provider = PlaceOrderProvider::current();
     const bool lowStockPunch = provider ? provider->lowStockPunch : true;
-    const bool multiplePrice = on("multiple_price");
     std::vector<DishOrderPojo> cartLines, offerLines;
     std::vector<int64_t> ids;
     std::vector<QString> offerKeys;
@@ -653,9 +652,11 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
             AppConst::printLog(QStringLiteral("parked line unreadable: ") + QString::fromUtf8(e.what()));
             continue;
         }
-        if (el.contains("priceTag") && multiplePrice) {
+        // The cart comes back in the column it was rung up in, whichever
+        // switch offered that column.
+        if (el.contains("priceTag")) {
             const QString tag = jsonText(el["priceTag"]);
-            if (tag != link->activePriceTag) {
+            if (PlaceOrderFields::knownPriceTag(tag) && tag != link->activePriceTag) {
                 link->activePriceTag = tag;
                 link->refreshDishList();
             }

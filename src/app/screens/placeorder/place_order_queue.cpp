@@ -78,9 +78,11 @@ void PlaceOrderState::restoreParked(const RowMap &row)
             cartIds.push_back(line.dishid.value_or(QString()).toLongLong());
             cartLines.push_back(line);
         }
-        if (el.contains("priceTag") && el["priceTag"].is_string() && multiplePrice) {
+        // The cart comes back in the column it was rung up in, whichever
+        // switch offered that column.
+        if (el.contains("priceTag") && el["priceTag"].is_string()) {
             const QString tag = QString::fromStdString(el["priceTag"].get<std::string>());
-            if (tag != activePriceTag) activePriceTag = tag;
+            if (knownPriceTag(tag) && tag != activePriceTag) activePriceTag = tag;
         }
     }
     if (!report.isEmpty()) toast(QStringLiteral("Item Stock ") + report);

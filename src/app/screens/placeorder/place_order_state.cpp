@@ -400,6 +400,7 @@ QCoro::Task<void> PlaceOrderState::clearData(bool isDeliveryUpdate, bool skipope
     PlaceOrderGlobals::startNewSale();
     PlaceOrderGlobals::deliveryOrderMode = false;
     extraLine.reset();
+    if (leaveSwitchedOffTier()) refreshDishList();
 
     if (!isDeliveryUpdate) {
         PlaceOrderGlobals::updatingOrder.reset();
@@ -505,10 +506,18 @@ void PlaceOrderState::refreshDishList()
     if (onRefreshItems) onRefreshItems();
 }
 
+bool PlaceOrderState::leaveSwitchedOffTier()
+{
+    // A column switched off in the settings ends with the cart rung up in it.
+    if (priceTierOn(activePriceTag, multiplePrice, mrpPrice) || cartHasLines() || extraLine) return false;
+    activePriceTag = QStringLiteral("price");
+    return true;
+}
+
 QCoro::Task<void> PlaceOrderState::checkPrice()
 {
-    if (!multiplePrice) co_return;
     const QString before = activePriceTag;
+    leaveSwitchedOffTier();
     const QString &type = PlaceOrderFields::orderType;
     QString key;
     if (type == QLatin1String("takeaway"))
@@ -517,12 +526,14 @@ QCoro::Task<void> PlaceOrderState::checkPrice()
         key = QStringLiteral("dine_in_price");
     else if (type == QLatin1String("delivery"))
         key = QStringLiteral("delivery_price");
-    if (key.isEmpty()) co_return;
-    QString col = KeyConst::retriveString(key);
-    if (col.isEmpty()) col = QStringLiteral("price");
-    activePriceTag = col;
+    if (multiplePrice && !key.isEmpty()) {
+        QString col = KeyConst::retriveString(key);
+        if (col.isEmpty()) col = QStringLiteral("price");
+        activePriceTag = col;
+    }
     if (activePriceTag != before) {
         refreshDishList();
         redraw();
     }
+    co_return;
 }

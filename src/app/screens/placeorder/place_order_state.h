@@ -70,6 +70,9 @@ public:
     QCoro::Task<void> cal(CalArgs args) override;
     QCoro::Task<void> cal() { return cal(CalArgs{}); }
     QCoro::Task<void> checkPrice() override;
+    // Back to the list price when the column in force was switched off and
+    // the cart is empty; true when it changed.
+    bool leaveSwitchedOffTier();
     void refreshDishList() override;
     QCoro::Task<void> clearData(bool isDeliveryUpdate = false, bool skipopendinein = false) override;
     QCoro::Task<void> createToken() override;
