@@ -38,11 +38,14 @@ TEST_F(PlaceOrderTest, ParkedCartComesBackWithItsOfferLinesAndPriceColumn)
     ASSERT_EQ(rows.size(), 1u);
     const Json parked = Json::parse(rec::colTextForm(rows.front(), "queuedata").toStdString());
     ASSERT_EQ(parked.size(), 2u);
-    // Each element: the line's cart JSON plus the price column, cart lines first.
+    // Each element: the line's cart JSON plus the price column and the
+    // discount rule, cart lines first.
     Json first = AppConst::dishorederlist[0].toJson();
     first["priceTag"] = "other_price";
+    first["discountWithoutTax"] = false;
     Json second = OfferHelper::offerItemList[0].toJson();
     second["priceTag"] = "other_price";
+    second["discountWithoutTax"] = false;
     EXPECT_EQ(parked[0], first);
     EXPECT_EQ(parked[1], second);
 

@@ -3,6 +3,7 @@
 #include "placeorder_fixture.h"
 
 #include "flows/item_punch_helper.h"
+#include "flows/quick_discount_helper.h"
 
 #include <cmath>
 
@@ -582,4 +583,56 @@ TEST_F(PlaceOrderTest, BillAtMrpSwitchedOffEndsTheMrpColumn)
     flag("mrp_price", false);
     testenv::run(st().initScreen());
     EXPECT_EQ(st().activePriceTag, "price");
+}
+
+// discount_price_without_tax turned over with a cart open, or with a cart
+// held: a 10 % discount on a 118 line (18 % included) is 106.20 by either
+// rule, and the cart charges that, never the old discount on the new base.
+TEST_F(PlaceOrderTest, DiscountRuleTurnedOverPricesTheWholeCartByTheNewRule)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(61, "Shirt", {{"price", "118"}, {"price_without_tax", "100"}, {"tax_amt", "18"},
+                                                        {"tax_data", Json::array({Json{{"id", "1"}, {"text", "GST"},
+                                                                                       {"value", "18"}, {"tax_amount", "1"}}})}})}));
+    auto near = [this](double want) {
+        return testenv::waitUntil([&] { return std::fabs(st().grandTotal - want) < 0.005; });
+    };
+    struct Case {
+        const char *name;
+        bool before;
+        bool held; // parked under the old rule, recalled under the new one
+    };
+    const Case cases[] = {{"off to on", false, false}, {"on to off", true, false},
+                          {"off to on, held", false, true}, {"on to off, held", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flag("discount_price_without_tax", c.before);
+        screen.reset();
+        loadProvider();
+        open();
+        const std::optional<DishPojo> shirt = DBDishes::getDishData(QStringLiteral("61"));
+        ASSERT_TRUE(shirt.has_value());
+        testenv::run(BillingPunch::current().dishClick(*shirt, screen.get(), std::nullopt));
+        ASSERT_TRUE(testenv::waitUntil([] { return AppConst::dishorederlist.size() == 1; }));
+        QVariantMap per{{QStringLiteral("mode"), QStringLiteral("per")}, {QStringLiteral("value"), 10}};
+        testenv::run(QuickDiscountHelper::applyToItem(screen.get(), 0, per));
+        ASSERT_TRUE(near(106.20)) << st().grandTotal;
+        std::vector<RowMap> rows;
+        if (c.held) {
+            DBQueue::addToQueue(QStringLiteral("0"));
+            rows = DBQueue::getOrders();
+            ASSERT_EQ(rows.size(), 1u);
+            testenv::run(st().clearData());
+        }
+
+        flag("discount_price_without_tax", !c.before);
+        testenv::run(provider->getConfig());
+        if (c.held) {
+            testenv::run(st().setQueueOrder(rows.front()));
+            DBQueue::deleteById(rec::colTextForm(rows.front(), "id"));
+        }
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_TRUE(near(106.20)) << st().grandTotal;
+        testenv::run(st().clearData());
+    }
 }

@@ -92,6 +92,11 @@ struct RecordingLink : BillingScreenLink {
         calls << "repriceCart";
         co_return;
     }
+    QCoro::Task<void> rebaseDiscounts(bool, bool) override
+    {
+        calls << "rebaseDiscounts";
+        co_return;
+    }
 };
 
 struct LinkScope {
@@ -505,6 +510,42 @@ TEST(PlaceOrderProvider, ReloadTellsTheBillingScreenOnlyWhatChanged)
     KeyConst::saveString("show_category", R"(["2"])");
     testenv::run(p.getConfig());
     EXPECT_EQ(s.link.calls, QStringList{"clearRemoveTaxFlag"});
+}
+
+// The discount rule or the amount decimals changed while the program runs:
+// the open cart, whatever its order type, is priced by the new rule.
+TEST(PlaceOrderProvider, ADiscountRuleOrDecimalsChangeReachesTheOpenCart)
+{
+    LinkScope s;
+    s.link.type = "delivery";
+    KeyConst::saveString("dval", "2");
+    KeyConst::saveVal("no_decimal", false);
+    KeyConst::saveVal("discount_price_without_tax", false);
+    PlaceOrderProvider p;
+    testenv::run(p.getConfig());
+    s.link.calls.clear();
+
+    KeyConst::saveVal("discount_price_without_tax", true);
+    testenv::run(p.getConfig());
+    EXPECT_EQ(s.link.calls.count("rebaseDiscounts"), 1);
+    EXPECT_EQ(s.link.calls.count("repriceCart"), 0);
+    s.link.calls.clear();
+    KeyConst::saveString("dval", "3");
+    testenv::run(p.getConfig());
+    EXPECT_EQ(s.link.calls.count("repriceCart"), 1);
+    s.link.calls.clear();
+    KeyConst::saveVal("no_decimal", true);
+    testenv::run(p.getConfig());
+    EXPECT_EQ(s.link.calls.count("repriceCart"), 1);
+    // Nothing changed: nothing priced again.
+    s.link.calls.clear();
+    testenv::run(p.getConfig());
+    EXPECT_EQ(s.link.calls.count("repriceCart"), 0);
+    EXPECT_EQ(s.link.calls.count("rebaseDiscounts"), 0);
+
+    KeyConst::saveString("dval", "2");
+    KeyConst::saveVal("no_decimal", false);
+    KeyConst::saveVal("discount_price_without_tax", false);
 }
 
 TEST(PlaceOrderProvider, EstimateAndOnlineCountOnlyNotify)

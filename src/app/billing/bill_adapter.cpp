@@ -1,6 +1,7 @@
 #include "billing/bill_adapter.h"
 #include "model/bounded_json.h"
 
+#include "database/db_queue.h"
 #include "model/record_rules.h"
 #include "provider/outlet_decimals.h"
 
@@ -62,6 +63,32 @@ BillLine BillAdapter::fromDish(const DishOrderPojo &line, bool discountWithoutTa
     b.lineFlag = !discountWithoutTax;
     b.takesBillDiscount = takesBillDiscount;
     return b;
+}
+
+void BillAdapter::rebaseDiscount(DishOrderPojo &line, bool fromWithoutTax, bool toWithoutTax, const Money &money)
+{
+    if (fromWithoutTax == toWithoutTax || !filled(line.totDiscount) || !filled(line.pWt)) return;
+    const double discount = Money::parse(line.totDiscount);
+    if (discount == 0) return;
+    const BillLine b = fromDish(line, toWithoutTax, false, true);
+    const double from = fromWithoutTax ? b.taxable : b.gross;
+    const double to = toWithoutTax ? b.taxable : b.gross;
+    if (from == 0) return;
+    line.totDiscount = money.fmt(discount * to / from);
+    // The per-unit amount the line editor shows follows its total.
+    if (filled(line.discount)) {
+        bool ok = false;
+        const double unit = line.discount->trimmed().toDouble(&ok);
+        if (ok && unit != 0) line.discount = rec::numberText(unit * to / from);
+    }
+}
+
+void BillAdapter::recallDiscount(DishOrderPojo &line, const Json &parked, bool nowWithoutTax, const Money &money)
+{
+    if (!parked.is_object()) return;
+    const auto it = parked.find(DBQueue::kDiscountRuleMember);
+    if (it == parked.end() || !it->is_boolean()) return;
+    rebaseDiscount(line, it->get<bool>(), nowWithoutTax, money);
 }
 
 bool BillAdapter::taxIncluded(const std::vector<TaxData> &taxEntries)

@@ -58,6 +58,16 @@ public:
     // One invoice tax row per tax bucket.
     static std::vector<TaxInvoicePojo> taxInvoice(const BillResult &result, const Money &money);
 
+    // A line discount figured on one base (the price with its tax, or the
+    // price without it while discount_price_without_tax is on) carried over
+    // to the other base at the same rate, so a line already in a cart is
+    // billed by the rule in force like one punched now. A line without a
+    // price without tax, or whose old base is 0, keeps its discount.
+    static void rebaseDiscount(DishOrderPojo &line, bool fromWithoutTax, bool toWithoutTax, const Money &money);
+    // A parked line (DBQueue) brought back: its discount carried over from
+    // the rule it was parked under; a line parked without one keeps it.
+    static void recallDiscount(DishOrderPojo &line, const Json &parked, bool nowWithoutTax, const Money &money);
+
 private:
     static std::optional<Json> offer(const DishOrderPojo &line);
     static QString perText(double rate);

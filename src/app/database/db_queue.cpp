@@ -1,6 +1,7 @@
 #include "database/db_queue.h"
 
 #include "database/catalogue_hooks.h"
+#include "database/key_const.h"
 #include "database/local_database.h"
 #include "helper/app_const.h"
 #include "helper/clock.h"
@@ -61,12 +62,16 @@ int64_t DBQueue::holdFromTab(const QString &tab) { return park(QStringLiteral("0
 int64_t DBQueue::park(const QString &type, const QString &leftTab)
 {
     const QString tag = currentPriceTag();
+    // The rule the lines' discounts were figured by: a recall under the
+    // other rule carries them over.
+    const bool discountWithoutTax = KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"));
     Json list = Json::array();
     for (DishOrderPojo &line : AppConst::dishorederlist) restoreSavedPrices(line);
     for (DishOrderPojo &line : OfferHelper::offerItemList) restoreSavedPrices(line);
     for (const DishOrderPojo &line : OfferHelper::parkedLines()) {
         Json j = line.toJson();
         j["priceTag"] = tag.toStdString();
+        j[kDiscountRuleMember] = discountWithoutTax;
         list.push_back(std::move(j));
     }
 

@@ -2,7 +2,8 @@
 // Parked carts (tblqueue): held carts waiting in the queue (type "0", any
 // number of rows) and the carts of the billing screen's three sale tabs
 // (types "1" to "3", at most one row each). queuedata is a JSON list of cart
-// lines (DishOrderPojo::toJson plus "priceTag"), the cart lines first, then
+// lines (DishOrderPojo::toJson plus "priceTag" and kDiscountRuleMember),
+// the cart lines first, then
 // the offer lines. Rows are handed out raw. Every operation runs in a
 // transaction of its own and throws on failure.
 
@@ -16,6 +17,10 @@
 
 class DBQueue {
 public:
+    // Member of a parked line: true when its discount was figured on the
+    // price without tax (discount_price_without_tax at parking).
+    static constexpr const char *kDiscountRuleMember = "discountWithoutTax";
+
     // Parks AppConst::dishorederlist and OfferHelper::offerItemList. A line
     // that carries saved prices (left by a tax-removal edit) gets them back
     // first, in the live cart too. Type "0" always inserts (gives the new

@@ -62,6 +62,11 @@ QCoro::Task<void> PlaceOrderProvider::getConfig()
     const bool oldManualRemoveTax = manualRemoveTax;
     const bool oldRemoveTaxPrice = removeTaxPrice;
     const bool oldTwoDigit = twoDigitDisplayToken;
+    const bool oldDiscountWithoutTax = discountPriceWithoutTax;
+    const int oldDecimals = decimals;
+    const bool oldNoDecimal = noDecimal;
+    // The first load has nothing of its own to compare with.
+    const bool reload = m_loaded;
 
     allowOpenCashDrawer = flag("allow_open_cashdrawer");
     menuUi = text("menu_ui");
@@ -112,6 +117,7 @@ QCoro::Task<void> PlaceOrderProvider::getConfig()
         onlinePlatformSettings = jsonList(QStringLiteral("online_pl_setting"), platformSettings);
 
     const bool categoriesChanged = oldShowCategory != showCategory;
+    m_loaded = true;
     emit changed();
 
     link = BillingScreenLink::current();
@@ -124,9 +130,14 @@ QCoro::Task<void> PlaceOrderProvider::getConfig()
         if (!link || !link->billingScreenShown()) co_return;
     }
     if (categoriesChanged) link->resetMenu();
-    if (link->orderType() == QLatin1String("takeaway")
-        && (oldManualRemoveTax != manualRemoveTax || oldRemoveTaxPrice != removeTaxPrice))
+    // The open cart is priced by the rule now in force, all of it.
+    if (reload && oldDiscountWithoutTax != discountPriceWithoutTax) {
+        co_await link->rebaseDiscounts(oldDiscountWithoutTax, discountPriceWithoutTax);
+    } else if ((link->orderType() == QLatin1String("takeaway")
+                && (oldManualRemoveTax != manualRemoveTax || oldRemoveTaxPrice != removeTaxPrice))
+               || (reload && (oldDecimals != decimals || oldNoDecimal != noDecimal))) {
         co_await link->repriceCart();
+    }
 }
 
 QCoro::Task<void> PlaceOrderProvider::getBrandConfig()

@@ -25,6 +25,9 @@ public:
     virtual QCoro::Task<void> createToken() = 0;
     virtual void resetMenu() = 0;
     virtual QCoro::Task<void> repriceCart() = 0;
+    // discount_price_without_tax turned over: the open cart's line discounts
+    // are carried over to the new rule's base, then the cart is priced again.
+    virtual QCoro::Task<void> rebaseDiscounts(bool fromWithoutTax, bool toWithoutTax) = 0;
 
     // The link in force, or nullptr.
     static BillingScreenLink *current();
@@ -81,4 +84,7 @@ public:
 
 signals:
     void changed();
+
+private:
+    bool m_loaded = false; // a full load has finished once
 };

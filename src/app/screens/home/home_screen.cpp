@@ -3,6 +3,7 @@
 
 #include "apis/authentication_api.h"
 #include "apis/screen_feedback.h"
+#include "billing/bill_adapter.h"
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_waiter.h"
@@ -12,6 +13,7 @@
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
 #include "ui/settings/retail_lan_helper.h"
+#include "flows/item_punch_helper.h"
 #include "flows/terminal_helper.h"
 #include "flows/waiter_helper.h"
 #include "platform/ui_engine.h"
@@ -639,6 +641,8 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     if (!data.is_array()) data = Json::array();
     PlaceOrderProvider *provider = PlaceOrderProvider::current();
     const bool lowStockPunch = provider ? provider->lowStockPunch : true;
+    const bool discountWithoutTax = ItemPunchHelper::discountPriceWithoutTax();
+    const Money money = BillAdapter::moneyFor(QPointer<QObject>(this));
     std::vector<DishOrderPojo> cartLines, offerLines;
     std::vector<int64_t> ids;
     std::vector<QString> offerKeys;
@@ -652,6 +656,7 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
             AppConst::printLog(QStringLiteral("parked line unreadable: ") + QString::fromUtf8(e.what()));
             continue;
         }
+        BillAdapter::recallDiscount(line, el, discountWithoutTax, money);
         // The cart comes back in the column it was rung up in, whichever
         // switch offered that column.
         if (el.contains("priceTag")) {

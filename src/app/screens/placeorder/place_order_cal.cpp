@@ -148,6 +148,16 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
 
 } // namespace
 
+QCoro::Task<void> PlaceOrderState::rebaseDiscounts(bool fromWithoutTax, bool toWithoutTax)
+{
+    QObject *fmtContext = m_screen ? static_cast<QObject *>(m_screen.data()) : static_cast<QObject *>(this);
+    const Money money = BillAdapter::moneyFor(QPointer<QObject>(fmtContext));
+    for (DishOrderPojo &l : AppConst::dishorederlist) BillAdapter::rebaseDiscount(l, fromWithoutTax, toWithoutTax, money);
+    for (DishOrderPojo &l : OfferHelper::offerItemList) BillAdapter::rebaseDiscount(l, fromWithoutTax, toWithoutTax, money);
+    if (extraLine) BillAdapter::rebaseDiscount(*extraLine, fromWithoutTax, toWithoutTax, money);
+    co_await cal(CalArgs{});
+}
+
 QCoro::Task<void> PlaceOrderState::cal(CalArgs args)
 {
     const quint64 gen = ++m_calGen;

@@ -3,9 +3,11 @@
 #include "screens/placeorder/place_order_state.h"
 #include "model/bounded_json.h"
 
+#include "billing/bill_adapter.h"
 #include "database/db_dishes.h"
 #include "database/db_queue.h"
 #include "helper/app_const.h"
+#include "flows/item_punch_helper.h"
 #include "helper/offer_helper.h"
 
 namespace {
@@ -36,6 +38,9 @@ void PlaceOrderState::restoreParked(const RowMap &row)
     std::vector<QString> offerKeys;
     QString report;
     const bool lowStockPunch = !PlaceOrderProvider::current() || PlaceOrderProvider::current()->lowStockPunch;
+    const bool discountWithoutTax = ItemPunchHelper::discountPriceWithoutTax();
+    QObject *fmtContext = m_screen ? static_cast<QObject *>(m_screen.data()) : static_cast<QObject *>(this);
+    const Money money = BillAdapter::moneyFor(QPointer<QObject>(fmtContext));
 
     for (const Json &el : data) {
         if (!el.is_object()) continue;
@@ -46,6 +51,7 @@ void PlaceOrderState::restoreParked(const RowMap &row)
             AppConst::printLog(QStringLiteral("parked line unreadable: ") + QString::fromUtf8(e.what()));
             continue;
         }
+        BillAdapter::recallDiscount(line, el, discountWithoutTax, money);
         const bool weighed = line.soldBy.value_or(QString()) == QLatin1String("weight");
         if (!lowStockPunch && (!weighed || line.pId == line.uId)) {
             std::optional<DishPojo> item;

@@ -54,6 +54,10 @@ public:
     QCoro::Task<void> createToken() override { return s->createToken(); }
     void resetMenu() override { s->resetMenu(); }
     QCoro::Task<void> repriceCart() override { return s->cal(CalArgs{}); }
+    QCoro::Task<void> rebaseDiscounts(bool fromWithoutTax, bool toWithoutTax) override
+    {
+        return s->rebaseDiscounts(fromWithoutTax, toWithoutTax);
+    }
     // PendingOrderScreens
     QWidget *billingScreen() const override { return s->m_screen; }
     bool billingOnTop() const override { return s->checkState(); }

@@ -73,6 +73,9 @@ public:
     // Back to the list price when the column in force was switched off and
     // the cart is empty; true when it changed.
     bool leaveSwitchedOffTier();
+    // The open cart's line discounts carried over to the discount rule now
+    // in force (BillAdapter::rebaseDiscount), then the cart priced again.
+    QCoro::Task<void> rebaseDiscounts(bool fromWithoutTax, bool toWithoutTax);
     void refreshDishList() override;
     QCoro::Task<void> clearData(bool isDeliveryUpdate = false, bool skipopendinein = false) override;
     QCoro::Task<void> createToken() override;
