@@ -285,6 +285,38 @@ TEST_F(Lan, RetailSaleNeedsARegisteredConnectionOfThisOutlet)
     EXPECT_EQ(DBOrder::getCount(), before);
 }
 
+// A till whose role is now standalone or client takes and numbers no
+// counter's sale, even over a connection made while it was the master.
+TEST_F(Lan, ATillThatIsNoMasterRefusesRetailSales)
+{
+    Peer reg(port);
+    reg.send(registration("c1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("connection").has_value(); }));
+    const int64_t before = DBOrder::getCount();
+    int n = 0;
+    for (const char *role : {"standalone", "client"}) {
+        SCOPED_TRACE(role);
+        KeyConst::saveString("retail_role", QString::fromLatin1(role));
+        reg.got.clear();
+        const std::string uid = "no-master-" + std::to_string(++n);
+        reg.send(saleMessage(uid));
+        ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("retailSaleResult").has_value(); }));
+        const Json r = *reg.find("retailSaleResult");
+        EXPECT_EQ(r["success"], "0");
+        EXPECT_EQ(r["client_uid"], uid);
+        EXPECT_EQ(r["message"], "Sale refused: this till is no longer the LAN master");
+        EXPECT_EQ(DBOrder::getCount(), before);
+    }
+    // Back as the master: the counter's sale is taken.
+    KeyConst::saveString("retail_role", QStringLiteral("server"));
+    reg.got.clear();
+    reg.send(saleMessage("master-again"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("retailSaleResult").has_value(); }));
+    EXPECT_EQ((*reg.find("retailSaleResult"))["success"], "1");
+    EXPECT_EQ(DBOrder::getCount(), before + 1);
+    KeyConst::saveString("retail_role", QString());
+}
+
 TEST_F(Lan, CloseSocketSendsExitThenClosesWithGoingAway)
 {
     Peer a(port), b(port);

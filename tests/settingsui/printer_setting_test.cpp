@@ -16,8 +16,13 @@
 #include "ui/dialog/pick_rows.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/settings/no_of_print_dialog.h"
+#include "services/app_scope.h"
+#include "services/waiter_service.h"
 
 #include <QHBoxLayout>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QWebSocket>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -361,6 +366,55 @@ TEST_F(SettingsPageTest, LanModeAndTerminalRowsReadTheirSettingsOnEveryBuild)
     tap(page->findChild<QWidget *>("title_A-28"));
     ASSERT_TRUE(testenv::waitUntil([&] { return labelText("subtitle_A-28") == "Standalone"; }));
     EXPECT_EQ(stored("retail_role"), "standalone");
+}
+
+// The master switched to standalone or client on the LAN row stops its LAN
+// server: the counter still connected is let go and none connects again.
+TEST_F(SettingsPageTest, LeavingTheMasterRoleStopsTheLanServer)
+{
+    store("captain_port", "0");
+    store("rest_id", "204");
+    store("rest_uniq_id", "ABC123");
+    ASSERT_NE(openPage(), nullptr);
+    WaiterService &lan = scope->waiterService();
+    for (const char *role : {"standalone", "client"}) {
+        SCOPED_TRACE(role);
+        store("retail_role", "server");
+        lan.initState(true);
+        ASSERT_TRUE(lan.running);
+        const quint16 port = lan.boundPort();
+        ASSERT_NE(port, 0);
+        QWebSocket counter;
+        bool let = false, joined = false;
+        QObject::connect(&counter, &QWebSocket::disconnected, [&let] { let = true; });
+        QObject::connect(&counter, &QWebSocket::textMessageReceived, [&joined](const QString &t) {
+            if (t.contains(QLatin1String("\"connection\""))) joined = true;
+        });
+        counter.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
+        ASSERT_TRUE(testenv::waitUntil([&] { return counter.state() == QAbstractSocket::ConnectedState; }));
+        counter.sendTextMessage(QStringLiteral(R"({"key":"connection","device_model":"Android","device_id":"c1",)"
+                                               R"("rest_id":"204","rest_uniq_id":"ABC123","user_ip":"ip-c1"})"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return joined; }));
+
+        const QString choice = QString::fromLatin1(role);
+        DialogScript::pushFn("LanRoleDialog", [choice](QWidget *) -> DialogResult { return QVariant(choice); });
+        if (choice == QLatin1String("client")) {
+            DialogScript::pushFn("MasterAddressDialog", [](QWidget *) -> DialogResult {
+                return QVariant(QVariantMap{{QStringLiteral("ip"), QStringLiteral("127.0.0.2")},
+                                            {QStringLiteral("port"), QStringLiteral("8080")}});
+            });
+        }
+        tap(page->findChild<QWidget *>("title_A-28"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return stored("retail_role") == choice; }));
+        EXPECT_FALSE(lan.running);
+        EXPECT_TRUE(testenv::waitUntil([&] { return let; }));
+        QTcpSocket again;
+        bool refused = false;
+        QObject::connect(&again, &QAbstractSocket::errorOccurred, [&refused] { refused = true; });
+        again.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(testenv::waitUntil([&] { return refused || again.state() == QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(refused);
+    }
 }
 
 TEST_F(SettingsPageTest, TerminalPairingRedrawsWithTheNewTerminal)

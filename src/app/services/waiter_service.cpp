@@ -1058,6 +1058,13 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         if (obj.is_null()) throw std::runtime_error("sale message is not an object");
         if (textOf(obj, "rest_id") != restId || textOf(obj, "rest_uniq_id") != restUniqId) co_return;
         uid = textOf(obj, "client_uid");
+        // A till switched to standalone or client numbers no counter's sale.
+        const QString role = KeyConst::retriveString(QStringLiteral("retail_role"));
+        if (role == QLatin1String("standalone") || role == QLatin1String("client")) {
+            qWarning().noquote() << "retail sale refused: this till is no LAN master";
+            failure(QStringLiteral("Sale refused: this till is no longer the LAN master"));
+            co_return;
+        }
         const Json &saleJson = obj.at("sale");
         if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
         const QString sum = saleSum(saleJson);

@@ -39,6 +39,15 @@ WaiterService *appLanServer()
     return scope ? &scope->waiterService() : nullptr;
 }
 
+namespace {
+// A till that is no longer the master serves no counter: the counters
+// still pointed at it are told to go and cannot connect again.
+void stopLanServer()
+{
+    if (WaiterService *lan = appLanServer(); lan && lan->running) lan->closeSocket();
+}
+} // namespace
+
 QCoro::Task<std::optional<QString>> showLanTerminalModeDialog(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
@@ -72,11 +81,13 @@ QCoro::Task<std::optional<QString>> showLanTerminalModeDialog(QWidget *context)
         KeyConst::saveString(QStringLiteral("kserver_port"), p);
         KeyConst::saveString(QStringLiteral("retail_role"), QStringLiteral("client"));
         KeyConst::saveVal(QStringLiteral("auto_captain"), false);
+        stopLanServer();
         if (ctx) ApiResponse().showMsg(ctx, QStringLiteral("This device is now a client of ") + ip + QStringLiteral("."));
         co_return QStringLiteral("client");
     }
     KeyConst::saveString(QStringLiteral("retail_role"), QStringLiteral("standalone"));
     KeyConst::saveVal(QStringLiteral("auto_captain"), false);
+    stopLanServer();
     if (ctx) ApiResponse().showMsg(ctx, QStringLiteral("This device now bills standalone."));
     co_return QStringLiteral("standalone");
 }
