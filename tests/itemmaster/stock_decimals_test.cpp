@@ -309,3 +309,20 @@ TEST_F(DecimalsTest, ARefusalLeavesTheDecimalsAndAnOtherCountIsSentUnchanged)
     EXPECT_EQ(provider->decimals, 4);
     EXPECT_TRUE(toasts().empty());
 }
+
+// Stock taken in adds to the stock as stored now, not as the row showed it:
+// sales made meanwhile (a LAN counter's sale on this master) are kept.
+TEST_F(StockScreenTest, StockTakenInAddsToTheStockAsStoredNow)
+{
+    DBDishes::updateStock(QStringLiteral("45"), QStringLiteral("10"));
+    auto *s = openScreen();
+    s->searchField()->setText("Soap");
+    ASSERT_EQ(labelOf(child(s, "stockRow0"), "stock"), tr("current_stock") + ": 10");
+    // Three sold while the row is shown.
+    DBDishes::updateStock(QStringLiteral("45"), QStringLiteral("7"));
+    answerStock(5);
+    click(child(child(s, "stockRow0"), "addStock"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty(); }));
+    EXPECT_EQ(storedStock("45"), "12");
+    EXPECT_EQ(labelOf(child(s, "stockRow0"), "stock"), tr("current_stock") + ": 12");
+}

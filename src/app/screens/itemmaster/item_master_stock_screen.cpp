@@ -235,12 +235,16 @@ QCoro::Task<void> ItemMasterStockScreen::_addStock(DishPojo item)
     // The local stock follows only a stock the server took, so a refused
     // update sent again is not counted twice.
     if (!accepted) co_return;
-    double base = _stockOf(item);
-    if (self)
-        for (const DishPojo &d : self->m_results)
-            if (d.dishid == item.dishid) base = _stockOf(d);
-    const double now = base + qty;
+    // Added to the stock as stored now: sales made since the search (a LAN
+    // counter's on this master too) have lowered it. Read and written with
+    // no wait between, so nothing comes in between.
+    double now = _stockOf(item) + qty;
     try {
+        if (const std::optional<RowMap> row = DBDishes::getItemStockById(id)) {
+            DishPojo stored;
+            stored.inStock = rec::colTextForm(*row, "currrentstock");
+            now = _stockOf(stored) + qty;
+        }
         DBDishes::updateStock(id, rec::numberText(now));
     } catch (const std::exception &e) {
         qWarning().noquote() << "stock entry: local stock not written:" << e.what();
