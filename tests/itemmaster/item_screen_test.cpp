@@ -185,7 +185,8 @@ TEST_F(ItemScreenTest, AnItemWithItemWiseTaxesIsUpdatedWithItsTaxIds)
     EXPECT_EQ(keys(f), (QStringList{"restaurant_id", "rest_unique_id", "dish_name", "item_type", "cuisine_id",
                                     "composite_item_track_stock", "barcode_no", "batch_no", "prodct_no",
                                     "description", "modifier_cat_id", "price", "in_stock", "low_stock", "sold_by",
-                                    "costing_price", "id", "tax_id", "item_pricing", "hsn_no", "brand"}));
+                                    "costing_price", "id", "tax_id", "item_pricing", "hsn_no", "mrp", "brand"}));
+    EXPECT_EQ(value(f, "mrp"), ""); // the item has none
     EXPECT_EQ(value(f, "id"), "91");
     EXPECT_EQ(value(f, "tax_id"), "7,9");
     EXPECT_EQ(value(f, "item_pricing"), "1");
@@ -277,6 +278,21 @@ TEST_F(ItemScreenTest, WithoutItemWiseTaxesAnUpdateSendsEmptyTaxes)
     const SentFields f = sent("update_item").at(0);
     EXPECT_EQ(value(f, "tax_id"), "");
     EXPECT_EQ(value(f, "item_pricing"), "");
+}
+
+// An MRP or brand cleared in the editor goes to the server as cleared, so
+// the server does not keep the old one (and the MRP column bill it).
+TEST_F(ItemScreenTest, AClearedMrpOrBrandIsSentAsCleared)
+{
+    Json item = soap();
+    item["mrp"] = "150";
+    ItemScreen *s = openLoaded(item);
+    type(s, "mrp", "");
+    type(s, "brand", "");
+    save(s, "update_item");
+    const SentFields f = sent("update_item").at(0);
+    EXPECT_EQ(value(f, "mrp"), "");
+    EXPECT_EQ(value(f, "brand"), "");
 }
 
 TEST_F(ItemScreenTest, ARefusedOrFailedSaveKeepsTheDialogOpen)

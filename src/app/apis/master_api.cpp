@@ -46,7 +46,8 @@ const Endpoint kUpdateItem{
                          arg("barcode_no"), arg("batch_no"), arg("prodct_no"), arg("description"),
                          arg("modifier_cat_id"), arg("price"), emptyInStock(), arg("low_stock"), arg("sold_by"),
                          arg("costing_price"), arg("id"), arg("tax_id"), arg("item_pricing"), arg("hsn_no"),
-                         arg("mrp").notEmpty(), arg("brand").notEmpty()}),
+                         // Sent empty too: an MRP or brand cleared in the editor is cleared.
+                         arg("mrp").given(), arg("brand").given()}),
            weightFields()),
     Check::Message};
 const Endpoint kDeleteItem{"delete_item", Via::PostHeader, withIdentity({arg("id")}), Check::Message};
