@@ -394,6 +394,23 @@ TEST_F(ItemScreenTest, StockAndSellingChoicesShowTheirFields)
     EXPECT_EQ(value(sent("update_item").at(0), "purchased_unit_id"), "<absent>");
 }
 
+// A weighed item whose units are not in the outlet's unit list keeps them
+// when saved, as an unlisted category is kept; it is not moved to the
+// first unit of the list.
+TEST_F(ItemScreenTest, UnitsMissingFromTheListAreKeptBySave)
+{
+    Json item = rice();
+    item["purchased_unit_id"] = "8";
+    item["used_unit_id"] = "9";
+    ItemScreen *s = openLoaded(item);
+    EXPECT_EQ(child<TrevkoDropDown>(s, "purchaseUnit")->text(), "");
+    EXPECT_EQ(child<TrevkoDropDown>(s, "usedUnit")->text(), "");
+    save(s, "update_item");
+    const SentFields f = sent("update_item").at(0);
+    EXPECT_EQ(value(f, "purchased_unit_id"), "8");
+    EXPECT_EQ(value(f, "used_unit_id"), "9");
+}
+
 TEST_F(ItemScreenTest, AWeighedItemPicksItsUnitsByType)
 {
     ItemScreen *s = openLoaded(rice());

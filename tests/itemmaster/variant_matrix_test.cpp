@@ -186,6 +186,17 @@ TEST_F(VariantMatrixTest, ACottonShirtInTwoSizesSavesOneAndKeepsTheFailedRow)
     EXPECT_EQ(feedback.toasts().back(), "Created 1 of 1 SKUs");
 }
 
+// The price field takes a plain number: a thousands separator typed into
+// it is not kept, so "1,299" goes out as 1299.
+TEST_F(VariantMatrixTest, ThePriceFieldKeepsAPlainNumber)
+{
+    Screen *s = openLoaded();
+    type(s, "price", "1,299");
+    EXPECT_EQ(s->findChild<QWidget *>("price")->findChild<QLineEdit *>()->text(), "1299");
+    type(s, "price", "12.5.0");
+    EXPECT_EQ(s->findChild<QWidget *>("price")->findChild<QLineEdit *>()->text(), "12.50");
+}
+
 TEST_F(VariantMatrixTest, ChecksComeInOrderAndChipsKeepTheGridHonest)
 {
     Screen *s = openLoaded();

@@ -190,12 +190,18 @@ QCoro::Task<void> ItemScreen::getData()
                 if (!self) co_return;
                 if (units.is_array()) {
                     m_units = units;
-                    m_purchaseUnit = itemmaster::unitOrFirst(m_units, m_d.purchaseUnitId);
-                    if (m_d.purchaseUnitId.isEmpty() || textOf(m_purchaseUnit, "id") != m_d.purchaseUnitId)
-                        m_d.purchaseUnitId = textOf(m_purchaseUnit, "id");
-                    m_usedUnit = itemmaster::unitOrFirst(m_units, m_d.usedUnitId);
-                    if (m_d.usedUnitId.isEmpty() || textOf(m_usedUnit, "id") != m_d.usedUnitId)
-                        m_d.usedUnitId = textOf(m_usedUnit, "id");
+                    // As with the category: an item whose unit is not listed
+                    // keeps it (shown without a name) rather than being moved
+                    // to the first unit by a save; a new one starts there.
+                    const auto unitOf = [this](const QString &id) {
+                        const Json u = itemmaster::unitOrFirst(m_units, id);
+                        if (id.isEmpty() || textOf(u, "id") == id) return u;
+                        return Json{{"id", id.toStdString()}};
+                    };
+                    m_purchaseUnit = unitOf(m_d.purchaseUnitId);
+                    if (m_d.purchaseUnitId.isEmpty()) m_d.purchaseUnitId = textOf(m_purchaseUnit, "id");
+                    m_usedUnit = unitOf(m_d.usedUnitId);
+                    if (m_d.usedUnitId.isEmpty()) m_d.usedUnitId = textOf(m_usedUnit, "id");
                     m_purchaseUnitCtrl->setText(textOf(m_purchaseUnit, "unit_name"));
                     m_usedUnitCtrl->setText(textOf(m_usedUnit, "unit_name"));
                 }

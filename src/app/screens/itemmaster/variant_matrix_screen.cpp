@@ -1,5 +1,7 @@
 #include "screens/itemmaster/variant_matrix_screen.h"
 
+#include "ui/common/decimal_text_input_formatter.h"
+
 #include "ui/common/base_text.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
@@ -51,6 +53,8 @@ QWidget *field(const QString &name, const QString &text, TextController *ctrl, c
     o.ctrl = ctrl;
     o.hintTxt = hint;
     o.textInputType = keyboard;
+    // An amount field takes a plain number only ("1,299" is no price).
+    if (keyboard == KeyboardKind::Decimal) o.inputFormatters = {std::make_shared<DecimalTextInputFormatter>()};
     auto *f = new TrevkoTextField(QString(), o, w);
     f->setObjectName(name);
     c->addWidget(f);
