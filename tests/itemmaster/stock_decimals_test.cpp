@@ -323,6 +323,6 @@ TEST_F(StockScreenTest, StockTakenInAddsToTheStockAsStoredNow)
     answerStock(5);
     click(child(child(s, "stockRow0"), "addStock"));
     ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty(); }));
-    EXPECT_EQ(storedStock("45"), "12");
+    EXPECT_EQ(storedStock("45"), "12.0");
     EXPECT_EQ(labelOf(child(s, "stockRow0"), "stock"), tr("current_stock") + ": 12");
 }
