@@ -373,6 +373,8 @@ TEST_F(SettingsPageTest, LanModeAndTerminalRowsReadTheirSettingsOnEveryBuild)
 TEST_F(SettingsPageTest, LeavingTheMasterRoleStopsTheLanServer)
 {
     store("captain_port", "0");
+    store("rest_id", "204");
+    store("rest_uniq_id", "ABC123");
     ASSERT_NE(openPage(), nullptr);
     WaiterService &lan = scope->waiterService();
     for (const char *role : {"standalone", "client"}) {
@@ -383,10 +385,16 @@ TEST_F(SettingsPageTest, LeavingTheMasterRoleStopsTheLanServer)
         const quint16 port = lan.boundPort();
         ASSERT_NE(port, 0);
         QWebSocket counter;
-        bool let = false;
+        bool let = false, joined = false;
         QObject::connect(&counter, &QWebSocket::disconnected, [&let] { let = true; });
+        QObject::connect(&counter, &QWebSocket::textMessageReceived, [&joined](const QString &t) {
+            if (t.contains(QLatin1String("\"connection\""))) joined = true;
+        });
         counter.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port)));
         ASSERT_TRUE(testenv::waitUntil([&] { return counter.state() == QAbstractSocket::ConnectedState; }));
+        counter.sendTextMessage(QStringLiteral(R"({"key":"connection","device_model":"Android","device_id":"c1",)"
+                                               R"("rest_id":"204","rest_uniq_id":"ABC123","user_ip":"ip-c1"})"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return joined; }));
 
         const QString choice = QString::fromLatin1(role);
         DialogScript::pushFn("LanRoleDialog", [choice](QWidget *) -> DialogResult { return QVariant(choice); });

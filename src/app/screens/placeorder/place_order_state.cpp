@@ -539,4 +539,5 @@ QCoro::Task<void> PlaceOrderState::checkPrice()
         refreshDishList();
         redraw();
     }
+    co_return;
 }
