@@ -344,8 +344,14 @@ TEST_F(Receipts, FullBillCarriesTheSalesCharges)
 TEST_F(Receipts, FullBillKeepsTheOutletDecimalsWithoutAScreen)
 {
     KeyConst::saveString("dval", "3");
-    const QString bill = dr::fullBill(sale(), dr::Settings::load(), &tr, nullptr);
+    SendOrderPojo o = sale();
+    o.roundingJson = R"({"cash_rounding":"0.125"})";
+    const QString bill = dr::fullBill(o, dr::Settings::load(), &tr, nullptr);
     EXPECT_TRUE(bill.contains("TOTAL" + QString(26, ' ') + "95.000")) << bill.toStdString();
+    // The round-off too, as the stored sale has it.
+    QStringList rows;
+    for (const QString &row : bill.split('\n')) rows << row.trimmed();
+    EXPECT_TRUE(rows.contains("0.125")) << bill.toStdString();
     KeyConst::saveString("dval", "2");
 }
 

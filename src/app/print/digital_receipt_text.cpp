@@ -152,7 +152,7 @@ QString shortText(const SendOrderPojo &order, const Settings &s)
     return text + QLatin1Char('\n') + receiptLink(receiptKey(order));
 }
 
-QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject *formatContext)
+QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject * /*formatContext*/)
 {
     // The outlet's form, whatever became of the screen that asked for it.
     const std::unique_ptr<QObject> form(AmountFormContext::outletNow());
@@ -243,7 +243,7 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
     if (!val(order.roundingJson).isEmpty()) {
         QString r;
         try {
-            r = RoundHelper::extractRoundJSON(*order.roundingJson, formatContext);
+            r = RoundHelper::extractRoundJSON(*order.roundingJson, form.get());
         } catch (const std::exception &) {
             r.clear(); // an unreadable rounding record prints no round-off line
         }
