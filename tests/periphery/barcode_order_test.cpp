@@ -459,7 +459,7 @@ TEST_F(BillCounter, AFailedPrintLeavesTheNextPrintAnOriginal)
     info.papersize = QStringLiteral("78mm");
     info.deviceType = QStringLiteral("1");
     info.ip = QStringLiteral("127.0.0.1");
-    info.port = QStringLiteral("1"); // nothing listens: refused
+    info.port = QString::number(TcpCapture::closedPort()); // nothing listens
     KeyConst::saveString("cash_printer_info", info.toText());
     KeyConst::saveVal("cashprinter", true);
     server.setReply("get_barcode_payment_order_details", Reply::json(order("1765000000123", "3")));
