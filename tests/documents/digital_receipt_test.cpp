@@ -317,6 +317,14 @@ TEST_F(Receipts, FullBillCarriesTheSalesCharges)
     o.tip = R"({"tip_amount":"0"})";
     EXPECT_FALSE(bill(o).contains("Tip"));
 
+    // Points redeemed: 400 less 30 of points is a total of 370.
+    o.tip.reset();
+    o.redeemPoints = R"({"redeem_points":"300","redeem_amount":"30","points_per_one_currency":"10"})";
+    o.grandTotal = "370";
+    const QString redeemed = bill(o);
+    const QString redeemRow = tr("redeem_point") + "(300)";
+    EXPECT_TRUE(redeemed.contains(redeemRow + QString(37 - redeemRow.size() - 5, ' ') + "30.00")) << redeemed.toStdString();
+
     // A service charge that is no number is no charge.
     KeyConst::saveString("custom_service_charge", "Service Charge");
     SendOrderPojo charged = sale();
