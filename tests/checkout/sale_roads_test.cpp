@@ -262,6 +262,22 @@ TEST_F(Checkout, RoadTable)
          },
          RouteOutcome::Added, "delivery_order_add", 0, nullptr, 1, 1, true, 1, true,
          [&](const SaleResult &) { EXPECT_EQ(successes.back().orderAction, "delivery"); }},
+        {"new delivery order, the printer fails: nothing counted as printed",
+         [&](SaleRequest &r) {
+             r.build.action = QStringLiteral("delivery");
+             r.autoPrint = true;
+             printer->reaches = false;
+             server.setReply("delivery_order_add", json(R"({"success":"1","status":200})"));
+         },
+         RouteOutcome::Added, "delivery_order_add", 0, nullptr, 1, 0, true, 1, true, nullptr},
+        {"service packages booked, the printer fails: nothing counted as printed",
+         [&](SaleRequest &r) {
+             r.isPackExist = true;
+             r.autoPrint = true;
+             printer->reaches = false;
+             server.setReply("book_walk_in_appointment", json(R"({"status":200})"));
+         },
+         RouteOutcome::Added, "book_walk_in_appointment", 0, nullptr, 1, 0, true, 1, true, nullptr},
         {"delivery order refused",
          [&](SaleRequest &r) {
              r.build.action = QStringLiteral("delivery");

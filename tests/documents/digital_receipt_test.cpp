@@ -317,6 +317,14 @@ TEST_F(Receipts, FullBillCarriesTheSalesCharges)
     o.tip = R"({"tip_amount":"0"})";
     EXPECT_FALSE(bill(o).contains("Tip"));
 
+    // Points redeemed: 400 less 30 of points is a total of 370.
+    o.tip.reset();
+    o.redeemPoints = R"({"redeem_points":"300","redeem_amount":"30","points_per_one_currency":"10"})";
+    o.grandTotal = "370";
+    const QString redeemed = bill(o);
+    const QString redeemRow = tr("redeem_point") + "(300)";
+    EXPECT_TRUE(redeemed.contains(redeemRow + QString(37 - redeemRow.size() - 5, ' ') + "30.00")) << redeemed.toStdString();
+
     // A service charge that is no number is no charge.
     KeyConst::saveString("custom_service_charge", "Service Charge");
     SendOrderPojo charged = sale();
@@ -344,8 +352,14 @@ TEST_F(Receipts, FullBillCarriesTheSalesCharges)
 TEST_F(Receipts, FullBillKeepsTheOutletDecimalsWithoutAScreen)
 {
     KeyConst::saveString("dval", "3");
-    const QString bill = dr::fullBill(sale(), dr::Settings::load(), &tr, nullptr);
+    SendOrderPojo o = sale();
+    o.roundingJson = R"({"cash_rounding":"0.125"})";
+    const QString bill = dr::fullBill(o, dr::Settings::load(), &tr, nullptr);
     EXPECT_TRUE(bill.contains("TOTAL" + QString(26, ' ') + "95.000")) << bill.toStdString();
+    // The round-off too, as the stored sale has it.
+    QStringList rows;
+    for (const QString &row : bill.split('\n')) rows << row.trimmed();
+    EXPECT_TRUE(rows.contains("0.125")) << bill.toStdString();
     KeyConst::saveString("dval", "2");
 }
 

@@ -700,6 +700,26 @@ TEST_F(Success, TheFirstPrintIsADuplicateOnlyAfterTheSalesReceiptReachedThePrint
     }
 }
 
+// A print from the dialog that failed is not counted: the next one is no
+// duplicate and no reprint on record.
+TEST_F(Success, AFailedPrintFromTheDialogIsNotCounted)
+{
+    PrinterInfo info = PrinterInfo::fromText(KeyConst::retriveString("cash_printer_info"));
+    info.port = QString::number(TcpCapture::closedPort());
+    KeyConst::saveString("cash_printer_info", info.toText());
+    auto reprints = [] {
+        auto row = sqldb::queryFirst(DBCuisine::db().database(), "SELECT COUNT(*) AS n FROM tbl_bill_reprint_log");
+        return row ? rec::valueTextForm(row->get("n")).toInt() : -1;
+    };
+    const int logged = reprints();
+    OrderSuccessDialog *d = make("takeaway");
+    testenv::run(d->printAction());
+    EXPECT_EQ(d->printedCount(), 0);
+    testenv::run(d->printAction());
+    EXPECT_EQ(d->printedCount(), 0);
+    EXPECT_EQ(reprints(), logged);
+}
+
 TEST_F(Success, EnterClosesAndCtrlEnterIsLeftAlone)
 {
     saledialogs::OrderSuccessArgs a;

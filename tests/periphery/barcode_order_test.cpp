@@ -452,6 +452,33 @@ TEST_F(BillCounter, PrintSendsTheReceiptAndASecondPrintIsADuplicate)
     ASSERT_EQ(log.size(), 1u) << "the second print is logged as a reprint";
 }
 
+// A print that never reached the printer leaves the next one the original.
+TEST_F(BillCounter, AFailedPrintLeavesTheNextPrintAnOriginal)
+{
+    PrinterInfo info;
+    info.papersize = QStringLiteral("78mm");
+    info.deviceType = QStringLiteral("1");
+    info.ip = QStringLiteral("127.0.0.1");
+    info.port = QString::number(TcpCapture::closedPort()); // nothing listens
+    KeyConst::saveString("cash_printer_info", info.toText());
+    KeyConst::saveVal("cashprinter", true);
+    server.setReply("get_barcode_payment_order_details", Reply::json(order("1765000000123", "3")));
+    BarcodeOrderDetail *s = open();
+    type(s, "1765000000123");
+    press(s, "searchButton");
+    ASSERT_TRUE(shownOrder(s));
+    testenv::run(s->print());
+
+    TcpCapture printer;
+    info.port = QString::number(printer.port());
+    KeyConst::saveString("cash_printer_info", info.toText());
+    press(s, "print");
+    ASSERT_TRUE(printer.waitForClosed(1));
+    EXPECT_TRUE(printer.bytesOf(0).contains("DM-1042"));
+    EXPECT_TRUE(DBBillReprintLog::report("2000-01-01 00:00:00", "2100-01-01 00:00:00").empty())
+        << "the first print that reached the printer is no reprint";
+}
+
 TEST_F(BillCounter, OrdersAsksThePinWhenTheListIsGuarded)
 {
     BarcodeOrderDetail *s = open();

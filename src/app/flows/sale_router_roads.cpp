@@ -271,14 +271,13 @@ QCoro::Task<void> openSuccess(const SaleRequest &req, std::shared_ptr<SendOrderP
 }
 
 // A sale the server keeps: its receipt by the rule, the loyalty post and the
-// success dialog.
+// success dialog. The receipt counts as printed only if it reached the printer.
 QCoro::Task<void> finishSentSale(const SaleRequest &req, SalePrinter &printer, std::shared_ptr<SendOrderPojo> rec)
 {
-    const bool printed = receiptRule(req, printer, *rec);
-    if (printed) co_await printer.printReceipt(rec, false);
+    auto printed = std::make_shared<bool>(false);
+    if (receiptRule(req, printer, *rec)) *printed = co_await printer.printReceipt(rec, false);
     postLoyalty(req, *rec);
-    const int printedCount = printed ? 1 : 0;
-    co_await openSuccess(req, rec, printedCount, true);
+    co_await openSuccess(req, rec, 0, true, std::nullopt, printed);
 }
 
 QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo> rec,

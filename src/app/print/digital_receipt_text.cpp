@@ -152,7 +152,7 @@ QString shortText(const SendOrderPojo &order, const Settings &s)
     return text + QLatin1Char('\n') + receiptLink(receiptKey(order));
 }
 
-QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject *formatContext)
+QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject * /*formatContext*/)
 {
     // The outlet's form, whatever became of the screen that asked for it.
     const std::unique_ptr<QObject> form(AmountFormContext::outletNow());
@@ -228,6 +228,12 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
     row(t("txt_items") + QStringLiteral(":") + QString::number(count), t("txt_qty") + QStringLiteral(":") + QString::number(qtySum));
     divider();
     row(TR("txt_subtotal"), amount(val(order.totalAmt)));
+    // The points redeemed come off the total, as on the paper.
+    if (!val(order.redeemPoints).isEmpty()) {
+        const Json rp = parsed(*order.redeemPoints);
+        const QString taken = member(rp, "redeem_amount");
+        if (isCharge(taken)) row(t("redeem_point") + QStringLiteral("(") + member(rp, "redeem_points") + QStringLiteral(")"), amount(taken));
+    }
     for (const Tax &tx : order.taxes.value_or(std::vector<Tax>{}))
         row(val(tx.taxName) + QStringLiteral(" @") + val(tx.taxPer) + QStringLiteral("%"), amount(val(tx.taxValue)));
     if (isCharge(val(order.serviceCharge))) row(KeyConst::retriveString(QStringLiteral("custom_service_charge")), amount(*order.serviceCharge));
@@ -243,7 +249,7 @@ QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate 
     if (!val(order.roundingJson).isEmpty()) {
         QString r;
         try {
-            r = RoundHelper::extractRoundJSON(*order.roundingJson, formatContext);
+            r = RoundHelper::extractRoundJSON(*order.roundingJson, form.get());
         } catch (const std::exception &) {
             r.clear(); // an unreadable rounding record prints no round-off line
         }

@@ -61,8 +61,8 @@ QString shortText(const SendOrderPojo &order, const Settings &s);
 using Translate = std::function<QString(const QString &key)>;
 
 // The full bill at the formatter's default width (37 characters), its
-// amounts in the outlet's form when it is laid out. formatContext: the
-// helper's context (the round-off reads it).
+// amounts (the round-off too) in the outlet's form when it is laid out,
+// whatever became of the screen that asked; formatContext is not read.
 QString fullBill(const SendOrderPojo &order, const Settings &s, const Translate &tr, QObject *formatContext);
 
 // The day-close summary; extra holds "expected", "actual", "diffamt" and

@@ -285,12 +285,17 @@ QCoro::Task<void> BarcodeOrderDetail::print()
     OtherPrintReceipt::Args a;
     a.orderJson = record;
     a.dupRec = m_printedFor == m_lookups;
-    m_printedFor = m_lookups;
+    // Counted as printed only once it reached the printer: after a failed
+    // print the next one is still the original.
+    QPointer<BarcodeOrderDetail> self(this);
+    const int lookup = m_lookups;
+    bool printed = false;
     try {
-        co_await printer->createOtherReceiptData(a);
+        printed = co_await printer->createOtherReceiptData(a);
     } catch (const PrinterInfoError &) {
         // the print request has shown why
     }
+    if (printed && self) m_printedFor = lookup;
 }
 
 QCoro::Task<bool> BarcodeOrderDetail::openPinDialog(QString title, QString pin)

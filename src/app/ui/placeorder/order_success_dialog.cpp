@@ -338,12 +338,11 @@ QCoro::Task<void> OrderSuccessDialog::printAction()
         }
         const bool ok = co_await opener(this, t(QStringLiteral("duplicate_print")), QStringLiteral("pin_duplicate_print"));
         if (!self || !ok) co_return;
-        printReceipt(printedCount() > 0);
-        ++m_printedCount;
-        co_return;
     }
-    co_await printReceipt(printedCount() > 0);
-    if (self) ++m_printedCount;
+    // Counted only once it reached the printer: after a failed print the
+    // next one is no duplicate and no reprint on record.
+    const bool printed = co_await printReceipt(printedCount() > 0);
+    if (self && printed) ++m_printedCount;
 }
 
 QCoro::Task<void> OrderSuccessDialog::invoiceAction()
