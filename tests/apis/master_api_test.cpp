@@ -55,9 +55,11 @@ TEST_F(MasterApiTest, EachRoutineSendsItsFieldsAndMapsItsReply)
          plus(taxedHead, {{"hsn_no", "1006"}, {"mrp", "70"}, {"brand", "Acme"}, {"tax_id", "t1,t2"},
                           {"item_pricing", "inclusive"}}),
          ok, kProgress},
-        {"updateItem empty taxes still sent", "update_item", Reply::json(ok),
+        // An edit sends the MRP and brand even when empty: a cleared one is cleared.
+        {"updateItem empty taxes, mrp and brand still sent", "update_item", Reply::json(ok),
          [&] { return testenv::run(updateItem("77", byWeight, ctx)); },
-         plus(plus(itemHead(), {{"id", "77"}, {"tax_id", ""}, {"item_pricing", "inclusive"}, {"hsn_no", "1006"}}),
+         plus(plus(itemHead(), {{"id", "77"}, {"tax_id", ""}, {"item_pricing", "inclusive"}, {"hsn_no", "1006"},
+                                {"mrp", ""}, {"brand", ""}}),
               weight),
          ok, kProgress},
         {"deleteItem", "delete_item", Reply::json(ok), [&] { return testenv::run(deleteItem("77", ctx)); },
