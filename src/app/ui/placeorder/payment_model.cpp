@@ -585,7 +585,10 @@ BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharg
     const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
     const auto lines = BillAdapter::fromDishes(billItems(), discItems, settings.discountWithoutTax,
                                                cardMembership.has_value());
-    const BillDiscount d = BillAdapter::billDiscount(BillDiscountType::amount, discountAmount, settings.discountWithoutTax);
+    BillDiscount d;
+    d.type = BillDiscountType::amount;
+    d.value = discountAmount;
+    d.flag = !settings.discountWithoutTax;
     return calc.calculate(lines, ch.value_or(BillCharges{}), d);
 }
 
@@ -600,7 +603,10 @@ BillResult PaymentModel::calcLines(const std::vector<DishOrderPojo> &items, doub
 {
     const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
     const auto lines = BillAdapter::fromDishes(items, discItems, settings.discountWithoutTax, cardMembership.has_value());
-    const BillDiscount d = BillAdapter::billDiscount(BillDiscountType::amount, disAmt, settings.discountWithoutTax);
+    BillDiscount d;
+    d.type = BillDiscountType::amount;
+    d.value = disAmt;
+    d.flag = !settings.discountWithoutTax;
     return calc.calculate(lines, currentCharges(), d);
 }
 
