@@ -13,6 +13,33 @@
 
 using namespace pofix;
 
+namespace {
+
+// The cart saved as an estimate on the sale road, priced as the bill is.
+SaleResult saveAsEstimate(QWidget *context, const QString &orderNo, double quoted)
+{
+    saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
+    SaleRequest req;
+    req.context = context;
+    req.estimateMode = true;
+    req.money = Money(2);
+    req.build.action = QStringLiteral("takeaway");
+    req.build.orderType = QStringLiteral("takeaway");
+    req.build.orderNo = orderNo;
+    req.build.grandTotal = quoted;
+    req.build.subTotal = quoted;
+    req.build.selMode = mode("1", "Cash");
+    req.build.cashText = QString::number(quoted);
+    req.price = [](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
+        co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, false, false));
+    };
+    const SaleResult saved = testenv::run(SaleRouter::buildjson(std::move(req)));
+    saledialogs::openers() = saledialogs::Openers();
+    return saved;
+}
+
+} // namespace
+
 TEST_F(PlaceOrderTest, EstimateLinesArePricedPerUnitInTheCart)
 {
     category();
@@ -129,23 +156,7 @@ TEST_F(PlaceOrderTest, AnEstimatesFreeUnitsComeBackAsTheOffersLine)
     ASSERT_DOUBLE_EQ(quoted, 500.0);
 
     // Saved as an estimate on the sale road, priced as the bill is.
-    saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
-    SaleRequest req;
-    req.context = screen.get();
-    req.estimateMode = true;
-    req.money = Money(2);
-    req.build.action = QStringLiteral("takeaway");
-    req.build.orderType = QStringLiteral("takeaway");
-    req.build.orderNo = QStringLiteral("E9");
-    req.build.grandTotal = quoted;
-    req.build.subTotal = quoted;
-    req.build.selMode = mode("1", "Cash");
-    req.build.cashText = QString::number(quoted);
-    req.price = [](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
-        co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, false, false));
-    };
-    const SaleResult saved = testenv::run(SaleRouter::buildjson(std::move(req)));
-    saledialogs::openers() = saledialogs::Openers();
+    const SaleResult saved = saveAsEstimate(screen.get(), QStringLiteral("E9"), quoted);
     ASSERT_EQ(saved.outcome, RouteOutcome::Added);
     ASSERT_TRUE(saved.record);
     const QString id = saved.record->orderId.value_or(QString());
@@ -209,23 +220,7 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
         ASSERT_NEAR(quoted, 100.0, 0.005);
         ASSERT_TRUE(st().taxRows.empty() || st().taxRows[0].taxValue.value_or(QString()).toDouble() == 0);
 
-        saledialogs::openers().orderSuccess = [](QWidget *, saledialogs::OrderSuccessArgs) -> QCoro::Task<void> { co_return; };
-        SaleRequest req;
-        req.context = screen.get();
-        req.estimateMode = true;
-        req.money = Money(2);
-        req.build.action = QStringLiteral("takeaway");
-        req.build.orderType = QStringLiteral("takeaway");
-        req.build.orderNo = QStringLiteral("E10");
-        req.build.grandTotal = quoted;
-        req.build.subTotal = quoted;
-        req.build.selMode = mode("1", "Cash");
-        req.build.cashText = QString::number(quoted);
-        req.price = [](std::vector<DishOrderPojo> lines, double) -> QCoro::Task<BillResult> {
-            co_return BillCalculator(Money(2)).calculate(BillAdapter::fromDishes(lines, {}, false, false));
-        };
-        const SaleResult saved = testenv::run(SaleRouter::buildjson(std::move(req)));
-        saledialogs::openers() = saledialogs::Openers();
+        const SaleResult saved = saveAsEstimate(screen.get(), QStringLiteral("E10"), quoted);
         ASSERT_EQ(saved.outcome, RouteOutcome::Added);
         ASSERT_TRUE(saved.record);
         const QString id = saved.record->orderId.value_or(QString());
