@@ -6,6 +6,7 @@
 #include "scale/hardware_manager.h"
 #include "scale/weight_scale_service.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -293,11 +294,34 @@ TEST_F(ScaleService, AReaderErrorDisconnects)
     ASSERT_TRUE(testenv::run(svc.connect(pty->near())));
     ConsoleCapture console;
     pty->stop(); // the device goes away under the reader
-    ASSERT_TRUE(testenv::waitUntil([&] { return !svc.portName().has_value(); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return console.lines.contains("PORT DISCONNECTED"); }));
+    EXPECT_FALSE(svc.portName().has_value());
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors[0].isEmpty());
     EXPECT_FALSE(svc.isConnected());
     EXPECT_EQ(console.lines, (QStringList{"READ ERROR: " + errors[0], "PORT DISCONNECTED"}));
+}
+
+// The dialog that owns a service can close while a read error's disconnect
+// still waits for the reader's thread: that disconnect ends without the
+// service. The service lives in a buffer that is overwritten once it is gone,
+// so any later touch of it crashes here rather than by chance.
+TEST_F(ScaleService, ADisconnectUnderWayOutlivesItsService)
+{
+    auto pty = std::make_unique<PtyPair>();
+    ASSERT_TRUE(pty->ok());
+    list.names = {pty->near()};
+    alignas(WeightScaleService) unsigned char room[sizeof(WeightScaleService)];
+    auto *gone = new (room) WeightScaleService;
+    bool failed = false;
+    QObject::connect(gone, &WeightScaleService::readError, &ctx, [&] { failed = true; });
+    ASSERT_TRUE(testenv::run(gone->connect(pty->near())));
+    ConsoleCapture console;
+    pty->stop();
+    ASSERT_TRUE(testenv::waitUntil([&] { return failed; }));
+    gone->~WeightScaleService();
+    std::memset(room, 0xA5, sizeof room);
+    EXPECT_TRUE(testenv::waitUntil([&] { return console.lines.contains("PORT DISCONNECTED"); }));
 }
 
 TEST_F(ScaleService, DetectionFindsTheSendingPort)

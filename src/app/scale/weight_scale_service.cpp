@@ -183,8 +183,15 @@ QCoro::Task<bool> WeightScaleService::connect(QString portName)
     loadCfg();
     if (m_portName && *m_portName == portName && isConnected())
         co_return true;
+    // The service may go (a closed dialog, the program's end) while a step
+    // below waits; nothing of it is touched after that.
+    const QPointer<WeightScaleService> self(this);
     co_await disconnect();
+    if (!self)
+        co_return false;
     co_await Clock::current().delay(200ms);
+    if (!self)
+        co_return false;
 
     QString error;
     try {
@@ -216,16 +223,18 @@ QCoro::Task<bool> WeightScaleService::connect(QString portName)
 
 QCoro::Task<void> WeightScaleService::disconnect()
 {
-    if (m_reader) {
-        QObject::disconnect(m_chunkConn);
-        QObject::disconnect(m_failConn);
-        std::unique_ptr<SerialReader> reader = std::move(m_reader);
-        co_await reader->cancel();
-    }
-    if (m_port && m_port->isOpen())
-        m_port->close();
+    // Everything of this connection is taken out at once: the service may be
+    // gone, or connected anew, when the reader's thread has ended.
+    QObject::disconnect(m_chunkConn);
+    QObject::disconnect(m_failConn);
+    std::unique_ptr<SerialReader> reader = std::move(m_reader);
+    std::shared_ptr<SerialPort> port = std::move(m_port);
     m_port.reset();
     m_portName.reset();
+    if (reader)
+        co_await reader->cancel();
+    if (port && port->isOpen())
+        port->close();
     say(QStringLiteral("PORT DISCONNECTED"));
 }
 
