@@ -1704,6 +1704,44 @@ TEST_F(Chain, WhatIsReportedRedeemedIsWhatCameOffTheBill)
     AppConst::selidlist.clear();
 }
 
+// Bingage takes at most the part of the bill a discount may touch: a
+// redemption beyond it is refused before anything is stored or recorded
+// with Bingage, and one within it goes on.
+TEST_F(Chain, BingageRedemptionBeyondTheDiscountablePartIsRefused)
+{
+    storeItems({{1, "Tea", "60", true}, {2, "Rice", "40", false}});
+    AppConst::dishorederlist = {cartLine("1", "1", "60", "Tea"), cartLine("2", "1", "40", "Rice")};
+    AppConst::selidlist = {1, 2};
+    screen.discountableGross = 60;
+    bingageOn();
+    Json answer;
+    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    auto redeem = [](int amount, const char *otp) {
+        return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", amount},
+                    {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", otp}}}};
+    };
+    answer = redeem(100, "O1");
+    open();
+    choose("1");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(stored());
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_TRUE(feedback.toasts().back().contains("60.00")) << feedback.toasts().back().toStdString();
+    EXPECT_DOUBLE_EQ(model->grandTotal, 100);
+
+    answer = redeem(60, "O2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(stored());
+    ASSERT_EQ(successShown.size(), 1u);
+    EXPECT_EQ(successShown[0].orderRecord->grandTotal, "40.00");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
+    const auto sent = server.requestsTo("bingage_transaction_billing");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json()["redeemVerify"], "O2");
+    AppConst::selidlist.clear();
+}
+
 // The member whose points or coupon the sale redeems is its customer: paid
 // from another customer's wallet, or named as another, it is refused.
 TEST_F(Chain, ARedemptionGoesOnlyWithItsMembersSale)

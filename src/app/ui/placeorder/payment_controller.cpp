@@ -688,12 +688,22 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     if (sale->bingageRedemption && m.money.units(sale->bingagePayable) == m.money.units(payableBefore)) {
         r = sale->bingageRedemption;
     } else {
+        // Bingage records what its dialog redeemed: more than the bill's
+        // discount may take would spend points the bill never gave.
+        const double room = std::max(0.0, m.discountBase() - m.dis_amt);
+        const Money money = m.money;
         r = co_await opener(context.data(), m.cardMembership, payableText());
-        if (r && r->is_object() && memberText(*r, "action") == QLatin1String("redeem")) {
+        const bool redeems = r && r->is_object() && memberText(*r, "action") == QLatin1String("redeem");
+        const bool beyond = redeems && money.units(Money::parse(memberText(*r, "payAmt"))) > money.units(room);
+        if (redeems && !beyond) {
             sale->bingageRedemption = r;
             sale->bingagePayable = payableBefore;
         }
         if (!*alive) co_return;
+        if (beyond) {
+            ApiResponse().showMsg(context.data(), t(QStringLiteral("bingage_redeem_at_most")) + QLatin1Char(' ') + m.fmt(room));
+            co_return;
+        }
     }
     if (!r) co_return;
     if (r->is_string() && qs(r->get<std::string>()) == QLatin1String("skip")) {
