@@ -1259,6 +1259,55 @@ TEST_F(Chain, APartPaysItsModesChargeOnThePartOnly)
     EXPECT_EQ(charges[0]["charges_value"], "1.00");
 }
 
+// With the own loyalty offer on, the part-payment button still takes a
+// part: the part dialog asks for it and the sale keeps the rest due, with
+// the member's points offer when one is chosen.
+TEST_F(Chain, APartPaymentWithTheOwnLoyaltyOfferOnTakesAPart)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("4"));
+    KeyConst::saveVal("loyalty_offer", true);
+    CustomerPojo cust;
+    cust.name = QStringLiteral("Asha");
+    cust.phoneNo = QStringLiteral("9000000004");
+    cust.points = QStringLiteral("500");
+    args->loyaltyCust = cust;
+    struct Case {
+        const char *name;
+        bool pointsOffer;
+        const char *grand, *due;
+    };
+    for (const Case &c : {Case{"member", false, "100.00", "70.00"}, Case{"points offer", true, "80.00", "50.00"}}) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        closed.reset();
+        open();
+        if (c.pointsOffer) {
+            DiscountPojo offer;
+            offer.id = QStringLiteral("L1");
+            offer.type = QStringLiteral("loyalty_points_wise");
+            offer.discountType = QStringLiteral("amount");
+            offer.discountAmt = QStringLiteral("20");
+            offer.minimumLoyaltyBalance = QStringLiteral("200");
+            model->discounts = {offer};
+            model->discItems = {QStringLiteral("1")};
+            model->tapOffer(0);
+        }
+        choose("1");
+        DialogScript::push("PartialDialog", QVariant(QStringLiteral("30")));
+        testenv::run(ctl->btnPartialClick());
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(*closed, "added");
+        const Json order = pendingOrder();
+        EXPECT_EQ(order["grand_total"], c.grand);
+        EXPECT_EQ(order["part_amt_due"], c.due);
+        EXPECT_EQ(Json::parse(order["part_payment_amt"].get<std::string>())[0]["amount"], "30.00");
+        EXPECT_EQ(order["cust_phone"], "9000000004");
+        EXPECT_EQ(order.contains("redeem_points") && order["redeem_points"].is_string()
+                      && !order["redeem_points"].get<std::string>().empty(),
+                  c.pointsOffer);
+    }
+}
+
 // A stored delivery order updated from the billing screen keeps the delivery
 // charge it carries, with or without the outlet's switch for typing one.
 TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)

@@ -599,21 +599,31 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
     m.balLoyalty.clear();
     if (!m.deliveryUpdate) PlaceOrderGlobals::updatingOrder.reset();
     if (KeyConst::retriveVal(QStringLiteral("loyalty_offer"))) {
-        if (!m.loyaltyCust) {
-            co_await settleAfterLoyalty(CustomerPojo{});
-        } else if (m.selDiscount && m.selDiscount->type == QStringLiteral("loyalty_points_wise")) {
-            Json point = Json::object();
+        // The member was asked at checkout; a part payment still takes its part.
+        std::optional<CustomerPojo> member = m.loyaltyCust;
+        std::optional<Json> point;
+        if (member && m.selDiscount && m.selDiscount->type == QStringLiteral("loyalty_points_wise")) {
+            Json p = Json::object();
             const double redeem = Money::parse(m.selDiscount->minimumLoyaltyBalance);
-            point["redeem_points"] = redeem;
-            point["redeem_amount"] = ss(m.fmt(0));
-            point["points_per_one_currency"] = ss(KeyConst::retriveString(QStringLiteral("amount_point")));
-            const double bal = Money::parse(m.loyaltyCust->points) - redeem + m.grandTotal;
+            p["redeem_points"] = redeem;
+            p["redeem_amount"] = ss(m.fmt(0));
+            p["points_per_one_currency"] = ss(KeyConst::retriveString(QStringLiteral("amount_point")));
+            const double bal = Money::parse(member->points) - redeem + m.grandTotal;
             m.balLoyalty = QString::number(qint64(std::llround(bal)));
+            point = p;
+        }
+        if (forPartial) {
+            PartialStep ps;
+            if (member) {
+                ps.c = member;
+                ps.payAmt = payableText();
+            }
+            ps.pointJSON = point;
+            co_await partialClick(ps);
+        } else {
             PayArgs extra;
             extra.pointJSON = point;
-            co_await settleAfterLoyalty(*m.loyaltyCust, extra);
-        } else {
-            co_await settleAfterLoyalty(*m.loyaltyCust);
+            co_await settleAfterLoyalty(member.value_or(CustomerPojo{}), extra);
         }
         co_return;
     }
