@@ -315,6 +315,38 @@ TEST_F(Payments, BillCounterPinLoyaltyAndRefusal)
     EXPECT_TRUE(DialogHost::openHosts().isEmpty()); // refused: the dialog was never closed
 }
 
+// The points dialog skipped: the order is paid in full, with no customer
+// and nothing redeemed.
+TEST_F(Payments, BillCounterSkippedLoyaltySettlesTheWholeBill)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":1})")));
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::skip;
+        co_return r;
+    };
+    Json o{{"order_id", "906"}, {"grand_total", "100"}, {"amount", "84.75"},
+           {"order_details", Json::array({line("1", "100", "7.63")})}};
+    auto p = start(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(o)));
+    auto *d = waitFor<BarcodePaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    tap(find<QPushButton>(d, "mode1")); // Card
+    press(d, "continue");
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    EXPECT_TRUE(*p->result);
+    const auto reqs = server.requestsTo("barcode_payment_order_pay");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    EXPECT_EQ(body["grand_total"], "100.00");
+    EXPECT_EQ(body["pay_mode"], "2");
+    for (const char *key : {"cust_name", "cust_phone"})
+        EXPECT_TRUE(body[key].is_null() || body[key] == "") << key;
+    EXPECT_FALSE(body.contains("redeem_points"));
+}
+
 TEST_F(Payments, BillCounterRedemptionIsChangeOnTheCashTendered)
 {
     KeyConst::saveString("amount_point", QStringLiteral("1"));

@@ -1259,6 +1259,55 @@ TEST_F(Chain, APartPaysItsModesChargeOnThePartOnly)
     EXPECT_EQ(charges[0]["charges_value"], "1.00");
 }
 
+// With the own loyalty offer on, the part-payment button still takes a
+// part: the part dialog asks for it and the sale keeps the rest due, with
+// the member's points offer when one is chosen.
+TEST_F(Chain, APartPaymentWithTheOwnLoyaltyOfferOnTakesAPart)
+{
+    KeyConst::saveString("amount_point", QStringLiteral("4"));
+    KeyConst::saveVal("loyalty_offer", true);
+    CustomerPojo cust;
+    cust.name = QStringLiteral("Asha");
+    cust.phoneNo = QStringLiteral("9000000004");
+    cust.points = QStringLiteral("500");
+    args->loyaltyCust = cust;
+    struct Case {
+        const char *name;
+        bool pointsOffer;
+        const char *grand, *due;
+    };
+    for (const Case &c : {Case{"member", false, "100.00", "70.00"}, Case{"points offer", true, "80.00", "50.00"}}) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        closed.reset();
+        open();
+        if (c.pointsOffer) {
+            DiscountPojo offer;
+            offer.id = QStringLiteral("L1");
+            offer.type = QStringLiteral("loyalty_points_wise");
+            offer.discountType = QStringLiteral("amount");
+            offer.discountAmt = QStringLiteral("20");
+            offer.minimumLoyaltyBalance = QStringLiteral("200");
+            model->discounts = {offer};
+            model->discItems = {QStringLiteral("1")};
+            model->tapOffer(0);
+        }
+        choose("1");
+        DialogScript::push("PartialDialog", QVariant(QStringLiteral("30")));
+        testenv::run(ctl->btnPartialClick());
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(*closed, "added");
+        const Json order = pendingOrder();
+        EXPECT_EQ(order["grand_total"], c.grand);
+        EXPECT_EQ(order["part_amt_due"], c.due);
+        EXPECT_EQ(Json::parse(order["part_payment_amt"].get<std::string>())[0]["amount"], "30.00");
+        EXPECT_EQ(order["cust_phone"], "9000000004");
+        EXPECT_EQ(order.contains("redeem_points") && order["redeem_points"].is_string()
+                      && !order["redeem_points"].get<std::string>().empty(),
+                  c.pointsOffer);
+    }
+}
+
 // A stored delivery order updated from the billing screen keeps the delivery
 // charge it carries, with or without the outlet's switch for typing one.
 TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
@@ -1701,6 +1750,44 @@ TEST_F(Chain, WhatIsReportedRedeemedIsWhatCameOffTheBill)
         EXPECT_EQ(rec.grandTotal, "40.00");
         c.check(rec);
     }
+    AppConst::selidlist.clear();
+}
+
+// Bingage takes at most the part of the bill a discount may touch: a
+// redemption beyond it is refused before anything is stored or recorded
+// with Bingage, and one within it goes on.
+TEST_F(Chain, BingageRedemptionBeyondTheDiscountablePartIsRefused)
+{
+    storeItems({{1, "Tea", "60", true}, {2, "Rice", "40", false}});
+    AppConst::dishorederlist = {cartLine("1", "1", "60", "Tea"), cartLine("2", "1", "40", "Rice")};
+    AppConst::selidlist = {1, 2};
+    screen.discountableGross = 60;
+    bingageOn();
+    Json answer;
+    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    auto redeem = [](int amount, const char *otp) {
+        return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", amount},
+                    {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", otp}}}};
+    };
+    answer = redeem(100, "O1");
+    open();
+    choose("1");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(stored());
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_TRUE(feedback.toasts().back().contains("60.00")) << feedback.toasts().back().toStdString();
+    EXPECT_DOUBLE_EQ(model->grandTotal, 100);
+
+    answer = redeem(60, "O2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(stored());
+    ASSERT_EQ(successShown.size(), 1u);
+    EXPECT_EQ(successShown[0].orderRecord->grandTotal, "40.00");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
+    const auto sent = server.requestsTo("bingage_transaction_billing");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].json()["redeemVerify"], "O2");
     AppConst::selidlist.clear();
 }
 

@@ -433,7 +433,10 @@ QCoro::Task<void> BarcodePaymentDialog::openLoyaltyDialog()
     const std::optional<paymentdialogs::LoyaltyAnswer> r = co_await opener(this, std::move(a));
     if (!self || !r) co_return;
     using Kind = paymentdialogs::LoyaltyAnswer::Kind;
-    if (r->kind == Kind::customer) {
+    if (r->kind == Kind::skip) {
+        // No points: the whole bill, with no customer.
+        co_await buildjson(CustomerPojo{}, QString(), std::nullopt);
+    } else if (r->kind == Kind::customer) {
         co_await buildjson(r->cust, QString(), std::nullopt);
     } else if (r->kind == Kind::map && r->map.is_object()) {
         const Json &m = r->map;

@@ -599,21 +599,31 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
     m.balLoyalty.clear();
     if (!m.deliveryUpdate) PlaceOrderGlobals::updatingOrder.reset();
     if (KeyConst::retriveVal(QStringLiteral("loyalty_offer"))) {
-        if (!m.loyaltyCust) {
-            co_await settleAfterLoyalty(CustomerPojo{});
-        } else if (m.selDiscount && m.selDiscount->type == QStringLiteral("loyalty_points_wise")) {
-            Json point = Json::object();
+        // The member was asked at checkout; a part payment still takes its part.
+        std::optional<CustomerPojo> member = m.loyaltyCust;
+        std::optional<Json> point;
+        if (member && m.selDiscount && m.selDiscount->type == QStringLiteral("loyalty_points_wise")) {
+            Json p = Json::object();
             const double redeem = Money::parse(m.selDiscount->minimumLoyaltyBalance);
-            point["redeem_points"] = redeem;
-            point["redeem_amount"] = ss(m.fmt(0));
-            point["points_per_one_currency"] = ss(KeyConst::retriveString(QStringLiteral("amount_point")));
-            const double bal = Money::parse(m.loyaltyCust->points) - redeem + m.grandTotal;
+            p["redeem_points"] = redeem;
+            p["redeem_amount"] = ss(m.fmt(0));
+            p["points_per_one_currency"] = ss(KeyConst::retriveString(QStringLiteral("amount_point")));
+            const double bal = Money::parse(member->points) - redeem + m.grandTotal;
             m.balLoyalty = QString::number(qint64(std::llround(bal)));
+            point = p;
+        }
+        if (forPartial) {
+            PartialStep ps;
+            if (member) {
+                ps.c = member;
+                ps.payAmt = payableText();
+            }
+            ps.pointJSON = point;
+            co_await partialClick(ps);
+        } else {
             PayArgs extra;
             extra.pointJSON = point;
-            co_await settleAfterLoyalty(*m.loyaltyCust, extra);
-        } else {
-            co_await settleAfterLoyalty(*m.loyaltyCust);
+            co_await settleAfterLoyalty(member.value_or(CustomerPojo{}), extra);
         }
         co_return;
     }
@@ -688,12 +698,22 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     if (sale->bingageRedemption && m.money.units(sale->bingagePayable) == m.money.units(payableBefore)) {
         r = sale->bingageRedemption;
     } else {
+        // Bingage records what its dialog redeemed: more than the bill's
+        // discount may take would spend points the bill never gave.
+        const double room = std::max(0.0, m.discountBase() - m.dis_amt);
+        const Money money = m.money;
         r = co_await opener(context.data(), m.cardMembership, payableText());
-        if (r && r->is_object() && memberText(*r, "action") == QLatin1String("redeem")) {
+        const bool redeems = r && r->is_object() && memberText(*r, "action") == QLatin1String("redeem");
+        const bool beyond = redeems && money.units(Money::parse(memberText(*r, "payAmt"))) > money.units(room);
+        if (redeems && !beyond) {
             sale->bingageRedemption = r;
             sale->bingagePayable = payableBefore;
         }
         if (!*alive) co_return;
+        if (beyond) {
+            ApiResponse().showMsg(context.data(), t(QStringLiteral("bingage_redeem_at_most")) + QLatin1Char(' ') + m.fmt(room));
+            co_return;
+        }
     }
     if (!r) co_return;
     if (r->is_string() && qs(r->get<std::string>()) == QLatin1String("skip")) {
