@@ -427,6 +427,9 @@ TEST_F(Dialogs, PointsDialogSendsNoCustomFieldTheCashierEmptied)
     company.isRequired = 0;
     DBCustFields::deleteAll();
     DBCustFields::addField(company);
+    struct Cleared {
+        ~Cleared() { DBCustFields::deleteAll(); }
+    } cleared; // the other dialogs' tests have no custom fields
     KeyConst::saveString("amount_point", QStringLiteral("2"));
     PlaceOrderGlobals::saleCustomer = saleCustomer("9000000010");
     Json ravi = Json::parse(kRavi);
@@ -453,7 +456,6 @@ TEST_F(Dialogs, PointsDialogSendsNoCustomFieldTheCashierEmptied)
     ASSERT_TRUE(shown(d, "continue"));
     press(d, "continue");
     ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
-    DBCustFields::deleteAll();
     ASSERT_TRUE(*result->value);
     ASSERT_EQ((*result->value)->metaType(), QMetaType::fromType<CustomerPojo>());
     const CustomerPojo c = (*result->value)->value<CustomerPojo>();
