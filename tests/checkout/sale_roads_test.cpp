@@ -720,6 +720,29 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
 
 // A try of a sale that another dialog starts while the first is with the
 // master waits for it: the sale goes over once.
+TEST_F(LanClient, AFoodCourtSaleIsKeptHereAsSentAndNeverHandedToTheMaster)
+{
+    // The food court took the order: the master would store and upload it
+    // a second time under a number of its own.
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    server.setReply("food_court_order_add", Reply::raw(R"({"status":200})"));
+    SaleRequest r = request();
+    PaymentMode m = mode("12", "FC Wallet");
+    m.fcWalletType = QStringLiteral("yes");
+    r.build.selMode = m;
+    const SaleResult done = payThroughMaster(std::move(r));
+    EXPECT_EQ(done.outcome, RouteOutcome::Added);
+    ASSERT_EQ(server.requestsTo("food_court_order_add").size(), 1u);
+    const Json sent = server.requestsTo("food_court_order_add").back().json();
+    EXPECT_TRUE(master.sales.empty());
+    const auto rows = DBOrder::getOrders(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].issend, "yes");
+    EXPECT_EQ(storedOrder(rows[0])["order_no"], sent["order_no"]);
+    EXPECT_EQ(ss(done.orderNo), sent["order_no"]);
+    EXPECT_EQ(successes.size(), 1u);
+}
+
 TEST_F(LanClient, ASecondTryOfTheSameSaleWhileTheFirstIsOnItsWayIsRefused)
 {
     master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");

@@ -57,6 +57,7 @@ TEST(VariantRulesTest, TheFirstFailingCheckStopsASave)
         {"  ", std::nullopt, "", 0, QString("Enter an item name")},
         {"Shirt", std::nullopt, "", 0, QString("Pick a category")},
         {"Shirt", QString("4"), " ", 0, QString("Enter a price")},
+        {"Shirt", QString("4"), ".", 2, QString("Enter the price as a number")},
         {"Shirt", QString("4"), "300", 0, QString("Generate the size \u00d7 color grid first")},
         {"Shirt", QString("4"), "300", 2, std::nullopt},
     };

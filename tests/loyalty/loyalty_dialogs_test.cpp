@@ -6,6 +6,7 @@
 
 #include "loyalty_fixture.h"
 
+#include "database/db_cust_fields.h"
 #include "ui/customer/customer_list_dialog.h"
 #include "ui/loyalty/bingage_loyalty_dialog.h"
 #include "ui/loyalty/cust_loyalty_dialog.h"
@@ -16,6 +17,7 @@
 #include "ui/placeorder/payment_dialog_openers.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "ui/common/trevko_qty.h"
@@ -413,6 +415,52 @@ TEST_F(Dialogs, PointsDialogInContinueModeAndItsCloseControls)
     ASSERT_TRUE(*closed->value);
     EXPECT_EQ((*closed->value)->metaType(), QMetaType::fromType<bool>());
     EXPECT_FALSE((*closed->value)->toBool());
+}
+
+TEST_F(Dialogs, PointsDialogSendsNoCustomFieldTheCashierEmptied)
+{
+    FieldPojo company;
+    company.id = 3;
+    company.fieldBelongsTo = QStringLiteral("customer");
+    company.fieldName = QStringLiteral("Company");
+    company.fieldType = QStringLiteral("input");
+    company.isRequired = 0;
+    DBCustFields::deleteAll();
+    DBCustFields::addField(company);
+    struct Cleared {
+        ~Cleared() { DBCustFields::deleteAll(); }
+    } cleared; // the other dialogs' tests have no custom fields
+    KeyConst::saveString("amount_point", QStringLiteral("2"));
+    PlaceOrderGlobals::saleCustomer = saleCustomer("9000000010");
+    Json ravi = Json::parse(kRavi);
+    ravi["customer_custom_fields"] =
+        Json::array({Json{{"field_id", 3}, {"field_belongs_to", "customer"}, {"value", "Acme"}}});
+    server.setReply("search_customer", Reply::json(Json::array({ravi})));
+    QVariantMap args;
+    args.insert(QStringLiteral("amount"), QStringLiteral("80.0"));
+    args.insert(QStringLiteral("flag2"), true);
+    auto result = start(billingdlg::open(&window, QStringLiteral("CustLoyaltyDialog"), args));
+    CustLoyaltyDialog *d = waitFor<CustLoyaltyDialog>();
+    ASSERT_NE(d, nullptr);
+    QLineEdit *field = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (QLineEdit *e : d->findChildren<QLineEdit *>())
+            if (e->text() == QLatin1String("Acme")) field = e;
+        return field != nullptr;
+    }));
+    // The customer no longer works there: the cashier empties the field.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    ASSERT_EQ(field->text(), "");
+    ASSERT_TRUE(shown(d, "continue"));
+    press(d, "continue");
+    ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    ASSERT_TRUE(*result->value);
+    ASSERT_EQ((*result->value)->metaType(), QMetaType::fromType<CustomerPojo>());
+    const CustomerPojo c = (*result->value)->value<CustomerPojo>();
+    EXPECT_EQ(c.id, "7");
+    EXPECT_TRUE(!c.customerCustomFields || c.customerCustomFields->empty());
 }
 
 TEST_F(Dialogs, ReeloPointsAndCouponsWithTabs)

@@ -83,6 +83,32 @@ protected:
         testenv::run(std::move(task));
     }
 
+    // Opens the city search and picks a row; the details request is left to
+    // the caller (the task ends when its answer came).
+    QCoro::Task<void> startPick(const QString &typed, int row)
+    {
+        QCoro::Task<void> task = screen->getplace();
+        PlacesSearchDialog *d = nullptr;
+        EXPECT_TRUE(testenv::waitUntil([&] {
+            auto *h = DialogHost::topmost(nullptr);
+            d = h ? qobject_cast<PlacesSearchDialog *>(h->content()) : nullptr;
+            return d && d->isVisible();
+        }));
+        if (d) {
+            QSignalSpy shown(d, &PlacesSearchDialog::suggestionsShown);
+            QTest::keyClicks(d->searchField(), typed);
+            EXPECT_TRUE(testenv::waitUntil([&] { return shown.count() > 0 && d->suggestions().size() == 2; }));
+            d->pick(row);
+        }
+        return task;
+    }
+    int requestIndex(const QString &endpoint, const QByteArray &inTarget) const
+    {
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].endpoint == endpoint && server.requests()[i].target.contains(inTarget)) return int(i);
+        return -1;
+    }
+
     std::optional<QCoro::Task<std::any>> page;
     QPointer<SignUpScreen> screen;
 };
@@ -174,6 +200,34 @@ TEST_F(SignUpTest, RegisterBrandSendsTheExactFields)
     // The fields and the place details went to the diagnostic log.
     EXPECT_FALSE(console.filter("\"radiopre\":\"yes\"").isEmpty());
     EXPECT_FALSE(console.filter("\"name\":\"Bengaluru\"").isEmpty());
+}
+
+TEST_F(SignUpTest, ACityPickedAgainIsNotOvertakenByTheEarlierPicksLateAnswer)
+{
+    open();
+    ASSERT_TRUE(typesLoaded());
+    const QString details = QStringLiteral("maps/api/place/details/json");
+    server.queueReply(details, Reply::stalled());
+    server.queueReply(details, Reply::raw(R"({"status":"OK","result":{"name":"Belagavi","geometry":{"location":)"
+                                          R"({"lat":15.8497,"lng":74.4977}}}})"));
+    QCoro::Task<void> first = startPick("Be", 0);
+    ASSERT_TRUE(waitForRequests(details, 1));
+    // The first answer is slow; the owner picks the other city meanwhile.
+    QCoro::Task<void> second = startPick("Be", 1);
+    ASSERT_TRUE(waitForRequests(details, 2));
+    ASSERT_TRUE(testenv::waitUntil([&] { return screen->values().city == "Belagavi"; }));
+    testenv::run(std::move(second));
+
+    const int held = requestIndex(details, "place_id=p-blr");
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(server.release(held, Reply::raw(R"({"status":"OK","result":{"name":"Bengaluru","geometry":)"
+                                                R"({"location":{"lat":12.9715987,"lng":77.5945627}}}})")));
+    testenv::run(std::move(first));
+    EXPECT_EQ(screen->values().city, "Belagavi");
+    EXPECT_EQ(editOf(screen.data(), "city")->text(), "Belagavi");
+    const Json fields = screen->registrationFields();
+    EXPECT_EQ(fields.value("latitude", std::string()), "15.8497") << fields.dump();
+    EXPECT_EQ(fields.value("longitude", std::string()), "74.4977") << fields.dump();
 }
 
 TEST_F(SignUpTest, FieldChecksShowAtOnceAndSendNothing)

@@ -159,6 +159,12 @@ TEST_F(QuickAddTest, MissingValuesAreCaughtBeforeAnythingIsSent)
         {"   ", "10", false, "Enter an item name"},
         {"Soap", "10", true, "Pick a category"},
         {"Soap", "  ", false, "Enter a price"},
+        // The item is sold at this price at once: it must read as an amount.
+        {"Soap", "abc", false, "Enter the price as a number"},
+        {"Soap", "-5", false, "Enter the price as a number"},
+        {"Soap", "12,50", false, "Enter the price as a number"},
+        {"Soap", "1.2.3", false, "Enter the price as a number"},
+        {"Soap", ".", false, "Enter the price as a number"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
@@ -182,7 +188,15 @@ TEST_F(QuickAddTest, MissingValuesAreCaughtBeforeAnythingIsSent)
     save();
     EXPECT_EQ(feedback.toasts().back(), "Enter a price");
     EXPECT_TRUE(server.requestsTo("add_item").empty());
-    (void)d;
+    trevkoNav::closeDialog(d);
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed; }));
+    closed = false;
+
+    // A catalogue "mrp" that is no amount is not sent as the price either.
+    d = open("8901235", Json{{"name", "Sparkle soap"}, {"mrp", "Rs 45"}});
+    save();
+    EXPECT_EQ(feedback.toasts().back(), "Enter the price as a number");
+    EXPECT_TRUE(server.requestsTo("add_item").empty());
 }
 
 TEST_F(QuickAddTest, SavingSendsTheFormOnceAndClosesWithTheStoredItem)

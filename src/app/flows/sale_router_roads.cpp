@@ -367,7 +367,9 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     // A hand-over to the master still unanswered is settled with the master
     // first, whatever the counter's role is now: it may be stored there.
     const bool handOverUnknown = !estimate && req.once->sale && req.once->sale->lanUnanswered.has_value();
-    if ((!isLanClient || estimate) && !handOverUnknown) {
+    // A sale the food court took is kept here as sent, as the other server
+    // roads are: handed to a master it would be stored and uploaded again.
+    if (foodCourtSent || ((!isLanClient || estimate) && !handOverUnknown)) {
         if (!estimate) {
             if (foodCourtSent) {
                 // Numbered before it went to the food court; kept as sent.

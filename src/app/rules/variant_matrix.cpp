@@ -1,4 +1,5 @@
 #include "rules/variant_matrix.h"
+#include "helper/decimal_text.h"
 
 #include "rules/retail_barcode.h"
 
@@ -61,6 +62,8 @@ std::optional<QString> saveCheck(const QString &itemName, const std::optional<QS
     if (itemName.trimmed().isEmpty()) return QStringLiteral("Enter an item name");
     if (!categoryId) return QStringLiteral("Pick a category");
     if (price.trimmed().isEmpty()) return QStringLiteral("Enter a price");
+    // The price field keeps digits and points only: a lone "." gets through it.
+    if (!decimaltext::isNumber(price.trimmed())) return QStringLiteral("Enter the price as a number");
     if (cells == 0) return QStringLiteral("Generate the size \u00d7 color grid first");
     return std::nullopt;
 }

@@ -476,9 +476,10 @@ QCoro::Task<void> SignUpScreen::getplace()
     const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new PlacesSearchDialog(m_placesKey, query));
     if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return;
     const QString placeId = r->toMap().value(QStringLiteral("place_id")).toString();
+    const int pick = m_placePicks.begin();
     const std::optional<PlaceDetails> details = co_await PlacesClient::current().details(m_placesKey, placeId,
                                                                                         query.language);
-    if (!self || !details) co_return;
+    if (!self || !details || !m_placePicks.isLatest(pick)) co_return;
     m_form.latitude = details->latitude;
     m_form.longitude = details->longitude;
     m_values.city = details->name;

@@ -12,6 +12,7 @@
 
 #include "model/login_records.h"
 #include "apis/places_client.h"
+#include "helper/request_ticket.h"
 #include "rules/sign_up_rules.h"
 #include "screens/login/sign_up_fields.h"
 
@@ -114,6 +115,7 @@ private:
     Type m_type;
     QString m_iso;
     QString m_placesKey;
+    LatestOnly m_placePicks; // the city picked last wins over an earlier pick's late answer
     TextController *m_typeCtrl = nullptr;
     TextController *m_cityCtrl = nullptr;
     QFrame *m_card = nullptr;

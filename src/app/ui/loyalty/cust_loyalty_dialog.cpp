@@ -182,7 +182,8 @@ QCoro::Task<bool> CustLoyaltyDialog::checkForm()
         toast(this, customerForm::missingMessage(values.missing));
         co_return false;
     }
-    if (values.fields) m_cust->customerCustomFields = std::move(values.fields);
+    // The inputs decide: a value the cashier emptied is not sent from the lookup.
+    if (!m_fields.empty()) m_cust->customerCustomFields = std::move(values.fields);
     co_return true;
 }
 
@@ -247,7 +248,7 @@ void CustLoyaltyDialog::continueClick()
         return;
     }
     CustomerPojo c = *m_cust;
-    if (values.fields) c.customerCustomFields = std::move(values.fields);
+    if (!m_fields.empty()) c.customerCustomFields = std::move(values.fields);
     trevkoNav::closeDialog(this, QVariant::fromValue(c));
 }
 

@@ -8,6 +8,7 @@
 #include "apis/cuisine_dish_api.h"
 #include "apis/master_api.h"
 #include "database/db_dishes.h"
+#include "helper/decimal_text.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
@@ -272,6 +273,12 @@ QCoro::Task<void> QuickAddItemDialog::_save()
     const QString price = m_price->text().trimmed();
     if (price.isEmpty()) {
         messages.showMsg(this, QStringLiteral("Enter a price"));
+        emit saveEnded();
+        co_return;
+    }
+    // The item is billed at this price as soon as it is created.
+    if (!decimaltext::isNumber(price)) {
+        messages.showMsg(this, QStringLiteral("Enter the price as a number"));
         emit saveEnded();
         co_return;
     }
