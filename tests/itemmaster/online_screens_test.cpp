@@ -445,3 +445,35 @@ TEST_F(OnlineItemTest, ALoadThatAnswersLateIsNotShownOverANewerOne)
     EXPECT_EQ(s->variations()[0]["online_stock_status"], "out_of_stock");
     EXPECT_EQ(s->platforms()[0]["status"], "disable");
 }
+
+TEST_F(OnlineMenuTest, ALoadThatAnswersLateIsNotShownOverANewerOne)
+{
+    auto *s = openScreen();
+    Json newer = kItems;
+    newer[0]["category_item"][0]["online_price"] = "50";
+    Json newerVars = kVariations;
+    newerVars[0]["preprice"] = "12";
+    const std::map<QString, Json> fresh{{"get_online_category_wise_items_status", newer},
+                                        {"get_online_variation_list", newerVars}};
+    std::map<QString, int> asked;
+    server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        auto it = fresh.find(r.endpoint);
+        if (it == fresh.end()) return std::nullopt;
+        return ++asked[r.endpoint] == 1 ? Reply::stalled() : Reply::json(it->second);
+    });
+    const size_t before = server.requests().size();
+    auto i1 = s->fetchItem();
+    auto v1 = s->fetchVar();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 2; }));
+    std::map<QString, int> held;
+    for (size_t i = before; i < server.requests().size(); ++i) held[server.requests()[i].endpoint] = int(i);
+    auto i2 = s->fetchItem();
+    auto v2 = s->fetchVar();
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->itemReply() && s->varReply(); }));
+    ASSERT_TRUE(server.release(held["get_online_category_wise_items_status"], Reply::json(kItems)));
+    ASSERT_TRUE(server.release(held["get_online_variation_list"], Reply::json(kVariations)));
+    ASSERT_TRUE(testenv::waitUntil(testenv::networkIdle));
+    settle();
+    EXPECT_EQ(s->items()[0]["category_item"][0]["online_price"], "50");
+    EXPECT_EQ(s->variations()[0]["preprice"], "12");
+}
