@@ -4,6 +4,7 @@
 // forms send and what the replies do.
 
 #include "master_fixture.h"
+#include "support/network_idle.h"
 
 #include "database/db_cuisine.h"
 #include "database/db_waiter.h"
@@ -89,6 +90,42 @@ TEST_F(MasterListsTest, VariationGroupsShowTheirKindAndAFailedReloadKeepsThem)
     settle();
     EXPECT_NE(child(list, "varRow2"), nullptr);
     EXPECT_NE(child(list, "addButton"), nullptr);
+}
+
+// Two forms closed one after the other start two reloads; when the first
+// answers last, its older groups must not replace the newer ones.
+TEST_F(MasterListsTest, AReloadThatAnswersLateDoesNotBringBackOlderGroups)
+{
+    Json renamed = kGroups;
+    renamed[0]["category_name"] = "Mug";
+    int loads = 0;
+    server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint != "get_all_variations_new") return std::nullopt;
+        ++loads;
+        if (loads == 1) return Reply::json(kGroups);
+        if (loads == 2) return Reply::stalled();
+        return Reply::json(renamed);
+    });
+    auto *list = loaded(new VarList());
+    ASSERT_EQ(rowTitle(child(list, "varRow0")), "Cup");
+
+    tap(child(list, "varRow0"));
+    ASSERT_NE(waitDialog<VarScreen>(), nullptr);
+    closeTop();
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_all_variations_new") == 2; }));
+    int held = -1;
+    for (size_t i = 0; i < server.requests().size(); ++i)
+        if (server.requests()[i].endpoint == "get_all_variations_new") held = int(i);
+
+    tap(child(list, "varRow1"));
+    ASSERT_NE(waitDialog<VarScreen>(), nullptr);
+    closeTop();
+    ASSERT_TRUE(testenv::waitUntil([&] { return rowTitle(child(list, "varRow0")) == "Mug"; }));
+
+    ASSERT_TRUE(server.release(held, Reply::json(kGroups)));
+    ASSERT_TRUE(testenv::waitUntil(testenv::networkIdle));
+    settle();
+    EXPECT_EQ(rowTitle(child(list, "varRow0")), "Mug");
 }
 
 TEST_F(MasterListsTest, ANewAddOnGroupIsSentWithItsLimitsAndOnlyCompleteOptions)

@@ -3,6 +3,9 @@
 // food aggregator.
 
 #include "master_fixture.h"
+#include "support/network_idle.h"
+
+#include <map>
 
 #include "screens/itemmaster/master_widgets.h"
 #include "screens/itemmaster/online_item_screen.h"
@@ -395,4 +398,82 @@ TEST_F(OnlineItemTest, AStoredChangeClearsTheSearchItWasMadeIn)
     EXPECT_TRUE(s->itemSearch()->text().isEmpty());
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(shownItems(s), (QStringList{"Samosa", "Sandwich", "Cutlet", "Rasgulla"}));
+}
+
+// Loads of one tab that overlap: only the one asked last is shown, whichever
+// answers first.
+TEST_F(OnlineItemTest, ALoadThatAnswersLateIsNotShownOverANewerOne)
+{
+    auto *s = openScreen();
+    Json newer = kItems;
+    newer[0]["category_item"][0]["online_stock_status"] = "out_of_stock";
+    Json newerVars = kVariations;
+    newerVars[0]["online_stock_status"] = "out_of_stock";
+    Json newerPlatforms = kPlatforms;
+    newerPlatforms[0]["status"] = "disable";
+    const std::vector<std::pair<QString, Json>> tabs{{"get_online_category_wise_items_status", newer},
+                                                     {"get_online_variation_list", newerVars},
+                                                     {"get_rest_status", newerPlatforms}};
+    std::map<QString, int> asked;
+    server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        for (const auto &[endpoint, fresh] : tabs)
+            if (r.endpoint == endpoint) return ++asked[endpoint] == 1 ? Reply::stalled() : Reply::json(fresh);
+        return std::nullopt;
+    });
+    const size_t before = server.requests().size();
+    auto i1 = s->fetchItem();
+    auto v1 = s->fetchVar();
+    auto p1 = s->fetchPlatform();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 3; }));
+    std::map<QString, int> held;
+    for (size_t i = before; i < server.requests().size(); ++i) held[server.requests()[i].endpoint] = int(i);
+    auto i2 = s->fetchItem();
+    auto v2 = s->fetchVar();
+    auto p2 = s->fetchPlatform();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return s->itemReply() && s->variationReply() && s->platformReply();
+    }));
+    for (const auto &[endpoint, fresh] : tabs) {
+        const Json older = endpoint == "get_rest_status" ? kPlatforms
+                           : endpoint == "get_online_variation_list" ? kVariations : kItems;
+        ASSERT_TRUE(server.release(held[endpoint], Reply::json(older))) << endpoint.toStdString();
+    }
+    ASSERT_TRUE(testenv::waitUntil(testenv::networkIdle));
+    settle();
+    EXPECT_EQ(s->shownCategories().at(0).categoryItem->at(0).onlineStockStatus.value_or(QString()), "out_of_stock");
+    EXPECT_EQ(s->allCategories().at(0).categoryItem->at(0).onlineStockStatus.value_or(QString()), "out_of_stock");
+    EXPECT_EQ(s->variations()[0]["online_stock_status"], "out_of_stock");
+    EXPECT_EQ(s->platforms()[0]["status"], "disable");
+}
+
+TEST_F(OnlineMenuTest, ALoadThatAnswersLateIsNotShownOverANewerOne)
+{
+    auto *s = openScreen();
+    Json newer = kItems;
+    newer[0]["category_item"][0]["online_price"] = "50";
+    Json newerVars = kVariations;
+    newerVars[0]["preprice"] = "12";
+    const std::map<QString, Json> fresh{{"get_online_category_wise_items_status", newer},
+                                        {"get_online_variation_list", newerVars}};
+    std::map<QString, int> asked;
+    server.setHandler([&](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        auto it = fresh.find(r.endpoint);
+        if (it == fresh.end()) return std::nullopt;
+        return ++asked[r.endpoint] == 1 ? Reply::stalled() : Reply::json(it->second);
+    });
+    const size_t before = server.requests().size();
+    auto i1 = s->fetchItem();
+    auto v1 = s->fetchVar();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requests().size() == before + 2; }));
+    std::map<QString, int> held;
+    for (size_t i = before; i < server.requests().size(); ++i) held[server.requests()[i].endpoint] = int(i);
+    auto i2 = s->fetchItem();
+    auto v2 = s->fetchVar();
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->itemReply() && s->varReply(); }));
+    ASSERT_TRUE(server.release(held["get_online_category_wise_items_status"], Reply::json(kItems)));
+    ASSERT_TRUE(server.release(held["get_online_variation_list"], Reply::json(kVariations)));
+    ASSERT_TRUE(testenv::waitUntil(testenv::networkIdle));
+    settle();
+    EXPECT_EQ(s->items()[0]["category_item"][0]["online_price"], "50");
+    EXPECT_EQ(s->variations()[0]["preprice"], "12");
 }

@@ -3,6 +3,7 @@
 
 #include "print/escpos_builder.h"
 #include "support/tcp_capture.h"
+#include "escpos_transcript.h"
 
 #include <QPainter>
 
@@ -116,6 +117,29 @@ TEST(EscPosBuilder, RasterImageHeaderAndBits)
     const QByteArray out = b.imageRaster(img, PosAlign::center);
     // centre, GS v 0, 2 bytes a row, 3 rows, bits MSB first, back to left.
     EXPECT_EQ(hexBytes(out), "1b 61 01 1d 76 30 00 02 00 03 00 aa 80 00 00 00 00 1b 61 00");
+}
+
+TEST(EscPosBuilder, TallRasterImageGoesOutInStackedBandsThatReadBackWhole)
+{
+    // A long row rendered as one picture: taller than the 16-bit height field.
+    auto b = builder();
+    b.reset();
+    const int h = 70000;
+    QImage img(16, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = 0; y < h; y += 7) img.setPixel(y % 16, y, qRgb(0, 0, 0));
+    const EscPosReading read = readEscPos(b.imageRaster(img, PosAlign::center));
+    EXPECT_FALSE(read.unknownCommand);
+    ASSERT_GT(read.rasterImages.size(), 1u);
+    int top = 0;
+    for (const QImage &band : read.rasterImages) {
+        EXPECT_LE(band.height(), 0xffff);
+        for (int y = 0; y < band.height(); ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(qGray(band.pixel(x, y)) < 128, qGray(img.pixel(x, top + y)) < 128) << "row " << top + y;
+        top += band.height();
+    }
+    EXPECT_EQ(top, h);
 }
 
 TEST(EscPosBuilder, ColumnImageInBandsOf24Dots)

@@ -56,6 +56,10 @@ int highIndex(const char16_t *table, int n, char16_t c)
 
 char ch(int v) { return static_cast<char>(v & 0xff); }
 
+// Rows per raster command: the height field has 16 bits, and printers take
+// far fewer rows than that in one command.
+constexpr int kMaxRasterBand = 1024;
+
 } // namespace
 
 int CapabilityProfile::codePageId(const QString &page) const
@@ -303,19 +307,24 @@ QByteArray EscPosBuilder::imageRaster(const QImage &image, PosAlign align)
     const int w = image.width(), h = image.height();
     const int bytesPerRow = (w + 7) / 8;
     QByteArray b = alignBytes(align);
-    b += QByteArray("\x1dv0\x00", 4);
-    b += ch(bytesPerRow);
-    b += ch(bytesPerRow >> 8);
-    b += ch(h);
-    b += ch(h >> 8);
-    for (int y = 0; y < h; ++y) {
-        for (int bx = 0; bx < bytesPerRow; ++bx) {
-            int v = 0;
-            for (int bit = 0; bit < 8; ++bit) {
-                int x = bx * 8 + bit;
-                if (x < w && mono[size_t(y)][size_t(x)]) v |= 0x80 >> bit;
+    // The command's height field has 16 bits and printers take far fewer rows
+    // than that, so a tall picture (a long wrapped row) goes out in bands.
+    for (int top = 0; top < h; top += kMaxRasterBand) {
+        const int bandRows = std::min(kMaxRasterBand, h - top);
+        b += QByteArray("\x1dv0\x00", 4);
+        b += ch(bytesPerRow);
+        b += ch(bytesPerRow >> 8);
+        b += ch(bandRows);
+        b += ch(bandRows >> 8);
+        for (int y = top; y < top + bandRows; ++y) {
+            for (int bx = 0; bx < bytesPerRow; ++bx) {
+                int v = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    int x = bx * 8 + bit;
+                    if (x < w && mono[size_t(y)][size_t(x)]) v |= 0x80 >> bit;
+                }
+                b += ch(v);
             }
-            b += ch(v);
         }
     }
     b += alignBytes(PosAlign::left);

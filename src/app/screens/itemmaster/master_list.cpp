@@ -43,6 +43,7 @@ QCoro::Task<void> MasterListScreen::start()
 QCoro::Task<void> MasterListScreen::getData()
 {
     QPointer<MasterListScreen> self(this);
+    const int ticket = m_loadTickets.begin();
     if (m_config.clearRows) m_rows = Json::array();
     Json reply;
     try {
@@ -53,6 +54,9 @@ QCoro::Task<void> MasterListScreen::getData()
         reply = Json{{"success", 102}};
     }
     if (!self) co_return;
+    // Loads overlap when forms close one after the other: an answer asked
+    // before a newer load must not bring back rows the server has changed.
+    if (!m_loadTickets.isLatest(ticket)) co_return;
     if (reply.is_array()) {
         m_reply = Json::object();
         m_rows = reply;

@@ -12,6 +12,7 @@
 // until its reply is in.
 
 #include "model/record_rules.h"
+#include "helper/request_ticket.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,6 +72,7 @@ private:
 
     Config m_config;
     std::optional<Json> m_reply;
+    LatestOnly m_loadTickets;
     bool m_portrait = true;
     int m_loads = 0;
     QVBoxLayout *m_root;

@@ -220,8 +220,10 @@ QCoro::Task<void> OnlineItemScreen::fetchItem()
     m_expectedTime = KeyConst::retriveVal(QStringLiteral("out_of_stock_time"));
     m_itemReply.reset();
     redrawTab(kItem);
+    const int ticket = m_itemLoads.begin();
     const Json reply = co_await dataAPI::getItems();
-    if (!self) co_return;
+    // A load asked before a newer one (a reload after a change) is stale.
+    if (!self || !m_itemLoads.isLatest(ticket)) co_return;
     m_selected.clear();
     if (reply.is_object()) {
         m_itemReply = reply;
@@ -247,10 +249,11 @@ QCoro::Task<void> OnlineItemScreen::fetchPlatform()
     QPointer<OnlineItemScreen> self(this);
     m_platformReply.reset();
     redrawTab(kPlatform);
+    const int ticket = m_platformLoads.begin();
     Json reply;
     if (m_aggregator) reply = co_await weraFoodAPI::wf_getPlatforms();
     else reply = co_await dataAPI::getPlatforms();
-    if (!self) co_return;
+    if (!self || !m_platformLoads.isLatest(ticket)) co_return;
     masterUi::takeListReply(reply, m_platformReply, m_platforms);
     redrawTab(kPlatform);
     emit platformsLoaded();
@@ -261,8 +264,9 @@ QCoro::Task<void> OnlineItemScreen::fetchVar()
     QPointer<OnlineItemScreen> self(this);
     m_varReply.reset();
     redrawTab(kVariation);
+    const int ticket = m_varLoads.begin();
     const Json reply = co_await dataAPI::onlineVariation();
-    if (!self) co_return;
+    if (!self || !m_varLoads.isLatest(ticket)) co_return;
     masterUi::takeListReply(reply, m_varReply, m_vars);
     redrawTab(kVariation);
     emit variationsLoaded();

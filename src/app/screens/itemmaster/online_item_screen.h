@@ -6,6 +6,7 @@
 // server; with the food aggregator (wera_food_order on) the platform list and
 // every change go to the aggregator's endpoints.
 
+#include "helper/request_ticket.h"
 #include "model/record_rules.h"
 #include "model/stock_records.h"
 
@@ -84,6 +85,8 @@ private:
     std::optional<Json> m_itemReply;
     std::optional<Json> m_platformReply;
     std::optional<Json> m_varReply;
+    // Only the newest load of each tab lands.
+    LatestOnly m_itemLoads, m_platformLoads, m_varLoads;
     std::vector<OnlineItemsPojo> m_all;
     std::vector<OnlineItemsPojo> m_shown;
     QStringList m_selected;

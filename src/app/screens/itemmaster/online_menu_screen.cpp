@@ -137,8 +137,10 @@ QCoro::Task<void> OnlineMenuScreen::fetchItem()
     m_aggregator = KeyConst::retriveVal(QStringLiteral("wera_food_order"));
     m_itemReply.reset();
     redrawTab(QStringLiteral("item"));
+    const int ticket = m_itemLoads.begin();
     const Json reply = co_await dataAPI::getItems();
-    if (!self) co_return;
+    // A load asked before a newer one (a reload after a price change) is stale.
+    if (!self || !m_itemLoads.isLatest(ticket)) co_return;
     masterUi::takeListReply(reply, m_itemReply, m_items);
     redrawTab(QStringLiteral("item"));
     emit itemsLoaded();
@@ -149,8 +151,9 @@ QCoro::Task<void> OnlineMenuScreen::fetchVar()
     QPointer<OnlineMenuScreen> self(this);
     m_varReply.reset();
     redrawTab(QStringLiteral("variation"));
+    const int ticket = m_varLoads.begin();
     const Json reply = co_await dataAPI::onlineVariation();
-    if (!self) co_return;
+    if (!self || !m_varLoads.isLatest(ticket)) co_return;
     masterUi::takeListReply(reply, m_varReply, m_vars);
     redrawTab(QStringLiteral("variation"));
     emit variationsLoaded();

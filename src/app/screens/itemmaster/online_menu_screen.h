@@ -5,6 +5,7 @@
 // change goes to the aggregator's endpoints. The price typed is sent as it
 // was typed.
 
+#include "helper/request_ticket.h"
 #include "model/record_rules.h"
 
 #include <QPointer>
@@ -61,6 +62,8 @@ private:
     bool m_portrait = true;
     std::optional<Json> m_itemReply;
     std::optional<Json> m_varReply;
+    // Only the newest load of each tab lands.
+    LatestOnly m_itemLoads, m_varLoads;
     Json m_items = Json::array();
     Json m_vars = Json::array();
     QSet<QString> m_expanded; // category names opened
