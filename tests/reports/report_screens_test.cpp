@@ -57,6 +57,10 @@ TEST_F(ReportScreens, FrameStatesFollowTheReply)
         {"no success member", Reply::json(Json::object()), ReportScreen::State::Shown, "reportList"},
         {"offline", Reply::json(Json{{"success", 101}}), ReportScreen::State::Offline, "NoInternetDialog"},
         {"failed", Reply::json(Json{{"success", 102}}), ReportScreen::State::Failed, "errorText"},
+        // A refusal with its reason is not an empty list.
+        {"refused", Reply::json(Json{{"success", 0}, {"message", "Outlet closed"}}), ReportScreen::State::Refused,
+         "refusalText"},
+        {"refused without a reason", Reply::json(Json{{"success", 0}}), ReportScreen::State::Shown, "reportList"},
         // Neither an object nor a list: shown as a failure, never a busy marker for good.
         {"a bare number", Reply::raw("7"), ReportScreen::State::Failed, "retry"},
         {"an HTML page", Reply::html(500), ReportScreen::State::Failed, "retry"},

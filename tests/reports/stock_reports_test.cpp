@@ -457,7 +457,7 @@ TEST_F(StockReports, ARefusedFirstHistoryPageSaysWhy)
 {
     server.setReply("item_stock_activity_report", Reply::json(Json{{"success", 0}, {"message", "Report switched off"}}));
     auto *r = open<ItemStockReport>(kPortrait);
-    ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
+    ASSERT_TRUE(settle([&] { return r->state() != ReportScreen::State::Loading; }));
     EXPECT_EQ(labelText(r, "refusalText"), "Report switched off");
     EXPECT_TRUE(r->pager().ended());
 }

@@ -132,8 +132,12 @@ ReportScreen::State ReportScreen::state() const
     const auto code = api::successCode(*m_reply);
     if (code == 101) return State::Offline;
     if (code == 102) return State::Failed;
-    if (figuresReport() && m_reply->contains("success") && api::successText(*m_reply) != QLatin1String("1"))
-        return State::Refused;
+    if (m_reply->contains("success") && api::successText(*m_reply) != QLatin1String("1")) {
+        if (figuresReport()) return State::Refused;
+        // A list the server refused with a reason says so; one without a
+        // reason is an answer without rows.
+        if (!reportRules::valueText(*m_reply, "message").trimmed().isEmpty()) return State::Refused;
+    }
     return State::Shown;
 }
 
