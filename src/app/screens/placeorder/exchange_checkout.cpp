@@ -227,7 +227,7 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
     if (!answer || answer->toString() != QLatin1String("confirm")) co_return;
     // What was confirmed is what goes: a line scanned behind the dialog would
     // be cleared with the sale, never paid.
-    if (AppConst::dishorederlist != lines) {
+    if (replacementLines() != lines) {
         showMsg(ctx, QStringLiteral("The cart changed while the exchange was open: check it and confirm again"));
         co_return;
     }
