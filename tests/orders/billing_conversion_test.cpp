@@ -191,7 +191,13 @@ TEST_F(PlaceOrderTest, AnEstimatesFreeUnitsComeBackAsTheOffersLine)
 TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
 {
     category();
-    DBDishes::addDishes(Json::array({item(1, "Cable", Json{{"allow_open_dish_name", "true"}})}));
+    // Cable 1 has its tax in the price; Cable 2 has it added on top.
+    const Json taxOnTop = Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "10"}, {"tax_amount", "0"}}});
+    DBDishes::addDishes(Json::array({item(1, "Cable", Json{{"allow_open_dish_name", "true"}}),
+                                     item(2, "Cable", Json{{"allow_open_dish_name", "true"},
+                                                           {"price_without_tax", "100"},
+                                                           {"tax_amt", "10"},
+                                                           {"tax_data", taxOnTop}})}));
     open();
     struct Case {
         const char *name;
@@ -207,7 +213,7 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
         resetCart();
         SaleRouter::convertingEstimateId.clear();
         flag("remove_tax_price", c.removeTaxPrice);
-        DishOrderPojo l = line("1", "1", "100", c.taxOnTop ? "100" : "90.91");
+        DishOrderPojo l = line(c.taxOnTop ? "2" : "1", "1", "100", c.taxOnTop ? "100" : "90.91");
         if (c.taxOnTop) (*l.taxdata)[0].taxAmount = QStringLiteral("0");
         l.dishname = QStringLiteral("Cable");
         l.changename = QStringLiteral("Cable 2m");
