@@ -740,9 +740,9 @@ void DayFixture::billDiscount()
     DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(r));
     testenv::run(st().billDiscountClick());
     // The bill's discount comes on top of each line's own and replaces the
-    // last one: a percent of the value of the lines that take it (not an
-    // offer's item), or the amount whole, shared by their value and never
-    // more than a line has left after its own discount.
+    // last one: a percent of the lines' value (an offer's free units take
+    // none), or the amount whole, shared by their value and never more than
+    // a line has left after its own discount.
     std::vector<LedgerLine *> taking;
     double base = 0, left = 0;
     auto ownOff = [&](const LedgerLine &l) {
@@ -755,7 +755,6 @@ void DayFixture::billDiscount()
         l.billOff = 0;
         l.fromBill = false;
         l.parked = false;
-        if (ledger.item(l.item).bogoMin > 0) continue;
         taking.push_back(&l);
         base += grossOf(l);
         left += std::max(0.0, grossOf(l) - ownOff(l));
