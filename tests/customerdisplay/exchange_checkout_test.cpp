@@ -225,6 +225,44 @@ TEST_F(ExchangeCheckoutTest, ThreeDecimalOutletSendsAndShowsItsDecimals)
     EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. To COLLECT 1.375"));
 }
 
+// What the customer takes goes out as the till charges it: a replacement of
+// 2 x 100 with 10 % off by "Disc" at 200 less 20, its batch, and the free
+// Shampoo of a buy-two-get-one as a third unit.
+TEST_F(ExchangeCheckoutTest, NewItemsCarryTheirDiscountBatchAndFreeUnits)
+{
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    open();
+    DishOrderPojo soap = line("1", "2", "100");
+    soap.discountPer = QStringLiteral("10");
+    soap.totDiscount = QStringLiteral("20.00");
+    soap.batchId = QStringLiteral("B1");
+    pofix::addLine(soap);
+    pofix::addLine(line("9", "2", "50"));
+    DishOrderPojo free = line("9", "1", "50");
+    free.totDiscount = QStringLiteral("50.00");
+    free.offer = QStringLiteral(R"({"id":"44","discount_type":"bogo","paid_item_id":"9"})");
+    OfferHelper::appendOfferLine(free, QStringLiteral("44_9"));
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    checkout();
+
+    const auto reqs = server.requestsTo("exchange_order");
+    ASSERT_EQ(reqs.size(), 1u);
+    const Json body = reqs[0].json();
+    const Json &items = body["new_items"];
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["price"], "200.00");
+    EXPECT_EQ(items[0]["discount"], "20.00");
+    EXPECT_EQ(items[0]["batch_id"], "B1");
+    EXPECT_FALSE(items[1].contains("batch_id"));
+    int shampoo = 0;
+    for (const Json &i : items)
+        if (i["dish_id"] == "9") shampoo += std::stoi(i["quantity"].get<std::string>());
+    EXPECT_EQ(shampoo, 3);
+    EXPECT_EQ(items[2]["discount"], "50.00");
+    // 180 + 100 taken, 80 returned.
+    EXPECT_EQ(body["difference_amount"], "200.00");
+}
+
 TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
 {
     open();

@@ -29,6 +29,50 @@ protected:
 // A 10 % quick bill discount on a 100 item with its 10 % tax in the price,
 // discounts measured without tax: the till charges 90.00, and so does the
 // display, with the 10.00 the customer saves.
+TEST_F(TillMessagesTest, DiscountWithoutTaxShowsTheTillsTotal)
+{
+    category();
+    flag("second_display", true);
+    flag("discount_price_without_tax", true);
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    loadProvider();
+    open();
+    addLine(line("11", "1", "100", "90.91"));
+    testenv::run(st().cal());
+    QVariantMap per;
+    per.insert(QStringLiteral("mode"), QStringLiteral("per"));
+    per.insert(QStringLiteral("value"), 10.0);
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(per));
+    testenv::run(st().billDiscountClick());
+    ASSERT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 90.0) < 0.005; })) << st().grandTotal;
+    const CustomerDisplayModel m = shown();
+    EXPECT_NEAR(m.displayTotal, 90.0, 0.005);
+    EXPECT_NEAR(m.billDiscount, 10.0, 0.005);
+    ASSERT_EQ(m.cartLines.size(), 1u);
+    EXPECT_EQ(m.lineSaving(m.cartLines[0]), "10.00");
+}
+
+// The coupon line the till charges is on the display too: 120 over 2 lines.
+TEST_F(TillMessagesTest, CouponLineIsShown)
+{
+    category();
+    flag("second_display", true);
+    DBDishes::addDishes(Json::array({item(11, "Tea"), item(31, "Gift mug")}));
+    loadProvider();
+    open();
+    addLine(line("11", "1", "100"));
+    st().extraLine = line("31", "1", "20");
+    testenv::run(st().cal());
+    ASSERT_NEAR(st().grandTotal, 120.0, 0.005);
+    const CustomerDisplayModel m = shown();
+    EXPECT_EQ(m.displayLineCount, 2);
+    EXPECT_NEAR(m.displayTotal, 120.0, 0.005);
+}
+
+// A sign-out empties the cart and the display with it; an outlet's sign-out
+// ends its display window (opened with that outlet's name and decimals) and
+// forgets its last customer, and the next outlet's billing screen opens a
+// window of its own.
 TEST_F(TillMessagesTest, SignOutsLeaveNoCartOrOutletOnTheDisplay)
 {
     category();

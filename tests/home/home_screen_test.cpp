@@ -8,6 +8,7 @@
 #include "database/db_dishes.h"
 #include "database/db_queue.h"
 #include "database/db_waiter.h"
+#include "flows/sale_router.h"
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "main.h"
@@ -593,6 +594,25 @@ TEST_F(HomeScreenTest, QueueRestoreKeepsTheFreeLinesOwnKeys)
     EXPECT_EQ(AppConst::dishorederlist[0].bogoId, "61_13");
     ASSERT_EQ(OfferHelper::offerItemList.size(), 2u);
     EXPECT_EQ(OfferHelper::offerIds, (std::vector<QString>{"61_13", "61_13,14"}));
+}
+
+// A held cart that was converted from an estimate comes back from the queue
+// as that estimate's sale: selling it marks the estimate.
+TEST_F(HomeScreenTest, QueueRestoreKeepsTheEstimateTheCartCameFrom)
+{
+    DBDishes::addDishes(Json::array({item(13, "Soap")}));
+    FakeBilling billing;
+    openHome();
+    AppConst::dishorederlist = {DishOrderPojo::fromJson(line(13, "Soap", "1"))};
+    DBQueue::holdFromTab(QString(), QStringLiteral("41"));
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 1u);
+    const Json data = Json::parse(rec::colTextForm(rows[0], "queuedata").toStdString());
+    AppConst::dishorederlist.clear();
+    SaleRouter::convertingEstimateId.clear();
+    testenv::run(home->restoreParkedRow(parkedRow(data)));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(SaleRouter::convertingEstimateId, QStringLiteral("41"));
 }
 
 // A cart parked with a loyalty reward line: the reward's unit comes back

@@ -252,7 +252,8 @@ TEST_F(BillingTest, SlabPriceGoesBackToTheItemPriceBelowEveryThreshold)
 TEST_F(BillingTest, QuickDiscountNeverExceedsTheLineValue)
 {
     category(QStringLiteral("1"), QStringLiteral("Rice"));
-    items(2, "1", 1, {{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()}});
+    items(2, "1", 1, {{"price", "10"}, {"price_without_tax", "10"}, {"tax_amt", "0"}, {"tax_data", Json::array()},
+                      {"discountable_item", "true"}});
     open();
     // Types into the quick-discount dialog that is open and presses Enter.
     const auto answer = [&](bool amount, const char *value) {
@@ -282,7 +283,7 @@ TEST_F(BillingTest, QuickDiscountNeverExceedsTheLineValue)
     ASSERT_TRUE(testenv::waitUntil([&] { return lineDiscount(0) == QStringLiteral("20.00"); })) << lineDiscount(0).toStdString();
     ASSERT_TRUE(testenv::waitUntil([&] { return st().grandTotal == 10; })) << st().grandTotal;
 
-    // A bill amount above the bill spreads as a percentage above 100: every line stops at its value.
+    // A bill amount above the bill: every line stops at its value.
     [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->billDiscountClick(); }(&st());
     answer(true, "500");
     ASSERT_TRUE(testenv::waitUntil([&] { return lineDiscount(1) == QStringLiteral("10.00"); })) << lineDiscount(1).toStdString();

@@ -122,7 +122,7 @@ TEST(DishOrderPojo, JsonRoundTrip)
         comboFlag, comment, soldBy, pId, pNm, uId, uNm, unitId, unitNm, weight, sortName, pWt, perWt, taxAmt,       \
         totTax, offer, totDiscount, timestamp, allowOpenPrice, packageFlag, packageId, packageName, maxQty,         \
         itemType, serviceDuration, bufferDuration, commentIds, bogoId, batchId, compositeItemTrackStock, inStock,   \
-        qtySlabs, addedAt, slabBase, isnew, taxdata, savedTaxdata, pre, comboItem, packageItem, preArray,           \
+        qtySlabs, addedAt, billDisc, slabBase, isnew, taxdata, savedTaxdata, pre, comboItem, packageItem, preArray, \
         savedPrices
 
 auto members(DishOrderPojo &d)

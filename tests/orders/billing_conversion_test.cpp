@@ -10,6 +10,8 @@
 #include "billing/bill_calculator.h"
 #include "flows/sale_dialogs.h"
 #include "flows/sale_router.h"
+#include "model/row.h"
+#include "screens/placeorder/cart_alerts.h"
 
 using namespace pofix;
 
@@ -191,7 +193,13 @@ TEST_F(PlaceOrderTest, AnEstimatesFreeUnitsComeBackAsTheOffersLine)
 TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
 {
     category();
-    DBDishes::addDishes(Json::array({item(1, "Cable", Json{{"allow_open_dish_name", "true"}})}));
+    // Cable 1 has its tax in the price; Cable 2 has it added on top.
+    const Json taxOnTop = Json::array({Json{{"id", "1"}, {"text", "GST"}, {"value", "10"}, {"tax_amount", "0"}}});
+    DBDishes::addDishes(Json::array({item(1, "Cable", Json{{"allow_open_dish_name", "true"}}),
+                                     item(2, "Cable", Json{{"allow_open_dish_name", "true"},
+                                                           {"price_without_tax", "100"},
+                                                           {"tax_amt", "10"},
+                                                           {"tax_data", taxOnTop}})}));
     open();
     struct Case {
         const char *name;
@@ -207,7 +215,7 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
         resetCart();
         SaleRouter::convertingEstimateId.clear();
         flag("remove_tax_price", c.removeTaxPrice);
-        DishOrderPojo l = line("1", "1", "100", c.taxOnTop ? "100" : "90.91");
+        DishOrderPojo l = line(c.taxOnTop ? "2" : "1", "1", "100", c.taxOnTop ? "100" : "90.91");
         if (c.taxOnTop) (*l.taxdata)[0].taxAmount = QStringLiteral("0");
         l.dishname = QStringLiteral("Cable");
         l.changename = QStringLiteral("Cable 2m");
@@ -238,4 +246,63 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
         EXPECT_EQ(tax, 0.0);
         testenv::run(st().clearData());
     }
+}
+
+// A converted estimate stays with its cart: parked on another sale tab, or
+// held and brought back from the queue, the sale of that cart still marks it
+// (so it cannot be turned into a second sale); the cart of another tab is no
+// sale of it.
+TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Rice"), item(2, "Bun")}));
+    flag("multiple_order", true);
+    open();
+    SaleRouter::convertingEstimateId.clear();
+    SendOrderPojo e;
+    e.orderNo = QStringLiteral("E9");
+    e.grandTotal = QStringLiteral("100");
+    const QString id = QString::number(DbEstimateOrder::addOrder(e));
+    Order l;
+    l.dishid = QStringLiteral("1");
+    l.dishnm = QStringLiteral("Rice");
+    l.quantity = QStringLiteral("1");
+    l.price = QStringLiteral("100");
+    l.pricePerDish = QStringLiteral("100");
+    std::vector<Order> lines{l};
+    DbEstimateOrderDetail::addOrderItem(lines, id);
+    ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
+              estimateConversion::Outcome::Converted);
+    ASSERT_EQ(SaleRouter::convertingEstimateId, id);
+
+    // Tab 2 with a cart of its own, parked in turn: not the estimate's.
+    testenv::run(st().switchSale(2));
+    EXPECT_TRUE(SaleRouter::convertingEstimateId.isEmpty());
+    addLine(line("2", "1", "20"));
+    testenv::run(st().cal());
+    testenv::run(st().switchSale(1));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "1");
+    EXPECT_EQ(SaleRouter::convertingEstimateId, id);
+    testenv::run(st().switchSale(2));
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_TRUE(SaleRouter::convertingEstimateId.isEmpty());
+    testenv::run(st().switchSale(1));
+    EXPECT_EQ(SaleRouter::convertingEstimateId, id);
+
+    // Held from the clear-cart alert, and taken back from the queue.
+    auto *alert = new ClearCart(st().outletHelper);
+    auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+    alert->addCartToQueue();
+    testenv::run(std::move(task));
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_TRUE(SaleRouter::convertingEstimateId.isEmpty());
+    std::optional<RowMap> held;
+    for (const RowMap &row : DBQueue::getOrders())
+        if (rec::colTextForm(row, "queuetype") == QLatin1String("0")) held = row;
+    ASSERT_TRUE(held);
+    testenv::run(st().setQueueOrder(*held));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "1");
+    EXPECT_EQ(SaleRouter::convertingEstimateId, id);
 }

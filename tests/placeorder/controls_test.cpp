@@ -74,15 +74,79 @@ TEST_F(PlaceOrderTest, QuickBillDiscount)
     });
     testenv::run(st().billDiscountClick());
     testenv::waitUntil([] { return false; }, 30);
-    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "12.5000");
+    // 12.5 % of 90 is 11.25 with tax, spread as amounts: 10 and 1.25.
+    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "10.00");
+    EXPECT_EQ(AppConst::dishorederlist[1].totDiscount, "1.25");
     EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
-    // 12.5 % of 90 is 11.25 with tax; the line discounts are shown before tax.
+    // The line discounts are shown before tax.
     EXPECT_EQ(st().itemDisc, "10.23");
     EXPECT_TRUE(st().itemDiscountApplied);
     // Closed without a map: nothing changes.
     DialogScript::push(QStringLiteral("QuickDiscountDialog"), std::nullopt);
     testenv::run(st().billDiscountClick());
-    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "12.5000");
+    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "10.00");
+}
+
+// The quick "Disc" takes what the payment dialog's bill discount takes: not
+// from items that take no discount, on top of a line's own offer, and an
+// amount whole; a second one replaces the first.
+TEST_F(PlaceOrderTest, QuickBillDiscountKeepsTheBillRule)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"discount_amount", "10"}, {"offers", R"({"id":"9"})"}}),
+                                     item(12, "Bun"), item(13, "Cigarettes", {{"discountable_item", "false"}})}));
+    open();
+    auto offered = [] {
+        DishOrderPojo l = line("11", "1", "100");
+        l.discount = QStringLiteral("10");
+        l.totDiscount = QStringLiteral("10.00");
+        l.offer = QStringLiteral(R"({"id":"9"})");
+        return l;
+    };
+    auto disc = [](const char *mode, double value) {
+        QVariantMap m;
+        m.insert(QStringLiteral("mode"), QString::fromLatin1(mode));
+        m.insert(QStringLiteral("value"), value);
+        return m;
+    };
+    struct Case {
+        const char *name;
+        std::vector<DishOrderPojo> cart;
+        std::vector<QVariantMap> discounts; // one after another
+        double before, after;
+    };
+    const std::vector<Case> cases = {
+        {"an item that takes no discount", {line("12", "1", "100"), line("13", "1", "100")}, {disc("per", 10)}, 200, 190},
+        {"on top of the line's own offer", {offered(), line("12", "1", "100")}, {disc("amt", 19)}, 190, 171},
+        {"an amount taken whole", {line("12", "1", "100"), line("12", "1", "100"), line("12", "1", "100")},
+         {disc("amt", 100)}, 300, 200},
+        {"a second one replaces the first", {offered(), line("12", "1", "100")}, {disc("amt", 19), disc("per", 10)}, 190,
+         170},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        for (const DishOrderPojo &l : c.cart) addLine(l);
+        testenv::run(st().cal());
+        EXPECT_NEAR(st().grandTotal, c.before, 0.005);
+        for (const QVariantMap &d : c.discounts) {
+            DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(d));
+            testenv::run(st().billDiscountClick());
+        }
+        EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - c.after) < 0.005; })) << st().grandTotal;
+    }
+    // The Cigarettes keep their price; Clear takes the discount back.
+    resetCart();
+    addLine(line("12", "1", "100"));
+    addLine(line("13", "1", "100"));
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(disc("per", 10)));
+    testenv::run(st().billDiscountClick());
+    EXPECT_EQ(AppConst::dishorederlist[1].totDiscount.value_or(QString()).toDouble(), 0.0);
+    QVariantMap clear;
+    clear.insert(QStringLiteral("mode"), QStringLiteral("clear"));
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(clear));
+    testenv::run(st().billDiscountClick());
+    EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 200) < 0.005; })) << st().grandTotal;
 }
 
 TEST_F(PlaceOrderTest, CouponLineFromTheServer)

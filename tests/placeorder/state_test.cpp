@@ -375,7 +375,9 @@ TEST_F(PlaceOrderTest, BroadcastMessageCarriesTheCart)
     std::vector<std::string> keys;
     for (auto it = msg.begin(); it != msg.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"method", "dishOrderList", "offerItemList", "discItemList",
-                                              "membershipOfferList"}));
+                                              "membershipOfferList", "discount", "payable"}));
+    EXPECT_EQ(msg["payable"], 26.0);
+    EXPECT_EQ(msg["discount"], 0.0);
     ASSERT_EQ(msg["dishOrderList"].size(), 2u);
     EXPECT_EQ(msg["dishOrderList"][0], AppConst::dishorederlist[0].toJson());
     EXPECT_EQ(msg["dishOrderList"][0]["qty"], "2");

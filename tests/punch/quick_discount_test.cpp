@@ -2,6 +2,7 @@
 
 #include "ui/placeorder/quick_discount_dialog.h"
 #include "flows/quick_discount_helper.h"
+#include "model/record_rules.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,17 +64,25 @@ TEST_F(PunchTest, BillDiscountTable)
     stored.isnew = false; // the price is the line total
     const std::vector<Case> cases = {
         {"percent over two lines", {line("1", "2", "40.0"), line("2", "1", "10.0")}, result("per", 12.5), false,
-         {{"", "12.5000", "10.00"}, {"", "12.5000", "1.25"}}, true},
-        {"amount spread as one percentage", {line("1", "2", "50.0"), line("2", "1", "100.0")}, result("amt", 50), false,
-         {{"", "25.0000", "25.00"}, {"", "25.0000", "25.00"}}, true},
-        {"amount on one line of 3 x 100", {line("1", "3", "100.0")}, result("amt", 10), false, {{"", "3.3333", "10.00"}}, true},
+         {{"5.0", "", "10.00"}, {"1.25", "", "1.25"}}, true},
+        {"amount spread over the line values", {line("1", "2", "50.0"), line("2", "1", "100.0")}, result("amt", 50), false,
+         {{"12.5", "", "25.00"}, {"25.0", "", "25.00"}}, true},
+        {"amount on one line of 3 x 100", {line("1", "3", "100.0")}, result("amt", 10), false,
+         {{rec::numberText(10.0 / 3), "", "10.00"}}, true},
         {"a stored line counts its total", {line("1", "1", "20.0"), stored}, result("amt", 10), false,
-         {{"", "10.0000", "2.00"}, {"", "10.0000", "8.00"}}, true},
+         {{"2.0", "", "2.00"}, {"4.0", "", "8.00"}}, true},
+        {"on top of the item's own discount", {punched, line("2", "1", "100.0")}, result("amt", 20), false,
+         {{"15.0", "", "15.00"}, {"10.0", "", "10.00"}}, true},
+        {"an item that takes no discount is left out", {line("1", "1", "100.0"), line("5", "1", "100.0")},
+         result("per", 10), false, {{"10.0", "", "10.00"}, {"<none>", "<none>", "<none>"}}, true},
         {"clear empties the item's own discount", {punched, line("2", "1", "10.0")}, result("clear"), false,
          {{"", "", "0"}, {"", "", "0"}}, false},
-        {"without tax: spread on prices, applied without tax", {line("1", "1", "110.0", "100.0")}, result("amt", 11), true,
-         {{"", "10.0000", "10.00"}}, true},
+        {"without tax: the amount whole on the prices without tax", {line("1", "1", "110.0", "100.0")}, result("amt", 11),
+         true, {{"11.0", "", "11.00"}}, true},
     };
+    store(Json::array({item(1, "One", {{"discountable_item", "true"}}), item(2, "Two", {{"discountable_item", "true"}}),
+                       item(3, "Three", {{"discountable_item", "true"}}), item(4, "Four", {{"discountable_item", "true"}}),
+                       item(5, "Five", {{"discountable_item", "false"}})}));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         resetCart();

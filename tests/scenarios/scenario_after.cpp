@@ -319,6 +319,7 @@ struct DayFixture::AfterRoads {
         double t = unit * double(l.qty);
         if (l.discount.kind == LineDiscount::Kind::percent) t -= t * l.discount.value / 100.0;
         else if (l.discount.kind == LineDiscount::Kind::perUnit) t -= std::min(l.discount.value, unit) * double(l.qty);
+        if (l.fromBill) t -= l.billOff * double(l.qty);
         return t;
     }
     double unitPrice(const LedgerLine &l) const { return l.qty > 0 ? lineTotal(l) / double(l.qty) : 0; }

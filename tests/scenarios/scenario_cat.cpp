@@ -123,7 +123,7 @@ const LedgerLine *ledgerLineOf(const Cart &c, size_t cartIndex)
     for (const LedgerLine &l : c.lines) {
         if (l.item != id.toInt()) continue;
         if (rank-- == 0) return &l;
-        if (l.discount.kind == LineDiscount::Kind::none) plain = &l;
+        if (l.discount.kind == LineDiscount::Kind::none && !l.fromBill) plain = &l;
     }
     // Units the till keeps in more lines than the ledger (an offer's paid
     // units apart from later ones) are of a line without a discount.
@@ -766,7 +766,10 @@ void DayFixture::checkDisplay(const char *after)
                 continue;
             }
             if (!saving) return (why = name + " shows no saving, the ledger " + money(off)), false;
-            if (decimalsOf(shown) != o.decimals || !near(shown.toDouble(), num(till.totDiscount), 0))
+            // What the line saves as the customer pays it: with the tax added,
+            // the till adds it to the discounted price, a rounding away from
+            // the discount typed.
+            if (decimalsOf(shown) != o.decimals || !near(shown.toDouble(), num(till.totDiscount), o.taxIncluded ? 0 : 1))
                 return (why = name + " shows saving " + shown.toStdString() + ", the line's " + money(num(till.totDiscount))),
                        false;
             int r = 1;
@@ -774,6 +777,9 @@ void DayFixture::checkDisplay(const char *after)
             if (!near(shown.toDouble(), off, r))
                 return (why = name + " shows saving " + shown.toStdString() + ", the ledger " + money(off)), false;
         }
+        // The display's total is what the till charges, to the minor unit.
+        if (!near(m.displayTotal, st().grandTotal, 0))
+            return (why = "total " + money(m.displayTotal) + ", the till " + money(st().grandTotal)), false;
         // The display's total: what the lines sell for (prices with tax).
         if (o.taxIncluded && !billDiscount) {
             int roundings = 0;

@@ -353,7 +353,8 @@ Json cartJson(const Cart &c)
     Json a = Json::array();
     for (const LedgerLine &l : c.lines)
         a.push_back(Json{{"item", l.item}, {"qty", l.qty}, {"kind", int(l.discount.kind)}, {"value", l.discount.value},
-                             {"parked", l.parked}, {"fromBill", l.fromBill}, {"weight", l.weight}});
+                             {"parked", l.parked}, {"fromBill", l.fromBill}, {"weight", l.weight},
+                             {"billOff", l.billOff}});
     return a;
 }
 Cart cartOf(const Json &a)
@@ -362,7 +363,8 @@ Cart cartOf(const Json &a)
     for (const Json &l : a)
         c.lines.push_back(LedgerLine{l["item"].get<int>(), l["qty"].get<int64_t>(),
                                      LineDiscount{LineDiscount::Kind(l["kind"].get<int>()), l["value"].get<double>()},
-                                     l["parked"].get<bool>(), l.value("fromBill", false), l.value("weight", 0.0)});
+                                     l["parked"].get<bool>(), l.value("fromBill", false), l.value("weight", 0.0),
+                                     l.value("billOff", 0.0)});
     return c;
 }
 } // namespace
@@ -716,6 +718,7 @@ void DayFixture::lineDiscount()
                          : LineDiscount{LineDiscount::Kind::perUnit, off};
     l.parked = false;
     l.fromBill = false;
+    l.billOff = 0;
     checkCart("line editor");
 }
 
@@ -723,9 +726,11 @@ void DayFixture::billDiscount()
 {
     Cart &c = ledger.cart();
     const bool percent = chance(0.5);
+    auto grossOf = [&](const LedgerLine &l) {
+        return ledger.item(l.item).unitWithTax(ledger.outlet) * double(l.qty) * (l.weight > 0 ? l.weight : 1.0);
+    };
     double gross = 0;
-    for (const LedgerLine &l : c.lines)
-        gross += ledger.item(l.item).unitWithTax(ledger.outlet) * double(l.qty) * (l.weight > 0 ? l.weight : 1.0);
+    for (const LedgerLine &l : c.lines) gross += grossOf(l);
     const double p = double(1 + pick(30));
     const double amount = ledger.outlet.toMajor(std::max<Minor>(1, ledger.outlet.toMinor(gross * (pick(40) + 1) / 100.0)));
     step(std::string("bill discount ") + (percent ? fixed(p, 0) + " %" : money(amount)));
@@ -734,11 +739,44 @@ void DayFixture::billDiscount()
     r.insert(QStringLiteral("value"), percent ? p : amount);
     DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(r));
     testenv::run(st().billDiscountClick());
-    const double per = percent ? p : amount / gross * 100.0;
+    // The bill's discount comes on top of each line's own and replaces the
+    // last one: a percent of the lines' value (an offer's free units take
+    // none), or the amount whole, shared by their value and never more than
+    // a line has left after its own discount.
+    std::vector<LedgerLine *> taking;
+    double base = 0, left = 0;
+    auto ownOff = [&](const LedgerLine &l) {
+        const double unit = ledger.item(l.item).unitWithTax(ledger.outlet);
+        if (l.discount.kind == LineDiscount::Kind::percent) return grossOf(l) * l.discount.value / 100.0;
+        if (l.discount.kind == LineDiscount::Kind::perUnit) return std::min(l.discount.value, unit) * double(l.qty);
+        return 0.0;
+    };
     for (LedgerLine &l : c.lines) {
-        l.discount = LineDiscount{LineDiscount::Kind::percent, per};
+        l.billOff = 0;
+        l.fromBill = false;
         l.parked = false;
-        l.fromBill = true;
+        taking.push_back(&l);
+        base += grossOf(l);
+        left += std::max(0.0, grossOf(l) - ownOff(l));
+    }
+    double off = std::min(percent ? base * p / 100.0 : amount, left);
+    double spare = 0;
+    for (LedgerLine *l : taking) {
+        const double room = std::max(0.0, grossOf(*l) - ownOff(*l));
+        const double share = base > 0 ? off * grossOf(*l) / base : 0;
+        spare += std::max(0.0, share - room);
+        l->billOff = std::min(share, room);
+    }
+    // What a full line could not take goes to the lines with room left.
+    for (LedgerLine *l : taking) {
+        const double room = std::max(0.0, grossOf(*l) - ownOff(*l)) - l->billOff;
+        const double more = std::min(room, spare);
+        l->billOff += more;
+        spare -= more;
+    }
+    for (LedgerLine *l : taking) {
+        l->billOff /= double(l->qty);
+        l->fromBill = l->billOff > 0;
     }
     checkCart("bill discount");
 }

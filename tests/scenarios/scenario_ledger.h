@@ -55,8 +55,10 @@ struct LedgerLine {
     int64_t qty = 0;
     LineDiscount discount;
     bool parked = false; // its tab was parked and brought back since the discount was given
-    bool fromBill = false; // its discount is the bill's, spread over the lines
+    bool fromBill = false; // it holds a share of the bill's discount (billOff)
     double weight = 0;     // a weighed line's kilograms (each of its qty)
+    // Its share of the bill's discount, per unit, on top of its own discount.
+    double billOff = 0;
 };
 
 // One tab's cart as the customer asked for it.
@@ -67,7 +69,7 @@ struct Cart {
     LedgerLine *find(int id)
     {
         for (LedgerLine &l : lines)
-            if (l.item == id && l.discount.kind == LineDiscount::Kind::none) return &l;
+            if (l.item == id && l.discount.kind == LineDiscount::Kind::none && !l.fromBill) return &l;
         return nullptr;
     }
     // Units of an item join its line or start one.
@@ -171,6 +173,10 @@ struct Ledger {
             } else if (l.discount.kind == LineDiscount::Kind::perUnit) {
                 const double off = std::min(l.discount.value, unit);
                 lineTotal -= off * double(l.qty);
+                ++r;
+            }
+            if (l.fromBill) {
+                lineTotal -= l.billOff * double(l.qty);
                 ++r;
             }
             if (!outlet.taxIncluded) r += 2;

@@ -114,6 +114,24 @@ bool BillAdapter::isMembershipOffer(const DishOrderPojo &line)
     return it != o->end() && *it == "membership_card_wise";
 }
 
+BillDiscount BillAdapter::billDiscount(BillDiscountType type, double value, bool discountWithoutTax)
+{
+    BillDiscount d;
+    d.type = type;
+    d.value = value;
+    d.flag = !discountWithoutTax;
+    return d;
+}
+
+std::vector<double> BillAdapter::billDiscountShares(const std::vector<DishOrderPojo> &lines,
+                                                    const QSet<QString> &discountableIds, bool discountWithoutTax,
+                                                    bool membershipApplies, const BillDiscount &discount,
+                                                    const Money &money)
+{
+    const BillCalculator calc(money, RoundRule::disabled());
+    return calc.billDiscountShares(fromDishes(lines, discountableIds, discountWithoutTax, membershipApplies), discount);
+}
+
 Money BillAdapter::moneyFor(const QPointer<QObject> &context)
 {
     if (!context) return Money(2);

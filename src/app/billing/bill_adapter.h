@@ -43,6 +43,16 @@ public:
     // Prices include tax unless the first entry's tax type is "0".
     static bool taxIncluded(const std::vector<TaxData> &taxEntries);
     static bool isMembershipOffer(const DishOrderPojo &line);
+    // The bill discount as the bill is charged it: measured on and spread
+    // over the prices with tax, or without when discountWithoutTax.
+    static BillDiscount billDiscount(BillDiscountType type, double value, bool discountWithoutTax);
+    // Each cart line's share of that discount, spread by the calculator over
+    // the lines that take a bill discount (fromDishes) on top of their own
+    // discount; the shares of an amount add up to it, up to the lines' room.
+    static std::vector<double> billDiscountShares(const std::vector<DishOrderPojo> &lines,
+                                                  const QSet<QString> &discountableIds, bool discountWithoutTax,
+                                                  bool membershipApplies, const BillDiscount &discount,
+                                                  const Money &money);
 
     // The money for the outlet's decimal count (outletAmountDecimals); 2
     // when the screen behind context is gone.

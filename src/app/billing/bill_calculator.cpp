@@ -267,6 +267,19 @@ void BillCalculator::equaliseSameRate(Buckets &buckets)
     }
 }
 
+std::vector<double> BillCalculator::billDiscountShares(const std::vector<BillLine> &lines,
+                                                      const BillDiscount &discount) const
+{
+    std::vector<Work> works;
+    works.reserve(lines.size());
+    for (const auto &line : lines) works.push_back(prepare(line));
+    allocateBillDiscount(works, discount);
+    std::vector<double> shares;
+    shares.reserve(works.size());
+    for (const Work &w : works) shares.push_back(value(w.billShare));
+    return shares;
+}
+
 BillResult BillCalculator::calculate(const std::vector<BillLine> &lines, const BillCharges &charges,
                                      const BillDiscount &discount) const
 {

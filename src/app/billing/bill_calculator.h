@@ -25,6 +25,9 @@ public:
 
     BillResult calculate(const std::vector<BillLine> &lines, const BillCharges &charges = {},
                          const BillDiscount &discount = {}) const;
+    // Each line's share of the bill discount, in the terms discount.flag
+    // chooses, as calculate() spreads it (0 for a line that takes none).
+    std::vector<double> billDiscountShares(const std::vector<BillLine> &lines, const BillDiscount &discount) const;
 
 private:
     struct Work;

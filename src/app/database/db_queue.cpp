@@ -55,11 +55,14 @@ void removeWhere(const QString &where, const sqldb::Args &args = {})
 
 } // namespace
 
-int64_t DBQueue::addToQueue(const QString &type) { return park(type, QString()); }
+int64_t DBQueue::addToQueue(const QString &type, const QString &estimateId) { return park(type, QString(), estimateId); }
 
-int64_t DBQueue::holdFromTab(const QString &tab) { return park(QStringLiteral("0"), tab); }
+int64_t DBQueue::holdFromTab(const QString &tab, const QString &estimateId)
+{
+    return park(QStringLiteral("0"), tab, estimateId);
+}
 
-int64_t DBQueue::park(const QString &type, const QString &leftTab)
+int64_t DBQueue::park(const QString &type, const QString &leftTab, const QString &estimateId)
 {
     const QString tag = currentPriceTag();
     // The rule the lines' discounts were figured by: a recall under the
@@ -72,6 +75,7 @@ int64_t DBQueue::park(const QString &type, const QString &leftTab)
         Json j = line.toJson();
         j["priceTag"] = tag.toStdString();
         j[kDiscountRuleMember] = discountWithoutTax;
+        if (!estimateId.isEmpty()) j[kEstimateMember] = estimateId.toStdString();
         list.push_back(std::move(j));
     }
 
@@ -141,3 +145,14 @@ void DBQueue::deleteQueue()
 }
 
 void DBQueue::deleteAll() { removeWhere(QString()); }
+
+QString DBQueue::estimateOf(const Json &parkedLines)
+{
+    if (!parkedLines.is_array()) return QString();
+    for (const Json &el : parkedLines) {
+        if (!el.is_object()) continue;
+        const auto it = el.find(kEstimateMember);
+        if (it != el.end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
+    }
+    return QString();
+}

@@ -2,11 +2,13 @@
 // Parked carts (tblqueue): held carts waiting in the queue (type "0", any
 // number of rows) and the carts of the billing screen's three sale tabs
 // (types "1" to "3", at most one row each). queuedata is a JSON list of cart
-// lines (DishOrderPojo::toJson plus "priceTag" and kDiscountRuleMember),
+// lines (DishOrderPojo::toJson plus "priceTag", kDiscountRuleMember and,
+// for a cart converted from an estimate, kEstimateMember),
 // the cart lines first, then
 // the offer lines. Rows are handed out raw. Every operation runs in a
 // transaction of its own and throws on failure.
 
+#include "model/record_rules.h"
 #include "model/row.h"
 
 #include <QString>
@@ -20,17 +22,21 @@ public:
     // Member of a parked line: true when its discount was figured on the
     // price without tax (discount_price_without_tax at parking).
     static constexpr const char *kDiscountRuleMember = "discountWithoutTax";
+    // Member of a parked line: the estimate its cart was converted from, so
+    // the cart brought back is still that estimate's sale.
+    static constexpr const char *kEstimateMember = "convertedEstimate";
 
     // Parks AppConst::dishorederlist and OfferHelper::offerItemList. A line
     // that carries saved prices (left by a tax-removal edit) gets them back
     // first, in the live cart too. Type "0" always inserts (gives the new
     // id); a tab type replaces its row when one exists (gives the number of
-    // rows replaced), else inserts.
-    static int64_t addToQueue(const QString &type = QStringLiteral("0"));
+    // rows replaced), else inserts. estimateId: the estimate the cart was
+    // converted from (none: "").
+    static int64_t addToQueue(const QString &type = QStringLiteral("0"), const QString &estimateId = QString());
     // Parks the cart as a held cart ("0") and, in the same transaction,
     // removes the row of the sale tab it leaves (none for "" or "0"): one
     // cart is never both held and on a tab. Gives the new id.
-    static int64_t holdFromTab(const QString &tab);
+    static int64_t holdFromTab(const QString &tab, const QString &estimateId = QString());
     // Held carts, highest id first.
     static std::vector<RowMap> getOrders();
     // The rows of a tab type, in table order.
@@ -44,7 +50,10 @@ public:
     // Removes the held carts parked 5 hours ago or earlier (clock in force).
     static void deleteQueue();
     static void deleteAll();
+    // The estimate a parked cart (its queuedata list) was converted from; ""
+    // for none.
+    static QString estimateOf(const Json &parkedLines);
 
 private:
-    static int64_t park(const QString &type, const QString &leftTab);
+    static int64_t park(const QString &type, const QString &leftTab, const QString &estimateId);
 };

@@ -452,6 +452,8 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
         if (textOf(l.dishid) != textOf(d.dishid)) return false;
         if (l.orderdetailid) return false;
         if (filled(l.discountPer) && number(l.discountPer).value_or(1) != 0) return false;
+        // A line that holds a share of the bill discount keeps it as given.
+        if (filled(l.billDisc)) return false;
         return true;
     };
     auto nameAndPriceMatch = [&](const DishOrderPojo &l) {

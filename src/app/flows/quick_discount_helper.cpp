@@ -5,6 +5,11 @@
 #include "rules/print_format.h"
 #include "model/record_rules.h"
 #include "provider/place_order_link.h"
+#include "billing/bill_adapter.h"
+#include "database/db_dishes.h"
+
+#include <QPointer>
+#include <QSet>
 
 #include <cmath>
 
@@ -25,6 +30,13 @@ double priceOf(const DishOrderPojo &line)
 }
 
 QString modeOf(const QVariantMap &r) { return r.value(QStringLiteral("mode")).toString(); }
+
+// The line's own discount per unit, without what the last bill discount added.
+QString takeBack(const DishOrderPojo &line)
+{
+    const double own = Money::parse(line.discount) - Money::parse(line.billDisc);
+    return own > 0.0000001 ? rec::numberText(own) : QString();
+}
 
 } // namespace
 
@@ -67,6 +79,7 @@ QCoro::Task<void> QuickDiscountHelper::applyToItem(QWidget *context, int index, 
     PlaceOrderGlobals::billQuickDiscount = false;
     DishOrderPojo &line = AppConst::dishorederlist[size_t(index)];
     setLineDiscount(line, result);
+    line.billDisc.reset();
     const DishOrderPojo copy = line;
     std::unique_ptr<ItemPunchHelper> h = iph(context);
     QCoro::Task<void> set = h->updateQty(context, copy, index, quantityOf(copy));
@@ -77,29 +90,60 @@ QCoro::Task<void> QuickDiscountHelper::applyToBill(QWidget *context, QVariantMap
 {
     if (AppConst::dishorederlist.empty()) co_return;
     const QString mode = modeOf(result);
-    const bool clear = mode == QLatin1String("clear");
-    PlaceOrderGlobals::billQuickDiscount = !clear;
-    double percent = 0;
-    if (mode == QLatin1String("per")) {
-        percent = result.value(QStringLiteral("value")).toDouble();
-    } else if (!clear) {
-        double total = 0;
-        for (const DishOrderPojo &l : AppConst::dishorederlist) total += lineTotal(l);
-        if (!(total > 0)) co_return;
-        percent = result.value(QStringLiteral("value")).toDouble() * 100.0 / total;
-    }
     std::unique_ptr<ItemPunchHelper> h = iph(context);
+    if (mode == QLatin1String("clear")) {
+        PlaceOrderGlobals::billQuickDiscount = false;
+        for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) {
+            DishOrderPojo &line = AppConst::dishorederlist[i];
+            line.discount = QString();
+            line.discountPer = QString();
+            line.billDisc.reset();
+            line.totDiscount = QStringLiteral("0");
+            const DishOrderPojo copy = line;
+            QCoro::Task<void> set = h->updateQty(context, copy, int(i), quantityOf(copy));
+            co_await std::move(set);
+        }
+        co_return;
+    }
+    const double value = result.value(QStringLiteral("value")).toDouble();
+    const bool withoutTax = ItemPunchHelper::discountPriceWithoutTax();
+    // A new bill discount replaces the last one: the lines go back to their
+    // own discounts before it is spread.
     for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) {
         DishOrderPojo &line = AppConst::dishorederlist[i];
-        line.discount = QString();
-        if (clear) {
-            line.discountPer = QString();
-            line.totDiscount = QStringLiteral("0");
-        } else {
-            line.discountPer = PrintFormat::fixed(percent, 4);
-        }
+        if (!line.billDisc) continue;
+        line.discount = takeBack(line);
+        line.billDisc.reset();
+        if (line.discount->isEmpty()) line.totDiscount = QStringLiteral("0");
+        const DishOrderPojo copy = line;
+        QCoro::Task<void> set = h->updateQty(context, copy, int(i), quantityOf(copy));
+        co_await std::move(set);
+        if (i >= AppConst::dishorederlist.size()) co_return;
+    }
+    // The payment dialog's bill rule: the lines that take a bill discount,
+    // on top of their own discount, an amount taken whole.
+    const QStringList allow = DBDishes::itemAllowDisc();
+    const BillDiscount discount = BillAdapter::billDiscount(
+        mode == QLatin1String("per") ? BillDiscountType::percent : BillDiscountType::amount, value, withoutTax);
+    const std::vector<double> shares = BillAdapter::billDiscountShares(
+        AppConst::dishorederlist, QSet<QString>(allow.begin(), allow.end()), withoutTax, false, discount,
+        BillAdapter::moneyFor(QPointer<QObject>(context)));
+    bool given = false;
+    const size_t lines = AppConst::dishorederlist.size();
+    for (size_t i = 0; i < shares.size() && AppConst::dishorederlist.size() == lines; ++i) {
+        if (!(shares[i] > 0)) continue;
+        DishOrderPojo &line = AppConst::dishorederlist[i];
+        int q = quantityOf(line);
+        if (q == 0) q = 1;
+        const double own = Money::parse(line.totDiscount);
+        const double perUnit = shares[i] / q;
+        line.discount = rec::numberText((own + shares[i]) / q);
+        line.discountPer = QString();
+        line.billDisc = rec::numberText(perUnit);
+        given = true;
         const DishOrderPojo copy = line;
         QCoro::Task<void> set = h->updateQty(context, copy, int(i), quantityOf(copy));
         co_await std::move(set);
     }
+    PlaceOrderGlobals::billQuickDiscount = given;
 }

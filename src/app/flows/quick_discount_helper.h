@@ -1,7 +1,8 @@
 #pragma once
 // Writes a quick-discount result into the cart lines and lets the punch
 // service's quantity setter turn it into each line's discount total. The
-// free lines of offers are not touched.
+// free lines of offers are not touched. A bill discount is spread by the
+// same bill rule as the payment dialog's (BillAdapter::billDiscountShares).
 
 #include "model/dish_order_pojo.h"
 
@@ -15,8 +16,9 @@ class ItemPunchHelper;
 
 class QuickDiscountHelper {
 public:
-    // Every cart line, one after another; an amount becomes one percentage
-    // of the whole bill. An empty cart: nothing.
+    // The lines that take a bill discount get their share of it on top of
+    // their own discount (kept in billDisc, so the next one replaces it);
+    // an amount is taken whole. An empty cart: nothing.
     static QCoro::Task<void> applyToBill(QWidget *context, QVariantMap result);
     // The cart line at index; an index outside the cart: nothing.
     static QCoro::Task<void> applyToItem(QWidget *context, int index, QVariantMap result);

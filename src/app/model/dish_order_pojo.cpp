@@ -170,6 +170,7 @@ Json DishOrderPojo::toJson() const
     put(o, "qty_slabs", qtySlabs);
     put(o, "timestamp", timestamp);
     put(o, "added_at", addedAt);
+    put(o, "bill_disc", billDisc);
     if (slabBase) o["slab_base"] = slabBaseJson(*slabBase);
     if (hasItems(comboItem)) o["combo_item"] = listJson(*comboItem, &ComboItem::toJson);
     if (hasItems(packageItem)) o["package_item"] = listJson(*packageItem, &ComboItem::toJson);
@@ -254,6 +255,7 @@ DishOrderPojo DishOrderPojo::fromJson(const Json &obj)
     d.qtySlabs = rec::text(obj, "qty_slabs");
     d.timestamp = rec::text(obj, "timestamp");
     d.addedAt = rec::text(obj, "added_at");
+    d.billDisc = rec::text(obj, "bill_disc");
     d.slabBase = slabBaseFromJson(obj);
     d.comboItem = readList<ComboItem>(obj, "combo_item", &ComboItem::fromJson);
     d.packageItem = readList<ComboItem>(obj, "package_item", &ComboItem::fromJson);

@@ -79,6 +79,7 @@ struct DishOrderPojo {
     OptText inStock;
     OptText qtySlabs;
     OptText addedAt; // creation time, whole ms since the epoch
+    OptText billDisc; // the part of `discount` per unit that the quick bill discount gave
     // The line's own prices from before a quantity slab repriced it, and the
     // price the slab wrote, so they come back once no slab applies.
     struct SlabBase {

@@ -103,7 +103,7 @@ Order buildLine(const OrderBuildInput &in, const DishOrderPojo &line, const Bill
             }
         }
     }
-    const double discount = in.discountWithoutTax ? r.lineDiscount + r.billDiscount : r.grossDiscount();
+    const double discount = OrderBuilder::lineDiscount(r, in.discountWithoutTax);
     if (money.units(discount) != 0) {
         o.discount = money.fmt(discount);
         o.salePrice = money.fmt(r.d1);
@@ -228,6 +228,11 @@ QCoro::Task<void> OrderBuilder::addComplementaryOnce(SaleOnce &once, std::option
     if (!line) co_return;
     once.complementaryDiscount = Money::parse(line->totDiscount);
     disAmt += once.complementaryDiscount;
+}
+
+double OrderBuilder::lineDiscount(const BillLineResult &r, bool discountWithoutTax)
+{
+    return discountWithoutTax ? r.lineDiscount + r.billDiscount : r.grossDiscount();
 }
 
 SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<DishOrderPojo> &lines,

@@ -110,6 +110,9 @@ public:
     static SendOrderPojo buildRecord(OrderBuildInput &in, const std::vector<DishOrderPojo> &lines,
                                      const BillResult &result, const Money &money,
                                      const std::function<QString(double)> &amountFmt);
+    // What a priced line's discounts took off it, as every sent line states
+    // it: before tax when discounts are measured without tax, else with it.
+    static double lineDiscount(const BillLineResult &r, bool discountWithoutTax);
 
     // The free item of a complementary offer is added once per payment
     // dialog: a second payment attempt of the same sale does not add it

@@ -85,13 +85,16 @@ CustomerDisplayModel::Taken CustomerDisplayModel::takeMessage(const QString &tex
     try {
         if (*method == QLatin1String("broadcast") || *method == QLatin1String("discount_dialog")) {
             std::optional<double> discount, payable;
-            if (*method == QLatin1String("discount_dialog")) {
-                auto it = msg.find("discount");
-                if (it == msg.end() || !it->is_number()) return Taken::Ignored;
-                discount = it->get<double>();
-                auto pay = msg.find("payable");
-                if (pay != msg.end() && pay->is_number() && std::isfinite(pay->get<double>()))
-                    payable = pay->get<double>();
+            auto it = msg.find("discount");
+            const bool hasDiscount = it != msg.end() && it->is_number() && std::isfinite(it->get<double>());
+            if (*method == QLatin1String("discount_dialog") && !hasDiscount) return Taken::Ignored;
+            auto pay = msg.find("payable");
+            const bool hasPayable = pay != msg.end() && pay->is_number() && std::isfinite(pay->get<double>());
+            // The till's cart message carries what it charges (both or none);
+            // the dialog's carries its discount, and its total when it has one.
+            if (*method == QLatin1String("discount_dialog") || (hasDiscount && hasPayable)) {
+                if (hasDiscount) discount = it->get<double>();
+                if (hasPayable) payable = pay->get<double>();
             }
             std::vector<DishOrderPojo> cart, offers;
             if (!readLines(msg, "dishOrderList", cart) || !readLines(msg, "offerItemList", offers)

@@ -37,6 +37,7 @@ public:
     enum class Taken { Ignored, Taken, TakenAndGrew };
     // Takes one display message in. A text that is not a JSON object, or a
     // message lacking a member its kind needs, changes nothing (Ignored).
+    // A cart message with "discount" and "payable" shows the till's figures.
     // TakenAndGrew: the update left more priced lines than before.
     Taken takeMessage(const QString &text);
 

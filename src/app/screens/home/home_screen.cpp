@@ -14,6 +14,8 @@
 #include "helper/offer_helper.h"
 #include "ui/settings/retail_lan_helper.h"
 #include "flows/item_punch_helper.h"
+#include "flows/sale_router.h"
+#include "database/db_queue.h"
 #include "flows/terminal_helper.h"
 #include "flows/waiter_helper.h"
 #include "platform/ui_engine.h"
@@ -706,6 +708,8 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     AppConst::selidlist = ids;
     OfferHelper::offerItemList = offerLines;
     OfferHelper::offerIds = offerKeys;
+    // A converted estimate's cart is still its sale: selling it marks it.
+    SaleRouter::convertingEstimateId = DBQueue::estimateOf(data);
     co_await link->cal();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/common/dialog_surface.h"
 #include "database/db_queue.h"
+#include "flows/sale_router.h"
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_link.h"
@@ -55,7 +56,8 @@ void build(QFrame *self, const QString &icon, const QString &titleKey, const QSt
 void holdCart()
 {
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
-    DBQueue::holdFromTab(link && link->multipleOrder ? QString::number(link->currentSale) : QString());
+    DBQueue::holdFromTab(link && link->multipleOrder ? QString::number(link->currentSale) : QString(),
+                         SaleRouter::convertingEstimateId);
 }
 
 void resetOrder()

@@ -9,6 +9,8 @@
 #include "billing/bill_calculator.h"
 #include "billing/money.h"
 #include "helper/app_const.h"
+#include "helper/offer_helper.h"
+#include "rules/order_builder.h"
 #include "database/key_const.h"
 #include "ui/common/routegenerator.h"
 #include "flows/billing_dialogs.h"
@@ -89,7 +91,30 @@ const bool kInstalled = [] {
 
 QString amountText(double v) { return Money(outletAmountDecimals()).fmt(v); }
 
-Json newItemRecord(const DishOrderPojo &line)
+namespace {
+
+bool discountWithoutTax()
+{
+    const PlaceOrderProvider *settings = PlaceOrderProvider::current();
+    return settings && settings->discountPriceWithoutTax;
+}
+
+BillResult priceLines(const std::vector<DishOrderPojo> &lines)
+{
+    const BillCalculator calc{Money(outletAmountDecimals())};
+    return calc.calculate(BillAdapter::fromDishes(lines, {}, discountWithoutTax(), false));
+}
+
+} // namespace
+
+std::vector<DishOrderPojo> replacementLines()
+{
+    std::vector<DishOrderPojo> lines = AppConst::dishorederlist;
+    for (const DishOrderPojo &l : OfferHelper::offerItemList) lines.push_back(l);
+    return lines;
+}
+
+Json newItemRecord(const DishOrderPojo &line, const std::optional<BillLineResult> &priced)
 {
     const double q = numberOr(line.qty, 1.0);
     const double p = numberOr(line.price, 0.0);
@@ -118,7 +143,17 @@ Json newItemRecord(const DishOrderPojo &line)
         }
     }
     o["taxes_data"] = taxes;
-    o["discount"] = ss(line.discount.value_or(QStringLiteral("0")));
+    // What the till took off the line, as the sale road sends it.
+    BillLineResult r;
+    if (priced) {
+        r = *priced;
+    } else {
+        const BillResult alone = priceLines({line});
+        if (!alone.lines.empty()) r = alone.lines.front();
+    }
+    const double discount = OrderBuilder::lineDiscount(r, discountWithoutTax());
+    o["discount"] = money.units(discount) != 0 ? ss(money.fmt(discount)) : std::string("0");
+    if (line.batchId && !line.batchId->isEmpty()) o["batch_id"] = ss(*line.batchId);
     return o;
 }
 
@@ -127,13 +162,11 @@ Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
     Valuation v;
     // Each replacement is worth what the bill asks for it: its line
     // discount off, its tax as the bill adds it.
-    const PlaceOrderProvider *settings = PlaceOrderProvider::current();
     const Money money(outletAmountDecimals());
-    const BillCalculator calc(money);
-    const bool withoutTax = settings && settings->discountPriceWithoutTax;
-    const BillResult priced = calc.calculate(BillAdapter::fromDishes(lines, {}, withoutTax, false));
+    const BillResult priced = priceLines(lines);
     for (const BillLineResult &r : priced.lines) v.newTotal += r.d1;
-    for (const DishOrderPojo &l : lines) v.newItems.push_back(newItemRecord(l));
+    for (size_t i = 0; i < lines.size(); ++i)
+        v.newItems.push_back(newItemRecord(lines[i], i < priced.lines.size() ? std::optional(priced.lines[i]) : std::nullopt));
     const double d = v.newTotal - returnTotal;
     if (d > kDeadBand) {
         v.label = QStringLiteral("To COLLECT");
@@ -180,8 +213,8 @@ CartLines linesAddedSince(const std::vector<DishOrderPojo> &sent)
 QCoro::Task<void> exchangeCheckout(QWidget *screen)
 {
     QPointer<QWidget> ctx(screen);
-    const std::vector<DishOrderPojo> lines = AppConst::dishorederlist;
-    if (lines.empty()) {
+    const std::vector<DishOrderPojo> lines = replacementLines();
+    if (AppConst::dishorederlist.empty()) {
         showMsg(screen, QStringLiteral("Add at least one replacement item"));
         co_return;
     }
@@ -194,7 +227,7 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
     if (!answer || answer->toString() != QLatin1String("confirm")) co_return;
     // What was confirmed is what goes: a line scanned behind the dialog would
     // be cleared with the sale, never paid.
-    if (AppConst::dishorederlist != lines) {
+    if (replacementLines() != lines) {
         showMsg(ctx, QStringLiteral("The cart changed while the exchange was open: check it and confirm again"));
         co_return;
     }

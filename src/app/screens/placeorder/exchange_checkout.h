@@ -5,6 +5,7 @@
 // outlet server. Also the banner that names the exchange on the billing
 // screen. Installed as the billing screen's "ExchangeCheckout" opener.
 
+#include "billing/bill_models.h"
 #include "model/dish_order_pojo.h"
 #include "model/record_rules.h"
 
@@ -13,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class PlaceOrderLink;
@@ -30,8 +32,13 @@ struct Valuation {
 // An amount as the exchange sends and shows it: the outlet's decimals (a
 // three-decimal outlet's 1.375 is not sent as 1.38).
 QString amountText(double v);
-// One cart line as the request's new-item record.
-Json newItemRecord(const DishOrderPojo &line);
+// One cart line as the request's new-item record: its batch, and its
+// discount as the bill takes it (the line priced by itself when `priced` is
+// not given).
+Json newItemRecord(const DishOrderPojo &line, const std::optional<BillLineResult> &priced = std::nullopt);
+// The replacements the customer takes: the cart lines and the offers' lines
+// (free units) after them.
+std::vector<DishOrderPojo> replacementLines();
 // The new items against the returned value (dead band 0.0001).
 Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal);
 

@@ -61,6 +61,10 @@ struct CalOutcome {
     std::vector<TaxInvoicePojo> rows;
     std::vector<DishOrderPojo> lines; // priced: cart, offer, extra
     size_t nCart = 0, nOffer = 0;
+    // What each priced line's discounts take off it as the customer pays it
+    // (tax included), and their sum.
+    std::vector<double> savings;
+    double saving = 0;
 };
 
 // The pricing itself: synchronous, so nothing else runs in between.
@@ -132,8 +136,12 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
     const BillCalculator calc(money, RoundRule::disabled());
     const QSet<QString> discSet(discountable.begin(), discountable.end());
     const BillResult result = calc.calculate(BillAdapter::fromDishes(lines, discSet, withoutTax, membership));
-    for (size_t i = 0; i < lines.size() && i < result.lines.size(); ++i)
+    for (size_t i = 0; i < lines.size() && i < result.lines.size(); ++i) {
         BillAdapter::applyLineTaxes(lines[i], result.lines[i], money);
+        const double off = money.r(result.lines[i].grossDiscount());
+        out.savings.push_back(off);
+        out.saving += off;
+    }
     out.sub = result.baseTotal;
     out.grand = result.payable;
     out.rows = BillAdapter::taxInvoice(result, money);
@@ -213,6 +221,8 @@ void PlaceOrderState::applyCal(quint64 gen, bool membership)
     offerIds = o.ids;
     offerNames = o.names;
     taxRows = o.rows;
+    m_lineSavings = o.savings;
+    m_saving = o.saving;
 }
 
 void PlaceOrderState::sendCart()
@@ -225,10 +235,22 @@ void PlaceOrderState::sendCart()
                 DBDishes::getMembershipOffer(line.dishid.value_or(QString()), PlaceOrderFields::orderType, m_screen);
             membershipList.push_back(m.toJson());
         }
+        // The lines as the till charges them: each with the discount it takes
+        // off as the customer pays it, the coupon line with the cart's, and
+        // the till's own total.
+        const Money money = BillAdapter::moneyFor(QPointer<QObject>(m_screen.data()));
+        const size_t nCart = AppConst::dishorederlist.size(), nOffer = OfferHelper::offerItemList.size();
+        const bool priced = m_lineSavings.size() == nCart + nOffer + (extraLine ? 1 : 0);
+        auto sent = [&](DishOrderPojo line, size_t at) {
+            if (priced && money.units(m_lineSavings[at]) != money.units(Money::parse(line.totDiscount)))
+                line.totDiscount = money.fmt(m_lineSavings[at]);
+            return line.toJson();
+        };
         Json dishes = Json::array();
-        for (const DishOrderPojo &line : AppConst::dishorederlist) dishes.push_back(line.toJson());
+        for (size_t i = 0; i < nCart; ++i) dishes.push_back(sent(AppConst::dishorederlist[i], i));
+        if (extraLine && priced) dishes.push_back(sent(*extraLine, nCart + nOffer));
         Json offers = Json::array();
-        for (const DishOrderPojo &line : OfferHelper::offerItemList) offers.push_back(line.toJson());
+        for (size_t i = 0; i < nOffer; ++i) offers.push_back(sent(OfferHelper::offerItemList[i], nCart + i));
         for (int id : windows) {
             Json disc = Json::array();
             for (const QString &d : DBDishes::itemAllowDisc()) disc.push_back(d.toStdString());
@@ -238,6 +260,10 @@ void PlaceOrderState::sendCart()
             msg["offerItemList"] = offers;
             msg["discItemList"] = disc;
             msg["membershipOfferList"] = membershipList;
+            if (priced) {
+                msg["discount"] = money.r(m_saving);
+                msg["payable"] = grandTotal;
+            }
             const QString text = QString::fromStdString(msg.dump());
             // Not waited for: the display only mirrors the sale.
             MultiWindow::current().sendMessage(id, text);

@@ -8,6 +8,7 @@
 #include "database/db_queue.h"
 #include "helper/app_const.h"
 #include "flows/item_punch_helper.h"
+#include "flows/sale_router.h"
 #include "helper/offer_helper.h"
 
 namespace {
@@ -94,6 +95,8 @@ void PlaceOrderState::restoreParked(const RowMap &row)
     if (!report.isEmpty()) toast(QStringLiteral("Item Stock ") + report);
     AppConst::dishorederlist = cartLines;
     AppConst::selidlist = cartIds;
+    // A converted estimate's cart is still its sale: selling it marks it.
+    SaleRouter::convertingEstimateId = DBQueue::estimateOf(data);
     if (!offerLines.empty()) {
         OfferHelper::offerItemList = offerLines;
         OfferHelper::offerIds = offerKeys;
@@ -110,7 +113,7 @@ QCoro::Task<void> PlaceOrderState::switchSale(int n)
     // A tab is parked only while it holds something; an emptied tab keeps
     // no row to bring its removed lines back.
     if (totalQty > 0) {
-        DBQueue::addToQueue(QString::number(currentSale));
+        DBQueue::addToQueue(QString::number(currentSale), SaleRouter::convertingEstimateId);
         cartLoading();
     } else {
         DBQueue::deleteBySale(QString::number(currentSale));

@@ -189,6 +189,10 @@ private:
     // Reads a parked row into the cart lists (no recalculation).
     void restoreParked(const RowMap &row);
     void applyCal(quint64 gen, bool membership);
+    // Of the last recalculation, for the customer display: each priced
+    // line's discount as the customer pays it, and their sum.
+    std::vector<double> m_lineSavings;
+    double m_saving = 0;
     void installKeyHandler();
     void removeKeyHandler();
     // initScreen's reads, in its order.

@@ -585,10 +585,7 @@ BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharg
     const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
     const auto lines = BillAdapter::fromDishes(billItems(), discItems, settings.discountWithoutTax,
                                                cardMembership.has_value());
-    BillDiscount d;
-    d.type = BillDiscountType::amount;
-    d.value = discountAmount;
-    d.flag = !settings.discountWithoutTax;
+    const BillDiscount d = BillAdapter::billDiscount(BillDiscountType::amount, discountAmount, settings.discountWithoutTax);
     return calc.calculate(lines, ch.value_or(BillCharges{}), d);
 }
 
@@ -603,10 +600,7 @@ BillResult PaymentModel::calcLines(const std::vector<DishOrderPojo> &items, doub
 {
     const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
     const auto lines = BillAdapter::fromDishes(items, discItems, settings.discountWithoutTax, cardMembership.has_value());
-    BillDiscount d;
-    d.type = BillDiscountType::amount;
-    d.value = disAmt;
-    d.flag = !settings.discountWithoutTax;
+    const BillDiscount d = BillAdapter::billDiscount(BillDiscountType::amount, disAmt, settings.discountWithoutTax);
     return calc.calculate(lines, currentCharges(), d);
 }
 
