@@ -26,6 +26,8 @@ public:
     }
 
     bool start() { return m_server.listen(QHostAddress::LocalHost, 0); }
+    void stop() { m_server.close(); }
+    bool listening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
 
     Json answer = Json::object(); // members of the result besides "key" and "client_uid"

@@ -559,7 +559,8 @@ protected:
 
     // The client waits 300 ms on the clock between its registration and the
     // sale, and at most 12 s for the answer: both are moved on by hand.
-    SaleResult payThroughMaster(SaleRequest r)
+    SaleResult payThroughMaster(SaleRequest r) { return payThrough(master, std::move(r)); }
+    SaleResult payThrough(FakeLanMaster &to, SaleRequest r)
     {
         std::optional<SaleResult> out;
         auto body = [&]() -> QCoro::Task<void> {
@@ -567,12 +568,12 @@ protected:
             out = s;
         };
         auto task = body();
-        const int regs = master.registrations;
-        const size_t sales = master.sales.size();
-        testenv::waitUntil([&] { return out.has_value() || (master.registrations > regs && clock.pendingDelays() >= 2); });
+        const int regs = to.registrations;
+        const size_t sales = to.sales.size();
+        testenv::waitUntil([&] { return out.has_value() || (to.registrations > regs && clock.pendingDelays() >= 2); });
         if (!out) clock.advance(300ms);
-        testenv::waitUntil([&] { return out.has_value() || master.sales.size() > sales; });
-        if (!out && master.silent) clock.advance(12s);
+        testenv::waitUntil([&] { return out.has_value() || to.sales.size() > sales; });
+        if (!out && to.silent) clock.advance(12s);
         if (!testenv::waitUntil([&] { return out.has_value(); })) {
             ADD_FAILURE() << "the sale did not finish";
             std::abort(); // the coroutine still refers to this frame
@@ -680,6 +681,10 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
         master.uids.clear();
         KeyConst::saveString("retail_role", QStringLiteral("client"));
         KeyConst::saveString("kserver_ip", QStringLiteral("127.0.0.1"));
+        if (!master.listening()) {
+            ASSERT_TRUE(master.start());
+        }
+        KeyConst::saveString("kserver_port", QString::number(master.port()));
         master.silent = true;
         SaleRequest first = request();
         const std::shared_ptr<OrderBuilder::SaleOnce> once = first.once;
@@ -688,7 +693,10 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
         ASSERT_EQ(master.sales.size(), 1u);
 
         KeyConst::saveString("retail_role", QString::fromLatin1(c.roleNext));
-        if (!c.masterReachable) KeyConst::saveString("kserver_ip", std::nullopt);
+        if (!c.masterReachable) {
+            KeyConst::saveString("kserver_ip", std::nullopt);
+            master.stop();
+        }
         master.silent = false;
         master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
         clock.advance(1min); // the next dialog opens later: its order time differs
@@ -716,6 +724,46 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
         EXPECT_EQ(successes.size(), 1u);
         EXPECT_FALSE(once->sale->lanUnanswered.has_value());
     }
+}
+
+// The counter is pointed at another master after a hand-over went
+// unanswered: the sale may be stored on the first, so the retry asks that
+// one and the other never sees it; once settled, new sales go to the new one.
+TEST_F(LanClient, AnUnansweredHandOverIsAskedOfItsOwnMasterAfterTheCounterIsPointedElsewhere)
+{
+    FakeLanMaster other;
+    ASSERT_TRUE(other.start());
+    other.answer = Json::parse(R"({"success":"1","order_no":"141226204-30-1","token":"301"})");
+
+    master.silent = true;
+    SaleRequest first = request();
+    const std::shared_ptr<OrderBuilder::SaleOnce> once = first.once;
+    EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+    ASSERT_EQ(master.sales.size(), 1u);
+
+    KeyConst::saveString("kserver_port", QString::number(other.port()));
+    master.silent = false;
+    master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+    SaleRequest again = request();
+    again.once->sale = once->sale;
+    EXPECT_EQ(payThroughMaster(std::move(again)).outcome, RouteOutcome::Added);
+    EXPECT_TRUE(other.sales.empty());
+    ASSERT_EQ(master.sales.size(), 2u);
+    EXPECT_EQ(master.uids[1], master.uids[0]);
+    auto rows = DBOrder::getOrders(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(storedOrder(rows[0])["order_no"], "141226204-12-7");
+
+    // A new sale goes to the master the counter is pointed at now.
+    resetSale();
+    KeyConst::saveString("retail_role", QStringLiteral("client"));
+    KeyConst::saveString("kserver_port", QString::number(other.port()));
+    EXPECT_EQ(payThrough(other, request()).outcome, RouteOutcome::Added);
+    EXPECT_EQ(other.sales.size(), 1u);
+    EXPECT_EQ(master.sales.size(), 2u);
+    rows = DBOrder::getOrders(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(storedOrder(rows[0])["order_no"], "141226204-30-1");
 }
 
 // A try of a sale that another dialog starts while the first is with the

@@ -200,3 +200,40 @@ TEST(KdsPage, ARetriedSaleIsShownOnce)
     EXPECT_EQ(page.eval(shown).count(QLatin1Char('#') + orderNo + QLatin1Char(' ')), 1) << page.eval(shown).toStdString();
     EXPECT_EQ(svc->retailResults().size(), 1u);
 }
+
+// The master stops and starts again on its port: the page connects again by
+// itself and shows what the restarted master sends.
+TEST(KdsPage, ConnectsAgainAfterTheMasterRestarts)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
+    KeyConst::saveString("rest_id", QStringLiteral("204"));
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+    KeyConst::saveString("captain_port", QStringLiteral("0"));
+    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
+    auto svc = std::make_unique<WaiterService>();
+    svc->initState(true);
+    ASSERT_TRUE(svc->running);
+    const quint16 port = svc->boundPort();
+
+    LivePage page;
+    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(port)));
+    const QString status = QStringLiteral("document.getElementById('status').textContent");
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000));
+
+    svc->closeSocket();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) != "connected"; }, 30000));
+    svc.reset();
+    KeyConst::saveString("captain_port", QString::number(port));
+    auto restarted = std::make_unique<WaiterService>();
+    restarted->initState(true);
+    ASSERT_TRUE(restarted->running);
+    ASSERT_EQ(restarted->boundPort(), port);
+
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000)) << page.eval(status).toStdString();
+    restarted->publish(QStringLiteral(
+        R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-888","token":"13","display_token":"","order_id":4})"));
+    const QString shown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
+    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-888")); }, 30000))
+        << page.eval(shown).toStdString();
+}

@@ -395,13 +395,16 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         bool sent = false;
         const bool again = sale.lanUnanswered.has_value();
         const Json body = again ? *sale.lanUnanswered : record.toJson(true);
-        const std::optional<Json> reply = co_await RetailLanClient::sendSaleBody(body, &uid, &sent);
+        QString master = again ? sale.lanMaster : QString();
+        const std::optional<Json> reply = co_await RetailLanClient::sendSaleBody(body, &uid, &sent, &master);
         sale.lanUid = uid;
         const bool answered = reply && reply->is_object();
         if (answered) {
             sale.lanUnanswered.reset();
+            sale.lanMaster.clear();
         } else if (sent && !again) {
             sale.lanUnanswered = body;
+            sale.lanMaster = master;
             sale.lanOrderTime =
                 QDateTime::fromString(record.orderTime.value_or(QString()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }

@@ -21,6 +21,9 @@ struct SaleIdentity {
     // the master's answer is known, and the sale's order time then.
     std::optional<nlohmann::ordered_json> lanUnanswered;
     QDateTime lanOrderTime;
+    // The master that hand-over went to: only that one can tell whether it
+    // stored it, whatever master the counter is pointed at since.
+    QString lanMaster;
     // The numbers it was first sent straight to the server under: the server
     // may have stored it though its answer was lost.
     QString sentOrderNo, sentToken, sentDisplayToken;

@@ -63,23 +63,32 @@ signals:
     void ended();
 };
 
-QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut, bool *sent)
+QString RetailLanClient::configuredMaster()
 {
-    return sendSaleBody(order.toJson(true), uidOut, sent);
-}
-
-QCoro::Task<std::optional<Json>> RetailLanClient::sendSaleBody(Json body, QString *uidOut, bool *sent)
-{
-    if (sent) *sent = false;
     const QString host = KeyConst::retriveString(QStringLiteral("kserver_ip"));
-    if (host.isEmpty()) co_return std::nullopt;
+    if (host.isEmpty()) return {};
     QString port = KeyConst::retriveString(QStringLiteral("kserver_port"));
     if (port.isEmpty()) port = QStringLiteral("80");
+    return QStringLiteral("ws://") + host + QLatin1Char(':') + port;
+}
+
+QCoro::Task<std::optional<Json>> RetailLanClient::sendSale(SendOrderPojo order, QString *uidOut, bool *sent,
+                                                           QString *masterOut)
+{
+    return sendSaleBody(order.toJson(true), uidOut, sent, masterOut);
+}
+
+QCoro::Task<std::optional<Json>> RetailLanClient::sendSaleBody(Json body, QString *uidOut, bool *sent, QString *masterOut)
+{
+    if (sent) *sent = false;
+    const QString master = (masterOut && !masterOut->isEmpty()) ? *masterOut : configuredMaster();
+    if (master.isEmpty()) co_return std::nullopt;
+    if (masterOut) *masterOut = master;
 
     auto ws = std::make_unique<QWebSocket>();
     ws->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     ws->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-    const QUrl url(QStringLiteral("ws://") + host + QLatin1Char(':') + port);
+    const QUrl url(master);
     // The connection must come within 6 s on the clock; a refusal or an
     // error ends the wait earlier.
     auto opening = std::make_shared<RetailLanWait>();

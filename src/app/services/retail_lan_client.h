@@ -21,10 +21,17 @@ public:
     // written back so a caller can retry with it. `sent` is set when the
     // sale went out on an open connection: no answer then means the master
     // may have stored it, and only asking again with the same uid tells.
-    static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr, bool *sent = nullptr);
+    // `master` works as `uid` does for the master's address: a retry passes
+    // the one its first try went to (another master would store the sale a
+    // second time); "" takes the configured one, written back.
+    static QCoro::Task<std::optional<Json>> sendSale(SendOrderPojo order, QString *uid = nullptr, bool *sent = nullptr,
+                                                     QString *master = nullptr);
     // The same with the sale's body (its stored form) as it goes out: an
     // unanswered hand-over is sent again with the very body of its first try.
-    static QCoro::Task<std::optional<Json>> sendSaleBody(Json body, QString *uid = nullptr, bool *sent = nullptr);
+    static QCoro::Task<std::optional<Json>> sendSaleBody(Json body, QString *uid = nullptr, bool *sent = nullptr,
+                                                         QString *master = nullptr);
+    // The configured master's WebSocket address, "" when none is set.
+    static QString configuredMaster();
 
     // The master's text as the answer to the sale `uid`: a "retailSaleResult"
     // object naming that uid, read with the nesting cap; none for anything
