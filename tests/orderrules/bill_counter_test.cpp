@@ -211,6 +211,47 @@ TEST(BillCounter, ADiscountIsTakenOfTheGoodsNotTheCharges)
     }
 }
 
+TEST(BillCounter, WithDiscountsOnPricesWithoutTaxTheBillDiscountIsTooLikeAtTheTill)
+{
+    // One line of 118 with 9 % + 9 % included: 100 before tax. With the
+    // outlet stating discounts before tax, a bill discount comes off the
+    // 100 and the tax on it goes with it, as the till's payment dialog does.
+    struct Case {
+        const char *name;
+        Field field;
+        const char *kind, *typed, *fieldAfter;
+        double amount;
+        const char *payable, *taxEach, *shown;
+    };
+    const std::vector<Case> cases{
+        {"an amount of 10", Field::DiscountAmount, "amount", "10", "10", 10, "106.20", "8.10", "10.00"},
+        {"10 %", Field::DiscountPercent, "per", "10", "10", 10, "106.20", "8.10", "10.00"},
+        {"an amount above the goods", Field::DiscountAmount, "amount", "118", "100", 100, "0.00", "0.00", "100.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Json o{{"order_id", "907"}, {"grand_total", "118"}, {"amount", "100"},
+               {"order_details", Json::array({line("1", "118", "9")})}};
+        o["order_details"][0]["price_without_tax"] = "100";
+        BillCounterPayment::Settings s;
+        s.discountWithoutTax = true;
+        BillCounterPayment p = make(o, s);
+        EXPECT_DOUBLE_EQ(p.goods(), 100);
+        p.tapMode(1); // Card
+        p.chooseDiscountKind(QString::fromLatin1(c.kind));
+        p.setText(c.field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(p.text(c.field), QString::fromLatin1(c.fieldAfter));
+        EXPECT_DOUBLE_EQ(p.discountAmount(), c.amount);
+        EXPECT_EQ(p.fmt(p.payable()), c.payable);
+        EXPECT_EQ(p.fmt(p.discountShown()), c.shown);
+        const Json b = p.body(walkIn(), QString(), std::nullopt);
+        ASSERT_TRUE(b["taxes"].is_array());
+        ASSERT_EQ(b["taxes"].size(), 2u);
+        EXPECT_EQ(b["taxes"][0]["tax_value"], c.taxEach);
+        EXPECT_EQ(b["grand_total"], c.payable);
+    }
+}
+
 TEST(BillCounter, TheDiscountGoesOutAtTheOutletsDecimals)
 {
     // The stored subtotal is a cent off the line less its taxes.

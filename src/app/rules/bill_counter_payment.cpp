@@ -49,12 +49,15 @@ BillCounterPayment::BillCounterPayment(Order_DetailPojo order, Settings settings
     m_payable = num(m_order.grandTotal);
     m_subtotal = num(m_order.amount);
     m_offerIds = m_order.offerId.value_or(QString());
-    // The goods: what the order's lines come to, without its charges.
+    // The goods: what the order's lines come to, without its charges, and
+    // before tax when the outlet states discounts on prices without tax.
     if (m_order.orderDetails)
         for (const OrderDetailPojo &line : *m_order.orderDetails)
-            if (!takenOut(line))
-                m_goods += SavedLine::payable(m_settings.discountWithoutTax, line.discount, line.price,
-                                              line.priceWithoutTax, line.taxesData);
+            if (!takenOut(line)) {
+                const double pay = SavedLine::payable(m_settings.discountWithoutTax, line.discount, line.price,
+                                                      line.priceWithoutTax, line.taxesData);
+                m_goods += m_settings.discountWithoutTax ? SavedLine::toBillLine(line.taxesData, pay).taxable : pay;
+            }
     m_goods = m_calc.money().r(m_goods);
 }
 
@@ -110,10 +113,9 @@ void BillCounterPayment::setDiscount()
         charge = num(m_order.serviceCharge);
     }
 
-    BillDiscount discount;
-    discount.type = BillDiscountType::amount;
-    discount.value = m_discountAmount;
-    discount.flag = true;
+    // The same bill rule as the till's payment dialog.
+    const BillDiscount discount =
+        BillAdapter::billDiscount(BillDiscountType::amount, m_discountAmount, m_settings.discountWithoutTax);
     BillCharges charges;
     charges.servicePercent = 0;
     charges.serviceAmount = charge;

@@ -101,8 +101,8 @@ public:
 
     double payable() const { return m_payable; }
     double subtotal() const { return m_subtotal; }
-    // What the order's lines come to without its charges: what a discount
-    // is taken of.
+    // What the order's lines come to without its charges (before tax when
+    // discounts are stated without tax): what a discount is taken of.
     double goods() const { return m_goods; }
     double discountShown() const { return m_discountShown; }
     double serviceCharge() const { return m_serviceCharge; }
