@@ -5,6 +5,7 @@
 #include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -361,4 +362,36 @@ TEST_F(PlaceOrderTest, ParkedLinesComeBackWithWhatTheyCarry)
         testenv::run(punch.incQty(AppConst::dishorederlist[1], 1, screen.get()));
         EXPECT_TRUE(testenv::waitUntil([&] { return std::fabs(st().grandTotal - 670.0) < 0.005; })) << st().grandTotal;
     }
+}
+
+// A cart brought back in another price column: the search list shows that
+// column's prices, the ones a tap now charges.
+TEST_F(PlaceOrderTest, RecalledCartInAnotherColumnRefreshesTheSearchList)
+{
+    category();
+    flag("multiple_price", true);
+    setting("price_label", QStringLiteral("Retail"));
+    setting("other_price_label", QStringLiteral("Wholesale"));
+    DBDishes::addDishes(Json::array({item(11, "Tea", {{"other_price", "80"}}), item(12, "Bun")}));
+    auto *search = openBarcodeLayout();
+    ASSERT_NE(search, nullptr);
+    st().choosePriceTag(QStringLiteral("other_price"));
+    addLine(line("11", "1", "80"));
+    DBQueue::addToQueue(QStringLiteral("0"));
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 1u);
+    resetCart();
+    st().choosePriceTag(QStringLiteral("price"));
+    search->field()->setText(QStringLiteral("Tea"));
+    ASSERT_EQ(search->results().size(), 1u);
+    ASSERT_EQ(search->results()[0].price, "100");
+
+    testenv::run(st().setQueueOrder(rows.front()));
+    ASSERT_EQ(st().activePriceTag, "other_price");
+    ASSERT_EQ(search->results().size(), 1u);
+    EXPECT_EQ(search->results()[0].price, "80");
+    testenv::run(search->tapRow(0));
+    ASSERT_TRUE(testenv::waitUntil(
+        [] { return AppConst::dishorederlist.size() == 1 && AppConst::dishorederlist[0].qty == QStringLiteral("2"); }));
+    EXPECT_DOUBLE_EQ(st().grandTotal, 160.0);
 }

@@ -42,6 +42,7 @@ void PlaceOrderState::restoreParked(const RowMap &row)
     const bool discountWithoutTax = ItemPunchHelper::discountPriceWithoutTax();
     QObject *fmtContext = m_screen ? static_cast<QObject *>(m_screen.data()) : static_cast<QObject *>(this);
     const Money money = BillAdapter::moneyFor(QPointer<QObject>(fmtContext));
+    const QString tagBefore = activePriceTag;
 
     for (const Json &el : data) {
         if (!el.is_object()) continue;
@@ -104,6 +105,8 @@ void PlaceOrderState::restoreParked(const RowMap &row)
         OfferHelper::offerItemList = {};
         OfferHelper::offerIds = {};
     }
+    // The item list shows the column the cart came back in: a tap charges it.
+    if (activePriceTag != tagBefore) refreshDishList();
 }
 
 QCoro::Task<void> PlaceOrderState::switchSale(int n)
