@@ -182,6 +182,10 @@ StatusRequest statusRequest(const Order_DetailPojo &order, Channel ch, const QSt
     put("grand_total", opts.grand);
 
     if (!ch.custApp && !ch.platform) {
+        // An accept's bill number goes with the order, as on the app and
+        // platform roads: a number taken and sent nowhere is a gap.
+        put("order_no", opts.orderNo);
+        put("token", opts.tok);
         put("part_payment_amt", opts.partPayAmt);
         put("part_pay_last_updated_at", opts.partTm);
         put("customer_membership_id", opts.memberId);
@@ -232,8 +236,8 @@ Applied applySuccess(Order_DetailPojo &order, const QString &newStatus, const St
 {
     Applied a;
     order.status = newStatus;
-    const QString platformType = plain(order.platformType);
-    if (!platformType.isEmpty() && !platformType.startsWith(QLatin1String("kiosk"))) {
+    // The bill number an accept took shows on the order; a kiosk order keeps its own.
+    if (!isKiosk(order)) {
         if (opts.orderNo) {
             order.orderNo = opts.orderNo;
             a.orderToken = opts.orderNo;
