@@ -766,6 +766,9 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
     // As the outlet configuration stores it.
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
     KeyConst::saveVal("isRoundFmt", true);
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
     AppConst::dishorederlist = {cartLine("1", "1", "99.6", "Tea")};
     args->grandTotal = 99.6;
     open();
@@ -777,6 +780,32 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
     EXPECT_EQ(order["grand_total"], "100.00");
     EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>()),
               Json::parse(R"({"rounding_id":"7","cash_rounding":"0.40","interval_val":"1","original_total":"99.60"})"));
+}
+
+TEST_F(Chain, AModeWithoutRoundingPaysTheBillToTheMinorUnit)
+{
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
+    AppConst::dishorederlist = {cartLine("1", "1", "99.6", "Tea")};
+    args->grandTotal = 99.6;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100); // cash first
+    choose("2");
+    EXPECT_DOUBLE_EQ(model->grandTotal, 99.6);
+    EXPECT_DOUBLE_EQ(model->roundiff, 0);
+    choose("1");
+    EXPECT_DOUBLE_EQ(model->grandTotal, 100); // and back
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "99.60");
+    EXPECT_EQ(order["pay_mode"], "2");
+    EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>())["cash_rounding"], "0.00");
 }
 
 } // namespace

@@ -233,7 +233,10 @@ QCoro::Task<void> PaymentController::quickSettle()
     const std::shared_ptr<bool> alive = m_alive;
     PaymentModel &m = model;
     const PaymentArgs &a = *m.args;
-    if (a.paymentMode) m.selMode = a.paymentMode;
+    if (a.paymentMode && m.selMode != a.paymentMode) {
+        m.selMode = a.paymentMode;
+        m.setDiscount(); // the bill follows the mode's cash rounding
+    }
     m.payStatus = m.barcodePay ? QStringLiteral("unpaid") : QStringLiteral("paid");
     if (!m.orderTypes.isEmpty() && m.orderType.isEmpty()) m.orderType = m.orderTypes.front();
     if (!m.selMode) {
