@@ -71,10 +71,12 @@ std::vector<StatusButton> statusButtons(const Order_DetailPojo &order, Channel c
             {QStringLiteral("delivered"), QStringLiteral("txt_delivered"), kOrange, QStringLiteral("task_alt")});
     if (s == QLatin1String("6"))
         out.push_back({QStringLiteral("accept_order"), QStringLiteral("accept"), kBaseBlue, QStringLiteral("check")});
-    if (s == QLatin1String("6") || (s == QLatin1String("1") && ch.platform && !ch.custApp)
-        || (s == QLatin1String("5") && !ch.custApp))
+    // The button says what it does: a new order is rejected, a taken one cancelled.
+    if (s == QLatin1String("6"))
+        out.push_back({QStringLiteral("cancel_order"), QStringLiteral("txt_reject"), kDarkRed, QStringLiteral("close")});
+    else if ((s == QLatin1String("1") && ch.platform && !ch.custApp) || (s == QLatin1String("5") && !ch.custApp))
         out.push_back(
-            {QStringLiteral("cancel_order"), QStringLiteral("status_cancel"), kDarkRed, QStringLiteral("close")});
+            {QStringLiteral("cancel_order"), QStringLiteral("cancel_order"), kDarkRed, QStringLiteral("close")});
     return out;
 }
 
