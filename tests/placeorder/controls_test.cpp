@@ -76,8 +76,8 @@ TEST_F(PlaceOrderTest, QuickBillDiscount)
     testenv::waitUntil([] { return false; }, 30);
     EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "12.5000");
     EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
-    // 12.5 % of 90 is 11.25 with tax; the line discounts are shown before tax.
-    EXPECT_EQ(st().itemDisc, "10.23");
+    // 12.5 % of 90 is 11.25 with tax, as the discount is stated.
+    EXPECT_EQ(st().itemDisc, "11.25");
     EXPECT_TRUE(st().itemDiscountApplied);
     // Closed without a map: nothing changes.
     DialogScript::push(QStringLiteral("QuickDiscountDialog"), std::nullopt);
