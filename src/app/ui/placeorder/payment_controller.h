@@ -35,6 +35,8 @@ public:
 
     QCoro::Task<void> getInfo();
     QCoro::Task<void> quickSettle();
+    // The cashier's yes to a quick sale of the bill in the chosen mode.
+    QCoro::Task<bool> quickSaleConfirmed();
 
     // Footer buttons. Each tap is one try: a tap while a try is on its way
     // does nothing, and a try that stores no sale leaves the bill as it was.
