@@ -4,7 +4,10 @@
 
 #include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
+#include "helper/app_localizations.h"
+#include "provider/place_order_link.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -272,6 +275,37 @@ TEST_F(PlaceOrderTest, ClearCartAlert)
     testenv::run(std::move(t2));
     EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
     EXPECT_TRUE(AppConst::dishorederlist.empty());
+}
+
+// A bill whose card payment went in but whose sale did not store: the clear
+// alert says what was paid and how, and offers no hold (a held cart would be
+// charged again when it comes back).
+TEST_F(PlaceOrderTest, ClearCartAlertNamesAnApprovedTerminalPayment)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    addLine(line("11", "1", "100"));
+    PlaceOrderGlobals::currentSale()->terminalPaid =
+        SaleIdentity::TerminalPayment{QStringLiteral("nmi"), QStringLiteral("nmi"), QStringLiteral("100.00"),
+                                      QStringLiteral("TXN-1"), QStringLiteral("Card")};
+    auto *alert = new ClearCart(st().outletHelper);
+    auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+    EXPECT_EQ(alert->findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+    auto *msg = alert->findChild<QLabel *>(QStringLiteral("message"));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->text(),
+              AppLocalizations::instance().translate("terminal_payment_kept_clear").arg("100.00", "Card"));
+    // Cleared knowingly, the bill and its payment are gone: the next bill is a sale of its own.
+    alert->yesTap();
+    testenv::run(std::move(task));
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_FALSE(PlaceOrderGlobals::currentSale()->terminalPaid);
+
+    addLine(line("11", "1", "100"));
+    auto *plain = new ClearCart(st().outletHelper);
+    EXPECT_NE(plain->findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+    delete plain;
 }
 
 TEST_F(PlaceOrderTest, ExitAlert)

@@ -5,6 +5,7 @@
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_link.h"
+#include "rules/order_settlement.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 
@@ -68,9 +69,17 @@ void resetOrder()
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
 {
     trevko::dialogSurface(this, QStringLiteral("ClearCart"));
+    // A terminal payment approved for this bill goes with it: a held cart
+    // would be charged again when it comes back, and a cleared one only
+    // once that payment is voided at the terminal.
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
+                                                QStringLiteral("terminal_payment_kept_clear"), parent);
     build(this, QStringLiteral("remove_shopping_cart"), QStringLiteral("txt_clear_cart"),
-          QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon(), [this] { addCartToQueue(); },
-          [this] { noTap(); }, [this] { yesTap(); });
+          QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon() && kept.isEmpty(),
+          [this] { addCartToQueue(); }, [this] { noTap(); }, [this] { yesTap(); });
+    if (!kept.isEmpty())
+        if (auto *msg = findChild<QLabel *>(QStringLiteral("message"))) msg->setText(kept);
 }
 
 void ClearCart::addCartToQueue()
