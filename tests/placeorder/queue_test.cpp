@@ -205,6 +205,29 @@ TEST_F(PlaceOrderTest, SaleTabsParkAndRestore)
     EXPECT_DOUBLE_EQ(st().grandTotal, 200.0);
 }
 
+// A tab whose card payment went in but whose sale did not store stays on:
+// parked, it would come back as a new sale and be charged again.
+TEST_F(PlaceOrderTest, ATabWithAnApprovedTerminalPaymentIsNotParked)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    flag("multiple_order", true);
+    open();
+    addLine(line("11", "1", "100"));
+    testenv::run(st().cal());
+    PlaceOrderGlobals::currentSale()->terminalPaid =
+        SaleIdentity::TerminalPayment{QStringLiteral("nmi"), QStringLiteral("nmi"), QStringLiteral("100.00"),
+                                      QStringLiteral("TXN-1"), QStringLiteral("Card")};
+    testenv::run(st().switchSale(2));
+    EXPECT_EQ(st().currentSale, 1);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
+    ASSERT_TRUE(PlaceOrderGlobals::currentSale()->terminalPaid);
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_EQ(feedback.toasts().back(),
+              AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card"));
+}
+
 // One cart, one place: an emptied tab does not get its lines back, and a
 // cart held from a tab is not on the tab as well.
 TEST_F(PlaceOrderTest, EmptiedTabKeepsNoParkedCart)

@@ -9,6 +9,7 @@
 #include "helper/app_const.h"
 #include "flows/item_punch_helper.h"
 #include "helper/offer_helper.h"
+#include "rules/order_settlement.h"
 
 namespace {
 std::optional<double> number(const OptText &t)
@@ -107,6 +108,15 @@ QCoro::Task<void> PlaceOrderState::switchSale(int n)
 {
     QPointer<PlaceOrderState> self(this);
     if (n == currentSale || n < 1 || n > 3) co_return;
+    // A bill with an approved terminal payment stays until it is finished
+    // or cleared: parked, it would be charged again when it comes back.
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
+                                                QStringLiteral("terminal_payment_kept"), m_screen);
+    if (!kept.isEmpty()) {
+        toast(kept);
+        co_return;
+    }
     // A tab is parked only while it holds something; an emptied tab keeps
     // no row to bring its removed lines back.
     if (totalQty > 0) {
