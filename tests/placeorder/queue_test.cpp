@@ -5,6 +5,7 @@
 #include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
 #include "helper/app_localizations.h"
+#include "flows/sale_router.h"
 #include "provider/place_order_link.h"
 
 #include <QLabel>
@@ -205,27 +206,54 @@ TEST_F(PlaceOrderTest, SaleTabsParkAndRestore)
     EXPECT_DOUBLE_EQ(st().grandTotal, 200.0);
 }
 
-// A tab whose card payment went in but whose sale did not store stays on:
-// parked, it would come back as a new sale and be charged again.
-TEST_F(PlaceOrderTest, ATabWithAnApprovedTerminalPaymentIsNotParked)
+// A tab whose card payment went in but whose sale did not store, or whose
+// hand-over to the LAN master is unanswered, stays on: parked, it would come
+// back as a new sale, charged again or stored twice. Neither alert offers
+// to hold it.
+TEST_F(PlaceOrderTest, ASaleThatMustStayIsNotParked)
 {
+    struct Case {
+        const char *name;
+        std::function<void(SaleIdentity &)> keep;
+        std::function<QString()> told;
+    };
+    const Case cases[] = {
+        {"approved card payment",
+         [](SaleIdentity &s) {
+             s.terminalPaid = SaleIdentity::TerminalPayment{QStringLiteral("nmi"), QStringLiteral("nmi"),
+                                                            QStringLiteral("100.00"), QStringLiteral("TXN-1"),
+                                                            QStringLiteral("Card")};
+         },
+         [] { return AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card"); }},
+        {"unanswered hand-over",
+         [](SaleIdentity &s) { s.lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-1"}}; },
+         [] { return SaleRouter::kLanHandOverUnsettledMsg; }},
+    };
     category();
     DBDishes::addDishes(Json::array({item(11, "Tea")}));
     flag("multiple_order", true);
     open();
-    addLine(line("11", "1", "100"));
-    testenv::run(st().cal());
-    PlaceOrderGlobals::currentSale()->terminalPaid =
-        SaleIdentity::TerminalPayment{QStringLiteral("nmi"), QStringLiteral("nmi"), QStringLiteral("100.00"),
-                                      QStringLiteral("TXN-1"), QStringLiteral("Card")};
-    testenv::run(st().switchSale(2));
-    EXPECT_EQ(st().currentSale, 1);
-    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
-    EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
-    ASSERT_TRUE(PlaceOrderGlobals::currentSale()->terminalPaid);
-    ASSERT_FALSE(feedback.toasts().empty());
-    EXPECT_EQ(feedback.toasts().back(),
-              AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::run(st().clearData());
+        addLine(line("11", "1", "100"));
+        testenv::run(st().cal());
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        c.keep(*sale);
+        testenv::run(st().switchSale(2));
+        EXPECT_EQ(st().currentSale, 1);
+        EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), c.told());
+        {
+            ClearCart clear(st().outletHelper);
+            EXPECT_EQ(clear.findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+            ExitAppAlert exit(QStringLiteral("takeaway"));
+            EXPECT_EQ(exit.findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+        }
+    }
 }
 
 // One cart, one place: an emptied tab does not get its lines back, and a

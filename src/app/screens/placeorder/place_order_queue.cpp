@@ -9,7 +9,7 @@
 #include "helper/app_const.h"
 #include "flows/item_punch_helper.h"
 #include "helper/offer_helper.h"
-#include "rules/order_settlement.h"
+#include "screens/placeorder/cart_alerts.h"
 
 namespace {
 std::optional<double> number(const OptText &t)
@@ -108,13 +108,10 @@ QCoro::Task<void> PlaceOrderState::switchSale(int n)
 {
     QPointer<PlaceOrderState> self(this);
     if (n == currentSale || n < 1 || n > 3) co_return;
-    // A bill with an approved terminal payment stays until it is finished
-    // or cleared: parked, it would be charged again when it comes back.
-    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
-                                                QStringLiteral("terminal_payment_kept"), m_screen);
-    if (!kept.isEmpty()) {
-        toast(kept);
+    // A sale that may not be parked stays on its tab until it is finished.
+    const QString refusal = parkRefusal(m_screen);
+    if (!refusal.isEmpty()) {
+        toast(refusal);
         co_return;
     }
     // A tab is parked only while it holds something; an emptied tab keeps
