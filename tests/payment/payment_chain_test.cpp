@@ -1229,6 +1229,79 @@ SplitPojo splitPart(const char *amount, const PaymentMode &mode)
 
 } // namespace
 
+// The customer paid 100.00 by card on a try that then stopped: the bill
+// settles with that payment or not at all. Another mode, a split or another
+// amount is refused with what was paid and how, and nothing is charged or
+// stored; the same mode and amount then settles with the card payment.
+TEST_F(Chain, AnApprovedTerminalPaymentRefusesAnyOtherWayOrAmount)
+{
+    struct Tables {
+        Tables() { AppLocalizations::init(); }
+        ~Tables() { AppLocalizations::resetForTests(); }
+    } tables;
+    const QString refusal = AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card");
+    ASSERT_TRUE(refusal.contains("100.00"));
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+    DBOrder::deleteAll();
+
+    struct Case {
+        const char *name;
+        const char *mode;
+        double grandTotal;
+        bool split;
+    };
+    const Case cases[] = {
+        {"cash", "1", 100, false},
+        {"card for another amount", "2", 120, false},
+        {"a split", "1", 100, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        args->grandTotal = c.grandTotal;
+        // A line added after the card went in: the bill is now more.
+        if (c.grandTotal != 100) AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea"), cartLine("3", "1", "20", "Bun")};
+        quick = c.split;
+        if (c.split) {
+            // The quick split dialog opens with the payment dialog.
+            KeyConst::saveVal("split_status", true);
+            args->paymentMode = payMode("0", "txt_split");
+            DialogScript::push("SplitDialog", QVariant::fromValue(std::vector<SplitPojo>{
+                splitPart("60.00", payMode("1", "Cash")), splitPart("40.00", payMode("1", "Cash"))}));
+            open();
+        } else {
+            open();
+            ASSERT_DOUBLE_EQ(model->grandTotal, c.grandTotal);
+            choose(c.mode);
+            model->setText(PaymentModel::Field::cash, QStringLiteral("150"));
+            testenv::run(ctl->mainButton());
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(DBOrder::getCount(), 0);
+        EXPECT_EQ(terminal.amounts.size(), 1u);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), refusal);
+        args->paymentMode.reset();
+        AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+    }
+
+    args->grandTotal = 100;
+    quick = false;
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(terminal.amounts.size(), 1u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-1");
+}
+
 // A split part in a terminal mode would be stored as paid with no
 // transaction: such modes are no split parts, and a split holding one anyway
 // is refused before anything is charged or stored.

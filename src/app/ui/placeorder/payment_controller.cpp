@@ -845,6 +845,19 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
         ApiResponse().showMsg(context.data(), refusal);
         co_return;
     }
+    // A terminal payment approved on an earlier try is the customer's: the
+    // bill settles with it, in its mode and amount, or not at all. A split
+    // takes no terminal part, so it cannot carry one.
+    {
+        settlement::Try t = terminalTry();
+        if (extra.splitArray) t.mode = PaymentMode{};
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        const QString kept = settlement::keptRefusal(t, settlement::Slot(sale, &sale->terminalPaid));
+        if (!kept.isEmpty()) {
+            ApiResponse().showMsg(context.data(), kept);
+            co_return;
+        }
+    }
     // A split part in a mode that cannot settle a part (its own steps, or a
     // terminal transaction) would be stored as paid with nothing taken.
     if (extra.splitArray) {
@@ -880,16 +893,22 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, Q
     // The customer paid on an earlier try that then stopped: the same amount
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    const settlement::Step step =
+        co_await settlement::terminalStep(terminalTry(), settlement::Slot(sale, &sale->terminalPaid));
+    if (!*alive) co_return;
+    if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
+    co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);
+}
+
+settlement::Try PaymentController::terminalTry() const
+{
     settlement::Try t;
     t.mode = model.selMode.value_or(PaymentMode{});
     t.orderNo = model.orderNo;
     t.token = model.args->token;
     t.amount = model.fmt(model.payableForGateway());
     t.context = context;
-    const settlement::Step step = co_await settlement::terminalStep(t, settlement::Slot(sale, &sale->terminalPaid));
-    if (!*alive) co_return;
-    if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
-    co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);
+    return t;
 }
 
 std::optional<Redemption> PaymentController::redemptionOf(const PayArgs &extra) const

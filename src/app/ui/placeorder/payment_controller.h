@@ -8,6 +8,7 @@
 
 #include "helper/request_ticket.h"
 #include "rules/order_builder.h"
+#include "rules/order_settlement.h"
 #include "flows/sale_router.h"
 #include "ui/placeorder/payment_model.h"
 
@@ -100,6 +101,8 @@ public:
     // The sale's loyalty redemption: own points of `extra`, else the outside
     // programme's answer with what the bill discount took off for it.
     std::optional<Redemption> redemptionOf(const PayArgs &extra) const;
+    // The terminal step of this bill: its mode, number and what it pays.
+    settlement::Try terminalTry() const;
 
 private:
     using Step = QCoro::Task<void> (PaymentController::*)();
