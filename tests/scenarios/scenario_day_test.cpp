@@ -69,7 +69,9 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // a tipped sale reprinted from its order detail (the tip row)
                                            533415085,
                                            // three decimals: a receipt whose screen closed while it printed
-                                           297570308};
+                                           297570308,
+                                           // a kept cart row whose item's stock changed meanwhile
+                                           177371593};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
