@@ -514,6 +514,7 @@ void DayFixture::playDay(uint64_t s)
     planOutlet();
     planTenders();
     planCatalogue();
+    docsPlan();
     if (verbose)
         std::cerr << "day " << seed << ": " << ledger.outlet.decimals << " decimals, tax "
                   << (ledger.outlet.taxIncluded ? "included" : "added") << std::endl;
@@ -586,6 +587,7 @@ void DayFixture::playDay(uint64_t s)
         const size_t salesBefore = ledger.sales.size();
         if (!failed()) checkout();
         if (!failed() && ledger.sales.size() > salesBefore && catDay && catChance(0.5)) checkReceipt(ledger.sales.back());
+        if (!failed() && ledger.sales.size() > salesBefore) checkDocuments(ledger.sales.back());
         if (!failed()) checkDisplay("the sale");
         if (!failed() && chance(0.4)) upload(chance(0.5));
         if (!failed()) identAfterSale(sale + 1 == sales); // identity across sources of sales
@@ -599,6 +601,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) upload(false);
     if (!failed()) checkServer(true);
     if (!failed()) checkIdentity("the day's last upload");
+    if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
     saledialogs::openers() = saved;
 }
