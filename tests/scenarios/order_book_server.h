@@ -37,12 +37,16 @@ public:
     std::function<std::optional<Reply>(const std::string &orderNo)> fault;
     // The answer to any other request (a payment terminal's start), or nullopt.
     std::function<std::optional<Reply>(const FakeOutletServer::Request &)> other;
+    // Asked before anything else (a road's request failing once), or nullopt.
+    std::function<std::optional<Reply>(const FakeOutletServer::Request &)> first;
 
     bool start()
     {
         if (!server.start()) return false;
         server.installAsApiBase();
         server.setHandler([this](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+            if (first)
+                if (std::optional<Reply> a = first(r)) return a;
             if (std::optional<Reply> a = after(r)) return a;
             if (r.endpoint != QLatin1String("take_away_order_add")) return other ? other(r) : std::nullopt;
             return take(r);
