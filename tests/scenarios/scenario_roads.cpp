@@ -3,8 +3,9 @@
 // bill-counter payment (a bill offer with its maximum, a percentage of the
 // goods under a delivery charge, cash, card or the card terminal), a
 // delivery's "delivered" paid in each mode (a line taken out of it, stock
-// tracked), Complete Payment of a part-paid order and the change of a paid
-// order's payment type. Now and then the settling request fails once and
+// tracked), Complete Payment of a part-paid order, the change of a paid
+// order's payment type, and a delivery order taken up again on the billing
+// screen and checked out unchanged. Now and then the settling request fails once and
 // the cashier tries again. The checks: what settles is the bill the order
 // holds, the terminal is charged once per order for what it owes and its
 // transaction is the one sent, the settlement reaches the server once, a
@@ -19,6 +20,12 @@
 #include "database/key_const.h"
 #include "flows/delivery_order_helper.h"
 #include "flows/order_dialogs.h"
+#include "helper/app_const.h"
+#include "model/send_order_pojo.h"
+#include "provider/place_order_link.h"
+#include "screens/placeorder/delivery_order_update.h"
+#include "screens/placeorder/place_order.h"
+#include "ui/placeorder/payment_dialog.h"
 #include "model/record_rules.h"
 #include "model/row.h"
 #include "rules/order_settlement.h"
@@ -153,6 +160,16 @@ struct DayFixture::OutsideRoads {
                     return OrderBookServer::Reply::json(d);
                 }
             }
+            if (ep == "delivery_update_order") {
+                Json b;
+                try {
+                    b = r.json();
+                } catch (const std::exception &) {
+                    b = formOf(r);
+                }
+                if (auto a = failing(ep, b)) return a;
+                return OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}});
+            }
             if (ep == "update_order_payment_mode" || ep == "delivery_update_status") {
                 if (auto a = failing(ep, formOf(r))) return a;
                 return OrderBookServer::Reply::json(Json{{"success", 1}, {"message", "ok"}});
@@ -250,7 +267,7 @@ struct DayFixture::OutsideRoads {
                                  {"quantity", std::to_string(l.qty)},
                                  {"price", fixedText(price, d)},
                                  {"priceperdish", fixedText(price / double(l.qty), 6)},
-                                 {"price_without_tax", fixedText((price - tax) / double(l.qty), 6)},
+                                 {"price_without_tax", fixedText(price - tax, 6)}, // the line's, as uploaded
                                  {"discount", "0"},
                                  {"status", l.out ? "3" : "1"},
                                  {"taxes_data", Json::array({Json{{"tax_id", "t" + rate},
@@ -716,6 +733,97 @@ struct DayFixture::OutsideRoads {
         chargedOnce(mode == 2, startsFrom, o.grand(), b, "txn_id", "the change of payment type of " + o.id);
     }
 
+    // A delivery order taken up again on the billing screen and checked out
+    // unchanged: the cart is its open lines, the update keeps its delivery charge.
+    void deliveryUpdate()
+    {
+        Order o = makeOrder("DU", true, chance(0.6));
+        Json d = detailOf(o);
+        d["order_type"] = "delivery";
+        d["delivery_type"] = "delivery";
+        d["pay_mode"] = "1";
+        d["payment_mode"] = "Cash";
+        d["cust_name"] = "Meera";
+        d["cust_phone"] = "9000000001";
+        d["cust_address"] = "12 Hill Road";
+        file(o, d);
+        bool anyOut = false;
+        for (const Line &l : o.lines) anyOut |= l.out;
+        f.step("the delivery " + o.id + " of " + money(o.goods) + " and a delivery charge of " + money(o.delivery) +
+               (anyOut ? " (a line taken out)" : "") + " taken up on the billing screen and checked out unchanged");
+        struct Reset {
+            ~Reset()
+            {
+                trevkoNav::setRouteOpener({});
+                deliveryOrderUpdate::storedOrder.reset();
+                PlaceOrderGlobals::updatingOrder.reset();
+                PlaceOrderGlobals::deliveryOrderMode = false;
+            }
+        } reset;
+        const Order_DetailPojo od = Order_DetailPojo::fromJson(f.outlet.held[o.id].detail);
+        deliveryOrderUpdate::storedOrder = od;
+        PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(od);
+        trevkoNav::setRouteOpener([](QWidget *, QString, QVariant) -> QCoro::Task<DialogResult> {
+            co_return DialogResult(QString(QStringLiteral("updateDeliveryOrder")));
+        });
+        testenv::run(f.st().deliveryClick());
+        // The cart: the order's open lines, each as many units as it holds.
+        std::map<int, int64_t> want, got;
+        for (const Line &l : o.lines)
+            if (!l.out) want[l.item] += l.qty;
+        for (const DishOrderPojo &l : AppConst::dishorederlist)
+            got[l.dishid.value_or(QString()).toInt()] += l.qty.value_or(QString()).toLongLong();
+        if (got != want) {
+            std::string g;
+            for (const auto &[i, q] : got) g += " " + f.ledger.item(i).name + "=" + std::to_string(q);
+            return f.fail("no line the customer did not add", "the delivery " + o.id + " comes into the cart as" + g);
+        }
+        const size_t sentFrom = sent.size();
+        DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
+            CustomerPojo c;
+            c.name = QStringLiteral("Meera");
+            c.phoneNo = QStringLiteral("9000000001");
+            c.address = QStringLiteral("12 Hill Road");
+            QVariantMap r;
+            r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
+            r.insert(QStringLiteral("comment"), QString());
+            r.insert(QStringLiteral("applyLoyalty"), false);
+            return QVariant(r);
+        });
+        auto bg = inBackground(f.st().checkOutClick());
+        PaymentDialog *dlg = nullptr;
+        if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
+            std::string t;
+            for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
+            return f.fail("delivery update", "the payment dialog did not open;" + t);
+        }
+        PaymentModel &m = dlg->model();
+        if (std::llabs(minor(m.grandTotal) - o.grand()) > o.roundings)
+            return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " asks " +
+                                                                   money(minor(m.grandTotal)) + ", the order holds " + money(o.grand()));
+        for (size_t i = 0; i < m.payModes.size(); ++i)
+            if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+                m.tapPayMode(i);
+                dlg->redraw();
+            }
+        m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
+        testenv::run(dlg->controller().mainButton());
+        testenv::waitUntil([&] { return bg->done && !sentTo("delivery_update_order", sentFrom, true).empty(); });
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        DialogScript::clear();
+        testenv::waitUntil([&] { return bg->done; });
+        const std::vector<Json> ok = sentTo("delivery_update_order", sentFrom, true);
+        if (ok.size() != 1)
+            return f.fail("identity", "the update of the delivery " + o.id + " reached the server " + std::to_string(ok.size()) + " times");
+        const Json &b = ok.front();
+        if (std::llabs(minor(numberOf(b, "grand_total")) - o.grand()) > o.roundings ||
+            minor(numberOf(b, "delivery_charge")) != o.delivery)
+            return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " went out at " +
+                                                                   textOf(b, "grand_total") + " with a delivery charge of '" +
+                                                                   textOf(b, "delivery_charge") + "', the order holds " +
+                                                                   money(o.grand()) + " with " + money(o.delivery));
+    }
+
     void play()
     {
         window.resize(900, 1000);
@@ -733,11 +841,12 @@ struct DayFixture::OutsideRoads {
         const QString savedAnswer = f.terminal.answer.value_or(QString());
         const int roads = 1 + pick(2);
         for (int n = 0; n < roads && !f.failed(); ++n) {
-            switch (pick(4)) {
+            switch (pick(5)) {
             case 0: billCounter(); break;
             case 1: delivered(); break;
             case 2: completePayment(); break;
-            default: changeType(); break;
+            case 3: changeType(); break;
+            default: deliveryUpdate(); break;
             }
             closeAll();
             DialogScript::clear();
