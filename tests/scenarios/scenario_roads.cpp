@@ -356,6 +356,8 @@ struct DayFixture::OutsideRoads {
 
     // --- the modes -----------------------------------------------------------------------------
     // 0 cash, 1 card, 2 the card terminal.
+    // The terminal half the time, else cash or card.
+    int terminalOrNot() { return chance(0.5) ? 2 : pick(2); }
     static const char *modeId(int m) { return m == 0 ? "1" : m == 1 ? "2" : "4"; }
     static const char *modeName(int m) { return m == 0 ? "cash" : m == 1 ? "card" : "the card terminal"; }
     template <typename Modes>
@@ -398,7 +400,7 @@ struct DayFixture::OutsideRoads {
         const bool charges = chance(0.5);
         Order o = makeOrder("BC", charges, false);
         const int discount = pick(3); // 0 none, 1 a percentage chip, 2 a bill offer with a maximum
-        const int mode = pick(3);
+        const int mode = terminalOrNot();
         static const char *chips[] = {"5", "10", "20", "25"};
         const char *chip = chips[pick(4)];
         const int offerPer = 5 + 5 * pick(4);
@@ -494,7 +496,7 @@ struct DayFixture::OutsideRoads {
     {
         trackStock();
         Order o = makeOrder("DL", chance(0.7), chance(0.5));
-        const int mode = pick(3);
+        const int mode = terminalOrNot();
         Json d = detailOf(o);
         d["order_type"] = "delivery";
         d["status"] = "5";
@@ -610,7 +612,7 @@ struct DayFixture::OutsideRoads {
         Order o = makeOrder("CP", false, false);
         if (o.grand() < 2) return;
         const Minor part = std::max<Minor>(1, o.grand() * Minor(1 + pick(3)) / 5);
-        const int mode = pick(3);
+        const int mode = terminalOrNot();
         Json d = detailOf(o);
         d["pay_mode"] = "-2";
         d["payment_mode"] = "Part Payment";
@@ -681,7 +683,7 @@ struct DayFixture::OutsideRoads {
     void changeType()
     {
         Order o = makeOrder("PT", false, false);
-        const int mode = 1 + pick(2); // card or the terminal; the order was paid in cash
+        const int mode = chance(0.6) ? 2 : 1; // card or the terminal; the order was paid in cash
         Json d = detailOf(o);
         d["pay_mode"] = "1";
         d["payment_mode"] = "Cash";
@@ -839,7 +841,7 @@ struct DayFixture::OutsideRoads {
         KeyConst::saveString(QStringLiteral("type"), QStringLiteral("1"));
         serve();
         const QString savedAnswer = f.terminal.answer.value_or(QString());
-        const int roads = 1 + pick(2);
+        const int roads = 2 + pick(2);
         for (int n = 0; n < roads && !f.failed(); ++n) {
             switch (pick(5)) {
             case 0: billCounter(); break;
