@@ -705,17 +705,16 @@ struct DayFixture::OutsideRoads {
         if (!testenv::waitUntil([&] { return (c = dialogOf<ChangePTDialog>()) != nullptr || task->done; }) || !c)
             return f.fail("tenders", "the change of payment type did not open on " + o.id);
         QPointer<ChangePTDialog> guard(c);
-        if (indexOf(c->offered(), modeId(mode)) < 0) {
-            closeAll();
-            return f.fail("tenders", std::string("the change of payment type does not offer ") + modeName(mode));
-        }
         auto pickTask = inBackground(c->pickType());
         PaymentModeDialog *p = nullptr;
         if (!testenv::waitUntil([&] { return (p = dialogOf<PaymentModeDialog>()) != nullptr || pickTask->done; }) || !p) {
             closeAll();
             return f.fail("tenders", "the change of payment type shows no modes");
         }
-        chooseIn(p, modeId(mode));
+        if (!chooseIn(p, modeId(mode))) {
+            closeAll();
+            return f.fail("tenders", std::string("the change of payment type does not offer ") + modeName(mode));
+        }
         p->submit();
         testenv::waitUntil([&] { return pickTask->done; });
         for (int attempt = 0; attempt < 2 && guard; ++attempt) {
