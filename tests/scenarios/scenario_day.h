@@ -75,6 +75,18 @@ protected:
     // from this till and from a second till holding an earlier copy.
     void roadsAfterTheSale();
     struct AfterRoads;
+    // --- the roads that settle an order outside checkout (scenario_roads.cpp) ----------
+    // The bill counter, a delivery's "delivered", Complete Payment and the
+    // change of payment type, on orders of the server's book.
+    void roadsOutsideCheckout();
+    struct OutsideRoads;
+    // A first try the terminal approves whose bill number is then refused:
+    // drawn on some numbering refusals, the approval kept for the retry.
+    bool approvedBeforeRefusal();
+    void approveFirstTry();
+    bool chargedOnceAfterRefusal(const Sale &sale);
+    std::string keptApproval;
+    int shownAfterApproval = 0;
 
     // --- lost answers (scenario_lost.cpp) ------------------------------------------------
     // On some days the server acts on a request that moves money or stock and
