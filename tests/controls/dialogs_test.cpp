@@ -161,6 +161,8 @@ TEST_F(DialogsTest, OrderAlertOffersCheckOnlyWithPendingOrders)
     auto p = start(trevkoAlert::openAlertDialog(window.get(), new OrderAlertDialog(3)));
     DialogHost *h = waitDialog("OrderAlertDialog");
     ASSERT_NE(h, nullptr);
+    auto settled = [](DialogHost *host) { return static_cast<OrderAlertDialog *>(host->content())->takesTaps(); };
+    ASSERT_TRUE(testenv::waitUntil([&] { return settled(h); }));
     click(child(h->content(), "checkOrders"));
     ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
     EXPECT_EQ((*p->value)->toString(), "yes");
@@ -168,6 +170,7 @@ TEST_F(DialogsTest, OrderAlertOffersCheckOnlyWithPendingOrders)
     auto q = start(trevkoAlert::openAlertDialog(window.get(), new OrderAlertDialog(0)));
     h = waitDialog("OrderAlertDialog");
     ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return settled(h); }));
     click(child(h->content(), "later"));
     ASSERT_TRUE(testenv::waitUntil([&] { return q->done; }));
     EXPECT_EQ((*q->value)->toString(), "no");

@@ -236,7 +236,7 @@ TEST_F(Checkout, TheSaleDecidesWhichFieldsMustBeFilled)
         const char *what;
         CustomerDialog::Args args;
         bool deliveryOrder;
-        bool customFields;
+        int customFields; // 0 none, 1 an optional one, 2 a required one
         std::vector<std::pair<const char *, const char *>> errors; // field, message key
     };
     auto args = [](auto set) {
@@ -252,7 +252,8 @@ TEST_F(Checkout, TheSaleDecidesWhichFieldsMustBeFilled)
          {{"name", "empty_name"}, {"phone", "empty_phone"}}},
         {"package in the cart", args([](auto &a) { a.packInCart = true; }), false, false,
          {{"name", "empty_name"}, {"phone", "empty_phone"}}},
-        {"custom fields: the phone", CustomerDialog::Args{}, false, true, {{"phone", "empty_phone"}}},
+        {"optional custom fields left empty: a walk-in customer", CustomerDialog::Args{}, false, 1, {}},
+        {"a required custom field: the phone", CustomerDialog::Args{}, false, 2, {{"phone", "empty_phone"}}},
         {"delivery order picked up", args([](auto &a) { a.deliveryType = AppLocalizations::instance().translate("pick_up"); }),
          true, false, {{"name", "empty_name"}, {"phone", "empty_phone"}}},
         {"delivery order delivered", args([](auto &a) { a.deliveryType = AppLocalizations::instance().translate("delivery"); }),
@@ -261,7 +262,7 @@ TEST_F(Checkout, TheSaleDecidesWhichFieldsMustBeFilled)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         DBCustFields::deleteAll();
-        if (c.customFields) storeFields({def(1, "Nick", "input")});
+        if (c.customFields) storeFields({def(1, "Nick", "input", {}, c.customFields == 2 ? 1 : 0)});
         PlaceOrderGlobals::deliveryOrderMode = c.deliveryOrder;
         CustomerDialog *d = openDialog(c.args);
         ASSERT_NE(d, nullptr);
@@ -283,6 +284,7 @@ TEST_F(Checkout, TheSaleDecidesWhichFieldsMustBeFilled)
         type(d, "phone", "9123456780");
         type(d, "address", "MG Road");
         type(d, "note", "pay later");
+        if (c.customFields == 2) type(d, "field0", "Kavi");
         const auto done = completed(d);
         ASSERT_TRUE(done);
         EXPECT_EQ(done->comment, "pay later");
@@ -290,6 +292,22 @@ TEST_F(Checkout, TheSaleDecidesWhichFieldsMustBeFilled)
         for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(Checkout, AFilledCustomFieldNeedsThePhone)
+{
+    storeFields({def(1, "Nick", "input")});
+    CustomerDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    type(d, "field0", "Kavi");
+    EXPECT_FALSE(completed(d));
+    EXPECT_EQ(fieldError(d, "phone"), tr("empty_phone"));
+    type(d, "phone", "9123456780");
+    const auto answer = completed(d);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->cust.phoneNo, "9123456780");
+    ASSERT_TRUE(answer->cust.customerCustomFields);
+    EXPECT_EQ(answer->cust.customerCustomFields->front().value, "Kavi");
 }
 
 TEST_F(Checkout, PhoneLengthAndRequiredChoicesStopTheCompletion)

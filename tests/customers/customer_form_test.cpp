@@ -193,7 +193,7 @@ TEST(CheckoutRules, RequiredFieldsFollowTheSale)
         {"package in cart", with([](Ctx &c) { c.packInCart = true; }), true, true, false, false},
         {"travel outlet", with([](Ctx &c) { c.travellon = true; }), true, true, false, false},
         {"add_custph on", with([](Ctx &c) { c.addCustPh = true; }), true, true, false, false},
-        {"custom fields defined", with([](Ctx &c) { c.hasCustomFields = true; }), false, true, false, false},
+        {"custom fields in use", with([](Ctx &c) { c.customFieldsInUse = true; }), false, true, false, false},
         {"delivery order picked up", with([](Ctx &c) { c.deliveryOrder = true; }), true, true, false, false},
         {"delivery order delivered", with([](Ctx &c) {
              c.deliveryOrder = true;

@@ -113,7 +113,8 @@ TEST_F(DetailTest, NewZomatoOrderWithRider)
     EXPECT_FALSE(has("action_kitchen_print"));
     EXPECT_TRUE(has("action_localPdfInvoice"));
     EXPECT_TRUE(has("status_accept_order"));
-    EXPECT_TRUE(has("status_cancel_order"));
+    ASSERT_TRUE(has("status_cancel_order"));
+    EXPECT_EQ(find<QPushButton>(screen.get(), "status_cancel_order")->text(), tr("txt_reject").toUpper());
     // The new zomato order's helper carries the screen's minutes.
     EXPECT_EQ(d->helper()->prepMinutes(), "10");
     EXPECT_EQ(d->helper()->deliveryTimeText(), "10");

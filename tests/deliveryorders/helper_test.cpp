@@ -285,12 +285,58 @@ TEST_F(HelperTest, AnAcceptedOrderAndACounterSaleNeverShareANumber)
     }
 }
 
+// The bill number an accept takes goes with the order on every road and
+// shows on it: a number taken and kept nowhere would be a gap in the bills.
+TEST_F(HelperTest, AnAcceptedDeliveryOrderCarriesTheBillNumberItTook)
+{
+    auto screenOrder = orderOf(R"({"order_id":"90","order_no":"DM-D-90","order_type":"delivery","status":"6"})");
+    DeliveryOrderHelper h = make(screenOrder);
+    KeyConst::saveString("brand_id", QStringLiteral("9"));
+    KeyConst::saveVal("auto_accept", true);
+    KeyConst::saveVal("auto_print", false);
+    NotifyOrderHelper notify(&window);
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<void>()> accept;
+        bool screenCopy; // the accepted order is the screen's
+    };
+    const std::vector<Case> cases{
+        {"the order screen's accept", [&h] { return h.btnClick(QStringLiteral("accept_order")); }, true},
+        {"a pushed order's auto accept",
+         [&] {
+             server.setReply("get_delivery_order_details",
+                             Reply::json({{"success", 1}, {"order_id", "91"}, {"order_no", "DM-D-91"},
+                                          {"order_type", "delivery"}, {"status", "6"}, {"grand_total", "100"},
+                                          {"order_details", Json::array()}}));
+             notify.storeValue(QStringLiteral("91"));
+             return notify.processData();
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        testenv::run(c.accept());
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("delivery_update_status").size() == 1; }));
+        const QString sent = server.requestsTo("delivery_update_status")[0].field(QStringLiteral("order_no"));
+        EXPECT_FALSE(sent.isEmpty());
+        EXPECT_EQ(sent, KeyConst::retriveString("order_token")); // the number the queue gave out
+        if (c.screenCopy) {
+            EXPECT_EQ(screenOrder->orderNo, sent);
+            EXPECT_EQ(screenOrder->status, "1");
+        }
+    }
+}
+
 TEST_F(HelperTest, KioskAcceptSendsItsOwnNumbers)
 {
     auto o = orderOf(R"({"order_id":"86","order_type":"customer_app","status":"6","platform_type":"kiosk_2",
                         "order_no":"K5","token":"77"})");
     DeliveryOrderHelper h = make(o);
+    KeyConst::saveString("order_token", QStringLiteral("000007"));
     testenv::run(h.btnClick("accept_order"));
+    // It takes no bill number of the till's.
+    EXPECT_EQ(KeyConst::retriveString("order_token"), "000007");
     const Fields f = lastForm("outlet_online_order_update_status");
     ASSERT_GE(f.size(), 2u);
     EXPECT_EQ(f[0], (std::pair<QString, QString>("order_no", "K5")));

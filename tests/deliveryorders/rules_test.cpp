@@ -71,8 +71,11 @@ TEST(DeliveryRules, StatusButtonsByStatusAndChannel)
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b[0].labelKey, "accept");
     EXPECT_EQ(b[0].color, kBaseBlue);
-    EXPECT_EQ(b[1].labelKey, "status_cancel");
+    EXPECT_EQ(b[1].labelKey, "txt_reject"); // what the button does, not a status
     EXPECT_EQ(b[1].color, kDarkRed);
+    const auto taken = statusButtons(order({{"order_type", "delivery"}, {"status", "5"}}), Channel{});
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[1].labelKey, "cancel_order");
     // A missing status counts as "null": no buttons.
     EXPECT_TRUE(actions(order({{"order_type", "delivery"}})).isEmpty());
 }

@@ -195,6 +195,38 @@ TEST_F(DemoTillDay, EachSaleCountsWhatItPaidInEachMode)
 // cash follows from what it shows); store credit is its own figure. Each
 // counts for the cashier who made it, or for the one who made the sale when
 // the till names none.
+// Every sale of the day is in one close: those made before the drawer was
+// opened, and the cash the till took for an online order, are in the first
+// session; a session opened after a close starts where that close left off.
+TEST_F(DemoTillDay, EverySaleOfTheDayIsInOneClose)
+{
+    upload(sale(1, "348.00")); // before the opening balance
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}})));
+    upload(sale(2, "100.00"));
+    ASSERT_TRUE(ok(shop->post("delivery_update_status",
+                              {{"orderid", "5101"}, {"status", "3"}, {"cash", "400"}, {"return_cash", "80"}, {"pay_mode", "1"}})));
+    const Json first = shop->post("get_balance", {}).json();
+    EXPECT_EQ(first.value("expected_amount", std::string()), "1768.00") << first.dump(); // 1000 + 348 + 100 + 320
+    EXPECT_DOUBLE_EQ(amountOf(first["total_sales"]), 768);
+    EXPECT_DOUBLE_EQ(modesOf(first["pay_mode_sales"])["Cash"], 768);
+
+    // The outlet keeps times to the second: the close and the next opening
+    // each fall in a second of their own.
+    const auto nextSecond = [] {
+        const QString at = QDateTime::currentDateTime().toString("HH:mm:ss");
+        while (QDateTime::currentDateTime().toString("HH:mm:ss") == at) {}
+    };
+    nextSecond();
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "closing"}, {"balance", "1768"}, {"expected_amt", "1768.00"},
+                                                {"difference_amt", "0"}})));
+    nextSecond();
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "500"}})));
+    upload(sale(3, "50.00"));
+    const Json second = shop->post("get_balance", {}).json();
+    EXPECT_EQ(second.value("expected_amount", std::string()), "550.00") << second.dump();
+    EXPECT_DOUBLE_EQ(amountOf(second["total_sales"]), 50);
+}
+
 TEST_F(DemoTillDay, RefundsCountInTheDaysFigures)
 {
     ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}})));

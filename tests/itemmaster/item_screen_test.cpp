@@ -667,6 +667,37 @@ TEST_F(ItemScreenTest, TheMarginFollowsTheTypedAmounts)
     shot(s, "item_screen_new");
 }
 
+TEST_F(ItemScreenTest, APriceBeforeTaxSaysSoAndIsComparedWithTheMrpWithItsTax)
+{
+    // The item sells at 118.00: 100.00 before 9 % + 9 % on top, under an MRP of 120.00.
+    struct Case {
+        bool itemWiseTax;
+        Json taxData;
+    };
+    const Case cases[] = {
+        {true, Json::array({{{"id", "11"}, {"tax_amount", "0"}}, {{"id", "12"}, {"tax_amount", "0"}}})},
+        {false, Json::array({{{"id", "11"}, {"value", "9"}, {"tax_amount", "0"}},
+                             {{"id", "12"}, {"value", "9"}, {"tax_amount", "0"}}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.itemWiseTax ? "item-wise taxes" : "the item's own taxes");
+        KeyConst::saveVal("item_wise_tax", c.itemWiseTax);
+        Json dish = soap();
+        dish["tax_data"] = c.taxData;
+        dish["mrp"] = "120";
+        ItemScreen *s = openLoaded(dish);
+        EXPECT_EQ(child<TrevkoTextField>(s, "price")->text(), "100");
+        EXPECT_EQ(child(s, "price")->findChild<QLabel *>("label")->text(), tr("price") + " before tax");
+        EXPECT_EQ(child<QLabel>(s, "marginSaving")->text(), "\u20b92.00 off MRP");
+        // 110.00 before tax is 129.80 to the customer, above the MRP.
+        type(s, "price", "110");
+        EXPECT_TRUE(child<QLabel>(s, "marginSaving")->text().isEmpty());
+        EXPECT_FALSE(child<QLabel>(s, "marginSaving")->isVisibleTo(s));
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    }
+}
+
 TEST_F(ItemScreenTest, AnItemTileOpensTheEditorWithItsMap)
 {
     ASSERT_TRUE(bool(ItemUI::itemForm()));

@@ -214,3 +214,17 @@ TEST(DishPojo, RowWriteRules)
 }
 
 } // namespace
+
+// An item sent without an HSN code, or with a null one, has none: its sale
+// lines and every receipt, bill and invoice would otherwise carry the text
+// "null" as its code. A code sent as a number is kept as its text.
+TEST(DishPojo, AnAbsentOrNullHsnCodeIsNone)
+{
+    for (const char *text : {R"({"dishid":"1"})", R"({"dishid":"1","hsn_no":null})"}) {
+        const DishPojo d = DishPojo::fromJson(Json::parse(text));
+        EXPECT_FALSE(d.hsnNo) << text;
+        EXPECT_FALSE(DishPojo::fromMap(d.toMap(false)).hsnNo) << text;
+    }
+    EXPECT_EQ(DishPojo::fromJson(Json::parse(R"({"hsn_no":3401})")).hsnNo, OptText("3401"));
+    EXPECT_EQ(DishPojo::fromJson(Json::parse(R"({"hsn_no":""})")).hsnNo, OptText(""));
+}

@@ -6,6 +6,7 @@
 #include "flows/order_dialogs.h"
 #include "print/printer_info.h"
 #include "provider/place_order_provider.h"
+#include "rules/order_settlement.h"
 #include "rules/payment_integrate_helper.h"
 #include "support/network_idle.h"
 #include "support/tcp_capture.h"
@@ -326,6 +327,43 @@ TEST_F(Trans, ChangePaymentTypeThroughNmiKeepsThePaymentOnRetry)
     EXPECT_EQ(reqs[1].formKeys(), (std::vector<QString>{"restaurant_id", "rest_unique_id", "order_id", "pay_mode", "user_id", "txn_id"}));
     EXPECT_EQ(reqs[1].field("txn_id"), reqs[0].field("txn_id"));
     EXPECT_EQ(J(reqs[1].field("txn_id").toUtf8().constData())["token"], "T9");
+}
+
+// A card payment of 250.00 approved for the order on another road (its
+// delivery payment, say) whose settlement failed: changing the order's type
+// to that card settles with it, though the order's total reads "250".
+TEST_F(Trans, ChangePaymentTypeUsesAPaymentKeptForTheOrderAtItsDecimals)
+{
+    storeModes({mode("1", "Cash"), mode("3", "NMI Card")});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("3"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-9"})")));
+    server.setReply("update_order_payment_mode", Reply::json(J(R"({"success":1})")));
+    const auto terminal = settlement::terminalOf(mode("3", "NMI Card"));
+    ASSERT_TRUE(terminal);
+    *settlement::forOrder(QStringLiteral("702")) = SaleIdentity::TerminalPayment{
+        terminal->first, terminal->second, QStringLiteral("250.00"), QStringLiteral("KEPT-TXN"), QStringLiteral("NMI Card")};
+    orderdialogs::ChangePaymentTypeArgs a;
+    a.payMode = QStringLiteral("1");
+    a.paymentMode = QStringLiteral("Cash");
+    a.orderId = QStringLiteral("702");
+    a.orderNo = QStringLiteral("B702");
+    a.grandTotal = QStringLiteral("250");
+    auto p = start(orderdialogs::openChangePaymentType(&window, a));
+    auto *d = waitFor<ChangePTDialog>();
+    ASSERT_NE(d, nullptr);
+    auto pick = startVoid(d->pickType());
+    auto *grid = waitFor<PaymentModeDialog>();
+    ASSERT_NE(grid, nullptr);
+    tap(find<TapFrame>(grid, "mode0")); // the one type offered
+    press(grid, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return pick->done; }));
+    testenv::run(d->change());
+    ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    ASSERT_TRUE(*p->result);
+    EXPECT_TRUE(server.requestsTo("nmi_initiate_transaction").empty());
+    const auto reqs = server.requestsTo("update_order_payment_mode");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].field("txn_id"), "KEPT-TXN");
 }
 
 TEST_F(Trans, ChangePaymentTypeWithoutAGateway)

@@ -236,6 +236,86 @@ TEST_F(Payments, BillCounterTakesATerminalModeAtTheTerminalOnce)
     EXPECT_EQ(second["txn_id"], first["txn_id"]);
 }
 
+// A card payment approved for a stored order whose settlement then failed
+// is the customer's: another mode for that order is refused with what was
+// paid and how, and nothing more is charged or sent.
+TEST_F(Payments, AnApprovedTerminalPaymentRefusesAnotherModeForTheOrder)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-9"})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX9"}})")));
+    const QString refusal = tr("terminal_payment_kept").arg("100.00", "Card");
+
+    // Delivery: the card payment went in, the order's update did not.
+    {
+        const Order_DetailPojo order =
+            Order_DetailPojo::fromJson(J(R"({"order_id":"72","order_no":"D72","token":"4","grand_total":"100"})"));
+        auto p = start(orderdialogs::openDeliveryPayment(&window, order, 0));
+        auto *d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode1"));
+        press(d, "done");
+        auto *status = waitFor<OnlineTransDialog>();
+        ASSERT_NE(status, nullptr);
+        press(status, "checkStatus");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(*p->result);
+
+        auto again = start(orderdialogs::openDeliveryPayment(&window, order, 0));
+        d = waitFor<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode0")); // Cash
+        tap(find<QPushButton>(d, "cashChip0"));
+        press(d, "done");
+        ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty() && toasts().back() == refusal; }));
+        EXPECT_FALSE(again->done);
+        EXPECT_EQ(server.requestsTo("nmi_initiate_transaction").size(), 1u);
+        DialogHost::of(d)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return again->done; }));
+    }
+
+    // Bill counter: the order's payment was refused after the card went in.
+    {
+        server.clearRequests();
+        server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
+        paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+            -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+            paymentdialogs::CustomerAnswer r;
+            r.cust.name = QStringLiteral("Walk-in");
+            co_return r;
+        };
+        Json l = line("1", "100", "0");
+        l["taxes_data"] = Json::array();
+        const Json o{{"order_id", "906"}, {"order_no", "BC-906"}, {"token", "6"}, {"grand_total", "100"},
+                     {"amount", "100"}, {"order_details", Json::array({l})}};
+        auto p = start(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(o)));
+        auto *d = waitFor<BarcodePaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, "mode1")); // Card
+        auto run = startVoid(d->continueClick());
+        auto *status = waitFor<OnlineTransDialog>();
+        ASSERT_NE(status, nullptr);
+        press(status, "checkStatus");
+        ASSERT_TRUE(testenv::waitUntil([&] { return run->done; }));
+        ASSERT_EQ(server.requestsTo("barcode_payment_order_pay").size(), 1u);
+
+        tap(find<QPushButton>(d, "mode0")); // Cash
+        tap(find<QPushButton>(d, "cashChip0"));
+        auto cash = startVoid(d->continueClick());
+        ASSERT_TRUE(testenv::waitUntil([&] { return cash->done; }));
+        ASSERT_FALSE(toasts().empty());
+        EXPECT_EQ(toasts().back(), refusal);
+        EXPECT_EQ(server.requestsTo("barcode_payment_order_pay").size(), 1u);
+        EXPECT_EQ(server.requestsTo("nmi_initiate_transaction").size(), 1u);
+        EXPECT_FALSE(p->done);
+        DialogHost::of(d)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    }
+}
+
 TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
 {
     server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));

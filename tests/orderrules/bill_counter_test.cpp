@@ -439,6 +439,29 @@ TEST(BillCounter, RoundingJsonEvenWithoutARoundOff)
               R"({"rounding_id":"7","cash_rounding":"0.00","interval_val":"1","original_total":"500.00"})");
 }
 
+// The outlet's cash rounding is for the modes that take it: card pays the
+// bill to the minor unit, and the rounding goes when the mode changes.
+TEST(BillCounter, AModeWithoutRoundingPaysToTheMinorUnit)
+{
+    roundToWhole();
+    BillCounterPayment::Settings s;
+    s.roundOn = true;
+    RoundRule rule;
+    rule.enabled = true;
+    rule.interval = 1;
+    rule.tag = 1;
+    BillCounterPayment p = make(orderOf("99.60"), s, rule); // Cash rounds, Card does not
+    EXPECT_DOUBLE_EQ(p.payable(), 100);
+    p.tapMode(1);
+    EXPECT_DOUBLE_EQ(p.payable(), 99.6);
+    EXPECT_DOUBLE_EQ(p.roundOff(), 0);
+    EXPECT_EQ(p.body(walkIn(), QString(), std::nullopt)["rounding_json"],
+              R"({"rounding_id":"7","cash_rounding":"0.00","interval_val":"1","original_total":"99.60"})");
+    p.tapMode(0);
+    EXPECT_DOUBLE_EQ(p.payable(), 100);
+    EXPECT_NEAR(p.roundOff(), 0.4, 1e-9);
+}
+
 TEST(BillCounter, ExistingLineDiscountIsShownNotSentAsBillDiscount)
 {
     Json o = order500();

@@ -26,6 +26,7 @@
 #include "ui/placeorder/salesman_dialog.h"
 #include "ui/placeorder/split_dialog.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +63,7 @@ protected:
         KeyConst::saveString("waiterid", QStringLiteral("17"));
         KeyConst::saveString("username", QStringLiteral("Asha"));
         KeyConst::saveVal("tcust", false); // on by default: walk-in sales here
+        KeyConst::saveVal("quickorder_alert", false); // on by default: asked in its own test
         DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card"), payMode("8", "FOC")});
         AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
         OfferHelper::offerItemList.clear();
@@ -383,6 +385,53 @@ TEST_F(Chain, QuickSettlement)
     ASSERT_TRUE(closed);
     EXPECT_FALSE(*closed);
     EXPECT_EQ(feedback.toasts().back(), "empty_payment_mode");
+}
+
+// A quick sale stores the bill in the mode the billing screen chose at one
+// tap on PAY: while the switch is on, as it is shipped, the cashier is
+// asked first and "no" stores nothing.
+TEST_F(Chain, AQuickSaleIsAskedFirstWhileTheSwitchIsOn)
+{
+    quick = true;
+    args->paymentMode = payMode("2", "Card");
+    struct Case {
+        const char *name;
+        bool alert; // the switch
+        std::optional<QString> answer;
+        bool asked, sold;
+    };
+    // As shipped the switch is on.
+    ASSERT_TRUE(KeyConst::defaultOnSwitches().contains("quickorder_alert"));
+    const Case cases[] = {
+        {"on, no", true, QStringLiteral("no"), true, false},
+        {"on, closed", true, std::nullopt, true, false},
+        {"on, yes", true, QStringLiteral("yes"), true, true},
+        {"switched off", false, std::nullopt, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DBOrder::deleteAll();
+        DialogScript::clear();
+        closed.reset();
+        KeyConst::saveVal("quickorder_alert", c.alert);
+        QString message;
+        if (c.asked)
+            DialogScript::pushFn("TrevkoQuestionDialog", [&](QWidget *q) -> DialogResult {
+                for (const QLabel *l : q->findChildren<QLabel *>()) message += l->text() + QLatin1Char('|');
+                if (!c.answer) return std::nullopt;
+                return QVariant(*c.answer);
+            });
+        open();
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(DialogScript::opened().contains("TrevkoQuestionDialog"), c.asked);
+        if (c.asked) {
+            EXPECT_TRUE(message.contains("100.00")) << message.toStdString();
+            EXPECT_TRUE(message.contains("Card")) << message.toStdString();
+        }
+        EXPECT_EQ(stored(), c.sold);
+        if (c.sold) EXPECT_EQ(*closed, "added");
+        else EXPECT_FALSE(*closed); // the cart goes back
+    }
 }
 
 // A quick wallet sale says whose wallet pays, through the wallet dialog.
@@ -766,6 +815,9 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
     // As the outlet configuration stores it.
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
     KeyConst::saveVal("isRoundFmt", true);
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
     AppConst::dishorederlist = {cartLine("1", "1", "99.6", "Tea")};
     args->grandTotal = 99.6;
     open();
@@ -777,6 +829,32 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
     EXPECT_EQ(order["grand_total"], "100.00");
     EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>()),
               Json::parse(R"({"rounding_id":"7","cash_rounding":"0.40","interval_val":"1","original_total":"99.60"})"));
+}
+
+TEST_F(Chain, AModeWithoutRoundingPaysTheBillToTheMinorUnit)
+{
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
+    AppConst::dishorederlist = {cartLine("1", "1", "99.6", "Tea")};
+    args->grandTotal = 99.6;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100); // cash first
+    choose("2");
+    EXPECT_DOUBLE_EQ(model->grandTotal, 99.6);
+    EXPECT_DOUBLE_EQ(model->roundiff, 0);
+    choose("1");
+    EXPECT_DOUBLE_EQ(model->grandTotal, 100); // and back
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "99.60");
+    EXPECT_EQ(order["pay_mode"], "2");
+    EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>())["cash_rounding"], "0.00");
 }
 
 } // namespace
@@ -1150,6 +1228,79 @@ SplitPojo splitPart(const char *amount, const PaymentMode &mode)
 }
 
 } // namespace
+
+// The customer paid 100.00 by card on a try that then stopped: the bill
+// settles with that payment or not at all. Another mode, a split or another
+// amount is refused with what was paid and how, and nothing is charged or
+// stored; the same mode and amount then settles with the card payment.
+TEST_F(Chain, AnApprovedTerminalPaymentRefusesAnyOtherWayOrAmount)
+{
+    struct Tables {
+        Tables() { AppLocalizations::init(); }
+        ~Tables() { AppLocalizations::resetForTests(); }
+    } tables;
+    const QString refusal = AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card");
+    ASSERT_TRUE(refusal.contains("100.00"));
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+    DBOrder::deleteAll();
+
+    struct Case {
+        const char *name;
+        const char *mode;
+        double grandTotal;
+        bool split;
+    };
+    const Case cases[] = {
+        {"cash", "1", 100, false},
+        {"card for another amount", "2", 120, false},
+        {"a split", "1", 100, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        args->grandTotal = c.grandTotal;
+        // A line added after the card went in: the bill is now more.
+        if (c.grandTotal != 100) AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea"), cartLine("3", "1", "20", "Bun")};
+        quick = c.split;
+        if (c.split) {
+            // The quick split dialog opens with the payment dialog.
+            KeyConst::saveVal("split_status", true);
+            args->paymentMode = payMode("0", "txt_split");
+            DialogScript::push("SplitDialog", QVariant::fromValue(std::vector<SplitPojo>{
+                splitPart("60.00", payMode("1", "Cash")), splitPart("40.00", payMode("1", "Cash"))}));
+            open();
+        } else {
+            open();
+            ASSERT_DOUBLE_EQ(model->grandTotal, c.grandTotal);
+            choose(c.mode);
+            model->setText(PaymentModel::Field::cash, QStringLiteral("150"));
+            testenv::run(ctl->mainButton());
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(DBOrder::getCount(), 0);
+        EXPECT_EQ(terminal.amounts.size(), 1u);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), refusal);
+        args->paymentMode.reset();
+        AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+    }
+
+    args->grandTotal = 100;
+    quick = false;
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(terminal.amounts.size(), 1u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-1");
+}
 
 // A split part in a terminal mode would be stored as paid with no
 // transaction: such modes are no split parts, and a split holding one anyway

@@ -34,6 +34,8 @@
 #include "ui/placeorder/split_dialog.h"
 #include "ui/placeorder/upi_qr_dialog.h"
 
+#include <QAbstractButton>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,7 +254,28 @@ TEST_F(Views, QuickSaleSettlesWithoutShowingTheControls)
     testenv::run(provider->getConfig());
     PlaceOrderState &st = screenWithCart();
     ASSERT_TRUE(st.selectedPayMode);
-    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    // One tap on PAY asks first, the switch being on as shipped: "no" stores
+    // nothing and keeps the cart, "yes" sells.
+    const auto question = [] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (h->content() && h->content()->objectName() == QLatin1String("TrevkoQuestionDialog")) return h->content();
+        return static_cast<QWidget *>(nullptr);
+    };
+    const auto answer = [&](const char *button) {
+        QWidget *w = find<QWidget>(question(), button);
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        if (!b && w) b = w->findChild<QAbstractButton *>();
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    };
+    for (const char *button : {"no", "yes"}) {
+        SCOPED_TRACE(button);
+        [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+        ASSERT_TRUE(testenv::waitUntil([&] { return question() != nullptr; }));
+        EXPECT_EQ(DBOrder::getCount(), 0);
+        answer(button);
+        ASSERT_TRUE(testenv::waitUntil([&] { return question() == nullptr && !openContent<PaymentDialog>(); }));
+    }
     ASSERT_TRUE(testenv::waitUntil([&] { return DBOrder::getCount() == 1 && AppConst::dishorederlist.empty(); }));
     EXPECT_FALSE(openContent<OrderSuccessDialog>()); // no success card in quick mode
     EXPECT_FALSE(openContent<PaymentDialog>());

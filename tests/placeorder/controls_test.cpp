@@ -78,8 +78,8 @@ TEST_F(PlaceOrderTest, QuickBillDiscount)
     EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "10.00");
     EXPECT_EQ(AppConst::dishorederlist[1].totDiscount, "1.25");
     EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
-    // The line discounts are shown before tax.
-    EXPECT_EQ(st().itemDisc, "10.23");
+    // 12.5 % of 90 is 11.25 with tax, as the discount is stated.
+    EXPECT_EQ(st().itemDisc, "11.25");
     EXPECT_TRUE(st().itemDiscountApplied);
     // Closed without a map: nothing changes.
     DialogScript::push(QStringLiteral("QuickDiscountDialog"), std::nullopt);

@@ -4,7 +4,11 @@
 
 #include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
+#include "helper/app_localizations.h"
+#include "flows/sale_router.h"
+#include "provider/place_order_link.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -203,6 +207,56 @@ TEST_F(PlaceOrderTest, SaleTabsParkAndRestore)
     EXPECT_DOUBLE_EQ(st().grandTotal, 200.0);
 }
 
+// A tab whose card payment went in but whose sale did not store, or whose
+// hand-over to the LAN master is unanswered, stays on: parked, it would come
+// back as a new sale, charged again or stored twice. Neither alert offers
+// to hold it.
+TEST_F(PlaceOrderTest, ASaleThatMustStayIsNotParked)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SaleIdentity &)> keep;
+        std::function<QString()> told;
+    };
+    const Case cases[] = {
+        {"approved card payment",
+         [](SaleIdentity &s) {
+             s.terminalPaid = SaleIdentity::TerminalPayment{QStringLiteral("nmi"), QStringLiteral("nmi"),
+                                                            QStringLiteral("100.00"), QStringLiteral("TXN-1"),
+                                                            QStringLiteral("Card")};
+         },
+         [] { return AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card"); }},
+        {"unanswered hand-over",
+         [](SaleIdentity &s) { s.lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-1"}}; },
+         [] { return SaleRouter::kLanHandOverUnsettledMsg; }},
+    };
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    flag("multiple_order", true);
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::run(st().clearData());
+        addLine(line("11", "1", "100"));
+        testenv::run(st().cal());
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        c.keep(*sale);
+        testenv::run(st().switchSale(2));
+        EXPECT_EQ(st().currentSale, 1);
+        EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), c.told());
+        {
+            ClearCart clear(st().outletHelper);
+            EXPECT_EQ(clear.findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+            ExitAppAlert exit(QStringLiteral("takeaway"));
+            EXPECT_EQ(exit.findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+        }
+    }
+}
+
 // One cart, one place: an emptied tab does not get its lines back, and a
 // cart held from a tab is not on the tab as well.
 TEST_F(PlaceOrderTest, EmptiedTabKeepsNoParkedCart)
@@ -273,6 +327,37 @@ TEST_F(PlaceOrderTest, ClearCartAlert)
     testenv::run(std::move(t2));
     EXPECT_TRUE(DBQueue::getOrdersBySale(QStringLiteral("1")).empty());
     EXPECT_TRUE(AppConst::dishorederlist.empty());
+}
+
+// A bill whose card payment went in but whose sale did not store: the clear
+// alert says what was paid and how, and offers no hold (a held cart would be
+// charged again when it comes back).
+TEST_F(PlaceOrderTest, ClearCartAlertNamesAnApprovedTerminalPayment)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    addLine(line("11", "1", "100"));
+    PlaceOrderGlobals::currentSale()->terminalPaid =
+        SaleIdentity::TerminalPayment{QStringLiteral("nmi"), QStringLiteral("nmi"), QStringLiteral("100.00"),
+                                      QStringLiteral("TXN-1"), QStringLiteral("Card")};
+    auto *alert = new ClearCart(st().outletHelper);
+    auto task = trevkoAlert::openAlertDialog(screen.get(), alert);
+    EXPECT_EQ(alert->findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+    auto *msg = alert->findChild<QLabel *>(QStringLiteral("message"));
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->text(),
+              AppLocalizations::instance().translate("terminal_payment_kept_clear").arg("100.00", "Card"));
+    // Cleared knowingly, the bill and its payment are gone: the next bill is a sale of its own.
+    alert->yesTap();
+    testenv::run(std::move(task));
+    EXPECT_TRUE(AppConst::dishorederlist.empty());
+    EXPECT_FALSE(PlaceOrderGlobals::currentSale()->terminalPaid);
+
+    addLine(line("11", "1", "100"));
+    auto *plain = new ClearCart(st().outletHelper);
+    EXPECT_NE(plain->findChild<QPushButton *>(QStringLiteral("addToQueue")), nullptr);
+    delete plain;
 }
 
 TEST_F(PlaceOrderTest, ExitAlert)

@@ -199,6 +199,41 @@ TEST_F(PlaceOrderTest, GroupStripAndDiscountRowConditions)
     EXPECT_EQ(find<QLabel>(screen.get(), "discountAmount")->text(), "- Rs 12.50");
 }
 
+// One discount shows one figure: the cart's total is the sum of what the
+// lines say they save, in the terms the discount is stated in.
+TEST_F(PlaceOrderTest, TheDiscountTotalIsWhatTheLinesSave)
+{
+    struct Case {
+        const char *name;
+        bool beforeTax;
+        const char *lineDiscount; // 10 % of 110.00 with its 10 % tax, or of its 100.00 before tax
+    };
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Masala Tea")}));
+    setting("menu_ui", QStringLiteral("vertical")); // the cart beside the items, as the demo till is set up
+    for (const Case c : {Case{"stated with tax", false, "11.00"}, Case{"stated before tax", true, "10.00"}}) {
+        SCOPED_TRACE(c.name);
+        screen.reset();
+        resetCart();
+        flag("discount_price_without_tax", c.beforeTax);
+        loadProvider();
+        open();
+        itemarea::install(screen.get()); // the cart line tiles, as the home screen sets them
+        DishOrderPojo l = line("11", "1", "110", "100");
+        l.discountPer = QStringLiteral("10");
+        l.totDiscount = QString::fromLatin1(c.lineDiscount);
+        addLine(l);
+        testenv::run(st().cal());
+        screen->redrawNow();
+        const QString shown = QStringLiteral("Rs ") + QString::fromLatin1(c.lineDiscount);
+        ASSERT_TRUE(testenv::waitUntil([&] { return find<QLabel>(screen.get(), "savingNote") != nullptr; }));
+        EXPECT_EQ(find<QLabel>(screen.get(), "savingNote")->text(),
+                  AppLocalizations::instance().translate("txt_save") + ": " + shown);
+        ASSERT_NE(find<QLabel>(screen.get(), "discountAmount"), nullptr);
+        EXPECT_EQ(find<QLabel>(screen.get(), "discountAmount")->text(), "- " + shown);
+    }
+}
+
 TEST_F(PlaceOrderTest, Screenshots)
 {
     category();

@@ -37,13 +37,20 @@ public:
     std::function<std::optional<Reply>(const std::string &orderNo)> fault;
     // The answer to any other request (a payment terminal's start), or nullopt.
     std::function<std::optional<Reply>(const FakeOutletServer::Request &)> other;
+    // Asked once a request of the roads after the sale was acted on: true to
+    // close the connection without answering (scenario_lost.cpp).
+    std::function<bool(const FakeOutletServer::Request &)> loseAnswer;
+    // Asked before anything else (a road's request failing once), or nullopt.
+    std::function<std::optional<Reply>(const FakeOutletServer::Request &)> first;
 
     bool start()
     {
         if (!server.start()) return false;
         server.installAsApiBase();
         server.setHandler([this](const FakeOutletServer::Request &r) -> std::optional<Reply> {
-            if (std::optional<Reply> a = after(r)) return a;
+            if (first)
+                if (std::optional<Reply> a = first(r)) return a;
+            if (std::optional<Reply> a = after(r)) return loseAnswer && loseAnswer(r) ? Reply::dropped() : *a;
             if (r.endpoint != QLatin1String("take_away_order_add")) return other ? other(r) : std::nullopt;
             return take(r);
         });

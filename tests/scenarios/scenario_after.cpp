@@ -693,7 +693,7 @@ struct DayFixture::AfterRoads {
         pressNamed(s, "refundButton");
         testenv::waitUntil([&] { return !guard || (h && h->returns.size() > returnsBefore) || f.feedback.toasts().size() > toastFrom; },
                            5000);
-        testenv::waitUntil([&] { return !guard; }, 3000);
+        testenv::waitUntil([&] { return !guard || f.lostSaid(toastFrom); }, 3000);
         if (guard) closeAll();
         if (task) testenv::waitUntil([&] { return task->done; }, 5000);
         DialogScript::clear();
@@ -765,7 +765,9 @@ struct DayFixture::AfterRoads {
         if (asCredit != credit)
             return f.fail("refunds", who + ": a return asked as " + (credit ? "store credit" : "cash") + " was sent as " +
                                          textOf(form, "refund_mode"));
-        if (asCredit && (added != 1 || minorOf(f.outlet.credits.back(), "amount") != refund))
+        // A return whose answer was lost is not known to the till: it credits nothing.
+        const size_t due = f.answerLost("create_sale_return") ? 0 : 1;
+        if (asCredit && (added != due || (due && minorOf(f.outlet.credits.back(), "amount") != refund)))
             return f.fail("refunds", who + ": a store credit return of " + money(refund) + " added " + std::to_string(added) +
                                          " credits" + (added ? " of " + textOf(f.outlet.credits.back(), "amount") : ""));
         if (!asCredit && added != 0) return f.fail("refunds", who + ": a cash return added a store credit");
@@ -804,14 +806,17 @@ struct DayFixture::AfterRoads {
         c->chooseInventory(stockBack ? QStringLiteral("yes") : QStringLiteral("no"));
         if (c->refundsMoney()) pressNamed(c, "mode0");
         pressNamed(c, "submit");
-        testenv::waitUntil([&] { return task->done; }, 8000);
+        testenv::waitUntil([&] { return task->done || f.lostSaid(toastFrom); }, 8000);
         closeAll();
+        // A dialog left open by a lost answer ends its tap once closed.
+        testenv::waitUntil([&] { return task->done; }, 3000);
         if (!h || h->cancels.size() == cancelsBefore) {
             f.step("  not cancelled:" + toasts(toastFrom));
             checkStock(stockBefore, {}, "a cancel not sent");
             return;
         }
-        afterCancel(k, h->cancels.back(), stockBack, stockBefore, who + ": the cancel");
+        // A till that got no answer does not know the order was cancelled.
+        afterCancel(k, h->cancels.back(), stockBack && !f.answerLost(), stockBefore, who + ": the cancel");
         sameOrder(from, k, who + ": the cancel");
     }
     void afterCancel(Kept &k, const Json &form, bool stockBack, const std::map<int, double> &stockBefore, const std::string &road)
@@ -892,20 +897,22 @@ struct DayFixture::AfterRoads {
             if (c->refundsMoney()) pressNamed(c, "mode0");
             pressNamed(c, "submit");
         }
-        testenv::waitUntil([&] { return task->done; }, 8000);
+        testenv::waitUntil([&] { return task->done || f.lostSaid(toastFrom); }, 8000);
         closeAll();
+        // A dialog left open by a lost answer ends its tap once closed.
+        testenv::waitUntil([&] { return task->done; }, 3000);
         DialogScript::clear();
         if (!h) return;
         if (all) {
             if (h->cancels.size() == cancelsBefore) return f.step("  not cancelled:" + toasts(toastFrom));
-            afterCancel(k, h->cancels.back(), stockBack, stockBefore, who + ": the update taking every line out");
+            afterCancel(k, h->cancels.back(), stockBack && !f.answerLost(), stockBefore, who + ": the update taking every line out");
             return sameOrder(from, k, who + ": the update");
         }
         if (h->updates.size() == updatesBefore) {
             f.step("  not updated:" + toasts(toastFrom));
             return checkStock(stockBefore, {}, "an update not sent");
         }
-        afterUpdate(k, h->updates.back(), taken, stockBack, stockBefore, who + ": the update");
+        afterUpdate(k, h->updates.back(), taken, stockBack && !f.answerLost(), stockBefore, who + ": the update");
         sameOrder(from, k, who + ": the update");
     }
     void afterUpdate(Kept &k, const Json &b, const std::vector<size_t> &taken, bool stockBack,
@@ -981,8 +988,10 @@ struct DayFixture::AfterRoads {
             p->tapCard(0);
             p->submit();
         }
-        testenv::waitUntil([&] { return task->done; }, 8000);
+        testenv::waitUntil([&] { return task->done || f.lostSaid(toastFrom); }, 8000);
         closeAll();
+        // A dialog left open by a lost answer ends its tap once closed.
+        testenv::waitUntil([&] { return task->done; }, 3000);
         DialogScript::clear();
         if (!h || h->parts.size() == before) {
             f.step(who + ": Complete Payment on " + k.id + " not sent:" + toasts(toastFrom));
@@ -1054,8 +1063,11 @@ struct DayFixture::AfterRoads {
         }
     }
 
-    void road(Kept &k, OrderDetailScreen *d, const std::string &who, int kind)
+    // One road; now and then a request of it loses its answer.
+    void playRoad(Kept &k, OrderDetailScreen *d, const std::string &who, int kind)
     {
+        const size_t from = f.outlet.roads.size(), toastFrom = f.feedback.toasts().size();
+        f.loseOnRoad(kind);
         switch (kind) {
         case 0: returnRoad(k, d, who); break;
         case 1: cancelRoad(k, d, who); break;
@@ -1063,6 +1075,11 @@ struct DayFixture::AfterRoads {
         case 3: completeRoad(k, d, who); break;
         default: reorderRoad(k, d, who); break;
         }
+        f.checkLost(who, from, toastFrom);
+    }
+    void road(Kept &k, OrderDetailScreen *d, const std::string &who, int kind)
+    {
+        playRoad(k, d, who, kind);
         closeAll();
         checkBook();
     }
@@ -1127,13 +1144,7 @@ struct DayFixture::AfterRoads {
                 if (f.failed()) break;
                 QPointer<SaleReturnScreen> keep(stale);
                 const int first = stale ? (chance(0.5) ? 0 : 1) : kindFor(k);
-                switch (first) {
-                case 0: returnRoad(*keptOf(id), d.get(), "this till"); break;
-                case 1: cancelRoad(*keptOf(id), d.get(), "this till"); break;
-                case 2: updateRoad(*keptOf(id), d.get(), "this till"); break;
-                case 3: completeRoad(*keptOf(id), d.get(), "this till"); break;
-                default: reorderRoad(*keptOf(id), d.get(), "this till"); break;
-                }
+                playRoad(*keptOf(id), d.get(), "this till", first);
                 closeAll();
                 checkBook();
                 if (f.failed()) break;
@@ -1171,6 +1182,7 @@ void DayFixture::roadsAfterTheSale()
     // After an outlet switch the order screens are the other outlet's.
     if (outletSwitched) return;
     step("the roads after the sale");
+    lostPlan();
     AfterRoads roads(*this, plan());
     roads.play();
 }

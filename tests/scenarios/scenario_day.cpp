@@ -514,6 +514,7 @@ void DayFixture::playDay(uint64_t s)
     planOutlet();
     planTenders();
     planCatalogue();
+    docsPlan();
     if (verbose)
         std::cerr << "day " << seed << ": " << ledger.outlet.decimals << " decimals, tax "
                   << (ledger.outlet.taxIncluded ? "included" : "added") << std::endl;
@@ -586,6 +587,7 @@ void DayFixture::playDay(uint64_t s)
         const size_t salesBefore = ledger.sales.size();
         if (!failed()) checkout();
         if (!failed() && ledger.sales.size() > salesBefore && catDay && catChance(0.5)) checkReceipt(ledger.sales.back());
+        if (!failed() && ledger.sales.size() > salesBefore) checkDocuments(ledger.sales.back());
         if (!failed()) checkDisplay("the sale");
         if (!failed() && chance(0.4)) upload(chance(0.5));
         if (!failed()) identAfterSale(sale + 1 == sales); // identity across sources of sales
@@ -599,7 +601,9 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) upload(false);
     if (!failed()) checkServer(true);
     if (!failed()) checkIdentity("the day's last upload");
+    if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
+    if (!failed()) roadsOutsideCheckout();
     saledialogs::openers() = saved;
 }
 
@@ -821,6 +825,7 @@ void DayFixture::checkout()
     // A killed till's first part talks to its parent's server, whose answers
     // this process cannot choose: its terminal declines instead.
     if ((fault == 2 || fault == 3) && env("VELNA_SCENARIO_SERVER")) fault = 4;
+    if (fault == 1 && approvedBeforeRefusal()) fault = 5; // scenario_roads.cpp
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
     if (other) fault = 0;
@@ -925,6 +930,7 @@ void DayFixture::checkout()
             return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " +
                                        money(total));
         if (fault && !tryThatFails(dlg, fault)) return;
+        if (fault == 5) sale.txn = keptApproval;
         testenv::run(dlg->controller().mainButton());
     }
     const size_t before = ledger.sales.size();
@@ -936,6 +942,7 @@ void DayFixture::checkout()
         for (const QString &t : feedback.toasts()) toasts += " [" + t.toStdString() + "]";
         return fail("payment", "the sale was not settled:" + toasts);
     }
+    if (fault == 5 && !chargedOnceAfterRefusal(sale)) return;
     ledger.sales.push_back(sale);
     tenderSettled(sale);
     ledger.tabs.erase(ledger.tab);
@@ -1034,18 +1041,20 @@ bool DayFixture::payInParts(PaymentDialog *dlg, Sale &sale)
 bool DayFixture::tryThatFails(PaymentDialog *dlg, int fault)
 {
     static const char *what[] = {"", "the bill number cannot be stored", "the outlet refuses the terminal's start",
-                                 "the terminal's start gets no answer", "the terminal declines"};
+                                 "the terminal's start gets no answer", "the terminal declines",
+                                 "the terminal approves, then the bill number cannot be stored"};
     step(std::string("  the first try fails: ") + what[fault]);
     QPointer<PaymentDialog> guard(dlg);
     PaymentModel &m = dlg->model();
     const double totalBefore = m.grandTotal;
     const int64_t storedBefore = DBOrder::getCount();
     SQLite::Database &db = DBCuisine::db().database();
-    if (fault == 1) db.exec("CREATE TRIGGER scenario_no_numbering BEFORE INSERT ON tblorder BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (fault == 5) approveFirstTry();
+    if (fault == 1 || fault == 5) db.exec("CREATE TRIGGER scenario_no_numbering BEFORE INSERT ON tblorder BEGIN SELECT RAISE(ABORT, 'refused'); END");
     terminalStart = fault == 2 ? 1 : fault == 3 ? 2 : 0;
     if (fault == 4) terminal.answer.reset();
     testenv::run(dlg->controller().mainButton());
-    if (fault == 1) db.exec("DROP TRIGGER scenario_no_numbering");
+    if (fault == 1 || fault == 5) db.exec("DROP TRIGGER scenario_no_numbering");
     terminalStart = 0;
     terminal.answer = QStringLiteral(R"({"status":"approved"})");
     if (DBOrder::getCount() != storedBefore)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -74,6 +75,45 @@ protected:
     // from this till and from a second till holding an earlier copy.
     void roadsAfterTheSale();
     struct AfterRoads;
+    // --- the roads that settle an order outside checkout (scenario_roads.cpp) ----------
+    // The bill counter, a delivery's "delivered", Complete Payment and the
+    // change of payment type, on orders of the server's book.
+    void roadsOutsideCheckout();
+    struct OutsideRoads;
+    // A first try the terminal approves whose bill number is then refused:
+    // drawn on some numbering refusals, the approval kept for the retry.
+    bool approvedBeforeRefusal();
+    void approveFirstTry();
+    bool chargedOnceAfterRefusal(const Sale &sale);
+    std::string keptApproval;
+    int shownAfterApproval = 0;
+
+    // --- lost answers (scenario_lost.cpp) ------------------------------------------------
+    // On some days the server acts on a request that moves money or stock and
+    // closes the connection without answering; drawn from a stream of their own.
+    struct Lost;
+    std::shared_ptr<Lost> lost; // shared: Lost is complete only in scenario_lost.cpp
+    void lostPlan();
+    // Before a road after the sale (its kind): which of its requests lose their answer.
+    void loseOnRoad(int kind);
+    // A request of the road being played (of that endpoint) lost its answer.
+    bool answerLost(const char *endpoint = nullptr) const;
+    // ... and the till has said something since toastFrom.
+    bool lostSaid(size_t toastFrom) const;
+    // After the road: each request that moves money reached the server once,
+    // and a lost answer was said as not known.
+    void checkLost(const std::string &road, size_t roadsFrom, size_t toastFrom);
+
+    // --- documents are the sale (scenario_docs.cpp) --------------------------------------
+    // The receipt on each paper width and its reprints, read back and held to
+    // the stored sale.
+    void checkDocuments(const Sale &sale);
+    // Some receipts read back during the day reprinted from the order detail.
+    void reprintsAtEndOfDay();
+    void docsPlan();
+    std::string paperAgrees(const QStringList &lines, const FakeOutletServer::Json &row) const;
+    struct Docs;
+    std::shared_ptr<Docs> docs; // shared: Docs is complete only in scenario_docs.cpp
 
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.

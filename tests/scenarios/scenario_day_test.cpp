@@ -7,7 +7,9 @@
 // upload to an outlet server keeping an order book; between the sales,
 // online orders accepted (one answered only after the next counter sale),
 // a client counter handing its sales over the LAN, the cashier signing in
-// again and a switch to another outlet. After every step the
+// again and a switch to another outlet; at the day's end the roads after
+// the sale, now and then with the server's answer lost, and receipts and
+// reprints read back from a capture printer. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
@@ -34,7 +36,9 @@ namespace {
 // restart), 8 (an outlet switch), 7 (the bill's customer carried over a
 // sign-out, fixed).
 // 20: the line editor saved untouched on a percent-discounted line (it took
-// a per-unit discount member).
+// a per-unit discount member). 4, 14 and 35: the server loses its answer to
+// a return, a cancel or an update; 15: a receipt of items sent without an
+// HSN code (it printed the code as "null").
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines
@@ -61,7 +65,13 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            361,
                                            // a return tapped before the earlier returns came, then a
                                            // cancel after returns: what is left, what is still paid
-                                           35};
+                                           35,
+                                           // a tipped sale reprinted from its order detail (the tip row)
+                                           533415085,
+                                           // three decimals: a receipt whose screen closed while it printed
+                                           297570308,
+                                           // a kept cart row whose item's stock changed meanwhile
+                                           177371593};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

@@ -275,9 +275,43 @@ TEST_F(PendingCountServiceTest, ATapBesideTheAlertLeavesItUp)
         for (QWidget *w : host->content()->findChildren<QWidget *>(QStringLiteral("later")))
             later = w->findChild<QAbstractButton *>();
     ASSERT_NE(later, nullptr);
+    clock.advance(OrderAlertDialog::kSettle);
     later->click();
     ASSERT_TRUE(testenv::waitUntil([&] { return !s.dialogOpen(); }));
     EXPECT_EQ(screens.deliveryOpened, 0);
+    s.stopService();
+}
+
+// A tap already on its way to the screen when the alert appears lands on
+// the alert's buttons: they take no tap until the alert has been up a moment.
+TEST_F(PendingCountServiceTest, ATapUnderWayAsTheAlertOpensIsNoAnswer)
+{
+    server.setReply("get_online_order_count", Reply::json({{"pending_order_count", 2}}));
+    PendingCountService s;
+    clock.advance(PendingCountService::kPeriod);
+    ASSERT_TRUE(testenv::waitUntil([&] { return s.dialogOpen(); }));
+    DialogHost *host = DialogHost::topmost(&billing, DialogHost::Kind::Alert);
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return host->isVisible(); }));
+    const auto button = [&](const char *name) {
+        QWidget *w = host->content()->findChild<QWidget *>(QString::fromLatin1(name));
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        return b || !w ? b : w->findChild<QAbstractButton *>();
+    };
+    for (const char *name : {"checkOrders", "later"}) {
+        SCOPED_TRACE(name);
+        QAbstractButton *b = button(name);
+        ASSERT_NE(b, nullptr);
+        b->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(s.dialogOpen());
+        EXPECT_EQ(DialogHost::topmost(&billing, DialogHost::Kind::Alert), host);
+    }
+    clock.advance(OrderAlertDialog::kSettle);
+    ASSERT_NE(button("checkOrders"), nullptr);
+    button("checkOrders")->click();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s.dialogOpen(); }));
+    EXPECT_EQ(screens.deliveryOpened, 1);
     s.stopService();
 }
 

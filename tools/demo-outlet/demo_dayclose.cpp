@@ -76,16 +76,26 @@ Json balanceOfToday(const DemoShop &shop)
     const QDate d = QDate::currentDate();
     const DemoShop::TillDay &till = shop.tillDay();
     const QDateTime from = shop.dayOpen() ? demoTill::sessionStart(till, d) : QDateTime();
-    const demoTill::Day sales = demoTill::dayOf(shop.orders(), d, from);
+    demoTill::Day sales = demoTill::dayOf(shop.orders(), d, from);
     const auto [in, out] = demoDaybook::cashFlows(shop.till(), d, from);
     const double opening = shop.dayOpen() ? till.opening : 0;
     const char *blind = std::getenv("DEMO_BLIND_CLOSE");
     const bool isBlind = blind && std::string(blind) == "1";
-    Json modes = Json::array();
-    for (const demoTill::ModeSales &m : sales.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
     // A refund paid in cash left the drawer: the day close shows it in the
     // cash out, as it shows no returns of its own.
     const double paidOut = out + sales.cashRefunds;
+    // The delivery and online orders paid in cash at the till are sales of the day too.
+    const double deliveryCash = demoTill::deliveryCash(d, from);
+    bool cashRow = false;
+    for (demoTill::ModeSales &m : sales.modes)
+        if (m.mode == "Cash") {
+            m.amount += deliveryCash;
+            cashRow = true;
+        }
+    if (!cashRow && deliveryCash > 0) sales.modes.push_back(demoTill::ModeSales{"Cash", deliveryCash});
+    sales.sales += deliveryCash;
+    Json modes = Json::array();
+    for (const demoTill::ModeSales &m : sales.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
     const double expected = opening + sales.cash() + in - paidOut;
     return Json{{"settlement_restriction", isBlind ? "on" : "off"},
                 {"denomination_json", denominations().dump()},

@@ -12,6 +12,7 @@
 
 #include "demo_areas.h"
 #include "demo_shop.h"
+#include "demo_tillsales.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -230,7 +231,11 @@ Reply changeStatus(DemoShop &shop, Json &o, const Request &req, const std::strin
         o["driver_id"] = driver;
         o["driver_name"] = driver == "31" ? "Ravi (rider)" : "Salim (rider)";
     }
-    if (status == "3") o["payment_status"] = "paid";
+    if (status == "3") {
+        // What the till took for it goes in the day's close.
+        if (o.value("payment_status", std::string()) != "paid") o["paid_at"] = at(QDateTime::currentDateTime());
+        o["payment_status"] = "paid";
+    }
     if (status == "4") o["payment_status"] = o.value("payment_status", std::string("unpaid"));
     return Reply::json(Json{{"success", 1}, {"message", "Order status changed"}});
 }
@@ -347,3 +352,20 @@ std::optional<Reply> answerDeliveryOrders(DemoShop &shop, const Request &req)
 const DemoArea area("deliveryorders", &answerDeliveryOrders);
 
 } // namespace
+
+namespace demoTill {
+
+double deliveryCash(const QDate &day, const QDateTime &from)
+{
+    double cash = 0;
+    for (const Json &o : book().orders) {
+        const QDateTime paid = timeText(o.value("paid_at", std::string()));
+        if (!paid.isValid() || paid.date() != day || (from.isValid() && paid < from)) continue;
+        const double given = QString::fromStdString(o.value("cash", std::string())).toDouble();
+        const double change = QString::fromStdString(o.value("change_cash", std::string())).toDouble();
+        if (given > 0) cash += given - change;
+    }
+    return cash;
+}
+
+} // namespace demoTill

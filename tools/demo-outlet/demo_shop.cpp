@@ -651,8 +651,13 @@ Json DemoShop::balanceEntry(const Request &req)
     if (!ok || amount < 0) return Json{{"success", 0}, {"message", "The balance is not an amount."}};
     TillDay d = tillDay();
     if (type == QLatin1String("opening")) {
+        const TillDay before = tillDay();
         d = TillDay{};
         d.day = today();
+        // Every sale of the day falls in one session: the first takes the
+        // day from its start, a later one from the close before it.
+        d.from = before.day == today() && before.closed ? before.closeTime
+                                                        : today().toStdString() + " 00:00:00";
         d.balanceId = tillDay().balanceId + 1;
         d.opening = amount;
         d.openTime = now().toStdString();

@@ -220,7 +220,7 @@ QDateTime timeText(const std::string &t)
 QDateTime sessionStart(const TillDay &till, const QDate &day)
 {
     if (QDate::fromString(till.day, Qt::ISODate) != day) return {};
-    return timeText(till.openTime);
+    return timeText(till.from.empty() ? till.openTime : till.from);
 }
 
 void addReturn(const std::string &mode, double amount, const Staff &by)

@@ -79,9 +79,13 @@ double discountOf(const nlohmann::ordered_json &order);
 Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from = {}, const Staff &staff = {},
           const QDateTime &until = {});
 
-// When the till's session of `day` began: the time of its opening balance
-// when the till opened that day, else none (the whole day counts).
+// Where the till's session of `day` begins: the day's start for its first
+// session, the close before it for a later one; none when the till did not
+// open that day (the whole day counts).
 QDateTime sessionStart(const TillDay &till, const QDate &day);
+// The cash the till took on `day` from `from` on for the outlet's delivery
+// and online orders it completed (the cash less the change given).
+double deliveryCash(const QDate &day, const QDateTime &from);
 // A "yyyy-MM-dd HH:mm:ss" text as a time (invalid for any other).
 QDateTime timeText(const std::string &text);
 

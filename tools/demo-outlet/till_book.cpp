@@ -16,7 +16,8 @@ Json dayJson(const TillDay &d)
 {
     return Json{{"day", d.day.toStdString()}, {"balance_id", d.balanceId}, {"opening", d.opening},
                 {"open_time", d.openTime},    {"closed", d.closed},        {"closing", d.closing},
-                {"expected", d.expected},     {"difference", d.difference}, {"close_time", d.closeTime}};
+                {"expected", d.expected},     {"difference", d.difference}, {"close_time", d.closeTime},
+                {"from", d.from}};
 }
 
 // The day of the record; nullopt when it is not one.
@@ -41,6 +42,7 @@ std::optional<TillDay> dayOf(const Json &o)
     d.expected = o["expected"].get<std::string>();
     d.difference = o["difference"].get<std::string>();
     d.closeTime = o["close_time"].get<std::string>();
+    if (isText(o, "from")) d.from = o["from"].get<std::string>();
     return d;
 }
 

@@ -19,6 +19,10 @@ struct TillDay {
     int balanceId = 0;
     double opening = 0;
     std::string openTime;
+    // Where the session's sales begin: the day's first session takes the
+    // whole day (sales before the drawer was opened too), a later one
+    // follows the close before it. "" in a record kept before this was.
+    std::string from;
     bool closed = false;
     double closing = 0;
     std::string expected, difference, closeTime;

@@ -316,17 +316,20 @@ QCoro::Task<void> acceptFlow(StatePtr s)
         o.preparationTm = s->prepMinutes;
         o.deliveryTime = s->deliveryTimeText;
     }
-    // Taken in the bill-number queue, as every sale's number is.
-    InvoiceAllocation numbers;
-    try {
-        numbers = co_await RetailInvoice::allocateForOrderElsewhere();
-    } catch (const std::exception &e) {
-        api::consoleLine(QStringLiteral("no order number for the accept: ") + QString::fromUtf8(e.what()));
-        co_return;
+    // Taken in the bill-number queue, as every sale's number is; a kiosk
+    // order goes with its own numbers and takes none.
+    if (!deliveryorder::isKiosk(*s->order)) {
+        InvoiceAllocation numbers;
+        try {
+            numbers = co_await RetailInvoice::allocateForOrderElsewhere();
+        } catch (const std::exception &e) {
+            api::consoleLine(QStringLiteral("no order number for the accept: ") + QString::fromUtf8(e.what()));
+            co_return;
+        }
+        if (!s->ctx) co_return;
+        o.orderNo = numbers.orderNo;
+        o.tok = numbers.token;
     }
-    if (!s->ctx) co_return;
-    o.orderNo = numbers.orderNo;
-    o.tok = numbers.token;
     co_await send(s, QStringLiteral("1"), o);
 }
 

@@ -157,13 +157,16 @@ QCoro::Task<bool> NotifyOrderHelper::acceptOrder(Order_DetailPojo &order)
 {
     const std::shared_ptr<bool> alive = m_alive;
     InvoiceAllocation numbers;
-    try {
-        numbers = co_await RetailInvoice::allocateForOrderElsewhere();
-    } catch (const std::exception &e) {
-        api::consoleLine(QStringLiteral("no order number for the pushed order: ") + QString::fromUtf8(e.what()));
-        co_return false;
+    // A kiosk order goes with its own numbers and takes none.
+    if (!deliveryorder::isKiosk(order)) {
+        try {
+            numbers = co_await RetailInvoice::allocateForOrderElsewhere();
+        } catch (const std::exception &e) {
+            api::consoleLine(QStringLiteral("no order number for the pushed order: ") + QString::fromUtf8(e.what()));
+            co_return false;
+        }
+        if (!*alive) co_return false;
     }
-    if (!*alive) co_return false;
     co_return co_await updateOrderStatus(order, numbers.orderNo, numbers.token);
 }
 
@@ -190,7 +193,10 @@ QCoro::Task<bool> NotifyOrderHelper::updateOrderStatus(Order_DetailPojo &order, 
             reply = co_await orderAPI::changeStatusCustApp(id, QStringLiteral("1"), body);
         }
     } else {
+        // The bill number goes with the order, as on the app road.
         Json body = Json::object();
+        if (!orderNo.isEmpty()) body["order_no"] = ss(orderNo);
+        if (!token.isEmpty()) body["token"] = ss(token);
         reply = co_await orderAPI::updateStatus(id, QStringLiteral("1"), body, m_context);
     }
     if (!*alive || !deliveryorder::succeeded(reply)) co_return false;

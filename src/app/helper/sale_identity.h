@@ -31,6 +31,7 @@ struct SaleIdentity {
     // a later try of the same amount settles with it instead of charging again.
     struct TerminalPayment {
         QString provider, kind, amount, txn;
+        QString modeName; // the mode it was taken by, as the cashier knows it
     };
     std::optional<TerminalPayment> terminalPaid;
     // A Bingage redemption the member confirmed for it, and the payable it

@@ -59,7 +59,9 @@ DishPojo readDish(const J &obj)
     d.barcodeNo = rec::textForm(obj, "barcode_no");
     d.batchNo = rec::textForm(obj, "batch_no");
     d.prodctNo = rec::textForm(obj, "prodct_no");
-    d.hsnNo = rec::textForm(obj, "hsn_no");
+    // An HSN code absent or null is none, not the text "null" on every bill.
+    static const QString noCode = QStringLiteral("\n");
+    if (const QString hsn = rec::textFormOrWhenNull(obj, "hsn_no", noCode); hsn != noCode) d.hsnNo = hsn;
     d.itemType = rec::text(obj, "item_type");
     d.type = obj.contains("type") ? rec::text(obj, "type") : OptText(QString());
     d.mrp = rec::textFormIfPresent(obj, "mrp");

@@ -935,7 +935,7 @@ void readRows(CatalogueItemRows &out, const V *const *at, bool isDravo, ReadSide
     const Span barcodeNo = r.textForm(kBarcodeNo);
     const Span batchNo = r.textForm(kBatchNo);
     const Span prodctNo = r.textForm(kProdctNo);
-    const Span hsnNo = r.textForm(kHsnNo);
+    const Span hsnNo = r.textFormOrWhenNull(kHsnNo, Span{});
     const Span itemType = r.text(kItemType);
     if (r.member(kType)) r.text(kType);
     const Span mrp = r.textFormIfPresent(kMrp);

@@ -4,6 +4,7 @@
 #include "rules/cash_tender.h"
 #include "rules/order_repricing.h"
 #include "rules/entry_rules.h"
+#include "rules/pay_mode_rules.h"
 #include "rules/round_helper.h"
 #include "rules/settle_amounts.h"
 #include "rules/weight_helper.h"
@@ -122,7 +123,9 @@ void BillCounterPayment::setDiscount()
     // The order's packaging and delivery charges are owed as stored.
     charges.charge2 = num(m_order.packagingCharge);
     charges.charge3 = num(m_order.deliveryCharge);
-    const BillResult r = m_calc.calculate(lines, charges, discount);
+    // A mode that takes no cash rounding pays the bill to the minor unit.
+    const BillCalculator calc = !m_mode || paymodes::takesCashRounding(*m_mode) ? m_calc : BillCalculator(m_calc.money());
+    const BillResult r = calc.calculate(lines, charges, discount);
     m_result = r;
 
     double shown = m_subtotal - taxableSum;
@@ -152,15 +155,12 @@ void BillCounterPayment::tapMode(size_t index)
     const PaymentMode tapped = m_modes[index];
     if (m_mode && m_mode->id == tapped.id) {
         m_mode.reset(); // the cash field keeps its text
-        cashListener();
+        setDiscount();
         return;
     }
     m_mode = tapped;
-    if (cashMode())
-        setAmountChip();
-    else
-        setText(Field::Cash, QString());
-    cashListener();
+    if (!cashMode()) setText(Field::Cash, QString());
+    setDiscount(); // the payable follows the mode's rounding; the chips and change follow it
 }
 
 void BillCounterPayment::chooseServiceKind(const QString &kind)

@@ -114,10 +114,21 @@ CheckoutNeeds checkoutNeeds(const CheckoutContext &c)
 {
     CheckoutNeeds n;
     n.name = c.deliveryOrder || c.partPaid || c.packInCart || c.travellon || c.addCustPh;
-    n.phone = n.name || c.hasCustomFields;
+    n.phone = n.name || c.customFieldsInUse;
     n.address = c.deliveryOrder && c.homeDelivery;
     n.note = noteRequiredFor(c.payModeName);
     return n;
+}
+
+bool customFieldsInUse(const std::vector<FieldPojo> &defs)
+{
+    for (const FieldPojo &f : defs) {
+        if (std::holds_alternative<std::monostate>(f.inputState)) continue; // no input
+        if (isRequired(f)) return true;
+        if (const auto *ticked = std::get_if<QStringList>(&f.inputState); ticked && !ticked->isEmpty()) return true;
+        if (const auto *text = std::get_if<QString>(&f.inputState); text && !text->trimmed().isEmpty()) return true;
+    }
+    return false;
 }
 
 CustomerPojo newCustomer(const NewCustomer &in)

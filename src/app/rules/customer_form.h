@@ -52,7 +52,7 @@ struct CheckoutContext {
     bool packInCart = false;
     bool travellon = false;       // the outlet's travel rule
     bool addCustPh = false;       // setting "add_custph"
-    bool hasCustomFields = false; // at least one definition exists
+    bool customFieldsInUse = false; // customFieldsInUse of the definitions
     bool homeDelivery = false;    // the delivery type is the translated "delivery"
     QString payModeName;          // the chosen mode's type name
 };
@@ -63,6 +63,10 @@ struct CheckoutNeeds {
     bool note = false;
 };
 CheckoutNeeds checkoutNeeds(const CheckoutContext &c);
+// Custom fields go with a customer: the phone is needed once one of them is
+// required or holds a value. Defined and left empty, they let a walk-in
+// customer go without one.
+bool customFieldsInUse(const std::vector<FieldPojo> &defs);
 // FOC, RNPL and Paytm manual (any case) need a note.
 bool noteRequiredFor(const QString &payModeName);
 

@@ -71,10 +71,12 @@ std::vector<StatusButton> statusButtons(const Order_DetailPojo &order, Channel c
             {QStringLiteral("delivered"), QStringLiteral("txt_delivered"), kOrange, QStringLiteral("task_alt")});
     if (s == QLatin1String("6"))
         out.push_back({QStringLiteral("accept_order"), QStringLiteral("accept"), kBaseBlue, QStringLiteral("check")});
-    if (s == QLatin1String("6") || (s == QLatin1String("1") && ch.platform && !ch.custApp)
-        || (s == QLatin1String("5") && !ch.custApp))
+    // The button says what it does: a new order is rejected, a taken one cancelled.
+    if (s == QLatin1String("6"))
+        out.push_back({QStringLiteral("cancel_order"), QStringLiteral("txt_reject"), kDarkRed, QStringLiteral("close")});
+    else if ((s == QLatin1String("1") && ch.platform && !ch.custApp) || (s == QLatin1String("5") && !ch.custApp))
         out.push_back(
-            {QStringLiteral("cancel_order"), QStringLiteral("status_cancel"), kDarkRed, QStringLiteral("close")});
+            {QStringLiteral("cancel_order"), QStringLiteral("cancel_order"), kDarkRed, QStringLiteral("close")});
     return out;
 }
 
@@ -182,6 +184,10 @@ StatusRequest statusRequest(const Order_DetailPojo &order, Channel ch, const QSt
     put("grand_total", opts.grand);
 
     if (!ch.custApp && !ch.platform) {
+        // An accept's bill number goes with the order, as on the app and
+        // platform roads: a number taken and sent nowhere is a gap.
+        put("order_no", opts.orderNo);
+        put("token", opts.tok);
         put("part_payment_amt", opts.partPayAmt);
         put("part_pay_last_updated_at", opts.partTm);
         put("customer_membership_id", opts.memberId);
@@ -232,8 +238,8 @@ Applied applySuccess(Order_DetailPojo &order, const QString &newStatus, const St
 {
     Applied a;
     order.status = newStatus;
-    const QString platformType = plain(order.platformType);
-    if (!platformType.isEmpty() && !platformType.startsWith(QLatin1String("kiosk"))) {
+    // The bill number an accept took shows on the order; a kiosk order keeps its own.
+    if (!isKiosk(order)) {
         if (opts.orderNo) {
             order.orderNo = opts.orderNo;
             a.orderToken = opts.orderNo;

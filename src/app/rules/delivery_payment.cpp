@@ -84,7 +84,7 @@ void DeliveryPayment::tapMode(size_t index)
     m_grand = num(m_order.grandTotal);
     m_payable = num(m_amountToPay);
     m_rounding = 0;
-    if (m_mode && m_settings.roundOn && m_mode->isRoundingOn == QStringLiteral("on")) {
+    if (m_mode && m_settings.roundOn && paymodes::takesCashRounding(*m_mode)) {
         const double g = rounded(m_grand);
         m_rounding = g - m_grand;
         m_grand = g;

@@ -234,7 +234,7 @@ QColor MarginView::color() const
 }
 
 MarginView marginOf(const QString &price, const QString &costPrice, const QString &mrp, const QString &currency,
-                    int decimals)
+                    int decimals, double taxOnTop)
 {
     MarginView v;
     const double p = number(price);
@@ -248,8 +248,34 @@ MarginView marginOf(const QString &price, const QString &costPrice, const QStrin
     } else {
         v.text = QStringLiteral("\u2014");
     }
-    if (m > 0 && p < m) v.saving = currency + PrintFormat::fixed(m - p, decimals) + QStringLiteral(" off MRP");
+    const double paid =
+        taxOnTop > 0 ? PrintFormat::fixed(PrintFormat::priceCal(QStringLiteral("0"), taxOnTop, p)
+                                               .value(QStringLiteral("cal_price")), decimals).toDouble()
+                     : p;
+    if (m > 0 && paid < m) v.saving = currency + PrintFormat::fixed(m - paid, decimals) + QStringLiteral(" off MRP");
     return v;
+}
+
+double taxOnTopPercent(const ItemDraft &d, const Json &outletTaxes)
+{
+    if (d.priceMode != QLatin1String("0") || !d.chosenTaxes.is_array()) return 0;
+    double rate = 0;
+    for (const Json &t : d.chosenTaxes) {
+        if (!t.is_object() || textOf(t, "tax_amount") != d.priceMode) continue;
+        QString value = textOf(t, "value");
+        if (value.isEmpty() && outletTaxes.is_array())
+            for (const Json &o : outletTaxes)
+                if (o.is_object() && textOf(o, "id") == textOf(t, "id")) value = textOf(o, "value");
+        rate += number(value);
+    }
+    return rate;
+}
+
+QString priceLabel(const QString &price, const QString &priceMode)
+{
+    if (priceMode == QLatin1String("0")) return price + QStringLiteral(" before tax");
+    if (priceMode == QLatin1String("1")) return price + QStringLiteral(" with tax");
+    return price;
 }
 
 QString deleteQuestion(const QString &pattern, const QString &itemName)

@@ -114,9 +114,16 @@ struct MarginView {
     QColor color() const;
 };
 // From the typed texts; a text that is not a number counts as 0. decimals:
-// the outlet's amount decimals (outletAmountDecimals).
+// the outlet's amount decimals (outletAmountDecimals). taxOnTop: the percent
+// the till adds to a price typed before tax, so that the MRP, which includes
+// the taxes, is compared with what the customer pays.
 MarginView marginOf(const QString &price, const QString &costPrice, const QString &mrp, const QString &currency,
-                    int decimals);
+                    int decimals, double taxOnTop = 0);
+// The percent of the ticked taxes added on top of the price; 0 unless the
+// pricing is "0". A ticked tax without its rate takes the outlet's.
+double taxOnTopPercent(const ItemDraft &d, const Json &outletTaxes);
+// The price field's label, saying whether the typed price holds the taxes.
+QString priceLabel(const QString &price, const QString &priceMode);
 
 // --- misc -------------------------------------------------------------------
 // "you_want_delete" text with its "{{tag}}" replaced.

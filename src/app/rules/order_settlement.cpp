@@ -1,6 +1,8 @@
 #include "rules/order_settlement.h"
 
+#include "apis/api_response.h"
 #include "database/key_const.h"
+#include "helper/app_localizations.h"
 #include "model/bounded_json.h"
 #include "model/record_rules.h"
 #include "rules/pay_mode_rules.h"
@@ -87,14 +89,43 @@ bool changeKeepsCharge(const Money &money, const std::optional<QString> &extraCh
     return money.units(old) == money.units(next);
 }
 
+namespace {
+
+bool keptFits(const SaleIdentity::TerminalPayment &paid, const std::optional<std::pair<QString, QString>> &gw,
+              const QString &amount)
+{
+    return gw && paid.provider == gw->first && paid.kind == gw->second && paid.amount == amount;
+}
+
+} // namespace
+
+QString keptNotice(const Slot &kept, const QString &key, const QWidget *context)
+{
+    if (!kept || !*kept) return QString();
+    const SaleIdentity::TerminalPayment &paid = **kept;
+    const QString mode = paid.modeName.isEmpty() ? paid.provider : paid.modeName;
+    const QString text = AppLocalizations::isInitialized() ? AppLocalizations::of(context).translate(key) : QString();
+    return (text.isEmpty() ? key + QStringLiteral(" %1 %2") : text).arg(paid.amount, mode);
+}
+
+QString keptRefusal(const Try &t, const Slot &kept)
+{
+    if (!kept || !*kept || keptFits(**kept, terminalOf(t.mode), t.amount)) return QString();
+    return keptNotice(kept, QStringLiteral("terminal_payment_kept"), t.context.data());
+}
+
 QCoro::Task<Step> terminalStep(Try t, Slot kept)
 {
+    const QString refusal = keptRefusal(t, kept);
+    if (!refusal.isEmpty()) {
+        ApiResponse().showMsg(t.context.data(), refusal);
+        co_return Step{};
+    }
     const std::optional<std::pair<QString, QString>> gw = terminalOf(t.mode);
     if (!gw) co_return Step{true, std::nullopt};
     if (!kept) kept = std::make_shared<Kept>();
     const Kept &paid = *kept;
-    if (paid && paid->provider == gw->first && paid->kind == gw->second && paid->amount == t.amount)
-        co_return Step{true, paid->txn};
+    if (paid) co_return Step{true, paid->txn}; // it fits: the refusal above let it through
     PaymentIntegrateHelper helper;
     helper.provider = gw->first;
     helper.paymentType = gw->second;
@@ -104,7 +135,7 @@ QCoro::Task<Step> terminalStep(Try t, Slot kept)
     helper.context = t.context;
     const std::optional<QString> txn = co_await helper.initIntegrate();
     if (!txn || txn->isEmpty()) co_return Step{};
-    *kept = SaleIdentity::TerminalPayment{gw->first, gw->second, t.amount, *txn};
+    *kept = SaleIdentity::TerminalPayment{gw->first, gw->second, t.amount, *txn, t.mode.type.value_or(QString())};
     co_return Step{true, txn};
 }
 

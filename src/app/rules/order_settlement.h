@@ -61,7 +61,17 @@ struct Step {
     std::optional<QString> txn; // the transaction text, for a terminal mode
 };
 
-// A mode without a terminal goes on with no transaction. A terminal mode
+// Why a try may not go while the slot keeps a payment taken another way or
+// for another amount: the customer has paid that, so the bill is finished
+// with it, or it is voided at the terminal and the bill cleared first.
+// Empty when the try may go.
+QString keptRefusal(const Try &t, const Slot &kept);
+// The payment the slot keeps in the words of the text `key` (its amount,
+// then its mode); empty when the slot keeps none.
+QString keptNotice(const Slot &kept, const QString &key, const QWidget *context);
+
+// A try the kept payment refuses goes nowhere (the refusal is shown). Else a
+// mode without a terminal goes on with no transaction, and a terminal mode
 // goes on with the payment kept in the slot when it was taken the same way
 // for the same amount, else with a new one, which the slot then keeps.
 QCoro::Task<Step> terminalStep(Try t, Slot kept);

@@ -4,6 +4,11 @@
 
 namespace paymodes {
 
+bool takesCashRounding(const PaymentMode &mode)
+{
+    return !mode.isRoundingOn || *mode.isRoundingOn == QLatin1String("on");
+}
+
 bool focOrRnpl(const std::optional<PaymentMode> &mode)
 {
     if (!mode) return false;

@@ -16,6 +16,11 @@ namespace paymodes {
 // note are taken, and the day's limit counts it.
 bool focOrRnpl(const std::optional<PaymentMode> &mode);
 
+// Whether the outlet's cash rounding applies to a bill paid this way. A
+// stored payment type says so itself, so card and UPI pay to the minor
+// unit; the split and wallet choices, which are no stored type, keep it.
+bool takesCashRounding(const PaymentMode &mode);
+
 // The mode settles a whole bill by its own steps (free, pay later, the
 // wallets, split itself), so it cannot pay one part of a bill: those steps
 // would be skipped for the part.

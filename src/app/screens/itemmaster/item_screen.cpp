@@ -703,7 +703,7 @@ void ItemScreen::updateLabels()
         if (!field) return;
         if (auto *l = field->findChild<QLabel *>(QStringLiteral("label"))) l->setText(text);
     };
-    setLabel(m_price, txt("price") + unit);
+    setLabel(m_price, itemmaster::priceLabel(txt("price"), m_d.priceMode) + unit);
     setLabel(m_cost, txt("costing_price") + unit);
     setLabel(m_lowStock, txt("low_stock") + unit);
     for (QLabel *c : {m_priceCurrency, m_costCurrency, m_mrpCurrency}) {
@@ -714,8 +714,9 @@ void ItemScreen::updateLabels()
 
 void ItemScreen::updateMargin()
 {
-    const itemmaster::MarginView v = itemmaster::marginOf(m_d.price, m_d.costPrice, m_d.maxRetailPrice, m_currency,
-                                                             outletAmountDecimals());
+    const itemmaster::MarginView v = itemmaster::marginOf(
+        m_d.price, m_d.costPrice, m_d.maxRetailPrice, m_currency, outletAmountDecimals(),
+        itemmaster::taxOnTopPercent(m_d, m_exclusiveTaxes));
     m_marginValue->setText(v.text);
     m_marginValue->setProperty("tone", int(v.tone));
     m_marginValue->setStyleSheet(

@@ -6,6 +6,8 @@
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "provider/place_order_link.h"
+#include "flows/sale_router.h"
+#include "rules/order_settlement.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
 
@@ -67,12 +69,29 @@ void resetOrder()
 
 } // namespace
 
+QString parkRefusal(const QWidget *context)
+{
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
+                                                QStringLiteral("terminal_payment_kept"), context);
+    if (!kept.isEmpty()) return kept;
+    if (sale->lanUnanswered) return SaleRouter::kLanHandOverUnsettledMsg;
+    return QString();
+}
+
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
 {
     trevko::dialogSurface(this, QStringLiteral("ClearCart"));
+    // A terminal payment approved for this bill goes with it: the cart is
+    // cleared only once that payment is voided at the terminal.
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
+                                                QStringLiteral("terminal_payment_kept_clear"), parent);
     build(this, QStringLiteral("remove_shopping_cart"), QStringLiteral("txt_clear_cart"),
-          QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon(), [this] { addCartToQueue(); },
-          [this] { noTap(); }, [this] { yesTap(); });
+          QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon() && parkRefusal(parent).isEmpty(),
+          [this] { addCartToQueue(); }, [this] { noTap(); }, [this] { yesTap(); });
+    if (!kept.isEmpty())
+        if (auto *msg = findChild<QLabel *>(QStringLiteral("message"))) msg->setText(kept);
 }
 
 void ClearCart::addCartToQueue()
@@ -102,7 +121,7 @@ QCoro::Task<DialogResult> ClearCart::open(QWidget *context)
 ExitAppAlert::ExitAppAlert(const QString &orderType, QWidget *parent) : QFrame(parent)
 {
     trevko::dialogSurface(this, QStringLiteral("ExitAppAlert"));
-    const bool queue = OfferHelper::cartHoldsLines() && orderType != QLatin1String("dinein");
+    const bool queue = OfferHelper::cartHoldsLines() && orderType != QLatin1String("dinein") && parkRefusal(parent).isEmpty();
     build(this, QStringLiteral("logout"), QStringLiteral("txt_really_exit"), QStringLiteral("exit_msg"), queue,
           [this] { addCartToQueue(); }, [this] { noTap(); }, [this] { yesTap(); });
 }

@@ -10,6 +10,12 @@
 #include <QFrame>
 #include <QString>
 
+// Why the current sale may not be parked (held, or left on its sale tab);
+// empty when it may. A parked cart comes back as a new sale: a terminal
+// payment approved for it would be taken again, and a hand-over to the LAN
+// master still unanswered would be stored twice.
+QString parkRefusal(const QWidget *context);
+
 class ClearCart : public QFrame {
     Q_OBJECT
 public:

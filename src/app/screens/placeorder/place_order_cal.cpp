@@ -145,7 +145,13 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
     out.sub = result.baseTotal;
     out.grand = result.payable;
     out.rows = BillAdapter::taxInvoice(result, money);
-    const double d = result.lineDiscountTotal;
+    // The lines' discounts in the terms they are stated in (with their tax
+    // unless stated before tax), each rounded once: what each line's "Save"
+    // shows, so that the total is their sum.
+    int64_t saved = 0;
+    for (const BillLineResult &l : result.lines)
+        saved += money.units(withoutTax ? l.lineDiscount : l.grossDiscount());
+    const double d = money.fromUnits(saved);
     if (d > 0) {
         out.disc = fmt.setFormat(QString::number(d, 'f', 6));
         out.discApplied = true;

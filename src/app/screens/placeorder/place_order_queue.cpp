@@ -10,6 +10,7 @@
 #include "flows/item_punch_helper.h"
 #include "flows/sale_router.h"
 #include "helper/offer_helper.h"
+#include "screens/placeorder/cart_alerts.h"
 
 namespace {
 std::optional<double> number(const OptText &t)
@@ -113,6 +114,12 @@ QCoro::Task<void> PlaceOrderState::switchSale(int n)
 {
     QPointer<PlaceOrderState> self(this);
     if (n == currentSale || n < 1 || n > 3) co_return;
+    // A sale that may not be parked stays on its tab until it is finished.
+    const QString refusal = parkRefusal(m_screen);
+    if (!refusal.isEmpty()) {
+        toast(refusal);
+        co_return;
+    }
     // A tab is parked only while it holds something; an emptied tab keeps
     // no row to bring its removed lines back.
     if (totalQty > 0) {

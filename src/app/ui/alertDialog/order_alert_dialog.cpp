@@ -1,5 +1,6 @@
 #include "ui/alertDialog/order_alert_dialog.h"
 
+#include "helper/clock.h"
 #include "services/pending_count_service.h"
 #include "ui/common/dialog_surface.h"
 
@@ -12,7 +13,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-OrderAlertDialog::OrderAlertDialog(int count, QWidget *parent) : AlertFrame(parent), m_count(count)
+OrderAlertDialog::OrderAlertDialog(int count, QWidget *parent)
+    : AlertFrame(parent), m_count(count), m_openedAt(Clock::current().now())
 {
     trevko::dialogSurface(this, QStringLiteral("OrderAlertDialog"));
     const QString text = trevko::tr(QStringLiteral("pending_online_orders"));
@@ -24,17 +26,26 @@ OrderAlertDialog::OrderAlertDialog(int count, QWidget *parent) : AlertFrame(pare
     const QLocale loc;
     if (count > 0) {
         auto *check = new TrevkoButtonRed(loc.toUpper(trevko::tr(QStringLiteral("check_orders"))),
-                                          [this] { trevkoNav::closeDialog(this, QVariant(QStringLiteral("yes"))); });
+                                          [this] {
+                                              if (takesTaps()) trevkoNav::closeDialog(this, QVariant(QStringLiteral("yes")));
+                                          });
         check->setObjectName(QStringLiteral("checkOrders"));
         row->addWidget(check, 1);
     }
     auto *later = new TrevkoButton(loc.toUpper(trevko::tr(QStringLiteral("later"))),
-                                   [this] { trevkoNav::closeDialog(this, QVariant(QStringLiteral("no"))); },
+                                   [this] {
+                                       if (takesTaps()) trevkoNav::closeDialog(this, QVariant(QStringLiteral("no")));
+                                   },
                                    TrevkoButton::Opts{.curved = true});
     later->setObjectName(QStringLiteral("later"));
     row->addWidget(later, 1);
     if (count <= 0) setMinimumWidth(360);
     column()->addLayout(row);
+}
+
+bool OrderAlertDialog::takesTaps() const
+{
+    return Clock::current().now() >= m_openedAt.addMSecs(kSettle.count());
 }
 
 namespace {

@@ -108,9 +108,10 @@ CustomerDialog::CustomerDialog(Args args, QWidget *parent)
     ctx.packInCart = m_args.packInCart;
     ctx.travellon = OutletHelper().checktarvellon();
     ctx.addCustPh = m_addCustPh;
-    ctx.hasCustomFields = !m_fields.empty();
+    ctx.customFieldsInUse = false; // read at the completion, from the inputs
     ctx.homeDelivery = !m_args.deliveryType.isEmpty() && m_args.deliveryType == trevko::tr(QStringLiteral("delivery"));
     ctx.payModeName = m_args.payModeName;
+    m_context = ctx;
     m_needs = customerForm::checkoutNeeds(ctx);
 
     buildForm();
@@ -153,7 +154,11 @@ void CustomerDialog::buildForm()
     TextFieldOpts phoneOpts;
     phoneOpts.isReadOnly = fixed;
     phoneOpts.textInputType = KeyboardKind::Phone;
-    phoneOpts.validatorFun = customerui::requiredText(QStringLiteral("empty_phone"), [needs] { return needs.phone; });
+    phoneOpts.validatorFun = customerui::requiredText(QStringLiteral("empty_phone"), [this] {
+        customerForm::CheckoutContext ctx = m_context;
+        ctx.customFieldsInUse = customerForm::customFieldsInUse(m_fields);
+        return customerForm::checkoutNeeds(ctx).phone;
+    });
     auto *names = customerui::pair(customerui::field(QStringLiteral("txt_name"), QStringLiteral("name"), m_name, nameOpts),
                                    customerui::field(QStringLiteral("txt_phone"), QStringLiteral("phone"), m_phone, phoneOpts));
     m_pairs << names;

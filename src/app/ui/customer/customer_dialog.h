@@ -83,6 +83,7 @@ private:
     QString m_lastCustNo;
     bool m_applyLoyalty = false;
     customerForm::CheckoutNeeds m_needs;
+    customerForm::CheckoutContext m_context;
     customerui::LookupFill m_fill;
     LatestOnly m_searches;
 

@@ -100,7 +100,8 @@ QCoro::Task<void> ChangePTDialog::change()
     t.mode = *m_chosen;
     t.orderNo = m_args.orderNo;
     t.token = m_args.token;
-    t.amount = m_args.grandTotal;
+    // At the outlet's decimals, as every other road of the order asks the terminal.
+    t.amount = money.fmt(ordertext::num(m_args.grandTotal));
     t.context = this;
     // The customer paid already on a try the server refused: only the change is sent again.
     const settlement::Step step = co_await settlement::terminalStep(t, m_kept);

@@ -239,11 +239,9 @@ QCoro::Task<void> DeliveryPaymentDialog::done()
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("cash_below_payable")));
         co_return;
     }
-    if (m_model->gateway()) {
-        co_await allowOnlinePayment();
-        co_return;
-    }
-    co_await checkoutClick(std::nullopt);
+    // Every mode goes through the terminal step: a payment approved on an
+    // earlier try refuses any other mode or amount.
+    co_await allowOnlinePayment();
 }
 
 QCoro::Task<void> DeliveryPaymentDialog::allowOnlinePayment()
@@ -258,7 +256,8 @@ QCoro::Task<void> DeliveryPaymentDialog::allowOnlinePayment()
     // A payment taken on an earlier try whose completion failed settles this one.
     const settlement::Step step =
         co_await settlement::terminalStep(t, settlement::forOrder(m_order.orderId.value_or(QString())));
-    if (!self || !step.go || !step.txn || step.txn->isEmpty()) co_return; // stays open with its choices
+    if (!self || !step.go) co_return; // stays open with its choices
+    if (m_model->gateway() && (!step.txn || step.txn->isEmpty())) co_return;
     co_await checkoutClick(step.txn);
 }
 

@@ -233,7 +233,10 @@ QCoro::Task<void> PaymentController::quickSettle()
     const std::shared_ptr<bool> alive = m_alive;
     PaymentModel &m = model;
     const PaymentArgs &a = *m.args;
-    if (a.paymentMode) m.selMode = a.paymentMode;
+    if (a.paymentMode && m.selMode != a.paymentMode) {
+        m.selMode = a.paymentMode;
+        m.setDiscount(); // the bill follows the mode's cash rounding
+    }
     m.payStatus = m.barcodePay ? QStringLiteral("unpaid") : QStringLiteral("paid");
     if (!m.orderTypes.isEmpty() && m.orderType.isEmpty()) m.orderType = m.orderTypes.front();
     if (!m.selMode) {
@@ -253,10 +256,6 @@ QCoro::Task<void> PaymentController::quickSettle()
         if (!asked && close) close(std::nullopt);
         co_return;
     }
-    if (m.selMode->fcWalletType == QStringLiteral("yes")) {
-        co_await checkPayment(card, QString());
-        co_return;
-    }
     if (id == QLatin1String("0")) {
         const std::optional<std::vector<SplitPojo>> parts =
             co_await SplitDialog::openSplitDialog(context.data(), walkInCustomer(), payableText());
@@ -270,9 +269,39 @@ QCoro::Task<void> PaymentController::quickSettle()
         co_await checkPayment(walkInCustomer(), QString(), extra);
         co_return;
     }
+    // One tap on PAY stores the sale: the outlet's switch has it asked first
+    // (the wallet and split dialogs above are asked anyway).
+    if (m.quickMode && !m.barcodePay && KeyConst::retriveVal(QStringLiteral("quickorder_alert"))) {
+        const bool yes = co_await quickSaleConfirmed();
+        if (!*alive) co_return;
+        if (!yes) {
+            if (close) close(std::nullopt);
+            co_return;
+        }
+    }
+    if (m.selMode->fcWalletType == QStringLiteral("yes")) {
+        co_await checkPayment(card, QString());
+        co_return;
+    }
     CustomerPojo customer = walkInCustomer();
     if (m.settings.quickCustDetail && a.cardMembership) customer = *a.cardMembership;
     co_await checkPayment(customer, QString());
+}
+
+QCoro::Task<bool> PaymentController::quickSaleConfirmed()
+{
+    const PaymentModel &m = model;
+    const QString msg = m.currency + m.fmt(m.grandTotal) + QStringLiteral(" \u2014 ") + m.selMode->type.value_or(QString());
+    bool yes = false;
+    // The answers are named first: a capturing lambda in the awaited call is destroyed twice.
+    auto onYes = [&yes] {
+        yes = true;
+        trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("yes")));
+    };
+    auto onNo = [] { trevkoNav::closeDialog(nullptr, QVariant(QStringLiteral("no"))); };
+    const DialogResult r = co_await TrevkoAlert::customAlertDialog(t(QStringLiteral("alert_title_place_order")), msg,
+                                                                   onYes, onNo, context.data());
+    co_return yes || (r && r->toString() == QLatin1String("yes"));
 }
 
 // --- footer ---------------------------------------------------------------------------
@@ -816,6 +845,19 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
         ApiResponse().showMsg(context.data(), refusal);
         co_return;
     }
+    // A terminal payment approved on an earlier try is the customer's: the
+    // bill settles with it, in its mode and amount, or not at all. A split
+    // takes no terminal part, so it cannot carry one.
+    {
+        settlement::Try t = terminalTry();
+        if (extra.splitArray) t.mode = PaymentMode{};
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        const QString kept = settlement::keptRefusal(t, settlement::Slot(sale, &sale->terminalPaid));
+        if (!kept.isEmpty()) {
+            ApiResponse().showMsg(context.data(), kept);
+            co_return;
+        }
+    }
     // A split part in a mode that cannot settle a part (its own steps, or a
     // terminal transaction) would be stored as paid with nothing taken.
     if (extra.splitArray) {
@@ -851,16 +893,22 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, Q
     // The customer paid on an earlier try that then stopped: the same amount
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    const settlement::Step step =
+        co_await settlement::terminalStep(terminalTry(), settlement::Slot(sale, &sale->terminalPaid));
+    if (!*alive) co_return;
+    if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
+    co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);
+}
+
+settlement::Try PaymentController::terminalTry() const
+{
     settlement::Try t;
     t.mode = model.selMode.value_or(PaymentMode{});
     t.orderNo = model.orderNo;
     t.token = model.args->token;
     t.amount = model.fmt(model.payableForGateway());
     t.context = context;
-    const settlement::Step step = co_await settlement::terminalStep(t, settlement::Slot(sale, &sale->terminalPaid));
-    if (!*alive) co_return;
-    if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
-    co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);
+    return t;
 }
 
 std::optional<Redemption> PaymentController::redemptionOf(const PayArgs &extra) const

@@ -8,6 +8,7 @@
 
 #include "helper/request_ticket.h"
 #include "rules/order_builder.h"
+#include "rules/order_settlement.h"
 #include "flows/sale_router.h"
 #include "ui/placeorder/payment_model.h"
 
@@ -35,6 +36,8 @@ public:
 
     QCoro::Task<void> getInfo();
     QCoro::Task<void> quickSettle();
+    // The cashier's yes to a quick sale of the bill in the chosen mode.
+    QCoro::Task<bool> quickSaleConfirmed();
 
     // Footer buttons. Each tap is one try: a tap while a try is on its way
     // does nothing, and a try that stores no sale leaves the bill as it was.
@@ -98,6 +101,8 @@ public:
     // The sale's loyalty redemption: own points of `extra`, else the outside
     // programme's answer with what the bill discount took off for it.
     std::optional<Redemption> redemptionOf(const PayArgs &extra) const;
+    // The terminal step of this bill: its mode, number and what it pays.
+    settlement::Try terminalTry() const;
 
 private:
     using Step = QCoro::Task<void> (PaymentController::*)();

@@ -580,9 +580,15 @@ std::vector<DishOrderPojo> PaymentModel::billItems() const
     return SaleRouter::saleLines(cartLines(), offerLines(), couponLine ? couponLine() : std::nullopt, action);
 }
 
+BillCalculator PaymentModel::activeCalculator() const
+{
+    if (calculator && (!selMode || paymodes::takesCashRounding(*selMode))) return *calculator;
+    return BillCalculator(money);
+}
+
 BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharges> ch) const
 {
-    const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
+    const BillCalculator calc = activeCalculator();
     const auto lines = BillAdapter::fromDishes(billItems(), discItems, settings.discountWithoutTax,
                                                cardMembership.has_value());
     const BillDiscount d = BillAdapter::billDiscount(BillDiscountType::amount, discountAmount, settings.discountWithoutTax);
@@ -598,7 +604,7 @@ BillCharges PaymentModel::currentCharges() const
 
 BillResult PaymentModel::calcLines(const std::vector<DishOrderPojo> &items, double disAmt) const
 {
-    const BillCalculator calc = calculator ? *calculator : BillCalculator(money);
+    const BillCalculator calc = activeCalculator();
     const auto lines = BillAdapter::fromDishes(items, discItems, settings.discountWithoutTax, cardMembership.has_value());
     const BillDiscount d = BillAdapter::billDiscount(BillDiscountType::amount, disAmt, settings.discountWithoutTax);
     return calc.calculate(lines, currentCharges(), d);

@@ -137,6 +137,9 @@ public:
     void tapServiceSegment(const QString &type);
     void tapServiceChip(const QString &chip);
     BillCharges charges(double packaging, double delivery) const;
+    // The calculator with the outlet's cash rounding while the chosen mode
+    // takes it, else one that pays to the minor unit.
+    BillCalculator activeCalculator() const;
     BillResult calcBill(double discountAmount, std::optional<BillCharges> ch = std::nullopt) const;
     // The sale lines (SaleRouter::saleLines): what the bill charges.
     std::vector<DishOrderPojo> billItems() const;
