@@ -213,7 +213,7 @@ TEST_F(Allocation, NumbersGivenWithoutAStoredSaleAreNotGivenAgain)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_time", "unstored_order_no",
+        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_no_of_17", "given_order_time", "unstored_order_no",
                               "unstored_order_time", "display_token", "dt_date"})
             KeyConst::saveString(k, QString());
         KeyConst::saveString("terminal_id", c.terminal);
@@ -274,7 +274,7 @@ TEST_F(Allocation, ANumberIsNeverGivenAgainAfterItsRowsAreClearedOrASignIn)
     };
     const auto forget = [] {
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_time",
+        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_no_of_17", "given_order_time",
                               "unstored_order_no", "unstored_order_time", "display_token", "dt_date"})
             KeyConst::saveString(k, QString());
     };
@@ -301,4 +301,37 @@ TEST_F(Allocation, ANumberIsNeverGivenAgainAfterItsRowsAreClearedOrASignIn)
     SendOrderPojo first = sale(QStringLiteral("6200"));
     EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(first, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
               "O31-T2-000125");
+}
+
+// Two cashiers on one counter: what the second one sells does not make the
+// till forget the first one's numbers, so a sign-in that brings back an
+// older last number (a server behind the uploads) gives none of them again.
+TEST_F(Allocation, AnotherUsersSaleDoesNotMakeTheTillForgetAUsersNumbers)
+{
+    DBOrder::deleteAll();
+    for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_no_of_17", "given_order_no_of_18", "given_order_time", "unstored_order_no",
+                          "unstored_order_time", "display_token", "dt_date", "terminal_id"})
+        KeyConst::saveString(k, QString());
+    for (int i = 0; i < 3; ++i) {
+        SendOrderPojo uploaded = sale(QString::number(7000 + i));
+        testenv::run(RetailInvoice::allocateAndSave(uploaded, QStringLiteral("yes"), QStringLiteral("17")));
+    }
+    KeyConst::saveString("waiterid", QStringLiteral("18"));
+    GenerateToken::storeLastOrderNo(QString());
+    SendOrderPojo others = sale(QStringLiteral("7100"));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(others, QStringLiteral("yes"), QStringLiteral("18"))).orderNo,
+              "141226204-18-1");
+    ASSERT_EQ(DBOrder::deleteUploaded(), 4);
+
+    KeyConst::saveString("waiterid", QStringLiteral("17"));
+    GenerateToken::storeLastOrderNo(QStringLiteral("141226204-17-1"));
+    SendOrderPojo next = sale(QStringLiteral("7200"));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(next, QStringLiteral("no"), QStringLiteral("17"))).orderNo,
+              "141226204-17-4");
+    // The second cashier, back again, carries on after its own number too.
+    KeyConst::saveString("waiterid", QStringLiteral("18"));
+    GenerateToken::storeLastOrderNo(QString());
+    SendOrderPojo again = sale(QStringLiteral("7300"));
+    EXPECT_EQ(testenv::run(RetailInvoice::allocateAndSave(again, QStringLiteral("no"), QStringLiteral("18"))).orderNo,
+              "141226204-18-2");
 }

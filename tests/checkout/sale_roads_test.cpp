@@ -182,7 +182,7 @@ protected:
     void resetSale()
     {
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_time", "unstored_order_no", "unstored_order_time", "display_token", "dt_date", "last_quick_order", "cash_printer_info",
+        for (const char *k : {"order_token", "order_token_time", "given_order_no", "given_order_no_of_17", "given_order_time", "unstored_order_no", "unstored_order_time", "display_token", "dt_date", "last_quick_order", "cash_printer_info",
                               "checkfoc", "foc_used_val", "foc_dt", "foc_limit_val", "labelprinter", "retail_role"})
             KeyConst::saveString(QString::fromLatin1(k), std::nullopt);
         server.clearRequests();

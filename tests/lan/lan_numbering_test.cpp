@@ -132,7 +132,7 @@ TEST_F(LanNumbering, LanSalesAndOwnSalesNeverShareANumberOrAToken)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DBOrder::deleteAll();
-        for (const char *k : {"order_token", "given_order_no", "given_order_time", "display_token", "dt_date"})
+        for (const char *k : {"order_token", "given_order_no", "given_order_no_of_101", "given_order_time", "display_token", "dt_date"})
             KeyConst::saveString(k, QString());
         KeyConst::saveString("terminal_id", c.terminal);
         KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));

@@ -410,6 +410,35 @@ TEST_F(Lan, ATillThatIsNoMasterRefusesRetailSales)
     KeyConst::saveString("retail_role", QString());
 }
 
+// A sale this till stored while it was the master is still answered with
+// its bill after the role changed: refused, the counter would take it as
+// not saved and ring it up again on its new master.
+TEST_F(Lan, ASaleStoredAsMasterIsAnsweredAfterTheRoleChanged)
+{
+    Peer reg(port);
+    reg.send(registration("c1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("connection").has_value(); }));
+    KeyConst::saveString("retail_role", QStringLiteral("server"));
+    reg.send(saleMessage("kept-1"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("retailSaleResult").has_value(); }));
+    const Json first = *reg.find("retailSaleResult");
+    ASSERT_EQ(first["success"], "1");
+    const int64_t stored = DBOrder::getCount();
+    for (const char *role : {"standalone", "client"}) {
+        SCOPED_TRACE(role);
+        KeyConst::saveString("retail_role", QString::fromLatin1(role));
+        reg.got.clear();
+        reg.send(saleMessage("kept-1"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return reg.find("retailSaleResult").has_value(); }));
+        const Json again = *reg.find("retailSaleResult");
+        EXPECT_EQ(again["success"], "1");
+        EXPECT_EQ(again["client_uid"], "kept-1");
+        EXPECT_EQ(again["order_no"], first["order_no"]);
+        EXPECT_EQ(DBOrder::getCount(), stored);
+    }
+    KeyConst::saveString("retail_role", QString());
+}
+
 TEST_F(Lan, CloseSocketSendsExitThenClosesWithGoingAway)
 {
     Peer a(port), b(port);

@@ -120,6 +120,9 @@ TEST_F(ScaleScreens, SearchFindsTheSendingScaleAndShowsItsWeight)
     ASSERT_TRUE(testenv::waitUntil([&] { return labelText(&screen, "weightText") == "2.500"; }));
     scale.write("1250 g\r\n");
     ASSERT_TRUE(testenv::waitUntil([&] { return labelText(&screen, "weightText") == "1.250"; }));
+    // Without a unit, above 10: grams, as the billing dialog reads it.
+    scale.write("1500\r\n");
+    ASSERT_TRUE(testenv::waitUntil([&] { return labelText(&screen, "weightText") == "1.500"; }));
     shoot(&screen, "weigh_scale_setting_detected.png");
 
     // saving closes the screen with "added"

@@ -96,6 +96,16 @@ void logToken(const TokenMap &m)
                       << "display_token:" << m.value("display_token");
 }
 
+// Where the last number given to one user is kept; none for a number
+// without a readable user part.
+QString givenKeyOf(const QString &userId)
+{
+    if (userId.isEmpty() || userId.size() > 64) return {};
+    for (const QChar c : userId)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) return {};
+    return QStringLiteral("given_order_no_of_") + userId;
+}
+
 } // namespace
 
 QDateTime GenerateToken::currentFormSince() { return QDateTime(QDate(2026, 4, 1), QTime(0, 0, 0)); }
@@ -180,14 +190,18 @@ TokenMap GenerateToken::generateTokenNow()
     // order_token and a clear removes rows, never this. Only this user's:
     // the user is the number's middle part.
     std::optional<QString> unstoredSeq;
-    for (const char *key : {"given_order_no", "unstored_order_no"}) {
-        const QString given = KeyConst::retriveString(QString::fromLatin1(key));
+    const QString ownGiven = givenKeyOf(userId);
+    for (const QString &key : {QStringLiteral("given_order_no"), QStringLiteral("unstored_order_no"), ownGiven}) {
+        if (key.isEmpty()) continue;
+        const QString given = KeyConst::retriveString(key);
         if (given.isEmpty() || (!retired.isEmpty() && given.startsWith(retired)) ||
             given.section(QLatin1Char('-'), 1, 1) != userId)
             continue;
-        const std::optional<QString> seq = recordedSeq(given, key);
+        const QByteArray what = key.toLatin1();
+        const std::optional<QString> seq = recordedSeq(given, what.constData());
         if (!seq) continue;
-        if (!unstoredSeq || storedNumber(*seq, key) > storedNumber(*unstoredSeq, key)) unstoredSeq = seq;
+        if (!unstoredSeq || storedNumber(*seq, what.constData()) > storedNumber(*unstoredSeq, what.constData()))
+            unstoredSeq = seq;
     }
 
     std::optional<qint64> settingDisplay;
@@ -310,6 +324,10 @@ void GenerateToken::storeLastOrderNo(const QString &orderNo)
 void GenerateToken::recordGiven(const QString &orderNo)
 {
     KeyConst::saveString(QStringLiteral("given_order_no"), orderNo);
+    // Also kept per user (the number's middle part): another cashier's sale
+    // on this till must not make it forget this one's last number.
+    if (const QString own = givenKeyOf(orderNo.section(QLatin1Char('-'), 1, 1)); !own.isEmpty())
+        KeyConst::saveString(own, orderNo);
     KeyConst::saveString(QStringLiteral("given_order_time"), clockNow().toString(kTimeFormat));
 }
 

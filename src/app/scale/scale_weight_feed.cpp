@@ -38,11 +38,14 @@ void ScaleWeightFeed::listenWeight()
                              [this](double kg, bool unitGiven) { onReading(ScaleReading{kg, unitGiven}); });
 }
 
+double ScaleWeightFeed::kilogramsOf(const ScaleReading &reading)
+{
+    return !reading.unitGiven && reading.kg > 10 ? reading.kg / 1000.0 : reading.kg;
+}
+
 QString ScaleWeightFeed::normalizeWeight(const ScaleReading &reading)
 {
-    double kg = reading.kg;
-    if (!reading.unitGiven && kg > 10)
-        kg /= 1000.0;
+    double kg = kilogramsOf(reading);
     // Below zero (a tare or a lifted tray) or past any scale: nothing to sell.
     if (!entryrules::sellableWeight(kg))
         kg = 0;

@@ -38,6 +38,9 @@ public:
     // A reading as weight-field text. A reading without a unit above 10 is
     // taken as grams; a reading that named its unit is kilograms already.
     static QString normalizeWeight(const ScaleReading &reading);
+    // The same reading in kilograms, before any check that it can be sold:
+    // every place that shows or takes a scale reading reads it so.
+    static double kilogramsOf(const ScaleReading &reading);
     // Three readings in a row within the tolerance of the first of them.
     bool isStableWeight(const QString &text);
 

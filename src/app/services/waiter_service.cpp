@@ -1174,27 +1174,31 @@ QCoro::Task<void> WaiterService::handleRetailSale(Json message, QString msg)
         if (obj.is_null()) throw std::runtime_error("sale message is not an object");
         if (textOf(obj, "rest_id") != restId || textOf(obj, "rest_uniq_id") != restUniqId) co_return;
         uid = textOf(obj, "client_uid");
-        // A till switched to standalone or client numbers no counter's sale.
+        const Json &saleJson = obj.at("sale");
+        if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
+        const QString sum = saleSum(saleJson);
+        // A till switched to standalone or client numbers no counter's sale;
+        // one it stored while it was the master is still answered below, so
+        // the counter knows it saved and does not ring it up elsewhere.
         const QString role = KeyConst::retriveString(QStringLiteral("retail_role"));
-        if (role == QLatin1String("standalone") || role == QLatin1String("client")) {
+        const bool master = role != QLatin1String("standalone") && role != QLatin1String("client");
+        const std::optional<StoredSale> earlier = uid.isEmpty() ? std::nullopt : storedSale(uid);
+        if (!master && !earlier) {
             qWarning().noquote() << "retail sale refused: this till is no LAN master";
             failure(QStringLiteral("Sale refused: this till is no longer the LAN master"));
             co_return;
         }
-        const Json &saleJson = obj.at("sale");
-        if (!saleJson.is_object()) throw std::runtime_error("sale is not an object");
-        const QString sum = saleSum(saleJson);
         if (!uid.isEmpty()) {
-            if (const std::optional<StoredSale> stored = storedSale(uid)) {
+            if (earlier) {
                 // The same sale is answered with what was stored; a changed
                 // one under that uid would be filed under the stored number.
-                if (stored->sum != sum) {
+                if (earlier->sum != sum) {
                     qWarning().noquote() << "retail sale refused: a changed re-send of " + uid;
                     failure(QStringLiteral("Sale refused: bill %1 is already stored for this sale with other details")
-                                .arg(textOf(stored->result, "order_no")));
+                                .arg(textOf(earlier->result, "order_no")));
                     co_return;
                 }
-                Json again = stored->result;
+                Json again = earlier->result;
                 again["client_ip"] = s(clientIp);
                 publishJson(again);
                 co_return;

@@ -7,6 +7,7 @@
 #include "database/key_const.h"
 #include "ui/common/routegenerator.h"
 #include "scale/hardware_manager.h"
+#include "scale/scale_weight_feed.h"
 #include "platform/serial_port.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_app_bar.h"
@@ -143,8 +144,9 @@ QCoro::Task<void> WeighScaleSettingScreen::detectWindowsScale()
 void WeighScaleSettingScreen::listenWeight()
 {
     QObject::disconnect(m_weightSub);
-    m_weightSub = QObject::connect(m_service, &WeightScaleService::weightStream, this, [this](double kg) {
-        m_weight = threeDecimals(kg);
+    m_weightSub = QObject::connect(m_service, &WeightScaleService::weightStream, this, [this](double kg, bool unitGiven) {
+        // Read as the billing dialog reads it, so the test shows what would be sold.
+        m_weight = threeDecimals(ScaleWeightFeed::kilogramsOf(ScaleReading{kg, unitGiven}));
         if (auto *w = findChild<QLabel *>(QStringLiteral("weightText")))
             w->setText(m_weight);
     });
