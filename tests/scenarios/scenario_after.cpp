@@ -266,6 +266,36 @@ bool pressNamed(QWidget *root, const char *name)
 
 } // namespace
 
+std::unique_ptr<OrderDetailScreen> openOrderDetail(QWidget &window, const std::string &id, const FailWith &fail)
+{
+    auto d = std::make_unique<OrderDetailScreen>(QString::fromStdString(id), [] {});
+    d->setParent(&window);
+    d->resize(800, 1000);
+    d->show();
+    OrderDetailScreen *raw = d.get();
+    if (!testenv::waitUntil([&] { return raw->order().has_value() && raw->settingsRead(); }))
+        fail("the detail of " + id + " did not open");
+    return d;
+}
+
+std::shared_ptr<Running> tapSheetAction(OrderDetailScreen *d, const char *action, const FailWith &fail)
+{
+    auto sheet = inBackground(d->openBtnSheet());
+    DialogHost *h = nullptr;
+    if (!testenv::waitUntil([&] { return (h = hostNamed("OrderActionSheet")) != nullptr; })) {
+        fail("the more-options sheet did not open");
+        return nullptr;
+    }
+    auto *b = h->content()->findChild<QPushButton *>(QStringLiteral("sheet_") + QString::fromLatin1(action));
+    if (!b) {
+        h->closeWith(std::nullopt);
+        testenv::waitUntil([&] { return sheet->done; });
+        return nullptr;
+    }
+    b->click();
+    return sheet;
+}
+
 // An order of the book as the customer knows it: the lines bought (in the
 // server's line order), what the bill came to and what was paid, the units
 // handed back and the lines taken out.
@@ -547,33 +577,11 @@ struct DayFixture::AfterRoads {
     // --- screens -------------------------------------------------------------------------
     std::unique_ptr<OrderDetailScreen> openDetail(const Kept &k)
     {
-        auto d = std::make_unique<OrderDetailScreen>(QString::fromStdString(k.id), [] {});
-        d->setParent(&window);
-        d->resize(800, 1000);
-        d->show();
-        OrderDetailScreen *raw = d.get();
-        if (!testenv::waitUntil([&] { return raw->order().has_value() && raw->settingsRead(); }))
-            f.fail("order detail", "the detail of " + k.id + " did not open");
-        return d;
+        return openOrderDetail(window, k.id, [this](const std::string &d) { f.fail("order detail", d); });
     }
-    // Taps the more-options sheet and in it the action; null when the sheet
-    // does not offer it (the sheet is closed again).
     std::shared_ptr<Running> tapAction(OrderDetailScreen *d, const char *action)
     {
-        auto sheet = inBackground(d->openBtnSheet());
-        DialogHost *h = nullptr;
-        if (!testenv::waitUntil([&] { return (h = hostNamed("OrderActionSheet")) != nullptr; })) {
-            f.fail("order detail", "the more-options sheet did not open");
-            return nullptr;
-        }
-        auto *b = h->content()->findChild<QPushButton *>(QStringLiteral("sheet_") + QString::fromLatin1(action));
-        if (!b) {
-            h->closeWith(std::nullopt);
-            testenv::waitUntil([&] { return sheet->done; });
-            return nullptr;
-        }
-        b->click();
-        return sheet;
+        return tapSheetAction(d, action, [this](const std::string &m) { f.fail("order detail", m); });
     }
     void closeAll()
     {

@@ -570,35 +570,11 @@ struct DayFixture::OutsideRoads {
     // --- the order detail's roads -------------------------------------------------------------
     std::unique_ptr<OrderDetailScreen> openDetail(const Order &o)
     {
-        auto d = std::make_unique<OrderDetailScreen>(QString::fromStdString(o.id), [] {});
-        d->setParent(&window);
-        d->resize(800, 1000);
-        d->show();
-        OrderDetailScreen *raw = d.get();
-        if (!testenv::waitUntil([&] { return raw->order().has_value() && raw->settingsRead(); }))
-            f.fail("order detail", "the detail of " + o.id + " did not open");
-        return d;
+        return openOrderDetail(window, o.id, [this](const std::string &d) { f.fail("order detail", d); });
     }
     std::shared_ptr<Running> tapAction(OrderDetailScreen *d, const char *action)
     {
-        auto sheet = inBackground(d->openBtnSheet());
-        DialogHost *h = nullptr;
-        if (!testenv::waitUntil([&] {
-                for (DialogHost *x : DialogHost::openHosts())
-                    if (x->content() && x->content()->objectName() == QLatin1String("OrderActionSheet")) h = x;
-                return h != nullptr;
-            })) {
-            f.fail("order detail", "the more-options sheet did not open");
-            return nullptr;
-        }
-        auto *b = h->content()->findChild<QPushButton *>(QStringLiteral("sheet_") + QString::fromLatin1(action));
-        if (!b) {
-            h->closeWith(std::nullopt);
-            testenv::waitUntil([&] { return sheet->done; });
-            return nullptr;
-        }
-        b->click();
-        return sheet;
+        return tapSheetAction(d, action, [this](const std::string &m) { f.fail("order detail", m); });
     }
     void closeAll()
     {

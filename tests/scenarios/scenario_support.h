@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+class OrderDetailScreen;
+class QWidget;
+
 namespace scen {
 
 // A member as text: a string as it stands, anything else as its JSON.
@@ -50,5 +53,13 @@ inline std::shared_ptr<Running> inBackground(QCoro::Task<void> task)
     r->outer.emplace(r->body());
     return r;
 }
+
+// An order's detail screen in `window`, once it has read the order and its
+// settings; `fail` is told when it does not open.
+using FailWith = std::function<void(const std::string &detail)>;
+std::unique_ptr<OrderDetailScreen> openOrderDetail(QWidget &window, const std::string &id, const FailWith &fail);
+// Taps the detail's more-options sheet and in it the action; null when the
+// sheet does not open (`fail` is told) or does not offer it (closed again).
+std::shared_ptr<Running> tapSheetAction(OrderDetailScreen *d, const char *action, const FailWith &fail);
 
 } // namespace scen
