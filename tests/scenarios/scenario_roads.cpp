@@ -428,7 +428,7 @@ struct DayFixture::OutsideRoads {
             DBDiscount::addDiscount(offer);
         }
         struct OfferGone {
-            ~OfferGone() { DBCuisine::db().database().exec("DELETE FROM tbldiscount WHERE id = '77'"); }
+            ~OfferGone() { DBCuisine::db().database().exec("DELETE FROM tbldiscount WHERE dis_id = '77'"); }
         } offerGone;
         Minor off = 0;
         if (discount == 1) off = minor(outlet().toMajor(o.goods) * std::atof(chip) / 100.0);
