@@ -266,6 +266,22 @@ bool pressNamed(QWidget *root, const char *name)
 
 } // namespace
 
+void DayFixture::trackAllStock()
+{
+    SQLite::Database &db = DBCuisine::db().database();
+    db.exec("UPDATE tblDishItemNew SET trackstock = 'true', extra2 = 'composite_item', currrentstock = '500'");
+    KeyConst::saveString(QStringLiteral("truck_inv"), QStringLiteral("true"));
+}
+
+std::map<int, double> DayFixture::catalogueStock() const
+{
+    std::map<int, double> s;
+    for (const CatalogueItem &it : ledger.catalogue)
+        if (const std::optional<RowMap> row = DBDishes::getItemById(QString::number(it.id)))
+            s[it.id] = rec::colTextForm(*row, "currrentstock").toDouble();
+    return s;
+}
+
 std::unique_ptr<OrderDetailScreen> openOrderDetail(QWidget &window, const std::string &id, const FailWith &fail)
 {
     auto d = std::make_unique<OrderDetailScreen>(QString::fromStdString(id), [] {});
@@ -538,19 +554,10 @@ struct DayFixture::AfterRoads {
     }
     void trackStock()
     {
-        SQLite::Database &db = DBCuisine::db().database();
-        db.exec("UPDATE tblDishItemNew SET trackstock = 'true', extra2 = 'composite_item', currrentstock = '500'");
-        KeyConst::saveString(QStringLiteral("truck_inv"), QStringLiteral("true"));
+        f.trackAllStock();
         stockTracked = true;
     }
-    std::map<int, double> stock() const
-    {
-        std::map<int, double> s;
-        for (const CatalogueItem &it : f.ledger.catalogue)
-            if (const std::optional<RowMap> row = DBDishes::getItemById(QString::number(it.id)))
-                s[it.id] = rec::colTextForm(*row, "currrentstock").toDouble();
-        return s;
-    }
+    std::map<int, double> stock() const { return f.catalogueStock(); }
     void checkStock(const std::map<int, double> &before, const std::map<int, int64_t> &back, const std::string &road)
     {
         if (f.failed() || !stockTracked) return;

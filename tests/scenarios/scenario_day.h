@@ -121,6 +121,10 @@ protected:
     // A broken rule: the seed, the steps so far and the check.
     void fail(const std::string &check, const std::string &detail);
     bool failed() const { return m_failed; }
+    // Every item tracks stock from 500, and the outlet's stock switch is on.
+    void trackAllStock();
+    // Each catalogue item's stock as the till has it now.
+    std::map<int, double> catalogueStock() const;
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
     std::string money(double v) const;

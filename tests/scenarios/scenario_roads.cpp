@@ -340,19 +340,10 @@ struct DayFixture::OutsideRoads {
     void trackStock()
     {
         if (tracked) return;
-        SQLite::Database &db = DBCuisine::db().database();
-        db.exec("UPDATE tblDishItemNew SET trackstock = 'true', extra2 = 'composite_item', currrentstock = '500'");
-        KeyConst::saveString(QStringLiteral("truck_inv"), QStringLiteral("true"));
+        f.trackAllStock();
         tracked = true;
     }
-    std::map<int, double> stock() const
-    {
-        std::map<int, double> s;
-        for (const CatalogueItem &it : f.ledger.catalogue)
-            if (const std::optional<RowMap> row = DBDishes::getItemById(QString::number(it.id)))
-                s[it.id] = rec::colTextForm(*row, "currrentstock").toDouble();
-        return s;
-    }
+    std::map<int, double> stock() const { return f.catalogueStock(); }
 
     // --- the modes -----------------------------------------------------------------------------
     // 0 cash, 1 card, 2 the card terminal.
