@@ -684,10 +684,39 @@ void DayFixture::checkCartRows(const char *after)
                 return (why = name + " row shows '" + shown.toStdString() + "', the item's stock is '" +
                               expected.toStdString() + "'"), false;
         }
-        return true;
+        return savingsAddUp(why);
     };
     if (testenv::waitUntil(agrees, 5000)) return;
     fail("the bill adds up", std::string("the cart's rows after ") + after + ": " + why);
+}
+
+// The cart's Discount total is what its rows say they save, added up. A bill
+// discount shows on no row; where the tax is added after the discount, a
+// row's saving is the discount typed and the total what the till takes off,
+// a rounding apart on each row.
+bool DayFixture::savingsAddUp(std::string &why) const
+{
+    if (PlaceOrderGlobals::billQuickDiscount) return true;
+    const QRegularExpression amountRe(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*$"));
+    auto amountOf = [&](const QLabel *l) {
+        const QRegularExpressionMatch m = amountRe.match(l->text());
+        return m.hasMatch() ? ledger.outlet.toMinor(m.captured(1).toDouble()) : Minor(-1);
+    };
+    Minor rows = 0;
+    int n = 0;
+    std::string each;
+    for (QLabel *s : screen->findChildren<QLabel *>(QStringLiteral("savingNote"))) {
+        if (!s->isVisible()) continue;
+        rows += amountOf(s);
+        ++n;
+        each += " '" + s->text().toStdString() + "'";
+    }
+    QLabel *total = screen->findChild<QLabel *>(QStringLiteral("discountAmount"));
+    if (!total || !total->isVisible()) return true;
+    const Minor apart = std::llabs(amountOf(total) - rows);
+    if (apart == 0 || (!ledger.outlet.taxIncluded && apart <= n)) return true;
+    why = "the Discount total shows '" + total->text().toStdString() + "', the rows save" + (each.empty() ? " nothing" : each);
+    return false;
 }
 
 void DayFixture::checkOffers(const char *after)

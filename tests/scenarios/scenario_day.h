@@ -265,6 +265,7 @@ protected:
     void bogoStep();
     void stockChange();
     void checkCartRows(const char *after);
+    bool savingsAddUp(std::string &why) const;
     std::vector<std::string> rowsDrawnFor;
     // The receipt printed for a stored sale carries the stored figures.
     void checkReceipt(const Sale &sale);
