@@ -51,6 +51,7 @@
 
 #include <cstdio>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 namespace scen {
@@ -544,6 +545,7 @@ void DayFixture::convertEstimate()
     ledger.estimates.erase(ledger.estimates.begin() + long(at));
     estimateForms.erase(estimateForms.begin() + long(at));
     ledger.cart() = cart;
+    ledger.cart().estimate = id;
     for (LedgerLine &l : ledger.cart().lines) l.parked = true;
     checkCart("an estimate turned into a sale");
     if (failed()) return;
@@ -644,6 +646,48 @@ void DayFixture::stockChange()
 }
 
 // --- checks -------------------------------------------------------------------------------------
+
+void DayFixture::checkEstimates(const char *after)
+{
+    if (failed() || !catDay) return;
+    std::set<std::string> offered, selling;
+    for (const auto &[id, c] : ledger.estimates) offered.insert(id);
+    for (const auto &[n, c] : ledger.tabs)
+        if (!c.estimate.empty()) selling.insert(c.estimate);
+    for (const Cart &c : ledger.held)
+        if (!c.estimate.empty()) selling.insert(c.estimate);
+    std::set<std::string> open;
+    SQLite::Statement q(DBCuisine::db().database(),
+                        "SELECT id FROM tblestimateorder WHERE IFNULL(order_status, '') <> '5'");
+    while (q.executeStep()) open.insert(std::to_string(q.getColumn(0).getInt64()));
+    for (const std::string &id : open)
+        if (!offered.count(id) && !selling.count(id)) {
+            std::string soldIn;
+            for (const Sale &s : ledger.sales)
+                if (s.cart.estimate == id) soldIn = " (sold as " + s.orderNo + ")";
+            return fail("identity", "after " + std::string(after) + " estimate " + id + soldIn +
+                                        " is still open to be turned into a sale");
+        }
+    for (const std::string &id : offered)
+        if (!open.count(id)) return fail("identity", "after " + std::string(after) + " estimate " + id + " is no longer open");
+}
+
+::Json DayFixture::cartEstimates() const
+{
+    ::Json o = ::Json::object();
+    for (const auto &[n, c] : ledger.tabs)
+        if (!c.estimate.empty()) o["tab" + std::to_string(n)] = c.estimate;
+    for (size_t i = 0; i < ledger.held.size(); ++i)
+        if (!ledger.held[i].estimate.empty()) o["held" + std::to_string(i)] = ledger.held[i].estimate;
+    return o;
+}
+
+void DayFixture::cartEstimates(const ::Json &o)
+{
+    for (auto &[n, c] : ledger.tabs) c.estimate = o.value("tab" + std::to_string(n), std::string());
+    for (size_t i = 0; i < ledger.held.size(); ++i) ledger.held[i].estimate = o.value("held" + std::to_string(i), std::string());
+}
+
 
 // The cart's rows as drawn: the line total at the outlet's decimals, the
 // stock note of a kept item as the item's stock is now. Only after a cart

@@ -265,6 +265,11 @@ protected:
     void bogoStep();
     void stockChange();
     void checkCartRows(const char *after);
+    // The estimates still open to sell are the saved ones not turned into a
+    // sale, and those whose sale is still a cart here.
+    void checkEstimates(const char *after);
+    ::Json cartEstimates() const;
+    void cartEstimates(const ::Json &o);
     bool savingsAddUp(std::string &why) const;
     std::vector<std::string> rowsDrawnFor;
     // The receipt printed for a stored sale carries the stored figures.
