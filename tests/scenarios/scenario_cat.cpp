@@ -31,6 +31,7 @@
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "rules/outlet_helper.h"
+#include "rules/retail_barcode.h"
 #include "screens/customer_display/place_order_for_customer_screen.h"
 #include "screens/placeorder/cart_alerts.h"
 #include "screens/placeorder/item_area.h"
@@ -162,7 +163,15 @@ void DayFixture::planCatalogue()
     shampoo.bogoMin = 2;
     shampoo.bogoFree = 1;
     ledger.catalogue.push_back(shampoo);
+    labelRng.seed(seed ^ 0x6c6162656c2d3230ull);
+    printedLabels = std::bernoulli_distribution(0.6)(labelRng);
+    bagGrams = 50 + std::uniform_int_distribution<int>(0, 2949)(labelRng);
 }
+
+namespace {
+// The weighed item's printed scale label: "20", its product number, the grams.
+int64_t labelDigits(int itemId, int grams) { return int64_t(20000 + itemId) * 100000 + grams; }
+} // namespace
 
 void DayFixture::storeCatalogue()
 {
@@ -221,6 +230,23 @@ void DayFixture::storeCatalogue()
             item["in_stock"] = "500";
         }
         items.push_back(item);
+    }
+    if (printedLabels) {
+        KeyConst::saveVal(QStringLiteral("custom_plu"), true);
+        KeyConst::saveString(QStringLiteral("plu_prefix"), QStringLiteral("20"));
+        KeyConst::saveString(QStringLiteral("plu_prod_len"), QStringLiteral("5"));
+        KeyConst::saveString(QStringLiteral("plu_weight_len"), QStringLiteral("5"));
+        // A paper bag with neither barcode nor product number: its in-store
+        // code is "20" and its id, the digits of one Sugar label.
+        items.push_back(Json{{"dishid", labelDigits(41, bagGrams)},
+                             {"cusineid", "1"},
+                             {"dishname", "Paper Bag"},
+                             {"sold_by", "each"},
+                             {"price", "5"},
+                             {"price_without_tax", "5"},
+                             {"tax_amt", "0"},
+                             {"discountable_item", "true"},
+                             {"tax_data", Json::array()}});
     }
     DBDishes::addDishes(items);
 }
@@ -359,15 +385,24 @@ void DayFixture::weighItem()
     checkDisplay("a weighing");
 }
 
-// Sugar by its scale label: "#", the product number, the weight in grams.
+// Sugar by its scale label: "#", the product number, the weight in grams;
+// on some days the printed label instead ("20", product number, grams and a
+// check digit), now and then of the weight whose digits a paper bag's
+// in-store code shares.
 void DayFixture::scanLabel()
 {
     const CatalogueItem *it = extraItem(ledger, true);
     if (!it) return;
-    const int grams = 50 + catPick(2950);
+    int grams = 50 + catPick(2950);
+    const bool printed = printedLabels && std::bernoulli_distribution(0.5)(labelRng);
+    if (printed && std::bernoulli_distribution(0.4)(labelRng)) grams = bagGrams;
     char code[32];
-    std::snprintf(code, sizeof code, "#%05d%05d00", 20000 + it->id, grams);
-    step(std::string("scan the scale label ") + code + " (" + it->name + ", " + std::to_string(grams) + " g)");
+    if (printed)
+        std::snprintf(code, sizeof code, "%s", RetailBarcode::ean13FromSeed(labelDigits(it->id, grams)).toLatin1().constData());
+    else
+        std::snprintf(code, sizeof code, "#%05d%05d00", 20000 + it->id, grams);
+    step(std::string("scan the ") + (printed ? "printed " : "") + "scale label " + code + " (" + it->name + ", " +
+         std::to_string(grams) + " g)");
     const size_t before = AppConst::dishorederlist.size();
     auto bg = inBackground(BillingPunch::current().capturbarcode(QString::fromLatin1(code), screen.get()));
     if (!testenv::waitUntil([&] { return bg->done; })) return fail("weight", "the label's weighing did not end");
@@ -375,6 +410,11 @@ void DayFixture::scanLabel()
         return fail("the bill is what the customer did", std::string("the label ") + code + " made " +
                                                              std::to_string(AppConst::dishorederlist.size() - before) +
                                                              " new lines");
+    const DishOrderPojo &added = AppConst::dishorederlist.back();
+    if (added.dishid.value_or(QString()).toInt() != it->id)
+        return fail("the bill is what the customer did", std::string("the label ") + code + " rang up " +
+                                                             added.dishname.value_or(QString()).toStdString() +
+                                                             ", not " + it->name);
     LedgerLine l;
     l.item = it->id;
     l.qty = 1;

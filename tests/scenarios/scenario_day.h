@@ -280,6 +280,11 @@ protected:
     void sameLines(const std::vector<std::string> &before, const std::string &what);
     std::mt19937_64 catRng;
     bool catDay = false;
+    // Printed scale labels (EAN-13, prefix 20) and an item without a code of
+    // its own whose in-store code has the digits of one of them.
+    std::mt19937_64 labelRng;
+    bool printedLabels = false;
+    int bagGrams = 0;
     int catPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(catRng)); }
     bool catChance(double p) { return std::bernoulli_distribution(p)(catRng); }
     std::unique_ptr<PlaceOrderForCustomerScreen> display;
