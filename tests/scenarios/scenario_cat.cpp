@@ -166,6 +166,7 @@ void DayFixture::planCatalogue()
     labelRng.seed(seed ^ 0x6c6162656c2d3230ull);
     printedLabels = std::bernoulli_distribution(0.6)(labelRng);
     bagGrams = 50 + std::uniform_int_distribution<int>(0, 2949)(labelRng);
+    kilogramsOnly = std::bernoulli_distribution(0.5)(labelRng);
 }
 
 namespace {
@@ -213,8 +214,9 @@ void DayFixture::storeCatalogue()
         if (it.weighed) {
             item["purchased_unit_id"] = "1";
             item["purchased_unit_name"] = "KILOGRAM";
-            item["used_unit_id"] = "2";
-            item["used_unit_name"] = "GRAM";
+            // Sold by the kilogram with a gram unit, or by the kilogram only.
+            item["used_unit_id"] = kilogramsOnly ? "" : "2";
+            item["used_unit_name"] = kilogramsOnly ? "" : "GRAM";
         }
         if (it.bogoMin > 0)
             item["offers"] = Json{{"id", "77"},

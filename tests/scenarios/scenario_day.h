@@ -285,6 +285,7 @@ protected:
     std::mt19937_64 labelRng;
     bool printedLabels = false;
     int bagGrams = 0;
+    bool kilogramsOnly = false; // the weighed item has no gram unit
     int catPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(catRng)); }
     bool catChance(double p) { return std::bernoulli_distribution(p)(catRng); }
     std::unique_ptr<PlaceOrderForCustomerScreen> display;
