@@ -31,6 +31,7 @@
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "rules/outlet_helper.h"
+#include "rules/retail_barcode.h"
 #include "screens/customer_display/place_order_for_customer_screen.h"
 #include "screens/placeorder/cart_alerts.h"
 #include "screens/placeorder/item_area.h"
@@ -51,6 +52,7 @@
 
 #include <cstdio>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 namespace scen {
@@ -161,7 +163,16 @@ void DayFixture::planCatalogue()
     shampoo.bogoMin = 2;
     shampoo.bogoFree = 1;
     ledger.catalogue.push_back(shampoo);
+    labelRng.seed(seed ^ 0x6c6162656c2d3230ull);
+    printedLabels = std::bernoulli_distribution(0.6)(labelRng);
+    bagGrams = 50 + std::uniform_int_distribution<int>(0, 2949)(labelRng);
+    kilogramsOnly = std::bernoulli_distribution(0.5)(labelRng);
 }
+
+namespace {
+// The weighed item's printed scale label: "20", its product number, the grams.
+int64_t labelDigits(int itemId, int grams) { return int64_t(20000 + itemId) * 100000 + grams; }
+} // namespace
 
 void DayFixture::storeCatalogue()
 {
@@ -203,8 +214,9 @@ void DayFixture::storeCatalogue()
         if (it.weighed) {
             item["purchased_unit_id"] = "1";
             item["purchased_unit_name"] = "KILOGRAM";
-            item["used_unit_id"] = "2";
-            item["used_unit_name"] = "GRAM";
+            // Sold by the kilogram with a gram unit, or by the kilogram only.
+            item["used_unit_id"] = kilogramsOnly ? "" : "2";
+            item["used_unit_name"] = kilogramsOnly ? "" : "GRAM";
         }
         if (it.bogoMin > 0)
             item["offers"] = Json{{"id", "77"},
@@ -220,6 +232,23 @@ void DayFixture::storeCatalogue()
             item["in_stock"] = "500";
         }
         items.push_back(item);
+    }
+    if (printedLabels) {
+        KeyConst::saveVal(QStringLiteral("custom_plu"), true);
+        KeyConst::saveString(QStringLiteral("plu_prefix"), QStringLiteral("20"));
+        KeyConst::saveString(QStringLiteral("plu_prod_len"), QStringLiteral("5"));
+        KeyConst::saveString(QStringLiteral("plu_weight_len"), QStringLiteral("5"));
+        // A paper bag with neither barcode nor product number: its in-store
+        // code is "20" and its id, the digits of one Sugar label.
+        items.push_back(Json{{"dishid", labelDigits(41, bagGrams)},
+                             {"cusineid", "1"},
+                             {"dishname", "Paper Bag"},
+                             {"sold_by", "each"},
+                             {"price", "5"},
+                             {"price_without_tax", "5"},
+                             {"tax_amt", "0"},
+                             {"discountable_item", "true"},
+                             {"tax_data", Json::array()}});
     }
     DBDishes::addDishes(items);
 }
@@ -358,15 +387,24 @@ void DayFixture::weighItem()
     checkDisplay("a weighing");
 }
 
-// Sugar by its scale label: "#", the product number, the weight in grams.
+// Sugar by its scale label: "#", the product number, the weight in grams;
+// on some days the printed label instead ("20", product number, grams and a
+// check digit), now and then of the weight whose digits a paper bag's
+// in-store code shares.
 void DayFixture::scanLabel()
 {
     const CatalogueItem *it = extraItem(ledger, true);
     if (!it) return;
-    const int grams = 50 + catPick(2950);
+    int grams = 50 + catPick(2950);
+    const bool printed = printedLabels && std::bernoulli_distribution(0.5)(labelRng);
+    if (printed && std::bernoulli_distribution(0.4)(labelRng)) grams = bagGrams;
     char code[32];
-    std::snprintf(code, sizeof code, "#%05d%05d00", 20000 + it->id, grams);
-    step(std::string("scan the scale label ") + code + " (" + it->name + ", " + std::to_string(grams) + " g)");
+    if (printed)
+        std::snprintf(code, sizeof code, "%s", RetailBarcode::ean13FromSeed(labelDigits(it->id, grams)).toLatin1().constData());
+    else
+        std::snprintf(code, sizeof code, "#%05d%05d00", 20000 + it->id, grams);
+    step(std::string("scan the ") + (printed ? "printed " : "") + "scale label " + code + " (" + it->name + ", " +
+         std::to_string(grams) + " g)");
     const size_t before = AppConst::dishorederlist.size();
     auto bg = inBackground(BillingPunch::current().capturbarcode(QString::fromLatin1(code), screen.get()));
     if (!testenv::waitUntil([&] { return bg->done; })) return fail("weight", "the label's weighing did not end");
@@ -374,6 +412,11 @@ void DayFixture::scanLabel()
         return fail("the bill is what the customer did", std::string("the label ") + code + " made " +
                                                              std::to_string(AppConst::dishorederlist.size() - before) +
                                                              " new lines");
+    const DishOrderPojo &added = AppConst::dishorederlist.back();
+    if (added.dishid.value_or(QString()).toInt() != it->id)
+        return fail("the bill is what the customer did", std::string("the label ") + code + " rang up " +
+                                                             added.dishname.value_or(QString()).toStdString() +
+                                                             ", not " + it->name);
     LedgerLine l;
     l.item = it->id;
     l.qty = 1;
@@ -544,6 +587,7 @@ void DayFixture::convertEstimate()
     ledger.estimates.erase(ledger.estimates.begin() + long(at));
     estimateForms.erase(estimateForms.begin() + long(at));
     ledger.cart() = cart;
+    ledger.cart().estimate = id;
     for (LedgerLine &l : ledger.cart().lines) l.parked = true;
     checkCart("an estimate turned into a sale");
     if (failed()) return;
@@ -645,6 +689,48 @@ void DayFixture::stockChange()
 
 // --- checks -------------------------------------------------------------------------------------
 
+void DayFixture::checkEstimates(const char *after)
+{
+    if (failed() || !catDay) return;
+    std::set<std::string> offered, selling;
+    for (const auto &[id, c] : ledger.estimates) offered.insert(id);
+    for (const auto &[n, c] : ledger.tabs)
+        if (!c.estimate.empty()) selling.insert(c.estimate);
+    for (const Cart &c : ledger.held)
+        if (!c.estimate.empty()) selling.insert(c.estimate);
+    std::set<std::string> open;
+    SQLite::Statement q(DBCuisine::db().database(),
+                        "SELECT id FROM tblestimateorder WHERE IFNULL(order_status, '') <> '5'");
+    while (q.executeStep()) open.insert(std::to_string(q.getColumn(0).getInt64()));
+    for (const std::string &id : open)
+        if (!offered.count(id) && !selling.count(id)) {
+            std::string soldIn;
+            for (const Sale &s : ledger.sales)
+                if (s.cart.estimate == id) soldIn = " (sold as " + s.orderNo + ")";
+            return fail("identity", "after " + std::string(after) + " estimate " + id + soldIn +
+                                        " is still open to be turned into a sale");
+        }
+    for (const std::string &id : offered)
+        if (!open.count(id)) return fail("identity", "after " + std::string(after) + " estimate " + id + " is no longer open");
+}
+
+::Json DayFixture::cartEstimates() const
+{
+    ::Json o = ::Json::object();
+    for (const auto &[n, c] : ledger.tabs)
+        if (!c.estimate.empty()) o["tab" + std::to_string(n)] = c.estimate;
+    for (size_t i = 0; i < ledger.held.size(); ++i)
+        if (!ledger.held[i].estimate.empty()) o["held" + std::to_string(i)] = ledger.held[i].estimate;
+    return o;
+}
+
+void DayFixture::cartEstimates(const ::Json &o)
+{
+    for (auto &[n, c] : ledger.tabs) c.estimate = o.value("tab" + std::to_string(n), std::string());
+    for (size_t i = 0; i < ledger.held.size(); ++i) ledger.held[i].estimate = o.value("held" + std::to_string(i), std::string());
+}
+
+
 // The cart's rows as drawn: the line total at the outlet's decimals, the
 // stock note of a kept item as the item's stock is now. Only after a cart
 // change, when the rows are drawn again.
@@ -684,10 +770,39 @@ void DayFixture::checkCartRows(const char *after)
                 return (why = name + " row shows '" + shown.toStdString() + "', the item's stock is '" +
                               expected.toStdString() + "'"), false;
         }
-        return true;
+        return savingsAddUp(why);
     };
     if (testenv::waitUntil(agrees, 5000)) return;
     fail("the bill adds up", std::string("the cart's rows after ") + after + ": " + why);
+}
+
+// The cart's Discount total is what its rows say they save, added up. A bill
+// discount shows on no row; where the tax is added after the discount, a
+// row's saving is the discount typed and the total what the till takes off,
+// a rounding apart on each row.
+bool DayFixture::savingsAddUp(std::string &why) const
+{
+    if (PlaceOrderGlobals::billQuickDiscount) return true;
+    const QRegularExpression amountRe(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*$"));
+    auto amountOf = [&](const QLabel *l) {
+        const QRegularExpressionMatch m = amountRe.match(l->text());
+        return m.hasMatch() ? ledger.outlet.toMinor(m.captured(1).toDouble()) : Minor(-1);
+    };
+    Minor rows = 0;
+    int n = 0;
+    std::string each;
+    for (QLabel *s : screen->findChildren<QLabel *>(QStringLiteral("savingNote"))) {
+        if (!s->isVisible()) continue;
+        rows += amountOf(s);
+        ++n;
+        each += " '" + s->text().toStdString() + "'";
+    }
+    QLabel *total = screen->findChild<QLabel *>(QStringLiteral("discountAmount"));
+    if (!total || !total->isVisible()) return true;
+    const Minor apart = std::llabs(amountOf(total) - rows);
+    if (apart == 0 || (!ledger.outlet.taxIncluded && apart <= n)) return true;
+    why = "the Discount total shows '" + total->text().toStdString() + "', the rows save" + (each.empty() ? " nothing" : each);
+    return false;
 }
 
 void DayFixture::checkOffers(const char *after)

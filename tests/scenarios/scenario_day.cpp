@@ -396,6 +396,7 @@ void DayFixture::saveLedger(const QString &path) const
     o["estimates"] = Json::array();
     for (const auto &[id, c] : ledger.estimates) o["estimates"].push_back(Json{{"id", id}, {"cart", cartJson(c)}});
     o["heldForms"] = heldForms;
+    o["cartEstimates"] = cartEstimates(); // the estimates the kept carts were turned from
     o["estimateForms"] = estimateForms;
     o["now"] = clock.now().toMSecsSinceEpoch();
     identSave(o); // identity across sources of sales
@@ -456,6 +457,7 @@ bool DayFixture::loadLedger(const QString &path)
     for (const Json &e : o.value("estimates", Json::array()))
         ledger.estimates.emplace_back(e["id"].get<std::string>(), cartOf(e["cart"]));
     heldForms = o.value("heldForms", Json::array()).get<std::vector<std::vector<std::string>>>();
+    cartEstimates(o.value("cartEstimates", Json::object()));
     estimateForms = o.value("estimateForms", Json::array()).get<std::vector<std::vector<std::string>>>();
     clock.set(QDateTime::fromMSecsSinceEpoch(o["now"].get<int64_t>()).addSecs(60));
     return true;
@@ -589,6 +591,7 @@ void DayFixture::playDay(uint64_t s)
         if (!failed() && ledger.sales.size() > salesBefore && catDay && catChance(0.5)) checkReceipt(ledger.sales.back());
         if (!failed() && ledger.sales.size() > salesBefore) checkDocuments(ledger.sales.back());
         if (!failed()) checkDisplay("the sale");
+        if (!failed()) checkEstimates("the sale");
         if (!failed() && chance(0.4)) upload(chance(0.5));
         if (!failed()) identAfterSale(sale + 1 == sales); // identity across sources of sales
         if (!failed() && sale == killedChild) {

@@ -265,6 +265,12 @@ protected:
     void bogoStep();
     void stockChange();
     void checkCartRows(const char *after);
+    // The estimates still open to sell are the saved ones not turned into a
+    // sale, and those whose sale is still a cart here.
+    void checkEstimates(const char *after);
+    ::Json cartEstimates() const;
+    void cartEstimates(const ::Json &o);
+    bool savingsAddUp(std::string &why) const;
     std::vector<std::string> rowsDrawnFor;
     // The receipt printed for a stored sale carries the stored figures.
     void checkReceipt(const Sale &sale);
@@ -274,6 +280,12 @@ protected:
     void sameLines(const std::vector<std::string> &before, const std::string &what);
     std::mt19937_64 catRng;
     bool catDay = false;
+    // Printed scale labels (EAN-13, prefix 20) and an item without a code of
+    // its own whose in-store code has the digits of one of them.
+    std::mt19937_64 labelRng;
+    bool printedLabels = false;
+    int bagGrams = 0;
+    bool kilogramsOnly = false; // the weighed item has no gram unit
     int catPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(catRng)); }
     bool catChance(double p) { return std::bernoulli_distribution(p)(catRng); }
     std::unique_ptr<PlaceOrderForCustomerScreen> display;

@@ -64,6 +64,7 @@ struct LedgerLine {
 // One tab's cart as the customer asked for it.
 struct Cart {
     std::vector<LedgerLine> lines; // by item: one ledger line per item id
+    std::string estimate;          // the estimate this cart was turned from, if any
     // The line a new unit of the item joins: one of the item without a
     // discount (a discount was given on the units then in the line).
     LedgerLine *find(int id)
