@@ -3,10 +3,32 @@
 // balance of a part payment) and closes the connection without answering.
 // The server's book must hold the request once, whatever the till's HTTP
 // layer does with a closed connection, and the till must say that it does
-// not know the outcome rather than call it done or failed. Drawn from a
-// stream of their own, so the days without them stay the days they were.
+// not know the outcome rather than call it done or failed. The same for the
+// money desk's screens (cash in and out, a bank deposit, a wallet top-up,
+// the day close) below. Drawn from streams of their own, so the days
+// without them stay the days they were.
 
 #include "scenario_day.h"
+#include "scenario_support.h"
+
+#include "database/db_payment_type.h"
+#include "model/customer_records.h"
+#include "model/master_records.h"
+#include "screens/customer/wallet_balance_screen.h"
+#include "screens/dayclose/add_cash_flow_screen.h"
+#include "screens/dayclose/bank_transfer_screen.h"
+#include "screens/dayclose/end_day_screen.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_key_pad.h"
+#include "ui/common/trevko_form.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <algorithm>
 #include <cctype>
@@ -117,6 +139,303 @@ void DayFixture::checkLost(const std::string &road, size_t roadsFrom, size_t toa
     if (!unknown)
         fail("identity", road + ": the server recorded " + lostNow.front() + " and its answer was lost; the till said" +
                              (said.empty() ? std::string(" nothing") : said) + ", not that it does not know the outcome");
+}
+
+} // namespace scen
+
+// --- the money desk: requests of the screens outside the order detail ----------------
+// At a day's end, on some days: cash in and cash out, a bank deposit, a
+// wallet top-up and the day close, each through its real screen. The server
+// acts on the request and now and then closes the connection unanswered;
+// the cashier then taps the same button again. The server's book must hold
+// each once, and a lost answer be said as not known.
+
+namespace scen {
+
+namespace {
+
+using DeskJson = OrderBookServer::Json;
+
+// The desk's requests that move money: what the server records of each.
+const std::set<std::string> &deskMoves()
+{
+    static const std::set<std::string> m = {"cash_flow_entry", "update_bank_deposite", "add_wallet_balance", "balance_entry"};
+    return m;
+}
+
+void tapNamed(QWidget *root, const char *name)
+{
+    QWidget *w = root ? root->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    if (!w) return;
+    if (auto *filled = qobject_cast<TrevkoFilledButton *>(w)) w = filled->button();
+    else if (!qobject_cast<QAbstractButton *>(w))
+        if (auto *b = w->findChild<QAbstractButton *>()) w = b;
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace
+
+struct DayFixture::Desk {
+    DayFixture &f;
+    std::mt19937_64 rng;
+    QWidget window;
+    Navigator nav;
+    std::optional<QCoro::Task<void>> base;
+    bool lose = false;   // the road's request loses its answer
+    int lostCount = 0;   // answers lost on the road
+    bool refuseBalance = false; // the next read of the day's balance is refused
+
+    Desk(DayFixture &day, uint64_t s) : f(day), rng(s) {}
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+
+    // The server's side: the reads the screens make and the requests they send.
+    std::optional<OrderBookServer::Reply> answer(const FakeOutletServer::Request &r)
+    {
+        using Reply = OrderBookServer::Reply;
+        const std::string ep = r.endpoint.toStdString();
+        if (ep == "get_cash_flow_category") return Reply::json(DeskJson::array({DeskJson{{"id", "5"}, {"category_name", "Float"}}}));
+        if (ep == "bank_deposite_history") {
+            DeskJson h = DeskJson::array();
+            for (const auto &[e, form] : f.outlet.moves)
+                if (e == "update_bank_deposite")
+                    h.push_back(DeskJson{{"bank_deposite", textOf(form, "bank_deposite")},
+                                         {"deposite_time", textOf(form, "deposite_time")},
+                                         {"daily_balance_id", "77"}});
+            return Reply::json(h);
+        }
+        if (ep == "get_balance" && refuseBalance) {
+            refuseBalance = false;
+            return Reply::json(DeskJson{{"success", 0}}, 500);
+        }
+        if (ep == "get_balance") {
+            bool closed = false;
+            for (const auto &[e, form] : f.outlet.moves) closed |= e == "balance_entry";
+            return Reply::json(DeskJson{{"opening_balance", "500"}, {"op_time", "2026-12-16 08:00:00"}, {"total_sales", "2400"},
+                                        {"expected_amount", "1000"}, {"total_due", "0"}, {"cash_in", "0"}, {"cash_out", "0"},
+                                        {"pay_mode_sales", DeskJson::array()}, {"total_cancel_order", "0"},
+                                        {"total_discount", "0"}, {"settlement_restriction", "off"},
+                                        {"closing_balance", closed ? "1000" : ""}});
+        }
+        if (!deskMoves().count(ep)) return std::nullopt;
+        return acted(r) ? Reply::dropped() : Reply::json(DeskJson{{"success", 1}});
+    }
+    // The server acted on a request of the desk (the order book's own
+    // answer, a wallet credit, or the desk's): recorded; true to lose its answer.
+    bool acted(const FakeOutletServer::Request &r)
+    {
+        DeskJson form = DeskJson::object();
+        for (const auto &[k, v] : r.form) form[k.toStdString()] = v.toStdString();
+        f.outlet.moves.emplace_back(r.endpoint.toStdString(), form);
+        if (!lose) return false;
+        lose = false;
+        ++lostCount;
+        return true;
+    }
+
+    size_t count(const char *ep, size_t from) const
+    {
+        size_t n = 0;
+        for (size_t i = from; i < f.outlet.moves.size(); ++i) n += f.outlet.moves[i].first == ep;
+        return n;
+    }
+    bool saidUnknown(size_t toastFrom) const
+    {
+        const std::vector<QString> all = f.feedback.toasts();
+        for (size_t i = toastFrom; i < all.size(); ++i)
+            if (lower(all[i].toStdString()).find("may have") != std::string::npos) return true;
+        return false;
+    }
+    std::string said(size_t toastFrom) const
+    {
+        std::string t;
+        const std::vector<QString> all = f.feedback.toasts();
+        for (size_t i = toastFrom; i < all.size(); ++i) t += " [" + all[i].toStdString() + "]";
+        return t.empty() ? std::string(" nothing") : t;
+    }
+    template <typename T>
+    T *top()
+    {
+        T *s = nullptr;
+        testenv::waitUntil([&] { return (s = qobject_cast<T *>(nav.topPage())) != nullptr; });
+        return s;
+    }
+    void closeAll()
+    {
+        for (int i = 0; i < 5; ++i)
+            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        while (nav.depth() > 1) nav.pop();
+        DialogScript::clear();
+    }
+
+    // Taps `button` of `screen`; on a lost answer the cashier taps it again
+    // once the till has spoken. `gone`: the screen left after a success.
+    void send(const std::string &road, const char *ep, QWidget *screen, const char *button)
+    {
+        const size_t from = f.outlet.moves.size(), toastFrom = f.feedback.toasts().size();
+        lose = chance(0.6);
+        lostCount = 0;
+        QPointer<QWidget> s(screen);
+        f.step(road + (lose ? " (the server records it and loses its answer)" : ""));
+        // A new entry after an earlier lost answer: asked whether to send,
+        // the cashier (who has checked) says yes.
+        DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
+        tapNamed(screen, button);
+        const bool reached = testenv::waitUntil([&] { return count(ep, from) > 0; }, 8000);
+        DialogScript::clear();
+        if (!reached) return f.fail("identity", road + ": nothing reached the server; the till said" + said(toastFrom));
+        if (lostCount == 0) {
+            testenv::waitUntil([&] { return !s || nav.topPage() != s.data(); }, 5000);
+        } else {
+            // Whatever the HTTP layer does with the closed connection, the till speaks.
+            if (!testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom || !s || nav.topPage() != s.data(); },
+                                    8000) ||
+                !saidUnknown(toastFrom))
+                if (!f.failed() && count(ep, from) == 1)
+                    return f.fail("identity", road + ": the server recorded " + ep +
+                                                  " and its answer was lost; the till said" + said(toastFrom) +
+                                                  ", not that it does not know the outcome");
+            f.step("  no answer to " + std::string(ep) + "; the till said:" + said(toastFrom));
+            if (s && nav.topPage() == s.data()) {
+                // The cashier taps again; a question whether to send again is
+                // answered no (the cashier checks first).
+                const size_t sent = count(ep, from);
+                const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
+                DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
+                f.step("  the cashier taps again");
+                tapNamed(s, button);
+                testenv::waitUntil([&] {
+                    return count(ep, from) > sent ||
+                           DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) > asked;
+                }, 5000);
+            }
+        }
+        const size_t n = count(ep, from);
+        if (n > 1)
+            f.fail("identity", road + " sent " + ep + " " + std::to_string(n) + " times" +
+                                   (lostCount ? " (the server had lost its answer to the first)" : ""));
+    }
+
+    void cashEntry(bool out)
+    {
+        auto pushed = nav.pushNamed(QStringLiteral("CashFlow"), std::any(QString::fromLatin1(out ? "cashout" : "cashin")));
+        auto *s = top<AddCashFlowScreen>();
+        if (!s) return f.fail("identity", "the cash entry screen did not open");
+        if (!testenv::waitUntil([&] { return s->categoryReply().has_value(); }))
+            return f.fail("identity", "the cash entry screen did not load");
+        if (out && !s->selectedPayment()) return f.step("cash out: no payment type to take it");
+        const int amount = 10 + pick(90);
+        s->amountField()->setText(QString::number(amount));
+        send(std::string(out ? "cash out " : "cash in ") + std::to_string(amount), "cash_flow_entry", s, "saveButton");
+        (void)pushed;
+    }
+    void bankDeposit()
+    {
+        auto pushed = nav.pushNamed(QStringLiteral("BankDeposite"));
+        auto *s = top<BankTransferScreen>();
+        if (!s) return f.fail("identity", "the bank deposit screen did not open");
+        const int amount = 100 + pick(900);
+        s->amountField()->setText(QString::number(amount));
+        send("a bank deposit of " + std::to_string(amount), "update_bank_deposite", s, "saveButton");
+        (void)pushed;
+    }
+    void walletTopUp()
+    {
+        if (DBPaymentType::getPaymenttype().empty()) return f.step("wallet top-up: no payment type");
+        RouteMap m;
+        m["tag"] = QStringLiteral("add");
+        m["cardId"] = QStringLiteral("7");
+        m["cust"] = CustomerPojo::fromJson(::Json{{"id", "31"}, {"name", "Desk Customer"}, {"phone", "9000000031"},
+                                                  {"wallet_balance", "0"}});
+        auto pushed = nav.pushNamed(QStringLiteral("WalletBalance"), std::any(m));
+        auto *s = top<WalletBalanceScreen>();
+        if (!s) return f.fail("identity", "the wallet top-up screen did not open");
+        auto *pad = s->findChild<TrevkoKeyPad1 *>(QStringLiteral("walletKeypad"));
+        if (!pad) return f.fail("identity", "the wallet top-up screen has no keypad");
+        const int amount = 10 + pick(90);
+        for (QChar k : QString::number(amount)) pad->press(QString(k));
+        tapNamed(s, "typeChip0");
+        send("a wallet top-up of " + std::to_string(amount), "add_wallet_balance", s, "saveBtn");
+        (void)pushed;
+    }
+    void dayClose()
+    {
+        refuseBalance = chance(0.4);
+        auto pushed = nav.pushNamed(QStringLiteral("EndDay"));
+        auto *s = top<EndDayScreen>();
+        if (!s) return f.fail("identity", "the day close screen did not open");
+        if (refuseBalance || !s->reply()) {
+            // The server refuses the day's balance: nothing may be closed
+            // from it; the cashier counts, taps submit, then the retry.
+            f.step("the day close: the server refuses the day's balance");
+            testenv::waitUntil([&] { return s->reply().has_value(); });
+            const size_t from = f.outlet.moves.size();
+            s->actualCashField()->setText(QStringLiteral("1000"));
+            s->noteField()->setPlainText(QStringLiteral("counted"));
+            tapNamed(s, "submitButton");
+            QWidget *retry = nullptr;
+            testenv::waitUntil([&] { return count("balance_entry", from) > 0 || (retry = s->findChild<QWidget *>(QStringLiteral("retryBtn"))); });
+            if (count("balance_entry", from) > 0)
+                return f.fail("documents", "the day close went out from a balance the server refused: expected " +
+                                               textOf(f.outlet.moves.back().second, "expected_amt") + ", counted 1000");
+            if (!retry) return f.fail("identity", "the refused day balance offers no retry");
+            tapNamed(retry->parentWidget(), "retryBtn");
+        }
+        if (!testenv::waitUntil([&] { return s->reply().has_value() && !s->expectedCashField()->text().isEmpty(); }))
+            return f.step("the day close did not read the day's balance");
+        if (s->pendingCount() > 0) return f.step("the day close: sales still in the outbox");
+        s->actualCashField()->setText(QStringLiteral("1000"));
+        s->noteField()->setPlainText(QStringLiteral("counted"));
+        send("the day close, 1000 counted", "balance_entry", s, "submitButton");
+        (void)pushed;
+    }
+
+    void play()
+    {
+        window.resize(900, 1000);
+        window.show();
+        Navigator::setRoot(&nav);
+        nav.resize(900, 1000);
+        nav.show();
+        base.emplace([](Navigator *n) -> QCoro::Task<void> {
+            QCoro::Task<std::any> shown = n->push(std::make_unique<QWidget>());
+            (void)co_await std::move(shown);
+        }(&nav));
+        std::vector<int> roads = {0, 1, 2, 3, 4};
+        std::shuffle(roads.begin(), roads.end(), rng);
+        for (int r : roads) {
+            if (f.failed()) break;
+            switch (r) {
+            case 0: cashEntry(false); break;
+            case 1: cashEntry(true); break;
+            case 2: bankDeposit(); break;
+            case 3: walletTopUp(); break;
+            default: dayClose(); break;
+            }
+            closeAll();
+        }
+        closeAll();
+        while (nav.depth() > 0) nav.pop();
+        Navigator::setRoot(nullptr);
+    }
+};
+
+void DayFixture::moneyDesk()
+{
+    if (const char *no = std::getenv("VELNA_SCENARIO_NO_AFTER"); no && *no) return;
+    std::mt19937_64 plan(seed ^ 0x6465736b2d6c6f73ull);
+    if (!std::bernoulli_distribution(0.35)(plan)) return;
+    step("the money desk");
+    auto desk = std::make_shared<Desk>(*this, plan());
+    Desk *d = desk.get();
+    outlet.desk = [d](const FakeOutletServer::Request &r) { return d->answer(r); };
+    const auto savedLose = outlet.loseAnswer;
+    outlet.loseAnswer = [d](const FakeOutletServer::Request &r) {
+        return deskMoves().count(r.endpoint.toStdString()) > 0 && d->acted(r);
+    };
+    desk->play();
+    outlet.desk = nullptr;
+    outlet.loseAnswer = savedLose;
 }
 
 } // namespace scen
