@@ -11,13 +11,18 @@
 #include "scenario_day.h"
 #include "scenario_support.h"
 
+#include "database/db_dishes.h"
 #include "database/db_payment_type.h"
+#include "flows/billing_dialogs.h"
+#include "helper/app_const.h"
 #include "model/customer_records.h"
 #include "model/master_records.h"
 #include "screens/customer/wallet_balance_screen.h"
 #include "screens/dayclose/add_cash_flow_screen.h"
 #include "screens/dayclose/bank_transfer_screen.h"
 #include "screens/dayclose/end_day_screen.h"
+#include "screens/placeorder/place_order.h"
+#include "screens/placeorder/place_order_state.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
@@ -32,8 +37,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,7 +166,8 @@ using DeskJson = OrderBookServer::Json;
 // The desk's requests that move money: what the server records of each.
 const std::set<std::string> &deskMoves()
 {
-    static const std::set<std::string> m = {"cash_flow_entry", "update_bank_deposite", "add_wallet_balance", "balance_entry"};
+    static const std::set<std::string> m = {"cash_flow_entry", "update_bank_deposite", "add_wallet_balance", "balance_entry",
+                                            "exchange_order"};
     return m;
 }
 
@@ -183,13 +191,14 @@ struct DayFixture::Desk {
     std::optional<QCoro::Task<void>> base;
     bool lose = false;   // the road's request loses its answer
     int lostCount = 0;   // answers lost on the road
-    bool refuseBalance = false; // the next read of the day's balance is refused
+    bool refuseBalance = false; // the reads of the day's balance are refused
 
     Desk(DayFixture &day, uint64_t s) : f(day), rng(s) {}
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
 
-    // The server's side: the reads the screens make and the requests they send.
+    // The server's side: the reads the screens make and the requests they send
+    // (the day's balance refused, every read of it, until the cashier's retry).
     std::optional<OrderBookServer::Reply> answer(const FakeOutletServer::Request &r)
     {
         using Reply = OrderBookServer::Reply;
@@ -205,7 +214,6 @@ struct DayFixture::Desk {
             return Reply::json(h);
         }
         if (ep == "get_balance" && refuseBalance) {
-            refuseBalance = false;
             return Reply::json(DeskJson{{"success", 0}}, 500);
         }
         if (ep == "get_balance") {
@@ -226,6 +234,10 @@ struct DayFixture::Desk {
     {
         DeskJson form = DeskJson::object();
         for (const auto &[k, v] : r.form) form[k.toStdString()] = v.toStdString();
+        if (r.form.empty()) try {
+                form = r.json();
+            } catch (const std::exception &) {
+            }
         f.outlet.moves.emplace_back(r.endpoint.toStdString(), form);
         if (!lose) return false;
         lose = false;
@@ -364,7 +376,7 @@ struct DayFixture::Desk {
         auto pushed = nav.pushNamed(QStringLiteral("EndDay"));
         auto *s = top<EndDayScreen>();
         if (!s) return f.fail("identity", "the day close screen did not open");
-        if (refuseBalance || !s->reply()) {
+        if (refuseBalance) {
             // The server refuses the day's balance: nothing may be closed
             // from it; the cashier counts, taps submit, then the retry.
             f.step("the day close: the server refuses the day's balance");
@@ -378,6 +390,7 @@ struct DayFixture::Desk {
             if (count("balance_entry", from) > 0)
                 return f.fail("documents", "the day close went out from a balance the server refused: expected " +
                                                textOf(f.outlet.moves.back().second, "expected_amt") + ", counted 1000");
+            refuseBalance = false;
             if (!retry) return f.fail("identity", "the refused day balance offers no retry");
             tapNamed(retry->parentWidget(), "retryBtn");
         }
@@ -388,6 +401,110 @@ struct DayFixture::Desk {
         s->noteField()->setPlainText(QStringLiteral("counted"));
         send("the day close, 1000 counted", "balance_entry", s, "submitButton");
         (void)pushed;
+    }
+
+    // The exchange: a line of an order of the book goes back (as the return
+    // screen's replace leaves it), replacements are punched on the billing
+    // screen and checked out; now and then one more is punched while the
+    // confirmation is open. Each punched unit is in the exchange sent or
+    // still in the cart.
+    void exchange()
+    {
+        if (f.outlet.held.empty() || !AppConst::dishorederlist.empty()) return f.step("the exchange: no order to take back");
+        auto it = f.outlet.held.begin();
+        std::advance(it, pick(int(f.outlet.held.size())));
+        const OrderBookServer::Held &h = it->second;
+        const DeskJson &lines = h.detail["order_details"];
+        if (!lines.is_array() || lines.empty()) return;
+        const DeskJson &l = lines[size_t(pick(int(lines.size())))];
+        AppConst::clearExchange();
+        AppConst::exchangeActive = true;
+        AppConst::exchangeOrderId = std::stoll(h.orderId);
+        AppConst::exchangeBillNo = QString::fromStdString(textOf(h.detail, "order_no"));
+        AppConst::exchangeReturnedItems.push_back(QVariantMap{{QStringLiteral("dish_id"), QString::fromStdString(textOf(l, "dishid"))},
+                                                              {QStringLiteral("dish_name"), QString::fromStdString(textOf(l, "dishname"))},
+                                                              {QStringLiteral("qty"), 1}});
+        AppConst::exchangeReturnTotal = numberOf(l, "priceperdish");
+        std::map<int, int> punched;
+        auto punch = [&] {
+            const CatalogueItem &c = f.ledger.catalogue[size_t(pick(f.ledger.plainCount()))];
+            if (const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(c.id))) {
+                testenv::run(BillingPunch::current().dishClick(*dish, f.screen.get(), std::nullopt));
+                ++punched[c.id];
+            }
+        };
+        for (int n = 1 + pick(2); n > 0; --n) punch();
+        const bool behind = chance(0.4);
+        const size_t from = f.outlet.moves.size(), toastFrom = f.feedback.toasts().size();
+        lose = chance(0.6);
+        lostCount = 0;
+        f.step("the exchange of a unit of " + textOf(l, "dishname") + " on " + h.orderId + (behind ? ", one more punched behind its confirmation" : "") +
+               (lose ? " (the server records it and loses its answer)" : ""));
+        // Home and the order detail a success opens are not this day's.
+        Navigator::setRoot(nullptr);
+        const bool retryAsked = checkoutExchange(behind ? std::function<void()>(punch) : nullptr, "yes");
+        if (!f.failed() && (count("exchange_order", from) == 0 || lostCount > 0) && AppConst::exchangeActive) {
+            // Not sent (the cart changed behind it), or no answer: the cashier checks out again.
+            f.step("  the till said:" + said(toastFrom) + "; the cashier checks out again");
+            checkoutExchange(nullptr, "no");
+        }
+        (void)retryAsked;
+        Navigator::setRoot(&nav);
+        if (f.failed()) return;
+        const size_t n = count("exchange_order", from);
+        if (n > 1) return f.fail("identity", "the exchange sent exchange_order " + std::to_string(n) + " times");
+        if (lostCount > 0 && !saidUnknown(toastFrom))
+            return f.fail("identity", "the server recorded the exchange and its answer was lost; the till said" + said(toastFrom) +
+                                          ", not that it does not know the outcome");
+        // Every unit punched was exchanged or is still in the cart.
+        std::map<int, double> sent, left;
+        if (n == 1)
+            for (const DeskJson &i : f.outlet.moves[from].second.value("new_items", DeskJson::array()))
+                sent[std::atoi(textOf(i, "dish_id").c_str())] += numberOf(i, "quantity");
+        const bool recorded = n == 1;
+        for (const DishOrderPojo &d : AppConst::dishorederlist)
+            left[d.dishid.value_or(QString()).toInt()] += d.qty.value_or(QString()).toDouble();
+        for (const auto &[item, units] : punched) {
+            const double got = (recorded && lostCount == 0 ? sent[item] : 0) + left[item];
+            const double inBoth = sent[item] + left[item];
+            if (std::fabs(got - units) > 1e-9 && std::fabs(inBoth - units) > 1e-9)
+                return f.fail("the ledger", "the exchange: " + std::to_string(units) + " x " + f.ledger.item(item).name +
+                                                " punched, " + trimmedUnits(sent[item]) + " in the exchange sent and " +
+                                                trimmedUnits(left[item]) + " left in the cart");
+        }
+    }
+    static std::string trimmedUnits(double v)
+    {
+        std::ostringstream o;
+        o << v;
+        return o.str();
+    }
+    // Checkout on the billing screen with the exchange on: its confirmation
+    // confirmed (`behind` runs while it is open), a question whether to send
+    // again answered `again`. True when that question was asked.
+    bool checkoutExchange(const std::function<void()> &behind, const char *again)
+    {
+        const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
+        DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QString::fromLatin1(again)));
+        const size_t toastFrom = f.feedback.toasts().size();
+        auto task = inBackground(f.st().checkOutClick());
+        DialogHost *confirm = nullptr;
+        testenv::waitUntil([&] {
+            for (DialogHost *d : DialogHost::openHosts())
+                if (d->content() && d->content()->objectName() == QLatin1String("ExchangeConfirmDialog")) confirm = d;
+            return confirm != nullptr || task->done;
+        });
+        if (!confirm) {
+            DialogScript::clear();
+            f.fail("the ledger", "the exchange's confirmation did not open; the till said" + said(toastFrom));
+            return false;
+        }
+        if (behind) behind();
+        tapNamed(confirm->content(), "exchangeConfirm");
+        if (!testenv::waitUntil([&] { return task->done; }, 8000)) f.fail("identity", "the exchange's checkout did not end");
+        const bool q = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) > asked;
+        DialogScript::clear();
+        return q;
     }
 
     void play()
@@ -414,6 +531,9 @@ struct DayFixture::Desk {
             }
             closeAll();
         }
+        // Last: it leaves the billing screen's cart as the exchange leaves it.
+        if (!f.failed()) exchange();
+        AppConst::clearExchange();
         closeAll();
         while (nav.depth() > 0) nav.pop();
         Navigator::setRoot(nullptr);
