@@ -25,6 +25,7 @@
 #include <vector>
 
 class PaymentDialog;
+class RecordingLauncher;
 struct SendOrderPojo;
 class PlaceOrder;
 class PlaceOrderForCustomerScreen;
@@ -112,6 +113,14 @@ protected:
     void reprintsAtEndOfDay();
     void docsPlan();
     std::string paperAgrees(const QStringList &lines, const FakeOutletServer::Json &row) const;
+    void printReceipt(const Sale &sale);
+    // The A4 invoice and the full bill sent through the messaging link.
+    void sendDocuments(const Sale &sale);
+    void reprintFromDetail();
+    void serverCopiesAtEndOfDay();
+    std::string invoiceAgrees(const QString &text, const FakeOutletServer::Json &row) const;
+    bool invoiceIsTheSale(const QByteArray &pdf, const FakeOutletServer::Json &row, const std::string &what);
+    bool fullBillIsTheSale(const RecordingLauncher &launcher, const FakeOutletServer::Json &row, const std::string &what);
     struct Docs;
     std::shared_ptr<Docs> docs; // shared: Docs is complete only in scenario_docs.cpp
 
