@@ -113,9 +113,11 @@ protected:
     void reprintsAtEndOfDay();
     void docsPlan();
     std::string paperAgrees(const QStringList &lines, const FakeOutletServer::Json &row) const;
-    void printReceipt(const Sale &sale);
+    void printReceipt(const Sale &sale, std::mt19937_64 &g);
     // The A4 invoice and the full bill sent through the messaging link.
-    void sendDocuments(const Sale &sale);
+    void sendDocuments(const Sale &sale, bool bulk);
+    // Before a sale is paid, on some days: a line as wide as a receipt column.
+    void wideLine();
     void reprintFromDetail();
     void serverCopiesAtEndOfDay();
     std::string invoiceAgrees(const QString &text, const FakeOutletServer::Json &row) const;

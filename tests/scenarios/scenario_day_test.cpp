@@ -38,7 +38,8 @@ namespace {
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
-// HSN code (it printed the code as "null").
+// HSN code (it printed the code as "null"); 17 and 18: the A4 invoice of a
+// line as wide as its column (its figures were cut by the column).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines

@@ -25,6 +25,7 @@
 #include "print/printer_info.h"
 #include "rules/invoice_outlet.h"
 #include "screens/orders/order_detail_screen.h"
+#include "screens/placeorder/place_order_state.h"
 #include "support/recording_launcher.h"
 #include "support/recording_pdf_output.h"
 #include "support/tcp_capture.h"
@@ -37,6 +38,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace scen {
@@ -47,6 +49,8 @@ struct DayFixture::Docs {
     std::mt19937_64 sent;
     bool day = false;
     std::vector<std::string> printed; // bill numbers whose receipts were read back
+    bool bulkDone = false;            // a day has one line as wide as a column
+    std::string bulkSale;             // ... and the sale that carried it
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
     bool sentChance(double p) { return std::bernoulli_distribution(p)(sent); }
@@ -288,16 +292,20 @@ std::string DayFixture::paperAgrees(const QStringList &lines, const Json &row) c
 void DayFixture::checkDocuments(const Sale &sale)
 {
     if (failed() || !docs || !docs->day) return;
-    if (docs->chance(0.5)) printReceipt(sale);
-    if (!failed()) sendDocuments(sale);
+    // The sale of a wide line prints, on a paper drawn apart.
+    const bool bulk = docs->bulkDone && docs->bulkSale.empty();
+    if (bulk) docs->bulkSale = sale.orderNo;
+    if (docs->chance(0.5)) printReceipt(sale, docs->rng);
+    else if (bulk) printReceipt(sale, docs->sent);
+    if (!failed()) sendDocuments(sale, bulk);
 }
 
-void DayFixture::printReceipt(const Sale &sale)
+void DayFixture::printReceipt(const Sale &sale, std::mt19937_64 &g)
 {
     const std::optional<Json> row = storedRow(sale.orderNo);
     if (!row) return fail("documents are the sale", "sale " + sale.orderNo + " not stored for its receipt");
-    const char *paper = kPapers[docs->pick(3)];
-    const bool closes = docs->chance(0.5);
+    const char *paper = kPapers[std::uniform_int_distribution<int>(0, 2)(g)];
+    const bool closes = std::bernoulli_distribution(0.5)(g);
     step(std::string("  print the receipt of ") + sale.orderNo + " on " + paper + (closes ? ", its screen closing meanwhile" : ""));
     TcpCapture printer;
     usePrinter(printer, paper);
@@ -484,9 +492,9 @@ bool DayFixture::fullBillIsTheSale(const RecordingLauncher &launcher, const Json
 
 // The A4 invoice and the full bill of a sale just stored, made from the
 // stored sale as the success dialog makes them.
-void DayFixture::sendDocuments(const Sale &sale)
+void DayFixture::sendDocuments(const Sale &sale, bool bulk)
 {
-    const bool invoice = docs->sentChance(0.4), bill = docs->sentChance(0.4);
+    const bool invoice = docs->sentChance(0.4), bill = docs->sentChance(0.4) || bulk;
     if (!invoice && !bill) return;
     const std::optional<Json> row = storedRow(sale.orderNo);
     if (!row) return fail("documents are the sale", "sale " + sale.orderNo + " not stored for its invoice");
@@ -513,6 +521,29 @@ void DayFixture::sendDocuments(const Sale &sale)
             return fail("documents are the sale", "the full bill of " + sale.orderNo + " was not sent");
         fullBillIsTheSale(launcher, *row, "the full bill of " + sale.orderNo);
     }
+}
+
+// On some docs days, once, a line of one item as wide as a column takes (a
+// line amount of eight or nine figures, a total of nine), punched by a cart
+// code before the sale is paid.
+void DayFixture::wideLine()
+{
+    if (failed() || !docs || !docs->day || docs->bulkDone || !docs->sentChance(0.35)) return;
+    const Outlet &o = ledger.outlet;
+    const CatalogueItem *top = nullptr;
+    for (int i = 0; i < ledger.plainCount(); ++i)
+        if (!top || ledger.catalogue[size_t(i)].unitWithTax(o) > top->unitWithTax(o)) top = &ledger.catalogue[size_t(i)];
+    if (!top) return;
+    // A line of 10000.00 (1000.000) or of 100000.00 (10000.000).
+    const double wide = (o.decimals == 3 ? 1000.0 : 10000.0) * (docs->sentChance(0.5) ? 10.0 : 1.2);
+    const int64_t qty = int64_t(std::ceil(wide / top->unitWithTax(o)));
+    if (qty > 400) return;
+    docs->bulkDone = true;
+    const std::string code = std::to_string(1000 + top->id) + "@" + std::to_string(qty);
+    step("cart code " + code + " (" + top->name + ", a line as wide as its column)");
+    testenv::run(st().onBarcode(QString::fromStdString(code)));
+    ledger.cart().add(top->id, qty);
+    checkCart("cart code");
 }
 
 // The A4 invoice and the full bill made on the order detail screen, from
