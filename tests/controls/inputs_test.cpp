@@ -234,8 +234,10 @@ TEST_F(ControlsTest, AutoCompleteOffersNameAndPhonePrefixes)
     EXPECT_EQ(finder.search()->lineEdit()->text(), "7000000000");
     EXPECT_FALSE(finder.search()->lineEdit()->hasSelectedText());
     EXPECT_EQ(caller.text(), "7000000000");
+    // The link picks that customer: it searches for the phone.
+    EXPECT_TRUE(testenv::waitUntil([&] { return searched == 1; }));
     QTest::keyClick(finder.search()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(searched, 1);
+    EXPECT_EQ(searched, 2);
 }
 
 TEST_F(ControlsTest, DropDownIconFieldAndSwitchReportTapsAndShowTheCallersValue)

@@ -464,6 +464,28 @@ TEST_F(Checkout, PaymentDialogsCustomerStepOpensThisDialog)
     EXPECT_EQ((*r->value)->comment, "month end");
 }
 
+// The last customer's link picks that customer: the form shows the customer
+// the search finds for the phone, not only the phone in the search box.
+TEST_F(Checkout, LastCustomerLinkPicksThatCustomer)
+{
+    KeyConst::saveString("last_custno", QStringLiteral("9000000010"));
+    server.setReply("search_customer", Reply::raw(QByteArray("[") + kRavi + "]"));
+    CustomerDialog *d = openDialog();
+    ASSERT_NE(d, nullptr);
+    auto *box = child<TrevkoAutoComplete>(d, "search");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->lastPhoneLink(), nullptr);
+    QTest::mouseClick(box->lastPhoneLink(), Qt::LeftButton);
+    EXPECT_EQ(box->search()->lineEdit()->text(), "9000000010");
+    ASSERT_TRUE(testenv::waitUntil([&] { return fieldText(d, "name") == "Ravi Kumar"; }));
+    EXPECT_EQ(fieldText(d, "phone"), "9000000010");
+    EXPECT_EQ(fieldText(d, "address"), "12, Near Park, MG Road");
+    const auto reqs = server.requestsTo("search_customer");
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs.front().field("search"), "9000000010");
+    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+}
+
 // In the dark theme every text of Customer Details (the last customer's
 // link, the fields, the buttons) stands out from its panel.
 TEST_F(Checkout, CustomerDetailsReadInTheDarkTheme)

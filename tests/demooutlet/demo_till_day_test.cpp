@@ -335,6 +335,72 @@ TEST_F(DemoTillDay, TodaysExecutiveSummaryIsTheTillsOwnSales)
     EXPECT_FALSE(past["wallet"].empty());
 }
 
+// Today's sales summary is read from the day's books: the bills' own taxes,
+// the stock received at its cost, what the part-paid sales still owe and who
+// owes it, the wallet top-ups the till took and the offers its bills gave;
+// nothing of it is made up. An earlier day taxes each item at its
+// catalogue rate, as the other reports do (White Bread carries 12 %).
+TEST_F(DemoTillDay, TodaysSalesSummaryIsReadFromTheDaysBooks)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto summaryOf = [&](const QString &from, const QString &to) {
+        return shop->post("summary_report", {{"start_date", from}, {"end_date", to}}).json();
+    };
+    const Json empty = summaryOf(today, today);
+    for (const char *k : {"total_purchase_item_stock_price", "total_pending_amount", "wallet_cash"})
+        EXPECT_EQ(empty[k], "0.00") << k << " " << empty.dump();
+    EXPECT_TRUE(empty["offer_data"].empty()) << empty.dump();
+    EXPECT_TRUE(empty["partial_pay_due"].empty()) << empty.dump();
+
+    Json bread = sale(1, "50.40");
+    bread["taxes"] = Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "6"}, {"tax_value", "2.70"}},
+                                  Json{{"tax_name", "SGST"}, {"tax_per", "6"}, {"tax_value", "2.70"}}});
+    bread["offer_id"] = "4";
+    bread["offer_name"] = "Rs 100 off on Rs 1000";
+    bread["discount"] = R"({"discount_amount":"5.60","discount_per":0})";
+    upload(bread);
+    Json owed = partPaid(sale(2, "300.00"), Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"}, {"amount", "120.00"}}}));
+    owed["cust_name"] = "Ravi Kumar";
+    owed["taxes"] = Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "2.5"}, {"tax_value", "7.14"}},
+                                 Json{{"tax_name", "SGST"}, {"tax_per", "2.5"}, {"tax_value", "7.14"}}});
+    upload(owed);
+    const Json stock{{"restaurant_id", "101"},
+                     {"stock_update", Json::array({Json{{"stock_item_id", "1"}, {"stock", "10"}, {"purchase_price_per_each", "80"},
+                                                        {"purchase_price_total", "800"}, {"purchase_date", today.toStdString()}}})}};
+    ASSERT_EQ(shop->postJson("add_stock", stock).json().value("status", 0), 200);
+    ASSERT_TRUE(ok(shop->post("add_wallet_balance",
+                              {{"customer_id", "1"}, {"customer_membership_id", "1"}, {"amount", "250"}, {"payment_mode", "1"}})));
+
+    const Json s = summaryOf(today, today);
+    EXPECT_EQ(s["total_order"], "2");
+    EXPECT_EQ(s["total_sales_amount"], "350.40");
+    EXPECT_EQ(s["total_tax"], "19.68"); // 2.70 + 2.70 + 7.14 + 7.14, as the bills charged it
+    EXPECT_EQ(s["total_purchase_item_stock_price"], "800.00");
+    EXPECT_EQ(s["total_pending_amount"], "180.00");
+    EXPECT_EQ(s["wallet_cash"], "250.00");
+    EXPECT_EQ(s["offer_data"], Json::parse(R"([{"offer_name":"Rs 100 off on Rs 1000","discount_amt":"5.60"}])"));
+    EXPECT_EQ(s["partial_pay_due"], Json::parse(R"([{"cust_name":"Ravi Kumar","due_amt":"180.00"}])"));
+
+    // An earlier day: each item at the catalogue's rate, in every report.
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    const Json hsn = shop->post("hsn_summary", {{"start_date", yesterday}, {"end_date", yesterday}}).json();
+    bool breadListed = false;
+    for (const Json &row : hsn)
+        if (row.value("hsn", std::string()) == "1905") {
+            breadListed = true;
+            EXPECT_EQ(row["gst_rate"], "12") << row.dump();
+        }
+    EXPECT_TRUE(breadListed) << hsn.dump();
+    const Json past = summaryOf(yesterday, yesterday);
+    const Json executive = shop->post("executive_sales_summary_report", {{"start_date", yesterday}, {"end_date", yesterday}}).json();
+    double executiveTax = 0;
+    for (const Json &t : executive["taxes"]) executiveTax += amountOf(t["tax_amount"]);
+    EXPECT_GT(executiveTax, 0);
+    EXPECT_NEAR(amountOf(past["total_tax"]), executiveTax, 0.005);
+    EXPECT_EQ(past["total_purchase_item_stock_price"], "0.00");
+    EXPECT_TRUE(past["partial_pay_due"].empty()) << past.dump();
+}
+
 // Today's order list holds the till's orders only; the shop's sample orders
 // are of earlier days.
 TEST_F(DemoTillDay, TodaysOrdersAreTheTillsOnly)

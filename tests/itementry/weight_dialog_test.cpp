@@ -336,6 +336,33 @@ TEST_F(WeightDialogTest, OpenPriceAndNameAndDefaultChip)
     EXPECT_EQ(l.totDiscount, "25.00"); // the discount is capped at the line's price
 }
 
+// A default sale value that is a purchased-unit chip (1 kg of an item used in
+// grams) opens at that chip with its unit, as one in the used unit does.
+TEST_F(WeightDialogTest, DefaultValueInThePurchasedUnitOpensWithItsUnit)
+{
+    addKgGram();
+    struct Case {
+        const char *value, *unitId, *shown;
+        double amount;
+    };
+    const Case cases[] = {{"1", "1", "1 KILOGRAM", 200}, {"2", "1", "2 KILOGRAM", 400}, {"500", "2", "500 GRAM", 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        DishPojo item = weighedItem();
+        item.defaultSaleValue = QString::fromLatin1(c.value);
+        WeightDialog *dlg = openDialog(item);
+        EXPECT_EQ(dlg->selectedWeightChip(), int(dlg->weightChips().lastIndexOf(c.value)));
+        EXPECT_EQ(dlg->unitId(), c.unitId);
+        EXPECT_DOUBLE_EQ(dlg->amount(), c.amount);
+        EXPECT_EQ(dlg->findChild<QLabel *>("weightValue")->text(), c.shown);
+        click(dlg->findChild<TrevkoButton *>("addButton"));
+        ASSERT_TRUE(waitResult());
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        EXPECT_EQ(AppConst::dishorederlist[0].unitId, c.unitId);
+        resetCart();
+    }
+}
+
 TEST_F(WeightDialogTest, ModifiersInsteadOfAWeight)
 {
     addKgGram();

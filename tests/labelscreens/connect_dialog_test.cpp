@@ -143,7 +143,9 @@ TEST_F(ConnectDialogTest, NetworkPrinters)
     EXPECT_EQ(d->transport(), PrinterConnectDialog::Transport::network);
     auto *host = child<QLineEdit>(d, QStringLiteral("host"));
     auto *port = child<QLineEdit>(d, QStringLiteral("port"));
-    EXPECT_EQ(host->text(), QString::fromLatin1(PrinterConnectDialog::kDefaultHost));
+    // No address is made up: the field is empty and says what it takes.
+    EXPECT_EQ(host->text(), QString());
+    EXPECT_FALSE(host->placeholderText().isEmpty());
     EXPECT_EQ(port->text(), QStringLiteral("9100"));
     EXPECT_GT(host->width(), port->width() * 3 / 2); // twice as wide, give or take the spacing
     EXPECT_TRUE(child(d, QStringLiteral("connect"))->isVisible());

@@ -90,6 +90,31 @@ TEST_F(Trans, EachKindChecksItsStatusAndAnswersItsResult)
     EXPECT_EQ(server.requestsTo("check_pine_labs_txn_status").size(), 1u);
 }
 
+// The amount a terminal or a QR takes is labelled as an amount, not as cash.
+TEST_F(Trans, TheAmountIsLabelledAnAmount)
+{
+    struct Row {
+        const char *type;
+        std::optional<QString> qr;
+    };
+    const Row rows[] = {{"razorpay", std::nullopt}, {"paytm_upi", QStringLiteral("upi://pay?pa=shop@bank&am=250.00")}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.type);
+        auto p = start(OnlineTransDialog::open(&window, args(r.type, R"({"transactionId":"T1"})", r.qr)));
+        auto *d = waitFor<OnlineTransDialog>();
+        ASSERT_NE(d, nullptr);
+        auto *tile = d->findChild<QFrame *>("amountTile");
+        ASSERT_NE(tile, nullptr);
+        QStringList texts;
+        for (QLabel *l : tile->findChildren<QLabel *>()) texts << l->text();
+        EXPECT_TRUE(texts.contains(tr("txt_amount"))) << texts.join('|').toStdString();
+        EXPECT_FALSE(texts.contains(tr("cash"))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.join('|').contains("250.00")) << texts.join('|').toStdString();
+        DialogHost::of(d)->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+    }
+}
+
 // The Pine Labs check runs one at a time: a second tap while the first is
 // out sends nothing, so no second approval closes the dialog beneath (the
 // checkout's payment dialog) with the transaction.

@@ -366,6 +366,43 @@ TEST_F(Side, SplitOffersOnlyModesAPartCanPay)
     EXPECT_EQ((**answer->result)[1].paymentMode, "2");
 }
 
+// A card terminal or payment gateway mode takes the whole bill, as do the
+// free, pay-later and wallet modes: the dialog names the modes it leaves out
+// of the chips, and names none when it leaves none out.
+TEST_F(Side, SplitSaysWhichModesItLeavesOut)
+{
+    struct Case {
+        const char *name;
+        bool gateways;
+        const char *said; // empty: no line
+    };
+    const Case cases[] = {
+        {"card and UPI on a gateway", true, "FOC, Card, UPI"},
+        {"no gateway", false, "FOC"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveString("razorpay_payment_mode", c.gateways ? "2" : "");
+        KeyConst::saveString("paytm_paymode_qrcode", c.gateways ? "3" : "");
+        DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("8", "FOC"), payMode("2", "Card"), payMode("3", "UPI"), payMode("0", "Split")});
+        auto *d = new SplitDialog(CustomerPojo{}, QStringLiteral("100"));
+        QStringList offered;
+        for (const PaymentMode &m : d->model().types) offered << m.type.value_or(QString());
+        EXPECT_EQ(offered, c.gateways ? QStringList{"Cash"} : (QStringList{"Cash", "Card", "UPI"}));
+        auto *line = d->findChild<QLabel *>("leftOutModes");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), AppLocalizations::instance().translate("split_modes_left_out").arg(QString::fromLatin1(c.said)));
+        EXPECT_TRUE(line->text().contains(QString::fromLatin1(c.said)));
+        delete d;
+    }
+    KeyConst::saveString("razorpay_payment_mode", "");
+    KeyConst::saveString("paytm_paymode_qrcode", "");
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card")});
+    auto *plain = new SplitDialog(CustomerPojo{}, QStringLiteral("100"));
+    EXPECT_EQ(plain->findChild<QLabel *>("leftOutModes"), nullptr);
+    delete plain;
+}
+
 TEST_F(Side, PartialEntry)
 {
     auto answer = std::make_shared<Pending<std::optional<QString>>>();

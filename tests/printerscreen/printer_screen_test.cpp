@@ -493,6 +493,7 @@ TEST_F(PrinterScreenTest, StopAndRestartMakeTheOldScanStale)
 TEST_F(PrinterScreenTest, NetworkTestPrintSendsTheDemoReceiptToTheTypedPrinter)
 {
     KeyConst::saveString("gstno", "GST-77");
+    KeyConst::saveString("currency", "Rs");
     TcpCapture printer;
     auto s = open("cash", "");
     ASSERT_NE(find<QWidget>(s.get(), "testPrintButton"), nullptr);
@@ -502,10 +503,12 @@ TEST_F(PrinterScreenTest, NetworkTestPrintSendsTheDemoReceiptToTheTypedPrinter)
     ASSERT_TRUE(printer.waitForClosed(1));
     const QByteArray bytes = printer.bytesOf(0);
     EXPECT_TRUE(bytes.startsWith(fromHex("1b 40"))) << hexBytes(bytes.left(8));
+    // A shop's sample bill in the outlet's currency, no restaurant ticket.
     for (const char *piece : {"Velna Cafe\n", "Velna Cafe Main St\n", "12 Main St\n", "555-0100\n", "GST-77\n",
-                              "Order By:Asha", "03/04/2026", "09:05:07", "ORDER # 1025555555555", "TOKEN # 203",
-                              "ONION RINGS", "CRUNCHY STICKS", "SubTotal", "10.97", "TOTAL   10.97", "Thank you!"})
+                              "Order By:Asha", "03/04/2026", "09:05:07", "TEST PRINT", "Basmati Rice 1kg", "Green Tea",
+                              "Rs 120.00", "Rs 165.00", "Rs 90.00", "TOTAL", "Rs 375.00", "Thank you!"})
         EXPECT_TRUE(bytes.contains(piece)) << piece;
+    for (const char *piece : {"ONION RINGS", "TOKEN #", "Dinein", "10.97"}) EXPECT_FALSE(bytes.contains(piece)) << piece;
     EXPECT_TRUE(bytes.endsWith(fromHex("1d 56 00"))) << hexBytes(bytes.right(8));
     EXPECT_TRUE(feedback.toasts().empty());
     // nothing was saved by testing
@@ -547,13 +550,28 @@ TEST_F(PrinterScreenTest, ImageTestPrintShowsThePictureFirstThenSendsIt)
     EXPECT_EQ(file.width(), 500);
     EXPECT_GT(file.height(), 24 * 10);
 
-    // the demo text carries the outlet and the three scripts, laid out for the paper
-    const QString text = s->createDemoText();
-    EXPECT_TRUE(text.contains("Order By:Asha"));
-    EXPECT_TRUE(text.contains("03/04/2026 09:05:07"));
-    EXPECT_TRUE(text.contains(QString::fromUtf8("પિઝા")));
-    EXPECT_TRUE(text.contains(QString::fromUtf8("أصابع كرانشي")));
-    EXPECT_TRUE(text.endsWith("Thank you!"));
+    // the demo text carries the outlet, the sample bill at the outlet's
+    // currency and decimals and the three scripts, laid out for the paper
+    struct Case {
+        const char *currency, *dval, *total;
+    };
+    for (const Case &c : {Case{"", "2", "375.00"}, Case{"AED", "3", "AED 375.000"}}) {
+        SCOPED_TRACE(c.dval);
+        KeyConst::saveString("currency", c.currency);
+        KeyConst::saveString("dval", c.dval);
+        const QString text = s->createDemoText();
+        EXPECT_TRUE(text.contains("Order By:Asha"));
+        EXPECT_TRUE(text.contains("03/04/2026 09:05:07"));
+        EXPECT_TRUE(text.contains("TEST PRINT"));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("बासमती चावल")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("તુવેર દાળ")));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("شاي أخضر")));
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.total))) << text.toStdString();
+        EXPECT_FALSE(text.contains("ONION RINGS"));
+        EXPECT_TRUE(text.endsWith("Thank you!"));
+    }
+    KeyConst::saveString("currency", "");
+    KeyConst::saveString("dval", "2");
 }
 
 TEST_F(PrinterScreenTest, InstalledTestPrintGoesToTheChosenQueueAndDropsThePicture)
@@ -569,9 +587,10 @@ TEST_F(PrinterScreenTest, InstalledTestPrintGoesToTheChosenQueueAndDropsThePictu
     ASSERT_EQ(queue.jobs.size(), 1u);
     EXPECT_EQ(queue.opened, std::vector<QString>{"Office"});
     const QByteArray job = queue.jobs[0];
-    for (const char *piece : {"Order - 101", "Velna Cafe Main St", "Order By:", "03/04/2026", "09:05:07", "Name: ",
-                              "Dinein", "ONION RINGS", " -  Spicy, with ketchup"})
+    for (const char *piece : {"Velna Cafe Main St", "Order By:Asha", "03/04/2026", "09:05:07", "TEST PRINT",
+                              "Basmati Rice 1kg", "Toor Dal 1kg", "TOTAL", "375.00"})
         EXPECT_TRUE(job.contains(piece)) << piece;
+    for (const char *piece : {"Order - 101", "Dinein", "ONION RINGS"}) EXPECT_FALSE(job.contains(piece)) << piece;
     EXPECT_TRUE(job.endsWith(fromHex("1d 56 00")));
     EXPECT_TRUE(KeyConst::retriveString("label_printer_info").isEmpty());
 
@@ -586,7 +605,7 @@ TEST_F(PrinterScreenTest, InstalledTestPrintGoesToTheChosenQueueAndDropsThePictu
     }
     const QByteArray withImage = s->printUBDemoReceipt(path);
     EXPECT_TRUE(withImage.contains(fromHex("1d 76 30")));
-    EXPECT_FALSE(withImage.contains("Order - 101"));
+    EXPECT_FALSE(withImage.contains("TEST PRINT"));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -621,10 +640,10 @@ TEST_F(PrinterScreenTest, BarcodeTestPrintUsesTheStoredPrinter)
         "GAP 1.5 mm,0 mm\r\n",
         "CLS\r\n",
         "REFERENCE 0,0\r\n",
-        "TEXT 10, 10, \"3.EFT\", 0, 2 , 2, \"Token :101 \" \r\n",
-        "TEXT 10, 55, \"3.EFT\", 0, 1 , 1, \"04-03 09:05   Dinein   1\" \r\n",
-        "TEXT 10, 90, \"3.EFT\", 0, 1 , 2, \"ONION RINGS\" \r\n",
-        "BLOCK 25, 130, 400, 500, \"ROMAN.TTF\",  0, 10, 10, 0, 1, \"Spicy, with ketchup\" \r\n",
+        "TEXT 10, 10, \"3.EFT\", 0, 2 , 2, \"TEST PRINT\" \r\n",
+        "TEXT 10, 55, \"3.EFT\", 0, 1 , 1, \"04-03 09:05\" \r\n",
+        "TEXT 10, 90, \"3.EFT\", 0, 1 , 2, \"Basmati Rice 1kg\" \r\n",
+        "BLOCK 25, 130, 400, 500, \"ROMAN.TTF\",  0, 10, 10, 0, 1, \"120.00\" \r\n",
         "PRINT 1\r\n",
     };
     EXPECT_EQ(jobs, expected);

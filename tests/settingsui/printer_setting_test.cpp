@@ -78,6 +78,19 @@ TEST_F(SettingsPageTest, FreshInstallShowsTheDefaultOnSwitchesAndTexts)
     EXPECT_EQ(labelText("subtitle_A-27"), "Not paired");
 }
 
+// The page is titled as the side menu's entry that opens it; "Printer
+// settings" heads its first section only.
+TEST_F(SettingsPageTest, ThePageIsTitledSettings)
+{
+    ASSERT_NE(openPage(), nullptr);
+    auto *bar = page->findChild<QWidget *>("trevkoAP2");
+    ASSERT_NE(bar, nullptr);
+    auto *title = bar->findChild<QLabel *>("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), tr("txt_settings"));
+    EXPECT_NE(title->text(), tr("printer_settings"));
+}
+
 TEST_F(SettingsPageTest, SectionsComeInPageOrder)
 {
     store("paytm_terminals", R"(["T1"])");

@@ -11,6 +11,7 @@
 // list shows; the stock is kept while the demo outlet runs.
 
 #include "demo_areas.h"
+#include "demo_inventory.h"
 #include "demo_shop.h"
 
 #include <QDate>
@@ -59,6 +60,7 @@ struct StockBook {
     int grnCount = 11;
     int debitNotes = 0;
     std::map<std::string, Json> itemOverrides; // cashier changes by dish id
+    std::vector<std::pair<QDate, double>> purchased; // stock received: its purchase date and what it cost
 };
 
 StockBook &book()
@@ -215,6 +217,11 @@ Json addStock(const Json &doc, bool received)
         for (const Json &l : doc["stock_update"]) {
             const std::string id = text(l, "stock_item_id");
             book().stock[id] += inPurchasedUnit(id, number(l, "stock"), l);
+            double cost = number(l, "purchase_price_total");
+            if (cost == 0) cost = number(l, "purchase_price_per_each") * number(l, "stock");
+            QDate on = QDate::fromString(QString::fromStdString(text(l, "purchase_date")).left(10), Qt::ISODate);
+            if (!on.isValid()) on = QDate::currentDate();
+            if (cost > 0) book().purchased.emplace_back(on, cost);
         }
     return Json{{"status", 200}, {"message", received ? "Stock added" : "Request sent"}};
 }
@@ -779,3 +786,15 @@ std::optional<Reply> answer(DemoShop &shop, const Request &req)
 const DemoArea area("inventory", &answer);
 
 } // namespace
+
+namespace demoInventory {
+
+double purchasedIn(const QDate &start, const QDate &end)
+{
+    double total = 0;
+    for (const auto &[on, cost] : book().purchased)
+        if (on >= start && on <= end) total += cost;
+    return total;
+}
+
+} // namespace demoInventory

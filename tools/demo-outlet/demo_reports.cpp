@@ -9,6 +9,7 @@
 #include "demo_areas.h"
 #include "demo_reports.h"
 #include "demo_daybook.h"
+#include "demo_inventory.h"
 #include "demo_shop.h"
 #include "demo_tillsales.h"
 #include "demo_wallets.h"
@@ -30,28 +31,53 @@ using Request = FakeOutletServer::Request;
 double round2(double v) { return std::round(v * 100) / 100; }
 std::string money(double v) { return QString::number(round2(v), 'f', 2).toStdString(); }
 
+double numberOf(const nlohmann::ordered_json &o, const char *key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return 0;
+    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()).toDouble();
+}
+
+// An item's tax rate as its catalogue entry carries it (its tax lines added
+// up): every figure of the demo taxes an item at this one rate.
+int rateOf(const Json &entry)
+{
+    double rate = 0;
+    const auto taxes = entry.find("tax_data");
+    if (taxes != entry.end() && taxes->is_array())
+        for (const Json &t : *taxes) rate += numberOf(t, "value");
+    return int(std::round(rate));
+}
+
+const Json *catalogueEntry(const std::string &id)
+{
+    const DemoShop *shop = demoTill::installed();
+    return shop ? shop->findItem(id) : nullptr;
+}
+
 struct Item {
+    const char *id; // in the catalogue
     const char *name;
     const char *code;
     const char *category;
     const char *hsn;
-    int gst;       // percent
-    double price;  // per unit, tax included
+    int gst;       // percent, for a shop without the item
+    double price;  // per unit, tax included, likewise
     int weight;    // share of a day's units
 };
 
-// The shop's best sellers, as in its catalogue.
+// The shop's best sellers. Their tax and price are the catalogue's.
 const std::vector<Item> &items()
 {
     static const std::vector<Item> list{
-        {"Basmati Rice 1kg", "890000000001", "Groceries", "1006", 5, 120, 9},
-        {"White Bread 400g", "890000000010", "Bakery", "1905", 5, 45, 12},
-        {"Masala Chai", "890000000007", "Beverages", "0902", 5, 30, 15},
-        {"Shampoo 200ml", "890000000009", "Personal Care", "3305", 18, 180, 4},
-        {"Tomato", "00002", "Vegetables", "0702", 5, 40, 8},
-        {"Cotton T-Shirt M", "890000000005", "Apparel", "6109", 12, 399, 2},
-        {"Breakfast Combo", "890000000008", "Snacks", "2106", 5, 149, 5},
-        {"Toor Dal 1kg", "890000000021", "Groceries", "0713", 5, 165, 4},
+        {"1", "Basmati Rice 1kg", "890000000001", "Groceries", "1006", 5, 120, 9},
+        {"10", "White Bread 400g", "890000000010", "Bakery", "1905", 12, 50.40, 12},
+        {"7", "Masala Chai", "890000000007", "Beverages", "0902", 5, 30, 15},
+        {"9", "Shampoo 200ml", "890000000009", "Personal Care", "3305", 18, 180, 4},
+        {"2", "Tomato", "00002", "Vegetables", "0702", 5, 40, 8},
+        {"5", "Cotton T-Shirt M", "890000000005", "Apparel", "6109", 12, 549, 2},
+        {"8", "Breakfast Combo", "890000000008", "Snacks", "2106", 5, 99, 5},
+        {"", "Toor Dal 1kg", "890000000021", "Groceries", "0713", 5, 165, 4},
     };
     return list;
 }
@@ -84,7 +110,14 @@ struct Figures {
 
     Figures()
     {
-        for (const Item &it : ::items()) items.push_back(Row{it.name, it.code, it.category, it.hsn, it.gst, it.price, 0, 0});
+        for (const Item &it : ::items()) {
+            Row r{it.name, it.code, it.category, it.hsn, it.gst, it.price, 0, 0};
+            if (const Json *entry = catalogueEntry(it.id)) {
+                r.gst = rateOf(*entry);
+                r.price = numberOf(*entry, "price");
+            }
+            items.push_back(r);
+        }
     }
     Row &item(const std::string &name)
     {
@@ -141,13 +174,6 @@ struct Figures {
 
 QDate dateOf(const std::string &text) { return QDate::fromString(QString::fromStdString(text).left(10), "yyyy-MM-dd"); }
 
-double numberOf(const nlohmann::ordered_json &o, const char *key)
-{
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return 0;
-    return QString::fromStdString(it->is_string() ? it->get<std::string>() : it->dump()).toDouble();
-}
-
 // The till's own sales of today, of one staff member when `staff` is given.
 Figures tillToday(const demoTill::Staff &staff = {})
 {
@@ -167,11 +193,7 @@ Figures tillToday(const demoTill::Staff &staff = {})
                 r.code = entry->value("prodct_no", std::string());
                 r.category = entry->value("cusinenm", std::string("Other"));
                 r.hsn = entry->value("hsn_no", std::string());
-                double rate = 0;
-                const auto taxes = entry->find("tax_data");
-                if (taxes != entry->end() && taxes->is_array())
-                    for (const Json &t : *taxes) rate += numberOf(t, "value");
-                r.gst = int(std::round(rate));
+                r.gst = rateOf(*entry);
             }
         r.units += i.qty;
         r.amount += i.amount;
@@ -374,6 +396,97 @@ TillTotals tillTotals(const DemoShop &shop, const QDate &day)
     return t;
 }
 
+// The taxes of a range, line by line, "tax_amount" a number: the history's
+// items each at its own rate (a GST rate as its central and state halves),
+// and today's bills as they charged them.
+Json taxLines(const Figures &history, const TillTotals &own)
+{
+    Json taxes = Json::array();
+    if (history.orders > 0)
+        for (int rate : {5, 12, 18}) {
+            double t = 0;
+            for (const Row &r : history.items)
+                if (r.gst == rate) t += taxOf(r.amount, rate);
+            t = round2(t / 2);
+            for (const char *name : {"CGST", "SGST"}) addTax(taxes, name, rate / 2.0, t);
+        }
+    for (const Json &t : own.taxes) addTax(taxes, t["tax_name"], t["rate"].get<double>(), t["tax_amount"].get<double>());
+    return taxes;
+}
+
+double taxTotal(const Json &lines)
+{
+    double total = 0;
+    for (const Json &t : lines) total += t["tax_amount"].get<double>();
+    return total;
+}
+
+bool includesToday(QDate s, QDate e)
+{
+    const QDate today = QDate::currentDate();
+    if (!s.isValid()) s = today;
+    if (!e.isValid()) e = s;
+    return s <= today && e >= today;
+}
+
+// The sales summary of a range: the history's days and today's books (the
+// till's sales, its cash entries, the wallet top-ups it took, the stock
+// received). Only today has offers, dues and purchases on record.
+Json salesSummary(const DemoShop &shop, const Request &req)
+{
+    const auto [s, e] = requestRange(req);
+    const Figures history = range(s, e, false);
+    const bool withToday = includesToday(s, e);
+    const QDate today = QDate::currentDate();
+    Figures f = history;
+    if (withToday) f.add(tillToday());
+    const TillTotals own = withToday ? tillTotals(shop, today) : TillTotals();
+    const QDate from = s.isValid() ? s : today;
+    const QDate to = std::min(e.isValid() ? e : from, today);
+    double walletCash = 0, due = 0;
+    Json offers = Json::array(), dues = Json::array();
+    if (withToday) {
+        for (const Json &t : demoWallets::topUpsOf(today)) walletCash += numberOf(t, "amount");
+        for (const Json &o : demoTill::ordersOf(shop.orders(), today)) {
+            const std::string offer = o.value("offer_name", std::string());
+            const double discount = demoTill::discountOf(o);
+            if (!offer.empty() && discount > 0) {
+                bool found = false;
+                for (Json &row : offers)
+                    if (row["offer_name"] == offer) {
+                        row["amount"] = row["amount"].get<double>() + discount;
+                        found = true;
+                    }
+                if (!found) offers.push_back(Json{{"offer_name", offer}, {"amount", discount}});
+            }
+            if (o.value("pay_mode", std::string()) != "-2") continue;
+            double paid = 0;
+            for (const demoTill::Paid &p : demoTill::paidOf(o)) paid += p.amount;
+            const double left = round2(numberOf(o, "grand_total") - paid);
+            if (left <= 0) continue;
+            due += left;
+            std::string name = o.value("cust_name", std::string());
+            if (name.empty()) name = o.value("cust_phone", std::string());
+            dues.push_back(Json{{"cust_name", name}, {"due_amt", money(left)}});
+        }
+    }
+    Json offerData = Json::array();
+    for (const Json &row : offers)
+        offerData.push_back(Json{{"offer_name", row["offer_name"]}, {"discount_amt", money(row["amount"].get<double>())}});
+    return Json{{"total_sales_amount", money(f.sales)},
+                {"total_order", std::to_string(f.orders)},
+                {"total_tax", money(taxTotal(taxLines(history, own)))},
+                {"total_cash_in_amt", money(f.cashIn)},
+                {"total_cash_out_amt", money(f.cashOut)},
+                {"total_purchase_item_stock_price", money(demoInventory::purchasedIn(from, to))},
+                {"total_purchase_stock_price", "0.00"},
+                {"total_pending_amount", money(due)},
+                {"wallet_cash", money(walletCash)},
+                {"pay_mode_sales", payModes(f, false)},
+                {"offer_data", offerData},
+                {"partial_pay_due", dues}};
+}
+
 Json executiveSummary(const DemoShop &shop, const Request &req)
 {
     const auto [s, e] = requestRange(req);
@@ -392,18 +505,8 @@ Json executiveSummary(const DemoShop &shop, const Request &req)
     const double historyRoundOff = history.orders ? -0.37 : 0;
     const double historyGrand = round2(historyGross - historyDiscount + historyRoundOff);
     const double grand = round2(historyGrand + till.sales);
-    Json taxes = Json::array();
-    double historyTax = 0;
-    if (history.orders > 0)
-        for (int rate : {5, 12, 18}) {
-            double t = 0;
-            for (const Row &r : history.items)
-                if (r.gst == rate) t += taxOf(r.amount, rate);
-            t = round2(t / 2);
-            historyTax += 2 * t;
-            for (const char *name : {"CGST", "SGST"}) addTax(taxes, name, rate / 2.0, t);
-        }
-    for (const Json &t : own.taxes) addTax(taxes, t["tax_name"], t["rate"].get<double>(), t["tax_amount"].get<double>());
+    const double historyTax = taxTotal(taxLines(history, TillTotals()));
+    Json taxes = taxLines(history, own);
     for (Json &t : taxes) {
         t["tax_amount"] = money(t["tax_amount"].get<double>());
         t.erase("rate");
@@ -548,14 +651,6 @@ struct Staff {
 };
 constexpr Staff kStaff[] = {{"7", "asha", "Asha Rao", 0.64}, {"8", "vikram", "Vikram Singh", 0.36}};
 
-bool includesToday(QDate s, QDate e)
-{
-    const QDate today = QDate::currentDate();
-    if (!s.isValid()) s = today;
-    if (!e.isValid()) e = s;
-    return s <= today && e >= today;
-}
-
 // One staff member's figures of a range (all of them for "" or "all"): a
 // share of the history's, and the sales they made on the till today.
 Figures staffRange(QDate s, QDate e, const std::string &userId)
@@ -587,27 +682,7 @@ std::optional<Reply> answerReports(DemoShop &shop, const Request &req)
                                 {"cash_out", money(f.cashOut)},
                                 {"dish_list", dishList(f, 5, true)}});
     }
-    if (e == QLatin1String("summary_report")) {
-        const auto [s, en] = requestRange(req);
-        const Figures f = range(s, en);
-        double tax = 0;
-        for (const Row &r : f.items) tax += taxOf(r.amount, r.gst);
-        return Reply::json(Json{
-            {"total_sales_amount", money(f.sales)},
-            {"total_order", std::to_string(f.orders)},
-            {"total_tax", money(tax)},
-            {"total_cash_in_amt", money(f.cashIn)},
-            {"total_cash_out_amt", money(f.cashOut)},
-            {"total_purchase_item_stock_price", money(f.sales * 0.62)},
-            {"total_purchase_stock_price", "0.00"},
-            {"total_pending_amount", money(950)},
-            {"wallet_cash", money(1000)},
-            {"pay_mode_sales", payModes(f, false)},
-            {"offer_data", Json::array({Json{{"offer_name", "Shampoo Buy 2 Get 1"}, {"discount_amt", money(180.0 * (f.orders / 40))}},
-                                        Json{{"offer_name", "Rs 100 off on Rs 1000"}, {"discount_amt", money(100.0 * (f.orders / 25))}}})},
-            {"partial_pay_due", Json::array({Json{{"cust_name", "Ravi Kumar"}, {"due_amt", "650.00"}},
-                                             Json{{"cust_name", "Meena Iyer"}, {"due_amt", "300.00"}}})}});
-    }
+    if (e == QLatin1String("summary_report")) return Reply::json(salesSummary(shop, req));
     if (e == QLatin1String("executive_sales_summary_report")) return Reply::json(executiveSummary(shop, req));
     if (e == QLatin1String("item_summary_by_category_report")) return Reply::json(itemSummary(req));
     if (e == QLatin1String("download_report")) {

@@ -59,6 +59,46 @@ QString roleTitleKey(const QString &tag)
 // Two digits each: "H:m:s" printed 11:32:00 as "11:32:0", which reads as a cut-off time.
 QString demoDateTime() { return Clock::current().now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")); }
 
+// The sample bill every test print shows, whatever the printer: a shop's
+// sale in the outlet's currency and decimals. `script` names the item in
+// another script, for the picture, which can draw it.
+struct SampleLine {
+    QString name, script, qty, price, total;
+};
+struct SampleBill {
+    std::vector<SampleLine> lines;
+    QString total;
+};
+
+SampleBill sampleBill(QObject *context)
+{
+    struct Item {
+        const char *name, *script;
+        int qty;
+        double price;
+    };
+    static const Item items[] = {
+        {"Basmati Rice 1kg", "\u092c\u093e\u0938\u092e\u0924\u0940 \u091a\u093e\u0935\u0932", 1, 120},
+        {"Toor Dal 1kg", "\u0aa4\u0ac1\u0ab5\u0ac7\u0ab0 \u0aa6\u0abe\u0ab3", 2, 82.5},
+        {"Green Tea", "\u0634\u0627\u064a \u0623\u062e\u0636\u0631", 3, 30},
+    };
+    const PrintFormat pf(context);
+    const QString currency = KeyConst::retriveString(QStringLiteral("currency")).trimmed();
+    const auto money = [&](double v) {
+        const QString amount = pf.setFormat(QString::number(v, 'f', 6));
+        return currency.isEmpty() ? amount : currency + QLatin1Char(' ') + amount;
+    };
+    SampleBill bill;
+    double total = 0;
+    for (const Item &it : items) {
+        total += it.qty * it.price;
+        bill.lines.push_back({QString::fromLatin1(it.name), QString::fromUtf8(it.script), QString::number(it.qty),
+                              money(it.price), money(it.qty * it.price)});
+    }
+    bill.total = money(total);
+    return bill;
+}
+
 PosStyles centred(int size = 1, bool bold = false)
 {
     PosStyles s;
@@ -773,28 +813,29 @@ void PrinterScreen::printDemoReceipt(NetworkPrinterConnection &printer, EscPosBu
     if (!m_gstno.isEmpty()) out += b.text(clean(m_gstno), centred());
     out += b.text(rule);
     out += b.row({col(QStringLiteral("Order By:") + clean(m_username), 8), col(demoDateTime(), 4, PosAlign::right)});
-    out += b.text(QStringLiteral("ORDER # 1025555555555"), centred());
-    out += b.text(rule);
-    out += b.row({col(QStringLiteral("TOKEN # 203"), 6), col(QStringLiteral("Dinein"), 6, PosAlign::right)});
-    out += b.text(rule);
-    const QStringList items[] = {
-        {"Item", "Qty", "Price", "Total"},
-        {"ONION RINGS", "2", "0.99", "1.98"},
-        {"PIZZA", "1", "3.45", "3.45"},
-        {"SPRING ROLLS", "1", "2.99", "2.99"},
-        {"CRUNCHY STICKS", "3", "0.85", "2.55"},
-    };
-    for (const QStringList &it : items)
-        out += b.row({col(it[0], 7), col(it[1], 1), col(it[2], 2, PosAlign::right), col(it[3], 2, PosAlign::right)});
-    out += b.text(rule);
-    out += b.row({col(QStringLiteral("SubTotal"), 4), col(QStringLiteral("10.97"), 8, PosAlign::right)});
-    out += b.row({col(QStringLiteral("Tax"), 4), col(QStringLiteral("0.00"), 8, PosAlign::right)});
-    out += b.text(QStringLiteral("TOTAL   10.97"), centred(2), 1);
+    out += sampleBytes(b);
     out += b.feed(2);
     out += b.text(QStringLiteral("Thank you!"), centred(1, true));
     out += b.feed(1);
     out += b.cut();
     printer.send(out);
+}
+
+QByteArray PrinterScreen::sampleBytes(EscPosBuilder &b) const
+{
+    const QString rule(b.charsPerLine(), QLatin1Char('-'));
+    const SampleBill bill = sampleBill(const_cast<PrinterScreen *>(this));
+    auto clean = [](const QString &t) { return EscPosBuilder::cleanText(t); };
+    QByteArray out = b.text(QStringLiteral("TEST PRINT"), centred(1, true));
+    out += b.text(rule);
+    out += b.row({col(QStringLiteral("Item"), 6), col(QStringLiteral("Qty"), 1), col(QStringLiteral("Price"), 2, PosAlign::right),
+                  col(QStringLiteral("Total"), 3, PosAlign::right)});
+    for (const SampleLine &l : bill.lines)
+        out += b.row({col(clean(l.name), 6), col(l.qty, 1), col(clean(l.price), 2, PosAlign::right),
+                      col(clean(l.total), 3, PosAlign::right)});
+    out += b.text(rule);
+    out += b.row({col(QStringLiteral("TOTAL"), 4), col(clean(bill.total), 8, PosAlign::right)});
+    return out;
 }
 
 QByteArray PrinterScreen::printUBDemoReceipt(const std::optional<QString> &imageFile) const
@@ -809,15 +850,11 @@ QByteArray PrinterScreen::printUBDemoReceipt(const std::optional<QString> &image
         }
     } else {
         const QString rule(b.charsPerLine(), QLatin1Char('-'));
-        out += b.text(QStringLiteral("Order - 101"), centred(2));
         out += b.text(EscPosBuilder::cleanText(m_restaurantName), centred());
         out += b.text(rule);
-        out += b.row({col(QStringLiteral("Order By:"), 8), col(demoDateTime(), 4, PosAlign::right)});
-        out += b.text(rule);
-        out += b.row({col(QStringLiteral("Name: ") + QStringLiteral("Walk-in Customer"), 6),
-                      col(QStringLiteral("Dinein"), 6, PosAlign::right)});
-        out += b.text(QStringLiteral("ONION RINGS"), centred());
-        out += b.text(QStringLiteral(" -  Spicy, with ketchup"), centred());
+        out += b.row({col(QStringLiteral("Order By:") + EscPosBuilder::cleanText(m_username), 8),
+                      col(demoDateTime(), 4, PosAlign::right)});
+        out += sampleBytes(b);
     }
     out += b.cut();
     if (imageFile) QFile::remove(*imageFile);
@@ -883,13 +920,14 @@ QStringList PrinterScreen::barcodeTestLabel() const
         return QStringLiteral("TEXT 10, %1, \"3.EFT\", 0, %2 , %3, \"%4\" ").arg(y).arg(xMul).arg(yMul).arg(t) + crlf;
     };
     const QString time = Clock::current().now().toString(QStringLiteral("dd-MM HH:mm"));
+    const SampleLine item = sampleBill(const_cast<PrinterScreen *>(this)).lines.front();
     QStringList cmds;
     cmds << QStringLiteral("SIZE 60 mm,40 mm") + crlf << QStringLiteral("GAP 1.5 mm,0 mm") + crlf
          << QStringLiteral("CLS") + crlf << QStringLiteral("REFERENCE 0,0") + crlf
-         << text(2, 2, QStringLiteral("Token :101 "), 10)
-         << text(1, 1, time + QStringLiteral("   Dinein   1"), 55)
-         << text(1, 2, QStringLiteral("ONION RINGS"), 90)
-         << QStringLiteral("BLOCK 25, 130, 400, 500, \"ROMAN.TTF\",  0, 10, 10, 0, 1, \"Spicy, with ketchup\" ") + crlf
+         << text(2, 2, QStringLiteral("TEST PRINT"), 10)
+         << text(1, 1, time, 55)
+         << text(1, 2, item.name, 90)
+         << QStringLiteral("BLOCK 25, 130, 400, 500, \"ROMAN.TTF\",  0, 10, 10, 0, 1, \"%1\" ").arg(EscPosBuilder::cleanText(item.price)) + crlf
          << QStringLiteral("PRINT 1") + crlf;
     return cmds;
 }
@@ -947,19 +985,13 @@ QString PrinterScreen::createDemoText() const
     lines << pf.divider();
     lines << pf.padLine2(QStringLiteral("Order By:") + m_username,
                          Clock::current().now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")));
-    lines << pf.padLine2(QStringLiteral("ORDER # 1025555555555"), QString()) << pf.divider()
-          << pf.padLine2(QStringLiteral("TOKEN # 203"), QStringLiteral("Dinein")) << pf.divider();
-    lines << pf.padLine1(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("Total"))
-          << pf.padLine1(QStringLiteral("ONION RINGS"), QStringLiteral("2"), QStringLiteral("0.99"), QStringLiteral("1.98"))
-          << pf.padLine1(QString::fromUtf8("પિઝા"), QStringLiteral("1"), QStringLiteral("3.45"), QStringLiteral("3.45"))
-          << pf.padLine1(QString::fromUtf8("स्प्रिंग रोल्स"), QStringLiteral("1"), QStringLiteral("2.99"),
-                         QStringLiteral("2.99"))
-          << pf.padLine1(QString::fromUtf8("أصابع كرانشي"), QStringLiteral("3"), QStringLiteral("0.85"),
-                         QStringLiteral("2.55"))
-          << pf.divider();
-    lines << pf.padLine2(QStringLiteral("SubTotal"), QStringLiteral("10.97"))
-          << pf.padLine2(QStringLiteral("Tax"), QStringLiteral("0.00"))
-          << pf.padLine2(QStringLiteral("TOTAL"), QStringLiteral("10.97")) << QString() << QString()
+    const SampleBill bill = sampleBill(const_cast<PrinterScreen *>(this));
+    lines << pf.padLine4(QStringLiteral("TEST PRINT")) << pf.divider();
+    lines << pf.padLine1(QStringLiteral("Item"), QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("Total"));
+    // Each item in another script too: the picture is how those get printed.
+    for (const SampleLine &l : bill.lines) lines << pf.padLine1(l.name, l.qty, l.price, l.total) << pf.padLine2(l.script, QString());
+    lines << pf.divider();
+    lines << pf.padLine2(QStringLiteral("TOTAL"), bill.total) << QString() << QString()
           << pf.padLine4(QStringLiteral("Thank you!"));
     return lines.join(QLatin1Char('\n'));
 }

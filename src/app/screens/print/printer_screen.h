@@ -69,6 +69,8 @@ public:
     void printDemoReceipt(NetworkPrinterConnection &printer, EscPosBuilder &builder,
                           const std::optional<QString> &imageFile) const;
     QByteArray printUBDemoReceipt(const std::optional<QString> &imageFile) const;
+    // The sample bill's part of a test print: its items and total.
+    QByteArray sampleBytes(EscPosBuilder &builder) const;
     QCoro::Task<void> testInstalled(std::optional<QString> imageFile);
     QCoro::Task<void> testUsb(std::optional<QString> imageFile);
     QCoro::Task<void> printTestBT(std::optional<QString> imageFile);

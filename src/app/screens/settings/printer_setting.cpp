@@ -141,7 +141,8 @@ PrinterSetting::PrinterSetting(QWidget *parent) : QWidget(parent)
     m_searchToggle->setIconSize(QSize(24, 24));
     m_searchToggle->setCursor(Qt::PointingHandCursor);
     connect(m_searchToggle, &QToolButton::clicked, this, &PrinterSetting::toggleSearch);
-    QWidget *bar = trevkoAppBar::trevkoAP2(tr_(QStringLiteral("printer_settings")), this, {m_searchToggle});
+    // The page holds every local setting, printers being its first section only.
+    QWidget *bar = trevkoAppBar::trevkoAP2(tr_(QStringLiteral("txt_settings")), this, {m_searchToggle});
     if (auto *close = bar->findChild<QToolButton *>(QStringLiteral("trevkoCloseBtn1")))
         close->setAccessibleName(tr_(QStringLiteral("txt_close")));
     root->addWidget(bar);

@@ -298,7 +298,7 @@ TrevkoAutoComplete::TrevkoAutoComplete(Suggest suggest, TextController *ctrl, st
                                        Validator validator, std::optional<QString> lastPhone, const QString &hint,
                                        QWidget *parent)
     : QWidget(parent), m_suggest(std::move(suggest)), m_callerCtrl(ctrl), m_own(new TextController({}, this)),
-      m_lastPhone(std::move(lastPhone))
+      m_lastPhone(std::move(lastPhone)), m_searchFn(searchFn)
 {
     setObjectName(QStringLiteral("TrevkoAutoComplete"));
     auto *lay = new QVBoxLayout(this);
@@ -385,6 +385,9 @@ bool TrevkoAutoComplete::eventFilter(QObject *o, QEvent *e)
             m_search->lineEdit()->deselect();
             m_own->setText(*m_lastPhone);
             m_fillLast = false;
+            // The link picks that customer: the search runs for the phone,
+            // once this press is done (the search may rebuild this box).
+            if (m_searchFn) QMetaObject::invokeMethod(this, m_searchFn, Qt::QueuedConnection);
         }
         return true;
     }

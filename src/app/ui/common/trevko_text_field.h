@@ -144,5 +144,6 @@ private:
     QListWidget *m_options;
     QLabel *m_lastLink = nullptr;
     std::optional<QString> m_lastPhone;
+    std::function<void()> m_searchFn;
     bool m_fillLast = false;
 };

@@ -157,9 +157,10 @@ PrinterConnectDialog::PrinterConnectDialog(Slot slot, QWidget *parent)
     auto *nrow = new QHBoxLayout;
     ncol->addLayout(nrow);
     ncol->addStretch(1);
-    m_host = new QLineEdit(QString::fromLatin1(kDefaultHost), network);
+    // No address is offered: one made up would send the labels to whatever answers there.
+    m_host = new QLineEdit(network);
     m_host->setObjectName(QStringLiteral("host"));
-    m_host->setPlaceholderText(QStringLiteral("Host / IP"));
+    m_host->setPlaceholderText(QStringLiteral("Printer IP or host name"));
     m_port = new QLineEdit(QStringLiteral("9100"), network);
     m_port->setObjectName(QStringLiteral("port"));
     m_port->setPlaceholderText(QStringLiteral("Port"));

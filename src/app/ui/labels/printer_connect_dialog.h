@@ -44,8 +44,6 @@ public:
     QCoro::Task<void> selectInstalled(size_t index);
     QCoro::Task<void> connectNetwork();
 
-    static constexpr const char *kDefaultHost = "192.168.1.100";
-
 protected:
     void showEvent(QShowEvent *e) override;
 

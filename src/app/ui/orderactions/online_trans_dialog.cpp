@@ -114,7 +114,8 @@ OnlineTransDialog::OnlineTransDialog(Args args, QWidget *parent) : QFrame(parent
     v->addWidget(header);
     v->addWidget(infoTile(orderui::tr(QStringLiteral("invoice_no")), QStringLiteral("# ") + m_args.orderNo,
                           QStringLiteral("invoiceTile")));
-    v->addWidget(infoTile(orderui::tr(QStringLiteral("cash")), orderui::currency() + m_args.amount,
+    // What the card or QR takes is an amount, never cash.
+    v->addWidget(infoTile(orderui::tr(QStringLiteral("txt_amount")), orderui::currency() + m_args.amount,
                           QStringLiteral("amountTile"), trevko::baseColor()));
     if (!m_args.qrTxt) {
         auto *wait = card(column, QStringLiteral("waitingCard"));

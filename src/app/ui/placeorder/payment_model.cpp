@@ -1010,8 +1010,10 @@ SplitModel::SplitModel(QString billTotalText, const CustomerPojo &customer, std:
 {
     // A part in a free, pay-later or wallet mode would skip what that mode
     // asks, and one in a terminal or gateway mode its transaction.
-    for (PaymentMode &m : t)
+    for (PaymentMode &m : t) {
         if (paymodes::splitPartAllowed(m)) types.push_back(std::move(m));
+        else if (m.id.value_or(QString()) != QLatin1String("0") && m.type && !m.type->isEmpty()) leftOut << *m.type;
+    }
     total = Money::parse(billTotalText);
     custName = customer.name.value_or(QString());
     custPhone = customer.phoneNo.value_or(QString());

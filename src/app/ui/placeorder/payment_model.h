@@ -295,6 +295,8 @@ public:
     };
     std::vector<Row> rows;
     std::vector<PaymentMode> types;
+    // The outlet's other modes, by name: each settles a whole bill only.
+    QStringList leftOut;
     QString custName, custPhone;
     double total = 0;
     int decimals = 2;

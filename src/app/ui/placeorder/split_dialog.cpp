@@ -53,6 +53,13 @@ SplitDialog::SplitDialog(const CustomerPojo &splitCustomer, QString billTotalTex
     m_remainingTile = tile(this, tiles, trevko::tr(QStringLiteral("remaining")), QStringLiteral("remainingTile"));
     m_countTile = tile(this, tiles, trevko::tr(QStringLiteral("txt_payments")), QStringLiteral("countTile"));
     column()->addLayout(tiles);
+    if (!m_model->leftOut.isEmpty()) {
+        // Said on the screen, so a mode missing from the chips is not taken for a fault.
+        auto *leftOut = new QLabel(trevko::tr(QStringLiteral("split_modes_left_out")).arg(m_model->leftOut.join(QStringLiteral(", "))), this);
+        leftOut->setObjectName(QStringLiteral("leftOutModes"));
+        leftOut->setWordWrap(true);
+        column()->addWidget(leftOut);
+    }
     if (m_addCustPh) {
         column()->addWidget(paymentui::heading(this, trevko::tr(QStringLiteral("customer_details"))));
         auto *grid = new QGridLayout;

@@ -305,7 +305,9 @@ QCoro::Task<void> WeightDialog::setData()
             m_selWeight = usedAt;
             m_unitId = val(m_item.usedUnitId);
             m_unitName = uNm;
-        } else if (val(m_item.purchasedUnitId) == val(m_item.usedUnitId)) {
+        } else {
+            // A purchased-unit chip, whether or not the used unit differs:
+            // the value weighs in that unit, never in none.
             m_selWeight = m_usedChipCount + int(purchased.indexOf(v));
             m_unitId = val(m_item.purchasedUnitId);
             m_unitName = pNm;
