@@ -401,6 +401,29 @@ TEST_F(DemoTillDay, TodaysSalesSummaryIsReadFromTheDaysBooks)
     EXPECT_TRUE(past["partial_pay_due"].empty()) << past.dump();
 }
 
+// Today's GST summary is the tax the bills charged, rate by rate, with no
+// cess the bills never carried: the same tax as today's sales summary.
+TEST_F(DemoTillDay, TodaysGstSummaryIsTheBillsOwnTax)
+{
+    Json bread = sale(1, "50.40");
+    bread["taxes"] = Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "6"}, {"tax_value", "2.70"}},
+                                  Json{{"tax_name", "SGST"}, {"tax_per", "6"}, {"tax_value", "2.70"}}});
+    upload(bread);
+    Json other = sale(2, "300.00");
+    other["taxes"] = Json::array({Json{{"tax_name", "CGST"}, {"tax_per", "2.5"}, {"tax_value", "7.14"}},
+                                  Json{{"tax_name", "SGST"}, {"tax_per", "2.5"}, {"tax_value", "7.14"}}});
+    upload(other);
+
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const Json gst = shop->post("gst_summary_report", {{"from_date", today}, {"to_date", today}}).json();
+    std::map<std::string, std::string> byRate;
+    for (const Json &r : gst["rate_wise"]) byRate[r.value("type", std::string()) + " " + r["rate"].dump()] = r["tax"];
+    EXPECT_EQ(byRate, (std::map<std::string, std::string>{{"gst 5", "14.28"}, {"gst 12", "5.40"}})) << gst.dump();
+    EXPECT_EQ(gst["output_tax"], "19.68");
+    const Json summary = shop->post("summary_report", {{"start_date", today}, {"end_date", today}}).json();
+    EXPECT_EQ(summary["total_tax"], gst["output_tax"]);
+}
+
 // Today's order list holds the till's orders only; the shop's sample orders
 // are of earlier days.
 TEST_F(DemoTillDay, TodaysOrdersAreTheTillsOnly)

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -506,7 +507,7 @@ TEST_F(PrinterScreenTest, NetworkTestPrintSendsTheDemoReceiptToTheTypedPrinter)
     // A shop's sample bill in the outlet's currency, no restaurant ticket.
     for (const char *piece : {"Velna Cafe\n", "Velna Cafe Main St\n", "12 Main St\n", "555-0100\n", "GST-77\n",
                               "Order By:Asha", "03/04/2026", "09:05:07", "TEST PRINT", "Basmati Rice 1kg", "Green Tea",
-                              "Rs 120.00", "Rs 165.00", "Rs 90.00", "TOTAL", "Rs 375.00", "Thank you!"})
+                              "120.00", "165.00", "90.00", "TOTAL", "Rs 375.00", "Thank you!"})
         EXPECT_TRUE(bytes.contains(piece)) << piece;
     for (const char *piece : {"ONION RINGS", "TOKEN #", "Dinein", "10.97"}) EXPECT_FALSE(bytes.contains(piece)) << piece;
     EXPECT_TRUE(bytes.endsWith(fromHex("1d 56 00"))) << hexBytes(bytes.right(8));
@@ -520,6 +521,39 @@ TEST_F(PrinterScreenTest, NetworkTestPrintSendsTheDemoReceiptToTheTypedPrinter)
     testenv::run(s->testPrintAction());
     ASSERT_EQ(feedback.toasts().size(), 1u);
     EXPECT_EQ(feedback.toasts()[0], "Printer 127.0.0.1:" + QString::number(closed) + " connection failed");
+}
+
+// Each sample item's price and total print whole on the line its row starts
+// (a long name may go on under it), on every paper, with the outlet's
+// currency on the bill's total.
+TEST_F(PrinterScreenTest, TheTestPrintKeepsEachItemsAmountsWhole)
+{
+    KeyConst::saveString("currency", "INR");
+    auto s = open("cash", "");
+    setField(s.get(), "addressField", "127.0.0.1");
+    struct Item {
+        const char *name, *price, *total;
+    };
+    const Item items[] = {{"Basmati", "120.00", "120.00"}, {"Toor", "82.50", "165.00"}, {"Green", "30.00", "90.00"}};
+    for (const char *chip : {"paperChip58", "paperChip72", "paperChip79", "paperChip80"}) {
+        SCOPED_TRACE(chip);
+        tap(find<TrevkoChipButton>(s.get(), chip));
+        TcpCapture printer;
+        setField(s.get(), "portField", QString::number(printer.port()));
+        testenv::run(s->testPrintAction());
+        ASSERT_TRUE(printer.waitForClosed(1));
+        const QList<QByteArray> lines = printer.bytesOf(0).split('\n');
+        for (const Item &it : items) {
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const QByteArray &l) { return l.contains(it.name); });
+            ASSERT_NE(line, lines.end()) << it.name;
+            const QByteArray rest = line->mid(line->indexOf(it.name) + int(qstrlen(it.name)));
+            EXPECT_TRUE(rest.contains(QByteArray(" ") + it.price + " ")) << line->toStdString();
+            EXPECT_TRUE(rest.trimmed().endsWith(it.total)) << line->toStdString();
+        }
+        const auto total = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("TOTAL") && !l.contains("Qty"); });
+        ASSERT_NE(total, lines.end());
+        EXPECT_TRUE(total->trimmed().endsWith("INR 375.00")) << total->toStdString();
+    }
 }
 
 TEST_F(PrinterScreenTest, ImageTestPrintShowsThePictureFirstThenSendsIt)

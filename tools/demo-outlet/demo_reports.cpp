@@ -868,6 +868,20 @@ double Sales::cash() const
     return c;
 }
 
-double taxIn(double gross, int gst) { return taxOf(gross, gst); }
+Gst gst(const DemoShop &shop, QDate start, QDate end)
+{
+    const Figures history = range(start, end, false);
+    const TillTotals own = includesToday(start, end) ? tillTotals(shop, QDate::currentDate()) : TillTotals();
+    Gst g;
+    g.history = taxTotal(taxLines(history, TillTotals()));
+    for (const Json &t : taxLines(history, own)) {
+        const std::string name = t["tax_name"].get<std::string>();
+        const double per = t["rate"].get<double>();
+        // A central or state half names half the rate.
+        const bool half = name == "CGST" || name == "SGST" || name == "UTGST";
+        g.byRate[int(std::round(half ? 2 * per : per))] += t["tax_amount"].get<double>();
+    }
+    return g;
+}
 
 } // namespace demoReports

@@ -6,8 +6,11 @@
 
 #include <QDate>
 
+#include <map>
 #include <string>
 #include <vector>
+
+class DemoShop;
 
 namespace demoReports {
 
@@ -39,7 +42,13 @@ struct Sales {
 
 // The same range always gives the same figures; days after today count nothing.
 Sales sales(QDate start, QDate end);
-// The tax in a tax-included amount.
-double taxIn(double gross, int gst);
+// The GST of a range by its full rate: the history's items each at its
+// catalogue rate, today's bills as they charged it (the figures of the
+// sales summary). `history` is the history's part of it.
+struct Gst {
+    std::map<int, double> byRate;
+    double history = 0;
+};
+Gst gst(const DemoShop &shop, QDate start, QDate end);
 
 } // namespace demoReports

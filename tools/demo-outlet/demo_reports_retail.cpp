@@ -135,18 +135,16 @@ std::optional<Reply> answerRetailReports(DemoShop &shop, const Request &req)
     const QString &e = req.endpoint;
     if (e == QLatin1String("gst_summary_report")) {
         const auto [s, en] = rangeOf(req);
-        const demoReports::Sales f = demoReports::sales(s, en);
+        // The sales summary's tax, rate by rate; only the history has a cess.
+        const demoReports::Gst g = demoReports::gst(shop, s, en);
         Json rates = Json::array();
         double total = 0;
-        for (int rate : {5, 12, 18}) {
-            double t = 0;
-            for (const auto &it : f.items)
-                if (it.gst == rate) t += demoReports::taxIn(it.units * it.price, rate);
+        for (const auto &[rate, t] : g.byRate) {
             if (t <= 0) continue;
             rates.push_back(Json{{"type", "gst"}, {"rate", rate}, {"tax", money(t)}});
             total += round2(t);
         }
-        const double cess = round2(total * 0.004);
+        const double cess = round2(g.history * 0.004);
         if (cess > 0) rates.push_back(Json{{"type", "cess"}, {"rate", 1}, {"tax", money(cess)}});
         return Reply::json(Json{{"success", 1}, {"rate_wise", rates}, {"output_tax", money(total + cess)},
                                 {"gst_tax", money(total)}, {"cess_tax", money(cess)}});

@@ -84,18 +84,17 @@ SampleBill sampleBill(QObject *context)
     };
     const PrintFormat pf(context);
     const QString currency = KeyConst::retriveString(QStringLiteral("currency")).trimmed();
-    const auto money = [&](double v) {
-        const QString amount = pf.setFormat(QString::number(v, 'f', 6));
-        return currency.isEmpty() ? amount : currency + QLatin1Char(' ') + amount;
-    };
+    const auto amount = [&](double v) { return pf.setFormat(QString::number(v, 'f', 6)); };
     SampleBill bill;
     double total = 0;
+    // The currency goes on the total only, as on a bill: an item's price and
+    // total each keep to their column on the narrowest paper.
     for (const Item &it : items) {
         total += it.qty * it.price;
         bill.lines.push_back({QString::fromLatin1(it.name), QString::fromUtf8(it.script), QString::number(it.qty),
-                              money(it.price), money(it.qty * it.price)});
+                              amount(it.price), amount(it.qty * it.price)});
     }
-    bill.total = money(total);
+    bill.total = currency.isEmpty() ? amount(total) : currency + QLatin1Char(' ') + amount(total);
     return bill;
 }
 
@@ -828,10 +827,10 @@ QByteArray PrinterScreen::sampleBytes(EscPosBuilder &b) const
     auto clean = [](const QString &t) { return EscPosBuilder::cleanText(t); };
     QByteArray out = b.text(QStringLiteral("TEST PRINT"), centred(1, true));
     out += b.text(rule);
-    out += b.row({col(QStringLiteral("Item"), 6), col(QStringLiteral("Qty"), 1), col(QStringLiteral("Price"), 2, PosAlign::right),
+    out += b.row({col(QStringLiteral("Item"), 5), col(QStringLiteral("Qty"), 1), col(QStringLiteral("Price"), 3, PosAlign::right),
                   col(QStringLiteral("Total"), 3, PosAlign::right)});
     for (const SampleLine &l : bill.lines)
-        out += b.row({col(clean(l.name), 6), col(l.qty, 1), col(clean(l.price), 2, PosAlign::right),
+        out += b.row({col(clean(l.name), 5), col(l.qty, 1), col(clean(l.price), 3, PosAlign::right),
                       col(clean(l.total), 3, PosAlign::right)});
     out += b.text(rule);
     out += b.row({col(QStringLiteral("TOTAL"), 4), col(clean(bill.total), 8, PosAlign::right)});
