@@ -301,10 +301,22 @@ TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
         EXPECT_NE(banner(), nullptr);
     }
 
-    // A success without a credit note: one line; the mode "none" at 0.00.
+    // The retry after the lost answer asks first: "no" sends nothing.
+    const size_t lostSent = server.requestsTo("exchange_order").size();
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    st().checkOutClick();
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestsTo("exchange_order").size(), lostSent);
+    EXPECT_TRUE(AppConst::exchangeActive);
+
+    // "Yes", and a success without a credit note: one line; the mode "none" at 0.00.
     server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}}));
     scriptConfirm(QString(QStringLiteral("confirm")));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
     checkout();
+    EXPECT_EQ(server.requestsTo("exchange_order").size(), lostSent + 1);
     EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. Settled — nothing due 0.00"));
     EXPECT_EQ(server.requestsTo("exchange_order").back().json()["difference_mode"], "none");
 }

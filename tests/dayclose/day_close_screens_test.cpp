@@ -830,3 +830,75 @@ TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
 }
 
 } // namespace
+
+// A cash entry, a bank deposit or the day close whose answer was lost may be
+// on the server: tapped again, the screen asks before it sends a second one,
+// also when the screen is opened anew; a "yes" sends it knowingly.
+TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
+{
+    server.setReply("get_cash_flow_category", Reply::json(Json::array()));
+    server.setReply("bank_deposite_history", Reply::json(Json::array()));
+    struct Case {
+        const char *name;
+        const char *endpoint;
+        const char *button;
+        std::function<QWidget *()> open; // the screen, filled in
+    };
+    const Case cases[] = {
+        {"cash in", "cash_flow_entry", "saveButton",
+         [&]() -> QWidget * {
+             nav->pushReplacementNamed("CashFlow", QString("cashin"));
+             auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+             if (!s || !settle([&] { return s->categoryReply().has_value(); })) return nullptr;
+             QTest::keyClicks(s->amountField(), "40");
+             return s;
+         }},
+        {"bank deposit", "update_bank_deposite", "saveButton",
+         [&]() -> QWidget * {
+             nav->pushReplacementNamed("BankDeposite");
+             auto *s = qobject_cast<BankTransferScreen *>(nav->topPage());
+             if (!s) return nullptr;
+             QTest::keyClicks(s->amountField(), "300");
+             return s;
+         }},
+        {"day close", "balance_entry", "submitButton",
+         [&]() -> QWidget * {
+             EndDayScreen *s = openEndDay(balanceReply("off"));
+             if (!s) return nullptr;
+             s->actualCashField()->setText("1000");
+             s->noteField()->setPlainText("counted");
+             return s;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t toastsBefore = feedback.toasts().size();
+        auto sends = [&] { return server.requestsTo(QString::fromLatin1(c.endpoint)).size(); };
+        const size_t before = sends();
+        server.setReply(c.endpoint, Reply::dropped());
+        QWidget *s = c.open();
+        ASSERT_NE(s, nullptr);
+        click(s, c.button);
+        ASSERT_TRUE(settle([&] {
+            return sends() == before + 1 && feedback.toasts().size() > toastsBefore &&
+                   feedback.toasts().back().contains("may have recorded it");
+        }));
+        // Tapped again on the same screen: asked, "no" sends nothing.
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        click(s, c.button);
+        ASSERT_TRUE(settle([&] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sends(), before + 1);
+        // The screen opened anew asks too; "yes" sends it, and it is answered.
+        server.setReply(c.endpoint, Reply::json(Json{{"success", 1}}));
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+        QWidget *again = c.open();
+        ASSERT_NE(again, nullptr);
+        click(again, c.button);
+        ASSERT_TRUE(settle([&] { return sends() == before + 2; }));
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        DialogScript::clear();
+    }
+}

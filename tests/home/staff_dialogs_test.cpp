@@ -96,6 +96,30 @@ TEST_F(StaffDialogsTest, OpeningBalanceRecordsAndStoresTheBalanceId)
     }
 }
 
+// An opening balance whose answer was lost may be on the server: the next
+// submit asks first, and only a "yes" sends it again.
+TEST_F(StaffDialogsTest, AnOpeningBalanceWithoutAnAnswerIsNotRepeatedUnasked)
+{
+    server.setReply("balance_entry", Reply::dropped());
+    auto *dlg = new OpeningBalanceDialog(false);
+    openDialog(dlg);
+    QTest::mouseClick(dlg->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(seen("balance_entry"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    QTest::mouseClick(dlg->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestsTo("balance_entry").size(), 1u);
+    EXPECT_FALSE(result.has_value());
+    server.setReply("balance_entry", Reply::json(Json{{"success", 1}}));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    QTest::mouseClick(dlg->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(server.requestsTo("balance_entry").size(), 2u);
+}
+
 TEST_F(StaffDialogsTest, OpeningBalanceFieldTakesOnlyADecimalAndMustNotBeEmpty)
 {
     auto *dlg = new OpeningBalanceDialog(false);

@@ -128,6 +128,42 @@ TEST_F(OrdersReturnsTest, APurchaseReturnSendsItsFormInTheOutletsDecimalsAndOffe
     page.reset();
 }
 
+// A purchase return whose answer was lost may be on the server: the next
+// submit asks first, and only a "yes" sends it again.
+TEST_F(OrdersReturnsTest, APurchaseReturnWithoutAnAnswerIsNotRepeatedUnasked)
+{
+    DBDishes::addDishes(Json::array({dish(1, "Basmati Rice")}));
+    server.queueReply("create_purchase_return", Reply::dropped());
+    server.queueReply("create_purchase_return", Reply::json(Json{{"success", 1}}));
+    page.emplace(PurchaseReturnScreen::open(nav->topPage()));
+    auto *s = waitForDialog<PurchaseReturnScreen>();
+    ASSERT_NE(s, nullptr);
+    DialogScript::push("SupplierDialog", QVariant(1));
+    tap(child(s, "supplierRow"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->supplier().has_value(); }));
+    DialogScript::pushFn("ReturnItemSearchDialog", [](QWidget *content) -> DialogResult {
+        auto *d = qobject_cast<ReturnItemSearchDialog *>(content);
+        d->search(QStringLiteral("basmati"));
+        return QVariant::fromValue(d->results().at(0));
+    });
+    tap(child(s, "addItem"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->lines().size() == 1; }));
+    s->setCost(0, QStringLiteral("5"));
+    tap(child(s, "submit"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return toasted("The purchase return got no answer: the server may have recorded it. Check before trying again."); }));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    tap(child(s, "submit"));
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestsTo("create_purchase_return").size(), 1u);
+    EXPECT_FALSE(page->isReady());
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    tap(child(s, "submit"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->isReady(); }));
+    EXPECT_EQ(server.requestsTo("create_purchase_return").size(), 2u);
+    page.reset();
+}
+
 TEST_F(OrdersReturnsTest, AFailedReturnKeepsEverythingAndAReturnWithoutNoteNumberOffersNoPrint)
 {
     DBDishes::addDishes(Json::array({dish(1, "Basmati Rice")}));

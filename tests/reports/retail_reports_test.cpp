@@ -357,6 +357,31 @@ TEST_F(RetailReports, SupplierLedgerStatementAndPayment)
     EXPECT_EQ(d->field()->text(), "75.5");
 }
 
+// A supplier payment whose answer was lost may be on the server: the next
+// one asks first, and only a "yes" sends it.
+TEST_F(RetailReports, ASupplierPaymentWithoutAnAnswerIsNotRepeatedUnasked)
+{
+    server.setReply("get_supplier_statement", Reply::json(Json::parse(R"({"success":1,"closing_balance":"0","entries":[]})")));
+    auto *s = show(std::make_unique<SupplierLedgerScreen>("2", "Metro Wholesale"), QSize(700, 1000));
+    ASSERT_TRUE(settle([&] { return !server.requestsTo("get_supplier_statement").empty(); }));
+    server.setReply("add_supplier_ledger_entry", Reply::dropped());
+    DialogScript::push("RecordPaymentDialog", QVariant(QString("250")));
+    testenv::run(s->recordPayment());
+    ASSERT_EQ(server.requestsTo("add_supplier_ledger_entry").size(), 1u);
+    EXPECT_TRUE(toastShown("The payment got no answer: the server may have recorded it. Check before trying again."));
+    DialogScript::push("RecordPaymentDialog", QVariant(QString("250")));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    testenv::run(s->recordPayment());
+    EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+    EXPECT_EQ(server.requestsTo("add_supplier_ledger_entry").size(), 1u);
+    server.setReply("add_supplier_ledger_entry", Reply::json(Json{{"success", 1}}));
+    DialogScript::push("RecordPaymentDialog", QVariant(QString("250")));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    testenv::run(s->recordPayment());
+    EXPECT_EQ(server.requestsTo("add_supplier_ledger_entry").size(), 2u);
+    EXPECT_TRUE(toastShown("Payment recorded"));
+}
+
 // At a three-decimal outlet the ledger shows and records what was typed; an
 // amount that is 0 at the outlet's decimals is refused and nothing is sent.
 TEST_F(RetailReports, SupplierLedgerPaymentAtTheOutletsDecimals)

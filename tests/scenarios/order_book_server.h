@@ -40,6 +40,10 @@ public:
     // Asked once a request of the roads after the sale was acted on: true to
     // close the connection without answering (scenario_lost.cpp).
     std::function<bool(const FakeOutletServer::Request &)> loseAnswer;
+    // The money desk's reads and requests (scenario_lost.cpp), or nullopt.
+    std::function<std::optional<Reply>(const FakeOutletServer::Request &)> desk;
+    // Every request of the money desk the server acted on: endpoint and form.
+    std::vector<std::pair<std::string, Json>> moves;
     // Asked before anything else (a road's request failing once), or nullopt.
     std::function<std::optional<Reply>(const FakeOutletServer::Request &)> first;
 
@@ -51,6 +55,8 @@ public:
             if (first)
                 if (std::optional<Reply> a = first(r)) return a;
             if (std::optional<Reply> a = after(r)) return loseAnswer && loseAnswer(r) ? Reply::dropped() : *a;
+            if (desk)
+                if (std::optional<Reply> a = desk(r)) return a;
             if (r.endpoint != QLatin1String("take_away_order_add")) return other ? other(r) : std::nullopt;
             return take(r);
         });

@@ -604,6 +604,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
     if (!failed()) roadsOutsideCheckout();
+    if (!failed()) moneyDesk();
     saledialogs::openers() = saved;
 }
 

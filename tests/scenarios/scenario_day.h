@@ -103,6 +103,10 @@ protected:
     // After the road: each request that moves money reached the server once,
     // and a lost answer was said as not known.
     void checkLost(const std::string &road, size_t roadsFrom, size_t toastFrom);
+    // At the day's end, on some days: the money desk's screens, their
+    // answers now and then lost and the button tapped again.
+    void moneyDesk();
+    struct Desk;
 
     // --- documents are the sale (scenario_docs.cpp) --------------------------------------
     // The receipt on each paper width and its reprints, read back and held to

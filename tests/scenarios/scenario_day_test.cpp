@@ -8,8 +8,9 @@
 // online orders accepted (one answered only after the next counter sale),
 // a client counter handing its sales over the LAN, the cashier signing in
 // again and a switch to another outlet; at the day's end the roads after
-// the sale, now and then with the server's answer lost, and receipts and
-// reprints read back from a capture printer. After every step the
+// the sale and the money desk (cash in and out, a deposit, a wallet top-up,
+// the day close, an exchange), now and then with the server's answer lost,
+// and receipts and reprints read back from a capture printer. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).

@@ -3,15 +3,44 @@
 // balance of a part payment) and closes the connection without answering.
 // The server's book must hold the request once, whatever the till's HTTP
 // layer does with a closed connection, and the till must say that it does
-// not know the outcome rather than call it done or failed. Drawn from a
-// stream of their own, so the days without them stay the days they were.
+// not know the outcome rather than call it done or failed. The same for the
+// money desk's screens (cash in and out, a bank deposit, a wallet top-up,
+// the day close) below. Drawn from streams of their own, so the days
+// without them stay the days they were.
 
 #include "scenario_day.h"
+#include "scenario_support.h"
+
+#include "database/db_dishes.h"
+#include "database/db_payment_type.h"
+#include "flows/billing_dialogs.h"
+#include "helper/app_const.h"
+#include "model/customer_records.h"
+#include "model/master_records.h"
+#include "screens/customer/wallet_balance_screen.h"
+#include "screens/dayclose/add_cash_flow_screen.h"
+#include "screens/dayclose/bank_transfer_screen.h"
+#include "screens/dayclose/end_day_screen.h"
+#include "screens/placeorder/place_order.h"
+#include "screens/placeorder/place_order_state.h"
+#include "support/test_env.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
+#include "ui/common/trevko_button.h"
+#include "ui/common/trevko_key_pad.h"
+#include "ui/common/trevko_form.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +146,416 @@ void DayFixture::checkLost(const std::string &road, size_t roadsFrom, size_t toa
     if (!unknown)
         fail("identity", road + ": the server recorded " + lostNow.front() + " and its answer was lost; the till said" +
                              (said.empty() ? std::string(" nothing") : said) + ", not that it does not know the outcome");
+}
+
+} // namespace scen
+
+// --- the money desk: requests of the screens outside the order detail ----------------
+// At a day's end, on some days: cash in and cash out, a bank deposit, a
+// wallet top-up and the day close, each through its real screen. The server
+// acts on the request and now and then closes the connection unanswered;
+// the cashier then taps the same button again. The server's book must hold
+// each once, and a lost answer be said as not known.
+
+namespace scen {
+
+namespace {
+
+using DeskJson = OrderBookServer::Json;
+
+// The desk's requests that move money: what the server records of each.
+const std::set<std::string> &deskMoves()
+{
+    static const std::set<std::string> m = {"cash_flow_entry", "update_bank_deposite", "add_wallet_balance", "balance_entry",
+                                            "exchange_order"};
+    return m;
+}
+
+void tapNamed(QWidget *root, const char *name)
+{
+    QWidget *w = root ? root->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    if (!w) return;
+    if (auto *filled = qobject_cast<TrevkoFilledButton *>(w)) w = filled->button();
+    else if (!qobject_cast<QAbstractButton *>(w))
+        if (auto *b = w->findChild<QAbstractButton *>()) w = b;
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+} // namespace
+
+struct DayFixture::Desk {
+    DayFixture &f;
+    std::mt19937_64 rng;
+    QWidget window;
+    Navigator nav;
+    std::optional<QCoro::Task<void>> base;
+    bool lose = false;   // the road's request loses its answer
+    int lostCount = 0;   // answers lost on the road
+    bool refuseBalance = false; // the reads of the day's balance are refused
+
+    Desk(DayFixture &day, uint64_t s) : f(day), rng(s) {}
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+
+    // The server's side: the reads the screens make and the requests they send
+    // (the day's balance refused, every read of it, until the cashier's retry).
+    std::optional<OrderBookServer::Reply> answer(const FakeOutletServer::Request &r)
+    {
+        using Reply = OrderBookServer::Reply;
+        const std::string ep = r.endpoint.toStdString();
+        if (ep == "get_cash_flow_category") return Reply::json(DeskJson::array({DeskJson{{"id", "5"}, {"category_name", "Float"}}}));
+        if (ep == "bank_deposite_history") {
+            DeskJson h = DeskJson::array();
+            for (const auto &[e, form] : f.outlet.moves)
+                if (e == "update_bank_deposite")
+                    h.push_back(DeskJson{{"bank_deposite", textOf(form, "bank_deposite")},
+                                         {"deposite_time", textOf(form, "deposite_time")},
+                                         {"daily_balance_id", "77"}});
+            return Reply::json(h);
+        }
+        if (ep == "get_balance" && refuseBalance) {
+            return Reply::json(DeskJson{{"success", 0}}, 500);
+        }
+        if (ep == "get_balance") {
+            bool closed = false;
+            for (const auto &[e, form] : f.outlet.moves) closed |= e == "balance_entry";
+            return Reply::json(DeskJson{{"opening_balance", "500"}, {"op_time", "2026-12-16 08:00:00"}, {"total_sales", "2400"},
+                                        {"expected_amount", "1000"}, {"total_due", "0"}, {"cash_in", "0"}, {"cash_out", "0"},
+                                        {"pay_mode_sales", DeskJson::array()}, {"total_cancel_order", "0"},
+                                        {"total_discount", "0"}, {"settlement_restriction", "off"},
+                                        {"closing_balance", closed ? "1000" : ""}});
+        }
+        if (!deskMoves().count(ep)) return std::nullopt;
+        return acted(r) ? Reply::dropped() : Reply::json(DeskJson{{"success", 1}});
+    }
+    // The server acted on a request of the desk (the order book's own
+    // answer, a wallet credit, or the desk's): recorded; true to lose its answer.
+    bool acted(const FakeOutletServer::Request &r)
+    {
+        DeskJson form = DeskJson::object();
+        for (const auto &[k, v] : r.form) form[k.toStdString()] = v.toStdString();
+        if (r.form.empty()) try {
+                form = r.json();
+            } catch (const std::exception &) {
+            }
+        f.outlet.moves.emplace_back(r.endpoint.toStdString(), form);
+        if (!lose) return false;
+        lose = false;
+        ++lostCount;
+        return true;
+    }
+
+    size_t count(const char *ep, size_t from) const
+    {
+        size_t n = 0;
+        for (size_t i = from; i < f.outlet.moves.size(); ++i) n += f.outlet.moves[i].first == ep;
+        return n;
+    }
+    bool saidUnknown(size_t toastFrom) const
+    {
+        const std::vector<QString> all = f.feedback.toasts();
+        for (size_t i = toastFrom; i < all.size(); ++i)
+            if (lower(all[i].toStdString()).find("may have") != std::string::npos) return true;
+        return false;
+    }
+    std::string said(size_t toastFrom) const
+    {
+        std::string t;
+        const std::vector<QString> all = f.feedback.toasts();
+        for (size_t i = toastFrom; i < all.size(); ++i) t += " [" + all[i].toStdString() + "]";
+        return t.empty() ? std::string(" nothing") : t;
+    }
+    template <typename T>
+    T *top()
+    {
+        T *s = nullptr;
+        testenv::waitUntil([&] { return (s = qobject_cast<T *>(nav.topPage())) != nullptr; });
+        return s;
+    }
+    void closeAll()
+    {
+        for (int i = 0; i < 5; ++i)
+            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        while (nav.depth() > 1) nav.pop();
+        DialogScript::clear();
+    }
+
+    // Taps `button` of `screen`; on a lost answer the cashier taps it again
+    // once the till has spoken. `gone`: the screen left after a success.
+    void send(const std::string &road, const char *ep, QWidget *screen, const char *button)
+    {
+        const size_t from = f.outlet.moves.size(), toastFrom = f.feedback.toasts().size();
+        lose = chance(0.6);
+        lostCount = 0;
+        QPointer<QWidget> s(screen);
+        f.step(road + (lose ? " (the server records it and loses its answer)" : ""));
+        // A new entry after an earlier lost answer: asked whether to send,
+        // the cashier (who has checked) says yes.
+        DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
+        tapNamed(screen, button);
+        const bool reached = testenv::waitUntil([&] { return count(ep, from) > 0; }, 8000);
+        DialogScript::clear();
+        if (!reached) return f.fail("identity", road + ": nothing reached the server; the till said" + said(toastFrom));
+        if (lostCount == 0) {
+            testenv::waitUntil([&] { return !s || nav.topPage() != s.data(); }, 5000);
+        } else {
+            // Whatever the HTTP layer does with the closed connection, the till speaks.
+            if (!testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom || !s || nav.topPage() != s.data(); },
+                                    8000) ||
+                !saidUnknown(toastFrom))
+                if (!f.failed() && count(ep, from) == 1)
+                    return f.fail("identity", road + ": the server recorded " + ep +
+                                                  " and its answer was lost; the till said" + said(toastFrom) +
+                                                  ", not that it does not know the outcome");
+            f.step("  no answer to " + std::string(ep) + "; the till said:" + said(toastFrom));
+            if (s && nav.topPage() == s.data()) {
+                // The cashier taps again; a question whether to send again is
+                // answered no (the cashier checks first).
+                const size_t sent = count(ep, from);
+                const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
+                DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
+                f.step("  the cashier taps again");
+                tapNamed(s, button);
+                testenv::waitUntil([&] {
+                    return count(ep, from) > sent ||
+                           DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) > asked;
+                }, 5000);
+            }
+        }
+        const size_t n = count(ep, from);
+        if (n > 1)
+            f.fail("identity", road + " sent " + ep + " " + std::to_string(n) + " times" +
+                                   (lostCount ? " (the server had lost its answer to the first)" : ""));
+    }
+
+    void cashEntry(bool out)
+    {
+        auto pushed = nav.pushNamed(QStringLiteral("CashFlow"), std::any(QString::fromLatin1(out ? "cashout" : "cashin")));
+        auto *s = top<AddCashFlowScreen>();
+        if (!s) return f.fail("identity", "the cash entry screen did not open");
+        if (!testenv::waitUntil([&] { return s->categoryReply().has_value(); }))
+            return f.fail("identity", "the cash entry screen did not load");
+        if (out && !s->selectedPayment()) return f.step("cash out: no payment type to take it");
+        const int amount = 10 + pick(90);
+        s->amountField()->setText(QString::number(amount));
+        send(std::string(out ? "cash out " : "cash in ") + std::to_string(amount), "cash_flow_entry", s, "saveButton");
+        (void)pushed;
+    }
+    void bankDeposit()
+    {
+        auto pushed = nav.pushNamed(QStringLiteral("BankDeposite"));
+        auto *s = top<BankTransferScreen>();
+        if (!s) return f.fail("identity", "the bank deposit screen did not open");
+        const int amount = 100 + pick(900);
+        s->amountField()->setText(QString::number(amount));
+        send("a bank deposit of " + std::to_string(amount), "update_bank_deposite", s, "saveButton");
+        (void)pushed;
+    }
+    void walletTopUp()
+    {
+        if (DBPaymentType::getPaymenttype().empty()) return f.step("wallet top-up: no payment type");
+        RouteMap m;
+        m["tag"] = QStringLiteral("add");
+        m["cardId"] = QStringLiteral("7");
+        m["cust"] = CustomerPojo::fromJson(::Json{{"id", "31"}, {"name", "Desk Customer"}, {"phone", "9000000031"},
+                                                  {"wallet_balance", "0"}});
+        auto pushed = nav.pushNamed(QStringLiteral("WalletBalance"), std::any(m));
+        auto *s = top<WalletBalanceScreen>();
+        if (!s) return f.fail("identity", "the wallet top-up screen did not open");
+        auto *pad = s->findChild<TrevkoKeyPad1 *>(QStringLiteral("walletKeypad"));
+        if (!pad) return f.fail("identity", "the wallet top-up screen has no keypad");
+        const int amount = 10 + pick(90);
+        for (QChar k : QString::number(amount)) pad->press(QString(k));
+        tapNamed(s, "typeChip0");
+        send("a wallet top-up of " + std::to_string(amount), "add_wallet_balance", s, "saveBtn");
+        (void)pushed;
+    }
+    void dayClose()
+    {
+        refuseBalance = chance(0.4);
+        auto pushed = nav.pushNamed(QStringLiteral("EndDay"));
+        auto *s = top<EndDayScreen>();
+        if (!s) return f.fail("identity", "the day close screen did not open");
+        if (refuseBalance) {
+            // The server refuses the day's balance: nothing may be closed
+            // from it; the cashier counts, taps submit, then the retry.
+            f.step("the day close: the server refuses the day's balance");
+            testenv::waitUntil([&] { return s->reply().has_value(); });
+            const size_t from = f.outlet.moves.size();
+            s->actualCashField()->setText(QStringLiteral("1000"));
+            s->noteField()->setPlainText(QStringLiteral("counted"));
+            tapNamed(s, "submitButton");
+            QWidget *retry = nullptr;
+            testenv::waitUntil([&] { return count("balance_entry", from) > 0 || (retry = s->findChild<QWidget *>(QStringLiteral("retryBtn"))); });
+            if (count("balance_entry", from) > 0)
+                return f.fail("documents", "the day close went out from a balance the server refused: expected " +
+                                               textOf(f.outlet.moves.back().second, "expected_amt") + ", counted 1000");
+            refuseBalance = false;
+            if (!retry) return f.fail("identity", "the refused day balance offers no retry");
+            tapNamed(retry->parentWidget(), "retryBtn");
+        }
+        if (!testenv::waitUntil([&] { return s->reply().has_value() && !s->expectedCashField()->text().isEmpty(); }))
+            return f.step("the day close did not read the day's balance");
+        if (s->pendingCount() > 0) return f.step("the day close: sales still in the outbox");
+        s->actualCashField()->setText(QStringLiteral("1000"));
+        s->noteField()->setPlainText(QStringLiteral("counted"));
+        send("the day close, 1000 counted", "balance_entry", s, "submitButton");
+        (void)pushed;
+    }
+
+    // The exchange: a line of an order of the book goes back (as the return
+    // screen's replace leaves it), replacements are punched on the billing
+    // screen and checked out; now and then one more is punched while the
+    // confirmation is open. Each punched unit is in the exchange sent or
+    // still in the cart.
+    void exchange()
+    {
+        if (f.outlet.held.empty() || !AppConst::dishorederlist.empty()) return f.step("the exchange: no order to take back");
+        auto it = f.outlet.held.begin();
+        std::advance(it, pick(int(f.outlet.held.size())));
+        const OrderBookServer::Held &h = it->second;
+        const DeskJson &lines = h.detail["order_details"];
+        if (!lines.is_array() || lines.empty()) return;
+        const DeskJson &l = lines[size_t(pick(int(lines.size())))];
+        AppConst::clearExchange();
+        AppConst::exchangeActive = true;
+        AppConst::exchangeOrderId = std::stoll(h.orderId);
+        AppConst::exchangeBillNo = QString::fromStdString(textOf(h.detail, "order_no"));
+        AppConst::exchangeReturnedItems.push_back(QVariantMap{{QStringLiteral("dish_id"), QString::fromStdString(textOf(l, "dishid"))},
+                                                              {QStringLiteral("dish_name"), QString::fromStdString(textOf(l, "dishname"))},
+                                                              {QStringLiteral("qty"), 1}});
+        AppConst::exchangeReturnTotal = numberOf(l, "priceperdish");
+        std::map<int, int> punched;
+        auto punch = [&] {
+            const CatalogueItem &c = f.ledger.catalogue[size_t(pick(f.ledger.plainCount()))];
+            if (const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(c.id))) {
+                testenv::run(BillingPunch::current().dishClick(*dish, f.screen.get(), std::nullopt));
+                ++punched[c.id];
+            }
+        };
+        for (int n = 1 + pick(2); n > 0; --n) punch();
+        const bool behind = chance(0.4);
+        const size_t from = f.outlet.moves.size(), toastFrom = f.feedback.toasts().size();
+        lose = chance(0.6);
+        lostCount = 0;
+        f.step("the exchange of a unit of " + textOf(l, "dishname") + " on " + h.orderId + (behind ? ", one more punched behind its confirmation" : "") +
+               (lose ? " (the server records it and loses its answer)" : ""));
+        // Home and the order detail a success opens are not this day's.
+        Navigator::setRoot(nullptr);
+        const bool retryAsked = checkoutExchange(behind ? std::function<void()>(punch) : nullptr, "yes");
+        if (!f.failed() && (count("exchange_order", from) == 0 || lostCount > 0) && AppConst::exchangeActive) {
+            // Not sent (the cart changed behind it), or no answer: the cashier checks out again.
+            f.step("  the till said:" + said(toastFrom) + "; the cashier checks out again");
+            checkoutExchange(nullptr, "no");
+        }
+        (void)retryAsked;
+        Navigator::setRoot(&nav);
+        if (f.failed()) return;
+        const size_t n = count("exchange_order", from);
+        if (n > 1) return f.fail("identity", "the exchange sent exchange_order " + std::to_string(n) + " times");
+        if (lostCount > 0 && !saidUnknown(toastFrom))
+            return f.fail("identity", "the server recorded the exchange and its answer was lost; the till said" + said(toastFrom) +
+                                          ", not that it does not know the outcome");
+        // Every unit punched was exchanged or is still in the cart.
+        std::map<int, double> sent, left;
+        if (n == 1)
+            for (const DeskJson &i : f.outlet.moves[from].second.value("new_items", DeskJson::array()))
+                sent[std::atoi(textOf(i, "dish_id").c_str())] += numberOf(i, "quantity");
+        const bool recorded = n == 1;
+        for (const DishOrderPojo &d : AppConst::dishorederlist)
+            left[d.dishid.value_or(QString()).toInt()] += d.qty.value_or(QString()).toDouble();
+        for (const auto &[item, units] : punched) {
+            const double got = (recorded && lostCount == 0 ? sent[item] : 0) + left[item];
+            const double inBoth = sent[item] + left[item];
+            if (std::fabs(got - units) > 1e-9 && std::fabs(inBoth - units) > 1e-9)
+                return f.fail("the ledger", "the exchange: " + std::to_string(units) + " x " + f.ledger.item(item).name +
+                                                " punched, " + trimmedUnits(sent[item]) + " in the exchange sent and " +
+                                                trimmedUnits(left[item]) + " left in the cart");
+        }
+    }
+    static std::string trimmedUnits(double v)
+    {
+        std::ostringstream o;
+        o << v;
+        return o.str();
+    }
+    // Checkout on the billing screen with the exchange on: its confirmation
+    // confirmed (`behind` runs while it is open), a question whether to send
+    // again answered `again`. True when that question was asked.
+    bool checkoutExchange(const std::function<void()> &behind, const char *again)
+    {
+        const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
+        DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QString::fromLatin1(again)));
+        const size_t toastFrom = f.feedback.toasts().size();
+        auto task = inBackground(f.st().checkOutClick());
+        DialogHost *confirm = nullptr;
+        testenv::waitUntil([&] {
+            for (DialogHost *d : DialogHost::openHosts())
+                if (d->content() && d->content()->objectName() == QLatin1String("ExchangeConfirmDialog")) confirm = d;
+            return confirm != nullptr || task->done;
+        });
+        if (!confirm) {
+            DialogScript::clear();
+            f.fail("the ledger", "the exchange's confirmation did not open; the till said" + said(toastFrom));
+            return false;
+        }
+        if (behind) behind();
+        tapNamed(confirm->content(), "exchangeConfirm");
+        if (!testenv::waitUntil([&] { return task->done; }, 8000)) f.fail("identity", "the exchange's checkout did not end");
+        const bool q = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) > asked;
+        DialogScript::clear();
+        return q;
+    }
+
+    void play()
+    {
+        window.resize(900, 1000);
+        window.show();
+        Navigator::setRoot(&nav);
+        nav.resize(900, 1000);
+        nav.show();
+        base.emplace([](Navigator *n) -> QCoro::Task<void> {
+            QCoro::Task<std::any> shown = n->push(std::make_unique<QWidget>());
+            (void)co_await std::move(shown);
+        }(&nav));
+        std::vector<int> roads = {0, 1, 2, 3, 4};
+        std::shuffle(roads.begin(), roads.end(), rng);
+        for (int r : roads) {
+            if (f.failed()) break;
+            switch (r) {
+            case 0: cashEntry(false); break;
+            case 1: cashEntry(true); break;
+            case 2: bankDeposit(); break;
+            case 3: walletTopUp(); break;
+            default: dayClose(); break;
+            }
+            closeAll();
+        }
+        // Last: it leaves the billing screen's cart as the exchange leaves it.
+        if (!f.failed()) exchange();
+        AppConst::clearExchange();
+        closeAll();
+        while (nav.depth() > 0) nav.pop();
+        Navigator::setRoot(nullptr);
+    }
+};
+
+void DayFixture::moneyDesk()
+{
+    if (const char *no = std::getenv("VELNA_SCENARIO_NO_AFTER"); no && *no) return;
+    std::mt19937_64 plan(seed ^ 0x6465736b2d6c6f73ull);
+    if (!std::bernoulli_distribution(0.35)(plan)) return;
+    step("the money desk");
+    auto desk = std::make_shared<Desk>(*this, plan());
+    Desk *d = desk.get();
+    outlet.desk = [d](const FakeOutletServer::Request &r) { return d->answer(r); };
+    const auto savedLose = outlet.loseAnswer;
+    outlet.loseAnswer = [d](const FakeOutletServer::Request &r) {
+        return deskMoves().count(r.endpoint.toStdString()) > 0 && d->acted(r);
+    };
+    desk->play();
+    outlet.desk = nullptr;
+    outlet.loseAnswer = savedLose;
 }
 
 } // namespace scen

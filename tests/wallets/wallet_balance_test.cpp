@@ -192,6 +192,45 @@ TEST_F(WalletBalance, ClientCodesKeepTheScreenWithItsEntries)
     EXPECT_EQ(s->chosenType()->id, "3");
 }
 
+// A top-up or refund whose answer was lost may be on the server: the next
+// save asks before it sends again (also on a screen opened anew), and only
+// a "yes" sends it.
+TEST_F(WalletBalance, ASaveWithoutAnAnswerIsNotRepeatedUnasked)
+{
+    for (const char *tag : {"add", "refund"}) {
+        SCOPED_TRACE(tag);
+        const QString ep = QString::fromLatin1(std::string(tag) == "add" ? "add_wallet_balance" : "refund_wallet_balance");
+        const size_t before = server.requestsTo(ep).size();
+        server.setReply(ep, Reply::dropped());
+        WalletBalanceScreen *s = open(tag);
+        ASSERT_NE(s, nullptr);
+        keys(s, "40");
+        s->tapType(1);
+        testenv::run(s->saveClick(false));
+        ASSERT_EQ(server.requestsTo(ep).size(), before + 1);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        testenv::run(s->saveClick(false));
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(server.requestsTo(ep).size(), before + 1);
+        EXPECT_FALSE(result->done);
+        // Opened anew, "yes": sent again knowingly, and answered.
+        server.setReply(ep, Reply::json({{"success", 1}}));
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+        WalletBalanceScreen *t = open(tag);
+        ASSERT_NE(t, nullptr);
+        keys(t, "40");
+        t->tapType(1);
+        testenv::run(t->saveClick(false));
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(server.requestsTo(ep).size(), before + 2);
+        EXPECT_TRUE(testenv::waitUntil([&] { return result->done; }));
+        DialogScript::clear();
+    }
+}
+
 TEST_F(WalletBalance, RefundAnswersAddedAndShowsARefusal)
 {
     server.queueReply("refund_wallet_balance",

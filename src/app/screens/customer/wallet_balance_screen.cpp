@@ -1,5 +1,6 @@
 #include "screens/customer/wallet_balance_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
@@ -335,7 +336,14 @@ QCoro::Task<void> WalletBalanceScreen::addBal(bool print)
     const QString custId = m_cust.id.value_or(QString());
     const QString amountText = m_amount->text();
     const QString mode = m_chosen ? m_chosen->id.value_or(QString()) : QString();
+    const QString key = QStringLiteral("add_wallet_balance");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the wallet's balance before adding it again."))) {
+        if (self) m_busy = false;
+        co_return;
+    }
+    if (!self) co_return;
     const Json reply = co_await walletAPI::addBalance(custId, m_cardId, amountText, now(), mode, this);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     m_busy = false;
     if (!customerForm::successIs(reply, 1)) {
@@ -371,7 +379,14 @@ QCoro::Task<void> WalletBalanceScreen::refundBal()
     const QString custId = m_cust.id.value_or(QString());
     const QString amountText = m_amount->text();
     const QString mode = m_chosen ? m_chosen->id.value_or(QString()) : QString();
+    const QString key = QStringLiteral("refund_wallet_balance");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the wallet's balance before refunding it again."))) {
+        if (self) m_busy = false;
+        co_return;
+    }
+    if (!self) co_return;
     const Json reply = co_await walletAPI::refundBalance(custId, m_cardId, amountText, now(), mode, this);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     m_busy = false;
     if (customerForm::successIs(reply, 1)) {

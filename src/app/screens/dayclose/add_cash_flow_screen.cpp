@@ -1,5 +1,6 @@
 #include "screens/dayclose/add_cash_flow_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
 #include "database/db_payment_type.h"
@@ -167,7 +168,12 @@ QCoro::Task<void> AddCashFlowScreen::save()
     QString catId = m_selected.value(QStringLiteral("id")).toString();
     if (catId.isEmpty()) catId = QStringLiteral("0");
     const QString type = cashOut() ? QStringLiteral("dr") : QStringLiteral("cr");
+    const QString key = QStringLiteral("cash_flow_entry");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the day's cash entries before sending it again.")))
+        co_return;
+    if (!self) co_return;
     const Json reply = co_await waiterAPI::addcashFlow(type, amount, description, payMode, catId, this);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     if (api::successCode(reply) == 1) trevkoNav::pop(this);
 }

@@ -1,5 +1,6 @@
 #include "screens/dayclose/adv_bank_transfer_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
@@ -148,7 +149,12 @@ QCoro::Task<void> AdvBankTransferScreen::submit()
     const Json document = dayClose::depositDocument(m_rows, KeyConst::retriveString(QStringLiteral("rest_id")),
                                                     KeyConst::retriveString(QStringLiteral("waiterid")), m_deposit->text(),
                                                     m_difference, m_note->toPlainText());
+    const QString key = QStringLiteral("add_advance_bank_deposit");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the days' deposits before sending it again.")))
+        co_return;
+    if (!self) co_return;
     const Json reply = co_await waiterAPI::sendBankDeposit(document, this);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     if (api::successCode(reply) == 1) {
         trevkoNav::pop(this);

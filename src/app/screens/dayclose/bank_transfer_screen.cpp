@@ -1,5 +1,6 @@
 #include "screens/dayclose/bank_transfer_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
@@ -106,7 +107,12 @@ QCoro::Task<void> BankTransferScreen::save()
     if (!checked) co_return;
     const QString amount = *checked;
     if (QWidget *f = focusWidget()) f->clearFocus();
+    const QString key = QStringLiteral("update_bank_deposite");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the deposits below before sending it again.")))
+        co_return;
+    if (!self) co_return;
     const Json reply = co_await waiterAPI::bankTransfer(amount, m_note->toPlainText(), this);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     if (api::successCode(reply) == 1) trevkoNav::pop(this);
     // The request said the outcome is unknown; the history shows what the

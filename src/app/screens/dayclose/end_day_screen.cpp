@@ -1,5 +1,6 @@
 #include "screens/dayclose/end_day_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/reply_message.h"
@@ -204,7 +205,12 @@ QCoro::Task<void> EndDayScreen::sendData(QString difference)
     o.diffAmt = difference;
     o.reason = m_note->toPlainText();
     o.denomination = dayClose::denominationData(m_balance.denominationJson);
+    const QString key = QStringLiteral("balance_entry_closing");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check whether the day is closed before closing it again.")))
+        co_return;
+    if (!self) co_return;
     const Json reply = co_await waiterAPI::updateBalance(this, QStringLiteral("closing"), m_actual->text(), balId, o);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     if (api::successCode(reply) != 1) co_return;
     toast(this, tk("closing_bal_success"));

@@ -1,5 +1,6 @@
 #include "screens/inventory/document_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
@@ -195,32 +196,20 @@ QCoro::Task<void> DocumentScreen::done()
     const auto finished = [&] {
         if (self) --m_sending;
     };
-    if (m_sendUnknown) {
-        // The last send may be on the server already: a second one is the
-        // cashier's choice, made knowingly.
-        QWidget *ctx = this;
-        auto yes = [ctx] {
-            if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("yes")));
-        };
-        auto no = [ctx] {
-            if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("no")));
-        };
-        const DialogResult r = co_await TrevkoAlert::customAlertDialog(
-            QStringLiteral("Send again?"),
-            QStringLiteral("The last send got no answer: the server may have recorded it. Check the stock before "
-                           "sending it again."),
-            yes, no, ctx);
-        if (!self || !r || r->typeId() != QMetaType::QString || r->toString() != QLatin1String("yes")) {
-            finished();
-            co_return;
-        }
-        m_sendUnknown = false;
+    // The last send may be on the server already: a second one is the
+    // cashier's choice, made knowingly.
+    const bool go = co_await unansweredSend::mayGo(this, sendKey(), QStringLiteral("Check the stock before sending it again."));
+    if (!self || !go) {
+        finished();
+        co_return;
     }
     co_await confirmSend();
     finished();
 }
 
-void DocumentScreen::noteSendOutcome(const Json &reply) { m_sendUnknown = api::outcomeUnknown(reply); }
+void DocumentScreen::noteSendOutcome(const Json &reply) { unansweredSend::note(sendKey(), reply); }
+
+QString DocumentScreen::sendKey() const { return QString::fromLatin1(metaObject()->className()); }
 
 bool DocumentScreen::refuseWhileSending()
 {

@@ -112,6 +112,8 @@ protected:
     // Called with each send's reply: a send whose outcome is unknown makes
     // the next "done" ask before it sends the lines again.
     void noteSendOutcome(const Json &reply);
+    // The key its sends' lost answers are kept under: one per kind of document.
+    QString sendKey() const;
     // A load done: counted, then loadFinished.
     void finishLoad();
     // Counts a load for isBusy() that a helper of the screen runs (+1, -1).
@@ -145,7 +147,6 @@ private:
     party::Choice *m_otherParty = nullptr;
     int m_loadsFinished = 0;
     int m_sending = 0;
-    bool m_sendUnknown = false;
     RunningCount m_running;
     TextController *m_search;
     QWidget *m_appBar = nullptr;

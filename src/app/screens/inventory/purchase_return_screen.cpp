@@ -1,5 +1,6 @@
 #include "screens/inventory/purchase_return_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/api_response.h"
@@ -310,6 +311,15 @@ QCoro::Task<void> PurchaseReturnScreen::submit()
         toast(*e);
         co_return;
     }
+    const QString key = QStringLiteral("create_purchase_return");
+    m_busy = true;
+    const bool go = co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the purchase returns before sending it again."));
+    if (!self) co_return;
+    m_busy = false;
+    if (!go) {
+        emit submitFinished(false);
+        co_return;
+    }
     const Json fields = preturn::formFields(*m_supplier, m_lines, reason(),
                                             KeyConst::signedInUserId(), m_decimals);
     m_busy = true;
@@ -317,6 +327,7 @@ QCoro::Task<void> PurchaseReturnScreen::submit()
     Json reply;
     try {
         reply = co_await retailAPI::createPurchaseReturn(fields);
+        unansweredSend::note(key, reply);
     } catch (const std::exception &e) {
         ScreenFeedback::current().hideProgress();
         if (!self) co_return;

@@ -18,6 +18,7 @@
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/unanswered_send.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -232,6 +233,15 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         co_return;
     }
 
+    // An exchange whose answer was lost may be recorded: the next one asks first.
+    const QString key = QStringLiteral("exchange_order");
+    if (!co_await unansweredSend::mayGo(ctx, key, QStringLiteral("Check the bill's order before exchanging it again.")))
+        co_return;
+    if (replacementLines() != lines) {
+        showMsg(ctx, QStringLiteral("The cart changed while the exchange was open: check it and confirm again"));
+        co_return;
+    }
+
     bool progress = false;
     try {
         const QString userId = KeyConst::signedInUserId();
@@ -249,6 +259,7 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         doc["difference_amount"] = ss(v.amount);
         doc["difference_pay_mode"] = "cash";
         Json reply = co_await cuisineDishAPI::exchangeOrder(doc);
+        unansweredSend::note(key, reply);
         ScreenFeedback::current().hideProgress();
         progress = false;
 

@@ -1,5 +1,6 @@
 #include "screens/reports/supplier_ledger_screen.h"
 
+#include "ui/common/unanswered_send.h"
 #include "apis/request_outcome.h"
 #include "apis/api_service.h"
 #include "apis/api_response.h"
@@ -106,11 +107,15 @@ QCoro::Task<void> SupplierLedgerScreen::recordPayment()
         ApiResponse().showMsg(this, QStringLiteral("Enter an amount above 0"));
         co_return;
     }
+    const QString key = QStringLiteral("add_supplier_ledger_entry");
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the ledger below before recording it again."))) co_return;
+    if (!self) co_return;
     ScreenFeedback::current().showProgress(this);
     const Json fields = paymentFields(m_supplierId, *amount, decimals);
     Json reply;
     try {
         reply = co_await retailAPI::addSupplierLedgerEntry(fields);
+        unansweredSend::note(key, reply);
     } catch (const std::exception &e) {
         qWarning().noquote() << "supplier payment not sent:" << e.what();
     }

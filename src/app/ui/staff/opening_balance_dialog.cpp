@@ -1,5 +1,6 @@
 #include "ui/staff/opening_balance_dialog.h"
 
+#include "ui/common/unanswered_send.h"
 #include "helper/decimal_text.h"
 #include "apis/api_service.h"
 #include "apis/waiter_api_cash.h"
@@ -89,9 +90,17 @@ QCoro::Task<void> OpeningBalanceDialog::updateBal()
     if (QWidget *f = focusWidget()) f->clearFocus();
     m_sending = true;
     const QString amount = m_amount, reason = m_reason;
+    const QString key = m_isChange ? QStringLiteral("change_opening_balance") : QStringLiteral("balance_entry_opening");
+    const bool go = co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the day's opening balance before sending it again."));
+    if (!self) co_return;
+    if (!go) {
+        m_sending = false;
+        co_return;
+    }
     Json reply;
     if (m_isChange) reply = co_await waiterAPI::changeOpeningBal(this, amount, reason);
     else reply = co_await waiterAPI::updateBalance(this, QStringLiteral("opening"), amount, QString());
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     m_sending = false;
     if (api::successCode(reply) != std::optional<int64_t>(1)) co_return;

@@ -1,0 +1,48 @@
+#include "ui/common/unanswered_send.h"
+
+#include "apis/endpoint.h"
+#include "apis/request_outcome.h"
+#include "database/key_const.h"
+#include "ui/common/dialog_helper.h"
+#include "ui/common/trevko_alert.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace unansweredSend {
+
+namespace {
+QString storeKey(const QString &key) { return QStringLiteral("unanswered_send_") + key; }
+} // namespace
+
+bool pending(const QString &key) { return KeyConst::retriveString(storeKey(key)) == QLatin1String("yes"); }
+
+void note(const QString &key, const Json &reply)
+{
+    const bool unknown = api::outcomeUnknown(reply);
+    // A failure without an answer (no network before it went) says nothing
+    // of the earlier send: its mark stays.
+    if (!unknown && api::isClientCode(reply)) return;
+    KeyConst::saveString(storeKey(key), unknown ? QStringLiteral("yes") : QString());
+}
+
+QCoro::Task<bool> mayGo(QWidget *context, const QString &key, const QString &check)
+{
+    if (!pending(key)) co_return true;
+    QPointer<QWidget> ctx(context);
+    auto yes = [ctx] {
+        if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("yes")));
+    };
+    auto no = [ctx] {
+        if (DialogHost *top = DialogHost::topmost(ctx)) top->closeWith(QVariant(QStringLiteral("no")));
+    };
+    const DialogResult r = co_await TrevkoAlert::customAlertDialog(
+        QStringLiteral("Send again?"),
+        QStringLiteral("The last send got no answer: the server may have recorded it. ") + check, yes, no, context);
+    if (!ctx || !r || r->typeId() != QMetaType::QString || r->toString() != QLatin1String("yes")) co_return false;
+    // Sent again knowingly: this send's own answer decides the mark.
+    KeyConst::saveString(storeKey(key), QString());
+    co_return true;
+}
+
+} // namespace unansweredSend
