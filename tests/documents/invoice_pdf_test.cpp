@@ -382,6 +382,36 @@ TEST_F(InvoicePdf, AmountInWordsAtThreeDecimalsStatesTheGrandTotalInTheMinorUnit
     KeyConst::saveString("dval", "2");
 }
 
+// A line's figures wider than their column's usual width are printed whole
+// on the line's row, at two and at three decimals.
+TEST_F(InvoicePdf, WideLineFiguresArePrintedWhole)
+{
+    struct Case {
+        const char *dval, *qty, *unit, *total;
+    };
+    const Case cases[] = {
+        {"2", "364", "275.16", "100159.77"},
+        {"3", "283", "35.517", "10051.311"},
+        {"3", "1", "12345.678", "12345.678"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.total);
+        KeyConst::saveString("dval", c.dval);
+        SendOrderPojo o = demoOrder();
+        o.order = std::vector<Order>{line(QStringLiteral("Salt"), QString::fromLatin1(c.qty), QString::fromLatin1(c.unit),
+                                          QString::fromLatin1(c.total))};
+        o.grandTotal = QString::fromLatin1(c.total);
+        const QString t = pdftools::text(InvoicePdfGenerator::generate(demoOutlet(), o, nullptr));
+        bool whole = false;
+        for (const QString &l : t.split(QLatin1Char('\n')))
+            if (l.contains(QStringLiteral("Salt")))
+                whole = pdftools::squeezed(l).trimmed().endsWith(QStringLiteral("Rs") + QString::fromLatin1(c.unit) + QStringLiteral(" Rs") +
+                                                                 QString::fromLatin1(c.total));
+        EXPECT_TRUE(whole) << t.toStdString();
+    }
+    KeyConst::saveString("dval", "2");
+}
+
 TEST_F(InvoicePdf, SectionSwitches)
 {
     struct Case {

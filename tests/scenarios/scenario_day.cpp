@@ -584,6 +584,7 @@ void DayFixture::playDay(uint64_t s)
         if (!failed()) identBeforeCheckout(); // identity across sources of sales
         // The sale's customer changed or cleared at the counter, just before paying.
         if (!failed() && catDay && catChance(0.3)) catChance(0.5) ? changeCustomer() : clearCustomer();
+        if (!failed()) wideLine(); // documents: figures as wide as their column
         const size_t salesBefore = ledger.sales.size();
         if (!failed()) checkout();
         if (!failed() && ledger.sales.size() > salesBefore && catDay && catChance(0.5)) checkReceipt(ledger.sales.back());

@@ -25,6 +25,7 @@
 #include <vector>
 
 class PaymentDialog;
+class RecordingLauncher;
 struct SendOrderPojo;
 class PlaceOrder;
 class PlaceOrderForCustomerScreen;
@@ -116,6 +117,16 @@ protected:
     void reprintsAtEndOfDay();
     void docsPlan();
     std::string paperAgrees(const QStringList &lines, const FakeOutletServer::Json &row) const;
+    void printReceipt(const Sale &sale, std::mt19937_64 &g);
+    // The A4 invoice and the full bill sent through the messaging link.
+    void sendDocuments(const Sale &sale, bool bulk);
+    // Before a sale is paid, on some days: a line as wide as a receipt column.
+    void wideLine();
+    void reprintFromDetail();
+    void serverCopiesAtEndOfDay();
+    std::string invoiceAgrees(const QString &text, const FakeOutletServer::Json &row) const;
+    bool invoiceIsTheSale(const QByteArray &pdf, const FakeOutletServer::Json &row, const std::string &what);
+    bool fullBillIsTheSale(const RecordingLauncher &launcher, const FakeOutletServer::Json &row, const std::string &what);
     struct Docs;
     std::shared_ptr<Docs> docs; // shared: Docs is complete only in scenario_docs.cpp
 

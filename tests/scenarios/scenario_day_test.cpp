@@ -10,7 +10,9 @@
 // again and a switch to another outlet; at the day's end the roads after
 // the sale and the money desk (cash in and out, a deposit, a wallet top-up,
 // the day close, an exchange), now and then with the server's answer lost,
-// and receipts and reprints read back from a capture printer. After every step the
+// and receipts and reprints read back from a capture printer, A4 invoices
+// through pdftotext and full bills from the messaging link the till opens.
+// After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
@@ -39,7 +41,8 @@ namespace {
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
-// HSN code (it printed the code as "null").
+// HSN code (it printed the code as "null"); 17 and 18: the A4 invoice of a
+// line as wide as its column (its figures were cut by the column).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines

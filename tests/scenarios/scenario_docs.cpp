@@ -1,41 +1,59 @@
 // Documents are the sale: on some days a sale's receipt is printed on a
 // 58, 72 or 79 mm paper to a capture printer on 127.0.0.1 (now and then the
-// screen that asked for it closing while the job waits on the printer), and
+// screen that asked for it closing while the job waits on the printer), its
+// A4 invoice is written (read back through pdftotext) and its full bill is
+// sent through the messaging link (its screen now and then closing first);
 // at the end of the day some sales are reprinted from the order detail
 // screen, which works from the server's copy (which may leave out a charge
-// it holds none of). Each paper is read back and held to the stored sale:
-// every line's amount, each charge, the tax of each rate, the total at the
-// outlet's decimals, the bill number, and no figure the sale does not have.
+// it holds none of), and their A4 invoice and full bill are made there too.
+// Each is read back and held to the stored sale: every line's amount, each
+// charge, the points redeemed, the tax of each rate, the total at the
+// outlet's decimals, the invoice's amount in words, the bill number, and no
+// figure the sale does not have.
 // Drawn from a stream of their own, so the days without them stay the days
 // they were.
 
 #include "scenario_day.h"
 #include "scenario_support.h"
 
+#include "../documents/pdf_tools.h"
 #include "../print/escpos_transcript.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
+#include "rules/invoice_outlet.h"
 #include "screens/orders/order_detail_screen.h"
+#include "screens/placeorder/place_order_state.h"
+#include "support/recording_launcher.h"
+#include "support/recording_pdf_output.h"
 #include "support/tcp_capture.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/placeorder/payment_dialog_openers.h"
+#include "ui/print/digital_receipt_helper.h"
 
 #include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace scen {
 
 struct DayFixture::Docs {
     std::mt19937_64 rng;
+    // The invoices and bills sent, drawn apart so the receipts drawn stay those they were.
+    std::mt19937_64 sent;
     bool day = false;
     std::vector<std::string> printed; // bill numbers whose receipts were read back
+    bool bulkDone = false;            // a day has one line as wide as a column
+    std::string bulkSale;             // ... and the sale that carried it
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    bool sentChance(double p) { return std::bernoulli_distribution(p)(sent); }
 };
 
 namespace {
@@ -73,7 +91,7 @@ void usePrinter(const TcpCapture &printer, const char *paper)
     KeyConst::saveString(QStringLiteral("cash_printer_info"), info.toText());
     for (const char *k : {"print_tax_list", "print_subtotal", "print_grand_total", "print_item_rates", "print_discount",
                           "print_invoice_no", "print_tip", "print_service_charge", "print_packaging_charge",
-                          "print_delivery_charge"})
+                          "print_delivery_charge", "print_loyalty_points"})
         KeyConst::saveString(QString::fromLatin1(k), QStringLiteral("true"));
 }
 
@@ -94,6 +112,100 @@ QString lastAmount(const QString &l)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// A member stored as JSON text (redeem_points, tip).
+Json innerOf(const Json &row, const char *k)
+{
+    const std::string t = textOf(row, k);
+    if (t.empty()) return Json();
+    const Json j = Json::parse(t, nullptr, false);
+    return j.is_discarded() ? Json() : j;
+}
+
+double redeemedWorth(const Json &row)
+{
+    const Json p = innerOf(row, "redeem_points");
+    return p.is_object() ? numberOf(p, "redeem_amount") : 0;
+}
+
+double tipOf(const Json &row)
+{
+    const Json t = innerOf(row, "tip");
+    return t.is_object() ? numberOf(t, "tip_amount") : 0;
+}
+
+// The amount words of an invoice ("TWELVE AND 345/1000 ONLY") read back in
+// minor units at `decimals`; empty `why` when they read as one. A fraction
+// named in a unit of other decimals than the outlet's is no reading.
+int64_t wordsValue(const QStringList &words, int decimals, std::string *why)
+{
+    static const QStringList ones = {"ZERO",    "ONE",     "TWO",       "THREE",    "FOUR",     "FIVE",    "SIX",
+                                     "SEVEN",   "EIGHT",   "NINE",      "TEN",      "ELEVEN",   "TWELVE",  "THIRTEEN",
+                                     "FOURTEEN", "FIFTEEN", "SIXTEEN",  "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+    static const QStringList tens = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+    static const QRegularExpression fraction(QStringLiteral("^(\\d+)/(\\d+)$"));
+    int64_t scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    int64_t total = 0, current = 0, whole = 0, minor = 0;
+    bool negative = false, fractionSeen = false;
+    auto group = [&] {
+        const int64_t v = total + current;
+        total = current = 0;
+        return v;
+    };
+    for (const QString &w : words) {
+        if (const int i = int(ones.indexOf(w)); i >= 0) current += i;
+        else if (const int t = int(tens.indexOf(w)); t >= 2) current += 10 * t;
+        else if (w == QLatin1String("HUNDRED")) current *= 100;
+        else if (w == QLatin1String("THOUSAND")) total += current * 1000, current = 0;
+        else if (w == QLatin1String("LAKH")) total += current * 100000, current = 0;
+        else if (w == QLatin1String("CRORE")) total = (total + current) * 10000000, current = 0;
+        else if (w == QLatin1String("MINUS")) negative = true;
+        else if (w == QLatin1String("AND")) whole = group();
+        else if (const QRegularExpressionMatch m = fraction.match(w); m.hasMatch()) {
+            if (m.captured(2).toLongLong() != scale) *why = "it states the fraction as " + w.toStdString();
+            minor = m.captured(1).toLongLong();
+            fractionSeen = true;
+        } else {
+            // The minor unit's name: hundredths or thousandths.
+            const bool hundredths = QStringList{"PAISE", "CENTS", "PENCE", "HALALAS"}.contains(w);
+            const bool thousandths = QStringList{"FILS", "BAISA", "MILLIMES"}.contains(w);
+            if ((hundredths && decimals != 2) || (thousandths && decimals != 3) || (!hundredths && !thousandths))
+                *why = "it names the fraction " + w.toStdString() + " at " + std::to_string(decimals) + " decimals";
+            minor = group();
+            fractionSeen = true;
+        }
+    }
+    if (!fractionSeen) whole = group();
+    const int64_t v = whole * scale + minor;
+    return negative ? -v : v;
+}
+
+// The link's text= part as the customer receives it.
+QStringList linkLines(const QString &url)
+{
+    const qsizetype at = url.indexOf(QStringLiteral("?text="));
+    QStringList lines;
+    if (at < 0) return lines;
+    for (const QString &l : QUrl::fromPercentEncoding(url.mid(at + 6).toUtf8()).split(QLatin1Char('\n'))) lines << l.trimmed();
+    return lines;
+}
+
+// The settings the full bill goes out with, put back when it is sent.
+struct FullBillSettings {
+    QString waBill = KeyConst::retriveString(QStringLiteral("wa_bill"));
+    QString country = KeyConst::retriveString(QStringLiteral("countrycode"));
+    FullBillSettings()
+    {
+        KeyConst::saveVal(QStringLiteral("wa_bill"), true);
+        KeyConst::saveString(QStringLiteral("countrycode"), QStringLiteral("+91"));
+    }
+    ~FullBillSettings()
+    {
+        KeyConst::saveString(QStringLiteral("wa_bill"), waBill);
+        KeyConst::saveString(QStringLiteral("countrycode"), country);
+    }
+};
+
 } // namespace
 
 void DayFixture::docsPlan()
@@ -101,6 +213,7 @@ void DayFixture::docsPlan()
     docs = std::make_shared<Docs>();
     docs->rng.seed(seed ^ 0x646f63732d73616cull);
     docs->day = std::bernoulli_distribution(0.35)(docs->rng);
+    docs->sent.seed(seed ^ 0x646f63732d73656eull);
 }
 
 // What the paper says against the stored sale; empty when it agrees.
@@ -156,12 +269,7 @@ std::string DayFixture::paperAgrees(const QStringList &lines, const Json &row) c
                        ", stored amount " + textOf(l, "price");
         }
     // Each charge the sale carries, as stored.
-    double tip = 0;
-    if (const std::string t = textOf(row, "tip"); !t.empty()) {
-        const Json j = Json::parse(t, nullptr, false);
-        if (j.is_object()) tip = numberOf(j, "tip_amount");
-    }
-    const std::pair<const char *, double> charges[] = {{"Tip", tip},
+    const std::pair<const char *, double> charges[] = {{"Tip", tipOf(row)},
                                                         {"Packaging charge", numberOf(row, "packaging_charge")},
                                                         {"Delivery charges", numberOf(row, "delivery_charge")},
                                                         {"Service Charge", numberOf(row, "service_charge")}};
@@ -172,16 +280,32 @@ std::string DayFixture::paperAgrees(const QStringList &lines, const Json &row) c
             return std::string("it prints the ") + label + " as" + (seen.isEmpty() ? " nothing" : seen.toStdString()) +
                    ", the sale carries " + money(v);
     }
+    if (const double worth = redeemedWorth(row); o.toMinor(worth) != 0) {
+        QString seen;
+        if (!rowOf(QStringLiteral("Redeem"), worth, &seen))
+            return "it prints the points redeemed as" + (seen.isEmpty() ? std::string(" nothing") : seen.toStdString()) +
+                   ", the sale took " + money(worth) + " off for them";
+    }
     return {};
 }
 
 void DayFixture::checkDocuments(const Sale &sale)
 {
-    if (failed() || !docs || !docs->day || !docs->chance(0.5)) return;
+    if (failed() || !docs || !docs->day) return;
+    // The sale of a wide line prints, on a paper drawn apart.
+    const bool bulk = docs->bulkDone && docs->bulkSale.empty();
+    if (bulk) docs->bulkSale = sale.orderNo;
+    if (docs->chance(0.5)) printReceipt(sale, docs->rng);
+    else if (bulk) printReceipt(sale, docs->sent);
+    if (!failed()) sendDocuments(sale, bulk);
+}
+
+void DayFixture::printReceipt(const Sale &sale, std::mt19937_64 &g)
+{
     const std::optional<Json> row = storedRow(sale.orderNo);
     if (!row) return fail("documents are the sale", "sale " + sale.orderNo + " not stored for its receipt");
-    const char *paper = kPapers[docs->pick(3)];
-    const bool closes = docs->chance(0.5);
+    const char *paper = kPapers[std::uniform_int_distribution<int>(0, 2)(g)];
+    const bool closes = std::bernoulli_distribution(0.5)(g);
     step(std::string("  print the receipt of ") + sale.orderNo + " on " + paper + (closes ? ", its screen closing meanwhile" : ""));
     TcpCapture printer;
     usePrinter(printer, paper);
@@ -209,6 +333,12 @@ void DayFixture::checkDocuments(const Sale &sale)
 }
 
 void DayFixture::reprintsAtEndOfDay()
+{
+    reprintFromDetail();
+    serverCopiesAtEndOfDay();
+}
+
+void DayFixture::reprintFromDetail()
 {
     if (failed() || !docs || !docs->day || docs->printed.empty() || outletSwitched) return;
     const int n = 1 + docs->pick(2);
@@ -246,6 +376,210 @@ void DayFixture::reprintsAtEndOfDay()
         if (const std::string why = paperAgrees(lines, *row); !why.empty())
             return fail("documents are the sale", "the reprint of " + no + " from its order detail on " + paper + ": " + why +
                                                       "\n    " + lines.join(QStringLiteral("\n    ")).toStdString());
+    }
+}
+
+// What the A4 invoice says against the stored sale; empty when it agrees.
+// Its amounts are the outlet's currency and figure, a whole one without
+// decimals.
+std::string DayFixture::invoiceAgrees(const QString &text, const Json &row) const
+{
+    const Outlet &o = ledger.outlet;
+    if (text.contains(QLatin1String("null"), Qt::CaseInsensitive)) return "it prints \"null\"";
+    const std::string no = textOf(row, "order_no");
+    if (!text.contains(QString::fromStdString(no))) return "it does not carry the bill number " + no;
+    const QString flat = pdftools::squeezed(text);
+    const QString rs = QRegularExpression::escape(KeyConst::retriveString(QStringLiteral("currency")));
+    auto shows = [&](const QString &shown, double stored) {
+        const int d = decimalsIn(shown);
+        return o.toMinor(shown.toDouble()) == o.toMinor(stored) &&
+               (d == o.decimals || (d == 0 && o.toMinor(stored) % o.unit() == 0));
+    };
+    // Every figure after the label; true when one is the stored one.
+    auto labelled = [&](const QString &label, double stored, QString *seen) {
+        const QRegularExpression re(label + QStringLiteral("\\s+-?") + rs + QStringLiteral("(-?\\d+(?:\\.\\d+)?)"));
+        bool found = false;
+        for (auto it = re.globalMatch(flat); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            *seen += QStringLiteral(" '") + m.captured(0) + QStringLiteral("'");
+            found |= shows(m.captured(1), stored);
+        }
+        return found;
+    };
+    QString seen;
+    if (!labelled(QStringLiteral("GRAND TOTAL"), numberOf(row, "grand_total"), &seen))
+        return "it prints" + (seen.isEmpty() ? std::string(" no GRAND TOTAL") : seen.toStdString()) +
+               ", the stored grand total is " + textOf(row, "grand_total");
+    if (row.contains("taxes") && row["taxes"].is_array())
+        for (const Json &t : row["taxes"]) {
+            const double v = numberOf(t, "tax_value");
+            if (o.toMinor(v) == 0) continue;
+            const QString rate = QString::number(numberOf(t, "tax_per"), 'f', 1);
+            seen.clear();
+            if (!labelled(QStringLiteral("\\(") + QRegularExpression::escape(rate) + QStringLiteral("%\\)"), v, &seen))
+                return "it prints the tax at " + rate.toStdString() + " % as" + (seen.isEmpty() ? " nothing" : seen.toStdString()) +
+                       ", stored " + textOf(t, "tax_value");
+        }
+    // Each line's row ends in its amount.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QRegularExpression amount(rs + QStringLiteral("(-?\\d+(?:\\.\\d+)?)"));
+    if (row.contains("order") && row["order"].is_array())
+        for (const Json &l : row["order"]) {
+            const QString name = QString::fromStdString(textOf(l, "dishname"));
+            const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name) + QStringLiteral("\\b"));
+            bool found = false;
+            seen.clear();
+            for (const QString &t : lines)
+                if (t.contains(word)) {
+                    seen += QStringLiteral(" '") + t.simplified() + QStringLiteral("'");
+                    QString last;
+                    for (auto it = amount.globalMatch(t); it.hasNext();) last = it.next().captured(1);
+                    found |= shows(last, numberOf(l, "price"));
+                }
+            if (!found)
+                return "it prints the line " + name.toStdString() + " as" + (seen.isEmpty() ? " nothing" : seen.toStdString()) +
+                       ", stored amount " + textOf(l, "price");
+        }
+    const std::pair<const char *, double> charges[] = {{"Tip", tipOf(row)},
+                                                        {"Packaging Charges", numberOf(row, "packaging_charge")},
+                                                        {"Delivery Charges", numberOf(row, "delivery_charge")},
+                                                        {"Service Charges", numberOf(row, "service_charge")},
+                                                        {"Redeem Points", redeemedWorth(row)}};
+    for (const auto &[label, v] : charges) {
+        if (o.toMinor(v) == 0) continue;
+        seen.clear();
+        if (!labelled(QString::fromLatin1(label), v, &seen))
+            return std::string("it prints the ") + label + " as" + (seen.isEmpty() ? " nothing" : seen.toStdString()) +
+                   ", the sale carries " + money(v);
+    }
+    // The amount in words: the grand total at the outlet's decimals.
+    const qsizetype from = flat.indexOf(QLatin1String("AMOUNT IN WORDS"));
+    const qsizetype to = from < 0 ? -1 : flat.indexOf(QLatin1String(" ONLY"), from);
+    if (to < 0) return "it carries no amount in words";
+    QStringList words;
+    static const QRegularExpression wordLike(QStringLiteral("^(?:[A-Z]+|\\d+/\\d+)$"));
+    for (const QString &w : flat.mid(from + 15, to - from - 15).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (wordLike.match(w).hasMatch() && w != QLatin1String("GRAND") && w != QLatin1String("TOTAL")) words << w;
+    std::string why;
+    const int64_t said = wordsValue(words, o.decimals, &why);
+    if (why.empty() && said != o.toMinor(numberOf(row, "grand_total")))
+        why = "it reads " + std::to_string(said) + " minor units";
+    if (!why.empty())
+        return "its amount in words '" + words.join(QLatin1Char(' ')).toStdString() + " ONLY': " + why + ", the grand total is " +
+               textOf(row, "grand_total");
+    return {};
+}
+
+bool DayFixture::invoiceIsTheSale(const QByteArray &pdf, const Json &row, const std::string &what)
+{
+    if (pdf.isEmpty()) return fail("documents are the sale", what + " was not written"), false;
+    const QString text = pdftools::text(pdf);
+    if (const std::string why = invoiceAgrees(text, row); !why.empty())
+        return fail("documents are the sale", what + ": " + why + "\n" + text.toStdString()), false;
+    return true;
+}
+
+bool DayFixture::fullBillIsTheSale(const RecordingLauncher &launcher, const Json &row, const std::string &what)
+{
+    if (launcher.opened.size() != 1)
+        return fail("documents are the sale", what + " went out " + std::to_string(launcher.opened.size()) + " times"), false;
+    const QStringList lines = linkLines(launcher.opened[0]);
+    if (const std::string why = paperAgrees(lines, row); !why.empty())
+        return fail("documents are the sale", what + ": " + why + "\n    " + lines.join(QStringLiteral("\n    ")).toStdString()),
+               false;
+    return true;
+}
+
+// The A4 invoice and the full bill of a sale just stored, made from the
+// stored sale as the success dialog makes them.
+void DayFixture::sendDocuments(const Sale &sale, bool bulk)
+{
+    const bool invoice = docs->sentChance(0.4), bill = docs->sentChance(0.4) || bulk;
+    if (!invoice && !bill) return;
+    const std::optional<Json> row = storedRow(sale.orderNo);
+    if (!row) return fail("documents are the sale", "sale " + sale.orderNo + " not stored for its invoice");
+    auto record = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(*row));
+    if (invoice) {
+        step("  the A4 invoice of " + sale.orderNo);
+        const auto &make = paymentdialogs::openers().invoicePdf;
+        if (!make) return fail("documents are the sale", "no A4 invoice can be made");
+        const QByteArray pdf = testenv::run(make(invoiceOutlet::shop(), invoiceOutlet::logo(), record));
+        if (!invoiceIsTheSale(pdf, *row, "the A4 invoice of " + sale.orderNo)) return;
+    }
+    if (bill) {
+        const bool closes = docs->sentChance(0.5);
+        step("  send the full bill of " + sale.orderNo + " through the messaging link" + (closes ? ", its screen closing meanwhile" : ""));
+        FullBillSettings on;
+        RecordingLauncher launcher;
+        if (record->custPhone.value_or(QString()).isEmpty())
+            DialogScript::push(QStringLiteral("PhoneDialog"), DialogResult(QVariant(QStringLiteral("9000000003"))));
+        auto context = std::make_unique<QWidget>();
+        DigitalReceiptHelper helper;
+        auto job = inBackground(helper.shareOnWA(record, context.get(), QStringLiteral("p_placeorder")));
+        if (closes) context.reset();
+        if (!testenv::waitUntil([&] { return job->done; }, 10000))
+            return fail("documents are the sale", "the full bill of " + sale.orderNo + " was not sent");
+        fullBillIsTheSale(launcher, *row, "the full bill of " + sale.orderNo);
+    }
+}
+
+// On some docs days, once, a line of one item as wide as a column takes (a
+// line amount of eight or nine figures, a total of nine), punched by a cart
+// code before the sale is paid.
+void DayFixture::wideLine()
+{
+    if (failed() || !docs || !docs->day || docs->bulkDone || !docs->sentChance(0.35)) return;
+    const Outlet &o = ledger.outlet;
+    const CatalogueItem *top = nullptr;
+    for (int i = 0; i < ledger.plainCount(); ++i)
+        if (!top || ledger.catalogue[size_t(i)].unitWithTax(o) > top->unitWithTax(o)) top = &ledger.catalogue[size_t(i)];
+    if (!top) return;
+    // A line of 10000.00 (1000.000) or of 100000.00 (10000.000).
+    const double wide = (o.decimals == 3 ? 1000.0 : 10000.0) * (docs->sentChance(0.5) ? 10.0 : 1.2);
+    const int64_t qty = int64_t(std::ceil(wide / top->unitWithTax(o)));
+    if (qty > 400) return;
+    docs->bulkDone = true;
+    const std::string code = std::to_string(1000 + top->id) + "@" + std::to_string(qty);
+    step("cart code " + code + " (" + top->name + ", a line as wide as its column)");
+    testenv::run(st().onBarcode(QString::fromStdString(code)));
+    ledger.cart().add(top->id, qty);
+    checkCart("cart code");
+}
+
+// The A4 invoice and the full bill made on the order detail screen, from
+// the server's copy, held to the stored sale.
+void DayFixture::serverCopiesAtEndOfDay()
+{
+    if (failed() || !docs || !docs->day || outletSwitched || ledger.sales.empty() || !docs->sentChance(0.6)) return;
+    const std::string no = ledger.sales[size_t(docs->sent() % ledger.sales.size())].orderNo;
+    std::string id;
+    for (auto &[oid, h] : outlet.held)
+        if (textOf(h.detail, "order_no") == no) id = oid;
+    const std::optional<Json> row = storedRow(no);
+    if (id.empty() || !row) return;
+    const bool invoice = docs->sentChance(0.7), bill = docs->sentChance(0.7);
+    if (!invoice && !bill) return;
+    step(std::string("the order detail of ") + no + " makes" + (invoice ? " its A4 invoice" : "") + (invoice && bill ? " and" : "") +
+         (bill ? " its full bill" : ""));
+    QWidget window;
+    std::unique_ptr<OrderDetailScreen> d =
+        openOrderDetail(window, id, [this](const std::string &m) { fail("documents are the sale", m); });
+    if (failed()) return;
+    if (invoice) {
+        RecordingPdfOutput pdfs;
+        testenv::run(d->btnClick(QStringLiteral("localPdfInvoice")));
+        if (pdfs.shared.size() != 1)
+            return fail("documents are the sale", "the order detail's A4 invoice of " + no + " was handed on " +
+                                                      std::to_string(pdfs.shared.size()) + " times");
+        if (!invoiceIsTheSale(pdfs.shared[0].pdf, *row, "the order detail's A4 invoice of " + no)) return;
+    }
+    if (bill) {
+        FullBillSettings on;
+        RecordingLauncher launcher;
+        if (d->order()->custPhone.value_or(QString()).isEmpty())
+            DialogScript::push(QStringLiteral("PhoneDialog"), DialogResult(QVariant(QStringLiteral("9000000003"))));
+        testenv::run(d->btnClick(QStringLiteral("whatsApp")));
+        fullBillIsTheSale(launcher, *row, "the order detail's full bill of " + no);
     }
 }
 

@@ -15,7 +15,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 using namespace pdf;
 
@@ -100,7 +102,8 @@ private:
         const Align a = right ? Align::end : center ? Align::center : Align::start;
         return box(txt(s, style, a), BoxStyle{Edges::symmetric(5, 6)});
     }
-    NodeP td(NodeP content) const { return box(std::move(content), BoxStyle{Edges::all(5)}); }
+    static constexpr double kCellPadding = 5;
+    NodeP td(NodeP content) const { return box(std::move(content), BoxStyle{Edges::all(kCellPadding)}); }
     NodeP td(const QString &s, Style style, bool center = false, bool right = false) const
     {
         const Align a = right ? Align::end : center ? Align::center : Align::start;
@@ -307,6 +310,12 @@ private:
             cells.push_back(std::move(total));
             rows.push_back(TableRow{std::move(cells), bg});
         };
+        std::map<QString, double> widest; // by column header
+        auto fits = [&](const char *header, const QString &s, const Style &style) {
+            double &w = widest[QString::fromLatin1(header)];
+            for (const QString &word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                w = std::max(w, txt(word, style)->naturalWidth() + kCellPadding * 2);
+        };
         int lineNo = 0;
         for (const Order &line : ord.order.value_or(std::vector<Order>{})) {
             ++lineNo;
@@ -330,20 +339,35 @@ private:
                 product.push_back(txt(QStringLiteral("Disc: -") + money(num(line.discount)), st(7.5, kRed, false, true)));
             if (sw(QStringLiteral("pdf_item_comment")) && notEmpty(line.dishComment))
                 product.push_back(txt(*line.dishComment, st(8, kSecondary, false, true)));
+            fits("#", QString::number(lineNo), regular);
+            fits("HSN", val(line.hsnNo), regular);
+            fits("QTY", qty, regular);
+            fits("UNIT PRICE", money(unitPrice), regular);
+            fits("TOTAL", money(total), st(8.5, kBody, true));
             makeRow(td(QString::number(lineNo), regular, true), td(column(std::move(product))), td(val(line.hsnNo), regular, true),
                     td(qty, regular, true), td(money(unitPrice), regular, false, true),
                     td(taxes.join(QLatin1Char('\n')), st(8, kSecondary)), td(money(total), st(8.5, kBody, true), false, true),
                     bg);
             if (sw(QStringLiteral("pdf_variations")) && line.preferencesData)
-                for (const VarPojo &v : *line.preferencesData)
+                for (const VarPojo &v : *line.preferencesData) {
+                    fits("QTY", val(v.quantity), sub);
+                    fits("TOTAL", money(num(v.amount)), sub);
                     makeRow(td(QString(), sub), td(QStringLiteral("  \u21B3 ") + val(v.name), sub), td(QString(), sub),
                             td(val(v.quantity), sub, true), td(QString(), sub), td(QString(), sub),
                             td(money(num(v.amount)), sub, false, true), bg);
+                }
             if (line.comboItem)
-                for (const ComboItem &c : *line.comboItem)
+                for (const ComboItem &c : *line.comboItem) {
+                    fits("QTY", val(c.qty), sub);
                     makeRow(td(QString(), sub), td(QStringLiteral("  + ") + val(c.itemName), sub), td(QString(), sub),
                             td(val(c.qty), sub, true), td(QString(), sub), td(QString(), sub), td(QString(), sub), bg);
+                }
         }
+        // A figure is printed whole: a fixed column widens to the widest word
+        // of its cells (a quantity and its unit may still wrap), taking the
+        // width from the flex columns.
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (widths[c].fixed > 0) widths[c].fixed = std::max(widths[c].fixed, widest[cols[c].header]);
         return table(std::move(widths), std::move(rows), TableStyle{t.border, 0.5});
     }
 
