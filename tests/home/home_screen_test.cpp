@@ -7,6 +7,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_queue.h"
+#include "database/sql_statements.h"
 #include "database/db_waiter.h"
 #include "flows/sale_router.h"
 #include "helper/app_const.h"
@@ -693,6 +694,9 @@ TEST_F(HomeScreenTest, ParkedOrdersPageShowsItsTitleAndEachAmount)
     DBQueue::addToQueue("0");
     DBQueue::holdFromTab(QString(), QString(), QStringLiteral("1491"));
     DBQueue::holdFromTab(QString(), QString(), QStringLiteral("50.4"));
+    // A row as a hold before amounts were kept left it.
+    sqldb::exec(DBCuisine::db().database(), "INSERT INTO tblqueue(queuedata,queuetime,queuetype) VALUES ('[]',?,'0')",
+                {Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     Navigator nav;
     Navigator::setRoot(&nav);
     nav.resize(800, 600);
@@ -703,7 +707,7 @@ TEST_F(HomeScreenTest, ParkedOrdersPageShowsItsTitleAndEachAmount)
         return w;
     });
     struct Case { const char *decimals; QStringList amounts; };
-    for (const Case &c : {Case{"2", {"INR 50.40", "INR 1491.00", ""}}, Case{"3", {"INR 50.400", "INR 1491.000", ""}}}) {
+    for (const Case &c : {Case{"2", {"", "INR 50.40", "INR 1491.00", ""}}, Case{"3", {"", "INR 50.400", "INR 1491.000", ""}}}) {
         SCOPED_TRACE(c.decimals);
         KeyConst::saveString("currency", QStringLiteral("INR"));
         KeyConst::saveString("dval", QLatin1String(c.decimals));

@@ -91,7 +91,9 @@ QString QueueScreen::itemsText(const RowMap &row)
 
 QString QueueScreen::amountText(const RowMap &row) const
 {
-    const QString amount = rec::colTextForm(row, "queueamount");
+    // A row held before amounts were kept has none (NULL, or no column).
+    const QString amount = rec::colTextFormIfPresent(row, "queueamount").value_or(QString());
+    if (amount == QLatin1String("null")) return QString();
     if (amount.isEmpty()) return QString();
     const PlaceOrderProvider *p = PlaceOrderProvider::current();
     const QString currency = p ? p->currency : KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');

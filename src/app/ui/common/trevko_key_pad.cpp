@@ -396,6 +396,15 @@ bool editableText(const QWidget *w)
     if (auto *s = qobject_cast<const QAbstractSpinBox *>(w)) return !s->isReadOnly();
     return false;
 }
+
+// A pad hidden on purpose, or inside a part hidden on purpose, does not type;
+// one just rebuilt shows at the next pass of the event loop and already does.
+bool putAside(const QWidget *pad)
+{
+    for (const QWidget *w = pad; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
+}
 } // namespace
 
 void attachKeyboard(QWidget *owner, std::function<TrevkoKeyPadBase *()> pad, std::function<void()> enter)
@@ -408,9 +417,7 @@ void attachKeyboard(QWidget *owner, std::function<TrevkoKeyPadBase *()> pad, std
             return true;
         }
         TrevkoKeyPadBase *p = pad ? pad() : nullptr;
-        // A pad put aside does not type; one just rebuilt shows at the next
-        // pass of the event loop and already does.
-        if (!p || (p->isHidden() && p->testAttribute(Qt::WA_WState_ExplicitShowHide))) return false;
+        if (!p || putAside(p)) return false;
         return p->typeKey(e);
     });
 }
