@@ -939,3 +939,50 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         DialogScript::clear();
     }
 }
+
+// A cash in whose answer was lost says nothing of a cash out: the cash out
+// goes unasked, and its answer leaves the cash in's mark, so the cash in
+// tapped again still asks before it goes.
+TEST_F(DayCloseScreens, ALostCashInNeitherHoldsNorIsClearedByACashOut)
+{
+    PaymentMode m;
+    m.id = QStringLiteral("1");
+    m.type = QStringLiteral("Cash");
+    m.isRoundingOn = QStringLiteral("off");
+    m.perCharge = QStringLiteral("0");
+    m.fcWalletType = QStringLiteral("no");
+    DBPaymentType::addType(m);
+    server.setReply("get_cash_flow_category", Reply::json(Json::array()));
+    auto sends = [&] { return server.requestsTo("cash_flow_entry").size(); };
+    auto open = [&](const char *kind) -> AddCashFlowScreen * {
+        nav->pushReplacementNamed("CashFlow", QString(kind));
+        auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+        if (!s || !settle([&] { return s->categoryReply().has_value(); })) return nullptr;
+        QTest::keyClicks(s->amountField(), "40");
+        return s;
+    };
+    server.setReply("cash_flow_entry", Reply::dropped());
+    AddCashFlowScreen *in = open("cashin");
+    ASSERT_NE(in, nullptr);
+    click(in, "saveButton");
+    ASSERT_TRUE(settle([&] { return sends() == 1 && !feedback.toasts().empty() &&
+                                    feedback.toasts().back().contains("may have recorded it"); }));
+
+    server.setReply("cash_flow_entry", Reply::json(Json{{"success", 1}}));
+    DialogScript::clear();
+    AddCashFlowScreen *out = open("cashout");
+    ASSERT_NE(out, nullptr);
+    click(out, "saveButton");
+    ASSERT_TRUE(settle([&] { return sends() == 2; }));
+    EXPECT_EQ(formOf("cash_flow_entry").at("type"), "dr");
+    EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    AddCashFlowScreen *again = open("cashin");
+    ASSERT_NE(again, nullptr);
+    click(again, "saveButton");
+    ASSERT_TRUE(settle([&] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sends(), 2u);
+    DialogScript::clear();
+}
