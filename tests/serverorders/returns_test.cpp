@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace dofix;
@@ -146,6 +147,54 @@ TEST_F(ReturnsTest, StoreCreditOnlyForTheRecordedReturnAndOnce)
         testenv::run(s._submit());
         EXPECT_EQ(count("create_sale_return"), int(c.replies.size()));
         EXPECT_EQ(count("add_wallet_balance"), c.credits);
+    }
+}
+
+// Store credit on a bill that names its customer goes to that customer: the
+// cashier is not asked for a phone and a name again. A bill with no customer
+// still asks.
+TEST_F(ReturnsTest, StoreCreditTakesTheBillsCustomer)
+{
+    server.setReply("add_customer", Reply::json(J(R"({"success":0,"message":"A customer with this phone number is already registered.",
+        "customer_details":{"id":"71","name":"Anita Rao","phone_no":"9845012345"}})")));
+    server.setReply("add_wallet_balance", Reply::json(J(R"({"success":1})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    struct Case { const char *name; const char *customer; bool asked; const char *phone; const char *custName; };
+    const Case cases[] = {
+        {"the bill names its customer", R"({"cust_name":"Anita Rao","cust_phone":"9845012345"})", false, "9845012345",
+         "Anita Rao"},
+        {"a bill with no customer", R"({"cust_name":"","cust_phone":""})", true, "9000000010", "Ravi"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        DialogScript::clear();
+        Json o = paidOrder(R"([{"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"80","price":"160","status":"2"}])");
+        o.update(J(c.customer));
+        OrderDetailScreen *d = openDetail(o);
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        SaleReturnScreen *s = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+        QPointer<SaleReturnScreen> guard(s);
+        QTest::mouseClick(find<QWidget>(s, "mode_store_credit"), Qt::LeftButton);
+        QTest::mouseClick(find<QWidget>(find<QWidget>(s, "line_0"), "plus"), Qt::LeftButton);
+        QVariantMap typed;
+        typed.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
+        typed.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
+        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(typed));
+        QTest::mouseClick(find<QWidget>(s, "refundButton"), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("create_sale_return") == 1; }));
+        EXPECT_EQ(DialogScript::opened().contains("CustomerForCreditDialog"), c.asked);
+        ASSERT_EQ(count("add_customer"), 1);
+        EXPECT_EQ(field(lastForm("add_customer"), "phone_no"), c.phone);
+        EXPECT_EQ(field(lastForm("add_customer"), "name"), c.custName);
+        const Fields ret = lastForm("create_sale_return");
+        EXPECT_EQ(field(ret, "cust_id"), "71");
+        EXPECT_EQ(field(ret, "refund_mode"), "store_credit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("add_wallet_balance") == 1; }));
+        EXPECT_EQ(field(lastForm("add_wallet_balance"), "customer_id"), "71");
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
     }
 }
 

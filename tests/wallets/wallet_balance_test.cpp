@@ -31,12 +31,12 @@ protected:
 
     WalletBalanceScreen *open(const char *tag, std::optional<QString> cardNo = std::nullopt,
                               std::optional<LedgerPojo> ledger = std::nullopt,
-                              std::optional<QString> currentBal = std::nullopt)
+                              std::optional<QString> currentBal = std::nullopt, const char *custId = "31")
     {
         RouteMap m;
         m["tag"] = QString::fromLatin1(tag);
         m["cardId"] = QStringLiteral("7");
-        m["cust"] = customer("31", "Ravi Kumar", "9000000010", "100");
+        m["cust"] = customer(custId, "Ravi Kumar", "9000000010", "100");
         if (cardNo) m["card_no"] = *cardNo;
         if (ledger) m["ledger"] = *ledger;
         if (currentBal) m["currentBal"] = *currentBal;
@@ -227,6 +227,42 @@ TEST_F(WalletBalance, ASaveWithoutAnAnswerIsNotRepeatedUnasked)
         EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
         EXPECT_EQ(server.requestsTo(ep).size(), before + 2);
         EXPECT_TRUE(testenv::waitUntil([&] { return result->done; }));
+        DialogScript::clear();
+    }
+}
+
+// A lost top-up or refund is about one customer's wallet: another
+// customer's goes unasked, and its answer leaves the first one's mark, so
+// the first customer's save still asks before it goes again.
+TEST_F(WalletBalance, ALostSaveForOneCustomerNeitherHoldsNorIsClearedByAnother)
+{
+    for (const char *tag : {"add", "refund"}) {
+        SCOPED_TRACE(tag);
+        const QString ep = QString::fromLatin1(std::string(tag) == "add" ? "add_wallet_balance" : "refund_wallet_balance");
+        const size_t before = server.requestsTo(ep).size();
+        auto save = [&](const char *custId) {
+            WalletBalanceScreen *s = open(tag, std::nullopt, std::nullopt, std::nullopt, custId);
+            if (!s) return false;
+            keys(s, "40");
+            s->tapType(1);
+            testenv::run(s->saveClick(false));
+            return true;
+        };
+        server.setReply(ep, Reply::dropped());
+        ASSERT_TRUE(save("31"));
+        ASSERT_EQ(server.requestsTo(ep).size(), before + 1);
+
+        server.setReply(ep, Reply::json({{"success", 1}}));
+        DialogScript::clear();
+        ASSERT_TRUE(save("44"));
+        EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        ASSERT_EQ(server.requestsTo(ep).size(), before + 2);
+        EXPECT_EQ(server.requestsTo(ep).back().field("customer_id"), "44");
+
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        ASSERT_TRUE(save("31"));
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(server.requestsTo(ep).size(), before + 2);
         DialogScript::clear();
     }
 }

@@ -336,7 +336,7 @@ QCoro::Task<void> WalletBalanceScreen::addBal(bool print)
     const QString custId = m_cust.id.value_or(QString());
     const QString amountText = m_amount->text();
     const QString mode = m_chosen ? m_chosen->id.value_or(QString()) : QString();
-    const QString key = QStringLiteral("add_wallet_balance");
+    const QString key = unansweredSend::keyFor(QStringLiteral("add_wallet_balance"), custId);
     if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the wallet's balance before adding it again."))) {
         if (self) m_busy = false;
         co_return;
@@ -379,7 +379,7 @@ QCoro::Task<void> WalletBalanceScreen::refundBal()
     const QString custId = m_cust.id.value_or(QString());
     const QString amountText = m_amount->text();
     const QString mode = m_chosen ? m_chosen->id.value_or(QString()) : QString();
-    const QString key = QStringLiteral("refund_wallet_balance");
+    const QString key = unansweredSend::keyFor(QStringLiteral("refund_wallet_balance"), custId);
     if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the wallet's balance before refunding it again."))) {
         if (self) m_busy = false;
         co_return;

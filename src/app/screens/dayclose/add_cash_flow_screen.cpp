@@ -168,7 +168,7 @@ QCoro::Task<void> AddCashFlowScreen::save()
     QString catId = m_selected.value(QStringLiteral("id")).toString();
     if (catId.isEmpty()) catId = QStringLiteral("0");
     const QString type = cashOut() ? QStringLiteral("dr") : QStringLiteral("cr");
-    const QString key = QStringLiteral("cash_flow_entry");
+    const QString key = unansweredSend::keyFor(QStringLiteral("cash_flow_entry"), type);
     if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the day's cash entries before sending it again.")))
         co_return;
     if (!self) co_return;

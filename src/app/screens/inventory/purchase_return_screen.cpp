@@ -311,7 +311,8 @@ QCoro::Task<void> PurchaseReturnScreen::submit()
         toast(*e);
         co_return;
     }
-    const QString key = QStringLiteral("create_purchase_return");
+    const QString key = unansweredSend::keyFor(QStringLiteral("create_purchase_return"),
+                                                 stockdoc::memberText(*m_supplier, "supplier_id"));
     m_busy = true;
     const bool go = co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the purchase returns before sending it again."));
     if (!self) co_return;

@@ -234,7 +234,7 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
     }
 
     // An exchange whose answer was lost may be recorded: the next one asks first.
-    const QString key = QStringLiteral("exchange_order");
+    const QString key = unansweredSend::keyFor(QStringLiteral("exchange_order"), billNo);
     if (!co_await unansweredSend::mayGo(ctx, key, QStringLiteral("Check the bill's order before exchanging it again.")))
         co_return;
     if (replacementLines() != lines) {

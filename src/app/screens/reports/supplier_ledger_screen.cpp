@@ -107,7 +107,7 @@ QCoro::Task<void> SupplierLedgerScreen::recordPayment()
         ApiResponse().showMsg(this, QStringLiteral("Enter an amount above 0"));
         co_return;
     }
-    const QString key = QStringLiteral("add_supplier_ledger_entry");
+    const QString key = unansweredSend::keyFor(QStringLiteral("add_supplier_ledger_entry"), m_supplierId);
     if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the ledger below before recording it again."))) co_return;
     if (!self) co_return;
     ScreenFeedback::current().showProgress(this);

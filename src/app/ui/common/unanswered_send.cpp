@@ -15,6 +15,8 @@ namespace {
 QString storeKey(const QString &key) { return QStringLiteral("unanswered_send_") + key; }
 } // namespace
 
+QString keyFor(const QString &request, const QString &subject) { return request + QLatin1Char('_') + subject; }
+
 bool pending(const QString &key) { return KeyConst::retriveString(storeKey(key)) == QLatin1String("yes"); }
 
 void note(const QString &key, const Json &reply)

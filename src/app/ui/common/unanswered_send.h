@@ -16,6 +16,11 @@ namespace unansweredSend {
 
 using Json = nlohmann::ordered_json;
 
+// The key of a request about one subject (a cash in or out, a customer's
+// wallet, a supplier, a bill): a lost answer about one must neither make a
+// send about another ask, nor be cleared by that send's answer.
+QString keyFor(const QString &request, const QString &subject);
+
 // Whether the last send of this key got no answer.
 bool pending(const QString &key);
 // The reply of a send of this key: an unknown outcome marks it, any answer
