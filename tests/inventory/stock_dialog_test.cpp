@@ -333,10 +333,11 @@ TEST_F(StockDialogTest, EditingKeepsTheLineAndDeleteAnswersDeleteStock)
     EXPECT_EQ(fieldText(o.dialog, "qtyField"), "1");
     EXPECT_EQ(fieldText(o.dialog, "dateField"), "");
     EXPECT_EQ(fieldText(o.dialog, "totalPriceField"), "0");
+    // The quantity takes the focus with its text selected: what is typed replaces it.
     type(o.dialog, "qtyField", "2");
     tap(child(o.dialog, QStringLiteral("doneBtn")));
     ASSERT_TRUE(waitAnswer(o));
-    EXPECT_EQ(*(*o.answer)->line.addStock, "12");
+    EXPECT_EQ(*(*o.answer)->line.addStock, "2");
     EXPECT_EQ(*(*o.answer)->line.stockDate, "");
 
     Opened d = openDialog(scanned, true, "add");
