@@ -829,13 +829,19 @@ void DayFixture::checkout()
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
     if (other) fault = 0;
+    const bool laterFails = (split || other) && laterFault(split, other); // scenario_fails.cpp
     if (failed()) return;
     struct SettingsOff {
         DayFixture *f;
         int kind;
-        ~SettingsOff() { f->tenderSettings(kind, false); }
+        ~SettingsOff()
+        {
+            f->tenderSettings(kind, false);
+            f->ownOfferPart(kind, false);
+        }
     } settingsOff{this, other};
     tenderSettings(other, true);
+    ownOfferPart(other, true); // scenario_fails.cpp
     step(std::string("checkout, ") +
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
@@ -883,8 +889,10 @@ void DayFixture::checkout()
         }
     }
     if (split) {
+        if (laterFails && !splitFailsFirst(dlg, sale)) return;
         if (!payInParts(dlg, sale)) return;
     } else if (other) {
+        if (laterFails && !tenderFailsFirst(dlg, sale, other)) return;
         if (!payOtherTender(dlg, sale, other)) return;
     } else if (fault >= 2) {
         choose("4");
@@ -930,6 +938,7 @@ void DayFixture::checkout()
             return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " +
                                        money(total));
         if (fault && !tryThatFails(dlg, fault)) return;
+        if (fault == 5 && !otherWaysRefused(dlg)) return;
         if (fault == 5) sale.txn = keptApproval;
         testenv::run(dlg->controller().mainButton());
     }
