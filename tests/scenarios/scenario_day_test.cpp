@@ -3,9 +3,12 @@
 // tile, by scan, + and -, the line editor's and the bill's discounts, sale
 // tabs parked and brought back, the real payment dialog (one tender or
 // parts through its split dialog; now and then a first try failing at the
-// numbering or at a card terminal, then the second try), the outbox and its
+// numbering or at a card terminal, also under a split or another tender,
+// then the second try; after an approved terminal payment, cash and another
+// sale tab refused before it is used), the outbox and its
 // upload to an outlet server keeping an order book; between the sales,
-// online orders accepted (one answered only after the next counter sale),
+// online orders accepted (one answered only after the next counter sale,
+// one from its card while the auto-accept queue's accept is on its way),
 // a client counter handing its sales over the LAN, the cashier signing in
 // again and a switch to another outlet; at the day's end the roads after
 // the sale, now and then with the server's answer lost, and receipts and
