@@ -1125,6 +1125,60 @@ TEST_F(Chain, ATerminalPaymentTakenOnAStoppedTrySettlesTheRetry)
     EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
 }
 
+// A quick sale shows no controls: a try that stops without storing the sale
+// gives the cart back with its message, and a terminal payment it took
+// settles the next tap instead of a second charge.
+TEST_F(Chain, AQuickSaleThatStopsGivesTheCartBack)
+{
+    quick = true;
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    args->paymentMode = payMode("2", "Card");
+    PayingTerminal terminal;
+    breakNumbering();
+    open();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(*closed);
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kAllocationFailedMsg);
+    EXPECT_EQ(DBOrder::getCount(), 1); // only the unreadable row
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+
+    DBOrder::deleteAll();
+    closed.reset();
+    open(); // PAY tapped again on the same cart
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 1u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-1");
+}
+
+// The terminal's dialog closed without a payment: nothing is stored and the
+// cart comes back.
+TEST_F(Chain, AQuickSaleWhoseTerminalTookNothingGivesTheCartBack)
+{
+    struct Declining final : PaymentDialogs {
+        int asked = 0;
+        Declining() { PaymentDialogs::install(this); }
+        ~Declining() override { PaymentDialogs::install(nullptr); }
+        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString, Json,
+                                                        QString) override
+        {
+            ++asked;
+            co_return std::nullopt;
+        }
+        QCoro::Task<std::optional<QString>> pineLabsChoice(QWidget *) override { co_return std::nullopt; }
+    } terminal;
+    quick = true;
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    args->paymentMode = payMode("2", "Card");
+    open();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(*closed);
+    EXPECT_EQ(terminal.asked, 1);
+    EXPECT_EQ(DBOrder::getCount(), 0);
+}
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -1283,7 +1337,14 @@ TEST_F(Chain, AnApprovedTerminalPaymentRefusesAnyOtherWayOrAmount)
             model->setText(PaymentModel::Field::cash, QStringLiteral("150"));
             testenv::run(ctl->mainButton());
         }
-        EXPECT_FALSE(closed);
+        // A quick split shows no controls to go on from: the cart comes back.
+        if (c.split) {
+            ASSERT_TRUE(closed);
+            EXPECT_FALSE(*closed);
+            closed.reset();
+        } else {
+            EXPECT_FALSE(closed);
+        }
         EXPECT_EQ(DBOrder::getCount(), 0);
         EXPECT_EQ(terminal.amounts.size(), 1u);
         ASSERT_FALSE(feedback.toasts().empty());

@@ -183,7 +183,12 @@ QCoro::Task<void> PaymentController::getInfo()
     }
     m.setDiscountChip(src);
     m.setDiscount();
-    if (m.quickSettlement()) co_await quickSettle();
+    if (!m.quickSettlement()) co_return;
+    // A quick sale shows no controls to go on from: a try that stops without
+    // storing the sale gives the cart back, and its message says why.
+    m_closed = false;
+    co_await quickSettle();
+    if (*alive && !m_closed && close) close(std::nullopt);
 }
 
 QCoro::Task<void> PaymentController::setAmountChip()
