@@ -104,6 +104,15 @@ protected:
     void ownOfferPart(int kind, bool on);
     bool ownOfferSale = false;
     void acceptFromCardWhileQueued(const QString &orderId);
+    // On some sales paid whole the outlet has a cash-rounding rule; the day's
+    // modes keep their own rounding off, so each pays to the minor unit.
+    void roundingRule(bool on);
+    bool roundingOn = false;
+    // On some card or UPI sales paid whole and some part payments the modes
+    // carry a percentage charge; the customer pays it on what the mode pays.
+    void modeCharges(bool on, bool part);
+    Minor modeChargeOn(Minor paid) const;
+    double chargePercent = 0;
 
     // --- lost answers (scenario_lost.cpp) ------------------------------------------------
     // On some days the server acts on a request that moves money or stock and

@@ -12,6 +12,7 @@
 
 #include "database/db_cuisine.h"
 #include "database/db_order.h"
+#include "database/db_payment_type.h"
 #include "database/key_const.h"
 #include "helper/app_const.h"
 #include "screens/placeorder/place_order.h"
@@ -215,6 +216,59 @@ void DayFixture::ownOfferPart(int kind, bool on)
     KeyConst::saveString(QStringLiteral("amount_point"), on ? QStringLiteral("4") : QString());
     KeyConst::saveVal(QStringLiteral("loyalty_offer"), on);
     if (!on) ownOfferSale = false;
+}
+
+void DayFixture::roundingRule(bool on)
+{
+    if (on) {
+        if (ledger.outlet.decimals != 2) return; // three decimals round nothing
+        std::mt19937_64 r = streamOf(seed, 0x726f756e642d6f6eull, saleIndex);
+        if (!std::bernoulli_distribution(0.3)(r)) return;
+        static const char *intervals[] = {"1", "0.50", "5"};
+        const char *interval = intervals[std::uniform_int_distribution<int>(0, 2)(r)];
+        const int tag = std::uniform_int_distribution<int>(1, 4)(r);
+        step(std::string("  the outlet rounds cash to ") + interval + " (rule " + std::to_string(tag) +
+             "); the modes' own rounding off");
+        ::Json info = ::Json::object();
+        info["val_interval"] = interval;
+        info["rule_tag"] = std::to_string(tag);
+        info["rounding_id"] = "7";
+        KeyConst::saveString(QStringLiteral("roundinfo"), QString::fromStdString(info.dump()));
+        KeyConst::saveVal(QStringLiteral("isRoundFmt"), true);
+        roundingOn = true;
+    } else if (roundingOn) {
+        KeyConst::saveVal(QStringLiteral("isRoundFmt"), false);
+        KeyConst::saveString(QStringLiteral("roundinfo"), QString());
+        roundingOn = false;
+    }
+}
+
+void DayFixture::modeCharges(bool on, bool part)
+{
+    if (on) {
+        std::mt19937_64 r = streamOf(seed, 0x6d6f64652d636867ull, saleIndex);
+        if (!std::bernoulli_distribution(part ? 0.5 : 0.3)(r)) return;
+        static const double percents[] = {2, 2.5, 1.75};
+        chargePercent = percents[std::uniform_int_distribution<int>(0, 2)(r)];
+    } else if (chargePercent <= 0) {
+        return;
+    }
+    const QString per = on ? QString::number(chargePercent) : QString();
+    // A part may be paid in cash, card or UPI; a whole bill's charge is card's and UPI's.
+    std::vector<PaymentMode> modes = DBPaymentType::getPaymenttype();
+    for (PaymentMode &m : modes)
+        if (m.id == QStringLiteral("2") || m.id == QStringLiteral("3") || (part && m.id == QStringLiteral("1")))
+            m.perCharge = on ? std::optional<QString>(per) : std::nullopt;
+    DBPaymentType::replaceAll(modes);
+    KeyConst::saveString(QStringLiteral("payment_wise_charges"), on ? QStringLiteral("enable") : QString());
+    if (on) step("  the modes charge " + per.toStdString() + " % on what they pay");
+    else chargePercent = 0;
+}
+
+Minor DayFixture::modeChargeOn(Minor paid) const
+{
+    const Outlet &o = ledger.outlet;
+    return o.toMinor(o.toMajor(paid) * chargePercent / 100.0);
 }
 
 bool DayFixture::queueAndCard()
