@@ -5,7 +5,8 @@
 // parts through its split dialog; now and then a first try failing at the
 // numbering or at a card terminal, also under a split or another tender,
 // then the second try; after an approved terminal payment, cash and another
-// sale tab refused before it is used), the outbox and its
+// sale tab refused before it is used; some under an outlet cash-rounding
+// rule, some card, UPI and part payments with a mode charge), the outbox and its
 // upload to an outlet server keeping an order book; between the sales,
 // online orders accepted (one answered only after the next counter sale,
 // one from its card while the auto-accept queue's accept is on its way),

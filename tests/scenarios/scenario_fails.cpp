@@ -4,7 +4,9 @@
 // as it was; a terminal payment approved before the bill number was refused,
 // then the cashier trying cash or another sale tab before finishing it with
 // that payment; and an online order its card accepts while the auto-accept
-// queue's accept is on its way. Drawn from streams of their own, so the days
+// queue's accept is on its way; an outlet cash-rounding rule on some sales
+// paid whole, and a mode charge on some card, UPI and part payments. Drawn
+// from streams of their own, so the days
 // without them stay the days they were.
 
 #include "scenario_day.h"
