@@ -442,7 +442,7 @@ struct DayFixture::AfterRoads {
         const double total = f.ledger.total(s.cart, &k.roundings);
         k.grand = minor(total);
         k.sold = k.grand;
-        k.paid = k.grand;
+        k.paid = minor(s.expected); // with the mode's charge the customer paid
         // The server's lines in their order, each the ledger's line of its item and rank.
         std::map<int, int> rank;
         for (const Json &l : detail["order_details"]) {

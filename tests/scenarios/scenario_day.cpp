@@ -834,13 +834,23 @@ void DayFixture::checkout()
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
     if (other) fault = 0;
+    const bool laterFails = (split || other) && laterFault(split, other); // scenario_fails.cpp
     if (failed()) return;
     struct SettingsOff {
         DayFixture *f;
         int kind;
-        ~SettingsOff() { f->tenderSettings(kind, false); }
+        ~SettingsOff()
+        {
+            f->tenderSettings(kind, false);
+            f->ownOfferPart(kind, false);
+            f->roundingRule(false);
+            f->modeCharges(false, false);
+        }
     } settingsOff{this, other};
     tenderSettings(other, true);
+    ownOfferPart(other, true); // scenario_fails.cpp
+    if (!split && !other) roundingRule(true); // scenario_fails.cpp
+    if (other == tPart || (!split && !other && !fault && kind >= 3)) modeCharges(true, other == tPart);
     step(std::string("checkout, ") +
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
@@ -859,7 +869,9 @@ void DayFixture::checkout()
         return fail("payment", "the payment dialog did not open; seen:" + seen);
     }
     PaymentModel &m = dlg->model();
-    if (!near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip), roundings))
+    // A part payment's dialog opens in cash, which then carries its charge on the whole bill.
+    const Minor openCharge = chargePercent > 0 && other == tPart ? modeChargeOn(ledger.outlet.toMinor(expected)) : 0;
+    if (!near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
         return fail("the bill is what the customer did",
                     "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected) +
                         (early.tip ? " and the tip " + money(ledger.outlet.toMajor(early.tip)) : std::string()));
@@ -888,8 +900,10 @@ void DayFixture::checkout()
         }
     }
     if (split) {
+        if (laterFails && !splitFailsFirst(dlg, sale)) return;
         if (!payInParts(dlg, sale)) return;
     } else if (other) {
+        if (laterFails && !tenderFailsFirst(dlg, sale, other)) return;
         if (!payOtherTender(dlg, sale, other)) return;
     } else if (fault >= 2) {
         choose("4");
@@ -935,6 +949,7 @@ void DayFixture::checkout()
             return fail("tenders", "change shown " + money(sale.changeSeen) + " for " + money(sale.tendered) + " on " +
                                        money(total));
         if (fault && !tryThatFails(dlg, fault)) return;
+        if (fault == 5 && !otherWaysRefused(dlg)) return;
         if (fault == 5) sale.txn = keptApproval;
         testenv::run(dlg->controller().mainButton());
     }
@@ -948,6 +963,9 @@ void DayFixture::checkout()
         return fail("payment", "the sale was not settled:" + toasts);
     }
     if (fault == 5 && !chargedOnceAfterRefusal(sale)) return;
+    // The mode's charge on what it paid (the whole bill or the part).
+    if (chargePercent > 0)
+        sale.expected += ledger.outlet.toMajor(modeChargeOn(other == tPart ? sale.partPaid : ledger.outlet.toMinor(total)));
     ledger.sales.push_back(sale);
     tenderSettled(sale);
     ledger.tabs.erase(ledger.tab);

@@ -88,6 +88,32 @@ protected:
     bool chargedOnceAfterRefusal(const Sale &sale);
     std::string keptApproval;
     int shownAfterApproval = 0;
+    // --- a failed try after something was taken (scenario_fails.cpp) --------------------
+    // Drawn from a stream of their own: a split or another tender's first
+    // try whose bill number is refused, then the retry from the bill as it was.
+    bool laterFault(bool split, int other);
+    bool splitFailsFirst(PaymentDialog *dlg, Sale &sale);
+    bool tenderFailsFirst(PaymentDialog *dlg, Sale &sale, int kind);
+    // After an approved first try: another mode, another tab, both refused.
+    bool otherWaysRefused(PaymentDialog *dlg);
+    // The bill number refused (on) or given again (off).
+    void refuseNumbering(bool on);
+    bool triedAndKept(PaymentDialog *dlg, double totalBefore, int64_t storedBefore, const std::string &what);
+    // An online order its card accepts while the auto-accept queue's accept is on its way.
+    bool queueAndCard();
+    // Some part payments with the outlet's own loyalty offer on (points at a rate, no points dialog).
+    void ownOfferPart(int kind, bool on);
+    bool ownOfferSale = false;
+    void acceptFromCardWhileQueued(const QString &orderId);
+    // On some sales paid whole the outlet has a cash-rounding rule; the day's
+    // modes keep their own rounding off, so each pays to the minor unit.
+    void roundingRule(bool on);
+    bool roundingOn = false;
+    // On some card or UPI sales paid whole and some part payments the modes
+    // carry a percentage charge; the customer pays it on what the mode pays.
+    void modeCharges(bool on, bool part);
+    Minor modeChargeOn(Minor paid) const;
+    double chargePercent = 0;
 
     // --- lost answers (scenario_lost.cpp) ------------------------------------------------
     // On some days the server acts on a request that moves money or stock and

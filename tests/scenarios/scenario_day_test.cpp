@@ -3,9 +3,13 @@
 // tile, by scan, + and -, the line editor's and the bill's discounts, sale
 // tabs parked and brought back, the real payment dialog (one tender or
 // parts through its split dialog; now and then a first try failing at the
-// numbering or at a card terminal, then the second try), the outbox and its
+// numbering or at a card terminal, also under a split or another tender,
+// then the second try; after an approved terminal payment, cash and another
+// sale tab refused before it is used; some under an outlet cash-rounding
+// rule, some card, UPI and part payments with a mode charge), the outbox and its
 // upload to an outlet server keeping an order book; between the sales,
-// online orders accepted (one answered only after the next counter sale),
+// online orders accepted (one answered only after the next counter sale,
+// one from its card while the auto-accept queue's accept is on its way),
 // a client counter handing its sales over the LAN, the cashier signing in
 // again and a switch to another outlet; at the day's end the roads after
 // the sale and the money desk (cash in and out, a deposit, a wallet top-up,

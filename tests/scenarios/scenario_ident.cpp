@@ -127,6 +127,8 @@ struct DayFixture::Ident {
     };
     std::vector<Accept> accepts;
     bool holdNext = false; // the next accept's answer is held
+    // The order whose held accept the server has not acted on yet: its detail still says new.
+    std::string unanswered;
     std::unique_ptr<Held> held;
     std::string heldId;
     int onlineIds = 0;
@@ -150,6 +152,7 @@ void DayFixture::identSetUp()
             // Accepted already: the server holds it as accepted.
             bool accepted = false;
             for (const Ident::Accept &a : ident->accepts) accepted |= a.orderId == id.toStdString();
+            if (ident->unanswered == id.toStdString()) accepted = false;
             return OrderBookServer::Reply::json(
                 Json{{"success", 1}, {"order_id", id.toStdString()}, {"order_no", ""}, {"token", ""},
                      {"order_type", "customer_app"}, {"platform_type", "app"}, {"status", accepted ? "1" : "6"},
@@ -279,6 +282,7 @@ void DayFixture::onlineOrder()
     const QString orderId = QString::number(id);
     const bool screenRoad = std::bernoulli_distribution(0.5)(identRng);
     const bool hold = ident->holdNext;
+    if (!hold && !ident->child && queueAndCard()) return acceptFromCardWhileQueued(orderId);
     step(std::string("online order ") + std::to_string(id) + (screenRoad ? " accepted on the order screen" : " pushed and accepted by itself") +
          (hold ? ", its answer held while the counter's sale is paid" : ""));
     const size_t before = ident->accepts.size();
@@ -346,6 +350,76 @@ void DayFixture::releaseHeldAccept()
         if (a.orderId == id) no = a.orderNo;
     ledger.elsewhere.push_back(Ledger::Elsewhere{"online", no, id, {}, outletKey()});
     checkIdentity("the held accept");
+}
+
+// The queue's accept of an online order is on its way, its answer held,
+// when the cashier taps Accept on the order's card: the server's book must
+// hold one acceptance and one bill number.
+void DayFixture::acceptFromCardWhileQueued(const QString &orderId)
+{
+    const std::string id = orderId.toStdString();
+    step("online order " + id + " pushed to the auto-accept queue and accepted from its card while the queue's accept is on its way");
+    if (!ident->notify) ident->notify = std::make_unique<NotifyOrderHelper>(&ident->window);
+    const size_t before = ident->accepts.size();
+    ident->holdNext = true;
+    ident->unanswered = id;
+    auto queued = std::make_unique<Held>();
+    queued->inner = [](NotifyOrderHelper *n, QString oid) -> QCoro::Task<void> {
+        n->storeValue(oid);
+        while (n->processing() || NotifyOrderHelper::queuedIds().contains(oid)) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            if (!n->processing() && NotifyOrderHelper::queuedIds().contains(oid)) co_await n->processData();
+        }
+    }(ident->notify.get(), orderId);
+    Held *raw = queued.get();
+    queued->outer.emplace(runHeld(raw));
+    // On a broken rule the queue's task is left to the day's end.
+    struct Keep {
+        Ident &i;
+        std::unique_ptr<Held> &h;
+        std::string id;
+        ~Keep()
+        {
+            i.unanswered.clear();
+            if (h && !h->done) {
+                i.held = std::move(h);
+                i.heldId = id;
+            }
+        }
+    } keep{*ident, queued, id};
+    if (!testenv::waitUntil([&] { return ident->accepts.size() > before; })) {
+        return fail("identity", "the queue's accept of online order " + id + " never reached the server");
+    }
+    {
+        auto order = std::make_shared<Order_DetailPojo>(Order_DetailPojo::fromJson(
+            Json{{"order_id", id}, {"order_type", "customer_app"}, {"platform_type", "app"}, {"status", "6"},
+                 {"grand_total", "100"}, {"order_details", Json::array()}}));
+        DeliveryOrderHelper card(QStringLiteral("list"), order, &ident->window, [] {});
+        testenv::run(card.btnClick(QStringLiteral("accept_order")));
+    }
+    ident->unanswered.clear();
+    step("the server answers the queue's accept of online order " + id);
+    bool released = false;
+    const auto &reqs = outlet.server.requests();
+    for (size_t i = 0; i < reqs.size(); ++i)
+        if (reqs[i].endpoint == QLatin1String("outlet_online_order_update_status") &&
+            reqs[i].field(QStringLiteral("order_id")).toStdString() == id)
+            released |= outlet.server.release(int(i), OrderBookServer::Reply::json(Json{{"success", 1}}));
+    if (!released) return fail("identity", "the queue's held accept of online order " + id + " is not at the server");
+    if (!testenv::waitUntil([&] { return raw->done; }))
+        return fail("identity", "the queue's accept of online order " + id + " did not end after its answer");
+    std::set<std::string> numbers;
+    size_t n = 0;
+    for (const Ident::Accept &a : ident->accepts)
+        if (a.orderId == id) {
+            ++n;
+            numbers.insert(a.orderNo);
+        }
+    if (n != 1)
+        return fail("identity", "online order " + id + " was accepted " + std::to_string(n) + " times under " +
+                                    std::to_string(numbers.size()) + " bill numbers, by the queue and from its card");
+    ledger.elsewhere.push_back(Ledger::Elsewhere{"online", *numbers.begin(), id, {}, outletKey()});
+    checkIdentity("the online order accepted by the queue and its card");
 }
 
 namespace {

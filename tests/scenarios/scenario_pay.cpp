@@ -518,6 +518,9 @@ Minor DayFixture::addedOnTop(const Json &o) const
     if (tip.is_object()) v += u.toMinor(numberOf(tip, "tip_amount"));
     const Json points = inner(o, "redeem_points");
     if (points.is_object()) v -= u.toMinor(numberOf(points, "redeem_amount"));
+    const Json extra = inner(o, "extra_charges"); // a mode's charge
+    if (extra.is_array())
+        for (const Json &c : extra) v += u.toMinor(numberOf(c, "charges_value"));
     return v;
 }
 
