@@ -200,6 +200,10 @@ protected:
     void lanSend();
     std::optional<Json> handOver(const SendOrderPojo &sale, QString *uid);
     void signInAgain();
+    // The uploaded sales cleared on the device order screen; a paired
+    // terminal un-paired and paired again.
+    void clearUploaded();
+    void repairTerminal();
     void switchOutlet();
     void checkDeviceSummary();
     // --- other tenders and charges (scenario_pay.cpp) ------------------------------------
