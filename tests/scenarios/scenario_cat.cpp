@@ -794,6 +794,24 @@ void DayFixture::checkDisplay(const char *after)
          std::string("the customer display after ") + after + ": " + why);
 }
 
+// The display the till opened (the last one) shows lines of a cart.
+bool DayFixture::displayShowsLines()
+{
+    if (!display || displayWindow != int(windows.created.size())) return false;
+    for (; displaySeen < windows.sent.size(); ++displaySeen)
+        if (windows.sent[displaySeen].first == displayWindow) display->takeMessage(windows.sent[displaySeen].second);
+    const CustomerDisplayModel &m = display->model();
+    return m.currentMethod == QLatin1String("broadcast") && !m.cartLines.empty();
+}
+
+void DayFixture::checkDisplaySignedOut(const char *after)
+{
+    if (failed() || !catDay || !display) return;
+    if (testenv::waitUntil([&] { return !displayShowsLines(); }, 5000)) return;
+    fail("the bill is what the customer did", "the customer display after " + std::string(after) + " still shows " +
+                                                  std::to_string(display->model().cartLines.size()) + " lines of the cart");
+}
+
 void DayFixture::checkReceipt(const Sale &sale)
 {
     if (failed() || !catDay) return;

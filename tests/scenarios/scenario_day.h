@@ -264,6 +264,9 @@ protected:
     void clearCustomer();
     // The customer display's figures against the ledger and the till's lines.
     void checkDisplay(const char *after);
+    // After a sign-out: the display shows no cart of the till's.
+    void checkDisplaySignedOut(const char *after);
+    bool displayShowsLines();
     // The free units of the catalogue's offers are the ledger's.
     void checkOffers(const char *after);
     void bogoStep();

@@ -141,6 +141,7 @@ struct DayFixture::Ident {
     // the days' other steps stay as they were.
     std::mt19937_64 rng;
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    bool withoutTax = false; // the outlet's discounts are measured without tax
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
     // Counter sales whose rows the till cleared after their upload, and the
     // server's copies of them: the day's checks go on over what the till
@@ -198,6 +199,9 @@ void DayFixture::identPlanDay(bool killDay)
     // A third of the days number their sales as a paired terminal does.
     ident->terminalDay = std::bernoulli_distribution(0.3)(identRng);
     ident->rng.seed(seed ^ 0x636c6561722d6f6eull);
+    // On half the days with the customer display, the outlet measures
+    // discounts on the price without tax.
+    ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.5);
 }
 
 void DayFixture::identStoreOutlet()
@@ -214,6 +218,7 @@ void DayFixture::identStoreOutlet()
     KeyConst::saveVal(QStringLiteral("auto_accept"), true);
     KeyConst::saveVal(QStringLiteral("auto_print"), false);
     KeyConst::saveVal(QStringLiteral("delivery_order_print_bill"), false);
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), ident->withoutTax && !ident->switched);
     if (ident->terminalDay && !ident->switched) {
         KeyConst::saveString(QStringLiteral("terminal_id"), QStringLiteral("T9"));
         KeyConst::saveString(QStringLiteral("terminal_outlet_id"), QStringLiteral("204"));
@@ -554,8 +559,11 @@ void DayFixture::signInAgain()
     if (!own.empty() && reply < 2) last = own.back();
     else if (own.size() > 1 && reply == 2) last = own[size_t(ident->pick(int(own.size()) - 1))];
     const bool withCustomer = std::bernoulli_distribution(0.5)(identRng);
+    // On the display's days, now and then a line is left in the cart.
+    const bool withLine = catDay && display && ident->chance(0.5);
     step(std::string(second ? "a second cashier signs in" : "the cashier signs out and in again") +
-         (withCustomer ? " (a customer chosen on the new bill)" : "") + "; the server's last bill " +
+         (withCustomer ? " (a customer chosen on the new bill)" : "") + (withLine ? ", a line left in the cart" : "") +
+         "; the server's last bill " +
          (last.empty() ? std::string("none") : last));
     if (withCustomer) {
         CustomerPojo c;
@@ -566,9 +574,17 @@ void DayFixture::signInAgain()
         if (PlaceOrderGlobals::saleCustomer) DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
         testenv::run(st().kbCustomer());
     }
+    if (withLine) {
+        const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(ledger.catalogue.front().id));
+        if (dish) testenv::run(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+        if (!testenv::waitUntil([&] { return displayShowsLines(); }))
+            return fail("the bill is what the customer did", "the customer display never showed the line left in the cart");
+    }
     screen.reset();
     provider.reset();
     KeyConst::logoutWaiter();
+    checkDisplaySignedOut("the sign-out");
+    if (failed()) return;
     KeyConst::saveString(QStringLiteral("waiterid"), user);
     KeyConst::saveString(QStringLiteral("username"), second ? QStringLiteral("Meena") : QStringLiteral("Asha"));
     GenerateToken::storeLastOrderNo(QString::fromStdString(last));
