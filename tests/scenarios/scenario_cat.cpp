@@ -769,9 +769,12 @@ void DayFixture::checkDisplay(const char *after)
             // What the line saves as the customer pays it: with the tax added,
             // the till adds it to the discounted price, a rounding away from
             // the discount typed.
-            if (decimalsOf(shown) != o.decimals || !near(shown.toDouble(), num(till.totDiscount), o.taxIncluded ? 0 : 1))
-                return (why = name + " shows saving " + shown.toStdString() + ", the line's " + money(num(till.totDiscount))),
-                       false;
+            // With discounts measured without tax, the line holds its saving without tax.
+            const double lineOff =
+                discountsWithoutTax() ? num(till.totDiscount) * (1 + ledger.item(l->item).rate / 100.0) : num(till.totDiscount);
+            if (decimalsOf(shown) != o.decimals ||
+                !near(shown.toDouble(), lineOff, o.taxIncluded && !discountsWithoutTax() ? 0 : 1))
+                return (why = name + " shows saving " + shown.toStdString() + ", the line's " + money(lineOff)), false;
             int r = 1;
             if (!o.taxIncluded) r += 2;
             if (!near(shown.toDouble(), off, r))

@@ -189,6 +189,11 @@ protected:
     void identAfterSale(bool lastSale);
     void identEndOfDay();
     void identSave(::Json &o) const;
+    // The outlet measures discounts on the price without tax: the day's
+    // discounts are then percents, which come to the same bill.
+    bool discountsWithoutTax() const;
+    // A line's discount stated without tax, as the customer pays it (its rates added).
+    Minor withTaxOf(Minor discount, const ::Json &line) const;
     void identLoad(const ::Json &o);
     // Rows and server orders of sales that are not this outlet's counter
     // sales of the ledger (client counters', the outlet before a switch).

@@ -201,7 +201,7 @@ void DayFixture::identPlanDay(bool killDay)
     ident->rng.seed(seed ^ 0x636c6561722d6f6eull);
     // On half the days with the customer display, the outlet measures
     // discounts on the price without tax.
-    ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.5);
+    ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.75);
 }
 
 void DayFixture::identStoreOutlet()
@@ -252,6 +252,16 @@ void DayFixture::identLoad(const Json &o)
                                                          j["key"].get<std::string>(), j["sent"].get<std::string>(),
                                                          j["outlet"].get<std::string>()});
     if (o.contains("onlineIds")) ident->onlineIds = o["onlineIds"].get<int>();
+}
+
+bool DayFixture::discountsWithoutTax() const { return ident && ident->withoutTax && !ident->switched; }
+
+Minor DayFixture::withTaxOf(Minor discount, const Json &line) const
+{
+    double rate = 0;
+    if (line.contains("taxes_data") && line["taxes_data"].is_array())
+        for (const Json &t : line["taxes_data"]) rate += std::atof(text(t, "tax_per").c_str());
+    return Minor(std::llround(double(discount) * (1.0 + rate / 100.0)));
 }
 
 size_t DayFixture::identRows() const
