@@ -34,7 +34,11 @@ namespace {
 // accept answered after the next sale), 12 (an accept, then a sign-in),
 // 16 and 22 (a hand-over sent again changed, and after the LAN server's
 // restart), 8 (an outlet switch), 7 (the bill's customer carried over a
-// sign-out, fixed).
+// sign-out, fixed); 1, 3, 11, 14, 22 and 31 (uploaded sales cleared, then
+// a sign-in whose last bill is older or none, and the counter's, terminal's
+// and client counters' next numbers), 56 (the same after a second cashier),
+// 17, 31 and 278 (discounts measured without tax on the customer display),
+// 1, 14 and 22 (a sign-out with a line on the customer display).
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
