@@ -202,6 +202,7 @@ void DayFixture::identPlanDay(bool killDay)
     // On half the days with the customer display, the outlet measures
     // discounts on the price without tax.
     ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.75);
+    if (ident->withoutTax) step("the outlet measures its discounts on the price without tax");
 }
 
 void DayFixture::identStoreOutlet()
