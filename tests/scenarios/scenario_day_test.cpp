@@ -75,7 +75,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // three decimals: a receipt whose screen closed while it printed
                                            297570308,
                                            // a kept cart row whose item's stock changed meanwhile
-                                           177371593};
+                                           177371593,
+                                           // discounts measured without tax: two free Shampoo on buy two
+                                           // get one cost a unit (their price without tax rounded)
+                                           367373465};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
