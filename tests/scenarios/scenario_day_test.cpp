@@ -38,7 +38,7 @@ namespace {
 // a sign-in whose last bill is older or none, and the counter's, terminal's
 // and client counters' next numbers), 56 (the same after a second cashier),
 // 17, 31 and 278 (discounts measured without tax on the customer display),
-// 1, 14 and 22 (a sign-out with a line on the customer display).
+// 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display).
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
