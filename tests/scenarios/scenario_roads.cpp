@@ -862,6 +862,8 @@ void DayFixture::roadsOutsideCheckout()
     std::mt19937_64 plan(seed ^ 0x726f6164732d6f75ull);
     if (!std::bernoulli_distribution(0.5)(plan)) return;
     if (outletSwitched) return;
+    // These roads reckon what a line was paid with its discount stated with tax.
+    if (discountsWithoutTax()) return;
     step("the roads that settle outside checkout");
     OutsideRoads roads(*this, plan());
     roads.play();
