@@ -1196,8 +1196,6 @@ void DayFixture::roadsAfterTheSale()
     if (!std::bernoulli_distribution(0.4)(plan)) return;
     // After an outlet switch the order screens are the other outlet's.
     if (outletSwitched) return;
-    // These roads reckon what a line was paid with its discount stated with tax.
-    if (discountsWithoutTax()) return;
     step("the roads after the sale");
     lostPlan();
     AfterRoads roads(*this, plan());

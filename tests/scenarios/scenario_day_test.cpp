@@ -42,7 +42,8 @@ namespace {
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
-// HSN code (it printed the code as "null").
+// HSN code (it printed the code as "null"); 162236372: a return under
+// discounts measured without tax (the discount taken as stated with tax).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines
@@ -78,7 +79,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            177371593,
                                            // discounts measured without tax: two free Shampoo on buy two
                                            // get one cost a unit (their price without tax rounded)
-                                           367373465};
+                                           367373465,
+                                           // discounts measured without tax: a return after a line's
+                                           // discount (every unit went back short of its price)
+                                           162236372};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
