@@ -884,9 +884,12 @@ void DayFixture::checkDisplay(const char *after)
             // What the line saves as the customer pays it: with the tax added,
             // the till adds it to the discounted price, a rounding away from
             // the discount typed.
-            if (decimalsOf(shown) != o.decimals || !near(shown.toDouble(), num(till.totDiscount), o.taxIncluded ? 0 : 1))
-                return (why = name + " shows saving " + shown.toStdString() + ", the line's " + money(num(till.totDiscount))),
-                       false;
+            // With discounts measured without tax, the line holds its saving without tax.
+            const double lineOff =
+                discountsWithoutTax() ? num(till.totDiscount) * (1 + ledger.item(l->item).rate / 100.0) : num(till.totDiscount);
+            if (decimalsOf(shown) != o.decimals ||
+                !near(shown.toDouble(), lineOff, o.taxIncluded && !discountsWithoutTax() ? 0 : 1))
+                return (why = name + " shows saving " + shown.toStdString() + ", the line's " + money(lineOff)), false;
             int r = 1;
             if (!o.taxIncluded) r += 2;
             if (!near(shown.toDouble(), off, r))
@@ -907,6 +910,24 @@ void DayFixture::checkDisplay(const char *after)
     if (testenv::waitUntil(agrees, 5000)) return;
     fail(billDiscount ? "the bill adds up" : "the bill is what the customer did",
          std::string("the customer display after ") + after + ": " + why);
+}
+
+// The display the till opened (the last one) shows lines of a cart.
+bool DayFixture::displayShowsLines()
+{
+    if (!display || displayWindow != int(windows.created.size())) return false;
+    for (; displaySeen < windows.sent.size(); ++displaySeen)
+        if (windows.sent[displaySeen].first == displayWindow) display->takeMessage(windows.sent[displaySeen].second);
+    const CustomerDisplayModel &m = display->model();
+    return m.currentMethod == QLatin1String("broadcast") && !m.cartLines.empty();
+}
+
+void DayFixture::checkDisplaySignedOut(const char *after)
+{
+    if (failed() || !catDay || !display) return;
+    if (testenv::waitUntil([&] { return !displayShowsLines(); }, 5000)) return;
+    fail("the bill is what the customer did", "the customer display after " + std::string(after) + " still shows " +
+                                                  std::to_string(display->model().cartLines.size()) + " lines of the cart");
 }
 
 void DayFixture::checkReceipt(const Sale &sale)

@@ -699,7 +699,7 @@ void DayFixture::lineDiscount()
     if (it.weighed || it.bogoMin > 0) return;
     const int index = cartIndexOf(l.item, c.rankOf(at));
     if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
-    const bool percent = ledger.outlet.taxIncluded ? chance(0.5) : true;
+    const bool percent = ledger.outlet.taxIncluded ? chance(0.5) || discountsWithoutTax() : true;
     static const char *pers[] = {"5", "10", "20", "25"};
     const char *per = pers[pick(4)];
     // An amount off each unit, below the unit's price.
@@ -734,7 +734,7 @@ void DayFixture::lineDiscount()
 void DayFixture::billDiscount()
 {
     Cart &c = ledger.cart();
-    const bool percent = chance(0.5);
+    const bool percent = chance(0.5) || discountsWithoutTax();
     auto grossOf = [&](const LedgerLine &l) {
         return ledger.item(l.item).unitWithTax(ledger.outlet) * double(l.qty) * (l.weight > 0 ? l.weight : 1.0);
     };
@@ -1188,7 +1188,7 @@ std::string DayFixture::addsUp(const Json &o) const
                 tax += v;
                 perRate[text(t, "tax_per")] += v;
             }
-        if (price - disc != sale)
+        if (discountsWithoutTax() ? std::llabs(price - withTaxOf(disc, l) - sale) > 1 : price - disc != sale)
             return "sale " + no + " line " + name + ": price " + text(l, "price") + " less discount " + text(l, "discount") +
                    " is not its sale price " + text(l, "sale_price");
         if (saleWt + tax != sale)

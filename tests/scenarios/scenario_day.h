@@ -230,6 +230,11 @@ protected:
     void identAfterSale(bool lastSale);
     void identEndOfDay();
     void identSave(::Json &o) const;
+    // The outlet measures discounts on the price without tax: the day's
+    // discounts are then percents, which come to the same bill.
+    bool discountsWithoutTax() const;
+    // A line's discount stated without tax, as the customer pays it (its rates added).
+    Minor withTaxOf(Minor discount, const ::Json &line) const;
     void identLoad(const ::Json &o);
     // Rows and server orders of sales that are not this outlet's counter
     // sales of the ledger (client counters', the outlet before a switch).
@@ -241,6 +246,10 @@ protected:
     void lanSend();
     std::optional<Json> handOver(const SendOrderPojo &sale, QString *uid);
     void signInAgain();
+    // The uploaded sales cleared on the device order screen; a paired
+    // terminal un-paired and paired again.
+    void clearUploaded();
+    void repairTerminal();
     void switchOutlet();
     void checkDeviceSummary();
     // --- other tenders and charges (scenario_pay.cpp) ------------------------------------
@@ -301,6 +310,9 @@ protected:
     void clearCustomer();
     // The customer display's figures against the ledger and the till's lines.
     void checkDisplay(const char *after);
+    // After a sign-out: the display shows no cart of the till's.
+    void checkDisplaySignedOut(const char *after);
+    bool displayShowsLines();
     // The free units of the catalogue's offers are the ledger's.
     void checkOffers(const char *after);
     void bogoStep();

@@ -41,12 +41,18 @@ namespace {
 // accept answered after the next sale), 12 (an accept, then a sign-in),
 // 16 and 22 (a hand-over sent again changed, and after the LAN server's
 // restart), 8 (an outlet switch), 7 (the bill's customer carried over a
-// sign-out, fixed).
+// sign-out, fixed); 1, 3, 11, 14, 22 and 31 (uploaded sales cleared, then
+// a sign-in whose last bill is older or none, and the counter's, terminal's
+// and client counters' next numbers), 56 (the same after a second cashier),
+// 17, 31 and 278 (discounts measured without tax on the customer display),
+// 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display).
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
 // HSN code (it printed the code as "null"); 17 and 18: the A4 invoice of a
-// line as wide as its column (its figures were cut by the column).
+// line as wide as its column (its figures were cut by the column);
+// 162236372: a return under discounts measured without tax (the discount
+// taken as stated with tax).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines
@@ -79,7 +85,13 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // three decimals: a receipt whose screen closed while it printed
                                            297570308,
                                            // a kept cart row whose item's stock changed meanwhile
-                                           177371593};
+                                           177371593,
+                                           // discounts measured without tax: two free Shampoo on buy two
+                                           // get one cost a unit (their price without tax rounded)
+                                           367373465,
+                                           // discounts measured without tax: a return after a line's
+                                           // discount (every unit went back short of its price)
+                                           162236372};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

@@ -18,12 +18,14 @@
 #include "provider/place_order_link.h"
 #include "flows/delivery_order_helper.h"
 #include "flows/notify_order_helper.h"
+#include "flows/terminal_helper.h"
 #include "helper/app_const.h"
 #include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "provider/place_order_provider.h"
 #include "rules/day_close_rules.h"
 #include "rules/generate_token.h"
+#include "screens/orders/device_order_screen.h"
 #include "screens/placeorder/place_order.h"
 #include "services/retail_lan_client.h"
 #include "services/waiter_service.h"
@@ -137,6 +139,17 @@ struct DayFixture::Ident {
     Outlet outletA;
     std::vector<CatalogueItem> catalogueA;
     std::vector<Sale> salesA;
+    // The clears, the second cashier and the re-pairing draw from here, so
+    // the days' other steps stay as they were.
+    std::mt19937_64 rng;
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
+    bool withoutTax = false; // the outlet's discounts are measured without tax
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
+    // Counter sales whose rows the till cleared after their upload, and the
+    // server's copies of them: the day's checks go on over what the till
+    // still holds, and a number given again is caught against these.
+    std::vector<Sale> cleared;
+    std::map<std::pair<std::string, std::string>, OrderBookServer::Entry> clearedBook;
 };
 
 // --- set-up --------------------------------------------------------------------------------
@@ -188,6 +201,11 @@ void DayFixture::identPlanDay(bool killDay)
     ident->child = server && *server;
     // A third of the days number their sales as a paired terminal does.
     ident->terminalDay = std::bernoulli_distribution(0.3)(identRng);
+    ident->rng.seed(seed ^ 0x636c6561722d6f6eull);
+    // On half the days with the customer display, the outlet measures
+    // discounts on the price without tax.
+    ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.75);
+    if (ident->withoutTax) step("the outlet measures its discounts on the price without tax");
 }
 
 void DayFixture::identStoreOutlet()
@@ -204,6 +222,7 @@ void DayFixture::identStoreOutlet()
     KeyConst::saveVal(QStringLiteral("auto_accept"), true);
     KeyConst::saveVal(QStringLiteral("auto_print"), false);
     KeyConst::saveVal(QStringLiteral("delivery_order_print_bill"), false);
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), ident->withoutTax && !ident->switched);
     if (ident->terminalDay && !ident->switched) {
         KeyConst::saveString(QStringLiteral("terminal_id"), QStringLiteral("T9"));
         KeyConst::saveString(QStringLiteral("terminal_outlet_id"), QStringLiteral("204"));
@@ -214,6 +233,7 @@ void DayFixture::identStoreOutlet()
 void DayFixture::identRestarted()
 {
     identRng.seed(seed * 0x9e3779b97f4a7c15ull + 3);
+    ident->rng.seed(seed * 0x9e3779b97f4a7c15ull + 6);
     ident->onlineIds = 0;
     for (const Ledger::Elsewhere &e : ledger.elsewhere)
         if (e.kind == "online") ++ident->onlineIds;
@@ -236,6 +256,16 @@ void DayFixture::identLoad(const Json &o)
                                                          j["key"].get<std::string>(), j["sent"].get<std::string>(),
                                                          j["outlet"].get<std::string>()});
     if (o.contains("onlineIds")) ident->onlineIds = o["onlineIds"].get<int>();
+}
+
+bool DayFixture::discountsWithoutTax() const { return ident && ident->withoutTax && !ident->switched; }
+
+Minor DayFixture::withTaxOf(Minor discount, const Json &line) const
+{
+    double rate = 0;
+    if (line.contains("taxes_data") && line["taxes_data"].is_array())
+        for (const Json &t : line["taxes_data"]) rate += std::atof(text(t, "tax_per").c_str());
+    return Minor(std::llround(double(discount) * (1.0 + rate / 100.0)));
 }
 
 size_t DayFixture::identRows() const
@@ -265,6 +295,12 @@ void DayFixture::identAfterSale(bool lastSale)
     if (!failed() && chance(0.35)) onlineOrder();
     if (!failed() && chance(0.3)) lanHandOver();
     if (!failed() && chance(0.2)) signInAgain();
+    // Not on a killed till's days: its first part's ledger knows no clears.
+    if (!failed() && !ident->killDay && !ident->switched && ident->chance(0.25)) {
+        clearUploaded();
+        if (!failed() && ident->terminalDay && ident->chance(0.5)) repairTerminal();
+        if (!failed() && ident->chance(0.6)) signInAgain();
+    }
     if (!failed() && !lastSale && !ident->killDay && !ident->terminalDay && !ident->switched && !catDay && chance(0.15)) switchOutlet();
 }
 
@@ -585,14 +621,35 @@ void DayFixture::lanSend()
 
 void DayFixture::signInAgain()
 {
-    // What the server knows as the user's last bill: its newest counter sale.
+    // Asha or, now and then, a second cashier of the till. The sign-in's
+    // reply carries the user's last bill as the server knows it: the newest
+    // it holds, an older one (the newest not reached it yet) or none.
+    const bool second = ident->chance(0.4);
+    const QString user = second ? QStringLiteral("18") : QStringLiteral("17");
+    std::vector<std::string> own;
+    auto collect = [&](const std::vector<Sale> &sales) {
+        for (const Sale &s : sales) {
+            // A terminal's numbers are the terminal's, whoever sold.
+            if (!ident->terminalDay && QString::fromStdString(s.orderNo).section(QLatin1Char('-'), 1, 1) != user) continue;
+            bool held = false;
+            for (const auto &[key, e] : outlet.book) held |= key.second == s.orderNo;
+            for (const auto &[key, e] : ident->clearedBook) held |= key.second == s.orderNo;
+            if (held) own.push_back(s.orderNo);
+        }
+    };
+    collect(ident->cleared);
+    collect(ledger.sales);
+    const int reply = ident->pick(4);
     std::string last;
-    for (const Sale &s : ledger.sales)
-        for (const auto &[key, e] : outlet.book)
-            if (key.second == s.orderNo) last = s.orderNo;
+    if (!own.empty() && reply < 2) last = own.back();
+    else if (own.size() > 1 && reply == 2) last = own[size_t(ident->pick(int(own.size()) - 1))];
     const bool withCustomer = std::bernoulli_distribution(0.5)(identRng);
-    step("the cashier signs out and in again" + std::string(withCustomer ? " (a customer chosen on the new bill)" : "") +
-         "; the server's last bill " + (last.empty() ? std::string("none") : last));
+    // On the display's days, now and then a line is left in the cart.
+    const bool withLine = catDay && display && ident->chance(0.5);
+    step(std::string(second ? "a second cashier signs in" : "the cashier signs out and in again") +
+         (withCustomer ? " (a customer chosen on the new bill)" : "") + (withLine ? ", a line left in the cart" : "") +
+         "; the server's last bill " +
+         (last.empty() ? std::string("none") : last));
     if (withCustomer) {
         CustomerPojo c;
         c.id = QStringLiteral("9");
@@ -602,11 +659,19 @@ void DayFixture::signInAgain()
         if (PlaceOrderGlobals::saleCustomer) DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
         testenv::run(st().kbCustomer());
     }
+    if (withLine) {
+        const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(ledger.catalogue.front().id));
+        if (dish) testenv::run(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+        if (!testenv::waitUntil([&] { return displayShowsLines(); }))
+            return fail("the bill is what the customer did", "the customer display never showed the line left in the cart");
+    }
     screen.reset();
     provider.reset();
     KeyConst::logoutWaiter();
-    KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("17"));
-    KeyConst::saveString(QStringLiteral("username"), QStringLiteral("Asha"));
+    checkDisplaySignedOut("the sign-out");
+    if (failed()) return;
+    KeyConst::saveString(QStringLiteral("waiterid"), user);
+    KeyConst::saveString(QStringLiteral("username"), second ? QStringLiteral("Meena") : QStringLiteral("Asha"));
     GenerateToken::storeLastOrderNo(QString::fromStdString(last));
     // Sign-out drops the parked bills; the new bill has no customer.
     ledger.tabs.clear();
@@ -617,6 +682,56 @@ void DayFixture::signInAgain()
     customerOfNextSale.clear();
     openScreen();
     checkCart("signing in again");
+}
+
+// The device order screen's clear: every uploaded row goes, and with it
+// what the till knew of those numbers from its rows.
+void DayFixture::clearUploaded()
+{
+    if (DBOrder::getPendingcount() != 0) upload(false);
+    if (failed() || DBOrder::getPendingcount() != 0) return;
+    step("the uploaded sales cleared on the device order screen");
+    auto s = std::make_unique<DeviceOrderScreen>();
+    DialogScript::push(QStringLiteral("OutletLogin"), QVariant(true));
+    DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
+    testenv::run(s->deleteClick());
+    s.reset();
+    if (DBOrder::getCount() != 0)
+        return fail("identity", "the clear of uploaded sales left " + std::to_string(DBOrder::getCount()) + " rows");
+    std::set<std::string> gone;
+    for (const Sale &sale : ledger.sales) {
+        gone.insert(sale.orderNo);
+        ident->cleared.push_back(sale);
+    }
+    ledger.sales.clear();
+    for (Ledger::Elsewhere &e : ledger.elsewhere)
+        if (e.kind == "lan") {
+            gone.insert(e.orderNo);
+            e.kind = "lan-cleared";
+        }
+    for (auto it = outlet.book.begin(); it != outlet.book.end();)
+        if (gone.count(it->first.second)) {
+            ident->clearedBook.insert(*it);
+            it = outlet.book.erase(it);
+        } else {
+            ++it;
+        }
+    for (auto it = outlet.held.begin(); it != outlet.held.end();)
+        it = gone.count(text(it->second.detail, "order_no")) ? outlet.held.erase(it) : std::next(it);
+    checkIdentity("the clear");
+}
+
+// The terminal un-paired from this till and paired again.
+void DayFixture::repairTerminal()
+{
+    step("the terminal un-paired and paired again");
+    TerminalHelper::saveTerminal(TerminalPojo{});
+    TerminalPojo t;
+    t.id = QStringLiteral("T9");
+    t.code = QStringLiteral("C1");
+    t.outletId = QStringLiteral("204");
+    t.name = QStringLiteral("Counter terminal");
+    TerminalHelper::saveTerminal(t);
 }
 
 void DayFixture::switchOutlet()
@@ -712,8 +827,10 @@ void DayFixture::checkIdentity(const char *after)
     std::map<std::string, std::set<std::string>> holders;
     for (const Sale &s : ident->salesA) holders[s.orderNo].insert("counter sale of outlet 204");
     for (const Sale &s : ledger.sales) holders[s.orderNo].insert("counter sale");
+    for (const Sale &s : ident->cleared) holders[s.orderNo].insert("counter sale cleared from the till");
     for (const Ledger::Elsewhere &e : ledger.elsewhere)
-        if (e.kind == "lan") holders[e.orderNo].insert("client counter's sale " + e.key.substr(0, 8));
+        if (e.kind == "lan" || e.kind == "lan-cleared")
+            holders[e.orderNo].insert("client counter's sale " + e.key.substr(0, 8) + (e.kind == "lan" ? "" : " (cleared)"));
     for (const Ident::Accept &a : ident->accepts)
         if (!a.orderNo.empty()) holders[a.orderNo].insert("online order " + a.orderId);
     for (const auto &[no, who] : holders)

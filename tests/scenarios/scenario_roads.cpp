@@ -386,6 +386,21 @@ struct DayFixture::OutsideRoads {
     }
 
     // --- the bill counter --------------------------------------------------------------------
+    // What a bill offer of per % at most max takes off the order's goods.
+    // Where discounts are measured without tax, so is the offer's maximum:
+    // the capped amount is spread over the lines' prices without tax and
+    // each share takes its line's tax.
+    Minor offerOff(const Order &o, int per, Minor max) const
+    {
+        const double goods = outlet().toMajor(o.goods);
+        if (!f.discountsWithoutTax()) return std::min(minor(goods * per / 100.0), max);
+        double taxable = 0;
+        for (const Line &l : o.lines)
+            if (!l.out) taxable += outlet().toMajor(l.price) * 100.0 / (100.0 + f.ledger.item(l.item).rate);
+        if (taxable <= 0) return 0;
+        const double offWithoutTax = std::min(taxable * per / 100.0, outlet().toMajor(max));
+        return minor(offWithoutTax * goods / taxable);
+    }
     void billCounter()
     {
         const bool charges = chance(0.5);
@@ -423,7 +438,7 @@ struct DayFixture::OutsideRoads {
         } offerGone;
         Minor off = 0;
         if (discount == 1) off = minor(outlet().toMajor(o.goods) * std::atof(chip) / 100.0);
-        if (discount == 2) off = std::min(minor(outlet().toMajor(o.goods) * offerPer / 100.0), offerMax);
+        if (discount == 2) off = offerOff(o, offerPer, offerMax);
         const Minor owed = o.grand() - off;
 
         const size_t sentFrom = sent.size(), startsFrom = starts.size();

@@ -5,6 +5,7 @@
 // screen's totals and summed taxes.
 
 #include "database/db_order.h"
+#include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "model/send_order_pojo.h"
 #include "rules/print_format.h"
@@ -286,6 +287,49 @@ TEST(ServerOrderActions, ReturnableLines)
         {"dishid":"2","dishname":"Tea","price":"30","quantity":"1","status":"3"}]})"));
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].at("dish_id"), "1");
+}
+
+// An outlet that states discounts on prices without tax stores a line's
+// discount so: the line's own tax takes it back to what came off the price
+// with tax, and only that line's units go back the cheaper for it.
+TEST(ServerOrderActions, ADiscountStatedWithoutTaxComesOffItsOwnLineWithItsTax)
+{
+    struct Flag {
+        explicit Flag(bool on) { KeyConst::saveVal("discount_price_without_tax", on); }
+        ~Flag() { KeyConst::saveVal("discount_price_without_tax", false); }
+    };
+    // Salt 249.95 at 12 %, 11.16 off before tax (12.50 with it); Bread 2 x
+    // 146.02 at 0 % without a discount: paid 529.49.
+    const std::string order = R"({"order_details":[
+        {"orderdetailid":"L1","dishid":"15","dishname":"Bread","quantity":"2","price":"292.04","priceperdish":"146.02",
+         "price_without_tax":"292.04","taxes_data":[{"tax_name":"GST 0%","tax_per":"0","tax_value":"0.00"}],"status":"2"},
+        {"orderdetailid":"L2","dishid":"16","dishname":"Salt","quantity":"1","price":"249.95","discount":"11.16",
+         "priceperdish":"249.95","price_without_tax":"212.01",
+         "taxes_data":[{"tax_name":"GST 12%","tax_per":"12","tax_value":"25.44"}],"status":"2"}]})";
+    struct Case {
+        bool withoutTax;
+        const char *paid;
+        double bread, salt, grand, lineDiscount;
+    };
+    // With the switch off the stored discount is what came off the price.
+    // A unit goes back within half a minor unit of its price: the total paid
+    // was rounded.
+    const Case cases[] = {{true, "529.49", 146.02, 237.45, 529.4908, 12.4992},
+                          {false, "530.83", 146.02, 238.79, 530.83, 11.16}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.withoutTax);
+        const Flag flag(c.withoutTax);
+        Json j = J(order.c_str());
+        j["grand_total"] = c.paid;
+        const Order_DetailPojo o = Order_DetailPojo::fromJson(j);
+        const auto lines = serverorder::returnableLines(o);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0].at("price").toDouble(), c.bread, 0.005);
+        EXPECT_NEAR(lines[1].at("price").toDouble(), c.salt, 0.005);
+        const updateorder::Totals t = updateorder::cal(*o.orderDetails, {});
+        EXPECT_NEAR(t.grand, c.grand, 1e-6);
+        EXPECT_NEAR(t.itemDisc, c.lineDiscount, 1e-6);
+    }
 }
 
 // --- reorder ---------------------------------------------------------------------------

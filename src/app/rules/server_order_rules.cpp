@@ -44,6 +44,19 @@ const Money &micro()
     return m;
 }
 
+// What a saved line's discount took off its price with tax. An outlet that
+// states discounts on prices without tax stores them so: the line's own tax
+// rates take them back to the price with tax.
+int64_t discountUnits(const OrderDetailPojo &l)
+{
+    const double d = number(plain(l.discount)).value_or(0);
+    if (d <= 0) return 0;
+    if (!KeyConst::retriveVal(QStringLiteral("discount_price_without_tax"))) return micro().units(d);
+    double rate = 0;
+    for (const Tax &t : l.taxesData.value_or(std::vector<Tax>{})) rate += number(plain(t.taxPer)).value_or(0);
+    return micro().units(d * (100.0 + rate) / 100.0);
+}
+
 deliveryorder::SummaryRow row(const QString &label, const QString &amount)
 {
     deliveryorder::SummaryRow r;
@@ -510,8 +523,8 @@ std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &
 {
     std::vector<std::map<QString, QString>> out;
     // What was paid for the goods over what their lines are worth after
-    // their discounts: redeemed points, a bill discount and a discount
-    // taken before tax come off every line's share alike.
+    // their discounts: redeemed points and a bill discount come off every
+    // line's share alike.
     const double share = ordertext::goodsShare(o);
     for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
         // A cancelled line went back with the update that cancelled it.
@@ -534,8 +547,7 @@ std::vector<std::map<QString, QString>> returnableLines(const Order_DetailPojo &
                            {QStringLiteral("max_qty"), plain(l.quantity)}});
             continue;
         }
-        const double discount = number(plain(l.discount)).value_or(0);
-        if (discount > 0) paid = std::max<int64_t>(0, paid - micro().units(discount));
+        paid = std::max<int64_t>(0, paid - discountUnits(l));
         // Rounded down, so the units of a whole return never pass what was paid.
         paid = int64_t(std::floor(double(paid) * share));
         out.push_back({{QStringLiteral("dish_id"), plain(l.dishid)},
@@ -1080,8 +1092,7 @@ Totals cal(const std::vector<OrderDetailPojo> &shown, const QStringList &ticked)
         if (ticked.contains(plain(l.orderdetailid))) continue;
         grand += micro().units(number(plain(l.price)).value_or(0));
         sub += micro().units(number(plain(l.priceWithoutTax)).value_or(0));
-        const double d = number(plain(l.discount)).value_or(0);
-        if (d > 0) disc += micro().units(d);
+        disc += discountUnits(l);
         if (!blank(l.offerId)) offers << *l.offerId;
     }
     if (disc > 0) {
