@@ -531,6 +531,7 @@ void DayFixture::playDay(uint64_t s)
         killAfter = int(std::uniform_int_distribution<int>(0, sales - 2)(plan));
 
     identPlanDay(killAfter >= 0 || killedChild >= 0); // identity across sources of sales
+    partnersPlan(killAfter >= 0 || killedChild >= 0); // loyalty partners
     int first = 0;
     if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
@@ -554,6 +555,7 @@ void DayFixture::playDay(uint64_t s)
         storeOutlet();
         storeTenders();
         storeCatalogue();
+        partnersStore();
         openScreen();
     }
 
@@ -828,7 +830,8 @@ void DayFixture::checkout()
     if (fault == 1 && approvedBeforeRefusal()) fault = 5; // scenario_roads.cpp
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
-    if (other) fault = 0;
+    const bool partner = !split && !other && choosePartner(c); // scenario_partners.cpp
+    if (other || partner) fault = 0;
     if (failed()) return;
     struct SettingsOff {
         DayFixture *f;
@@ -872,7 +875,7 @@ void DayFixture::checkout()
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
-    if (split || fault >= 2 || other) {
+    if (split || fault >= 2 || other || partner) {
         // The draws the tender would have made, so that the rest of the day
         // is the day it was before these payments came in (kept seeds).
         if (kind == 1) pick(4);
@@ -886,6 +889,8 @@ void DayFixture::checkout()
         if (!payInParts(dlg, sale)) return;
     } else if (other) {
         if (!payOtherTender(dlg, sale, other)) return;
+    } else if (partner) {
+        if (!payWithPartner(dlg, sale)) return;
     } else if (fault >= 2) {
         choose("4");
         sale.mode = "terminal";
@@ -923,7 +928,7 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    if (!split && !other) {
+    if (!split && !other && !partner) {
         sale.changeSeen = m.changeAmt;
         if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
@@ -945,6 +950,7 @@ void DayFixture::checkout()
     if (fault == 5 && !chargedOnceAfterRefusal(sale)) return;
     ledger.sales.push_back(sale);
     tenderSettled(sale);
+    if (partner) partnerSettled(sale);
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
     checkStoredSales();
@@ -1152,7 +1158,7 @@ std::string DayFixture::addsUp(const Json &o) const
     const Outlet &u = ledger.outlet;
     const std::string no = text(o, "order_no");
     if (!o.contains("order") || !o["order"].is_array()) return "sale " + no + " has no lines";
-    Minor gross = 0, sold = 0;
+    Minor gross = 0, sold = 0, lineOff = 0;
     std::map<std::string, Minor> perRate;
     for (const Json &l : o["order"]) {
         const std::string name = text(l, "dishname");
@@ -1173,6 +1179,7 @@ std::string DayFixture::addsUp(const Json &o) const
                    money(u.toMajor(tax)) + " tax are not its sale price " + text(l, "sale_price");
         gross += price;
         sold += sale;
+        lineOff += disc;
     }
     if (u.toMinor(number(o, "total_amt")) != gross)
         return "sale " + no + " total " + text(o, "total_amt") + ", its lines " + money(u.toMajor(gross));
@@ -1180,7 +1187,12 @@ std::string DayFixture::addsUp(const Json &o) const
     for (const char *k : {"service_charge", "packaging_charge", "delivery_charge"}) charges += u.toMinor(number(o, k));
     charges += addedOnTop(o); // the tip, less the points redeemed
     const Minor grand = u.toMinor(number(o, "grand_total"));
-    if (sold - u.toMinor(number(o, "bill_amt_discount")) + charges != grand)
+    // A discount taken in the payment dialog (a partner's redemption) is
+    // shared out over the lines' discounts (each share rounded); one of the
+    // bill counter is not.
+    const Minor billOff = u.toMinor(number(o, "bill_amt_discount"));
+    const bool onLines = billOff > 0 && lineOff + Minor(o["order"].size()) >= billOff && sold + charges == grand;
+    if (!onLines && sold - billOff + charges != grand)
         return "sale " + no + " grand total " + text(o, "grand_total") + ", its lines sell for " + money(u.toMajor(sold)) +
                " less bill discount " + text(o, "bill_amt_discount") + " and charges " + money(u.toMajor(charges));
     std::map<std::string, Minor> billed;
