@@ -830,7 +830,7 @@ void DayFixture::checkout()
     if (fault == 1 && approvedBeforeRefusal()) fault = 5; // scenario_roads.cpp
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
-    const bool partner = !split && !other && choosePartner(c); // scenario_partners.cpp
+    const int partner = split || other ? 0 : choosePartner(c); // scenario_partners.cpp
     if (other || partner) fault = 0;
     if (failed()) return;
     struct SettingsOff {
@@ -843,7 +843,7 @@ void DayFixture::checkout()
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
     Sale early;
-    if (!beforePayment(other, early)) return;
+    if (!beforePayment(partner == 2 ? int(tTip) : other, early)) return;
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
     if (!testenv::waitUntil([&] { return (dlg = openContent<PaymentDialog>()) && dlg->ready(); }) || !dlg)

@@ -123,8 +123,9 @@ protected:
     std::shared_ptr<Partners> partners; // shared: complete only in scenario_partners.cpp
     void partnersPlan(bool killDay);
     void partnersStore();
-    // Whether the next checkout redeems with the day's partner.
-    bool choosePartner(const Cart &c);
+    // Whether the next checkout redeems with the day's partner: 0 no, 1 yes,
+    // 2 yes with a tip first (its dialog answered by beforePayment).
+    int choosePartner(const Cart &c);
     bool payWithPartner(PaymentDialog *dlg, Sale &sale);
     // A sale stored: the partner's book follows it and is held to the stored sales.
     void partnerSettled(const Sale &s);

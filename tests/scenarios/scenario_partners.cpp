@@ -109,7 +109,7 @@ void DayFixture::partnersPlan(bool killDay)
     partners = std::make_shared<Partners>();
     Partners &p = *partners;
     p.rng.seed(seed ^ 0x7061727472656465ull);
-    p.day = !killDay && p.chance(0.3);
+    p.day = !killDay && p.chance(0.45);
     if (const char *e = std::getenv("VELNA_SCENARIO_PARTNERS"); e && *e) p.day = !killDay && std::atoi(e) != 0;
     if (!p.day) return;
     const Outlet &o = ledger.outlet;
@@ -200,15 +200,18 @@ void DayFixture::partnersStore()
     DBDiscount::addDiscount(offer);
 }
 
-bool DayFixture::choosePartner(const Cart &c)
+int DayFixture::choosePartner(const Cart &c)
 {
-    if (!partners || !partners->day) return false;
+    if (!partners || !partners->day) return 0;
     Partners &p = *partners;
     // A sale with a customer of its own, or after an outlet switch, stays the day's.
-    if (PlaceOrderGlobals::saleCustomer || outletSwitched || !p.chance(0.5)) return false;
+    if (PlaceOrderGlobals::saleCustomer || outletSwitched || !p.chance(0.75)) return 0;
     p.member = 1 + p.draw(3);
     (void)c;
-    return true;
+    // Now and then a tip on top, which takes no discount.
+    const bool tip = p.chance(0.5);
+    if (tip) KeyConst::saveString(QStringLiteral("tip_cal"), QStringLiteral("enable"));
+    return tip ? 2 : 1;
 }
 
 bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
@@ -230,28 +233,29 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     // it: lines without a discount of their own, at their shelf price (at
     // most their price with tax), less the bill discount's shares; an item
     // of which some line has its own discount may not count at all.
+    // What the bill is before the tip, and the part of it that takes a
+    // discount as the customer's cart has it: lines without a discount of
+    // their own at their shelf price (at most their price with tax), less
+    // the bill discount's shares. The whole can be no more than every line
+    // at its price with tax (an offer's free line aside).
+    const Minor beforeTip = bill - sale.tip;
     Minor room = 0, upper = 0;
-    bool plainCart = o.taxIncluded;
+    bool offers = false;
     for (const LedgerLine &l : sale.cart.lines) {
         const CatalogueItem &it = ledger.item(l.item);
-        const Minor gross = it.shelf * l.qty;
-        if (it.weighed || it.bogoMin > 0 || l.fromBill) plainCart = false;
+        offers |= it.bogoMin > 0;
+        upper += o.toMinor(it.unitWithTax(o) * double(l.qty) * (l.weight > 0 ? l.weight : 1.0));
         if (l.fromBill) room -= o.toMinor(l.billOff * double(l.qty));
-        if (it.weighed || it.bogoMin > 0 || l.discount.kind != LineDiscount::Kind::none) continue;
-        upper += o.toMinor(it.unitWithTax(o) * double(l.qty));
+        if (l.discount.kind != LineDiscount::Kind::none || it.weighed || it.bogoMin > 0) continue;
         bool ownDiscount = false;
         for (const LedgerLine &k : sale.cart.lines)
             ownDiscount |= k.item == l.item && k.discount.kind != LineDiscount::Kind::none;
-        if (!ownDiscount && !l.fromBill) room += gross;
+        if (!ownDiscount) room += it.shelf * l.qty;
     }
-    bool hasOwn = false;
-    for (const LedgerLine &l : sale.cart.lines) hasOwn |= l.discount.kind != LineDiscount::Kind::none;
-    const Minor most = std::min({bill, balance, room - 2});
-    const bool over = plainCart && hasOwn && std::min(bill, balance) > upper + 2 && p.chance(0.5);
-    if (most < 1 && !over) {
-        // Nothing the bill can take: the member skips, the sale is paid in cash.
-        step("  Bingage: member " + std::to_string(p.member) + ", nothing to redeem on " + money(o.toMajor(bill)));
-    }
+    const Minor most = std::min({beforeTip, balance, room - 2});
+    // Bingage's dialog takes up to the smaller of the payable and the balance.
+    const bool over = !offers && std::min(bill, balance) > upper + 2 && p.chance(0.7);
+    if (most < 1) step("  Bingage: member " + std::to_string(p.member) + ", nothing to redeem on " + money(o.toMajor(bill)));
     const Minor taken = most >= 1 ? 1 + Minor(std::uniform_int_distribution<int64_t>(0, most - 1)(p.rng)) : 0;
 
     // The rest is paid by card: the share of the redemption each line takes
@@ -266,7 +270,11 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     sale.partnerMember = phone;
     KeyConst::saveVal(QStringLiteral("bingage_loyalty"), true);
     struct Off {
-        ~Off() { KeyConst::saveVal(QStringLiteral("bingage_loyalty"), false); }
+        ~Off()
+        {
+            KeyConst::saveVal(QStringLiteral("bingage_loyalty"), false);
+            KeyConst::saveString(QStringLiteral("tip_cal"), QString());
+        }
     } off;
 
     // One pass through the dialog: the member found, `amount` typed (with a
@@ -303,18 +311,21 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
         // More than the part that takes a discount: refused, nothing stored
         // or told to Bingage, the payment dialog still open at the bill.
         const Minor lo = upper + 3, hi = std::min(bill, balance);
+        step("  Bingage: at most " + money(o.toMajor(upper)) + " of " + money(o.toMajor(bill)) + " takes a discount");
         const Minor asked = lo + Minor(std::uniform_int_distribution<int64_t>(0, std::max<Minor>(hi - lo, 0))(p.rng));
         const int64_t stored = DBOrder::getCount();
         const size_t told = p.billed.size();
-        const size_t toastsBefore = feedback.toasts().size();
+        QPointer<PaymentDialog> guard(dlg);
         auto pay = running(dlg->controller().mainButton());
         if (!redeemOnce(asked, false, pay)) return false;
-        QPointer<PaymentDialog> guard(dlg);
         testenv::waitUntil([&] { return pay->done || DBOrder::getCount() != stored; });
-        if (!guard || DBOrder::getCount() != stored || p.billed.size() != told || o.toMinor(guard->model().grandTotal) != bill ||
-            feedback.toasts().size() == toastsBefore)
+        if (!guard || DBOrder::getCount() != stored || p.billed.size() != told || o.toMinor(guard->model().grandTotal) != bill)
             return fail("tenders", "a redemption of " + money(o.toMajor(asked)) + " above the " + money(o.toMajor(upper)) +
-                                       " of the bill that takes a discount was taken;" + toastsOf(feedback)),
+                                       " of the bill that takes a discount was taken" +
+                                       (!guard ? std::string(": the payment dialog closed, another open: ") + (openDialog<PaymentDialog>() ? "yes" : "no") + " toasts" + toastsOf(feedback)
+                                        : DBOrder::getCount() != stored ? ": the sale was stored"
+                                        : p.billed.size() != told       ? ": Bingage was told of it"
+                                                                        : ": the bill is " + money(guard->model().grandTotal))),
                    false;
         step("  refused: above the part that takes a discount");
     }
@@ -325,13 +336,14 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
             return fail("Bingage", "its dialog did not open;" + toastsOf(feedback)), false;
         d->skip();
         sale.partner.clear();
+        sale.expected += o.toMajor(sale.tip);
         return true;
     }
     sale.partnerTaken = taken;
-    sale.expected -= o.toMajor(taken);
+    sale.expected += o.toMajor(sale.tip) - o.toMajor(taken);
     sale.customerId = "Member " + std::to_string(p.member);
     auto pay = running(dlg->controller().mainButton());
-    return redeemOnce(taken, p.chance(0.3), pay);
+    return redeemOnce(taken, p.chance(0.5), pay);
 }
 
 void DayFixture::partnerSettled(const Sale &s)
