@@ -7,7 +7,10 @@
 // upload to an outlet server keeping an order book; between the sales,
 // online orders accepted (one answered only after the next counter sale),
 // a client counter handing its sales over the LAN, the cashier signing in
-// again and a switch to another outlet; at the day's end the roads after
+// again and a switch to another outlet; on some days a loyalty partner
+// (Bingage) whose member redeems through its dialog, its book held to the
+// stored sales (days 14 and 77 try more than the part of the bill that
+// takes a discount, 14 and 23 type a minus key); at the day's end the roads after
 // the sale, now and then with the server's answer lost, and receipts and
 // reprints read back from a capture printer. After every step the
 // rules that always hold are checked against the day's own ledger of what
