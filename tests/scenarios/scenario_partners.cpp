@@ -12,6 +12,7 @@
 #include "scenario_day.h"
 #include "scenario_support.h"
 
+#include "database/db_cuisine.h"
 #include "database/db_discount.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
@@ -23,6 +24,8 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/loyalty/bingage_loyalty_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -342,8 +345,46 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     sale.partnerTaken = taken;
     sale.expected += o.toMajor(sale.tip) - o.toMajor(taken);
     sale.customerId = "Member " + std::to_string(p.member);
+    const bool minus = p.chance(0.5);
+    if (p.chance(0.3)) {
+        // The first try's bill number cannot be stored, after Bingage's code
+        // was given: nothing is stored or told to Bingage, and the second try
+        // starts from the bill as it was.
+        step("  the first try fails: the bill number cannot be stored");
+        SQLite::Database &db = DBCuisine::db().database();
+        const int64_t stored = DBOrder::getCount();
+        const size_t told = p.billed.size();
+        QPointer<PaymentDialog> guard(dlg);
+        db.exec("CREATE TRIGGER scenario_no_numbering BEFORE INSERT ON tblorder BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        auto first = running(dlg->controller().mainButton());
+        const bool answered = redeemOnce(taken, minus, first);
+        if (answered) testenv::waitUntil([&] { return first->done; });
+        db.exec("DROP TRIGGER scenario_no_numbering");
+        if (!answered) return false;
+        if (DBOrder::getCount() != stored || p.billed.size() != told)
+            return fail("a failed try stores nothing", "after the Bingage redemption of " + money(o.toMajor(taken)) +
+                                                           " the refused bill number left a sale stored or told to Bingage"),
+                   false;
+        if (!guard || openDialog<PaymentDialog>() != guard.data())
+            return fail("a failed try keeps the sale", "the payment dialog closed after the refused bill number"), false;
+        if (o.toMinor(guard->model().grandTotal) != bill)
+            return fail("a failed try keeps the sale", "the bill was " + money(o.toMajor(bill)) + " before Bingage's " +
+                                                           money(o.toMajor(taken)) + ", after the refused bill number " +
+                                                           money(guard->model().grandTotal)),
+                   false;
+        step("  the second try");
+        auto pay = running(dlg->controller().mainButton());
+        // Bingage's redemption of the first try goes on; should its dialog
+        // ask again, the cashier gives the same amount.
+        testenv::waitUntil([&] { return pay->done || openDialog<BingageLoyaltyDialog>(); });
+        if (openDialog<BingageLoyaltyDialog>()) {
+            step("  Bingage's dialog asks again");
+            return redeemOnce(taken, false, pay);
+        }
+        return true;
+    }
     auto pay = running(dlg->controller().mainButton());
-    return redeemOnce(taken, p.chance(0.5), pay);
+    return redeemOnce(taken, minus, pay);
 }
 
 void DayFixture::partnerSettled(const Sale &s)
