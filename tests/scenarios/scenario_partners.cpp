@@ -4,10 +4,12 @@
 // through the real Bingage dialog the payment dialog opens: the member
 // looked up by phone, an amount typed as the cashier's keys would (now and
 // then with a minus key the field must not take), the code given; now and
-// then first more than the part of the bill that takes a discount, which
-// the till must refuse before anything is stored or told to Bingage. The
-// redemption is a tender of its own in the ledger, and Bingage's book is
-// held to the stored sales.
+// then a tip first and a redemption above the part of the bill that takes a
+// discount, which the till must refuse before anything is stored or told to
+// Bingage; now and then a first try whose bill number is refused after the
+// code, the second try starting from the bill as it was. The redemption is
+// a tender of its own in the ledger, and Bingage's book is held to the
+// stored sales.
 
 #include "scenario_day.h"
 #include "scenario_support.h"
@@ -203,14 +205,13 @@ void DayFixture::partnersStore()
     DBDiscount::addDiscount(offer);
 }
 
-int DayFixture::choosePartner(const Cart &c)
+int DayFixture::choosePartner(const Cart &)
 {
     if (!partners || !partners->day) return 0;
     Partners &p = *partners;
     // A sale with a customer of its own, or after an outlet switch, stays the day's.
     if (PlaceOrderGlobals::saleCustomer || outletSwitched || !p.chance(0.75)) return 0;
     p.member = 1 + p.draw(3);
-    (void)c;
     // Now and then a tip on top, which takes no discount.
     const bool tip = p.chance(0.5);
     if (tip) KeyConst::saveString(QStringLiteral("tip_cal"), QStringLiteral("enable"));
@@ -325,7 +326,7 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
         if (!guard || DBOrder::getCount() != stored || p.billed.size() != told || o.toMinor(guard->model().grandTotal) != bill)
             return fail("tenders", "a redemption of " + money(o.toMajor(asked)) + " above the " + money(o.toMajor(upper)) +
                                        " of the bill that takes a discount was taken" +
-                                       (!guard ? std::string(": the payment dialog closed, another open: ") + (openDialog<PaymentDialog>() ? "yes" : "no") + " toasts" + toastsOf(feedback)
+                                       (!guard                          ? ": the payment dialog went on with it"
                                         : DBOrder::getCount() != stored ? ": the sale was stored"
                                         : p.billed.size() != told       ? ": Bingage was told of it"
                                                                         : ": the bill is " + money(guard->model().grandTotal))),
