@@ -980,45 +980,6 @@ TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
     }
 }
 
-// A redemption spread over a line with tax on top comes off a unit short
-// (10 off 100 + 18 % leaves 108.01): Bingage is told what came off the
-// bill, so the member keeps the unit.
-TEST_F(Chain, BingageIsToldWhatCameOffTheBillAfterTheSpreadIsRounded)
-{
-    bingageOn();
-    TaxData gst;
-    gst.id = QStringLiteral("5");
-    gst.text = QStringLiteral("GST");
-    gst.value = QStringLiteral("18");
-    gst.taxAmount = QStringLiteral("0");
-    DishOrderPojo line = cartLine("1", "1", "100", "Shirt");
-    line.pWt = QStringLiteral("100");
-    line.taxdata = makeList(std::vector<TaxData>{gst});
-    AppConst::dishorederlist = {line};
-    args->grandTotal = 118;
-    screen.discountableGross = 118;
-    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
-        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> {
-        Json bill{{"contactNo", "9000000012"}, {"redeemVerify", "O1"},
-                  {"redeemDetails", Json::array({Json{{"amount", "10"}, {"redeemOnBill", true}}})}};
-        co_return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", 10},
-                       {"bill", bill}};
-    };
-    open();
-    model->discItems = {QStringLiteral("1")};
-    model->setDiscount();
-    const double before = model->grandTotal;
-    choose("1");
-    testenv::run(ctl->mainButton());
-    ASSERT_EQ(successShown.size(), 1u);
-    const SendOrderPojo &rec = *successShown[0].orderRecord;
-    const QString cameOff = model->fmt(before - Money::parse(rec.grandTotal.value_or(QString())));
-    EXPECT_EQ(cameOff, "9.99");
-    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
-    const Json sent = server.requestsTo("bingage_transaction_billing")[0].json();
-    EXPECT_EQ(sent["redeemDetails"][0]["amount"], cameOff.toStdString());
-}
-
 namespace {
 
 // A newest outbox row that cannot be read makes the next bill number fail.

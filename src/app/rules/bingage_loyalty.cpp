@@ -197,13 +197,6 @@ Json BingageFlow::redeemResult(const QString &name, const QString &phone, const 
 
 bool BingageFlow::billRecorded(const Json &reply) { return codeIs(reply, "code", 200); }
 
-void BingageFlow::setRedeemed(Json &bill, const QString &amount)
-{
-    if (!bill.is_object() || !bill.contains("redeemDetails") || !bill["redeemDetails"].is_array()) return;
-    for (Json &d : bill["redeemDetails"])
-        if (d.is_object()) d["amount"] = ss(amount);
-}
-
 QCoro::Task<bool> BingageFlow::recordBill(Json bill, QString orderNo, QWidget *ctx)
 {
     if (!bill.is_object()) co_return false;

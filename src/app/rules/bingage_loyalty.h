@@ -87,8 +87,6 @@ public:
     // "code" is 200.
     static QCoro::Task<bool> recordBill(Json bill, QString orderNo, QWidget *ctx);
     static bool billRecorded(const Json &reply);
-    // Sets the redeemed amount of a bill to record: what came off the sale.
-    static void setRedeemed(Json &bill, const QString &amount);
 
     // Overridable category look-ups of the product list (tests).
     static QString categoryOf(const DishOrderPojo &line);

@@ -12,7 +12,6 @@
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
-#include "rules/bingage_loyalty.h"
 #include "rules/outlet_helper.h"
 #include "rules/pay_mode_rules.h"
 #include "rules/order_settlement.h"
@@ -760,20 +759,14 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     }
     if (!r->is_object() || memberText(*r, "action") != QLatin1String("redeem")) co_return;
     // Bingage only ever takes from the bill: a redemption below 0 counts as none.
-    const double typed = std::max(0.0, Money::parse(memberText(*r, "payAmt")));
-    // Bingage spends what came off the bill, not what was typed: the spread
-    // over the lines may round it a unit apart.
-    const double redeemed = m.billDrop(m.dis_amt, m.dis_amt + typed);
-    if (r->contains("bill") && (*r)["bill"].is_object()) {
-        m.bingageBill = (*r)["bill"];
-        BingageFlow::setRedeemed(*m.bingageBill, m.fmt(redeemed));
-    }
+    const double redeemed = std::max(0.0, Money::parse(memberText(*r, "payAmt")));
+    if (r->contains("bill") && (*r)["bill"].is_object()) m.bingageBill = (*r)["bill"];
     const std::vector<DiscountPojo> rows = DBDiscount::getBingage();
     if (!rows.empty()) {
         m.bingageDiscount = rows.front();
         m.bingageDiscount->discountAmt = m.fmt(redeemed);
     }
-    m.setText(PaymentModel::Field::disAmt, rec::numberText(m.dis_amt + typed));
+    m.setText(PaymentModel::Field::disAmt, rec::numberText(m.dis_amt + redeemed));
     CustomerPojo c;
     c.name = memberText(*r, "custName");
     c.phoneNo = memberText(*r, "custPhone");
