@@ -1965,6 +1965,62 @@ TEST_F(Chain, WhatIsReportedRedeemedIsWhatCameOffTheBill)
     AppConst::selidlist.clear();
 }
 
+// A partner's redemption spread over a line with tax on top comes off a
+// unit short (10 off 100 + 18 % leaves 108.01): the record names what came
+// off, not what was asked.
+TEST_F(Chain, PartnerRedemptionIsWhatCameOffAfterTheSpreadIsRounded)
+{
+    storeItems({{1, "Shirt", "100", true}});
+    storeProgrammes();
+    TaxData gst;
+    gst.id = QStringLiteral("5");
+    gst.text = QStringLiteral("GST");
+    gst.value = QStringLiteral("18");
+    gst.taxAmount = QStringLiteral("0");
+    DishOrderPojo line = cartLine("1", "1", "100", "Shirt");
+    line.pWt = QStringLiteral("100");
+    line.taxdata = makeList(std::vector<TaxData>{gst});
+    struct Case {
+        const char *name;
+        std::function<void()> setup;
+        std::function<QString(const SendOrderPojo &)> recorded;
+    };
+    const std::vector<Case> cases{
+        {"own advance loyalty", [this] {
+             args->advLoyaltyCust = Json{{"customer", Json{{"id", "7"}, {"name", "Ann"}, {"phone_no", "98"}}},
+                                         {"applyDis", true}, {"discount_value", 10}};
+         },
+         [](const SendOrderPojo &rec) { return rec.loyaltyRedeemedAmount.value_or(QString()); }},
+        {"Reelo", [this] {
+             args->reeloCust = Json{{"phone", "98"}, {"name", "Ann"}, {"applyDis", true}, {"discount_value", 10}};
+         },
+         [](const SendOrderPojo &rec) {
+             const Json r = Json::parse(rec.reeloRedemption.value_or(QStringLiteral("{}")).toStdString());
+             return QString::fromStdString(r.value("redeemed_amount", std::string()));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        successShown.clear();
+        AppConst::dishorederlist = {line};
+        AppConst::selidlist = {1};
+        args->grandTotal = 118;
+        screen.discountableGross = 118;
+        args->qovaCust.reset();
+        args->reeloCust.reset();
+        args->advLoyaltyCust.reset();
+        c.setup();
+        open();
+        choose("1");
+        testenv::run(ctl->mainButton());
+        ASSERT_EQ(successShown.size(), 1u);
+        const SendOrderPojo &rec = *successShown[0].orderRecord;
+        EXPECT_EQ(rec.grandTotal, "108.01");
+        EXPECT_EQ(c.recorded(rec), "9.99");
+    }
+    AppConst::selidlist.clear();
+}
+
 // Bingage takes at most the part of the bill a discount may touch: a
 // redemption beyond it is refused before anything is stored or recorded
 // with Bingage, and one within it goes on.

@@ -419,7 +419,7 @@ struct DayFixture::AfterRoads {
             // The roads take sales paid whole in one tender or in parts: what
             // was paid is then the bill (points, wallets, tips, charges and
             // part payments have their own figures).
-            if (sale->tender != tNone) continue;
+            if (sale->tender != tNone || !sale->partner.empty() || sale->tip != 0) continue;
             // Weighed lines go back by weight, which the roads' ledger does not follow.
             bool weighed = false;
             for (const LedgerLine &l : sale->cart.lines) weighed |= l.weight > 0;

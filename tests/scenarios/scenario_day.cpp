@@ -533,6 +533,7 @@ void DayFixture::playDay(uint64_t s)
         killAfter = int(std::uniform_int_distribution<int>(0, sales - 2)(plan));
 
     identPlanDay(killAfter >= 0 || killedChild >= 0); // identity across sources of sales
+    partnersPlan(killAfter >= 0 || killedChild >= 0); // loyalty partners
     int first = 0;
     if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
@@ -556,6 +557,7 @@ void DayFixture::playDay(uint64_t s)
         storeOutlet();
         storeTenders();
         storeCatalogue();
+        partnersStore();
         openScreen();
     }
 
@@ -833,7 +835,8 @@ void DayFixture::checkout()
     if (fault == 1 && approvedBeforeRefusal()) fault = 5; // scenario_roads.cpp
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
-    if (other) fault = 0;
+    const int partner = split || other ? 0 : choosePartner(c); // scenario_partners.cpp
+    if (other || partner) fault = 0;
     const bool laterFails = (split || other) && laterFault(split, other); // scenario_fails.cpp
     if (failed()) return;
     struct SettingsOff {
@@ -855,7 +858,7 @@ void DayFixture::checkout()
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
     Sale early;
-    if (!beforePayment(other, early)) return;
+    if (!beforePayment(partner == 2 ? int(tTip) : other, early)) return;
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
     if (!testenv::waitUntil([&] { return (dlg = openContent<PaymentDialog>()) && dlg->ready(); }) || !dlg)
@@ -889,7 +892,7 @@ void DayFixture::checkout()
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
-    if (split || fault >= 2 || other) {
+    if (split || fault >= 2 || other || partner) {
         // The draws the tender would have made, so that the rest of the day
         // is the day it was before these payments came in (kept seeds).
         if (kind == 1) pick(4);
@@ -905,6 +908,8 @@ void DayFixture::checkout()
     } else if (other) {
         if (laterFails && !tenderFailsFirst(dlg, sale, other)) return;
         if (!payOtherTender(dlg, sale, other)) return;
+    } else if (partner) {
+        if (!payWithPartner(dlg, sale)) return;
     } else if (fault >= 2) {
         choose("4");
         sale.mode = "terminal";
@@ -942,7 +947,7 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    if (!split && !other) {
+    if (!split && !other && !partner) {
         sale.changeSeen = m.changeAmt;
         if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
@@ -968,6 +973,7 @@ void DayFixture::checkout()
         sale.expected += ledger.outlet.toMajor(modeChargeOn(other == tPart ? sale.partPaid : ledger.outlet.toMinor(total)));
     ledger.sales.push_back(sale);
     tenderSettled(sale);
+    if (partner) partnerSettled(sale);
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
     checkStoredSales();
@@ -1175,7 +1181,7 @@ std::string DayFixture::addsUp(const Json &o) const
     const Outlet &u = ledger.outlet;
     const std::string no = text(o, "order_no");
     if (!o.contains("order") || !o["order"].is_array()) return "sale " + no + " has no lines";
-    Minor gross = 0, sold = 0;
+    Minor gross = 0, sold = 0, lineOff = 0;
     std::map<std::string, Minor> perRate;
     for (const Json &l : o["order"]) {
         const std::string name = text(l, "dishname");
@@ -1196,6 +1202,7 @@ std::string DayFixture::addsUp(const Json &o) const
                    money(u.toMajor(tax)) + " tax are not its sale price " + text(l, "sale_price");
         gross += price;
         sold += sale;
+        lineOff += disc;
     }
     if (u.toMinor(number(o, "total_amt")) != gross)
         return "sale " + no + " total " + text(o, "total_amt") + ", its lines " + money(u.toMajor(gross));
@@ -1203,7 +1210,12 @@ std::string DayFixture::addsUp(const Json &o) const
     for (const char *k : {"service_charge", "packaging_charge", "delivery_charge"}) charges += u.toMinor(number(o, k));
     charges += addedOnTop(o); // the tip, less the points redeemed
     const Minor grand = u.toMinor(number(o, "grand_total"));
-    if (sold - u.toMinor(number(o, "bill_amt_discount")) + charges != grand)
+    // A discount taken in the payment dialog (a partner's redemption) is
+    // shared out over the lines' discounts (each share rounded); one of the
+    // bill counter is not.
+    const Minor billOff = u.toMinor(number(o, "bill_amt_discount"));
+    const bool onLines = billOff > 0 && lineOff + Minor(o["order"].size()) >= billOff && sold + charges == grand;
+    if (!onLines && sold - billOff + charges != grand)
         return "sale " + no + " grand total " + text(o, "grand_total") + ", its lines sell for " + money(u.toMajor(sold)) +
                " less bill discount " + text(o, "bill_amt_discount") + " and charges " + money(u.toMajor(charges));
     std::map<std::string, Minor> billed;

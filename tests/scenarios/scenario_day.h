@@ -156,6 +156,21 @@ protected:
     struct Docs;
     std::shared_ptr<Docs> docs; // shared: Docs is complete only in scenario_docs.cpp
 
+    // --- loyalty partners (scenario_partners.cpp) -----------------------------------------
+    // On some days the outlet has a loyalty partner on, faked on the outlet
+    // server keeping each member's balance; some sales redeem through its
+    // dialog in checkout. Drawn from a stream of their own.
+    struct Partners;
+    std::shared_ptr<Partners> partners; // shared: complete only in scenario_partners.cpp
+    void partnersPlan(bool killDay);
+    void partnersStore();
+    // Whether the next checkout redeems with the day's partner: 0 no, 1 yes,
+    // 2 yes with a tip first (its dialog answered by beforePayment).
+    int choosePartner(const Cart &c);
+    bool payWithPartner(PaymentDialog *dlg, Sale &sale);
+    // A sale stored: the partner's book follows it and is held to the stored sales.
+    void partnerSettled(const Sale &s);
+
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.
     void step(const std::string &line);

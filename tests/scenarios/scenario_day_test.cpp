@@ -11,12 +11,15 @@
 // online orders accepted (one answered only after the next counter sale,
 // one from its card while the auto-accept queue's accept is on its way),
 // a client counter handing its sales over the LAN, the cashier signing in
-// again and a switch to another outlet; at the day's end the roads after
-// the sale and the money desk (cash in and out, a deposit, a wallet top-up,
-// the day close, an exchange), now and then with the server's answer lost,
-// and receipts and reprints read back from a capture printer, A4 invoices
-// through pdftotext and full bills from the messaging link the till opens.
-// After every step the
+// again and a switch to another outlet; on some days a loyalty partner
+// (Bingage) whose member redeems through its dialog, its book held to the
+// stored sales (days 14 and 77 try more than the part of the bill that
+// takes a discount, 14 and 23 type a minus key); at the day's end the roads
+// after the sale and the money desk (cash in and out, a deposit, a wallet
+// top-up, the day close, an exchange), now and then with the server's answer
+// lost, and receipts and reprints read back from a capture printer, A4
+// invoices through pdftotext and full bills from the messaging link the till
+// opens. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).

@@ -121,6 +121,10 @@ struct Sale {
     Minor walletBefore = 0, walletTaken = 0;
     Minor tip = 0, packaging = 0, delivery = 0;
     Minor partPaid = 0;
+    // A loyalty partner's redemption, a tender of its own: the partner, the
+    // member (phone) whose points paid and what came off the bill.
+    std::string partner, partnerMember;
+    Minor partnerTaken = 0;
 };
 
 struct Ledger {

@@ -924,7 +924,7 @@ std::optional<Redemption> PaymentController::redemptionOf(const PayArgs &extra) 
     maps.reelo = &model.reeloCust;
     maps.advLoyalty = &model.advLoyaltyCust;
     const PaymentModel *m = &model;
-    return redemption::ofPartner(maps, model.dis_amt, [m](double v) { return m->fmt(v); });
+    return redemption::ofPartner(maps, model.billDrop(0, model.dis_amt), [m](double v) { return m->fmt(v); });
 }
 
 OrderBuildInput PaymentController::buildInput(const CustomerPojo &customer, const QString &comment,

@@ -598,6 +598,16 @@ BillResult PaymentModel::calcBill(double discountAmount, std::optional<BillCharg
     return calc.calculate(lines, ch.value_or(BillCharges{}), d);
 }
 
+double PaymentModel::billDrop(double from, double to) const
+{
+    const auto linesTotal = [this](double disAmt) {
+        int64_t sum = 0;
+        for (const BillLineResult &l : calcBill(disAmt).lines) sum += money.units(l.d1);
+        return sum;
+    };
+    return money.fromUnits(std::max<int64_t>(0, linesTotal(std::max(0.0, from)) - linesTotal(std::max(0.0, to))));
+}
+
 BillCharges PaymentModel::currentCharges() const
 {
     const double delivery = deliveryChargeApplies() ? num(deliveryChargeText) : 0;

@@ -141,6 +141,10 @@ public:
     // takes it, else one that pays to the minor unit.
     BillCalculator activeCalculator() const;
     BillResult calcBill(double discountAmount, std::optional<BillCharges> ch = std::nullopt) const;
+    // What raising the bill discount from `from` to `to` takes off the bill
+    // once its spread over the lines is rounded: the figure a redemption
+    // records and its programme is told, which may be a unit off to - from.
+    double billDrop(double from, double to) const;
     // The sale lines (SaleRouter::saleLines): what the bill charges.
     std::vector<DishOrderPojo> billItems() const;
     // The given lines priced with the current charges and this bill discount.
