@@ -852,8 +852,10 @@ void DayFixture::checkout()
     } settingsOff{this, other};
     tenderSettings(other, true);
     ownOfferPart(other, true); // scenario_fails.cpp
-    if (!split && !other) roundingRule(true); // scenario_fails.cpp
-    if (other == tPart || (!split && !other && !fault && kind >= 3)) modeCharges(true, other == tPart);
+    // A partner's sale takes no rounding rule nor mode charge: the ledger
+    // of a redemption does not follow either.
+    if (!split && !other && !partner) roundingRule(true); // scenario_fails.cpp
+    if (other == tPart || (!split && !other && !partner && !fault && kind >= 3)) modeCharges(true, other == tPart);
     step(std::string("checkout, ") +
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());

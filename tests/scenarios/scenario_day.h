@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QString>
 #include <QStringList>
 
@@ -170,6 +172,8 @@ protected:
     bool payWithPartner(PaymentDialog *dlg, Sale &sale);
     // A sale stored: the partner's book follows it and is held to the stored sales.
     void partnerSettled(const Sale &s);
+    // The till's rows of these bills were cleared: the partner keeps its bills, the checks forget them.
+    void partnerBillsCleared(const std::set<std::string> &orderNos);
 
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.

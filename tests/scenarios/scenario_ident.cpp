@@ -709,6 +709,7 @@ void DayFixture::clearUploaded()
             gone.insert(e.orderNo);
             e.kind = "lan-cleared";
         }
+    partnerBillsCleared(gone); // scenario_partners.cpp
     for (auto it = outlet.book.begin(); it != outlet.book.end();)
         if (gone.count(it->first.second)) {
             ident->clearedBook.insert(*it);
