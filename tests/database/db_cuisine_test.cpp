@@ -2,6 +2,9 @@
 // through a second, plain sqlite3 connection on the same file.
 
 #include "database/db_cuisine.h"
+#include "helper/app_const.h"
+#include "database/db_queue.h"
+#include "database/local_database.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -115,7 +118,7 @@ const std::map<std::string, std::string> &expectedTables()
         {"tblpreference",
          "id pre_id pre_type pre_name pre_price type dish_id other_pre_price var_wise_Addons addons_cat_ids"},
         {"tblcusinesgroup", "id group_id group_name cat_id"},
-        {"tblqueue", "id queuedata queuetime queuetype"},
+        {"tblqueue", "id queuedata queuetime queuetype queueamount"},
         {"tblunit", "id purchase_id purchase_name purchase_sortname use_id use_name use_sortname unit_formula"},
         {"tblwaiter",
          "id wid wnm allow_payment clr role description kdk_show emp_code fullname manager_access card_no"},
@@ -221,6 +224,30 @@ TEST(Database, EnsureRetailSchemaAddsIndexesAndFourColumns)
     raw.exec("DROP INDEX idx_dish_name");
     DBCuisine::ensureRetailSchema(db);
     EXPECT_EQ(raw.one("SELECT count(*) FROM sqlite_master WHERE name='idx_dish_name'"), "0");
+}
+
+// A queue table from before held amounts were kept gets the column on open:
+// its rows read with no amount, a new hold keeps its amount.
+TEST(Database, AnOlderQueueTableGetsTheHeldAmountColumn)
+{
+    QDir().mkpath(testenv::appDataDir());
+    {
+        RawDb raw(dbFile());
+        // Every table as made now, but the queue table as it was made before.
+        for (const QString &stmt : LocalDatabase::createStatements())
+            raw.exec(stmt.contains(QLatin1String("tblqueue(")) ? std::string("CREATE TABLE tblqueue(id INTEGER PRIMARY KEY "
+                                                                             "AUTOINCREMENT, queuedata TEXT, queuetime TEXT,"
+                                                                             " queuetype TEXT DEFAULT '0')")
+                                                                 : stmt.toStdString());
+        raw.exec("INSERT INTO tblqueue(queuedata,queuetime,queuetype) VALUES ('[]','2026-03-01 11:00:00','0')");
+        raw.exec("PRAGMA user_version = 1");
+    }
+    AppConst::dishorederlist.clear();
+    DBQueue::holdFromTab(QString(), QString(), QStringLiteral("50.4"));
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rec::colTextForm(rows[0], "queueamount"), "50.4");
+    EXPECT_FALSE(rec::colText(rows[1], "queueamount").has_value());
 }
 
 TEST(Database, ExistingVersionOneFileIsNotRecreatedAndOldItemTableGetsQtySlabs)

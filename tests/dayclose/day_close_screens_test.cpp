@@ -26,6 +26,8 @@
 #include "support/text_contrast.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -198,19 +200,19 @@ TEST_F(DayCloseScreens, ADenominationCountSurvivesAReloadOfTheBalance)
     d->select(1);
     d->keyChanged("3");
     d->submit();
-    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "2300.0"; }));
+    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "2300.00"; }));
     // The opening balance changed: the balance is read again.
     Json changed = balanceReply("off", true);
     changed["expected_amount"] = "1200";
     server.setReply("get_balance", Reply::json(changed));
     (void)s->getData();
     ASSERT_TRUE(settle([&] { return s->expectedCashField()->text() == "1200.00"; }));
-    EXPECT_EQ(s->actualCashField()->text(), "2300.0");
+    EXPECT_EQ(s->actualCashField()->text(), "2300.00");
     s->noteField()->setPlainText("float left in");
     click(s, "submitButton");
     ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
     const auto f = formOf("balance_entry");
-    EXPECT_EQ(f.at("balance"), "2300.0");
+    EXPECT_EQ(f.at("balance"), "2300.00");
     EXPECT_EQ(f.at("expected_amt"), "1200.00");
     EXPECT_EQ(f.at("denomination_data"),
               R"([{"key":"500","value":"500","count":"4","total":2000.0},{"key":"100","value":"100","count":"3","total":300.0}])");
@@ -338,7 +340,7 @@ TEST_F(DayCloseScreens, DenominationCountFillsTheActualCashAndIsSent)
     EXPECT_EQ(d->total(), 2300);
     shot(d, "denomination_count");
     d->submit();
-    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "2300.0"; }));
+    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "2300.00"; }));
     EXPECT_EQ(s->differenceField()->text(), "1300.00");
     // A later count dismissed keeps the last one.
     QTest::mouseClick(s->actualCashField(), Qt::LeftButton);
@@ -348,12 +350,46 @@ TEST_F(DayCloseScreens, DenominationCountFillsTheActualCashAndIsSent)
     again->keyChanged("");
     trevkoNav::closeDialog(again);
     ASSERT_TRUE(settle([&] { return DialogHost::openHosts().isEmpty(); }));
-    EXPECT_EQ(s->actualCashField()->text(), "2300.0");
+    EXPECT_EQ(s->actualCashField()->text(), "2300.00");
     s->noteField()->setPlainText("float left in");
     click(s, "submitButton");
     ASSERT_TRUE(settle([&] { return !server.requestsTo("balance_entry").empty(); }));
     EXPECT_EQ(formOf("balance_entry").at("denomination_data"),
               R"([{"key":"500","value":"500","count":"4","total":2000.0},{"key":"100","value":"100","count":"3","total":300.0}])");
+}
+
+// The count is typed on the keyboard as on its keypad (digits, Backspace,
+// Enter to submit), and the counted cash shows at the outlet's decimals.
+TEST_F(DayCloseScreens, TheCountIsTypedOnTheKeyboardAndShownAtTheOutletsDecimals)
+{
+    struct Case { const char *decimals; const char *actual; const char *difference; };
+    for (const Case c : {Case{"2", "1700.00", "700.00"}, Case{"3", "1700.000", "700.000"}}) {
+        SCOPED_TRACE(c.decimals);
+        KeyConst::saveString("dval", QLatin1String(c.decimals));
+        auto *provider = new PlaceOrderProvider(window.get());
+        ASSERT_TRUE(settle([&] { return provider->decimals == QByteArray(c.decimals).toInt(); }));
+        EndDayScreen *s = openEndDay(balanceReply("off", true));
+        ASSERT_NE(s, nullptr);
+        QTest::mouseClick(s->actualCashField(), Qt::LeftButton);
+        DenominationDialog *d = openDialog<DenominationDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(settle([&] { return d->isVisible() && (d->isAncestorOf(QApplication::focusWidget()) || d->hasFocus()); }));
+        // Keys as the window system hands them: to what holds the focus there.
+        QWindow *w = d->window()->windowHandle();
+        for (Qt::Key k : {Qt::Key_3, Qt::Key_4, Qt::Key_Backspace}) QTest::keyClick(w, k);
+        EXPECT_EQ(d->rows()[0]["count"], "3");
+        QTest::mouseClick(d->findChild<QWidget *>("denomination1"), Qt::LeftButton);
+        ASSERT_EQ(d->selectedIndex(), 1);
+        QTest::keyClick(w, Qt::Key_2);
+        QTest::keyClick(w, Qt::Key_A); // no key of the pad: nothing
+        EXPECT_EQ(d->rows()[1]["count"], "2");
+        EXPECT_EQ(d->total(), 1700);
+        QTest::keyClick(w, Qt::Key_Return);
+        ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == QLatin1String(c.actual); }))
+            << s->actualCashField()->text().toStdString();
+        EXPECT_EQ(s->differenceField()->text(), c.difference);
+        delete provider;
+    }
 }
 
 // The grid mark beside "Actual cash" opens the count, as a tap on the field does.
@@ -370,11 +406,12 @@ TEST_F(DayCloseScreens, TheGridMarkBesideTheActualCashOpensTheCount)
     d->select(0);
     d->keyChanged("2");
     d->submit();
-    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "1000.0"; }));
+    ASSERT_TRUE(settle([&] { return s->actualCashField()->text() == "1000.00"; }));
 }
 
-// Coins counted add up to the decimal they stand for, and that text is the
-// balance sent: no binary-fraction noise.
+// Coins counted add up to the decimal they stand for, and that text, at the
+// outlet's decimals, is the balance sent: no binary-fraction noise, and a sum
+// finer than the outlet's decimals is not rounded.
 TEST_F(DayCloseScreens, CountedCoinsAreSentAsTheirExactSum)
 {
     struct Case {
@@ -385,12 +422,12 @@ TEST_F(DayCloseScreens, CountedCoinsAreSentAsTheirExactSum)
         const char *denominations;
     };
     const std::vector<Case> cases{
-        {"three 0.10 coins", R"([{"key":"0.10","value":"0.10"}])", {"3"}, "0.3",
+        {"three 0.10 coins", R"([{"key":"0.10","value":"0.10"}])", {"3"}, "0.30",
          R"([{"key":"0.10","value":"0.10","count":"3","total":0.3}])"},
         {"seven 0.005 and three 0.100", R"([{"key":"0.005","value":"0.005"},{"key":"0.100","value":0.1}])", {"7", "3"},
          "0.335", R"([{"key":"0.005","value":"0.005","count":"7","total":0.035},{"key":"0.100","value":0.1,"count":"3","total":0.3}])"},
         {"notes and coins", R"([{"key":"500","value":"500"},{"key":"0.20","value":"0.2"},{"key":"0.10","value":"0.1"}])",
-         {"2", "1", "1"}, "1000.3",
+         {"2", "1", "1"}, "1000.30",
          R"([{"key":"500","value":"500","count":"2","total":1000.0},{"key":"0.20","value":"0.2","count":"1","total":0.2},)"
          R"({"key":"0.10","value":"0.1","count":"1","total":0.1}])"},
     };

@@ -7,6 +7,7 @@
 #include "database/db_cuisine.h"
 #include "database/db_dishes.h"
 #include "database/db_queue.h"
+#include "database/sql_statements.h"
 #include "database/db_waiter.h"
 #include "flows/sale_router.h"
 #include "helper/app_const.h"
@@ -392,10 +393,13 @@ TEST_F(HomeScreenTest, OrderKindHoldAndSyncGuards)
     testenv::run(home->hold());
     EXPECT_EQ(billing.calls.size(), 2);
     billing.orderType = "takeaway";
+    // An outlet that keeps no held carts is offered only the clear.
+    KeyConst::saveString("brand_id", QStringLiteral("tarve194"));
     DialogScript::push("ClearCart", std::nullopt);
     testenv::run(home->hold());
     EXPECT_TRUE(DialogScript::opened().contains("ClearCart"));
     EXPECT_EQ(billing.calls.size(), 2);
+    EXPECT_TRUE(DBQueue::getOrders().empty());
 
     // A download with lines in the cart: the alert, no download.
     DialogScript::push("TrevkoSimpleAlert", std::nullopt);
@@ -641,6 +645,108 @@ TEST_F(HomeScreenTest, QueueRestoreGivesRewardUnitsBackPlain)
         EXPECT_TRUE(l.bogoId.value_or(QString()).isEmpty()) << i;
     }
     EXPECT_TRUE(OfferHelper::offerItemList.empty());
+}
+
+// HOLD holds: the cart goes to the parked orders with the bill's amount and
+// a new sale starts, with no question; a sale that may not be parked stays
+// and the cashier is told why.
+TEST_F(HomeScreenTest, HoldParksTheCartWithItsAmountAndAsksNothing)
+{
+    FakeBilling billing;
+    openHome();
+    DishOrderPojo tea;
+    tea.dishid = QStringLiteral("5");
+    tea.dishname = QStringLiteral("Tea");
+    tea.qty = QStringLiteral("1");
+    AppConst::dishorederlist = {tea};
+    billing.orderType = "takeaway";
+    billing.grandTotal = 50.4;
+    auto *hold = home->findChild<QToolButton *>("holdBtn");
+    ASSERT_NE(hold, nullptr);
+
+    // A sale whose hand-over to the LAN master is unanswered may not be parked.
+    PlaceOrderGlobals::currentSale()->lanUnanswered = nlohmann::ordered_json::object();
+    QTest::mouseClick(hold, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
+    EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanHandOverUnsettledMsg);
+    EXPECT_TRUE(DBQueue::getOrders().empty());
+    EXPECT_FALSE(billing.calls.contains("resetOrder"));
+    PlaceOrderGlobals::startNewSale();
+
+    hold = home->findChild<QToolButton *>("holdBtn");
+    QTest::mouseClick(hold, Qt::LeftButton);
+    ASSERT_TRUE(testenv::waitUntil([&] { return billing.calls.contains("resetOrder"); }));
+    EXPECT_TRUE(DialogHost::openHosts().isEmpty());
+    EXPECT_TRUE(DialogScript::opened().isEmpty()) << DialogScript::opened().join(", ").toStdString();
+    const std::vector<RowMap> rows = DBQueue::getOrders();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rec::colTextForm(rows[0], "queuedata").contains("Tea"));
+    EXPECT_EQ(rec::colTextForm(rows[0], "queueamount").toDouble(), 50.4);
+}
+
+// The parked orders page has its own title, and each row its amount at the
+// outlet's decimals (a row parked before amounts were kept shows none).
+TEST_F(HomeScreenTest, ParkedOrdersPageShowsItsTitleAndEachAmount)
+{
+    DishOrderPojo tea;
+    tea.dishname = QStringLiteral("Tea");
+    AppConst::dishorederlist = {tea};
+    DBQueue::addToQueue("0");
+    DBQueue::holdFromTab(QString(), QString(), QStringLiteral("1491"));
+    DBQueue::holdFromTab(QString(), QString(), QStringLiteral("50.4"));
+    // A row as a hold before amounts were kept left it.
+    sqldb::exec(DBCuisine::db().database(), "INSERT INTO tblqueue(queuedata,queuetime,queuetype) VALUES ('[]',?,'0')",
+                {Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    Navigator nav;
+    Navigator::setRoot(&nav);
+    nav.resize(800, 600);
+    nav.show();
+    RouteGenerator::registerScreen("LoginScreen", [](const RouteTarget &) {
+        auto w = std::make_unique<QWidget>();
+        w->setObjectName("LoginScreen");
+        return w;
+    });
+    struct Case { const char *decimals; QStringList amounts; };
+    for (const Case &c : {Case{"2", {"", "INR 50.40", "INR 1491.00", ""}}, Case{"3", {"", "INR 50.400", "INR 1491.000", ""}}}) {
+        SCOPED_TRACE(c.decimals);
+        KeyConst::saveString("currency", QStringLiteral("INR"));
+        KeyConst::saveString("dval", QLatin1String(c.decimals));
+        auto provider = std::make_unique<PlaceOrderProvider>(host.get());
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            return provider->currency == "INR " && provider->decimals == QByteArray(c.decimals).toInt();
+        }));
+        nav.pushNamedAndRemoveAll("Login");
+        auto open = [&]() -> QCoro::Task<void> { co_await trevkoNav::openRoute(nav.topPage(), "QueueOrderList"); };
+        auto t = open();
+        QueueScreen *q = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            q = qobject_cast<QueueScreen *>(nav.topPage());
+            return q && q->rows().has_value() && q->findChild<QLabel *>("queueAmount");
+        }));
+        EXPECT_EQ(q->findChild<QLabel *>("queueTitle")->text(), trevko::tr("item_queue"));
+        EXPECT_NE(trevko::tr("item_queue"), "item_queue");
+        QStringList shown;
+        for (auto *l : q->findChildren<QLabel *>("queueAmount")) shown << l->text();
+        EXPECT_EQ(shown, c.amounts);
+        QTest::mouseClick(q->findChild<QToolButton *>("queueBack"), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !qobject_cast<QueueScreen *>(nav.topPage()); }));
+    }
+    Navigator::setRoot(nullptr);
+}
+
+// The home screen's road back from the parked orders marks the sale as one
+// brought back, as the billing screen's own road does: it is sold at the
+// time it is sold.
+TEST_F(HomeScreenTest, QueueRestoreIsASaleBroughtBack)
+{
+    DBDishes::addDishes(Json::array({item(13, "Soap")}));
+    FakeBilling billing;
+    openHome();
+    PlaceOrderGlobals::startNewSale();
+    ASSERT_FALSE(PlaceOrderGlobals::currentSale()->resumedFromPark);
+    testenv::run(home->restoreParkedRow(parkedRow(Json::array({line(13, "Soap", "1")}))));
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_TRUE(PlaceOrderGlobals::currentSale()->resumedFromPark);
 }
 
 TEST_F(HomeScreenTest, QueueScreenListsPurgesTakesBackAndDeletes)

@@ -311,3 +311,52 @@ TEST_F(StaffPinTest, GateOpenedByKeyClosesWithTrueOrNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Keys as the window system hands them to the dialog's window: to whatever
+// holds the focus there, not to a control the test picks.
+void typeIntoWindow(QWidget *w, const QList<Qt::Key> &keys)
+{
+    for (Qt::Key k : keys) QTest::keyClick(w->window()->windowHandle(), k);
+}
+
+TEST_F(StaffPinTest, KeyboardReachesThePadOfBothStaffDialogs)
+{
+    KeyConst::saveString("orders_list_pin", QStringLiteral("1111"));
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> make;
+        std::function<PinEntryField *()> pad;
+    };
+    const Case cases[] = {
+        {"PIN gate", [] { return PinLoginDialog::forPinKey("orders_list_pin", "Orders", "Orders List Pin"); },
+         [this] { return topDialog<PinLoginDialog>() ? topDialog<PinLoginDialog>()->pad() : nullptr; }},
+        {"staff PIN dialog",
+         [] {
+             WaiterLoginDialog::Params p;
+             p.pin = KeyConst::retriveString("orders_list_pin");
+             return WaiterLoginDialog::closingOnSuccess(std::move(p));
+         },
+         [this] { return topDialog<WaiterLoginDialog>() ? topDialog<WaiterLoginDialog>()->pad() : nullptr; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DialogResult> result;
+        auto open = [&]() -> QCoro::Task<void> { result = co_await trevkoAlert::openAlertDialog(host.get(), c.make()); };
+        auto t = open();
+        ASSERT_TRUE(testenv::waitUntil([&] { return c.pad() && c.pad()->isVisible(); }));
+        PinEntryField *p = c.pad();
+        typeIntoWindow(p, {Qt::Key_1, Qt::Key_7});
+        EXPECT_EQ(p->typedCount(), 2);
+        typeIntoWindow(p, {Qt::Key_Backspace});
+        EXPECT_EQ(p->typedCount(), 1);
+        // The entry ends with its fourth digit; the right PIN opens the gate.
+        typeIntoWindow(p, {Qt::Key_1, Qt::Key_1, Qt::Key_1});
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        ASSERT_TRUE(result->has_value());
+        EXPECT_TRUE((*result)->toBool());
+    }
+}
+
+} // namespace

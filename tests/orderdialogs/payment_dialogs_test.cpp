@@ -17,6 +17,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 
 using namespace dlgfix;
 
@@ -185,6 +187,25 @@ TEST_F(Payments, BillCounterSettlesWithCashAndACustomer)
     EXPECT_EQ(body["return_cash"], "80.0");
     EXPECT_EQ(body["restaurant_id"], "204");
     EXPECT_EQ(body["rest_unique_id"], "U204");
+}
+
+// The bill counter's custom cash is typed on the keyboard as on its keypad.
+TEST_F(Payments, BillCounterCustomCashIsTypedOnTheKeyboard)
+{
+    KeyConst::saveString("weight_amount", QStringLiteral("100,500"));
+    Json o{{"order_id", "901"}, {"grand_total", "120"}, {"amount", "101.70"},
+           {"order_details", Json::array({line("1", "120", "9.15")})}};
+    auto p = start(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(o)));
+    auto *d = waitFor<BarcodePaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    tap(find<QPushButton>(d, "mode0")); // Cash
+    tap(find<QPushButton>(d, "cashChip2"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->keypad()->isVisible(); }));
+    QWindow *w = d->window()->windowHandle();
+    for (Qt::Key k : {Qt::Key_7, Qt::Key_5, Qt::Key_Backspace, Qt::Key_0, Qt::Key_Period, Qt::Key_5})
+        QTest::keyClick(w, k);
+    EXPECT_EQ(d->field(BillCounterPayment::Field::Cash)->text(), "70.5");
 }
 
 // The bill counter takes a terminal mode's payment at the terminal before

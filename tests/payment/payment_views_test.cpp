@@ -16,7 +16,9 @@
 #include "payment_fixture.h"
 #include "provider/place_order_provider.h"
 #include "flows/billing_dialogs.h"
+#include "screens/placeorder/cart_alerts.h"
 #include "screens/placeorder/place_order.h"
+#include "database/db_queue.h"
 #include "print/printer_info.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
@@ -321,6 +323,71 @@ TEST_F(Views, CouponLineIsChargedAsTheBillingScreenCountsIt)
     QPointer<PaymentDialog> payPtr(pay);
     QTest::keyClick(done, Qt::Key_Return);
     ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
+}
+
+// A cart parked and brought back is sold at the time it is sold, not at the
+// time its first line was rung up before the park: by the held-cart list's
+// road and by the sale tabs'.
+TEST_F(Views, ARestoredCartIsSoldAtTheTimeItIsSold)
+{
+    struct Case {
+        const char *road;
+        std::function<void(PlaceOrderState &)> parkAndRestore;
+    };
+    const Case cases[] = {
+        {"held and taken back",
+         [](PlaceOrderState &st) {
+             holdCurrentCart();
+             st.resetOrder();
+             ASSERT_TRUE(AppConst::dishorederlist.empty());
+             const auto rows = DBQueue::getOrders();
+             ASSERT_EQ(rows.size(), 1u);
+             DBQueue::deleteById(rec::colTextForm(rows.front(), "id"));
+             testenv::run(st.setQueueOrder(rows.front()));
+         }},
+        {"left on a sale tab and back",
+         [](PlaceOrderState &st) {
+             testenv::run(st.switchSale(2));
+             ASSERT_TRUE(AppConst::dishorederlist.empty());
+             testenv::run(st.switchSale(1));
+         }},
+    };
+    const QDateTime punched(QDate(2026, 12, 15), QTime(9, 10, 0));
+    const QDateTime sold(QDate(2026, 12, 15), QTime(11, 40, 0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.road);
+        DialogScript::clear();
+        screen.reset();
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        DBOrder::deleteAll();
+        PlaceOrderState &st = screenWithCart();
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        clock.set(punched);
+        const std::optional<DishPojo> item = DBDishes::getDishData(QStringLiteral("11"), screen.get());
+        ASSERT_TRUE(item);
+        testenv::run(BillingPunch::current().dishClick(*item, screen.get(), std::nullopt));
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        c.parkAndRestore(st);
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal == 20; }));
+        clock.set(sold);
+
+        [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+        PaymentDialog *pay = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+        find<QPushButton>(pay, "mainButton")->click();
+        OrderSuccessDialog *done = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+        ASSERT_EQ(DBOrder::getCount(), 1);
+        const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+        EXPECT_EQ(order["order_time"], "2026-12-15 11:40:00");
+        EXPECT_EQ(order["order_timestamp"], std::to_string(sold.toMSecsSinceEpoch()));
+        QPointer<PaymentDialog> payPtr(pay);
+        QTest::keyClick(done, Qt::Key_Return);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
+    }
 }
 
 TEST_F(Views, OrderTimeIsWhenTheFirstLineWasPunched)

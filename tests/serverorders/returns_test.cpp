@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace dofix;
@@ -146,6 +147,54 @@ TEST_F(ReturnsTest, StoreCreditOnlyForTheRecordedReturnAndOnce)
         testenv::run(s._submit());
         EXPECT_EQ(count("create_sale_return"), int(c.replies.size()));
         EXPECT_EQ(count("add_wallet_balance"), c.credits);
+    }
+}
+
+// Store credit on a bill that names its customer goes to that customer: the
+// cashier is not asked for a phone and a name again. A bill with no customer
+// still asks.
+TEST_F(ReturnsTest, StoreCreditTakesTheBillsCustomer)
+{
+    server.setReply("add_customer", Reply::json(J(R"({"success":0,"message":"A customer with this phone number is already registered.",
+        "customer_details":{"id":"71","name":"Anita Rao","phone_no":"9845012345"}})")));
+    server.setReply("add_wallet_balance", Reply::json(J(R"({"success":1})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    struct Case { const char *name; const char *customer; bool asked; const char *phone; const char *custName; };
+    const Case cases[] = {
+        {"the bill names its customer", R"({"cust_name":"Anita Rao","cust_phone":"9845012345"})", false, "9845012345",
+         "Anita Rao"},
+        {"a bill with no customer", R"({"cust_name":"","cust_phone":""})", true, "9000000010", "Ravi"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        DialogScript::clear();
+        Json o = paidOrder(R"([{"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"80","price":"160","status":"2"}])");
+        o.update(J(c.customer));
+        OrderDetailScreen *d = openDetail(o);
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        SaleReturnScreen *s = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+        QPointer<SaleReturnScreen> guard(s);
+        QTest::mouseClick(find<QWidget>(s, "mode_store_credit"), Qt::LeftButton);
+        QTest::mouseClick(find<QWidget>(find<QWidget>(s, "line_0"), "plus"), Qt::LeftButton);
+        QVariantMap typed;
+        typed.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
+        typed.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
+        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(typed));
+        QTest::mouseClick(find<QWidget>(s, "refundButton"), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("create_sale_return") == 1; }));
+        EXPECT_EQ(DialogScript::opened().contains("CustomerForCreditDialog"), c.asked);
+        ASSERT_EQ(count("add_customer"), 1);
+        EXPECT_EQ(field(lastForm("add_customer"), "phone_no"), c.phone);
+        EXPECT_EQ(field(lastForm("add_customer"), "name"), c.custName);
+        const Fields ret = lastForm("create_sale_return");
+        EXPECT_EQ(field(ret, "cust_id"), "71");
+        EXPECT_EQ(field(ret, "refund_mode"), "store_credit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("add_wallet_balance") == 1; }));
+        EXPECT_EQ(field(lastForm("add_wallet_balance"), "customer_id"), "71");
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
     }
 }
 
@@ -369,4 +418,72 @@ TEST_F(ReturnsTest, OutsideTextIsDrawnAsPlainText)
     std::unique_ptr<QLabel> chip(deliveryui::chip(kMarkup, Qt::red));
     EXPECT_EQ(chip->textFormat(), Qt::PlainText);
     EXPECT_LT(chip->sizeHint().width(), 2000);
+}
+
+// After a return from the detail, the bill as the cashier finds it again
+// says which lines came back and how many, and whether part or all of it
+// was returned; its status stays what the server says.
+TEST_F(ReturnsTest, TheDetailShowsWhatReturnsGaveBack)
+{
+    // The outlet keeps each recorded return against its bill.
+    std::map<std::string, int> kept;
+    server.setHandler([&kept](const FakeOutletServer::Request &r) -> std::optional<Reply> {
+        if (r.endpoint == QLatin1String("create_sale_return")) {
+            for (const Json &l : Json::parse(r.field(QStringLiteral("items_json")).toStdString()))
+                kept[l["dish_id"].get<std::string>()] += l["qty"].get<int>();
+            return Reply::json(J(R"({"success":1})"));
+        }
+        if (r.endpoint == QLatin1String("get_order_returns")) {
+            Json returned = Json::object();
+            for (const auto &[dish, qty] : kept) returned[dish] = qty;
+            return Reply::json(Json{{"success", 1}, {"returned", returned}});
+        }
+        return std::nullopt;
+    });
+    server.setReply("add_customer", Reply::json(J(R"({"success":1,"customer_details":{"id":"71","name":"Anita Rao"}})")));
+    server.setReply("add_wallet_balance", Reply::json(J(R"({"success":1})")));
+    Json o = paidOrder(R"([
+        {"orderdetailid":"L1","dishid":"1","dishname":"Rice","quantity":"2","priceperdish":"80","price":"160","status":"2"},
+        {"orderdetailid":"L2","dishid":"3","dishname":"Tea","quantity":"1","priceperdish":"30","price":"30","status":"2"}])");
+    o["grand_total"] = "190";
+    o["cust_phone"] = "9845012345";
+    OrderDetailScreen *d = openDetail(o);
+    ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") >= 1; }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return find<QWidget>(d, "statusBadge") != nullptr; }));
+    EXPECT_EQ(find<QWidget>(d, "returnBadge"), nullptr);
+    EXPECT_EQ(find<QWidget>(d, "returnedRow_0"), nullptr);
+    const QString status = find<QLabel>(d, "statusBadge")->text();
+
+    struct Step {
+        const char *mode;
+        std::vector<int> picked; // units of Rice, Tea
+        const char *badge;
+        QStringList rows;
+    };
+    const Step steps[] = {
+        {"mode_cash", {1, 0}, "PARTLY RETURNED", {QStringLiteral("Rice: 1 of 2 returned")}},
+        {"mode_store_credit", {1, 1}, "RETURNED", {QStringLiteral("Rice: 2 of 2 returned"), QStringLiteral("Tea: 1 of 1 returned")}},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.mode);
+        const int sent = count("create_sale_return");
+        (void)d->btnClick(QStringLiteral("retailReturn"));
+        SaleReturnScreen *s = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (s = openReturn()) != nullptr; }));
+        QTest::mouseClick(find<QWidget>(s, st.mode), Qt::LeftButton);
+        for (size_t i = 0; i < st.picked.size(); ++i)
+            for (int n = 0; n < st.picked[i]; ++n)
+                QTest::mouseClick(find<QWidget>(find<QWidget>(s, ("line_" + std::to_string(i)).c_str()), "plus"), Qt::LeftButton);
+        QTest::mouseClick(find<QWidget>(s, "refundButton"), Qt::LeftButton);
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("create_sale_return") == sent + 1; }));
+        ASSERT_TRUE(testenv::waitUntil([] { return openReturn() == nullptr; }));
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            auto *b = find<QLabel>(d, "returnBadge");
+            return b && b->text() == QLatin1String(st.badge);
+        }));
+        QStringList rows;
+        for (int i = 0; auto *row = find<QLabel>(d, ("returnedRow_" + std::to_string(i)).c_str()); ++i) rows << row->text();
+        EXPECT_EQ(rows, st.rows);
+        EXPECT_EQ(find<QLabel>(d, "statusBadge")->text(), status);
+    }
 }

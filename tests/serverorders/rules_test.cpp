@@ -597,6 +597,38 @@ TEST(SaleReturn, RemainingAndRefund)
     EXPECT_EQ(salereturn::modeText("store_credit"), "store credit");
 }
 
+// What the detail says came back: only the bill's own dishes count, and
+// never more units than the line sold.
+TEST(SaleReturn, MarkAndRowsOfWhatCameBack)
+{
+    const salereturn::Line rice{"1", "Rice", "40", "2"};
+    const salereturn::Line tea{"2", "Tea", "30", "1"};
+    const std::vector<salereturn::Line> lines = {rice, tea};
+    struct Case {
+        const char *name;
+        std::map<QString, int> returned;
+        salereturn::Mark mark;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"nothing back", {}, salereturn::Mark::None, {}},
+        {"a dish not on the bill", {{"9", 4}}, salereturn::Mark::None, {}},
+        {"one of two rice", {{"1", 1}}, salereturn::Mark::Part, {"Rice: 1 of 2 returned"}},
+        {"all the rice, no tea", {{"1", 2}}, salereturn::Mark::Part, {"Rice: 2 of 2 returned"}},
+        {"every unit", {{"1", 2}, {"2", 1}}, salereturn::Mark::All, {"Rice: 2 of 2 returned", "Tea: 1 of 1 returned"}},
+        {"more than sold", {{"1", 5}, {"2", 1}}, salereturn::Mark::All, {"Rice: 2 of 2 returned", "Tea: 1 of 1 returned"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(salereturn::mark(lines, c.returned), c.mark);
+        EXPECT_EQ(salereturn::returnedRows(lines, c.returned), c.rows);
+    }
+    EXPECT_EQ(salereturn::mark({}, {{"1", 1}}), salereturn::Mark::None);
+    EXPECT_EQ(salereturn::markText(salereturn::Mark::Part), "Partly returned");
+    EXPECT_EQ(salereturn::markText(salereturn::Mark::All), "Returned");
+    EXPECT_TRUE(salereturn::markText(salereturn::Mark::None).isEmpty());
+}
+
 // --- the update screen ----------------------------------------------------------------
 
 TEST(UpdateOrder, TotalsOfTheLinesThatStay)

@@ -55,14 +55,17 @@ void removeWhere(const QString &where, const sqldb::Args &args = {})
 
 } // namespace
 
-int64_t DBQueue::addToQueue(const QString &type, const QString &estimateId) { return park(type, QString(), estimateId); }
-
-int64_t DBQueue::holdFromTab(const QString &tab, const QString &estimateId)
+int64_t DBQueue::addToQueue(const QString &type, const QString &estimateId)
 {
-    return park(QStringLiteral("0"), tab, estimateId);
+    return park(type, QString(), estimateId, QString());
 }
 
-int64_t DBQueue::park(const QString &type, const QString &leftTab, const QString &estimateId)
+int64_t DBQueue::holdFromTab(const QString &tab, const QString &estimateId, const QString &amount)
+{
+    return park(QStringLiteral("0"), tab, estimateId, amount);
+}
+
+int64_t DBQueue::park(const QString &type, const QString &leftTab, const QString &estimateId, const QString &amount)
 {
     const QString tag = currentPriceTag();
     // The rule the lines' discounts were figured by: a recall under the
@@ -81,7 +84,8 @@ int64_t DBQueue::park(const QString &type, const QString &leftTab, const QString
 
     RowMap values{{QStringLiteral("queuedata"), rec::dump(list)},
                   {QStringLiteral("queuetime"), Clock::current().now().toString(kTimeFormat)},
-                  {QStringLiteral("queuetype"), type}};
+                  {QStringLiteral("queuetype"), type},
+                  {QStringLiteral("queueamount"), amount}};
 
     SQLite::Database &db = LocalDatabase::db().database();
     sqldb::Transaction tx(db);

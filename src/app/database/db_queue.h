@@ -5,7 +5,9 @@
 // lines (DishOrderPojo::toJson plus "priceTag", kDiscountRuleMember and,
 // for a cart converted from an estimate, kEstimateMember),
 // the cart lines first, then
-// the offer lines. Rows are handed out raw. Every operation runs in a
+// the offer lines; queueamount is the bill's amount as the billing screen
+// showed it when a cart was held (none for a tab or an older row). Rows are
+// handed out raw. Every operation runs in a
 // transaction of its own and throws on failure.
 
 #include "model/record_rules.h"
@@ -35,8 +37,10 @@ public:
     static int64_t addToQueue(const QString &type = QStringLiteral("0"), const QString &estimateId = QString());
     // Parks the cart as a held cart ("0") and, in the same transaction,
     // removes the row of the sale tab it leaves (none for "" or "0"): one
-    // cart is never both held and on a tab. Gives the new id.
-    static int64_t holdFromTab(const QString &tab, const QString &estimateId = QString());
+    // cart is never both held and on a tab. amount: the bill's amount the
+    // screen shows. Gives the new id.
+    static int64_t holdFromTab(const QString &tab, const QString &estimateId = QString(),
+                               const QString &amount = QString());
     // Held carts, highest id first.
     static std::vector<RowMap> getOrders();
     // The rows of a tab type, in table order.
@@ -55,5 +59,6 @@ public:
     static QString estimateOf(const Json &parkedLines);
 
 private:
-    static int64_t park(const QString &type, const QString &leftTab, const QString &estimateId);
+    static int64_t park(const QString &type, const QString &leftTab, const QString &estimateId,
+                        const QString &amount);
 };

@@ -13,22 +13,29 @@ std::string utf8(const QString &s) { return s.toStdString(); }
 // Opens the file and brings it to schema version 1: a new file (version 0)
 // gets the 23 tables in one exclusive transaction; any other version is only
 // stamped 1. A failure rolls back and leaves the file at its old version.
-// Columns added after a file was made: an estimate line's offer form.
-void addMissingColumns(SQLite::Database &db)
+// Columns added after a file was made: an estimate line's offer form, a
+// held cart's amount.
+void addMissingColumn(SQLite::Database &db, const char *table, const char *column)
 {
     try {
         bool has = false;
-        SQLite::Statement info(db, "PRAGMA table_info(tblestimateorderdetail)");
-        bool table = false;
+        SQLite::Statement info(db, std::string("PRAGMA table_info(") + table + ")");
+        bool exists = false;
         while (info.executeStep()) {
-            table = true;
-            has |= info.getColumn("name").getString() == "offer_line";
+            exists = true;
+            has |= info.getColumn("name").getString() == column;
         }
-        if (table && !has) db.exec("ALTER TABLE tblestimateorderdetail ADD COLUMN offer_line TEXT");
+        if (exists && !has) db.exec(std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " TEXT");
     } catch (const std::exception &) {
         // A file another process holds locked keeps its columns until the
         // next open tries again.
     }
+}
+
+void addMissingColumns(SQLite::Database &db)
+{
+    addMissingColumn(db, "tblestimateorderdetail", "offer_line");
+    addMissingColumn(db, "tblqueue", "queueamount");
 }
 
 std::unique_ptr<SQLite::Database> openDatabase(const QString &path)
@@ -113,7 +120,7 @@ const QStringList &LocalDatabase::createStatements()
         QStringLiteral("CREATE TABLE IF NOT EXISTS tblpaymenttype(id INTEGER PRIMARY KEY AUTOINCREMENT, payment_type_id TEXT, type TEXT, charge_per TEXT, foodcout_wallet TEXT DEFAULT 'no',is_rounding TEXT DEFAULT 'off')"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tblpreference(id INTEGER PRIMARY KEY AUTOINCREMENT, pre_id TEXT, pre_type TEXT, pre_name TEXT,pre_price TEXT,type TEXT,dish_id TEXT,other_pre_price TEXT,var_wise_Addons TEXT DEFAULT 'false',addons_cat_ids TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tblcusinesgroup(id INTEGER PRIMARY KEY AUTOINCREMENT, group_id TEXT, group_name TEXT, cat_id TEXT)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS tblqueue(id INTEGER PRIMARY KEY AUTOINCREMENT, queuedata TEXT, queuetime TEXT, queuetype TEXT DEFAULT '0')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tblqueue(id INTEGER PRIMARY KEY AUTOINCREMENT, queuedata TEXT, queuetime TEXT, queuetype TEXT DEFAULT '0', queueamount TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tblunit(id INTEGER PRIMARY KEY AUTOINCREMENT, purchase_id TEXT, purchase_name TEXT, purchase_sortname TEXT, use_id TEXT, use_name TEXT, use_sortname TEXT, unit_formula TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tblwaiter(id INTEGER PRIMARY KEY AUTOINCREMENT, wid TEXT, wnm TEXT, allow_payment TEXT,clr TEXT,role TEXT,description TEXT,kdk_show TEXT,emp_code TEXT,fullname TEXT,manager_access TEXT,card_no TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tblcustomer(id INTEGER PRIMARY KEY, cust_name TEXT, cust_alt_phone TEXT, card_no TEXT,balance TEXT,cust_id TEXT,membership_id TEXT,cust_phone TEXT)"),

@@ -38,6 +38,9 @@ struct SaleIdentity {
     // was taken from: Bingage gave those points once.
     std::optional<nlohmann::ordered_json> bingageRedemption;
     double bingagePayable = 0;
+    // Brought back from a held cart or a sale tab: its lines' times are
+    // from before it was parked, so its order time is the time it is sold.
+    bool resumedFromPark = false;
     // A try on its way: a second one waits for it to end.
     OneAtATime onItsWay;
 };

@@ -182,6 +182,13 @@ double denominationTotal(const Json &rows)
 
 QString countedCash(double total) { return rec::numberText(total); }
 
+QString countedCashShown(double total, const PrintFormat &fmt)
+{
+    const QString exact = countedCash(total);
+    const QString shown = fmt.setFormat(exact);
+    return readNumber(shown) == readNumber(exact) ? shown : exact;
+}
+
 // --- amounts typed --------------------------------------------------------------------
 
 std::optional<QString> amountError(const QString &text)

@@ -9,6 +9,7 @@
 #include "model/report_records.h"
 #include "model/row.h"
 #include "rules/day_balance_rules.h"
+#include "rules/print_format.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -69,6 +70,10 @@ void applyCount(Json &row, const QString &t);
 double denominationTotal(const Json &rows);
 // A total as the counted cash: the shortest decimal text with a fraction ("2300.0").
 QString countedCash(double total);
+// The counted cash as the close shows and sends it: in the outlet's amount
+// form ("2300.00"), unless that form would change the sum counted (coins
+// finer than the outlet's decimals), which is then kept exact.
+QString countedCashShown(double total, const PrintFormat &fmt);
 
 // --- amounts typed --------------------------------------------------------------------
 

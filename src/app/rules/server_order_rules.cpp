@@ -983,10 +983,40 @@ int sold(const Line &l)
 
 double price(const Line &l) { return number(l.price).value_or(0); }
 
-int remaining(const Line &l, const std::map<QString, int> &returned)
+int returnedOf(const Line &l, const std::map<QString, int> &returned)
 {
     const auto it = returned.find(l.dishId);
-    return std::max(0, sold(l) - (it == returned.end() ? 0 : it->second));
+    return it == returned.end() ? 0 : std::max(0, it->second);
+}
+
+int remaining(const Line &l, const std::map<QString, int> &returned) { return std::max(0, sold(l) - returnedOf(l, returned)); }
+
+Mark mark(const std::vector<Line> &lines, const std::map<QString, int> &returned)
+{
+    bool any = false, all = !lines.empty();
+    for (const Line &l : lines) {
+        if (returnedOf(l, returned) > 0) any = true;
+        if (remaining(l, returned) > 0) all = false;
+    }
+    if (all && any) return Mark::All;
+    return any ? Mark::Part : Mark::None;
+}
+
+QString markText(Mark m)
+{
+    if (m == Mark::All) return QStringLiteral("Returned");
+    if (m == Mark::Part) return QStringLiteral("Partly returned");
+    return QString();
+}
+
+QStringList returnedRows(const std::vector<Line> &lines, const std::map<QString, int> &returned)
+{
+    QStringList out;
+    for (const Line &l : lines) {
+        const int back = std::min(returnedOf(l, returned), sold(l));
+        if (back > 0) out << QStringLiteral("%1: %2 of %3 returned").arg(l.dishName).arg(back).arg(sold(l));
+    }
+    return out;
 }
 
 std::map<QString, int> returnedSoFar(const Json &reply)
@@ -1005,8 +1035,7 @@ QString subtitle(const Line &l, const std::map<QString, int> &returned, const st
     const QString p = QStringLiteral("Price ") + money(price(l));
     if (remaining(l, returned) == 0) return p + QStringLiteral("  \u2022  Fully returned");
     QString s = p + QStringLiteral("  \u2022  Sold ") + QString::number(sold(l));
-    const auto it = returned.find(l.dishId);
-    if (it != returned.end() && it->second >= 1) s += QStringLiteral("  \u2022  Returned ") + QString::number(it->second);
+    if (const int back = returnedOf(l, returned); back >= 1) s += QStringLiteral("  \u2022  Returned ") + QString::number(back);
     return s;
 }
 

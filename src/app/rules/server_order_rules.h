@@ -275,7 +275,17 @@ struct Line {
 Line lineOf(const std::map<QString, QString> &m);
 int sold(const Line &line);
 double price(const Line &line);
+// Units of the line's dish returned so far; the one count the return screen
+// and the order detail both read.
+int returnedOf(const Line &line, const std::map<QString, int> &returned);
 int remaining(const Line &line, const std::map<QString, int> &returned);
+// Whether the order's open lines came back: none, some or every unit.
+enum class Mark { None, Part, All };
+Mark mark(const std::vector<Line> &lines, const std::map<QString, int> &returned);
+// "Returned" or "Partly returned"; empty for none.
+QString markText(Mark m);
+// "Rice: 1 of 2 returned", one a line that has units back.
+QStringList returnedRows(const std::vector<Line> &lines, const std::map<QString, int> &returned);
 // The "returned" map of a get_order_returns reply.
 std::map<QString, int> returnedSoFar(const Json &reply);
 // `money` writes a price in the outlet's form.

@@ -235,7 +235,7 @@ QCoro::Task<void> EndDayScreen::captureDenominations()
     const QVariantMap m = r->toMap();
     m_balance.denominationJson = m.value(QStringLiteral("list")).toString();
     m_counted = true;
-    m_actual->setTextKeep(dayClose::countedCash(m.value(QStringLiteral("total")).toDouble()));
+    m_actual->setTextKeep(dayClose::countedCashShown(m.value(QStringLiteral("total")).toDouble(), PrintFormat(this)));
     differenceUpdate();
 }
 

@@ -615,7 +615,19 @@ QCoro::Task<void> HomeScreen::hold()
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
     if (!link) co_return;
     if (link->orderType != QLatin1String("dinein") && OfferHelper::cartHoldsLines() && !link->updatingDelivery) {
-        co_await trevkoAlert::openAlertDialog(this, new ClearCart(m_outletHelper));
+        // These outlets keep no held carts: the button offers only to clear.
+        const OutletHelper outlet;
+        if (outlet.checktarvellon()) {
+            co_await trevkoAlert::openAlertDialog(this, new ClearCart(outlet));
+            co_return;
+        }
+        // A hold asks nothing; a cart that may not be parked stays, and says why.
+        if (const QString why = parkRefusal(this); !why.isEmpty()) {
+            ScreenFeedback::current().showToast(this, why);
+            co_return;
+        }
+        holdCurrentCart();
+        link->resetOrder();
         co_return;
     }
     link->resetOrder();
@@ -709,7 +721,7 @@ QCoro::Task<void> HomeScreen::restoreParkedRow(QVariantMap row)
     OfferHelper::offerItemList = offerLines;
     OfferHelper::offerIds = offerKeys;
     // A converted estimate's cart is still its sale: selling it marks it.
-    SaleRouter::convertingEstimateId = DBQueue::estimateOf(data);
+    resumeParkedSale(data);
     co_await link->cal();
 }
 

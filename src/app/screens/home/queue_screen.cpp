@@ -2,6 +2,9 @@
 #include "model/bounded_json.h"
 
 #include "database/db_queue.h"
+#include "database/key_const.h"
+#include "provider/place_order_provider.h"
+#include "rules/print_format.h"
 #include "helper/app_const.h"
 #include "ui/common/routegenerator.h"
 #include "ui/alertDialog/delete_alert.h"
@@ -55,7 +58,8 @@ QueueScreen::QueueScreen(QWidget *parent) : QWidget(parent)
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] { trevkoNav::pop(this); });
     h->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("VelnaPOS Retail"), bar);
+    auto *title = new QLabel(trevko::tr(QStringLiteral("item_queue")), bar);
+    title->setObjectName(QStringLiteral("queueTitle"));
     title->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
     h->addWidget(title, 1);
     col->addWidget(bar);
@@ -83,6 +87,17 @@ QString QueueScreen::itemsText(const RowMap &row)
             names << QString::fromStdString(el["dishname"].get<std::string>());
     }
     return names.join(QStringLiteral(", "));
+}
+
+QString QueueScreen::amountText(const RowMap &row) const
+{
+    // A row held before amounts were kept has none (NULL, or no column).
+    const QString amount = rec::colTextFormIfPresent(row, "queueamount").value_or(QString());
+    if (amount == QLatin1String("null")) return QString();
+    if (amount.isEmpty()) return QString();
+    const PlaceOrderProvider *p = PlaceOrderProvider::current();
+    const QString currency = p ? p->currency : KeyConst::retriveString(QStringLiteral("currency")) + QLatin1Char(' ');
+    return currency + PrintFormat(const_cast<QueueScreen *>(this)).setFormat(amount);
 }
 
 QVariantMap QueueScreen::toResult(const RowMap &row)
@@ -175,6 +190,10 @@ void QueueScreen::redraw()
             items->setObjectName(QStringLiteral("queueItems"));
             items->setWordWrap(true);
             h->addWidget(items, 1);
+            auto *amount = new QLabel(amountText(row), tile);
+            amount->setObjectName(QStringLiteral("queueAmount"));
+            amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            h->addWidget(amount);
             auto *time = new QLabel(rec::colTextForm(row, "queuetime"), tile);
             time->setObjectName(QStringLiteral("queueTime"));
             time->setAlignment(Qt::AlignCenter);

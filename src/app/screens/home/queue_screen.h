@@ -1,5 +1,6 @@
 #pragma once
-// The carts parked on this device (tblqueue, type "0"), newest first; a tap
+// The carts parked on this device (tblqueue, type "0"), newest first, each
+// with its items, amount and time; a tap
 // takes one back (the row leaves the table and is the screen's result), the
 // red icon deletes one after a question. Carts parked five hours ago or
 // earlier are purged at every load.
@@ -23,6 +24,9 @@ public:
     const std::optional<std::vector<RowMap>> &rows() const { return m_rows; }
     // The items text of a row: every "dishname" of queuedata joined by ", ".
     static QString itemsText(const RowMap &row);
+    // The bill's amount a row was held at, in the outlet's form with its
+    // currency; "" for a row that has none.
+    QString amountText(const RowMap &row) const;
     // A row as the screen's result (a QVariantMap of the columns).
     static QVariantMap toResult(const RowMap &row);
 

@@ -4,6 +4,7 @@
 #include "apis/api_service.h"
 #include "apis/loyalty_api.h"
 #include "apis/order_api.h"
+#include "apis/retail_api.h"
 #include "apis/server_url.h"
 #include "database/db_dishes.h"
 #include "database/db_payment_type.h"
@@ -23,6 +24,7 @@
 #include "rules/pay_mode_rules.h"
 #include "rules/print_format.h"
 #include "rules/round_helper.h"
+#include "rules/server_order_rules.h"
 #include "screens/orders/cancelled_stock.h"
 #include "screens/orders/customer_order_list_screen.h"
 #include "screens/orders/delivery_widgets.h"
@@ -197,6 +199,33 @@ QCoro::Task<void> OrderDetailScreen::getData()
         }
     }
     redraw();
+    if (m_order && m_order->orderDetails) co_await readReturns(ticket);
+}
+
+QCoro::Task<void> OrderDetailScreen::readReturns(int ticket)
+{
+    QPointer<OrderDetailScreen> self(this);
+    bool numeric = false;
+    const qint64 id = m_orderId.toLongLong(&numeric);
+    // Only a bill paid in full can have had lines returned for money.
+    if (!numeric || id <= 0 || !serverorder::paidInFull(*m_order)) co_return;
+    Json reply;
+    try {
+        reply = co_await retailAPI::getOrderReturns(id);
+    } catch (const std::exception &e) {
+        api::consoleLine(QStringLiteral("returns not read: ") + QString::fromUtf8(e.what()));
+    }
+    if (!self || !m_reads.isLatest(ticket) || !m_order) co_return;
+    if (!reply.is_object() || !reply.contains("returned") || !reply["returned"].is_object()) co_return;
+    m_returned = salereturn::returnedSoFar(reply);
+    redraw();
+}
+
+std::vector<salereturn::Line> OrderDetailScreen::returnLines() const
+{
+    std::vector<salereturn::Line> out;
+    for (const auto &m : serverorder::returnableLines(*m_order)) out.push_back(salereturn::lineOf(m));
+    return out;
 }
 
 // --- drawing ---------------------------------------------------------------------------
@@ -249,6 +278,10 @@ QWidget *OrderDetailScreen::headerCard()
     const QString statusText = OutletHelper().getOrderStatusTxt(status, this);
     if (!statusText.isEmpty())
         top->addWidget(deliveryui::chip(statusText, serverorder::statusColor(status), QStringLiteral("statusBadge")), 0, Qt::AlignTop);
+    // A bill with goods taken back says so beside its status.
+    const QString returned = salereturn::markText(salereturn::mark(returnLines(), m_returned));
+    if (!returned.isEmpty())
+        top->addWidget(deliveryui::chip(returned, ColorHelper::DARKREDCLR(), QStringLiteral("returnBadge")), 0, Qt::AlignTop);
     v->addLayout(top);
     const auto chips = serverorder::headerChips(o, m_platformTypes, trKey);
     if (!chips.empty()) {
@@ -283,6 +316,16 @@ QWidget *OrderDetailScreen::itemsCard()
     auto *lines = new OrderItemsUI(o.orderDetails.value_or(std::vector<OrderDetailPojo>{}), plain(o.status), c);
     lines->setObjectName(QStringLiteral("orderLines"));
     v->addWidget(lines);
+    const QStringList back = salereturn::returnedRows(returnLines(), m_returned);
+    if (!back.isEmpty()) {
+        v->addWidget(rule());
+        for (int i = 0; i < back.size(); ++i) {
+            QLabel *row = label(back.at(i), 13, QFont::DemiBold, ColorHelper::DARKREDCLR());
+            row->setTextFormat(Qt::PlainText);
+            row->setObjectName(QStringLiteral("returnedRow_%1").arg(i));
+            v->addWidget(row);
+        }
+    }
     return c;
 }
 

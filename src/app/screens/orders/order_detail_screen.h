@@ -79,6 +79,10 @@ private:
     // read, m_returned what returns gave back); otherwise the cashier is
     // told and the screen shows the order as it is now.
     QCoro::Task<bool> current(bool readReturns);
+    // What returns gave back on this bill, read after the order so the detail
+    // shows them; only the newest read's answer is kept.
+    QCoro::Task<void> readReturns(int ticket);
+    std::vector<salereturn::Line> returnLines() const;
 
     QString m_orderId;
     std::optional<Order_DetailPojo> m_order;

@@ -294,10 +294,17 @@ QCoro::Task<bool> SaleReturnScreen::_ensureCustomer()
 {
     QPointer<SaleReturnScreen> self(this);
     if (!m_custId.isEmpty()) co_return true;
-    const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new CustomerForCreditDialog());
-    if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return false;
-    const QString phone = r->toMap().value(QStringLiteral("phone")).toString().trimmed();
-    const QString name = r->toMap().value(QStringLiteral("name")).toString().trimmed();
+    // The bill's own customer takes the credit; the cashier is asked for one
+    // only when the bill names none.
+    QString phone = m_seen ? m_seen->custPhone.value_or(QString()).trimmed() : QString();
+    QString name = m_seen ? m_seen->custName.value_or(QString()).trimmed() : QString();
+    if (name.isEmpty()) name = m_givenName.trimmed();
+    if (phone.isEmpty() || name.isEmpty()) {
+        const DialogResult r = co_await trevkoAlert::openAlertDialog(this, new CustomerForCreditDialog());
+        if (!self || !r || r->typeId() != QMetaType::QVariantMap) co_return false;
+        phone = r->toMap().value(QStringLiteral("phone")).toString().trimmed();
+        name = r->toMap().value(QStringLiteral("name")).toString().trimmed();
+    }
     if (phone.isEmpty() || name.isEmpty()) {
         toast(this, QStringLiteral("Phone and name are required"));
         co_return false;

@@ -54,20 +54,25 @@ void build(QFrame *self, const QString &icon, const QString &titleKey, const QSt
     v->addLayout(row);
 }
 
-// The held cart leaves the sale tab it was on.
-void holdCart()
-{
-    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
-    DBQueue::holdFromTab(link && link->multipleOrder ? QString::number(link->currentSale) : QString(),
-                         SaleRouter::convertingEstimateId);
-}
-
 void resetOrder()
 {
     if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) link->resetOrder();
 }
 
 } // namespace
+
+void holdCurrentCart()
+{
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    DBQueue::holdFromTab(link && link->multipleOrder ? QString::number(link->currentSale) : QString(),
+                         SaleRouter::convertingEstimateId, link ? rec::numberText(link->grandTotal) : QString());
+}
+
+void resumeParkedSale(const Json &data)
+{
+    SaleRouter::convertingEstimateId = DBQueue::estimateOf(data);
+    PlaceOrderGlobals::currentSale()->resumedFromPark = true;
+}
 
 QString parkRefusal(const QWidget *context)
 {
@@ -96,7 +101,7 @@ ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame
 
 void ClearCart::addCartToQueue()
 {
-    holdCart();
+    holdCurrentCart();
     trevkoNav::closeDialog(this);
     resetOrder();
 }
@@ -129,7 +134,7 @@ ExitAppAlert::ExitAppAlert(const QString &orderType, QWidget *parent) : QFrame(p
 void ExitAppAlert::addCartToQueue()
 {
     // Offer lines go into the same entry as the cart lines.
-    holdCart();
+    holdCurrentCart();
     AppConst::selidlist = {};
     AppConst::dishorederlist = {};
     trevkoNav::closeDialog(this, QString(QStringLiteral("exit")));

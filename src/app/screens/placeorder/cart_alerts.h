@@ -4,6 +4,7 @@
 // trevkoAlert::openAlertDialog; ExitAppAlert closes with "exit" when the
 // program is to end.
 
+#include "model/record_rules.h"
 #include "rules/outlet_helper.h"
 #include "ui/common/dialog_helper.h"
 
@@ -15,6 +16,15 @@
 // payment approved for it would be taken again, and a hand-over to the LAN
 // master still unanswered would be stored twice.
 QString parkRefusal(const QWidget *context);
+
+// Holds the current cart: parks it in the queue with the bill's amount as
+// shown, off the sale tab it was on. The caller starts the next sale.
+void holdCurrentCart();
+
+// A cart restored from a park (its parked lines `data`) is that sale again:
+// still the estimate it was converted from, and sold at the time it is sold,
+// not at the time its first line was rung up before it was parked.
+void resumeParkedSale(const Json &data);
 
 class ClearCart : public QFrame {
     Q_OBJECT

@@ -98,7 +98,7 @@ void PlaceOrderState::restoreParked(const RowMap &row)
     AppConst::dishorederlist = cartLines;
     AppConst::selidlist = cartIds;
     // A converted estimate's cart is still its sale: selling it marks it.
-    SaleRouter::convertingEstimateId = DBQueue::estimateOf(data);
+    resumeParkedSale(data);
     if (!offerLines.empty()) {
         OfferHelper::offerItemList = offerLines;
         OfferHelper::offerIds = offerKeys;

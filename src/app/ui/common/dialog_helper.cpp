@@ -279,9 +279,15 @@ void DialogHost::showEvent(QShowEvent *e)
     fitToWindow();
     if (m_pictureBeneath) takePictureBeneath();
     QDialog::showEvent(e);
+    // Children are shown first: a control of the content that took the focus
+    // then (a PIN pad, a field) keeps it, so typed keys reach it; otherwise
+    // the content itself takes it.
     if (m_content) {
-        m_content->setFocus(Qt::OtherFocusReason);
-        if (QWidget *next = m_content->focusWidget(); !next) m_content->setFocus();
+        QWidget *inside = m_content->focusWidget();
+        if (inside && inside != m_content && m_content->isAncestorOf(inside) && inside->isVisibleTo(this))
+            inside->setFocus(Qt::OtherFocusReason);
+        else
+            m_content->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -1,10 +1,16 @@
 #include "ui/common/trevko_key_pad.h"
 
+#include "ui/common/dialog_key_handler.h"
 #include "ui/common/trevko_theme.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -85,9 +91,31 @@ QString TrevkoKeyPadBase::apply(const QString &text, const QString &key, KeyKind
     return text;
 }
 
-void TrevkoKeyPadBase::press(const QString &key)
+void TrevkoKeyPadBase::press(const QString &key) { run(key, kindOf(key)); }
+
+bool TrevkoKeyPadBase::typeKey(const QKeyEvent *e)
 {
-    m_text = apply(m_text, key, kindOf(key));
+    if (e->key() == Qt::Key_Backspace) {
+        // A pad without a back key still takes the keyboard's.
+        if (!m_backKeys.isEmpty()) press(m_backKeys.front());
+        else run(QString(), KeyKind::Back);
+        return true;
+    }
+    const QString t = e->text();
+    if (t.size() != 1) return false;
+    QString key = t;
+    // The numeric keypad's decimal key types a comma in some layouts.
+    if (t == QLatin1String(",") && (e->modifiers() & Qt::KeypadModifier)) key = QStringLiteral(".");
+    const bool digit = key[0] >= u'0' && key[0] <= u'9';
+    if (!digit && key != QLatin1String(".")) return false;
+    if (!m_keys.contains(key)) return false;
+    press(key);
+    return true;
+}
+
+void TrevkoKeyPadBase::run(const QString &key, KeyKind kind)
+{
+    m_text = apply(m_text, key, kind);
     // The owner may rebuild (and delete) this keypad from its routine.
     const KeyPadChange fn = m_onChange;
     const QString out = m_text;
@@ -355,4 +383,41 @@ QAbstractButton *TrevkoKeyPadPro::_btn(const QString &key, const BtnOpts &opts)
     connect(b, &QPushButton::clicked, this, [this, key] { _tap(key); });
     m_buttons.append(b);
     return b;
+}
+
+// --- keyboard ------------------------------------------------------------------------
+
+namespace {
+bool editableText(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLineEdit *>(w)) return !l->isReadOnly();
+    if (auto *t = qobject_cast<const QTextEdit *>(w)) return !t->isReadOnly();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w)) return !p->isReadOnly();
+    if (auto *s = qobject_cast<const QAbstractSpinBox *>(w)) return !s->isReadOnly();
+    return false;
+}
+
+// A pad hidden on purpose, or inside a part hidden on purpose, does not type;
+// one just rebuilt shows at the next pass of the event loop and already does.
+bool putAside(const QWidget *pad)
+{
+    for (const QWidget *w = pad; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
+}
+} // namespace
+
+void attachKeyboard(QWidget *owner, std::function<TrevkoKeyPadBase *()> pad, std::function<void()> enter)
+{
+    new DialogKeyHandler(owner, [pad = std::move(pad), enter = std::move(enter)](QKeyEvent *e, QWidget *target) {
+        if (editableText(target)) return false;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (!enter) return false;
+            enter();
+            return true;
+        }
+        TrevkoKeyPadBase *p = pad ? pad() : nullptr;
+        if (!p || putAside(p)) return false;
+        return p->typeKey(e);
+    });
 }

@@ -2,8 +2,9 @@
 // The on-screen numeric keypads for quantities, prices, weights and amounts.
 // The owner gives the current text and a routine; every key works out a new
 // text from the keypad's own text and reports it whole, also when it did not
-// change. The keypads check nothing else (no length, decimals or range) and
-// read no physical keyboard: the owner decides what a value means.
+// change. The keypads check nothing else (no length, decimals or range): the
+// owner decides what a value means. They read the physical keyboard only where
+// the owner attaches it (attachKeyboard below).
 //
 //   TrevkoKeyPad     7 8 9 / 4 5 6 / 1 2 3 / C 0 .        sized from the window
 //   TrevkoKeyPadNew  the same keys, fills what the owner gives
@@ -24,6 +25,7 @@
 
 class QAbstractButton;
 class QGridLayout;
+class QKeyEvent;
 class QScrollArea;
 
 using KeyPadChange = std::function<void(const QString &)>;
@@ -41,6 +43,9 @@ public:
     QAbstractButton *keyButton(const QString &key) const;
     // Runs one key as a tap does.
     void press(const QString &key);
+    // Runs the key a typed key stands for (a digit or the point the pad has,
+    // Backspace as the back key); false when it stands for none.
+    bool typeKey(const QKeyEvent *e);
 
     KeyKind kindOf(const QString &key) const;
     // The text a key of that kind makes of `text`.
@@ -55,7 +60,16 @@ protected:
     QStringList m_clearKeys;
     QStringList m_backKeys;
     QList<QAbstractButton *> m_buttons;
+
+private:
+    void run(const QString &key, KeyKind kind);
 };
+
+// The keyboard of a dialog whose value is typed on a keypad: while the dialog
+// holding `owner` is the topmost one, typed digits, the point and Backspace
+// act on the pad `pad` returns (none: nothing), and Enter runs `enter` when
+// given. Keys aimed at an editable text field are left to the field.
+void attachKeyboard(QWidget *owner, std::function<TrevkoKeyPadBase *()> pad, std::function<void()> enter = {});
 
 // 3-column grid on the theme's primary colour. Portrait: keys 1.5 times as
 // wide as high, the pad (window height / 7.5) × (keys / 2) high; landscape:

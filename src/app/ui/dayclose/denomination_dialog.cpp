@@ -66,6 +66,11 @@ DenominationDialog::DenominationDialog(Json rows, QWidget *parent)
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     redraw();
+    QPointer<DenominationDialog> self(this);
+    attachKeyboard(this, [self]() -> TrevkoKeyPadBase * { return self ? self->m_pad.data() : nullptr; },
+                   [self] {
+                       if (self) self->submit();
+                   });
 }
 
 void DenominationDialog::select(int index)
@@ -127,6 +132,7 @@ void DenominationDialog::redraw()
         if (self) self->keyChanged(t);
     }, count, true, std::nullopt, body);
     pad->setObjectName(QStringLiteral("denominationPad"));
+    m_pad = pad;
     box->addWidget(pad, 1);
     m_root->addWidget(body, 1);
     m_root->addWidget(footerUI());

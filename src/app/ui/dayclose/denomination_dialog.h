@@ -1,13 +1,15 @@
 #pragma once
 // Counts the till note by note: one line per denomination the server sent,
 // a keypad for the selected line's count, each line's amount and the
-// total. Closes with {"list": the rows as JSON text, "total": the total as a
+// total. Typed digits and Backspace count as the keypad's keys, Enter
+// submits. Closes with {"list": the rows as JSON text, "total": the total as a
 // number} on submit, with nothing when closed otherwise. The rows are the
 // caller's fresh copy, so a dismissed count changes nothing.
 
 #include "model/record_rules.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class QVBoxLayout;
 class TrevkoKeyPad1;
@@ -41,4 +43,5 @@ private:
     bool m_portrait = true;
     bool m_started = false;
     QVBoxLayout *m_root;
+    QPointer<TrevkoKeyPad1> m_pad;
 };

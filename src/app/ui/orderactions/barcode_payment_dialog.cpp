@@ -99,6 +99,8 @@ BarcodePaymentDialog::BarcodePaymentDialog(Order_DetailPojo order, QWidget *pare
     }, QString(), this);
     m_keypad->setObjectName(QStringLiteral("keypad"));
     m_keypad->hide();
+    // The cash is typed on the keypad: the keyboard's digits type there too.
+    attachKeyboard(this, [self]() -> TrevkoKeyPadBase * { return self ? self->m_keypad : nullptr; });
 
     m_payable->setText(orderui::currency() + orderui::fmt(this, ordertext::num(m_order.grandTotal)));
     getInfo();

@@ -106,6 +106,8 @@ DeliveryPaymentDialog::DeliveryPaymentDialog(Order_DetailPojo order, double due,
     }, QString(), this);
     m_keypad->setObjectName(QStringLiteral("keypad"));
     m_keypad->hide();
+    // The cash is typed on the keypad: the keyboard's digits type there too.
+    attachKeyboard(this, [self]() -> TrevkoKeyPadBase * { return self ? self->m_keypad : nullptr; });
     getInfo();
 }
 

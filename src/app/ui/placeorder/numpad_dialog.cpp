@@ -4,7 +4,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/dialog_key_handler.h"
+#include "ui/common/dialog_key_handler.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

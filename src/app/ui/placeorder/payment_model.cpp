@@ -215,6 +215,9 @@ void PaymentModel::readOrderTime()
         orderTime = sale->lanOrderTime;
         return;
     }
+    // A parked cart brought back is sold now (orderTime stays the time the
+    // payment opened).
+    if (sale && sale->resumedFromPark) return;
     // The punch writes addedAt; a line rebuilt from JSON has none.
     if (lines.empty() || !lines.front().addedAt) return;
     bool ok = false;

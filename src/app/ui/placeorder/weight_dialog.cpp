@@ -18,7 +18,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
-#include "ui/placeorder/dialog_key_handler.h"
+#include "ui/common/dialog_key_handler.h"
 #include "ui/placeorder/entry_dialog_helpers.h"
 #include "ui/placeorder/numpad_dialog.h"
 

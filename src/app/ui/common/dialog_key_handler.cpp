@@ -1,4 +1,4 @@
-#include "ui/placeorder/dialog_key_handler.h"
+#include "ui/common/dialog_key_handler.h"
 
 #include "ui/common/dialog_helper.h"
 
