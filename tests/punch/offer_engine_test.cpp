@@ -1,6 +1,8 @@
 #include "punch_fixture.h"
 
 #include "database/db_time_group.h"
+#include "billing/bill_adapter.h"
+#include "billing/bill_calculator.h"
 #include "flows/offer_engine.h"
 #include "helper/clock.h"
 
@@ -185,6 +187,27 @@ TEST_F(OfferEngineTest, AFreeLineComesToNothingAtItsShownPrice)
         EXPECT_EQ(discounts, c.afterRaise);
     }
     KeyConst::saveString("dval", QStringLiteral("2"));
+}
+
+// With discounts reckoned without tax, a free line's value is its units at
+// the unit price without tax as the item holds it: 2 x 174.464286 is 348.93,
+// all of the line's 390.80 before its 12 % tax, so the line comes to nothing.
+// The price rounded first (174.46) left 0.01 of it to pay.
+TEST_F(OfferEngineTest, AFreeLineComesToNothingWithDiscountsWithoutTax)
+{
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), true);
+    const Json tax = Json::array({Json{{"id", "t12"}, {"text", "GST 12%"}, {"value", "12"}, {"tax_amount", "1"}}});
+    store(Json::array({bogoItem(20, "500", "44", 2, "21"),
+                       plainItem(21, "Shampoo", "195.40",
+                                 Json{{"price_without_tax", "174.464286"}, {"tax_amt", "20.935714"}, {"tax_data", tax}})}));
+    punchQty("20", "4");
+    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+    EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), QStringLiteral("348.93"));
+    const BillCalculator calc(Money(2), RoundRule::disabled());
+    const BillResult r = calc.calculate(BillAdapter::fromDishes(OfferHelper::offerItemList, {}, true, false));
+    EXPECT_EQ(r.payable, 0);
+    EXPECT_EQ(r.tax(), 0);
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
 }
 
 // The first application and the later quantity changes size the free line

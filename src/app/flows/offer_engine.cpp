@@ -153,7 +153,10 @@ QCoro::Task<void> OfferEngine::addOfferNew(QString freeItemId, Json match, int q
     free.comment = QString();
     free.price = m_format.setFormat(textOf(item->price));
     free.priceperdish = free.price;
-    free.perWt = m_format.setFormat(textOf(item->priceWithoutTax));
+    // Unrounded, as a punched line holds it: with discounts reckoned without
+    // tax the free value is the units at this price, and a rounded one would
+    // leave part of a free line to pay.
+    free.perWt = textOf(item->priceWithoutTax);
     free.pWt = free.perWt;
     free.discount = textOf(item->price);
     free.totDiscount = freeValue(free, freeQty, m_format);
