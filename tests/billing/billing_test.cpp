@@ -353,6 +353,31 @@ struct NoEffectCase {
     BillDiscount discount;
 };
 
+// A line whose discount is its whole value comes to nothing, whichever side
+// of the tax the discount is stated on: 10.00 with 18 % in it is 8.47 before
+// tax, and 8.47 with its tax is 9.99.
+TEST(BillCalculator, AWholeLineDiscountLeavesNothingToPay)
+{
+    const BillCalculator calc(Money(2), RoundRule::disabled());
+    struct Case {
+        const char *name;
+        BillLine line;
+    } cases[] = {
+        {"stated before tax, price with tax in it", withLineDiscount(inclusive(10, {GST}), 8.47, false)},
+        {"stated before tax, tax on top", withLineDiscount(exclusive(8.47, {GST}), 8.47, false)},
+        {"stated with tax, price with tax in it", withLineDiscount(inclusive(10, {GST}), 10, true)},
+        {"stated with tax on 0.05, tax in it", withLineDiscount(inclusive(0.05, {GST}), 0.05, true)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillResult r = calc.calculate({c.line});
+        EXPECT_EQ(r.payable, 0);
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0].taxable, 0);
+        EXPECT_EQ(r.tax(), 0);
+    }
+}
+
 TEST(BillCalculator, DiscountsThatChangeNothing)
 {
     const NoEffectCase cases[] = {

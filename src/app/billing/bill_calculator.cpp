@@ -82,6 +82,13 @@ BillCalculator::Work BillCalculator::prepare(const BillLine &line) const
     if (w.grossUnits >= 0) {
         w.lineDiscGross = std::min(w.lineDiscGross, w.grossUnits);
         w.lineDiscBase = std::min(w.lineDiscBase, w.baseUnits);
+        // A discount that takes the whole line on the side it is stated on
+        // takes it on the other too: converted and rounded, it could leave a
+        // unit to pay on a free line.
+        if (line.lineFlag ? w.lineDiscGross == w.grossUnits : w.lineDiscBase == w.baseUnits) {
+            w.lineDiscGross = w.grossUnits;
+            w.lineDiscBase = w.baseUnits;
+        }
     }
     return w;
 }
