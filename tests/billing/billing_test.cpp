@@ -378,6 +378,32 @@ TEST(BillCalculator, AWholeLineDiscountLeavesNothingToPay)
     }
 }
 
+// A bill discount that takes all that is left of the lines on the side it is
+// stated on leaves nothing to pay on the other side either: 100 % before tax
+// of 10.00 with 18 % in it is 8.47, which with its tax is 9.99.
+TEST(BillCalculator, AWholeBillDiscountLeavesNothingToPay)
+{
+    const BillCalculator calc(Money(2), RoundRule::disabled());
+    struct Case {
+        const char *name;
+        std::vector<BillLine> lines;
+        BillDiscount discount;
+    } cases[] = {
+        {"100 % before tax, tax in the price", {inclusive(10, {GST})}, percentOff(100, false)},
+        {"100 % before tax, two lines", {inclusive(10, {GST}), inclusive(0.05, {GST})}, percentOff(100, false)},
+        {"the rest before tax after a line discount", {withLineDiscount(inclusive(10, {GST}), 4, false)},
+         amountOff(4.47, false)},
+        {"100 % with tax, tax on top", {exclusive(8.47, {CGST, SGST})}, percentOff(100, true)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BillResult r = calc.calculate(c.lines, {}, c.discount);
+        EXPECT_EQ(r.payable, 0);
+        EXPECT_EQ(r.tax(), 0);
+        for (const BillLineResult &l : r.lines) EXPECT_EQ(l.taxable, 0);
+    }
+}
+
 TEST(BillCalculator, DiscountsThatChangeNothing)
 {
     const NoEffectCase cases[] = {

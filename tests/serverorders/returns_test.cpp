@@ -251,6 +251,22 @@ TEST_F(ReturnsTest, PickedBeforeTheEarlierReturnsAnswerIsHeldToWhatIsLeft)
     }
 }
 
+// A dish on two lines with one unit back: the first line has come back, the
+// second still has its unit to return.
+TEST_F(ReturnsTest, TheSameDishOnTwoLinesKeepsWhatIsLeftOfTheOther)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"1":1}})")));
+    SaleReturnScreen s(QStringLiteral("DM-9006"), 9006, QString(),
+                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "1"}},
+                        {{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "1"}}});
+    s.setParent(&window);
+    s.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s.returned().empty(); }));
+    EXPECT_EQ(s._remaining(0), 0);
+    EXPECT_EQ(s._remaining(1), 1);
+    s.setParent(nullptr);
+}
+
 // The detail hands the return the lines not cancelled, each unit at what
 // it was sold for after the line's discount.
 TEST_F(ReturnsTest, TheDetailHandsOverOpenLinesAtTheirSoldPrice)

@@ -4,6 +4,7 @@
 // filters and colours, the online cards, the sale return and the update
 // screen's totals and summed taxes.
 
+#include <limits>
 #include "database/db_order.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
@@ -671,6 +672,45 @@ TEST(SaleReturn, MarkAndRowsOfWhatCameBack)
     EXPECT_EQ(salereturn::markText(salereturn::Mark::Part), "Partly returned");
     EXPECT_EQ(salereturn::markText(salereturn::Mark::All), "Returned");
     EXPECT_TRUE(salereturn::markText(salereturn::Mark::None).isEmpty());
+}
+
+// A dish on two lines of the bill: what came back of it fills the first line
+// before the next, so one unit back is one line back, not both.
+TEST(SaleReturn, TheSameDishOnTwoLinesSharesWhatCameBack)
+{
+    const salereturn::Line first{"1", "Rice", "40", "1"};
+    const salereturn::Line second{"1", "Rice", "40", "2"};
+    const std::vector<salereturn::Line> lines = {first, second};
+    struct Case {
+        const char *name;
+        int back;
+        salereturn::Mark mark;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"one unit", 1, salereturn::Mark::Part, {"Rice: 1 of 1 returned"}},
+        {"two units", 2, salereturn::Mark::Part, {"Rice: 1 of 1 returned", "Rice: 1 of 2 returned"}},
+        {"every unit", 3, salereturn::Mark::All, {"Rice: 1 of 1 returned", "Rice: 2 of 2 returned"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<QString, int> returned{{"1", c.back}};
+        EXPECT_EQ(salereturn::mark(lines, returned), c.mark);
+        EXPECT_EQ(salereturn::returnedRows(lines, returned), c.rows);
+    }
+}
+
+// A count in the reply past what a whole number holds stays a count: never
+// below nothing, never wrapped round to a negative.
+TEST(SaleReturn, AReturnedCountOutOfRangeIsHeldInRange)
+{
+    const std::map<QString, int> returned =
+        salereturn::returnedSoFar(J(R"({"returned":{"1":1e12,"2":"-3","3":"9999999999"}})"));
+    EXPECT_EQ(returned.at("1"), std::numeric_limits<int>::max());
+    EXPECT_EQ(returned.at("2"), 0);
+    EXPECT_EQ(returned.at("3"), std::numeric_limits<int>::max());
+    const salereturn::Line rice{"1", "Rice", "40", "2"};
+    EXPECT_EQ(salereturn::remaining(rice, returned), 0);
 }
 
 // --- the update screen ----------------------------------------------------------------

@@ -37,6 +37,17 @@ int64_t sum(const std::vector<int64_t> &v)
     return s;
 }
 
+// A discount that takes all that is left of a line on the side it is stated
+// on takes all of it on the other side too: converted and rounded, it could
+// leave a unit to pay on a line given away.
+void takeAllOnBothSides(bool statedWithTax, int64_t leftGross, int64_t leftBase, int64_t &gross, int64_t &base)
+{
+    if (statedWithTax ? gross == leftGross : base == leftBase) {
+        gross = leftGross;
+        base = leftBase;
+    }
+}
+
 } // namespace
 
 double BillCalculator::effectiveRate(const BillLine &line)
@@ -82,13 +93,7 @@ BillCalculator::Work BillCalculator::prepare(const BillLine &line) const
     if (w.grossUnits >= 0) {
         w.lineDiscGross = std::min(w.lineDiscGross, w.grossUnits);
         w.lineDiscBase = std::min(w.lineDiscBase, w.baseUnits);
-        // A discount that takes the whole line on the side it is stated on
-        // takes it on the other too: converted and rounded, it could leave a
-        // unit to pay on a free line.
-        if (line.lineFlag ? w.lineDiscGross == w.grossUnits : w.lineDiscBase == w.baseUnits) {
-            w.lineDiscGross = w.grossUnits;
-            w.lineDiscBase = w.baseUnits;
-        }
+        takeAllOnBothSides(line.lineFlag, w.grossUnits, w.baseUnits, w.lineDiscGross, w.lineDiscBase);
     }
     return w;
 }
@@ -161,6 +166,8 @@ void BillCalculator::allocateBillDiscount(std::vector<Work> &works, const BillDi
             w->billShareBase = w->billShare;
             w->billShareGross = units(value(w->billShare) * w->factor);
         }
+        takeAllOnBothSides(withTax, w->grossUnits - w->lineDiscGross, w->baseUnits - w->lineDiscBase,
+                           w->billShareGross, w->billShareBase);
     }
 }
 

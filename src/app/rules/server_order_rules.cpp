@@ -10,7 +10,9 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -1003,12 +1005,29 @@ int returnedOf(const Line &l, const std::map<QString, int> &returned)
 
 int remaining(const Line &l, const std::map<QString, int> &returned) { return std::max(0, sold(l) - returnedOf(l, returned)); }
 
+std::vector<int> returnedPerLine(const std::vector<Line> &lines, const std::map<QString, int> &returned)
+{
+    // A dish on several lines: its count fills each line in turn, up to what
+    // the line sold.
+    std::map<QString, int> left = returned;
+    std::vector<int> out;
+    out.reserve(lines.size());
+    for (const Line &l : lines) {
+        int &rest = left[l.dishId];
+        const int back = std::clamp(rest, 0, std::max(0, sold(l)));
+        rest -= back;
+        out.push_back(back);
+    }
+    return out;
+}
+
 Mark mark(const std::vector<Line> &lines, const std::map<QString, int> &returned)
 {
+    const std::vector<int> back = returnedPerLine(lines, returned);
     bool any = false, all = !lines.empty();
-    for (const Line &l : lines) {
-        if (returnedOf(l, returned) > 0) any = true;
-        if (remaining(l, returned) > 0) all = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (back[i] > 0) any = true;
+        if (back[i] < sold(lines[i])) all = false;
     }
     if (all && any) return Mark::All;
     return any ? Mark::Part : Mark::None;
@@ -1023,11 +1042,11 @@ QString markText(Mark m)
 
 QStringList returnedRows(const std::vector<Line> &lines, const std::map<QString, int> &returned)
 {
+    const std::vector<int> back = returnedPerLine(lines, returned);
     QStringList out;
-    for (const Line &l : lines) {
-        const int back = std::min(returnedOf(l, returned), sold(l));
-        if (back > 0) out << QStringLiteral("%1: %2 of %3 returned").arg(l.dishName).arg(back).arg(sold(l));
-    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (back[i] > 0)
+            out << QStringLiteral("%1: %2 of %3 returned").arg(lines[i].dishName).arg(back[i]).arg(sold(lines[i]));
     return out;
 }
 
@@ -1037,7 +1056,9 @@ std::map<QString, int> returnedSoFar(const Json &reply)
     if (!reply.is_object() || !reply.contains("returned") || !reply["returned"].is_object()) return out;
     for (auto it = reply["returned"].begin(); it != reply["returned"].end(); ++it) {
         const double v = number(it.value().is_null() ? QString() : rec::textForm(it.value())).value_or(0);
-        out[qs(it.key())] = int(std::round(v)); // halves away from zero
+        // Held in range before the cast: a count past an int would wrap.
+        const double held = std::clamp(std::round(v), 0.0, double(std::numeric_limits<int>::max()));
+        out[qs(it.key())] = std::isfinite(held) ? int(held) : 0; // halves away from zero
     }
     return out;
 }

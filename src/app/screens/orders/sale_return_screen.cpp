@@ -1,5 +1,7 @@
 #include "screens/orders/sale_return_screen.h"
 
+#include <algorithm>
+
 #include "apis/request_outcome.h"
 #include "apis/api_response.h"
 #include "apis/api_service.h"
@@ -125,7 +127,16 @@ QCoro::Task<void> SaleReturnScreen::_loadReturned()
     redraw();
 }
 
-int SaleReturnScreen::_remaining(int index) const { return salereturn::remaining(m_lines.at(size_t(index)), m_returned); }
+int SaleReturnScreen::_remaining(int index) const
+{
+    const salereturn::Line &l = m_lines.at(size_t(index));
+    return std::max(0, salereturn::sold(l) - lineReturned(index));
+}
+
+int SaleReturnScreen::lineReturned(int index) const
+{
+    return salereturn::returnedPerLine(m_lines, m_returned).at(size_t(index));
+}
 double SaleReturnScreen::_refundTotal() const { return salereturn::refundTotal(m_lines, m_qty); }
 
 int SaleReturnScreen::_selectedCount() const
@@ -255,7 +266,7 @@ QWidget *SaleReturnScreen::lineRow(int i)
     QLabel *name = label(l.dishName, 15, QFont::DemiBold);
     name->setObjectName(QStringLiteral("title"));
     col->addWidget(name);
-    QLabel *sub = label(salereturn::subtitle(l, m_returned, [this](double v) { return money(v); }), 12, QFont::Normal, trevko::theme().hint);
+    QLabel *sub = label(salereturn::subtitle(l, {{l.dishId, lineReturned(i)}}, [this](double v) { return money(v); }), 12, QFont::Normal, trevko::theme().hint);
     sub->setObjectName(QStringLiteral("subtitle"));
     col->addWidget(sub);
     h->addLayout(col, 1);

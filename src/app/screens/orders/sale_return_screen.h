@@ -58,6 +58,8 @@ public:
     QString refundText() const;
 
 private:
+    // Units of this line back so far, a dish on several lines filling them in turn.
+    int lineReturned(int index) const;
     void redraw();
     QWidget *lineRow(int index);
     QString money(double v) const;
