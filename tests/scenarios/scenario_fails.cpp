@@ -259,7 +259,7 @@ void DayFixture::modeCharges(bool on, bool part)
     // A part may be paid in cash, card or UPI; a whole bill's charge is card's and UPI's.
     std::vector<PaymentMode> modes = DBPaymentType::getPaymenttype();
     for (PaymentMode &m : modes)
-        if (m.id == QStringLiteral("2") || m.id == QStringLiteral("3") || (part && m.id == QStringLiteral("1")))
+        if (m.id == QStringLiteral("2") || m.id == QStringLiteral("3") || ((part || !on) && m.id == QStringLiteral("1")))
             m.perCharge = on ? std::optional<QString>(per) : std::nullopt;
     DBPaymentType::replaceAll(modes);
     KeyConst::saveString(QStringLiteral("payment_wise_charges"), on ? QStringLiteral("enable") : QString());
