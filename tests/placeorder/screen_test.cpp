@@ -207,11 +207,17 @@ TEST_F(PlaceOrderTest, TheDiscountTotalIsWhatTheLinesSave)
         const char *name;
         bool beforeTax;
         const char *lineDiscount; // 10 % of 110.00 with its 10 % tax, or of its 100.00 before tax
+        const char *beforeTaxPrice = "100";
     };
     category();
     DBDishes::addDishes(Json::array({item(11, "Masala Tea")}));
     setting("menu_ui", QStringLiteral("vertical")); // the cart beside the items, as the demo till is set up
-    for (const Case c : {Case{"stated with tax", false, "11.00"}, Case{"stated before tax", true, "10.00"}}) {
+    // 10.05 before tax is 11.06 with tax; the price's tax worked back from
+    // what is left puts 10.06 between the before-tax figures. A whole line
+    // whose catalogue price before tax is a unit above 110.00's worked back.
+    for (const Case c : {Case{"stated with tax", false, "11.00"}, Case{"stated before tax", true, "10.00"},
+                         Case{"stated before tax, tax worked back a unit apart", true, "10.05"},
+                         Case{"a whole line stated before tax", true, "100.01", "100.01"}}) {
         SCOPED_TRACE(c.name);
         screen.reset();
         resetCart();
@@ -219,7 +225,7 @@ TEST_F(PlaceOrderTest, TheDiscountTotalIsWhatTheLinesSave)
         loadProvider();
         open();
         itemarea::install(screen.get()); // the cart line tiles, as the home screen sets them
-        DishOrderPojo l = line("11", "1", "110", "100");
+        DishOrderPojo l = line("11", "1", "110", c.beforeTaxPrice);
         l.discountPer = QStringLiteral("10");
         l.totDiscount = QString::fromLatin1(c.lineDiscount);
         addLine(l);

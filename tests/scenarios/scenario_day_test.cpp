@@ -94,7 +94,11 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            367373465,
                                            // discounts measured without tax: a return after a line's
                                            // discount (every unit went back short of its price)
-                                           162236372};
+                                           162236372,
+                                           // discounts measured without tax: the cart's Discount total
+                                           // a unit off what its rows save (the before-tax part worked
+                                           // back from the tax; a free line's whole price)
+                                           996967149, 131367043};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

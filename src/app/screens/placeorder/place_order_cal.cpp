@@ -135,7 +135,8 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
     const Money money = BillAdapter::moneyFor(QPointer<QObject>(fmtContext));
     const BillCalculator calc(money, RoundRule::disabled());
     const QSet<QString> discSet(discountable.begin(), discountable.end());
-    const BillResult result = calc.calculate(BillAdapter::fromDishes(lines, discSet, withoutTax, membership));
+    const std::vector<BillLine> billLines = BillAdapter::fromDishes(lines, discSet, withoutTax, membership);
+    const BillResult result = calc.calculate(billLines);
     for (size_t i = 0; i < lines.size() && i < result.lines.size(); ++i) {
         BillAdapter::applyLineTaxes(lines[i], result.lines[i], money);
         const double off = money.r(result.lines[i].grossDiscount());
@@ -145,12 +146,14 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
     out.sub = result.baseTotal;
     out.grand = result.payable;
     out.rows = BillAdapter::taxInvoice(result, money);
-    // The lines' discounts in the terms they are stated in (with their tax
-    // unless stated before tax), each rounded once: what each line's "Save"
-    // shows, so that the total is their sum.
+    // The lines' discounts in the terms they are stated in, each rounded
+    // once: what each line's "Save" shows, so that the total is their sum.
+    // Stated before tax, that is the figure itself: where the price holds
+    // its tax, the before-tax part the calculator works back from the
+    // rounded tax can be a unit off it (a free line's too).
     int64_t saved = 0;
-    for (const BillLineResult &l : result.lines)
-        saved += money.units(withoutTax ? l.lineDiscount : l.grossDiscount());
+    for (size_t i = 0; i < result.lines.size() && i < billLines.size(); ++i)
+        saved += withoutTax ? money.units(billLines[i].lineDiscount) : money.units(result.lines[i].grossDiscount());
     const double d = money.fromUnits(saved);
     if (d > 0) {
         out.disc = fmt.setFormat(QString::number(d, 'f', 6));
