@@ -195,18 +195,35 @@ TEST_F(OfferEngineTest, AFreeLineComesToNothingAtItsShownPrice)
 // The price rounded first (174.46) left 0.01 of it to pay.
 TEST_F(OfferEngineTest, AFreeLineComesToNothingWithDiscountsWithoutTax)
 {
+    struct Case {
+        const char *name;
+        const char *decimals, *price, *withoutTax, *taxAmt, *freeValue;
+    };
+    // Two free units each time. 2 x 12.06875 is a tie that the display's
+    // rounding of its binary value, 24.13749999..., would cut to 24.137.
+    const Case cases[] = {
+        {"two decimals", "2", "195.40", "174.464286", "20.935714", "348.93"},
+        {"three decimals, a worked tie", "3", "13.517", "12.06875", "1.44825", "24.138"},
+    };
     KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), true);
     const Json tax = Json::array({Json{{"id", "t12"}, {"text", "GST 12%"}, {"value", "12"}, {"tax_amount", "1"}}});
-    store(Json::array({bogoItem(20, "500", "44", 2, "21"),
-                       plainItem(21, "Shampoo", "195.40",
-                                 Json{{"price_without_tax", "174.464286"}, {"tax_amt", "20.935714"}, {"tax_data", tax}})}));
-    punchQty("20", "4");
-    ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
-    EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), QStringLiteral("348.93"));
-    const BillCalculator calc(Money(2), RoundRule::disabled());
-    const BillResult r = calc.calculate(BillAdapter::fromDishes(OfferHelper::offerItemList, {}, true, false));
-    EXPECT_EQ(r.payable, 0);
-    EXPECT_EQ(r.tax(), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        DBDishes::deleteAll();
+        KeyConst::saveString(QStringLiteral("dval"), QString::fromLatin1(c.decimals));
+        store(Json::array({bogoItem(20, "500", "44", 2, "21"),
+                           plainItem(21, "Shampoo", c.price,
+                                     Json{{"price_without_tax", c.withoutTax}, {"tax_amt", c.taxAmt}, {"tax_data", tax}})}));
+        punchQty("20", "4");
+        ASSERT_EQ(OfferHelper::offerItemList.size(), 1u);
+        EXPECT_EQ(field(OfferHelper::offerItemList[0].totDiscount), QString::fromLatin1(c.freeValue));
+        const BillCalculator calc(Money(QString::fromLatin1(c.decimals).toInt()), RoundRule::disabled());
+        const BillResult r = calc.calculate(BillAdapter::fromDishes(OfferHelper::offerItemList, {}, true, false));
+        EXPECT_EQ(r.payable, 0);
+        EXPECT_EQ(r.tax(), 0);
+    }
+    KeyConst::saveString(QStringLiteral("dval"), QStringLiteral("2"));
     KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
 }
 

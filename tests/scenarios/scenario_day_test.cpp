@@ -98,7 +98,11 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // discounts measured without tax: the cart's Discount total
                                            // a unit off what its rows save (the before-tax part worked
                                            // back from the tax; a free line's whole price)
-                                           996967149, 131367043};
+                                           996967149, 131367043,
+                                           // discounts measured without tax, three decimals: two free
+                                           // Shampoo cost a unit (their worked value rounded by the
+                                           // display's rule, a unit under the line)
+                                           415378919};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

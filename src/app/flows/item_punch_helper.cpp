@@ -446,7 +446,7 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
     auto offerDiscount = [&](double q, double unit, double unitWt) {
         const double value = q * (withoutTax ? unitWt : unit);
         const double disc = entryrules::capToLine(q * *discountAmount, value);
-        return self->printFormat->setFormat(num(disc));
+        return self->printFormat->billAmount(disc);
     };
     auto candidate = [&](const DishOrderPojo &l) {
         if (textOf(l.dishid) != textOf(d.dishid)) return false;
@@ -735,11 +735,11 @@ bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
     if (filled(line.discount)) {
         const std::optional<double> disc = number(line.discount);
         if (!disc) return false;
-        line.totDiscount = printFormat->setFormat(num(entryrules::capToLine(q * *disc, q * basis)));
+        line.totDiscount = printFormat->billAmount(entryrules::capToLine(q * *disc, q * basis));
     } else if (filled(line.discountPer)) {
         const std::optional<double> per = number(line.discountPer);
         if (!per) return false;
-        line.totDiscount = printFormat->setFormat(num(entryrules::capToLine(q * *per * basis / 100.0, q * basis)));
+        line.totDiscount = printFormat->billAmount(entryrules::capToLine(q * *per * basis / 100.0, q * basis));
     }
     if (line.preArray && !line.preArray->empty()) {
         if (!current || *current == 0) return false;

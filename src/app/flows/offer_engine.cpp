@@ -64,7 +64,7 @@ QString OfferEngine::offerKey(const Json &offerMatch) { return OfferHelper::offe
 QString OfferEngine::freeValue(const DishOrderPojo &line, int64_t qty, const PrintFormat &format)
 {
     const double unit = ItemPunchHelper::discountPriceWithoutTax() ? real(line.pWt) : real(line.price);
-    return format.setFormat(rec::numberText(double(qty) * unit));
+    return format.billAmount(double(qty) * unit);
 }
 
 int64_t OfferEngine::wholeSets(int64_t paidQty, int64_t minimum)

@@ -113,7 +113,7 @@ QCoro::Task<DishOrderPojo> ComplimentaryHelper::addCouponOffer(DishPojo item, QW
     if (!blank(item.discountAmount)) {
         const double diff = item.discountAmount->toDouble();
         const double cap = (withoutTax ? item.priceWithoutTax : item.price).value_or(QString()).toDouble();
-        line.totDiscount = format.setFormat(rec::numberText(entryrules::capToLine(diff, cap)));
+        line.totDiscount = format.billAmount(entryrules::capToLine(diff, cap));
     }
     line.offer = item.offers;
     line.addedAt = nowMs();

@@ -1,6 +1,7 @@
 #include "rules/print_format.h"
 
 #include "rules/amount_form.h"
+#include "billing/money.h"
 
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
@@ -104,6 +105,13 @@ QString PrintFormat::fixed(double x, int d)
 }
 
 QString PrintFormat::setFormat(const QString &text) const { return amountText(text, decimals(), wholeNumberSwitch()); }
+
+QString PrintFormat::billAmount(double amount) const
+{
+    if (!std::isfinite(amount)) return fixed(amount, decimals());
+    const int d = decimals();
+    return amountText(Money(d).fmt(amount), d, wholeNumberSwitch());
+}
 
 QString PrintFormat::amountText(const QString &text, int d, bool wholeNumbers)
 {

@@ -65,6 +65,10 @@ public:
     // binary value of the number (2.675 gives 2.67; an exact half such as
     // 0.125 goes away from zero). A text that is no number is returned as is.
     QString setFormat(const QString &text) const;
+    // A worked amount the bill takes (a line's discount), in that form but
+    // rounded as the bill calculator rounds (a worked tie such as 2 x 12.06875
+    // goes up), so that a discount of a line's whole value is the whole line.
+    QString billAmount(double amount) const;
     // The same with the outlet's decimals and whole-number switch given (a
     // window with no billing settings of its own, the customer display).
     static QString amountText(const QString &text, int decimals, bool wholeNumbers);

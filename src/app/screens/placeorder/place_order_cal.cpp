@@ -96,7 +96,7 @@ CalOutcome priceCart(const std::optional<DishOrderPojo> &extraLine, const QStrin
                 if (m.discountAmount && !m.discountAmount->isEmpty()) {
                     const int n = wholeQty(line.qty);
                     const double capped = std::min(n * numberOr(m.discountAmount, 0), n * numberOr(line.price, 0));
-                    line.totDiscount = fmt.setFormat(QString::number(capped, 'f', 6));
+                    line.totDiscount = fmt.billAmount(capped);
                 }
             }
         }

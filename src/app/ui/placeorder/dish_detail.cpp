@@ -386,7 +386,7 @@ void DishDetail::addClick()
         const double per = d.discount.value_or(0);
         l.discount = rec::numberText(per);
         if (per != 0) {
-            l.totDiscount = PrintFormat(this).setFormat(rec::numberText(d.totDiscount.value_or(0)));
+            l.totDiscount = PrintFormat(this).billAmount(d.totDiscount.value_or(0));
             l.discountPer = QStringLiteral("0");
         }
     }

@@ -281,13 +281,11 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         // One discount on the line: the cart's + reads the percent.
         l.discount = QString();
         l.discountPer = rec::numberText(percent);
-        l.totDiscount = fmt.setFormat(
-            rec::numberText(entryrules::capToLine(double(qtyWhole) * perUnit, double(qtyWhole) * basis)));
+        l.totDiscount = fmt.billAmount(entryrules::capToLine(double(qtyWhole) * perUnit, double(qtyWhole) * basis));
     } else if (amountOff > 0) {
         l.discount = rec::numberText(amountOff);
         l.discountPer = rec::numberText(basis != 0 ? 100 * amountOff / basis : 0.0);
-        l.totDiscount = fmt.setFormat(
-            rec::numberText(entryrules::capToLine(double(qtyWhole) * amountOff, double(qtyWhole) * basis)));
+        l.totDiscount = fmt.billAmount(entryrules::capToLine(double(qtyWhole) * amountOff, double(qtyWhole) * basis));
     } else if (!batchOutside && !blank(item.discountAmount)) {
         double perUnit = num(item.discountAmount);
         l.discount = item.discountAmount;
@@ -297,7 +295,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
                 l.discount = rec::numberText(perUnit);
             }
         }
-        l.totDiscount = fmt.setFormat(rec::numberText(entryrules::capToLine(qtyReal * perUnit, qtyReal * basis)));
+        l.totDiscount = fmt.billAmount(entryrules::capToLine(qtyReal * perUnit, qtyReal * basis));
         l.discountPer = QStringLiteral("0");
     }
 
@@ -350,7 +348,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         if (isTrue(item.preflag) && varSum != 0
             && txt(old.offer).contains(QLatin1String("\"discount_type\":\"bogo\""))) {
             const double d = s.disPriceWithoutTax ? varSumWt : varSum;
-            l.totDiscount = fmt.setFormat(rec::numberText(qtyReal * d));
+            l.totDiscount = fmt.billAmount(qtyReal * d);
             l.discount = rec::numberText(d);
         }
         l.maxQty = old.maxQty;

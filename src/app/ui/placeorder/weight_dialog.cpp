@@ -540,7 +540,7 @@ void WeightDialog::addClick()
         const double basis = entryrules::discountBasis(entryrules::Dialog::WeightEntry, m_discountWithoutTax,
                                                        num(val(l.price)), num(val(l.pWt)));
         const entryrules::LineDiscount d = entryrules::lineDiscount(m_item.discountAmount, q, basis);
-        if (d.totDiscount) l.totDiscount = pf.setFormat(rec::numberText(*d.totDiscount));
+        if (d.totDiscount) l.totDiscount = pf.billAmount(*d.totDiscount);
     }
     entryrules::addToCart(l);
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("added")));

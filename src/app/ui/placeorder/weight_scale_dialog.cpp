@@ -252,7 +252,7 @@ void WeightScaleDialog::addClick()
         const double q = num(m_qty);
         const double disc = num(val(d.discountAmount));
         const double base = m_discountWithoutTax ? m_amountWt : m_amount;
-        l.totDiscount = pf.setFormat(rec::numberText(entryrules::capToLine(q * disc, q * base)));
+        l.totDiscount = pf.billAmount(entryrules::capToLine(q * disc, q * base));
     }
 
     AppConst::dishorederlist.push_back(l);
