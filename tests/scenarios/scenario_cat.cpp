@@ -260,7 +260,7 @@ bool DayFixture::catalogueStep()
     const int r = catPick(100);
     if (empty) {
         if (!ledger.held.empty() && r < 30) recallHeld();
-        else if (!ledger.estimates.empty() && r < 60) convertEstimate();
+        else if (!estimatesToConvert().empty() && r < 60) convertEstimate();
         else if (r < 85) scanLabel();
         else bogoStep();
         return true;
@@ -576,7 +576,8 @@ void DayFixture::saveEstimate()
 // quoted, each at its price and with its discount.
 void DayFixture::convertEstimate()
 {
-    const size_t at = size_t(catPick(int(ledger.estimates.size())));
+    const std::vector<size_t> open = estimatesToConvert();
+    const size_t at = open[size_t(catPick(int(open.size())))];
     const auto [id, cart] = ledger.estimates[at];
     step("turn estimate " + id + " into a sale");
     const std::vector<std::string> before = estimateForms[at];
@@ -584,8 +585,8 @@ void DayFixture::convertEstimate()
         testenv::run(estimateConversion::convertToInvoice(screen.get(), QString::fromStdString(id)));
     if (r != estimateConversion::Outcome::Converted)
         return fail("estimate", "estimate " + id + " was not converted (" + std::to_string(int(r)) + ")");
-    ledger.estimates.erase(ledger.estimates.begin() + long(at));
-    estimateForms.erase(estimateForms.begin() + long(at));
+    // It stays among the saved ones until a sale is stored from it: a cart
+    // given up (saved as a new estimate, dropped at a sign-out) leaves it open.
     ledger.cart() = cart;
     ledger.cart().estimate = id;
     for (LedgerLine &l : ledger.cart().lines) l.parked = true;
@@ -689,28 +690,60 @@ void DayFixture::stockChange()
 
 // --- checks -------------------------------------------------------------------------------------
 
-void DayFixture::checkEstimates(const char *after)
+// The estimates a cart here is being sold from (a tab's or a held one).
+std::set<std::string> DayFixture::estimatesSelling() const
 {
-    if (failed() || !catDay) return;
-    std::set<std::string> offered, selling;
-    for (const auto &[id, c] : ledger.estimates) offered.insert(id);
+    std::set<std::string> selling;
     for (const auto &[n, c] : ledger.tabs)
         if (!c.estimate.empty()) selling.insert(c.estimate);
     for (const Cart &c : ledger.held)
         if (!c.estimate.empty()) selling.insert(c.estimate);
+    return selling;
+}
+
+// The saved estimates the day may turn into a sale: no cart here is being
+// sold from them and no sale was stored from them.
+std::vector<size_t> DayFixture::estimatesToConvert() const
+{
+    const std::set<std::string> selling = estimatesSelling();
+    std::set<std::string> sold;
+    for (const Sale &s : ledger.sales)
+        if (!s.cart.estimate.empty()) sold.insert(s.cart.estimate);
+    std::vector<size_t> out;
+    for (size_t i = 0; i < ledger.estimates.size(); ++i)
+        if (!selling.count(ledger.estimates[i].first) && !sold.count(ledger.estimates[i].first)) out.push_back(i);
+    return out;
+}
+
+// An estimate is open until a sale is stored from its cart, whether that
+// cart is still here or was given up; once sold it is closed for good.
+void DayFixture::checkEstimates(const char *after)
+{
+    if (failed() || !catDay) return;
     std::set<std::string> open;
     SQLite::Statement q(DBCuisine::db().database(),
                         "SELECT id FROM tblestimateorder WHERE IFNULL(order_status, '') <> '5'");
     while (q.executeStep()) open.insert(std::to_string(q.getColumn(0).getInt64()));
-    for (const std::string &id : open)
-        if (!offered.count(id) && !selling.count(id)) {
-            std::string soldIn;
-            for (const Sale &s : ledger.sales)
-                if (s.cart.estimate == id) soldIn = " (sold as " + s.orderNo + ")";
-            return fail("identity", "after " + std::string(after) + " estimate " + id + soldIn +
-                                        " is still open to be turned into a sale");
+    std::map<std::string, std::string> soldIn;
+    for (const Sale &s : ledger.sales)
+        if (!s.cart.estimate.empty()) soldIn[s.cart.estimate] = s.orderNo;
+    for (const auto &[id, orderNo] : soldIn)
+        if (open.count(id))
+            return fail("identity", "after " + std::string(after) + " estimate " + id + " (sold as " + orderNo +
+                                        ") is still open to be turned into a sale");
+    // Sold ones are no longer the day's to convert.
+    for (size_t i = ledger.estimates.size(); i-- > 0;)
+        if (soldIn.count(ledger.estimates[i].first)) {
+            ledger.estimates.erase(ledger.estimates.begin() + long(i));
+            estimateForms.erase(estimateForms.begin() + long(i));
         }
-    for (const std::string &id : offered)
+    std::set<std::string> saved;
+    for (const auto &[id, c] : ledger.estimates) saved.insert(id);
+    for (const std::string &id : open)
+        if (!saved.count(id))
+            return fail("identity", "after " + std::string(after) + " estimate " + id +
+                                        " is open, though no such estimate was saved or it was sold");
+    for (const std::string &id : saved)
         if (!open.count(id)) return fail("identity", "after " + std::string(after) + " estimate " + id + " is no longer open");
 }
 

@@ -337,9 +337,11 @@ protected:
     void bogoStep();
     void stockChange();
     void checkCartRows(const char *after);
-    // The estimates still open to sell are the saved ones not turned into a
-    // sale, and those whose sale is still a cart here.
+    // The estimates still open to sell are the saved ones no sale was
+    // stored from, whether a cart here is being sold from them or not.
     void checkEstimates(const char *after);
+    std::set<std::string> estimatesSelling() const;
+    std::vector<size_t> estimatesToConvert() const;
     ::Json cartEstimates() const;
     void cartEstimates(const ::Json &o);
     bool savingsAddUp(std::string &why) const;

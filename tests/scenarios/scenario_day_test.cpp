@@ -55,7 +55,8 @@ namespace {
 // HSN code (it printed the code as "null"); 17 and 18: the A4 invoice of a
 // line as wide as its column (its figures were cut by the column);
 // 162236372: a return under discounts measured without tax (the discount
-// taken as stated with tax).
+// taken as stated with tax); 982781419: a converted estimate given up by
+// saving its cart as a new estimate (the next sale must not close it).
 const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                            13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                            // an emptied sale tab brought back its removed lines
@@ -102,7 +103,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // discounts measured without tax, three decimals: two free
                                            // Shampoo cost a unit (their worked value rounded by the
                                            // display's rule, a unit under the line)
-                                           415378919};
+                                           415378919,
+                                           // a converted estimate's cart saved as a new estimate, then
+                                           // another sale: the first estimate stays open
+                                           982781419};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
