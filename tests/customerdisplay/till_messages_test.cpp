@@ -52,6 +52,26 @@ TEST_F(TillMessagesTest, DiscountWithoutTaxShowsTheTillsTotal)
     EXPECT_EQ(m.lineSaving(m.cartLines[0]), "10.00");
 }
 
+// A line discount held as it was worked out (a loyalty 10 % of 10.05) shows
+// on the display as the till takes it off, not by its binary value, which
+// lies under the half.
+TEST_F(TillMessagesTest, AnUnroundedLineDiscountShowsAsTheTillTakesIt)
+{
+    category();
+    flag("second_display", true);
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    loadProvider();
+    open();
+    DishOrderPojo l = line("11", "1", "100");
+    l.totDiscount = QStringLiteral("1.005");
+    addLine(l);
+    testenv::run(st().cal());
+    ASSERT_NEAR(st().grandTotal, 98.99, 0.005);
+    const CustomerDisplayModel m = shown();
+    ASSERT_EQ(m.cartLines.size(), 1u);
+    EXPECT_EQ(m.lineSaving(m.cartLines[0]), "1.01");
+}
+
 // The coupon line the till charges is on the display too: 120 over 2 lines.
 TEST_F(TillMessagesTest, CouponLineIsShown)
 {

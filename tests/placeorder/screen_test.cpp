@@ -208,6 +208,7 @@ TEST_F(PlaceOrderTest, TheDiscountTotalIsWhatTheLinesSave)
         bool beforeTax;
         const char *lineDiscount; // 10 % of 110.00 with its 10 % tax, or of its 100.00 before tax
         const char *beforeTaxPrice = "100";
+        const char *shown = nullptr; // the figure as the bill takes it, when the line holds it unrounded
     };
     category();
     DBDishes::addDishes(Json::array({item(11, "Masala Tea")}));
@@ -217,7 +218,11 @@ TEST_F(PlaceOrderTest, TheDiscountTotalIsWhatTheLinesSave)
     // whose catalogue price before tax is a unit above 110.00's worked back.
     for (const Case c : {Case{"stated with tax", false, "11.00"}, Case{"stated before tax", true, "10.00"},
                          Case{"stated before tax, tax worked back a unit apart", true, "10.05"},
-                         Case{"a whole line stated before tax", true, "100.01", "100.01"}}) {
+                         Case{"a whole line stated before tax", true, "100.01", "100.01"},
+                         // A worked figure held as worked (a loyalty 10 % of 10.05): its
+                         // binary value lies under the half, the bill takes it up.
+                         Case{"an unrounded figure stated with tax", false, "1.005", "100", "1.01"},
+                         Case{"an unrounded figure stated before tax", true, "1.005", "100", "1.01"}}) {
         SCOPED_TRACE(c.name);
         screen.reset();
         resetCart();
@@ -231,7 +236,7 @@ TEST_F(PlaceOrderTest, TheDiscountTotalIsWhatTheLinesSave)
         addLine(l);
         testenv::run(st().cal());
         screen->redrawNow();
-        const QString shown = QStringLiteral("Rs ") + QString::fromLatin1(c.lineDiscount);
+        const QString shown = QStringLiteral("Rs ") + QString::fromLatin1(c.shown ? c.shown : c.lineDiscount);
         ASSERT_TRUE(testenv::waitUntil([&] { return find<QLabel>(screen.get(), "savingNote") != nullptr; }));
         EXPECT_EQ(find<QLabel>(screen.get(), "savingNote")->text(),
                   AppLocalizations::instance().translate("txt_save") + ": " + shown);

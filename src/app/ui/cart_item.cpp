@@ -53,6 +53,10 @@ QString savingText(const DishOrderPojo &line, QObject *formatContext)
     const double v = disc.toDouble(&ok);
     if (ok && v == 0) return {};
     if (line.offer.value_or(QString()).contains(QLatin1String("membership_card_wise"))) return {};
+    // Shown as the bill takes it off: a worked figure held unrounded (a
+    // loyalty percent, a split line's share) rounded by the display's rule
+    // could show a unit under what the bill and the cart's total take.
+    if (ok) return PrintFormat(formatContext).billAmount(v);
     return PrintFormat(formatContext).setFormat(disc);
 }
 

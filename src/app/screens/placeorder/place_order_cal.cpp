@@ -251,7 +251,10 @@ void PlaceOrderState::sendCart()
         const size_t nCart = AppConst::dishorederlist.size(), nOffer = OfferHelper::offerItemList.size();
         const bool priced = m_lineSavings.size() == nCart + nOffer + (extraLine ? 1 : 0);
         auto sent = [&](DishOrderPojo line, size_t at) {
-            if (priced && money.units(m_lineSavings[at]) != money.units(Money::parse(line.totDiscount)))
+            // A figure held unrounded goes as the till takes it: the display
+            // would round its binary value, a unit under it at a half.
+            const double held = Money::parse(line.totDiscount);
+            if (priced && (money.units(m_lineSavings[at]) != money.units(held) || money.r(held) != held))
                 line.totDiscount = money.fmt(m_lineSavings[at]);
             return line.toJson();
         };
