@@ -202,6 +202,43 @@ TEST_F(DeliveryUpdateTest, UpdateLoadsTheStoredOrderAndTellsOfMissingItems)
     EXPECT_TRUE(testenv::waitUntil([&] { return st().totalQty == 3; }));
 }
 
+// The lines an updated order loads take off what a punch of the item takes
+// and what the bill took: a worked figure is rounded as the bill rounds it,
+// not by its binary value (1.005 lies under its half), and the bill's share
+// comes out as the bill rounded it (10 % of 10.05 took 1.01).
+TEST_F(DeliveryUpdateTest, UpdatedLinesTakeOffWhatTheBillTakes)
+{
+    struct Case {
+        const char *name;
+        OrderDetailPojo line;
+        const char *billDiscount;
+        const char *totDiscount;
+    };
+    DBDishes::addDishes(Json::array({pofix::item(4, "Cheese", Json{{"discount_amount", "1.005"}})}));
+    OrderDetailPojo tea = stored("1", "Tea", "1", "10.05");
+    tea.discount = QStringLiteral("2.50"); // 1.49 its own, 1.01 the bill's 10 % of 10.05
+    const Case cases[] = {
+        {"an item's discount a punch rounds up", stored("4", "Cheese", "1", "100"), "0", "1.01"},
+        {"a line's own discount under the bill's share", tea, R"({"discount_per":"10"})", "1.49"},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Order_DetailPojo order;
+        order.orderNo = QStringLiteral("D-42");
+        order.discount = QString::fromLatin1(c.billDiscount);
+        order.orderDetails = std::vector<OrderDetailPojo>{c.line};
+        deliveryOrderUpdate::storedOrder = order;
+        PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(order);
+        routeAnswer = QString(QStringLiteral("updateDeliveryOrder"));
+        deliveryClick();
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            return AppConst::dishorederlist.size() == 1 && AppConst::dishorederlist[0].dishid == c.line.dishid;
+        }));
+        EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, QString::fromLatin1(c.totDiscount));
+    }
+}
+
 TEST_F(DeliveryUpdateTest, NewOrderAndClosingTheListWithoutAChoice)
 {
     open();

@@ -400,6 +400,9 @@ TEST_F(Reorder, BillDiscountComesOutOfTheLineDiscount)
         {R"({"dishid":"5","quantity":"1","price":"100"})", 10, "0.00", std::nullopt},
         {R"({"dishid":"5","quantity":"1","price":"100","discount":"4"})", 10, "0.00", std::nullopt},
         {R"({"dishid":"5","quantity":"2","price":"100","discount":"15"})", 0, "15", QStringLiteral("15.00")},
+        // The bill's 10 % of 10.05 took 1.01: 1.49 was the line's own. What
+        // is left unrounded, 1.495, would give the share's unit back.
+        {R"({"dishid":"5","quantity":"1","price":"10.05","discount":"2.50"})", 10, "1.49", QStringLiteral("14.83")},
     };
     for (const Case &k : cases) {
         OrderDetailPojo line = OrderDetailPojo::fromJson(J(k.line));

@@ -578,9 +578,10 @@ double n(const OptText &v) { return number(plain(v)).value_or(0); }
 
 } // namespace
 
-double ownDiscount(double given, double price, double billDiscountPer)
+QString ownDiscount(double given, double price, double billDiscountPer, const std::function<QString(double)> &amount)
 {
-    return std::max(0.0, given - billDiscountPer * price / 100);
+    const double share = Money::parse(amount(billDiscountPer * price / 100));
+    return amount(std::max(0.0, given - share));
 }
 
 std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double billDisc, const PrintFormat &fmt,
@@ -588,8 +589,8 @@ std::optional<DishOrderPojo> reorderLine(const OrderDetailPojo &line, double bil
 {
     const double price = n(line.price);
     const double qty = divisorOf(line.quantity);
-    const OptText own = billDisc > 0 ? OptText(fmt.setFormat(rec::numberText(ownDiscount(n(line.discount), price, billDisc))))
-                                     : line.discount;
+    const auto billAmount = [&fmt](double v) { return fmt.billAmount(v); };
+    const OptText own = billDisc > 0 ? OptText(ownDiscount(n(line.discount), price, billDisc, billAmount)) : line.discount;
 
     DishOrderPojo c;
     c.pre = makeList(line.pre.value_or(std::vector<Pre>{}));

@@ -186,11 +186,13 @@ struct Reorder {
     std::vector<DishOrderPojo> items;
     std::vector<int64_t> ids;
 };
-// A stored line's own discount: what it was given less the bill discount's
-// share of its price. A line the bill discount did not cover (an item
+// A stored line's own discount, in the form `amount` gives: what it was
+// given less the bill discount's share of its price, that share rounded by
+// `amount` as the bill rounded it (rounding only what is left would turn a
+// half the other way). A line the bill discount did not cover (an item
 // outside it, an offer's line) took no share, so the result never goes
 // below zero, which would charge the line above its price.
-double ownDiscount(double given, double price, double billDiscountPer);
+QString ownDiscount(double given, double price, double billDiscountPer, const std::function<QString(double)> &amount);
 // One order line as a fresh cart line; none for the free item of a
 // buy-one-get-one offer and for an item the catalogue no longer has. The
 // cart line keeps the line's own discount, without the bill discount's share.

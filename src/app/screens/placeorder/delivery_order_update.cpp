@@ -100,7 +100,7 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
         const double P = num(stored.price);
 
         OptText lineDiscount = stored.discount;
-        if (billPer > 0) lineDiscount = amount(serverorder::ownDiscount(num(stored.discount), P, billPer));
+        if (billPer > 0) lineDiscount = serverorder::ownDiscount(num(stored.discount), P, billPer, amount);
 
         DishOrderPojo l;
         l.isnew = true;
@@ -244,7 +244,9 @@ QCoro::Task<void> setItemList(PlaceOrderLink &link, QWidget *context, Order_Deta
 {
     QPointer<QWidget> ctx(context);
     PrintFormat fmt(context);
-    Converted c = convert(order, [&fmt](double v) { return fmt.setFormat(QString::number(v, 'f', 6)); });
+    // The figures the bill takes, rounded as it rounds them (a line's worked
+    // discount as a punch of the item gives it).
+    Converted c = convert(order, [&fmt](double v) { return fmt.billAmount(v); });
     if (c.discount) {
         if (PlaceOrderGlobals::updatingOrder) PlaceOrderGlobals::updatingOrder->discount = c.discount;
         if (storedOrder) storedOrder->discount = c.discount;
