@@ -109,7 +109,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            982781419,
                                            // points redeemed on 58 mm: the label fills the line, its
                                            // figure goes on the next
-                                           341204427};
+                                           341204427,
+                                           // a converted estimate sold by the wallet sale the till dies
+                                           // in: the sale keeps its estimate across the restart
+                                           956257904};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
