@@ -112,7 +112,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            341204427,
                                            // a converted estimate sold by the wallet sale the till dies
                                            // in: the sale keeps its estimate across the restart
-                                           956257904};
+                                           956257904,
+                                           // five free Shampoo with tax added: their row saves 5 x the
+                                           // unit price shown, two units over what the till takes off
+                                           354164112};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
