@@ -115,7 +115,9 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            956257904,
                                            // five free Shampoo with tax added: their row saves 5 x the
                                            // unit price shown, two units over what the till takes off
-                                           354164112};
+                                           354164112,
+                                           // a UPI charge of 2 % on 30.525: a half, rounded up
+                                           865217118};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
