@@ -812,7 +812,7 @@ void DayFixture::checkCartRows(const char *after)
 // The cart's Discount total is what its rows say they save, added up. A bill
 // discount shows on no row; where the tax is added after the discount, a
 // row's saving is the discount typed and the total what the till takes off,
-// a rounding apart on each row.
+// a rounding apart on each row (a free line's on each of its units).
 bool DayFixture::savingsAddUp(std::string &why) const
 {
     if (PlaceOrderGlobals::billQuickDiscount) return true;
@@ -832,8 +832,15 @@ bool DayFixture::savingsAddUp(std::string &why) const
     }
     QLabel *total = screen->findChild<QLabel *>(QStringLiteral("discountAmount"));
     if (!total || !total->isVisible()) return true;
+    // A free line saves its units at the unit price it shows, rounded with its
+    // tax: each unit may be half a minor unit over what the till takes off.
+    Minor allowed = n;
+    for (const DishOrderPojo &l : OfferHelper::offerItemList) {
+        const Minor units = Minor(std::llround(l.qty.value_or(QString()).toDouble()));
+        if (units > 1) allowed += (units + 1) / 2 - 1;
+    }
     const Minor apart = std::llabs(amountOf(total) - rows);
-    if (apart == 0 || (!ledger.outlet.taxIncluded && apart <= n)) return true;
+    if (apart == 0 || (!ledger.outlet.taxIncluded && apart <= allowed)) return true;
     why = "the Discount total shows '" + total->text().toStdString() + "', the rows save" + (each.empty() ? " nothing" : each);
     return false;
 }

@@ -378,7 +378,8 @@ void DayFixture::saveLedger(const QString &path) const
     for (const auto &[n, c] : ledger.tabs) o["tabs"][std::to_string(n)] = cartJson(c);
     o["sales"] = Json::array();
     for (const Sale &s : ledger.sales)
-        o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
+        o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"estimate", s.cart.estimate},
+                                  {"expected", s.expected},
                                   {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
                                   {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn},
                                   // other tenders and charges
@@ -425,6 +426,7 @@ bool DayFixture::loadLedger(const QString &path)
         Sale s;
         s.orderNo = j["orderNo"].get<std::string>();
         s.cart = cartOf(j["cart"]);
+        s.cart.estimate = j.value("estimate", std::string());
         s.expected = j["expected"].get<double>();
         s.tendered = j["tendered"].get<double>();
         s.mode = j["mode"].get<std::string>();

@@ -223,14 +223,22 @@ std::string DayFixture::paperAgrees(const QStringList &lines, const Json &row) c
     auto shows = [&](const QString &shown, double stored) {
         return decimalsIn(shown) == o.decimals && o.toMinor(shown.toDouble()) == o.toMinor(stored);
     };
-    // A row whose label starts so and whose last figure is the stored one.
+    // A row whose label starts so and whose last figure is the stored one. A
+    // label too long to share its line leaves the figure alone on the next.
+    static const QRegularExpression figureAlone(QStringLiteral("^\\s*-?\\d+(?:\\.\\d+)?\\s*$"));
     auto rowOf = [&](const QString &label, double stored, QString *seen) {
         bool found = false;
-        for (const QString &l : lines)
-            if (l.startsWith(label, Qt::CaseInsensitive)) {
-                *seen += QStringLiteral(" '") + l + QStringLiteral("'");
-                found |= shows(lastAmount(l), stored);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString &l = lines[i];
+            if (!l.startsWith(label, Qt::CaseInsensitive)) continue;
+            *seen += QStringLiteral(" '") + l + QStringLiteral("'");
+            QString figure = lastAmount(l);
+            if (figure.isEmpty() && i + 1 < lines.size() && figureAlone.match(lines[i + 1]).hasMatch()) {
+                *seen += QStringLiteral(" '") + lines[i + 1] + QStringLiteral("'");
+                figure = lines[i + 1].trimmed();
             }
+            found |= shows(figure, stored);
+        }
         return found;
     };
     for (const QString &l : lines)

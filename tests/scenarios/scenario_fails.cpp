@@ -267,10 +267,12 @@ void DayFixture::modeCharges(bool on, bool part)
     else chargePercent = 0;
 }
 
+// In minor units, a half rounded up: 2 % of 30.525 is 0.6105, which as a
+// binary fraction would round down.
 Minor DayFixture::modeChargeOn(Minor paid) const
 {
-    const Outlet &o = ledger.outlet;
-    return o.toMinor(o.toMajor(paid) * chargePercent / 100.0);
+    const Minor hundredths = Minor(std::llround(chargePercent * 100));
+    return (paid * hundredths + 5000) / 10000;
 }
 
 bool DayFixture::queueAndCard()
