@@ -12,6 +12,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/item_add_guard.h"
 #include "ui/common/unanswered_send.h"
 
 #include <QComboBox>
@@ -48,19 +49,18 @@ struct Fetched {
 };
 
 // A code whose item the server has (or may have) from an add here, not
-// stored in the item table yet: its next save reads the item back. Kept in
-// the settings, so a restarted till still reads it back.
-QString addKey(const QString &code) { return unansweredSend::keyFor(QStringLiteral("add_item"), code); }
+// stored in the item table yet: its next save reads the item back.
+QString addKey(const QString &code) { return itemAdd::key(code); }
 
 // The server's item for a code, stored in the item table.
 QCoro::Task<Fetched> fetchAndStore(QString code)
 {
-    const Json record = co_await cuisineDishAPI::getItemByBarcodeServer(code);
+    const itemAdd::ReadBack back = co_await itemAdd::readBack(code);
     Fetched out;
-    if (isSuccessOne(record) && record.contains("item") && record["item"].is_object()) {
+    if (back.held) {
         try {
             Json one = Json::array();
-            one.push_back(record["item"]);
+            one.push_back(back.item);
             DBDishes::addDishes(one);
             out.stored = true;
             unansweredSend::keep(addKey(code), false);
@@ -69,9 +69,8 @@ QCoro::Task<Fetched> fetchAndStore(QString code)
         }
         co_return out;
     }
-    // Only the server's own "no" says it has no such item.
-    out.absent = !api::isClientCode(record) && record.is_object() && record.contains("success");
-    out.reason = api::isClientCode(record) ? api::clientCodeText(nullptr, record) : api::refusalReason(record);
+    out.absent = back.absent;
+    out.reason = back.reason;
     co_return out;
 }
 
