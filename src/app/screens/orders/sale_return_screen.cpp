@@ -477,8 +477,8 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         }
         co_return;
     }
-    if (!self) co_return;
     unansweredSend::note(sendKey, reply);
+    if (!self) co_return;
     const bool ok = reply.is_object() && reply.contains("success") && !reply["success"].is_null()
                     && rec::textForm(reply["success"]) == QLatin1String("1");
     // The credit belongs to a recorded return only: a refused attempt
