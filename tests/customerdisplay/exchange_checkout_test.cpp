@@ -374,6 +374,33 @@ TEST_F(ExchangeCheckoutTest, ALineAddedWhileTheExchangeIsSentStaysInTheCart)
     EXPECT_TRUE(feedback.toasts().back().contains("stay in the cart")) << feedback.toasts().back().toStdString();
 }
 
+// A sent line whose quantity is raised while the exchange is on its way
+// keeps only the units above what was sent; an untouched sent line goes.
+TEST_F(ExchangeCheckoutTest, AUnitScannedOntoASentLineStaysAloneInTheCart)
+{
+    server.setReply("exchange_order", FakeOutletServer::Reply::stalled());
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    pofix::addLine(line("1", "1", "80"));
+    pofix::addLine(line("2", "1", "10"));
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    st().checkOutClick();
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo("exchange_order").size() == 1; }));
+    AppConst::dishorederlist[0].qty = QStringLiteral("3"); // two more scans of the sent unit
+    ASSERT_TRUE(server.release(int(server.requests().size()) - 1, FakeOutletServer::Reply::json(Json{{"success", 1}})));
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().startsWith("Exchange done.");
+    }));
+    const Json sent = server.requestsTo("exchange_order")[0].json()["new_items"];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["quantity"], "1");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, std::optional<QString>("1"));
+    EXPECT_EQ(AppConst::dishorederlist[0].qty, std::optional<QString>("2"));
+    ASSERT_EQ(AppConst::selidlist.size(), 1u);
+    EXPECT_EQ(AppConst::selidlist[0], 1);
+}
+
 TEST_F(ExchangeCheckoutTest, BannerCancelEndsTheExchangeAndKeepsTheCart)
 {
     open();

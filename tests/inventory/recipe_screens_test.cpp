@@ -297,6 +297,57 @@ TEST_F(RecipeScreensTest, ItemWiseConsumptionSendsTheTickedModifiersAndStartsUnt
     EXPECT_EQ(req.field("modifier_id"), "");
 }
 
+// A consumption whose answer was lost may have taken the stock: booking that
+// item again asks first, and only a "yes" sends it; another item goes unasked.
+TEST_F(RecipeScreensTest, AConsumptionWithoutAnAnswerAsksBeforeItGoesAgain)
+{
+    server.setReply("get_item_list_for_recipe_consumption", Reply::json(cafeItems()));
+    server.setReply("item_wise_recipe_consumption", Reply::dropped());
+    opened.emplace(nav->pushNamed(QStringLiteral("ItemRecipeConsumptionStock")));
+    ItemRecipeConsumptionScreen *s = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return (s = qobject_cast<ItemRecipeConsumptionScreen *>(nav->topPage())) && s->loadsFinished() >= 1;
+    }));
+    auto sent = [&] { return server.requestsTo("item_wise_recipe_consumption").size(); };
+    auto book = [&](const char *dish) {
+        tap(child(s, QString::fromLatin1(dish)));
+        auto *d = waitForDialog<IRConsumptionDialog>();
+        EXPECT_NE(d, nullptr);
+        if (!d) return d;
+        type(d, "commentField", "Batch");
+        tap(child(d, "doneBtn"));
+        return d;
+    };
+    IRConsumptionDialog *d = book("dish_7");
+    ASSERT_TRUE(testenv::waitUntil([&] { return sent() == 1 && !d->isSending(); }));
+
+    // "No" sends nothing and keeps the dialog.
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    tap(child(d, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !d->isSending(); }));
+    EXPECT_EQ(sent(), 1u);
+    EXPECT_TRUE(dialogOpen<IRConsumptionDialog>());
+
+    // "Yes" sends it knowingly; its answer clears the mark.
+    server.setReply("item_wise_recipe_consumption", Reply::json(Json{{"success", 1}}));
+    DialogScript::clear();
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    tap(child(d, "doneBtn"));
+    ASSERT_TRUE(testenv::waitUntil([] { return !dialogOpen<IRConsumptionDialog>(); }));
+    EXPECT_EQ(sent(), 2u);
+
+    // The item again, and another item, go unasked.
+    DialogScript::clear();
+    for (const char *dish : {"dish_7", "dish_2"}) {
+        SCOPED_TRACE(dish);
+        book(dish);
+        ASSERT_TRUE(testenv::waitUntil([] { return !dialogOpen<IRConsumptionDialog>(); }));
+    }
+    EXPECT_EQ(sent(), 4u);
+    EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+}
+
 } // namespace
 
 // Quantities in a secondary unit and in the purchased unit are different

@@ -315,6 +315,53 @@ TEST_F(ItemScreenTest, ARefusedOrFailedSaveKeepsTheDialogOpen)
     ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
 }
 
+// An add whose answer was lost may have created the item: the next save
+// reads an item with a barcode back (the server has it: nothing is created
+// again) and asks for one without.
+TEST_F(ItemScreenTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
+{
+    const struct {
+        const char *what;
+        const char *name;
+        const char *barcode; // "" for none: the cashier is asked
+    } cases[] = {
+        {"with a barcode", "Neem Soap", "8901234500019"},
+        {"without one", "Lime Soap", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        DialogScript::clear();
+        server.setReply("add_item", Reply::dropped());
+        ItemScreen *s = openLoaded(std::nullopt);
+        type(s, "itemName", c.name);
+        type(s, "price", "40");
+        type(s, "barcode", c.barcode);
+        const size_t said = feedback.toasts().size();
+        save(s, "add_item");
+        ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > said; }));
+        EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+        EXPECT_FALSE(closed());
+
+        server.setReply("add_item", Reply::json(Json{{"success", 1}, {"msg", "Item added successfully"}}));
+        server.setReply("get_item_by_barcode",
+                        Reply::json(Json{{"success", 1}, {"item", Json{{"dishid", "95"}, {"dishname", c.name}}}}));
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        click(child(s, "saveBtn"));
+        if (*c.barcode) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+            EXPECT_EQ(feedback.toasts().back(), "The item was created by the earlier add");
+            EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 1u);
+            EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        } else {
+            ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+            settle();
+            EXPECT_FALSE(closed());
+        }
+        EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
+    }
+}
+
 TEST_F(ItemScreenTest, EmptyNameOrPriceSendsNothing)
 {
     ItemScreen *s = openLoaded(std::nullopt);

@@ -261,6 +261,34 @@ TEST_F(VariantMatrixTest, AFailedParentSendsNoVariantAndKeepsTheGrid)
     EXPECT_FALSE(closed());
 }
 
+// A parent whose answer was lost may be on the server: the next save asks
+// before it creates a second one, and only a "yes" sends it.
+TEST_F(VariantMatrixTest, AParentWithoutAnAnswerAsksBeforeASecondOne)
+{
+    Screen *s = openLoaded();
+    fillShirt(s);
+    click(button(s, "generate"));
+    settle();
+    server.queueReply("add_item", Reply::dropped());
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(saveDone(s, 1));
+    settle();
+    EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+
+    DialogScript::clear();
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s->isSaving(); }));
+    EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
+
+    server.setReply("add_item", Reply::json(Json{{"success", 1}, {"id", "59"}}));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    click(button(s, "saveAll"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+    EXPECT_EQ(server.requestsTo("add_item").size(), 4u); // the parent, then its two variants
+}
+
 TEST_F(VariantMatrixTest, VariantsOfALargeParentGetCodesOfTheirOwnAndSkipStoredOnes)
 {
     // A stored item already has what would be the first variant's code of parent 57.

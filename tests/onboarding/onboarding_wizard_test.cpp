@@ -479,6 +479,70 @@ TEST_F(WizardTest, CsvImportEdges)
     EXPECT_TRUE(waitForMessage("Imported 0 item(s), 2 skipped"));
 }
 
+// An add whose answer was lost may have created the item: adding it again,
+// by hand or by a CSV import, reads an item with a barcode back (the server
+// has it: it is counted, not created twice) and asks for one without.
+TEST_F(WizardTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
+{
+    categories = Json::array({category("1", "Grocery")});
+    open(1);
+    toItems();
+    const QString lost = QStringLiteral("Adding the item got no answer: the server may have recorded it. Check before trying again.");
+    const QString lostRows =
+        QStringLiteral("Imported 0 item(s), 1 got no answer and may be on the server: check them before importing again");
+    const struct {
+        const char *what;
+        bool csv;
+        const char *name;
+        const char *barcode; // "" for none: the cashier is asked
+        const char *againSaid; // "" for nothing said
+    } cases[] = {
+        {"by hand, with a barcode", false, "Ink", "8901", "Added \"Ink\" (1 total)"},
+        {"by hand, without one", false, "Cap", "", ""},
+        {"CSV, with a barcode", true, "Glue", "8902", "Imported 1 item(s)"},
+        {"CSV, without one", true, "Tape", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        DialogScript::clear();
+        server.setReply("add_item", Reply::dropped());
+        const auto attempt = [&] {
+            if (c.csv) {
+                picker.next = PickedFile{"x.csv", QByteArray("name,price,barcode\n") + c.name + ",20," + c.barcode};
+                press(wizard.data(), "importCsv");
+            } else {
+                type(wizard.data(), "itemName", c.name);
+                type(wizard.data(), "price", "20");
+                type(wizard.data(), "barcode", c.barcode);
+                press(wizard.data(), "addItem");
+            }
+        };
+        attempt();
+        EXPECT_TRUE(waitForMessage(c.csv ? lostRows : lost));
+        ASSERT_EQ(server.requestsTo("add_item").size(), 1u);
+
+        // Again: the server holds the item under its barcode; without one
+        // the cashier says not to send.
+        server.setReply("add_item", Reply::json(Json{{"success", 1}}));
+        server.setReply("get_item_by_barcode",
+                        Reply::json(Json{{"success", 1}, {"item", Json{{"dishid", "40"}, {"dishname", c.name}}}}));
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        attempt();
+        if (*c.barcode) {
+            EXPECT_TRUE(waitForMessage(QString::fromUtf8(c.againSaid)));
+            EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 1u);
+            EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        } else {
+            ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+            ASSERT_TRUE(testenv::waitUntil([&] { return !wizard->isBusy(); }));
+            if (c.csv) EXPECT_TRUE(waitForMessage(lostRows));
+        }
+        EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
+    }
+    EXPECT_EQ(wizard->itemsAdded(), 2);
+}
+
 TEST_F(WizardTest, CsvTemplateToTheClipboard)
 {
     open(0);

@@ -190,6 +190,51 @@ TEST_F(Cancel, UpdateModeAsksTheOutletPinAndSendsThePayload)
                                    "cancellation_date_time":"2026-12-14 10:17:45","refund_amt_pay_mode":"1","user_id":"7"})"));
 }
 
+// A cancel or update whose answer was lost may have refunded the order: the
+// next press asks first, and only a "yes" sends it again.
+TEST_F(Cancel, ARefundWithoutAnAnswerAsksBeforeItGoesAgain)
+{
+    struct Case {
+        const char *name;
+        const char *endpoint;
+        bool update;
+    };
+    const Case cases[] = {{"cancel", "cancel_order", false}, {"update", "update_order", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(c.endpoint, Reply::dropped());
+        orderdialogs::CancelOrderArgs a;
+        a.order = order(R"({"order_id":"66","grand_total":"236.00","pay_mode":"2","order_type":"takeaway"})");
+        a.orderId = QStringLiteral("66");
+        a.isUpdate = c.update;
+        if (c.update) {
+            a.refundAmt = 129.8;
+            a.updateData = J(R"({"refund_amount":"129.80","order_id":"66"})");
+        }
+        auto p = start(orderdialogs::openCancelOrder(&window, a));
+        auto *d = waitFor<CancelOrderDialog>();
+        ASSERT_NE(d, nullptr);
+        tap(find<QPushButton>(d, "mode0"));
+        testenv::run(d->submit());
+        ASSERT_EQ(server.requestsTo(c.endpoint).size(), 1u);
+        EXPECT_FALSE(p->done);
+
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        testenv::run(d->submit());
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(server.requestsTo(c.endpoint).size(), 1u);
+        EXPECT_FALSE(p->done);
+
+        server.setReply(c.endpoint, Reply::json(J(R"({"success":1})")));
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+        testenv::run(d->submit());
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_EQ(server.requestsTo(c.endpoint).size(), 2u);
+        DialogScript::clear();
+    }
+}
+
 TEST_F(Cancel, DeliveryChannelsAndTheirBodies)
 {
     struct Row {

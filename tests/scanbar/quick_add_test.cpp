@@ -4,6 +4,7 @@
 
 #include "apis/api_service.h"
 #include "database/db_dishes.h"
+#include "database/db_save_pref.h"
 #include "helper/app_localizations.h"
 #include "database/key_const.h"
 #include "support/fake_connectivity.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -325,6 +327,56 @@ TEST_F(QuickAddTest, AnAddWithoutAnAnswerIsReadBackBeforeAnotherAdd)
     EXPECT_EQ(server.requestsTo("add_item").size(), 2u);
     EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 2u); // read back, then the new record
     EXPECT_TRUE(DBDishes::getItemById("10").has_value());
+}
+
+// The till started again keeps what an add without an answer left: the next
+// save of that code reads the item back instead of adding it a second time.
+// The restarted till is a fresh copy of this executable over the settings
+// this one kept (the half below, run only from here).
+TEST_F(QuickAddTest, AnAddWithoutAnAnswerIsReadBackAfterARestart)
+{
+    server.setReply("add_item", Reply::dropped());
+    QuickAddItemDialog *d = open("779");
+    setText(d->nameField(), "Blue soap");
+    setText(d->priceField(), "30");
+    save();
+    ASSERT_FALSE(closed);
+    ASSERT_EQ(server.requestsTo("add_item").size(), 1u);
+
+    Json kept = Json::array();
+    for (const RowMap &row : DBSavePref::getAll())
+        kept.push_back({{"k", rec::colTextForm(row, "sp_key").toStdString()}, {"v", rec::colTextForm(row, "sp_val").toStdString()}});
+    QProcess till;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELNA_QUICKADD_KEPT", QString::fromStdString(kept.dump()));
+    till.setProcessEnvironment(env);
+    till.setProcessChannelMode(QProcess::MergedChannels);
+    till.start(QCoreApplication::applicationFilePath(),
+               {"--gtest_filter=QuickAddTest.DISABLED_RestartedTill", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(till.waitForFinished(120000));
+    const QString out = QString::fromUtf8(till.readAll());
+    EXPECT_EQ(till.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+TEST_F(QuickAddTest, DISABLED_RestartedTill)
+{
+    const QByteArray given = qgetenv("VELNA_QUICKADD_KEPT");
+    if (given.isEmpty()) GTEST_SKIP() << "run from AnAddWithoutAnAnswerIsReadBackAfterARestart";
+    for (const Json &row : Json::parse(given.toStdString()))
+        DBSavePref::save(QString::fromStdString(row["k"].get<std::string>()), QString::fromStdString(row["v"].get<std::string>()));
+    server.setReply("add_item", Reply::json(Json{{"success", 1}}));
+    server.setReply("get_item_by_barcode",
+                    Reply::json(Json{{"success", 1},
+                                     {"item", Json{{"dishid", "11"}, {"dishname", "Blue soap"}, {"barcode_no", "779"}}}}));
+    QuickAddItemDialog *d = open("779");
+    setText(d->nameField(), "Blue soap");
+    setText(d->priceField(), "30");
+    save();
+    ASSERT_TRUE(closed);
+    EXPECT_TRUE(server.requestsTo("add_item").empty());
+    EXPECT_EQ(server.requestsTo("get_item_by_barcode").size(), 1u);
+    EXPECT_TRUE(DBDishes::getItemById("11").has_value());
 }
 
 TEST_F(QuickAddTest, OpeningStockTakesDigitsOnlyAndCancelClosesWithNothing)

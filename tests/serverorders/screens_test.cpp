@@ -1016,6 +1016,68 @@ TEST_F(ServerOrdersTest, ARefundWhoseAnswerIsLostIsSentOnceAndSaidAsUnknown)
     EXPECT_FALSE(s.recorded().has_value());
 }
 
+// A return whose answer was lost may be on the server: refunding that bill
+// again, also from a screen opened anew, asks first and only a "yes" sends
+// it; another bill's return is not held up by it.
+TEST_F(ServerOrdersTest, ARefundAfterALostAnswerAsksBeforeItGoesAgain)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+    server.setReply("create_sale_return", Reply::dropped());
+    const std::vector<std::map<QString, QString>> lines{{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}};
+    auto open = [&](const char *bill) {
+        auto s = std::make_unique<SaleReturnScreen>(QString::fromLatin1(bill), 0, QString(), lines);
+        s->setParent(&window);
+        s->show();
+        s->setQty(0, 1);
+        return s;
+    };
+    auto lostSaid = [&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
+    };
+    auto first = open("DM-9010");
+    (void)first->_submit();
+    ASSERT_TRUE(testenv::waitUntil(lostSaid));
+    ASSERT_EQ(count("create_sale_return"), 1);
+
+    struct Case {
+        const char *name;
+        bool anew;
+    };
+    for (const Case c : {Case{"pressed again", false}, Case{"opened anew", true}}) {
+        SCOPED_TRACE(c.name);
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        std::unique_ptr<SaleReturnScreen> again = c.anew ? open("DM-9010") : nullptr;
+        SaleReturnScreen *s = c.anew ? again.get() : first.get();
+        (void)s->_submit();
+        ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count("create_sale_return"), 1);
+        EXPECT_FALSE(s->recorded().has_value());
+    }
+
+    // Another bill goes unasked.
+    DialogScript::clear();
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    auto other = open("DM-9011");
+    (void)other->_submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return other->recorded().has_value(); }));
+    EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+    EXPECT_EQ(count("create_sale_return"), 2);
+
+    // "Yes" sends it knowingly; its answer clears the mark.
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    (void)first->_submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return first->recorded().has_value(); }));
+    EXPECT_EQ(count("create_sale_return"), 3);
+    DialogScript::clear();
+    auto last = open("DM-9010");
+    (void)last->_submit();
+    ASSERT_TRUE(testenv::waitUntil([&] { return last->recorded().has_value(); }));
+    EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+    EXPECT_EQ(count("create_sale_return"), 4);
+}
+
 TEST_F(ServerOrdersTest, SaleReturnRefusedAndReplace)
 {
     server.setReply("get_order_returns", Reply::json(J(R"({"success":0})")));

@@ -247,10 +247,13 @@ std::optional<CsvItem> itemOf(const CsvRow &row, const CategoryIndex &index, con
     return item;
 }
 
-QString importMessage(int imported, int skipped)
+QString importMessage(int imported, int skipped, int unknown)
 {
     QString m = QStringLiteral("Imported %1 item(s)").arg(imported);
     if (skipped > 0) m += QStringLiteral(", %1 skipped").arg(skipped);
+    // Not "skipped": the server may have created them.
+    if (unknown > 0)
+        m += QStringLiteral(", %1 got no answer and may be on the server: check them before importing again").arg(unknown);
     return m;
 }
 

@@ -85,6 +85,6 @@ struct CsvItem {
 std::optional<CsvItem> itemOf(const CsvRow &row, const CategoryIndex &index, const QString &defaultCategoryId);
 
 // "Imported 2 item(s), 1 skipped" / "Imported 3 item(s)".
-QString importMessage(int imported, int skipped);
+QString importMessage(int imported, int skipped, int unknown = 0);
 
 } // namespace storesetup

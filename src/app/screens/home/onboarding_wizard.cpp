@@ -1,6 +1,7 @@
 #include "screens/home/onboarding_wizard.h"
 
 #include "apis/cuisine_dish_api.h"
+#include "apis/request_outcome.h"
 #include "apis/master_api.h"
 #include "apis/retail_api.h"
 #include "database/key_const.h"
@@ -11,12 +12,14 @@
 #include "rules/store_setup.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/flow_layout.h"
+#include "ui/common/item_add_guard.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/placeorder/quick_add_item_dialog.h"
 #include "ui/common/dialog_surface.h"
 
@@ -690,14 +693,26 @@ QCoro::Task<void> OnboardingWizard::_addManual()
     options.barcode = m_barcodeCtrl->text().trimmed();
     const QString categoryId = *m_selectedCat;
     const QString trackStock = QStringLiteral("true");
-    QCoro::Task<Json> add = dataAPI::insertRetailVariantItem(categoryId, name, price, trackStock, options);
-    const Json reply = co_await std::move(add);
+    // An earlier add of this item whose answer was lost may have created it.
+    const itemAdd::Before before = co_await itemAdd::beforeAdd(this, options.barcode, name);
     if (!self) co_return;
-    if (!successIsOne(reply)) {
-        const auto m = reply.is_object() ? reply.find("message") : reply.end();
-        const bool hasMessage = reply.is_object() && m != reply.end() && !m->is_null();
-        _msg(hasMessage ? rec::textForm(*m) : QStringLiteral("Could not add item"));
+    if (before.go == itemAdd::Go::Stop) {
+        if (!before.say.isEmpty()) _msg(before.say);
         co_return;
+    }
+    if (before.go == itemAdd::Go::Add) {
+        QCoro::Task<Json> add = dataAPI::insertRetailVariantItem(categoryId, name, price, trackStock, options);
+        const Json reply = co_await std::move(add);
+        unansweredSend::note(itemAdd::key(options.barcode, name), reply);
+        if (!self) co_return;
+        if (!successIsOne(reply)) {
+            const auto m = reply.is_object() ? reply.find("message") : reply.end();
+            const bool hasMessage = reply.is_object() && m != reply.end() && !m->is_null();
+            _msg(api::outcomeUnknown(reply) ? api::unknownOutcomeText(QStringLiteral("Adding the item"))
+                 : hasMessage               ? rec::textForm(*m)
+                                            : QStringLiteral("Could not add item"));
+            co_return;
+        }
     }
     ++m_added;
     for (TextController *c : {m_nameCtrl, m_priceCtrl, m_stockCtrl, m_barcodeCtrl}) c->clear();
@@ -750,6 +765,7 @@ QCoro::Task<void> OnboardingWizard::_importCsv()
     const QString defaultId = m_server.empty() ? QString() : m_server.front().cuisineId.value_or(QString());
     int imported = 0;
     int skipped = 0;
+    int unknown = 0; // no answer, or not read back: may be on the server
     for (const storesetup::CsvRow &row : rows) {
         const std::optional<storesetup::CsvItem> item = storesetup::itemOf(row, index, defaultId);
         if (!item) {
@@ -762,15 +778,29 @@ QCoro::Task<void> OnboardingWizard::_importCsv()
         options.brand = item->brand;
         options.hsnNo = item->hsn;
         const QString trackStock = QStringLiteral("true");
+        // A row whose earlier add got no answer is read back (or asked)
+        // before it is created again.
+        const itemAdd::Before before = co_await itemAdd::beforeAdd(this, item->barcode, item->name);
+        if (!self) co_return;
+        if (before.go == itemAdd::Go::Held) {
+            ++imported;
+            continue;
+        }
+        if (before.go == itemAdd::Go::Stop) {
+            ++unknown;
+            continue;
+        }
         QCoro::Task<Json> add = dataAPI::insertRetailVariantItem(item->categoryId, item->name, item->price, trackStock,
                                                                  options);
         const Json reply = co_await std::move(add);
+        unansweredSend::note(itemAdd::key(item->barcode, item->name), reply);
         if (!self) co_return;
         if (successIsOne(reply)) ++imported;
+        else if (api::outcomeUnknown(reply)) ++unknown;
         else ++skipped;
     }
     m_added += imported;
-    _msg(storesetup::importMessage(imported, skipped));
+    _msg(storesetup::importMessage(imported, skipped, unknown));
 }
 
 void OnboardingWizard::close(bool result)

@@ -17,6 +17,7 @@
 #include "screens/itemmaster/unit_dialog.h"
 #include "screens/itemmaster/variation_dialog.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/item_add_guard.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_app_bar.h"
@@ -25,6 +26,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/dialog/cuisine_dialog.h"
 #include "ui/order_items_ui.h"
 #include "ui/common/plain_scroll.h"
@@ -965,7 +967,20 @@ QCoro::Task<void> ItemScreen::sendItem(bool isDel)
     if (isDel && m_dish) {
         reply = co_await dataAPI::deleteItem(textOf(*m_dish, "dishid"), this);
     } else if (isNewItem()) {
+        // An earlier add of this item whose answer was lost may have created it.
+        const itemAdd::Before before = co_await itemAdd::beforeAdd(this, form.barcode, form.name);
+        if (!self) co_return;
+        if (before.go == itemAdd::Go::Stop) {
+            if (!before.say.isEmpty()) ApiResponse().showMsg(this, before.say);
+            co_return;
+        }
+        if (before.go == itemAdd::Go::Held) {
+            ApiResponse().showMsg(this, QStringLiteral("The item was created by the earlier add"));
+            trevkoNav::closeDialog(this, QVariant(m_d.categoryId));
+            co_return;
+        }
         reply = co_await dataAPI::insertItem(form, this);
+        unansweredSend::note(itemAdd::key(form.barcode, form.name), reply);
     } else {
         reply = co_await dataAPI::updateItem(textOf(*m_dish, "dishid"), form, this);
     }

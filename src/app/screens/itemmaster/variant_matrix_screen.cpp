@@ -13,10 +13,12 @@
 #include "rules/item_master_rules.h"
 #include "rules/variant_matrix.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/item_add_guard.h"
 #include "ui/common/trevko_app_bar.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/placeorder/flow_layout.h"
 
 #include <QComboBox>
@@ -339,6 +341,15 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
         dataAPI::RetailVariantOptions parent;
         parent.hsnNo = hsn;
         parent.brand = brand;
+        // A parent whose answer was lost may be on the server: a second one
+        // goes only when the cashier says so.
+        const itemAdd::Before before = co_await itemAdd::beforeAdd(this, QString(), name);
+        if (!self) co_return;
+        if (before.go != itemAdd::Go::Add) {
+            m_saving = false;
+            redraw();
+            co_return;
+        }
         Json reply;
         try {
             reply = co_await dataAPI::insertRetailVariantItem(categoryId, name, price, QStringLiteral("false"), parent);
@@ -346,6 +357,7 @@ QCoro::Task<void> VariantMatrixScreen::saveAll()
             qWarning().noquote() << "variant items: parent not created:" << e.what();
             reply = Json::object();
         }
+        unansweredSend::note(itemAdd::key(QString(), name), reply);
         if (!self) co_return;
         // Without an id the variants could not name their parent.
         const QString id = api::successCode(reply) == 1 ? itemmaster::textOf(reply, "id") : QString();

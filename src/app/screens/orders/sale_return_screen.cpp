@@ -22,6 +22,7 @@
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/common/plain_label.h"
 
 #include <QHBoxLayout>
@@ -436,6 +437,12 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
         co_return;
     }
+    // A return of this bill whose answer was lost may be on the server; the
+    // re-read above cannot tell it from another till's, so the cashier says.
+    const QString sendKey = unansweredSend::keyFor(QStringLiteral("create_sale_return"), m_billNo);
+    if (!co_await unansweredSend::mayGo(this, sendKey, QStringLiteral("Check the bill's returns before refunding again.")))
+        co_return;
+    if (!self) co_return;
     if (m_mode == QLatin1String("store_credit")) {
         const bool ok = co_await _ensureCustomer();
         if (!self || !ok) co_return;
@@ -470,6 +477,7 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         }
         co_return;
     }
+    unansweredSend::note(sendKey, reply);
     if (!self) co_return;
     const bool ok = reply.is_object() && reply.contains("success") && !reply["success"].is_null()
                     && rec::textForm(reply["success"]) == QLatin1String("1");

@@ -189,22 +189,69 @@ struct CartLines {
     std::vector<int64_t> ids;
 };
 
+// Whether `now` is the sent line with its quantity raised: the same line but
+// for what a quantity change rewrites.
+bool raisedFrom(const DishOrderPojo &sent, const DishOrderPojo &now)
+{
+    const double was = numberOr(sent.qty, -1), is = numberOr(now.qty, -1);
+    if (was <= 0 || is <= was) return false;
+    DishOrderPojo same = sent;
+    same.qty = now.qty;
+    same.price = now.price;
+    same.priceperdish = now.priceperdish;
+    same.pWt = now.pWt;
+    same.perWt = now.perWt;
+    same.taxAmt = now.taxAmt;
+    same.totTax = now.totTax;
+    same.savingAmt = now.savingAmt;
+    same.totDiscount = now.totDiscount;
+    same.discountPer = now.discountPer;
+    same.offer = now.offer;
+    same.slabBase = now.slabBase;
+    return same == now;
+}
+
+// What is left of a raised line once the sent units are taken out.
+DishOrderPojo unitsAbove(const DishOrderPojo &sent, const DishOrderPojo &now)
+{
+    const double was = numberOr(sent.qty, 0), is = numberOr(now.qty, 0);
+    const double left = is - was;
+    DishOrderPojo out = now;
+    const double whole = std::round(left);
+    out.qty = std::fabs(left - whole) < kDeadBand ? QString::number(qint64(whole)) : QString::number(left, 'g', 12);
+    // A discount worked for the whole line goes with the units kept.
+    if (now.totDiscount && is > 0)
+        out.totDiscount = Money(outletAmountDecimals()).fmt(numberOr(now.totDiscount, 0) * left / is);
+    return out;
+}
+
 // The cart's lines that are not among `sent` (each sent line matched once),
-// with their ids.
+// with their ids. A sent line whose quantity was raised meanwhile stays with
+// the units above what was sent.
 CartLines linesAddedSince(const std::vector<DishOrderPojo> &sent)
 {
     CartLines out;
-    std::vector<bool> used(sent.size(), false);
     const std::vector<DishOrderPojo> &now = AppConst::dishorederlist;
+    std::vector<bool> used(sent.size(), false);
+    std::vector<std::optional<size_t>> sentOf(now.size());
+    // Unchanged lines first, so a raised copy never takes another's match.
+    for (size_t i = 0; i < now.size(); ++i)
+        for (size_t j = 0; j < sent.size() && !sentOf[i]; ++j)
+            if (!used[j] && sent[j] == now[i]) {
+                used[j] = true;
+                sentOf[i] = j;
+            }
+    std::vector<bool> raised(now.size(), false);
+    for (size_t i = 0; i < now.size(); ++i)
+        for (size_t j = 0; j < sent.size() && !sentOf[i]; ++j)
+            if (!used[j] && raisedFrom(sent[j], now[i])) {
+                used[j] = true;
+                sentOf[i] = j;
+                raised[i] = true;
+            }
     for (size_t i = 0; i < now.size(); ++i) {
-        bool matched = false;
-        for (size_t j = 0; j < sent.size() && !matched; ++j) {
-            if (used[j] || !(sent[j] == now[i])) continue;
-            used[j] = true;
-            matched = true;
-        }
-        if (matched) continue;
-        out.lines.push_back(now[i]);
+        if (sentOf[i] && !raised[i]) continue;
+        out.lines.push_back(raised[i] ? unitsAbove(sent[*sentOf[i]], now[i]) : now[i]);
         out.ids.push_back(i < AppConst::selidlist.size() ? AppConst::selidlist[i] : 0);
     }
     return out;

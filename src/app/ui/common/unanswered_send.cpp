@@ -28,6 +28,8 @@ void note(const QString &key, const Json &reply)
     KeyConst::saveString(storeKey(key), unknown ? QStringLiteral("yes") : QString());
 }
 
+void keep(const QString &key, bool open) { KeyConst::saveString(storeKey(key), open ? QStringLiteral("yes") : QString()); }
+
 QCoro::Task<bool> mayGo(QWidget *context, const QString &key, const QString &check)
 {
     if (!pending(key)) co_return true;

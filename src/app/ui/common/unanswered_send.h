@@ -26,6 +26,9 @@ bool pending(const QString &key);
 // The reply of a send of this key: an unknown outcome marks it, any answer
 // clears it.
 void note(const QString &key, const Json &reply);
+// Sets or clears the mark by hand: a send answered whose result the till has
+// not kept yet (an item created, its record not read) is as open as a lost one.
+void keep(const QString &key, bool open);
 // True when a send of this key may go now: the last one was answered, or
 // the cashier, told that it may be on the server, chose to send again
 // (`check` says what to look at first).

@@ -14,6 +14,7 @@
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/inventory/inventory_layout.h"
 #include "ui/inventory/line_dialog.h"
 
@@ -194,9 +195,17 @@ QCoro::Task<void> IRConsumptionDialog::doneClick()
     lineDialog::dropKeyboardFocus();
     const irconsumption::Choice c = irconsumption::choiceFor(m_item, m_selectedUnitId, m_modifiers);
     m_sending = true;
+    // A consumption whose answer was lost may have taken the stock already.
+    const QString key = unansweredSend::keyFor(QStringLiteral("damage_item_receipe"), orEmpty(m_item.dishid));
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the item's stock before sending it again."))) {
+        if (self) m_sending = false;
+        co_return;
+    }
+    if (!self) co_return;
     const Json reply = co_await cuisineDishAPI::damage_item_receipe(
         stockdlg::dateText(m_selectedDate), orEmpty(m_item.dishid), m_qty->text(), c.unitId, m_comment->text(),
         c.modifierIds, this);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     m_sending = false;
     if (stockdoc::isSuccess(reply, stockdoc::SuccessTest::Success1)) {

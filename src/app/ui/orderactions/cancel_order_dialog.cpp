@@ -19,6 +19,7 @@
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/base_text.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/orderactions/out_of_stock_item_dialog.h"
 #include "ui/orderactions/reason_dialog.h"
@@ -306,11 +307,17 @@ QCoro::Task<void> CancelOrderDialog::refundOrder()
     const QString modeId = refundsMoney() && m_mode ? m_mode->id.value_or(QString()) : QString();
     const std::optional<QString> inv = m_inv;
     const bool einvoice = m_order.b2bInvoiceAvailable == QStringLiteral("yes");
+    // A cancel whose answer was lost may have refunded the order already.
+    const QString key = unansweredSend::keyFor(QStringLiteral("cancel_order"), m_orderId);
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the order's status before cancelling it again.")))
+        co_return;
+    if (!self) co_return;
     Json reply;
     if (einvoice)
         reply = co_await orderAPI::cancelEInvoiceorder(m_orderId, reason, refund, modeId, this, inv);
     else
         reply = co_await orderAPI::cancelorder(m_orderId, reason, refund, modeId, this, inv);
+    unansweredSend::note(key, reply);
     if (!self) co_return;
     // A cancel is confirmed by "success" 1, as every other reply of the server.
     if (!orderui::successOne(reply)) co_return;
@@ -331,7 +338,12 @@ QCoro::Task<void> CancelOrderDialog::updateOrder()
     c.now = clockNow();
     Json payload = ordercancel::completeUpdate(m_args.updateData.value_or(Json::object()), c);
     const QString refund = refundShown();
+    const QString key = unansweredSend::keyFor(QStringLiteral("update_order_detail"), m_orderId);
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the order's lines before updating it again.")))
+        co_return;
+    if (!self) co_return;
     const Json reply = co_await orderAPI::updateOrderDetail(payload, this);
+    unansweredSend::note(key, reply);
     if (!self || !orderui::successOne(reply)) co_return;
     backOnTheCard(m_order, c.refundModeId, refund);
     // The device's copy, the stock taken out and Reelo follow the accepted update.

@@ -12,6 +12,8 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
+#include "ui/common/item_add_guard.h"
+#include "ui/common/unanswered_send.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -21,7 +23,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,34 +48,29 @@ struct Fetched {
     QString reason;
 };
 
-// The codes whose item the server has (or may have) from a quick add here,
-// not stored in the item table yet: their next save reads the item back.
-QSet<QString> &createdNotStored()
-{
-    static QSet<QString> codes;
-    return codes;
-}
+// A code whose item the server has (or may have) from an add here, not
+// stored in the item table yet: its next save reads the item back.
+QString addKey(const QString &code) { return itemAdd::key(code); }
 
 // The server's item for a code, stored in the item table.
 QCoro::Task<Fetched> fetchAndStore(QString code)
 {
-    const Json record = co_await cuisineDishAPI::getItemByBarcodeServer(code);
+    const itemAdd::ReadBack back = co_await itemAdd::readBack(code);
     Fetched out;
-    if (isSuccessOne(record) && record.contains("item") && record["item"].is_object()) {
+    if (back.held) {
         try {
             Json one = Json::array();
-            one.push_back(record["item"]);
+            one.push_back(back.item);
             DBDishes::addDishes(one);
             out.stored = true;
-            createdNotStored().remove(code);
+            unansweredSend::keep(addKey(code), false);
         } catch (const std::exception &e) {
             out.reason = QString::fromUtf8(e.what());
         }
         co_return out;
     }
-    // Only the server's own "no" says it has no such item.
-    out.absent = !api::isClientCode(record) && record.is_object() && record.contains("success");
-    out.reason = api::isClientCode(record) ? api::clientCodeText(nullptr, record) : api::refusalReason(record);
+    out.absent = back.absent;
+    out.reason = back.reason;
     co_return out;
 }
 
@@ -296,7 +292,7 @@ QCoro::Task<void> QuickAddItemDialog::_save()
         // The server may hold this code's item already (created here before,
         // its record not fetched, or an answer that never came): it is read
         // back, never created a second time.
-        if (createdNotStored().contains(code)) {
+        if (unansweredSend::pending(addKey(code))) {
             const Fetched back = co_await fetchAndStore(code);
             if (!self) co_return;
             if (back.stored) {
@@ -309,7 +305,7 @@ QCoro::Task<void> QuickAddItemDialog::_save()
                 co_return;
             }
             // The server does not have it: it is created now.
-            createdNotStored().remove(code);
+            unansweredSend::keep(addKey(code), false);
         }
         const QString stock = m_stock->text().trimmed();
         dataAPI::RetailVariantOptions options;
@@ -320,7 +316,7 @@ QCoro::Task<void> QuickAddItemDialog::_save()
         const QString trackStock = QStringLiteral("true");
         QCoro::Task<Json> create = dataAPI::insertRetailVariantItem(categoryId, name, price, trackStock, options);
         const Json created = co_await std::move(create);
-        if (api::outcomeUnknown(created)) createdNotStored().insert(code);
+        if (api::outcomeUnknown(created)) unansweredSend::keep(addKey(code), true);
         if (!isSuccessOne(created)) {
             if (!self) co_return;
             stopWith(api::outcomeUnknown(created) ? api::unknownOutcomeText(QStringLiteral("Adding the item"))
@@ -329,7 +325,7 @@ QCoro::Task<void> QuickAddItemDialog::_save()
         }
         // The item exists on the server now: keep its record even when the
         // dialog went away meanwhile.
-        createdNotStored().insert(code);
+        unansweredSend::keep(addKey(code), true);
         const Fetched fetched = co_await fetchAndStore(code);
         if (!self) co_return;
         if (!fetched.stored) {
