@@ -106,7 +106,11 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            415378919,
                                            // a converted estimate's cart saved as a new estimate, then
                                            // another sale: the first estimate stays open
-                                           982781419};
+                                           982781419,
+                                           // a UPI sale with a mode charge: another till's part-paid
+                                           // copy completed to the bill with the charge, and an update
+                                           // of the sale keeps the charge
+                                           119728896};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
