@@ -386,7 +386,10 @@ void DayFixture::saveLedger(const QString &path) const
                                   {"pointsRedeemed", s.pointsRedeemed}, {"pointRate", s.pointRate},
                                   {"billBefore", s.billBefore}, {"pointsWorth", s.pointsWorth},
                                   {"walletBefore", s.walletBefore}, {"walletTaken", s.walletTaken}, {"tip", s.tip},
-                                  {"packaging", s.packaging}, {"delivery", s.delivery}, {"partPaid", s.partPaid}});
+                                  {"packaging", s.packaging}, {"delivery", s.delivery}, {"partPaid", s.partPaid},
+                                  // the estimate it sold: a till killed before the check after
+                                  // the sale has not yet let it go
+                                  {"estimate", s.cart.estimate}});
     o["points"] = ledger.points;
     o["wallets"] = ledger.wallets;
     o["steps"] = steps;
@@ -445,6 +448,7 @@ bool DayFixture::loadLedger(const QString &path)
         s.packaging = j["packaging"].get<Minor>();
         s.delivery = j["delivery"].get<Minor>();
         s.partPaid = j["partPaid"].get<Minor>();
+        s.cart.estimate = j.value("estimate", std::string());
         ledger.sales.push_back(s);
     }
     ledger.points = o["points"].get<std::map<std::string, double>>();
