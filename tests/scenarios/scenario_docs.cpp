@@ -226,11 +226,19 @@ std::string DayFixture::paperAgrees(const QStringList &lines, const Json &row) c
     // A row whose label starts so and whose last figure is the stored one.
     auto rowOf = [&](const QString &label, double stored, QString *seen) {
         bool found = false;
-        for (const QString &l : lines)
-            if (l.startsWith(label, Qt::CaseInsensitive)) {
-                *seen += QStringLiteral(" '") + l + QStringLiteral("'");
-                found |= shows(lastAmount(l), stored);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString &l = lines[i];
+            if (!l.startsWith(label, Qt::CaseInsensitive)) continue;
+            *seen += QStringLiteral(" '") + l + QStringLiteral("'");
+            QString figure = lastAmount(l);
+            // A row too long for the paper wraps: its figure alone on the next line.
+            if (figure.isEmpty() && i + 1 < lines.size() && !lastAmount(lines[i + 1]).isEmpty() &&
+                lastAmount(lines[i + 1]) == lines[i + 1].trimmed()) {
+                figure = lines[i + 1].trimmed();
+                *seen += QStringLiteral(" '") + lines[i + 1] + QStringLiteral("'");
             }
+            found |= shows(figure, stored);
+        }
         return found;
     };
     for (const QString &l : lines)
