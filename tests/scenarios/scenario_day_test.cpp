@@ -110,7 +110,13 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // a UPI sale with a mode charge: another till's part-paid
                                            // copy completed to the bill with the charge, and an update
                                            // of the sale keeps the charge
-                                           119728896};
+                                           119728896,
+                                           // a converted estimate sold in the wallet, the till killed in
+                                           // its success dialog: the estimate is sold after the restart
+                                           239341020,
+                                           // three decimals: a 58 mm receipt whose redeemed points row
+                                           // is too long for the paper, its amount on the next line
+                                           739133324};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
