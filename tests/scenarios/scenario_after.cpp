@@ -324,7 +324,7 @@ struct Kept {
     int roundings = 0;
     bool partPaid = false, unpaid = false, cancelled = false;
     Minor sold = 0;              // the bill as it was sold
-    Minor charges = 0;           // the order's charges beyond its goods (a delivery)
+    Minor charges = 0;           // the order's charges beyond its goods (a delivery, a mode's charge)
     std::map<int, int64_t> back; // units handed back, by item
     Minor returnedMoney = 0;     // what the returns gave back
     std::vector<bool> out;       // taken out by an update
@@ -440,9 +440,12 @@ struct DayFixture::AfterRoads {
         k.id = id;
         k.no = textOf(detail, "order_no");
         const double total = f.ledger.total(s.cart, &k.roundings);
-        k.grand = minor(total);
-        k.sold = k.grand;
-        k.paid = minor(s.expected); // with the mode's charge the customer paid
+        k.sold = minor(total);
+        // The mode's charge as the stored order carries it: it stays on the
+        // order through an update and on every copy taken of it.
+        k.charges = f.addedOnTop(detail);
+        k.grand = k.sold + k.charges;
+        k.paid = minor(s.expected);
         // The server's lines in their order, each the ledger's line of its item and rank.
         std::map<int, int> rank;
         for (const Json &l : detail["order_details"]) {
@@ -526,24 +529,26 @@ struct DayFixture::AfterRoads {
             if (key.second == from.no) d = f.outlet.detailOf(e.order);
         if (!d.is_object() || textOf(d, "is_split") == "yes") return nullptr;
         const Minor charge = outlet().unit() * Minor(std::uniform_int_distribution<int>(1, 9)(g));
+        // The sale's mode charge, if any, comes along on the copy.
+        const Minor carried = f.addedOnTop(d);
         d["order_no"] = from.no + "-D";
         d["cust_name"] = "";
         d["pay_mode"] = "1";
         d["payment_mode"] = "Cash";
         d["delivery_charge"] = money(charge);
-        d["grand_total"] = money(from.sold + charge);
-        d["cash"] = money(from.sold + charge);
+        d["grand_total"] = money(from.sold + carried + charge);
+        d["cash"] = money(from.sold + carried + charge);
         d["return_cash"] = "0";
         OrderBookServer::Held &n = f.outlet.fileHeld(d);
         Kept k = from;
         k.id = n.orderId;
         k.no = from.no + "-D";
-        k.charges = charge;
+        k.charges = carried + charge;
         k.back.clear();
         k.returnedMoney = 0;
         k.out.assign(k.lines.size(), false);
         k.cancelled = k.partPaid = k.unpaid = false;
-        k.grand = from.sold + charge;
+        k.grand = from.sold + k.charges;
         k.paid = k.grand;
         k.lineIds.clear();
         for (const Json &l : n.detail["order_details"]) k.lineIds.push_back(textOf(l, "orderdetailid"));

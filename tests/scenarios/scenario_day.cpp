@@ -378,8 +378,7 @@ void DayFixture::saveLedger(const QString &path) const
     for (const auto &[n, c] : ledger.tabs) o["tabs"][std::to_string(n)] = cartJson(c);
     o["sales"] = Json::array();
     for (const Sale &s : ledger.sales)
-        o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"estimate", s.cart.estimate},
-                                  {"expected", s.expected},
+        o["sales"].push_back(Json{{"orderNo", s.orderNo}, {"cart", cartJson(s.cart)}, {"expected", s.expected},
                                   {"tendered", s.tendered}, {"mode", s.mode}, {"change", s.changeSeen},
                                   {"customer", s.customerId}, {"parts", s.parts}, {"txn", s.txn},
                                   // other tenders and charges
@@ -387,7 +386,10 @@ void DayFixture::saveLedger(const QString &path) const
                                   {"pointsRedeemed", s.pointsRedeemed}, {"pointRate", s.pointRate},
                                   {"billBefore", s.billBefore}, {"pointsWorth", s.pointsWorth},
                                   {"walletBefore", s.walletBefore}, {"walletTaken", s.walletTaken}, {"tip", s.tip},
-                                  {"packaging", s.packaging}, {"delivery", s.delivery}, {"partPaid", s.partPaid}});
+                                  {"packaging", s.packaging}, {"delivery", s.delivery}, {"partPaid", s.partPaid},
+                                  // the estimate it sold: a till killed before the check after
+                                  // the sale has not yet let it go
+                                  {"estimate", s.cart.estimate}});
     o["points"] = ledger.points;
     o["wallets"] = ledger.wallets;
     o["steps"] = steps;
@@ -426,7 +428,6 @@ bool DayFixture::loadLedger(const QString &path)
         Sale s;
         s.orderNo = j["orderNo"].get<std::string>();
         s.cart = cartOf(j["cart"]);
-        s.cart.estimate = j.value("estimate", std::string());
         s.expected = j["expected"].get<double>();
         s.tendered = j["tendered"].get<double>();
         s.mode = j["mode"].get<std::string>();
@@ -447,6 +448,7 @@ bool DayFixture::loadLedger(const QString &path)
         s.packaging = j["packaging"].get<Minor>();
         s.delivery = j["delivery"].get<Minor>();
         s.partPaid = j["partPaid"].get<Minor>();
+        s.cart.estimate = j.value("estimate", std::string());
         ledger.sales.push_back(s);
     }
     ledger.points = o["points"].get<std::map<std::string, double>>();

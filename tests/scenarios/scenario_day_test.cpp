@@ -117,7 +117,11 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // unit price shown, two units over what the till takes off
                                            354164112,
                                            // a UPI charge of 2 % on 30.525: a half, rounded up
-                                           865217118};
+                                           865217118,
+                                           // a UPI sale with a mode charge: another till's part-paid
+                                           // copy completed to the bill with the charge, and an update
+                                           // of the sale keeps the charge
+                                           119728896};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
