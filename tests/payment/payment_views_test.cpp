@@ -325,6 +325,61 @@ TEST_F(Views, CouponLineIsChargedAsTheBillingScreenCountsIt)
     ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
 }
 
+// The dialog's DISCOUNT is in the terms of its SUBTOTAL, as the cart states
+// it: a 10 % line discount on 50.40 with its 12 % tax in the price is 5.04
+// off, so SUBTOTAL 50.40 less DISCOUNT 5.04 is the 45.36 to pay. Where
+// discounts are measured without tax, the cart states it as 4.50 and so
+// does the dialog.
+TEST_F(Views, TheDiscountIsShownAsTheCartStatesIt)
+{
+    struct Case {
+        const char *name;
+        bool beforeTax;
+        const char *lineDiscount, *shown;
+    };
+    for (const Case c : {Case{"stated with tax", false, "5.04", "Rs 5.04"},
+                         Case{"stated before tax", true, "4.50", "Rs 4.50"}}) {
+        SCOPED_TRACE(c.name);
+        KeyConst::saveVal("discount_price_without_tax", c.beforeTax);
+        testenv::run(provider->getConfig());
+        PlaceOrderState &st = screenWithCart();
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        DishOrderPojo l = cartLine("11", "1", "50.40", "White Bread");
+        l.pWt = l.perWt = QStringLiteral("45");
+        l.taxAmt = l.totTax = QStringLiteral("0");
+        TaxData t;
+        t.id = QStringLiteral("1");
+        t.text = QStringLiteral("GST");
+        t.value = QStringLiteral("12");
+        t.taxAmount = QStringLiteral("1");
+        t.taxValue = QStringLiteral("0");
+        l.taxdata = makeList<TaxData>({t});
+        l.discountPer = QStringLiteral("10");
+        l.totDiscount = QString::fromLatin1(c.lineDiscount);
+        AppConst::dishorederlist.push_back(l);
+        AppConst::selidlist.push_back(11);
+        testenv::run(st.cal());
+
+        [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+        PaymentDialog *pay = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+        EXPECT_DOUBLE_EQ(pay->model().grandTotal, 45.36);
+        ASSERT_NE(find<QLabel>(pay, "subTotal"), nullptr);
+        EXPECT_TRUE(find<QLabel>(pay, "subTotal")->text().endsWith("Rs 50.40")) << find<QLabel>(pay, "subTotal")->text().toStdString();
+        ASSERT_NE(find<QLabel>(pay, "discountChip"), nullptr);
+        EXPECT_TRUE(find<QLabel>(pay, "discountChip")->text().endsWith(QString::fromLatin1(c.shown)))
+            << find<QLabel>(pay, "discountChip")->text().toStdString();
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([] { return DialogHost::openHosts().empty(); }));
+        screen.reset();
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        DBDishes::deleteAll();
+    }
+    KeyConst::saveVal("discount_price_without_tax", false);
+}
+
 // A cart parked and brought back is sold at the time it is sold, not at the
 // time its first line was rung up before the park: by the held-cart list's
 // road and by the sale tabs'.

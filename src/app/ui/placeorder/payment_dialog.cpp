@@ -430,8 +430,8 @@ void PaymentDialog::fillTotals()
         return b;
     };
     rl->addWidget(box(QStringLiteral("subTotal"), t(QStringLiteral("txt_subtotal")), money(m.subTotal), QString()));
-    if (m.discountTotal > 0)
-        rl->addWidget(box(QStringLiteral("discountChip"), t(QStringLiteral("txt_discount")), money(m.discountTotal),
+    if (m.discountShown() > 0)
+        rl->addWidget(box(QStringLiteral("discountChip"), t(QStringLiteral("txt_discount")), money(m.discountShown()),
                           QStringLiteral("color:#8B0000;")));
     if (m.isMirvo() && m.deliveryOrder)
         rl->addWidget(box(QStringLiteral("deliveryChip"), t(QStringLiteral("delivery_charges")),

@@ -669,6 +669,8 @@ void PaymentModel::setDiscount()
 
 // --- screen rules ----------------------------------------------------------------
 
+double PaymentModel::discountShown() const { return settings.discountWithoutTax ? discountTotal : discountWithTax; }
+
 bool PaymentModel::quickSettlement() const
 {
     return (quickMode || barcodePay) && action == QLatin1String("takeaway");

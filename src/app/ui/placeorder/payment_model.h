@@ -161,6 +161,9 @@ public:
 
     // --- screen rules ---------------------------------------------------------------
     bool quickSettlement() const;
+    // The DISCOUNT shown beside the SUBTOTAL, in the terms the cart states
+    // discounts in: with tax, unless the outlet measures them without it.
+    double discountShown() const;
     void tapPayMode(size_t index);
     void tapOrderType(const QString &type);
     void tapDeliveryWhen(const QString &v);
