@@ -106,7 +106,11 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            415378919,
                                            // a converted estimate's cart saved as a new estimate, then
                                            // another sale: the first estimate stays open
-                                           982781419};
+                                           982781419,
+                                           // three decimals: a second till's old copy returned units of
+                                           // the dearer of two lines of one item, then this till the
+                                           // rest, each taking the returns as the first line's
+                                           142305273};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
