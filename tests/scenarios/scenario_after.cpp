@@ -531,6 +531,18 @@ struct DayFixture::AfterRoads {
         d["pay_mode"] = "1";
         d["payment_mode"] = "Cash";
         d["delivery_charge"] = money(charge);
+        // Paid in cash, so no mode's charge is on it: one kept from a sale
+        // paid by card would stand in its charges but not in its total.
+        if (d.contains("extra_charges") && d["extra_charges"].is_string()) {
+            Json kept = Json::array();
+            try {
+                for (const Json &c : Json::parse(d["extra_charges"].get<std::string>()))
+                    if (!c.is_object() || textOf(c, "type") != "payment_mode_wise") kept.push_back(c);
+            } catch (const std::exception &) {
+            }
+            if (kept.empty()) d.erase("extra_charges");
+            else d["extra_charges"] = kept.dump();
+        }
         d["grand_total"] = money(from.sold + charge);
         d["cash"] = money(from.sold + charge);
         d["return_cash"] = "0";

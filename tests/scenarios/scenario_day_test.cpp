@@ -107,10 +107,17 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // a converted estimate's cart saved as a new estimate, then
                                            // another sale: the first estimate stays open
                                            982781419,
-                                           // three decimals: a second till's old copy returned units of
-                                           // the dearer of two lines of one item, then this till the
-                                           // rest, each taking the returns as the first line's
-                                           142305273};
+                                           // points redeemed on 58 mm: the label fills the line, its
+                                           // figure goes on the next
+                                           341204427,
+                                           // a converted estimate sold by the wallet sale the till dies
+                                           // in: the sale keeps its estimate across the restart
+                                           956257904,
+                                           // five free Shampoo with tax added: their row saves 5 x the
+                                           // unit price shown, two units over what the till takes off
+                                           354164112,
+                                           // a UPI charge of 2 % on 30.525: a half, rounded up
+                                           865217118};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
