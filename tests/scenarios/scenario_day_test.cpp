@@ -121,7 +121,12 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // a UPI sale with a mode charge: another till's part-paid
                                            // copy completed to the bill with the charge, and an update
                                            // of the sale keeps the charge
-                                           119728896};
+                                           119728896,
+                                           // one item on two lines at two prices, returned from two tills:
+                                           // what came back counts against the dearer line
+                                           142305273,
+                                           // a cash delivery filed from a card sale with its mode charge
+                                           409304036};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

@@ -251,20 +251,37 @@ TEST_F(ReturnsTest, PickedBeforeTheEarlierReturnsAnswerIsHeldToWhatIsLeft)
     }
 }
 
-// A dish on two lines with one unit back: the first line has come back, the
-// second still has its unit to return.
+// A dish on two lines with units back: at one price the first line has come
+// back first; at two prices the units back are the dearer line's, so what is
+// left to return is the cheaper line's and no till refunds a unit twice at
+// the dearer price.
 TEST_F(ReturnsTest, TheSameDishOnTwoLinesKeepsWhatIsLeftOfTheOther)
 {
-    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"1":1}})")));
-    SaleReturnScreen s(QStringLiteral("DM-9006"), 9006, QString(),
-                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "1"}},
-                        {{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "1"}}});
-    s.setParent(&window);
-    s.show();
-    ASSERT_TRUE(testenv::waitUntil([&] { return !s.returned().empty(); }));
-    EXPECT_EQ(s._remaining(0), 0);
-    EXPECT_EQ(s._remaining(1), 1);
-    s.setParent(nullptr);
+    struct Case {
+        const char *name;
+        const char *returned;
+        const char *firstPrice, *firstSold, *secondPrice, *secondSold;
+        int firstLeft, secondLeft;
+    };
+    const Case cases[] = {
+        {"one price, one unit back", R"({"1":1})", "40", "1", "40", "1", 0, 1},
+        {"the cheaper line first, the dearer back", R"({"1":4})", "30", "3", "40", "4", 3, 0},
+        {"the dearer line first and back", R"({"1":4})", "40", "4", "30", "3", 0, 3},
+        {"the dearer back and one more", R"({"1":5})", "30", "3", "40", "4", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("get_order_returns", Reply::json(Json{{"success", 1}, {"returned", J(c.returned)}}));
+        SaleReturnScreen s(QStringLiteral("DM-9006"), 9006, QString(),
+                           {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", c.firstPrice}, {"max_qty", c.firstSold}},
+                            {{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", c.secondPrice}, {"max_qty", c.secondSold}}});
+        s.setParent(&window);
+        s.show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return !s.returned().empty(); }));
+        EXPECT_EQ(s._remaining(0), c.firstLeft);
+        EXPECT_EQ(s._remaining(1), c.secondLeft);
+        s.setParent(nullptr);
+    }
 }
 
 // The detail hands the return the lines not cancelled, each unit at what

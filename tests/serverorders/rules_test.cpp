@@ -9,6 +9,7 @@
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "model/send_order_pojo.h"
+#include "rules/order_repricing.h"
 #include "rules/print_format.h"
 #include "rules/server_order_rules.h"
 #include "support/test_env.h"
@@ -700,6 +701,45 @@ TEST(SaleReturn, TheSameDishOnTwoLinesSharesWhatCameBack)
         const std::map<QString, int> returned{{"1", c.back}};
         EXPECT_EQ(salereturn::mark(lines, returned), c.mark);
         EXPECT_EQ(salereturn::returnedRows(lines, returned), c.rows);
+    }
+}
+
+// A dish on two lines sold at different prices, the cheaper line first
+// (milk at 30 a unit after its discount, then at 40). Returns are counted by
+// dish only, so every road takes the units back as the dearest ones: the
+// return screen's lines, the refund a cancel still owes and the bill left
+// after the returns then add up to what was paid, whatever till returned
+// which line.
+TEST(SaleReturn, ADishOnLinesOfTwoPricesCountsWhatCameBackAsTheDearest)
+{
+    const Order_DetailPojo o = O(R"({"order_id":"71","grand_total":"290","pay_mode":"1","payment_mode":"Cash","order_details":[
+        {"orderdetailid":"L1","dishid":"1","dishname":"Milk","quantity":"3","price":"120","discount":"30","status":"2"},
+        {"orderdetailid":"L2","dishid":"2","dishname":"Rice","quantity":"2","price":"40","status":"2"},
+        {"orderdetailid":"L3","dishid":"1","dishname":"Milk","quantity":"4","price":"160","status":"2"}]})");
+    std::vector<salereturn::Line> lines;
+    for (const auto &m : serverorder::returnableLines(o)) lines.push_back(salereturn::lineOf(m));
+    struct Case {
+        int milkBack;
+        std::vector<int> perLine;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0}}, {1, {0, 0, 1}}, {4, {0, 0, 4}}, {5, {1, 0, 4}}, {7, {3, 0, 4}}, {9, {3, 0, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.milkBack);
+        const std::map<QString, int> returned{{"1", c.milkBack}};
+        const std::vector<int> back = salereturn::returnedPerLine(lines, returned);
+        EXPECT_EQ(back, c.perLine);
+        double stillHeld = 0;
+        for (size_t i = 0; i < lines.size(); ++i) stillHeld += salereturn::price(lines[i]) * (salereturn::sold(lines[i]) - back[i]);
+        EXPECT_DOUBLE_EQ(ordertext::givenBack(o, returned) + stillHeld, 290);
+        EXPECT_DOUBLE_EQ(ordertext::refundable(o, returned), stillHeld);
+        const Order_DetailPojo left = serverorder::remainingAfterReturns(o, returned);
+        double kept = 0;
+        for (const OrderDetailPojo &l : left.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+            kept += l.price.value_or("0").toDouble() - l.discount.value_or("0").toDouble();
+        EXPECT_DOUBLE_EQ(kept, stillHeld);
+        EXPECT_DOUBLE_EQ(left.grandTotal.value_or("0").toDouble(), stillHeld);
     }
 }
 

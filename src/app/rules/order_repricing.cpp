@@ -60,38 +60,22 @@ double givenBack(const Order_DetailPojo &order, const Returned &returned, const 
     static const Money micro(6);
     // returnableLines keeps the open lines in their order, one entry each.
     const std::vector<std::map<QString, QString>> priced = serverorder::returnableLines(order);
-    // Returns are counted by item, not by line: where lines of one item
-    // sold at different prices, the returned units are taken as the dearest
-    // ones, so what is left to refund never passes what is still paid.
-    struct Open {
-        QString dish, lineId;
-        int64_t price = 0;
-        int sold = 0;
-    };
-    std::vector<Open> open;
+    std::vector<salereturn::Line> lines;
     size_t at = 0;
     for (const OrderDetailPojo &l : order.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
         if (l.status == QStringLiteral("3")) continue;
         if (at >= priced.size()) break;
         const std::map<QString, QString> &p = priced[at++];
-        bool whole = false;
-        const int sold = p.at(QStringLiteral("max_qty")).trimmed().toInt(&whole);
-        open.push_back({p.at(QStringLiteral("dish_id")), l.orderdetailid.value_or(QString()),
-                        micro.units(num(p.at(QStringLiteral("price")))), whole ? std::max(sold, 0) : 1});
-    }
-    std::stable_sort(open.begin(), open.end(), [](const Open &a, const Open &b) { return a.price > b.price; });
-    std::map<QString, int> left = returned;
-    int64_t sum = 0;
-    for (const Open &l : open) {
-        auto it = left.find(l.dish);
-        if (it == left.end() || it->second <= 0) continue;
         // Only among the lines asked for: an update counts a returned unit
         // on a line the order keeps, where a later cancel will count it too.
-        if (lineIds && !lineIds->contains(l.lineId)) continue;
-        const int units = std::min(it->second, l.sold);
-        it->second -= units;
-        sum += l.price * units;
+        if (lineIds && !lineIds->contains(l.orderdetailid.value_or(QString()))) continue;
+        lines.push_back(salereturn::lineOf(p));
     }
+    // Each unit back at its line's price, the lines a dish's units fill
+    // being the ones the return screen counts.
+    const std::vector<int> back = salereturn::returnedPerLine(lines, returned);
+    int64_t sum = 0;
+    for (size_t i = 0; i < lines.size(); ++i) sum += micro.units(salereturn::price(lines[i])) * back[i];
     return micro.fromUnits(sum);
 }
 

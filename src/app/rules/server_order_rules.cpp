@@ -454,7 +454,11 @@ Order_DetailPojo onlyLines(const Order_DetailPojo &o, const QStringList &lineIds
 Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &o, const std::map<QString, int> &returned)
 {
     Order_DetailPojo out = o;
-    std::map<QString, int> left = returned;
+    // The units back on each open line, as the return screen counts them.
+    std::vector<salereturn::Line> open;
+    for (const auto &m : returnableLines(o)) open.push_back(salereturn::lineOf(m));
+    const std::vector<int> back = salereturn::returnedPerLine(open, returned);
+    size_t at = 0;
     std::vector<OrderDetailPojo> kept;
     auto scaled = [](const OptText &v, double share) -> OptText {
         const std::optional<double> n = number(plain(v));
@@ -466,11 +470,8 @@ Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &o, const std::map
         bool whole = false;
         const int sold = plain(l.quantity).trimmed().toInt(&whole);
         const int units = whole && sold > 0 ? sold : 1;
-        int gone = 0;
-        if (auto it = left.find(plain(l.dishid)); it != left.end() && it->second > 0) {
-            gone = std::min(it->second, units);
-            it->second -= gone;
-        }
+        const int gone = at < back.size() ? std::min(back[at], units) : 0;
+        ++at;
         if (gone >= units) continue;
         OrderDetailPojo line = l;
         if (gone > 0) {
@@ -1008,16 +1009,20 @@ int remaining(const Line &l, const std::map<QString, int> &returned) { return st
 
 std::vector<int> returnedPerLine(const std::vector<Line> &lines, const std::map<QString, int> &returned)
 {
-    // A dish on several lines: its count fills each line in turn, up to what
-    // the line sold.
+    // Returns are counted by dish, not by line: a dish on several lines fills
+    // its dearest lines first (in line order at one price), so what is left
+    // to return is never valued above what is still paid, whichever line
+    // another till returned.
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&lines](size_t a, size_t b) { return price(lines[a]) > price(lines[b]); });
     std::map<QString, int> left = returned;
-    std::vector<int> out;
-    out.reserve(lines.size());
-    for (const Line &l : lines) {
-        int &rest = left[l.dishId];
-        const int back = std::clamp(rest, 0, std::max(0, sold(l)));
+    std::vector<int> out(lines.size(), 0);
+    for (const size_t i : order) {
+        int &rest = left[lines[i].dishId];
+        const int back = std::clamp(rest, 0, std::max(0, sold(lines[i])));
         rest -= back;
-        out.push_back(back);
+        out[i] = back;
     }
     return out;
 }

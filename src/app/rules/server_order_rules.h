@@ -281,7 +281,8 @@ double price(const Line &line);
 // and the order detail both read.
 int returnedOf(const Line &line, const std::map<QString, int> &returned);
 int remaining(const Line &line, const std::map<QString, int> &returned);
-// Units back on each of the lines, a dish's count spread over its lines.
+// Units back on each of the lines, a dish's count spread over its lines,
+// the dearest first; the one split every road of a return reads.
 std::vector<int> returnedPerLine(const std::vector<Line> &lines, const std::map<QString, int> &returned);
 // Whether the order's open lines came back: none, some or every unit.
 enum class Mark { None, Part, All };

@@ -58,7 +58,7 @@ public:
     QString refundText() const;
 
 private:
-    // Units of this line back so far, a dish on several lines filling them in turn.
+    // Units of this line back so far, a dish on several lines filling its dearest first.
     int lineReturned(int index) const;
     void redraw();
     QWidget *lineRow(int index);
