@@ -31,6 +31,17 @@
 
 namespace {
 
+// Items of the catalogue with their discount flag (what the bill discount may take).
+void storeItems(std::initializer_list<std::tuple<int, const char *, const char *, bool>> items)
+{
+    Json list = Json::array();
+    for (const auto &[id, name, price, discountable] : items)
+        list.push_back(Json{{"dishid", id},      {"cusineid", "1"},          {"dishname", name},
+                            {"sold_by", "each"}, {"price", price},           {"price_without_tax", price},
+                            {"tax_amt", "0"},    {"tax_data", Json::array()}, {"discountable_item", discountable ? "true" : "false"}});
+    DBDishes::addDishes(list);
+}
+
 class Chain : public ::testing::Test {
 protected:
     // Bingage loyalty on, its offer stored, and the outlet server taking the
@@ -928,6 +939,9 @@ TEST_F(Chain, CustomerRulesHoldAfterALoyaltyDialog)
 
 TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
 {
+    // A line that takes a discount: a redemption comes off the bill.
+    storeItems({{1, "Tea", "50", true}});
+    AppConst::selidlist = {1};
     bingageOn();
     std::optional<Json> answer;
     std::vector<QString> payables;
@@ -955,12 +969,15 @@ TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json()["invoiceNo"], rec.orderNo.value_or(QString()).toStdString());
     EXPECT_EQ(sent[0].json()["redeemVerify"], "O1");
+    AppConst::selidlist.clear();
 }
 
 // A redemption the dialog answers takes from the bill; one below 0 (which
 // would add to it) counts as none.
 TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
 {
+    storeItems({{1, "Tea", "50", true}});
+    AppConst::selidlist = {1};
     bingageOn();
     Json answer;
     paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
@@ -978,6 +995,7 @@ TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
         const SendOrderPojo &rec = *successShown.back().orderRecord;
         EXPECT_EQ(rec.billAmtDiscount, c.billDiscount);
     }
+    AppConst::selidlist.clear();
 }
 
 namespace {
@@ -1686,17 +1704,6 @@ TEST_F(Chain, ASaleUsesOnlyTheNamedCustomersWalletCardAndPackages)
 
 namespace {
 
-// Items of the catalogue with their discount flag (what the bill discount may take).
-void storeItems(std::initializer_list<std::tuple<int, const char *, const char *, bool>> items)
-{
-    Json list = Json::array();
-    for (const auto &[id, name, price, discountable] : items)
-        list.push_back(Json{{"dishid", id},      {"cusineid", "1"},          {"dishname", name},
-                            {"sold_by", "each"}, {"price", price},           {"price_without_tax", price},
-                            {"tax_amt", "0"},    {"tax_data", Json::array()}, {"discountable_item", discountable ? "true" : "false"}});
-    DBDishes::addDishes(list);
-}
-
 // The programme rows the offer download stores.
 void storeProgrammes()
 {
@@ -2083,25 +2090,30 @@ TEST_F(Chain, ARedemptionTakesExactlyItsAmountOffTheBill)
                     }
                     open();
                     choose("1");
-                    EXPECT_EQ(money.fmt(model->grandTotal), money.fmt(bingage ? 118 : 59));
+                    // In minor units: a programme's own text (59) goes as it is.
+                    const auto units = [&money](const QString &t) { return money.units(Money::parse(t)); };
+                    EXPECT_EQ(money.units(model->grandTotal), money.units(bingage ? 118 : 59));
                     testenv::run(ctl->mainButton());
                     ASSERT_EQ(successShown.size(), 1u);
                     const SendOrderPojo &rec = *successShown[0].orderRecord;
-                    EXPECT_EQ(rec.grandTotal, money.fmt(59));
+                    EXPECT_EQ(units(rec.grandTotal.value_or(QString())), money.units(59)) << rec.grandTotal->toStdString();
+                    QString told, recorded;
                     if (bingage) {
                         ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
-                        const Json told = server.requestsTo("bingage_transaction_billing").front().json();
-                        EXPECT_EQ(Money::parse(QString::fromStdString(told["redeemDetails"][0]["amount"].get<std::string>())), 59);
+                        const Json b = server.requestsTo("bingage_transaction_billing").front().json();
+                        told = recorded = QString::fromStdString(b["redeemDetails"][0].value("amount", std::string()));
                     } else if (partner == Partner::reelo) {
                         const Json r = Json::parse(rec.reeloRedemption.value_or(QStringLiteral("{}")).toStdString());
-                        EXPECT_EQ(QString::fromStdString(r.value("redeemed_amount", std::string())), money.fmt(59));
+                        told = recorded = QString::fromStdString(r.value("redeemed_amount", std::string()));
                     } else {
                         ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
-                        EXPECT_EQ(server.requestsTo("qova_init_transaction").back().field("redeemable_points"), money.fmt(59));
+                        told = server.requestsTo("qova_init_transaction").back().field("redeemable_points");
                         // What an update of the order counts as spent.
                         const Json d = Json::parse(rec.discount.value_or(QStringLiteral("{}")).toStdString());
-                        EXPECT_EQ(QString::fromStdString(d.value("redeemed_amount", std::string())), money.fmt(59));
+                        recorded = QString::fromStdString(d.value("redeemed_amount", std::string()));
                     }
+                    EXPECT_EQ(units(told), money.units(59)) << told.toStdString();
+                    EXPECT_EQ(units(recorded), money.units(59)) << recorded.toStdString();
                 }
             }
         }

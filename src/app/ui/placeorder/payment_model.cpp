@@ -342,7 +342,9 @@ void PaymentModel::setDiscountChip(const OfferSources &src)
     // just that off, through the outlet's discount rule and the tax.
     auto redeemAmount = [this](const QString &value) {
         const double amount = num(value);
-        const QString t = amount > 0 ? rec::numberText(redemptionDiscount(0, amount).discount) : value;
+        const double discount = amount > 0 ? redemptionDiscount(0, amount).discount : amount;
+        // The programme's own text while the discount is the amount itself.
+        const QString t = money.units(discount) == money.units(amount) ? value : rec::numberText(discount);
         selDiscount->discountAmt = t;
         setText(Field::disAmt, t);
     };
