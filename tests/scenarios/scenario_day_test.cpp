@@ -106,7 +106,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            415378919,
                                            // a converted estimate's cart saved as a new estimate, then
                                            // another sale: the first estimate stays open
-                                           982781419};
+                                           982781419,
+                                           // discounts measured without tax: a Bingage redemption
+                                           // took its tax off the bill too
+                                           490770791};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

@@ -352,9 +352,10 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     // discount gives (a unit off before tax takes its tax off too): such an
     // amount is refused, naming the nearest drop below it, which the cashier
     // then gives.
-    // `stored` and `seen`: the sales and the toasts before the try.
-    auto atNearest = [&](const std::shared_ptr<Running> &pay, int64_t stored, size_t seen) -> bool {
-        QPointer<PaymentDialog> guard(dlg);
+    // `guard`, `stored` and `seen`: the dialog, the sales and the toasts
+    // before the try (the dialog closes once the sale is stored).
+    auto atNearest = [&](const std::shared_ptr<Running> &pay, const QPointer<PaymentDialog> &guard, int64_t stored,
+                         size_t seen) -> bool {
         testenv::waitUntil([&] { return pay->done || DBOrder::getCount() != stored || !guard; });
         const QString prefix = AppLocalizations::instance().translate(QStringLiteral("bingage_redeem_nearest"));
         const std::vector<QString> toasts = feedback.toasts();
@@ -407,14 +408,15 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
         testenv::waitUntil([&] { return pay->done || openDialog<BingageLoyaltyDialog>(); });
         if (openDialog<BingageLoyaltyDialog>()) {
             step("  Bingage's dialog asks again");
-            return redeemOnce(taken, false, pay) && atNearest(pay, stored, seen);
+            return redeemOnce(taken, false, pay) && atNearest(pay, guard, stored, seen);
         }
         return true;
     }
+    const QPointer<PaymentDialog> guard(dlg);
     const int64_t stored = DBOrder::getCount();
     const size_t seen = feedback.toasts().size();
     auto pay = running(dlg->controller().mainButton());
-    return redeemOnce(taken, minus, pay) && atNearest(pay, stored, seen);
+    return redeemOnce(taken, minus, pay) && atNearest(pay, guard, stored, seen);
 }
 
 void DayFixture::partnerSettled(const Sale &s)
