@@ -1260,7 +1260,9 @@ TEST_F(Checkout, AnUpdatedDeliveryOrderIsBilledOnceByTheLoyaltyServices)
 
 // A delivery order placed with 30 Qova points off and updated with the same
 // points applied: Qova hears of no point a second time, only of points the
-// update redeems beyond those.
+// update redeems beyond those. Under discounts taken off prices without
+// tax the 30 came off as a bill discount of 25.42 before its tax: the points
+// spent are the 30, not the discount.
 TEST_F(Checkout, AnUpdatedDeliveryOrderSpendsItsQovaPointsOnce)
 {
     server.setReply("delivery_update_order", Reply::raw(R"({"success":"1","status":200})"));
@@ -1269,9 +1271,15 @@ TEST_F(Checkout, AnUpdatedDeliveryOrderSpendsItsQovaPointsOnce)
         const char *now;
         double taken;
         const char *told;
+        const char *discount; // the placed order's
+        const char *billDiscount;
     };
-    for (const Case &c : {Case{"30", 30, "0.00"}, Case{"50", 50, "20.00"}}) {
-        SCOPED_TRACE(c.now);
+    const char *const withTax = R"({"discount_amount":"30.00","discount_per":30.0,"discount_type":"qova_offer"})";
+    const char *const withoutTax =
+        R"({"discount_amount":"25.42","discount_per":25.42,"discount_type":"qova_offer","redeemed_amount":"30.00"})";
+    for (const Case &c : {Case{"30", 30, "0.00", withTax, "30.00"}, Case{"50", 50, "20.00", withTax, "30.00"},
+                          Case{"30", 30, "0.00", withoutTax, "25.42"}, Case{"50", 50, "20.00", withoutTax, "25.42"}}) {
+        SCOPED_TRACE(std::string(c.now) + " on " + c.discount);
         server.clearRequests();
         SaleRequest r = request(150 - c.taken);
         r.build.action = QStringLiteral("delivery");
@@ -1280,8 +1288,8 @@ TEST_F(Checkout, AnUpdatedDeliveryOrderSpendsItsQovaPointsOnce)
         SendOrderPojo placed;
         placed.orderNo = QStringLiteral("D-56");
         placed.grandTotal = QStringLiteral("70.00");
-        placed.discount = QStringLiteral(R"({"discount_amount":"30.00","discount_per":30.0,"discount_type":"qova_offer"})");
-        placed.billAmtDiscount = QStringLiteral("30.00");
+        placed.discount = QString::fromLatin1(c.discount);
+        placed.billAmtDiscount = QString::fromLatin1(c.billDiscount);
         r.build.deliveryOrder = placed;
         r.build.customer.phoneNo = QStringLiteral("9800000002");
         r.qovaCust = Json{{"phone", "9800000002"}, {"redeem_point", c.now}};

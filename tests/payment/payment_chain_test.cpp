@@ -31,6 +31,17 @@
 
 namespace {
 
+// Items of the catalogue with their discount flag (what the bill discount may take).
+void storeItems(std::initializer_list<std::tuple<int, const char *, const char *, bool>> items)
+{
+    Json list = Json::array();
+    for (const auto &[id, name, price, discountable] : items)
+        list.push_back(Json{{"dishid", id},      {"cusineid", "1"},          {"dishname", name},
+                            {"sold_by", "each"}, {"price", price},           {"price_without_tax", price},
+                            {"tax_amt", "0"},    {"tax_data", Json::array()}, {"discountable_item", discountable ? "true" : "false"}});
+    DBDishes::addDishes(list);
+}
+
 class Chain : public ::testing::Test {
 protected:
     // Bingage loyalty on, its offer stored, and the outlet server taking the
@@ -928,6 +939,9 @@ TEST_F(Chain, CustomerRulesHoldAfterALoyaltyDialog)
 
 TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
 {
+    // A line that takes a discount: a redemption comes off the bill.
+    storeItems({{1, "Tea", "50", true}});
+    AppConst::selidlist = {1};
     bingageOn();
     std::optional<Json> answer;
     std::vector<QString> payables;
@@ -955,12 +969,15 @@ TEST_F(Chain, BingageRedemptionIsRecordedWithBingageOnlyAfterTheSaleIsStored)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json()["invoiceNo"], rec.orderNo.value_or(QString()).toStdString());
     EXPECT_EQ(sent[0].json()["redeemVerify"], "O1");
+    AppConst::selidlist.clear();
 }
 
 // A redemption the dialog answers takes from the bill; one below 0 (which
 // would add to it) counts as none.
 TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
 {
+    storeItems({{1, "Tea", "50", true}});
+    AppConst::selidlist = {1};
     bingageOn();
     Json answer;
     paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
@@ -978,6 +995,7 @@ TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
         const SendOrderPojo &rec = *successShown.back().orderRecord;
         EXPECT_EQ(rec.billAmtDiscount, c.billDiscount);
     }
+    AppConst::selidlist.clear();
 }
 
 namespace {
@@ -1686,17 +1704,6 @@ TEST_F(Chain, ASaleUsesOnlyTheNamedCustomersWalletCardAndPackages)
 
 namespace {
 
-// Items of the catalogue with their discount flag (what the bill discount may take).
-void storeItems(std::initializer_list<std::tuple<int, const char *, const char *, bool>> items)
-{
-    Json list = Json::array();
-    for (const auto &[id, name, price, discountable] : items)
-        list.push_back(Json{{"dishid", id},      {"cusineid", "1"},          {"dishname", name},
-                            {"sold_by", "each"}, {"price", price},           {"price_without_tax", price},
-                            {"tax_amt", "0"},    {"tax_data", Json::array()}, {"discountable_item", discountable ? "true" : "false"}});
-    DBDishes::addDishes(list);
-}
-
 // The programme rows the offer download stores.
 void storeProgrammes()
 {
@@ -2018,6 +2025,147 @@ TEST_F(Chain, PartnerRedemptionIsWhatCameOffAfterTheSpreadIsRounded)
         EXPECT_EQ(rec.grandTotal, "108.01");
         EXPECT_EQ(c.recorded(rec), "9.99");
     }
+    AppConst::selidlist.clear();
+}
+
+// A redemption is money off the bill, whatever the outlet's discount rule:
+// one of 59 off a shirt of 100 + 18 % leaves 59 to pay whether discounts are
+// taken off the prices with or without tax, with the tax in the price or on
+// top, at 2 or 3 decimals, and the partner is told and the sale records just
+// that. Under prices without tax a discount of 59 took 69.62 off.
+// Bingage, Reelo and Qova take their redemption by different roads.
+TEST_F(Chain, ARedemptionTakesExactlyItsAmountOffTheBill)
+{
+    storeItems({{1, "Shirt", "100", true}});
+    const auto shirt = [](bool taxIncluded) {
+        TaxData gst;
+        gst.id = QStringLiteral("5");
+        gst.text = QStringLiteral("GST");
+        gst.value = QStringLiteral("18");
+        gst.taxAmount = QString::fromLatin1(taxIncluded ? "1" : "0"); // the item's tax type
+        DishOrderPojo line = cartLine("1", "1", taxIncluded ? "118" : "100", "Shirt");
+        line.pWt = QStringLiteral("100");
+        line.taxdata = makeList(std::vector<TaxData>{gst});
+        return line;
+    };
+    Json answer;
+    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    server.setReply("qova_init_transaction", FakeOutletServer::Reply::json(Json{{"success", 1}}));
+    enum class Partner { bingage, reelo, qova };
+    for (const Partner partner : {Partner::bingage, Partner::reelo, Partner::qova}) {
+        const bool bingage = partner == Partner::bingage;
+        for (const bool withoutTax : {false, true}) {
+            for (const bool taxIncluded : {false, true}) {
+                for (const int decimals : {2, 3}) {
+                    SCOPED_TRACE(std::string(bingage ? "Bingage" : partner == Partner::reelo ? "Reelo" : "Qova") + (withoutTax ? ", without tax" : ", with tax") +
+                                 (taxIncluded ? ", tax in the price" : ", tax on top") + ", decimals " +
+                                 std::to_string(decimals));
+                    const Money money(decimals);
+                    KeyConst::saveString("dval", QString::number(decimals));
+                    KeyConst::saveVal("discount_price_without_tax", withoutTax);
+                    DBOrder::deleteAll();
+                    successShown.clear();
+                    server.clearRequests();
+                    AppConst::dishorederlist = {shirt(taxIncluded)};
+                    AppConst::selidlist = {1};
+                    args->grandTotal = 118;
+                    screen.discountableGross = 118;
+                    screen.discountableBase = 100;
+                    args->reeloCust.reset();
+                    args->qovaCust.reset();
+                    KeyConst::saveVal("bingage_loyalty", bingage);
+                    if (bingage) {
+                        bingageOn();
+                        answer = Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"},
+                                      {"payAmt", 59},
+                                      {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", "O1"},
+                                                    {"redeemDetails", Json::array({Json{{"amount", "59"}}})}}}};
+                    } else if (partner == Partner::reelo) {
+                        storeProgrammes();
+                        args->reeloCust = Json{{"phone", "98"}, {"name", "Ann"}, {"applyDis", true}, {"discount_value", 59}};
+                    } else {
+                        storeProgrammes();
+                        args->qovaCust = Json{{"phone", "9800000002"}, {"redeem_point", "59"}};
+                    }
+                    open();
+                    choose("1");
+                    // In minor units: a programme's own text (59) goes as it is.
+                    const auto units = [&money](const QString &t) { return money.units(Money::parse(t)); };
+                    EXPECT_EQ(money.units(model->grandTotal), money.units(bingage ? 118 : 59));
+                    testenv::run(ctl->mainButton());
+                    ASSERT_EQ(successShown.size(), 1u);
+                    const SendOrderPojo &rec = *successShown[0].orderRecord;
+                    EXPECT_EQ(units(rec.grandTotal.value_or(QString())), money.units(59)) << rec.grandTotal->toStdString();
+                    QString told, recorded;
+                    if (bingage) {
+                        ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
+                        const Json b = server.requestsTo("bingage_transaction_billing").front().json();
+                        told = recorded = QString::fromStdString(b["redeemDetails"][0].value("amount", std::string()));
+                    } else if (partner == Partner::reelo) {
+                        const Json r = Json::parse(rec.reeloRedemption.value_or(QStringLiteral("{}")).toStdString());
+                        told = recorded = QString::fromStdString(r.value("redeemed_amount", std::string()));
+                    } else {
+                        ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("qova_init_transaction").empty(); }));
+                        told = server.requestsTo("qova_init_transaction").back().field("redeemable_points");
+                        // What an update of the order counts as spent.
+                        const Json d = Json::parse(rec.discount.value_or(QStringLiteral("{}")).toStdString());
+                        recorded = QString::fromStdString(d.value("redeemed_amount", std::string()));
+                    }
+                    EXPECT_EQ(units(told), money.units(59)) << told.toStdString();
+                    EXPECT_EQ(units(recorded), money.units(59)) << recorded.toStdString();
+                }
+            }
+        }
+    }
+    KeyConst::saveString("dval", QStringLiteral("2"));
+    KeyConst::saveVal("discount_price_without_tax", false);
+    KeyConst::saveVal("bingage_loyalty", false);
+    AppConst::selidlist.clear();
+}
+
+// A drop no discount gives (10 off 100 + 18 % on top comes to 9.99 or 10.01)
+// cannot settle with Bingage, which is told the amount its code was
+// verified for: it is refused naming the nearest drop, which then goes.
+TEST_F(Chain, BingageRedemptionNoDiscountTakesOffExactlyIsRefused)
+{
+    storeItems({{1, "Shirt", "100", true}});
+    TaxData gst;
+    gst.id = QStringLiteral("5");
+    gst.text = QStringLiteral("GST");
+    gst.value = QStringLiteral("18");
+    gst.taxAmount = QStringLiteral("0");
+    DishOrderPojo line = cartLine("1", "1", "100", "Shirt");
+    line.pWt = QStringLiteral("100");
+    line.taxdata = makeList(std::vector<TaxData>{gst});
+    AppConst::dishorederlist = {line};
+    AppConst::selidlist = {1};
+    args->grandTotal = 118;
+    screen.discountableGross = 118;
+    bingageOn();
+    Json answer;
+    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    auto redeem = [](double amount, const char *otp) {
+        return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", amount},
+                    {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", otp}}}};
+    };
+    answer = redeem(10, "O1");
+    open();
+    choose("1");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(stored());
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_TRUE(feedback.toasts().back().contains("9.99")) << feedback.toasts().back().toStdString();
+    EXPECT_DOUBLE_EQ(model->grandTotal, 118);
+
+    answer = redeem(9.99, "O2");
+    testenv::run(ctl->mainButton());
+    ASSERT_EQ(successShown.size(), 1u);
+    EXPECT_EQ(successShown[0].orderRecord->grandTotal, "108.01");
+    ASSERT_TRUE(testenv::waitUntil([&] { return !server.requestsTo("bingage_transaction_billing").empty(); }));
+    EXPECT_EQ(server.requestsTo("bingage_transaction_billing").front().json()["redeemVerify"], "O2");
+    KeyConst::saveVal("bingage_loyalty", false);
     AppConst::selidlist.clear();
 }
 

@@ -551,6 +551,7 @@ TEST_F(Model, MirvoOrdersGetNoOffersAndKeepDeliveryChoices)
 TEST_F(Model, ReeloWithoutCouponTakesItsValueAsAnAmount)
 {
     args->reeloCust = Json::parse(R"({"phone":"98","name":"Ann","discount_type":"percentage","discount_value":"40"})");
+    screen.discountableGross = 200; // the line takes a discount, with no tax: 40 off is a discount of 40
     makeModel();
     PaymentModel::OfferSources src;
     DiscountPojo reelo;

@@ -126,7 +126,14 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // what came back counts against the dearer line
                                            142305273,
                                            // a cash delivery filed from a card sale with its mode charge
-                                           409304036};
+                                           409304036,
+                                           // discounts measured without tax: a Bingage redemption
+                                           // took its tax off the bill too
+                                           490770791,
+                                           // discounts measured without tax: a Bingage redemption no
+                                           // bill discount takes off to the unit, given again at the
+                                           // nearest drop (after a first try that failed)
+                                           5144};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

@@ -18,6 +18,7 @@
 #include "database/db_discount.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
+#include "helper/app_localizations.h"
 #include "model/master_records.h"
 #include "provider/place_order_link.h"
 #include "support/test_env.h"
@@ -211,10 +212,6 @@ int DayFixture::choosePartner(const Cart &)
     Partners &p = *partners;
     // A sale with a customer of its own, or after an outlet switch, stays the day's.
     if (PlaceOrderGlobals::saleCustomer || outletSwitched || !p.chance(0.75)) return 0;
-    // Not yet with discounts measured without tax: there the bill drops by a
-    // redemption with its tax while Bingage is told the amount typed (day
-    // 490770791), which is still to be fixed.
-    if (discountsWithoutTax()) return 0;
     p.member = 1 + p.draw(3);
     // Now and then a tip on top, which takes no discount.
     const bool tip = p.chance(0.5);
@@ -264,7 +261,7 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     // Bingage's dialog takes up to the smaller of the payable and the balance.
     const bool over = !offers && std::min(bill, balance) > upper + 2 && p.chance(0.7);
     if (most < 1) step("  Bingage: member " + std::to_string(p.member) + ", nothing to redeem on " + money(o.toMajor(bill)));
-    const Minor taken = most >= 1 ? 1 + Minor(std::uniform_int_distribution<int64_t>(0, most - 1)(p.rng)) : 0;
+    Minor taken = most >= 1 ? 1 + Minor(std::uniform_int_distribution<int64_t>(0, most - 1)(p.rng)) : 0;
 
     // The rest is paid by card: the share of the redemption each line takes
     // is rounded, so the bill may come a unit off what a cash change would show.
@@ -351,6 +348,32 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     sale.expected += o.toMajor(sale.tip) - o.toMajor(taken);
     sale.customerId = "Member " + std::to_string(p.member);
     const bool minus = p.chance(0.5);
+    // The bill drops by just what Bingage is told. Some drops no bill
+    // discount gives (a unit off before tax takes its tax off too): such an
+    // amount is refused, naming the nearest drop below it, which the cashier
+    // then gives.
+    // `guard`, `stored` and `seen`: the dialog, the sales and the toasts
+    // before the try (the dialog closes once the sale is stored).
+    auto atNearest = [&](const std::shared_ptr<Running> &pay, const QPointer<PaymentDialog> &guard, int64_t stored,
+                         size_t seen) -> bool {
+        testenv::waitUntil([&] { return pay->done || DBOrder::getCount() != stored || !guard; });
+        const QString prefix = AppLocalizations::instance().translate(QStringLiteral("bingage_redeem_nearest"));
+        const std::vector<QString> toasts = feedback.toasts();
+        if (!guard || DBOrder::getCount() != stored || toasts.size() <= seen ||
+            !toasts.back().startsWith(prefix))
+            return true;
+        const Minor nearest = o.toMinor(Money::parse(toasts.back().mid(prefix.size()).trimmed()));
+        if (nearest >= taken || nearest < taken - 2 || nearest < 1)
+            return fail("tenders", "a redemption of " + money(o.toMajor(taken)) + " was refused naming " +
+                                       money(o.toMajor(nearest)) + ", not a drop a unit or two below it"),
+                   false;
+        step("  refused: the bill drops by " + money(o.toMajor(nearest)) + " at the nearest; the cashier gives that");
+        sale.expected += o.toMajor(taken) - o.toMajor(nearest);
+        taken = nearest;
+        sale.partnerTaken = taken;
+        auto again = running(dlg->controller().mainButton());
+        return redeemOnce(taken, false, again);
+    };
     if (p.chance(0.3)) {
         // The first try's bill number cannot be stored, after Bingage's code
         // was given: nothing is stored or told to Bingage, and the second try
@@ -378,18 +401,22 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
                                                            money(guard->model().grandTotal)),
                    false;
         step("  the second try");
+        const size_t seen = feedback.toasts().size();
         auto pay = running(dlg->controller().mainButton());
         // Bingage's redemption of the first try goes on; should its dialog
         // ask again, the cashier gives the same amount.
         testenv::waitUntil([&] { return pay->done || openDialog<BingageLoyaltyDialog>(); });
         if (openDialog<BingageLoyaltyDialog>()) {
             step("  Bingage's dialog asks again");
-            return redeemOnce(taken, false, pay);
+            return redeemOnce(taken, false, pay) && atNearest(pay, guard, stored, seen);
         }
         return true;
     }
+    const QPointer<PaymentDialog> guard(dlg);
+    const int64_t stored = DBOrder::getCount();
+    const size_t seen = feedback.toasts().size();
     auto pay = running(dlg->controller().mainButton());
-    return redeemOnce(taken, minus, pay);
+    return redeemOnce(taken, minus, pay) && atNearest(pay, guard, stored, seen);
 }
 
 void DayFixture::partnerSettled(const Sale &s)

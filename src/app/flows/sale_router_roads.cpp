@@ -86,13 +86,16 @@ void postQova(const SaleRequest &req, const SendOrderPojo &record)
     orderAPI::initQOVATrans(phone, record.grandTotal.value_or(QString()), payable, qovaPoints(req), req.context.data());
 }
 
-// The Qova points a stored order redeemed when it was placed: its bill
-// discount when that was Qova's.
+// The Qova points a stored order redeemed when it was placed: what it
+// recorded Qova was told, else (an order from before that was recorded) its
+// bill discount when that was Qova's. The bill discount is not the points
+// where discounts come off prices without tax.
 double qovaRedeemedBefore(const std::optional<SendOrderPojo> &order)
 {
     if (!order) return 0;
     const Json d = rec::parseBoundedOrDiscarded(order->discount.value_or(QString()).toStdString());
     if (!d.is_object() || memberText(d, "discount_type") != QLatin1String("qova_offer")) return 0;
+    if (d.contains("redeemed_amount")) return Money::parse(memberText(d, "redeemed_amount"));
     const QString bill = order->billAmtDiscount.value_or(QString());
     return Money::parse(bill.isEmpty() ? memberText(d, "discount_amount") : bill);
 }

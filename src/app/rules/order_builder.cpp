@@ -413,6 +413,10 @@ SendOrderPojo OrderBuilder::buildRecord(OrderBuildInput &in, const std::vector<D
         d["discount_amount"] = ss(fmt(in.discountTotal + in.complementaryDiscount));
         d["discount_per"] = in.discountPercent;
         if (in.selDiscount) d["discount_type"] = ss(in.selDiscount->type);
+        // Qova hears of points an update adds beyond these; the bill discount
+        // that took them off is not the points under discounts before tax.
+        if (in.redemption && in.redemption->programme == Redemption::Programme::qova)
+            d["redeemed_amount"] = ss(in.redemption->amountText);
         s.discount = rec::dump(d);
         s.billAmtDiscount = fmt(in.disAmt);
     }

@@ -733,19 +733,33 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
         r = sale->bingageRedemption;
     } else {
         // Bingage records what its dialog redeemed: more than the bill's
-        // discount may take would spend points the bill never gave.
-        const double room = std::max(0.0, m.discountBase() - m.dis_amt);
+        // discount may take would spend points the bill never gave. The room
+        // is what the rest of the discount can still take off the bill.
+        const double room = m.billDrop(m.dis_amt, std::max(m.dis_amt, m.discountBase()));
         const Money money = m.money;
+        // Bingage is told the amount its code was verified for, so the bill
+        // must drop by just that; a drop no discount gives is refused with the
+        // nearest one that it does.
         r = co_await opener(context.data(), m.cardMembership, payableText());
         const bool redeems = r && r->is_object() && memberText(*r, "action") == QLatin1String("redeem");
-        const bool beyond = redeems && money.units(Money::parse(memberText(*r, "payAmt"))) > money.units(room);
-        if (redeems && !beyond) {
+        const double typed = redeems ? std::max(0.0, Money::parse(memberText(*r, "payAmt"))) : 0;
+        const bool beyond = redeems && money.units(typed) > money.units(room);
+        // The dialog may outlive the model: the drop is worked out only while it stands.
+        const std::optional<double> nearest = redeems && !beyond && *alive
+                                                  ? std::optional<double>(m.redemptionDiscount(m.dis_amt, typed).drop)
+                                                  : std::nullopt;
+        const bool inexact = nearest && money.units(*nearest) != money.units(typed);
+        if (redeems && !beyond && !inexact) {
             sale->bingageRedemption = r;
             sale->bingagePayable = payableBefore;
         }
         if (!*alive) co_return;
         if (beyond) {
             ApiResponse().showMsg(context.data(), t(QStringLiteral("bingage_redeem_at_most")) + QLatin1Char(' ') + m.fmt(room));
+            co_return;
+        }
+        if (inexact) {
+            ApiResponse().showMsg(context.data(), t(QStringLiteral("bingage_redeem_nearest")) + QLatin1Char(' ') + m.fmt(*nearest));
             co_return;
         }
     }
@@ -766,12 +780,14 @@ QCoro::Task<void> PaymentController::openBingageLoyalty(bool forPartial)
     // Bingage only ever takes from the bill: a redemption below 0 counts as none.
     const double redeemed = std::max(0.0, Money::parse(memberText(*r, "payAmt")));
     if (r->contains("bill") && (*r)["bill"].is_object()) m.bingageBill = (*r)["bill"];
+    // The bill discount that takes the redemption off the bill to the unit.
+    const PaymentModel::RedemptionDiscount rd = m.redemptionDiscount(m.dis_amt, redeemed);
     const std::vector<DiscountPojo> rows = DBDiscount::getBingage();
     if (!rows.empty()) {
         m.bingageDiscount = rows.front();
-        m.bingageDiscount->discountAmt = m.fmt(redeemed);
+        m.bingageDiscount->discountAmt = m.fmt(rd.discount - m.dis_amt);
     }
-    m.setText(PaymentModel::Field::disAmt, rec::numberText(m.dis_amt + redeemed));
+    m.setText(PaymentModel::Field::disAmt, rec::numberText(rd.discount));
     CustomerPojo c;
     c.name = memberText(*r, "custName");
     c.phoneNo = memberText(*r, "custPhone");

@@ -338,8 +338,19 @@ void PaymentModel::restoreDelivery(const std::optional<SendOrderPojo> &stored)
 void PaymentModel::setDiscountChip(const OfferSources &src)
 {
     showDiscount = false;
-    auto applyProgramme = [this](const std::vector<DiscountPojo> &rows, const Json &m, const char *code,
-                                 const char *on, const char *maxKey, const char *typeKey, const char *valueKey) {
+    // A fixed redemption is money off the bill: the bill discount that takes
+    // just that off, through the outlet's discount rule and the tax.
+    auto redeemAmount = [this](const QString &value) {
+        const double amount = num(value);
+        const double discount = amount > 0 ? redemptionDiscount(0, amount).discount : amount;
+        // The programme's own text while the discount is the amount itself.
+        const QString t = money.units(discount) == money.units(amount) ? value : rec::numberText(discount);
+        selDiscount->discountAmt = t;
+        setText(Field::disAmt, t);
+    };
+    auto applyProgramme = [this, &redeemAmount](const std::vector<DiscountPojo> &rows, const Json &m, const char *code,
+                                                const char *on, const char *maxKey, const char *typeKey,
+                                                const char *valueKey) {
         if (rows.empty()) return;
         selDiscount = rows.front();
         // An item coupon or reward came off its cart lines already.
@@ -350,25 +361,21 @@ void PaymentModel::setDiscountChip(const OfferSources &src)
             const QString value = memberText(m, valueKey);
             if (memberText(m, typeKey) == QLatin1String("fixed")) {
                 selDiscount->discountType = QStringLiteral("amount");
-                selDiscount->discountAmt = value;
-                setText(Field::disAmt, value);
+                redeemAmount(value);
             } else {
                 selDiscount->discountType = QStringLiteral("percentage");
                 selDiscount->discountPercentage = value;
                 setText(Field::disPer, value);
             }
         } else {
-            const QString value = memberText(m, "discount_value");
-            selDiscount->discountAmt = value;
-            setText(Field::disAmt, value);
+            redeemAmount(memberText(m, "discount_value"));
         }
     };
     if (qovaCust) {
         const QString points = memberText(*qovaCust, "redeem_point");
         for (const DiscountPojo &d : src.qova) {
             selDiscount = d;
-            selDiscount->discountAmt = points;
-            setText(Field::disAmt, points);
+            redeemAmount(points);
         }
     } else if (reeloCust) {
         applyProgramme(src.reelo, *reeloCust, "coupon_code", "discount_on", "max_discount", "discount_type",
@@ -606,6 +613,51 @@ double PaymentModel::billDrop(double from, double to) const
         return sum;
     };
     return money.fromUnits(std::max<int64_t>(0, linesTotal(std::max(0.0, from)) - linesTotal(std::max(0.0, to))));
+}
+
+PaymentModel::RedemptionDiscount PaymentModel::redemptionDiscount(double from, double amount) const
+{
+    // A bill discount is spread by the outlet's rule: off the prices without
+    // tax it takes its tax off too, and the rounded shares of a discount off
+    // lines with tax on top can come a unit apart. The partner redeemed an
+    // amount of money, so the discount is worked back until the bill drops by
+    // exactly that. Some drops no discount gives (a unit of discount before
+    // 18 % tax takes 1 or 2 units off); then the nearest one below, so the
+    // shop never gives more than was redeemed.
+    const int64_t start = money.units(std::max(0.0, from));
+    const int64_t want = money.units(std::max(0.0, amount));
+    RedemptionDiscount out{money.fromUnits(start), 0};
+    if (want <= 0) return out;
+    const auto linesTotal = [this](int64_t disAmt) {
+        int64_t sum = 0;
+        for (const BillLineResult &l : calcBill(money.fromUnits(disAmt)).lines) sum += money.units(l.d1);
+        return sum;
+    };
+    const int64_t before = linesTotal(start);
+    const auto dropAt = [&](int64_t disAmt) { return before - linesTotal(disAmt); };
+    // The discount entry takes no more than the discountable part.
+    const int64_t top = std::max(start, money.units(discountBase()));
+    const int64_t target = std::min(want, dropAt(top));
+    if (target <= 0) return out;
+    // The drop grows with the discount; find the least discount reaching it.
+    int64_t lo = start, hi = top;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (dropAt(mid) >= target) hi = mid;
+        else lo = mid + 1;
+    }
+    // Rounded shares make the drop step unevenly: look a few units around.
+    int64_t best = start, bestDrop = 0;
+    for (int64_t x = std::max(start, lo - 3); x <= std::min(top, lo + 3); ++x) {
+        const int64_t d = dropAt(x);
+        if (d > target || d <= bestDrop) continue;
+        best = x;
+        bestDrop = d;
+        if (d == target) break;
+    }
+    out.discount = money.fromUnits(best);
+    out.drop = money.fromUnits(bestDrop);
+    return out;
 }
 
 BillCharges PaymentModel::currentCharges() const

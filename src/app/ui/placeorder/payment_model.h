@@ -145,6 +145,14 @@ public:
     // once its spread over the lines is rounded: the figure a redemption
     // records and its programme is told, which may be a unit off to - from.
     double billDrop(double from, double to) const;
+    // The bill discount a redemption of `amount` raises the discount `from`
+    // to, and what that takes off the bill: the same as the amount whenever
+    // some discount reaches it, else the nearest drop below it.
+    struct RedemptionDiscount {
+        double discount = 0;
+        double drop = 0;
+    };
+    RedemptionDiscount redemptionDiscount(double from, double amount) const;
     // The sale lines (SaleRouter::saleLines): what the bill charges.
     std::vector<DishOrderPojo> billItems() const;
     // The given lines priced with the current charges and this bill discount.
