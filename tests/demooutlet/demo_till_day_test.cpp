@@ -227,6 +227,36 @@ TEST_F(DemoTillDay, EverySaleOfTheDayIsInOneClose)
     EXPECT_DOUBLE_EQ(amountOf(second["total_sales"]), 50);
 }
 
+// A delivery the cashier settles in cash without typing what was handed over
+// (the exact amount) sends no cash figure: the close counts what it paid,
+// its cash rounding included. One settled by card puts no cash in the drawer.
+TEST_F(DemoTillDay, ADeliverySettledAtTheTillCountsWhatItPaidInCash)
+{
+    struct Case {
+        const char *name, *payMode, *cash, *change, *rounding;
+        double inDrawer;
+    };
+    const Case cases[] = {
+        {"tender and change", "1", "400", "80", "", 320},
+        {"exact cash, rounded", "1", "", "", R"({"cash_rounding":"-0.40"})", 320},
+        {"exact cash, not rounded", "1", "", "", "", 320.40},
+        {"card", "2", "", "", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shop = std::make_unique<DemoOutletProcess>();
+        ASSERT_TRUE(shop->start()) << shop->errors().toStdString();
+        ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}})));
+        // DM-D-5101 comes to 320.40.
+        ASSERT_TRUE(ok(shop->post("delivery_update_status", {{"orderid", "5101"}, {"status", "3"}, {"cash", c.cash},
+                                                             {"return_cash", c.change}, {"pay_mode", c.payMode},
+                                                             {"rounding_json", c.rounding}})));
+        const Json day = shop->post("get_balance", {}).json();
+        EXPECT_NEAR(amountOf(day["expected_amount"]), 1000 + c.inDrawer, 0.001) << day.dump();
+        EXPECT_NEAR(modesOf(day["pay_mode_sales"])["Cash"], c.inDrawer, 0.001) << day.dump();
+    }
+}
+
 TEST_F(DemoTillDay, RefundsCountInTheDaysFigures)
 {
     ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}})));

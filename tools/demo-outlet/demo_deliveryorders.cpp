@@ -355,6 +355,19 @@ const DemoArea area("deliveryorders", &answerDeliveryOrders);
 
 namespace demoTill {
 
+namespace {
+
+// The rounding the till applied when it settled the order, from the JSON text it sent.
+double cashRounding(const Json &o)
+{
+    const Json r = Json::parse(o.value("rounding_json", std::string()), nullptr, false);
+    if (!r.is_object()) return 0;
+    const Json &v = r.value("cash_rounding", Json());
+    return QString::fromStdString(v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string()).toDouble();
+}
+
+} // namespace
+
 double deliveryCash(const QDate &day, const QDateTime &from)
 {
     double cash = 0;
@@ -363,7 +376,12 @@ double deliveryCash(const QDate &day, const QDateTime &from)
         if (!paid.isValid() || paid.date() != day || (from.isValid() && paid < from)) continue;
         const double given = QString::fromStdString(o.value("cash", std::string())).toDouble();
         const double change = QString::fromStdString(o.value("change_cash", std::string())).toDouble();
-        if (given > 0) cash += given - change;
+        if (given > 0) {
+            cash += given - change;
+        } else if (o.value("pay_mode", std::string()) == "1") {
+            // Taken exact, with no tender typed: the drawer holds what it paid.
+            cash += QString::fromStdString(o.value("grand_total", std::string())).toDouble() + cashRounding(o);
+        }
     }
     return cash;
 }
