@@ -106,7 +106,12 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            415378919,
                                            // a converted estimate's cart saved as a new estimate, then
                                            // another sale: the first estimate stays open
-                                           982781419};
+                                           982781419,
+                                           // the back office: an item scanned while a stock-in is sent
+                                           // (it went with nothing); 18 above: a stock-in left unanswered
+                                           // sent again from the screen opened anew, and with 3, 4, 5, 7
+                                           // a purchase return or supplier payment sent again unasked
+                                           25};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

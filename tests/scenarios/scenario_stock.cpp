@@ -451,6 +451,8 @@ struct DayFixture::Office {
         f.step("a purchase return of " + what + " to supplier " + supplierId +
                (lose ? " (the server records it and loses its answer)" : ""));
         DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
+        // The debit note's print offered on success: not printed.
+        DialogScript::push(QStringLiteral("NotePrintPrompt"), std::nullopt);
         QPointer<PurchaseReturnScreen> alive(s);
         tapIn(s, "submit");
         if (!testenv::waitUntil([&] { return count("create_purchase_return", from) > 0; }, 8000)) {
@@ -461,15 +463,16 @@ struct DayFixture::Office {
             testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom || !alive; }, 8000);
             f.step("  no answer to create_purchase_return; the till said:" + said(toastFrom));
             if (alive) {
-                const qsizetype q = asked();
                 DialogScript::clear();
+                const qsizetype q = asked();
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
                 f.step("  the cashier taps return again");
                 tapIn(alive, "submit");
                 testenv::waitUntil([&] { return count("create_purchase_return", from) > 1 || asked() > q; }, 5000);
             }
         } else {
-            testenv::waitUntil([&] { return page->isReady(); }, 5000);
+            if (!testenv::waitUntil([&] { return page->isReady(); }, 5000))
+                f.fail("the ledger", "the purchase return the server stored did not close; the till said" + said(toastFrom));
         }
         DialogScript::clear();
         heldOnce("the purchase return", "create_purchase_return", from, toastFrom);
@@ -507,8 +510,8 @@ struct DayFixture::Office {
         if (lostCount > 0) {
             testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom; }, 8000);
             f.step("  no answer to add_supplier_ledger_entry; the till said:" + said(toastFrom));
-            const qsizetype q = asked();
             DialogScript::clear();
+            const qsizetype q = asked();
             DialogScript::push(QStringLiteral("RecordPaymentDialog"), QVariant(QString::number(amount)));
             DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
             f.step("  the cashier records the payment again");
@@ -556,8 +559,8 @@ struct DayFixture::Office {
             f.step("  no answer to add_advance_bank_deposit; the till said:" + said(toastFrom));
             if (alive && nav.topPage() == alive.data()) {
                 testenv::waitUntil([&] { return alive->reply().has_value(); }, 5000);
-                const qsizetype q = asked();
                 DialogScript::clear();
+                const qsizetype q = asked();
                 alive->depositField()->setText(QString::number(amount));
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
