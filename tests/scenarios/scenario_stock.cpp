@@ -16,12 +16,15 @@
 #include "screens/dayclose/adv_bank_transfer_screen.h"
 #include "screens/inventory/purchase_return_screen.h"
 #include "screens/inventory/stock_documents.h"
+#include "screens/inventory/transfer_stock_screen.h"
 #include "screens/reports/supplier_ledger_screen.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/inventory/transfer_stock_dialog.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -62,8 +65,8 @@ const std::vector<StockItem> &stockItems()
 
 const std::set<std::string> &officeMoves()
 {
-    static const std::set<std::string> m = {"add_stock", "create_purchase_return", "add_supplier_ledger_entry",
-                                            "add_advance_bank_deposit"};
+    static const std::set<std::string> m = {"add_stock", "transfer_item_stock", "create_purchase_return",
+                                            "add_supplier_ledger_entry", "add_advance_bank_deposit"};
     return m;
 }
 
@@ -137,6 +140,16 @@ struct DayFixture::Office {
     {
         const std::string ep = r.endpoint.toStdString();
         if (ep == "get_inventory_item_category_wise") return OReply::json(inventory());
+        if (ep == "get_outlet_for_item_stock_transfer")
+            return OReply::json(OJson::array({OJson{{"id", "205"}, {"name", "Second Store"}}}));
+        if (ep == "get_transfer_item") {
+            OJson items = OJson::array();
+            for (const StockItem &i : stockItems())
+                items.push_back(OJson{{"item_id", i.id}, {"item_name", i.name}, {"sold_by", "each"},
+                                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "pcs"}, {"used_unit_id", "1"},
+                                      {"used_unit_name", "pcs"}, {"barcode_no", i.barcode}});
+            return OReply::json(items);
+        }
         if (ep == "get_supplier_list")
             return OReply::json(OJson::array({OJson{{"supplier_id", 7}, {"supplier_name", "Fresh Farms"}},
                                               OJson{{"supplier_id", "8"}, {"supplier_name", "Metro Wholesale"}}}));
@@ -172,6 +185,10 @@ struct DayFixture::Office {
             for (const OJson &l : m.form.value("stock_update", OJson::array()))
                 stock[textOf(l, "stock_item_id")] += numberOf(l, "stock");
             reply = OJson{{"status", 200}};
+        } else if (ep == "transfer_item_stock") {
+            for (const OJson &l : m.form.value("transfer_stock", OJson::array()))
+                stock[textOf(l, "stock_item_id")] -= numberOf(l, "stock");
+            reply = OJson{{"status", 200}, {"message", "ok"}};
         } else if (ep == "create_purchase_return") {
             payable[textOf(m.form, "supplier_id")] -= numberOf(m.form, "total_amount");
             reply["debit_note_no"] = "DN-" + std::to_string(++notes);
@@ -411,6 +428,74 @@ struct DayFixture::Office {
             }
     }
 
+    // --- a stock transfer to the other outlet ----------------------------------------------
+    TransferStockScreen *openTransfer()
+    {
+        auto pushed = nav.pushNamed(QStringLiteral("TransferStock"));
+        (void)pushed;
+        auto *s = top<TransferStockScreen>();
+        if (!s || !testenv::waitUntil([&] { return s->loadsFinished() >= 1 && !s->isBusy(); })) return nullptr;
+        return s;
+    }
+    // Through the item's quantity dialog; false when no line came of it.
+    bool addTransferLine(TransferStockScreen *s, const StockItem &i, int qty)
+    {
+        QWidget *row = s->findChild<QWidget *>(QStringLiteral("item_") + QString::fromLatin1(i.id));
+        if (!row) return false;
+        const double before = s->totalQty();
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        auto *d = dialog<TransferStockDialog>();
+        if (!d || !testenv::waitUntil([d] { return d->isReady(); })) return false;
+        auto *field = d->findChild<TrevkoTextField *>(QStringLiteral("qtyField"));
+        if (!field || !field->lineEdit()) return false;
+        field->lineEdit()->setFocus();
+        QTest::keyClicks(field->lineEdit(), QString::number(qty));
+        tapIn(d, "doneBtn");
+        return testenv::waitUntil([&] { return s->totalQty() > before; }, 3000);
+    }
+    void transfer()
+    {
+        TransferStockScreen *s = openTransfer();
+        if (!s) return f.fail("the ledger", "the stock transfer did not open or load");
+        std::string what;
+        for (int n = 1 + pick(2); n > 0; --n) {
+            const StockItem &i = stockItems()[size_t(pick(int(stockItems().size())))];
+            const int qty = 1 + pick(3);
+            if (!addTransferLine(s, i, qty)) return f.fail("the ledger", std::string("the stock transfer took no line of ") + i.name);
+            what += (what.empty() ? "" : ", ") + std::to_string(qty) + " x " + i.name;
+        }
+        const size_t from = moves.size(), toastFrom = f.feedback.toasts().size();
+        lostCount = 0;
+        lose = chance(0.6);
+        f.step("a stock transfer of " + what + " to the second store" +
+               (lose ? " (the server records it and loses its answer)" : ""));
+        QPointer<TransferStockScreen> alive(s);
+        const auto tapDone = [&](const char *again) {
+            DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QString::fromLatin1(again)));
+            DialogScript::push(QStringLiteral("TSConfirmationDialog"),
+                               QVariant(QVariantMap{{QStringLiteral("cmt"), QStringLiteral("for the weekend")},
+                                                    {QStringLiteral("inv"), QStringLiteral("no")}}));
+            tapIn(alive, "doneBtn");
+        };
+        tapDone("yes");
+        if (!testenv::waitUntil([&] { return count("transfer_item_stock", from) > 0; }, 8000)) {
+            DialogScript::clear();
+            return f.fail("identity", "the stock transfer: nothing reached the server; the till said" + said(toastFrom));
+        }
+        testenv::waitUntil([&] { return !alive || !alive->isBusy(); }, 8000);
+        DialogScript::clear();
+        if (lostCount > 0 && alive && nav.topPage() == alive.data()) {
+            f.step("  no answer to transfer_item_stock; the till said:" + said(toastFrom));
+            const qsizetype q = asked();
+            f.step("  the cashier taps done again");
+            tapDone("no");
+            testenv::waitUntil([&] { return count("transfer_item_stock", from) > 1 || asked() > q; }, 5000);
+            testenv::waitUntil([&] { return !alive || !alive->isBusy(); }, 5000);
+            DialogScript::clear();
+        }
+        heldOnce("the stock transfer", "transfer_item_stock", from, toastFrom);
+    }
+
     // --- a purchase return ---------------------------------------------------------------
     std::string supplierId = "7";
     void purchaseReturn()
@@ -587,7 +672,7 @@ struct DayFixture::Office {
             (void)co_await std::move(shown);
         }(&nav));
         // The supplier paid is the one a return went to, when both are played.
-        std::vector<int> roads = {0, 1, 3};
+        std::vector<int> roads = {0, 1, 3, 4};
         std::shuffle(roads.begin(), roads.end(), rng);
         roads.insert(std::find(roads.begin(), roads.end(), 1) + 1, 2);
         for (int r : roads) {
@@ -596,6 +681,7 @@ struct DayFixture::Office {
             case 0: stockIn(); break;
             case 1: purchaseReturn(); break;
             case 2: supplierPayment(); break;
+            case 4: transfer(); break;
             default: advanceDeposit(); break;
             }
             closeAll();
