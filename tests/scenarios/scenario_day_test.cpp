@@ -108,10 +108,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // another sale: the first estimate stays open
                                            982781419,
                                            // the back office: an item scanned while a stock-in is sent
-                                           // (it went with nothing); 18 above: a stock-in left unanswered
-                                           // sent again from the screen opened anew, and with 3, 4, 5, 7
-                                           // a purchase return or supplier payment sent again unasked
-                                           25};
+                                           // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
+                                           // purchase return, a supplier payment left unanswered sent again
+                                           // unasked (the stock-in from its screen opened anew)
+                                           87};
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {
