@@ -615,6 +615,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) roadsAfterTheSale();
     if (!failed()) roadsOutsideCheckout();
     if (!failed()) moneyDesk();
+    if (!failed()) backOffice();
     saledialogs::openers() = saved;
 }
 

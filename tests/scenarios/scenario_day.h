@@ -136,6 +136,11 @@ protected:
     // answers now and then lost and the button tapped again.
     void moneyDesk();
     struct Desk;
+    // --- the back office (scenario_stock.cpp) --------------------------------------------
+    // At the day's end, on some days: a stock-in, a purchase return, a
+    // supplier payment and a deposit of past days' cash through their screens.
+    void backOffice();
+    struct Office;
 
     // --- documents are the sale (scenario_docs.cpp) --------------------------------------
     // The receipt on each paper width and its reprints, read back and held to

@@ -133,7 +133,13 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // discounts measured without tax: a Bingage redemption no
                                            // bill discount takes off to the unit, given again at the
                                            // nearest drop (after a first try that failed)
-                                           5144};
+                                           5144,
+                                           // the back office: an item scanned while a stock-in is sent
+                                           // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
+                                           // purchase return, a supplier payment left unanswered sent again
+                                           // unasked (the stock-in from its screen opened anew)
+                                           87};
+
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
 {

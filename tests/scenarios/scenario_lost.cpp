@@ -5,7 +5,9 @@
 // layer does with a closed connection, and the till must say that it does
 // not know the outcome rather than call it done or failed. The same for the
 // money desk's screens (cash in and out, a bank deposit, a wallet top-up,
-// the day close) below. Drawn from streams of their own, so the days
+// the day close, the exchange) below, and the back office's stock-in,
+// purchase return, supplier payment and deposit of past days' cash
+// (scenario_stock.cpp). Drawn from streams of their own, so the days
 // without them stay the days they were.
 
 #include "scenario_day.h"
