@@ -46,6 +46,18 @@ class Chain : public ::testing::Test {
 protected:
     // Bingage loyalty on, its offer stored, and the outlet server taking the
     // redemption record.
+    // Bingage's dialog gives `answer` as it stands each time it opens.
+    void answerBingageWith(const Json &answer)
+    {
+        paymentdialogs::openers().bingage = [&answer](QWidget *, std::optional<CustomerPojo>, QString)
+            -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    }
+    // A member of Bingage redeeming `amount` with the code `otp`.
+    static Json bingageRedeem(double amount, const char *otp)
+    {
+        return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", amount},
+                    {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", otp}}}};
+    }
     void bingageOn()
     {
         KeyConst::saveVal("bingage_loyalty", true);
@@ -980,8 +992,7 @@ TEST_F(Chain, BingageRedemptionOnlyEverLowersTheBill)
     AppConst::selidlist = {1};
     bingageOn();
     Json answer;
-    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
-        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    answerBingageWith(answer);
     struct Case { Json payAmt; const char *billDiscount; };
     for (const Case &c : {Case{20, "20.00"}, Case{-50, "0.00"}, Case{"-50", "0.00"}, Case{0, "0.00"}}) {
         SCOPED_TRACE(c.payAmt.dump());
@@ -2049,8 +2060,7 @@ TEST_F(Chain, ARedemptionTakesExactlyItsAmountOffTheBill)
         return line;
     };
     Json answer;
-    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
-        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
+    answerBingageWith(answer);
     server.setReply("qova_init_transaction", FakeOutletServer::Reply::json(Json{{"success", 1}}));
     enum class Partner { bingage, reelo, qova };
     for (const Partner partner : {Partner::bingage, Partner::reelo, Partner::qova}) {
@@ -2144,13 +2154,8 @@ TEST_F(Chain, BingageRedemptionNoDiscountTakesOffExactlyIsRefused)
     screen.discountableGross = 118;
     bingageOn();
     Json answer;
-    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
-        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
-    auto redeem = [](double amount, const char *otp) {
-        return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", amount},
-                    {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", otp}}}};
-    };
-    answer = redeem(10, "O1");
+    answerBingageWith(answer);
+    answer = bingageRedeem(10, "O1");
     open();
     choose("1");
     testenv::run(ctl->mainButton());
@@ -2159,7 +2164,7 @@ TEST_F(Chain, BingageRedemptionNoDiscountTakesOffExactlyIsRefused)
     EXPECT_TRUE(feedback.toasts().back().contains("9.99")) << feedback.toasts().back().toStdString();
     EXPECT_DOUBLE_EQ(model->grandTotal, 118);
 
-    answer = redeem(9.99, "O2");
+    answer = bingageRedeem(9.99, "O2");
     testenv::run(ctl->mainButton());
     ASSERT_EQ(successShown.size(), 1u);
     EXPECT_EQ(successShown[0].orderRecord->grandTotal, "108.01");
@@ -2180,13 +2185,8 @@ TEST_F(Chain, BingageRedemptionBeyondTheDiscountablePartIsRefused)
     screen.discountableGross = 60;
     bingageOn();
     Json answer;
-    paymentdialogs::openers().bingage = [&](QWidget *, std::optional<CustomerPojo>, QString)
-        -> QCoro::Task<std::optional<paymentdialogs::BingageAnswer>> { co_return answer; };
-    auto redeem = [](int amount, const char *otp) {
-        return Json{{"action", "redeem"}, {"custName", "Anil Mehta"}, {"custPhone", "9000000012"}, {"payAmt", amount},
-                    {"bill", Json{{"contactNo", "9000000012"}, {"redeemVerify", otp}}}};
-    };
-    answer = redeem(100, "O1");
+    answerBingageWith(answer);
+    answer = bingageRedeem(100, "O1");
     open();
     choose("1");
     testenv::run(ctl->mainButton());
@@ -2195,7 +2195,7 @@ TEST_F(Chain, BingageRedemptionBeyondTheDiscountablePartIsRefused)
     EXPECT_TRUE(feedback.toasts().back().contains("60.00")) << feedback.toasts().back().toStdString();
     EXPECT_DOUBLE_EQ(model->grandTotal, 100);
 
-    answer = redeem(60, "O2");
+    answer = bingageRedeem(60, "O2");
     testenv::run(ctl->mainButton());
     ASSERT_TRUE(stored());
     ASSERT_EQ(successShown.size(), 1u);
