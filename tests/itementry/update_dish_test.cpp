@@ -19,7 +19,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -396,6 +398,40 @@ TEST_F(UpdateDishTest, WeighedLineSection)
     EXPECT_EQ(saved.unitNm, "GRAM");
     EXPECT_EQ(saved.sortName, "g");
     EXPECT_EQ(saved.price, "50.0");
+}
+
+// A weighed line's weight and amount are typed on the keyboard as on the
+// section's keypad.
+TEST_F(UpdateDishTest, WeighedLineIsTypedOnTheKeyboard)
+{
+    UnitPojo u;
+    u.purchasedUnitId = "1", u.purchasedUnitName = "KILOGRAM", u.purchasedUnitDisplayName = "kg";
+    u.usedUnitId = "2", u.usedUnitName = "GRAM", u.usedUnitDisplayName = "g", u.usedUnit = "1000";
+    DBUnit::addUnit(u);
+    DBDishes::addDishes(Json::array({itemJson(
+        7, "Apples", {{"sold_by", "weight"}, {"price", "200"}, {"price_without_tax", "200"},
+                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "2"},
+                      {"used_unit_name", "GRAM"}})}));
+    DishOrderPojo line = lineOf("7", "1");
+    line.weight = "0.500";
+    line.price = "100.0";
+    line.pWt = "100.0";
+    line.unitId = "1";
+    line.unitNm = "KILOGRAM";
+    OfferHelper::appendCartLine(line, 7);
+    UpdateDish *dlg = openEditor(line);
+    ASSERT_TRUE(shown(dlg, "weightSection"));
+    QWindow *w = dlg->window()->windowHandle();
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_1, Qt::Key_Period, Qt::Key_5})
+        QTest::keyClick(w, k);
+    EXPECT_EQ(dlg->state().weightCtrl, "1.5");
+    EXPECT_DOUBLE_EQ(dlg->state().amount, 300.0);
+    click(dlg->findChild<QAbstractButton *>("amountTab"));
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace,
+                      Qt::Key_5, Qt::Key_0})
+        QTest::keyClick(w, k);
+    EXPECT_EQ(dlg->state().amountCtrl, "50");
+    EXPECT_EQ(dlg->state().weightCtrl, "250.0");
 }
 
 TEST_F(UpdateDishTest, FreeOfferLine)

@@ -8,6 +8,7 @@
 #include "rules/delivery_order_rules.h"
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_radio.h"
+#include "ui/common/trevko_text_field.h"
 #include "ui/orderactions/barcode_payment_dialog.h"
 #include "ui/orderactions/cancel_order_dialog.h"
 #include "ui/orderactions/delivery_payment_dialog.h"
@@ -206,6 +207,32 @@ TEST_F(Payments, BillCounterCustomCashIsTypedOnTheKeyboard)
     for (Qt::Key k : {Qt::Key_7, Qt::Key_5, Qt::Key_Backspace, Qt::Key_0, Qt::Key_Period, Qt::Key_5})
         QTest::keyClick(w, k);
     EXPECT_EQ(d->field(BillCounterPayment::Field::Cash)->text(), "70.5");
+}
+
+// The delivery payment's custom cash is typed on the keyboard as on its
+// keypad; before the custom chip is picked the keypad is put aside and the
+// keyboard types nothing.
+TEST_F(Payments, DeliveryCustomCashIsTypedOnTheKeyboard)
+{
+    auto p = start(orderdialogs::openDeliveryPayment(
+        &window, Order_DetailPojo::fromJson(J(R"({"order_id":"61","order_no":"D61","grand_total":"99.60","amount":"84.41"})")),
+        0));
+    auto *d = waitFor<DeliveryPaymentDialog>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+    tap(find<QPushButton>(d, "mode0")); // Cash
+    tap(find<QPushButton>(d, "cashChip0"));
+    ASSERT_EQ(d->model()->cashText(), "99.60");
+    QWindow *w = d->window()->windowHandle();
+    QTest::keyClick(w, Qt::Key_4);
+    EXPECT_EQ(d->model()->cashText(), "99.60");
+    const QString custom = QStringLiteral("cashChip%1").arg(d->model()->amountChips().size() - 1);
+    tap(d->findChild<QPushButton *>(custom));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d->keypad()->isVisible(); }));
+    for (Qt::Key k : {Qt::Key_1, Qt::Key_5, Qt::Key_Backspace, Qt::Key_2, Qt::Key_0, Qt::Key_Period, Qt::Key_5})
+        QTest::keyClick(w, k);
+    EXPECT_EQ(d->model()->cashText(), "120.5");
+    EXPECT_EQ(d->findChild<TrevkoTextField *>("cash")->text(), "120.5");
 }
 
 // The bill counter takes a terminal mode's payment at the terminal before

@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,61 @@ TEST_F(Views, CashSaleFromTheBillingScreenCart)
     EXPECT_EQ(order["pay_mode_text"], "Cash");
     EXPECT_EQ(order["order"].size(), 2u);
     EXPECT_EQ(order["order"][1]["dishname"], "Masala Tea");
+}
+
+// The payment dialog's keypad sheets (the cash tendered, the discount) are
+// typed on the keyboard as on their keys: digits, the point, Backspace, and
+// Enter to submit.
+TEST_F(Views, TheKeypadSheetsAreTypedOnTheKeyboard)
+{
+    PlaceOrderState &st = screenWithCart();
+    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+    PaymentDialog *pay = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+    PaymentModel &m = pay->model();
+    ASSERT_TRUE(testenv::waitUntil([&] { return m.amountChips.size() > 3; }));
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        PaymentModel::Field field;
+        std::vector<Qt::Key> keys;
+        const char *typed;
+    };
+    const std::vector<Case> cases{
+        {"cash tendered",
+         [&] {
+             QPushButton *custom = nullptr;
+             for (auto *b : pay->findChildren<QPushButton *>())
+                 if (b->objectName() == QStringLiteral("cash_%1").arg(m.amountChips.size() - 1)) custom = b;
+             ASSERT_NE(custom, nullptr);
+             custom->click();
+         },
+         PaymentModel::Field::cash,
+         {Qt::Key_7, Qt::Key_5, Qt::Key_Backspace, Qt::Key_0, Qt::Key_Period, Qt::Key_5},
+         "70.5"},
+        {"discount amount",
+         [&] { (void)pay->showDiscountNumpad(false); },
+         PaymentModel::Field::disAmt,
+         {Qt::Key_5, Qt::Key_Backspace, Qt::Key_3, Qt::Key_Period, Qt::Key_5},
+         "3.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        QWidget *sheet = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            DialogHost *h = DialogHost::topmost(pay);
+            sheet = h && h->content() && h->content()->objectName() == QLatin1String("PaymentKeypad") ? h->content() : nullptr;
+            return sheet && sheet->isVisible();
+        }));
+        // Keys as the window system hands them: to what holds the focus there.
+        QWindow *w = sheet->window()->windowHandle();
+        for (Qt::Key k : c.keys) QTest::keyClick(w, k);
+        EXPECT_EQ(m.text(c.field), QString::fromLatin1(c.typed));
+        QPointer<QWidget> open(sheet);
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_TRUE(testenv::waitUntil([&] { return !open || !open->isVisible(); }));
+    }
 }
 
 TEST_F(Views, QuickSaleSettlesWithoutShowingTheControls)

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -107,6 +108,12 @@ public:
         submit->setObjectName(QStringLiteral("submit"));
         connect(submit, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this, QVariant(m_text)); });
         col->addWidget(submit);
+        // The amount is typed on the keypad: the keyboard types there too.
+        QPointer<PaymentKeypad> self(this);
+        attachKeyboard(this, [self]() -> TrevkoKeyPadBase * { return self ? self->m_pad : nullptr; },
+                       [self] {
+                           if (self) trevkoNav::closeDialog(self.data(), QVariant(self->m_text));
+                       });
         refresh();
     }
     TrevkoKeyPadPro *pad() const { return m_pad; }

@@ -364,6 +364,10 @@ void UpdateDish::build()
         },
         QString(), m_weightSection);
     m_weightRow->addWidget(m_keypad, 1);
+    // The weight or amount is typed on the keypad: the keyboard types there
+    // too, while the weight section is shown.
+    QPointer<UpdateDish> self(this);
+    attachKeyboard(this, [self]() -> TrevkoKeyPadBase * { return self ? self->m_keypad : nullptr; });
     m_middle->addWidget(m_weightSection);
 
     m_combo = new QVBoxLayout;
