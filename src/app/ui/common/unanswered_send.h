@@ -31,7 +31,8 @@ void note(const QString &key, const Json &reply);
 void keep(const QString &key, bool open);
 // True when a send of this key may go now: the last one was answered, or
 // the cashier, told that it may be on the server, chose to send again
-// (`check` says what to look at first).
+// (`check` says what to look at first). The mark stays until the send's
+// answer is noted.
 QCoro::Task<bool> mayGo(QWidget *context, const QString &key, const QString &check);
 
 } // namespace unansweredSend
