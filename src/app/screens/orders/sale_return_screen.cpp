@@ -445,7 +445,7 @@ QCoro::Task<void> SaleReturnScreen::_submit()
     }
     // A return of this bill whose answer was lost may be on the server; the
     // re-read above cannot tell it from another till's, so the cashier says.
-    const QString sendKey = unansweredSend::keyFor(QStringLiteral("create_sale_return"), m_billNo);
+    const QString sendKey = unansweredSend::billReturnKey(m_billNo);
     if (!co_await unansweredSend::mayGo(this, sendKey, QStringLiteral("Check the bill's returns before refunding again.")))
         co_return;
     if (!self) co_return;

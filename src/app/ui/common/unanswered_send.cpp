@@ -17,6 +17,8 @@ QString storeKey(const QString &key) { return QStringLiteral("unanswered_send_")
 
 QString keyFor(const QString &request, const QString &subject) { return request + QLatin1Char('_') + subject; }
 
+QString billReturnKey(const QString &billNo) { return keyFor(QStringLiteral("create_sale_return"), billNo); }
+
 bool pending(const QString &key) { return KeyConst::retriveString(storeKey(key)) == QLatin1String("yes"); }
 
 void note(const QString &key, const Json &reply)

@@ -20,6 +20,9 @@ using Json = nlohmann::ordered_json;
 // wallet, a supplier, a bill): a lost answer about one must neither make a
 // send about another ask, nor be cleared by that send's answer.
 QString keyFor(const QString &request, const QString &subject);
+// Units of a bill going back, by a sale return or an exchange: either one
+// lost may have given them back, so a send of the other asks too.
+QString billReturnKey(const QString &billNo);
 
 // Whether the last send of this key got no answer.
 bool pending(const QString &key);
