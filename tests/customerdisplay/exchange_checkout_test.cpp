@@ -4,6 +4,7 @@
 
 #include "placeorder/placeorder_fixture.h"
 #include "screens/placeorder/exchange_checkout.h"
+#include "screens/orders/sale_return_screen.h"
 #include "ui/common/routegenerator.h"
 #include "support/fake_outlet_server.h"
 
@@ -319,6 +320,47 @@ TEST_F(ExchangeCheckoutTest, RefusalsAndCancelKeepEverythingForARetry)
     EXPECT_EQ(server.requestsTo("exchange_order").size(), lostSent + 1);
     EXPECT_EQ(feedback.toasts().back(), QStringLiteral("Exchange done. Settled — nothing due 0.00"));
     EXPECT_EQ(server.requestsTo("exchange_order").back().json()["difference_mode"], "none");
+}
+
+// A sale return and an exchange of one bill both give its units back: a
+// lost answer of either makes the other ask before it goes.
+TEST_F(ExchangeCheckoutTest, ALostReturnOrExchangeOfTheBillMakesTheOtherAsk)
+{
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+    pofix::addLine(line("1", "1", "80"));
+    auto lostSaid = [&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
+    };
+    SaleReturnScreen ret(QStringLiteral("B-17"), 0, QString(),
+                         {{{"dish_id", "3"}, {"dish_name", "Soap"}, {"price", "40"}, {"max_qty", "4"}}});
+    ret.show();
+    ret.setQty(0, 2);
+
+    // The return's answer lost: the exchange asks, and "no" sends nothing.
+    server.setReply("create_sale_return", FakeOutletServer::Reply::dropped());
+    testenv::run(ret._submit());
+    ASSERT_TRUE(lostSaid());
+    ASSERT_EQ(server.requestsTo("create_sale_return").size(), 1u);
+    DialogScript::clear();
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    st().checkOutClick();
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.requestsTo("exchange_order").empty());
+
+    // The exchange sent knowingly and its answer lost: the return asks.
+    server.setReply("exchange_order", FakeOutletServer::Reply::dropped());
+    scriptConfirm(QString(QStringLiteral("confirm")));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    checkout();
+    ASSERT_EQ(server.requestsTo("exchange_order").size(), 1u);
+    DialogScript::clear();
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    testenv::run(ret._submit());
+    EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+    EXPECT_EQ(server.requestsTo("create_sale_return").size(), 1u);
 }
 
 // A line scanned behind the confirmation is not given away: what was

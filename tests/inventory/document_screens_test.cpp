@@ -2,6 +2,7 @@
 // load and its panels, search, adding, merging, editing and deleting lines,
 // keyboard-wedge scans, the exact request bodies, and what a reply does.
 
+#include "ui/common/unanswered_send.h"
 #include "inventory_fixture.h"
 
 #include "support/fake_camera_scanner.h"
@@ -448,6 +449,40 @@ TEST_F(DocumentScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
     ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 2u; }));
     ASSERT_TRUE(settle(s, 2));
     EXPECT_TRUE(s->stockLines().empty());
+}
+
+// A screen closed while its send is out still keeps a lost answer: the next
+// screen of that document asks before sending again.
+TEST_F(DocumentScreens, ALostAnswerIsKeptWhenTheScreenClosedMidSend)
+{
+    auto *s = open<Auditstockscreen>("AuditStockScreen");
+    ASSERT_NE(s, nullptr);
+    noFocus();
+    scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
+    server.setReply("add_end_day_stock", Reply::stalled());
+    tap(child(s, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 1u; }));
+    QPointer<QWidget> gone(s);
+    nav->pop();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone.isNull();
+    }));
+    ASSERT_TRUE(server.dropStalled(int(server.requests().size()) - 1));
+    const QString key = QString::fromLatin1(Auditstockscreen::staticMetaObject.className());
+    EXPECT_TRUE(testenv::waitUntil([&] { return unansweredSend::pending(key); }));
+
+    auto *again = open<Auditstockscreen>("AuditStockScreen");
+    ASSERT_NE(again, nullptr);
+    noFocus();
+    scan("8900000000043");
+    ASSERT_TRUE(testenv::waitUntil([&] { return again->stockLines().size() == 1; }));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    tap(child(again, QStringLiteral("doneBtn")));
+    ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+    ASSERT_TRUE(settle(again));
+    EXPECT_EQ(sends("add_end_day_stock"), 1u);
 }
 
 TEST_F(DocumentScreens, WedgeScansAddOneLinePerItemWithTheCode)

@@ -364,6 +364,49 @@ TEST_F(Payments, AnApprovedTerminalPaymentRefusesAnotherModeForTheOrder)
     }
 }
 
+// A bill counter payment whose answer was lost may have settled the order:
+// paying it again asks first and only a "yes" sends; that answer clears it.
+TEST_F(Payments, BillCounterPaymentAfterALostAnswerAsksFirst)
+{
+    server.setReply("barcode_payment_order_pay", Reply::dropped());
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer r;
+        r.cust.name = QStringLiteral("Walk-in");
+        co_return r;
+    };
+    Json l = line("1", "40", "0");
+    l["taxes_data"] = Json::array();
+    const Json o{{"order_id", "904"}, {"grand_total", "40"}, {"amount", "40"}, {"order_details", Json::array({l})}};
+    BarcodePaymentDialog d(Order_DetailPojo::fromJson(o));
+    ASSERT_TRUE(testenv::waitUntil([&] { return d.model() != nullptr; }));
+    d.model()->tapMode(0); // Cash
+    testenv::run(d.continueClick());
+    ASSERT_EQ(server.requestsTo("barcode_payment_order_pay").size(), 1u);
+
+    struct Case {
+        const char *answer;
+        size_t sent;
+    };
+    server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":1})")));
+    for (const Case &c : {Case{"no", 1}, Case{"yes", 2}}) {
+        SCOPED_TRACE(c.answer);
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QString::fromLatin1(c.answer)));
+        testenv::run(d.continueClick());
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(server.requestsTo("barcode_payment_order_pay").size(), c.sent);
+    }
+    // Answered: the next payment of the order goes unasked.
+    DialogScript::clear();
+    BarcodePaymentDialog again(Order_DetailPojo::fromJson(o));
+    ASSERT_TRUE(testenv::waitUntil([&] { return again.model() != nullptr; }));
+    again.model()->tapMode(0);
+    testenv::run(again.continueClick());
+    EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+    EXPECT_EQ(server.requestsTo("barcode_payment_order_pay").size(), 3u);
+}
+
 TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
 {
     server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));

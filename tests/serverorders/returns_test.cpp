@@ -251,6 +251,76 @@ TEST_F(ReturnsTest, PickedBeforeTheEarlierReturnsAnswerIsHeldToWhatIsLeft)
     }
 }
 
+// Returns are kept by dish and every later road counts them against the
+// dish's dearest open lines: a unit picked on a cheaper line while a dearer
+// one is open goes back at the dearer price, else the customer would never
+// be given the difference; a pick on a line already counted back moves to
+// the line still open instead of being refused.
+TEST_F(ReturnsTest, APickOfADishOnTwoPricesGoesBackAsItsDearestOpenUnit)
+{
+    struct Case {
+        const char *name;
+        const char *returned; // get_order_returns "returned"
+        int pickedLine;
+        double sentPrice;
+        const char *amount;
+    };
+    const Case cases[] = {
+        {"none back, the cheaper line picked", R"({"2":1})", 0, 40, "40.00"},
+        {"none back, the dearer line picked", R"({"2":1})", 1, 40, "40.00"},
+        {"the dearer back, the cheaper line picked", R"({"1":1})", 0, 30, "30.00"},
+        {"the dearer back, the dearer line picked", R"({"1":1})", 1, 30, "30.00"},
+    };
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    const std::vector<std::map<QString, QString>> lines = {
+        {{"dish_id", "1"}, {"dish_name", "Milk"}, {"price", "30"}, {"max_qty", "1"}},
+        {{"dish_id", "1"}, {"dish_name", "Milk"}, {"price", "40"}, {"max_qty", "1"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("get_order_returns", Reply::stalled());
+        auto s = std::make_unique<SaleReturnScreen>(QStringLiteral("DM-9007"), 9007, QString(), lines);
+        s->setParent(&window);
+        s->show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") == 1; }));
+        s->setQty(c.pickedLine, 1);
+        int index = -1;
+        for (size_t i = 0; i < server.requests().size(); ++i)
+            if (server.requests()[i].endpoint == QLatin1String("get_order_returns")) index = int(i);
+        ASSERT_TRUE(server.release(index, Reply::json(Json{{"success", 1}, {"returned", J(c.returned)}})));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !s->returned().empty(); }));
+        testenv::run(s->_submit());
+        ASSERT_EQ(count("create_sale_return"), 1);
+        const Fields f = lastForm("create_sale_return");
+        EXPECT_EQ(field(f, "refund_amount"), c.amount);
+        const Json items = Json::parse(field(f, "items_json").toStdString());
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]["qty"], 1);
+        EXPECT_DOUBLE_EQ(items[0]["price"].get<double>(), c.sentPrice);
+    }
+
+    // On the screen: the cheaper line opens to picks once the dearer one is
+    // picked in full, and the dearer pick is taken back only after it.
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"2":1}})")));
+    SaleReturnScreen s(QStringLiteral("DM-9007"), 9007, QString(), lines);
+    s.setParent(&window);
+    s.show();
+    ASSERT_TRUE(testenv::waitUntil([&] { return !s.returned().empty(); }));
+    auto enabled = [&s](const char *line, const char *button) {
+        return find<QToolButton>(find<QWidget>(&s, line), button)->isEnabled();
+    };
+    EXPECT_FALSE(enabled("line_0", "plus"));
+    EXPECT_TRUE(enabled("line_1", "plus"));
+    click(find<QWidget>(&s, "line_1"), "plus");
+    EXPECT_TRUE(enabled("line_0", "plus"));
+    click(find<QWidget>(&s, "line_0"), "plus");
+    EXPECT_EQ(s.quantities(), (std::vector<int>{1, 1}));
+    EXPECT_FALSE(enabled("line_1", "minus"));
+    EXPECT_TRUE(enabled("line_0", "minus"));
+    EXPECT_EQ(s._refundTotal(), 70);
+    s.setParent(nullptr);
+}
+
 // A dish on two lines with units back: at one price the first line has come
 // back first; at two prices the units back are the dearer line's, so what is
 // left to return is the cheaper line's and no till refunds a unit twice at

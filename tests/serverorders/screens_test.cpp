@@ -1078,6 +1078,41 @@ TEST_F(ServerOrdersTest, ARefundAfterALostAnswerAsksBeforeItGoesAgain)
     EXPECT_EQ(count("create_sale_return"), 4);
 }
 
+// A "yes" to sending again after a lost answer that no send follows (the
+// customer for the credit not given) leaves the earlier send as unknown as
+// it was: the next refund of the bill asks again.
+TEST_F(ServerOrdersTest, AYesWithNoSendAfterItStillAsksNextTime)
+{
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+    server.setReply("create_sale_return", Reply::dropped());
+    SaleReturnScreen s(QStringLiteral("DM-9012"), 0, QString(),
+                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
+    s.setParent(&window);
+    s.show();
+    s.setQty(0, 1);
+    (void)s._submit();
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
+    }));
+    ASSERT_EQ(count("create_sale_return"), 1);
+
+    DialogScript::clear();
+    s.setMode(QStringLiteral("store_credit"));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+    DialogScript::pushFn(QStringLiteral("CustomerForCreditDialog"), [](QWidget *) -> DialogResult { return std::nullopt; });
+    testenv::run(s._submit());
+    ASSERT_TRUE(DialogScript::opened().contains("CustomerForCreditDialog"));
+    EXPECT_EQ(count("create_sale_return"), 1);
+
+    DialogScript::clear();
+    s.setMode(QStringLiteral("cash"));
+    DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+    testenv::run(s._submit());
+    EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+    EXPECT_EQ(count("create_sale_return"), 1);
+    EXPECT_FALSE(s.recorded().has_value());
+}
+
 TEST_F(ServerOrdersTest, SaleReturnRefusedAndReplace)
 {
     server.setReply("get_order_returns", Reply::json(J(R"({"success":0})")));

@@ -1007,24 +1007,52 @@ int returnedOf(const Line &l, const std::map<QString, int> &returned)
 
 int remaining(const Line &l, const std::map<QString, int> &returned) { return std::max(0, sold(l) - returnedOf(l, returned)); }
 
-std::vector<int> returnedPerLine(const std::vector<Line> &lines, const std::map<QString, int> &returned)
+namespace {
+// A dish's count over its lines, the dearest first (in line order at one
+// price), each line taking at most `room` of it.
+std::vector<int> fillDearestFirst(const std::vector<Line> &lines, const std::vector<int> &room,
+                                  const std::map<QString, int> &count)
 {
-    // Returns are counted by dish, not by line: a dish on several lines fills
-    // its dearest lines first (in line order at one price), so what is left
-    // to return is never valued above what is still paid, whichever line
-    // another till returned.
     std::vector<size_t> order(lines.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&lines](size_t a, size_t b) { return price(lines[a]) > price(lines[b]); });
-    std::map<QString, int> left = returned;
+    std::map<QString, int> left = count;
     std::vector<int> out(lines.size(), 0);
     for (const size_t i : order) {
         int &rest = left[lines[i].dishId];
-        const int back = std::clamp(rest, 0, std::max(0, sold(lines[i])));
-        rest -= back;
-        out[i] = back;
+        const int n = std::clamp(rest, 0, std::max(0, room[i]));
+        rest -= n;
+        out[i] = n;
     }
     return out;
+}
+} // namespace
+
+std::vector<int> returnedPerLine(const std::vector<Line> &lines, const std::map<QString, int> &returned)
+{
+    // Returns are counted by dish, not by line: a dish on several lines fills
+    // its dearest lines first, so what is left to return is never valued
+    // above what is still paid, whichever line another till returned.
+    std::vector<int> room(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) room[i] = sold(lines[i]);
+    return fillDearestFirst(lines, room, returned);
+}
+
+std::vector<int> fitPicks(const std::vector<Line> &lines, const std::map<QString, int> &returned,
+                          const std::vector<int> &picked)
+{
+    // The server keeps returns by dish, so every road counts the next units
+    // back against the dearest lines still open: a unit refunded at a
+    // cheaper line's price would later be taken as the dearer one's, and the
+    // customer never given the difference.
+    const std::vector<int> back = returnedPerLine(lines, returned);
+    std::vector<int> room(lines.size());
+    std::map<QString, int> wanted;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        room[i] = std::max(0, sold(lines[i]) - back[i]);
+        if (i < picked.size()) wanted[lines[i].dishId] += std::max(0, picked[i]);
+    }
+    return fillDearestFirst(lines, room, wanted);
 }
 
 Mark mark(const std::vector<Line> &lines, const std::map<QString, int> &returned)

@@ -284,6 +284,10 @@ int remaining(const Line &line, const std::map<QString, int> &returned);
 // Units back on each of the lines, a dish's count spread over its lines,
 // the dearest first; the one split every road of a return reads.
 std::vector<int> returnedPerLine(const std::vector<Line> &lines, const std::map<QString, int> &returned);
+// The units picked for return, a dish's count moved onto its dearest lines
+// still open, as every later road will count them; never past what is left.
+std::vector<int> fitPicks(const std::vector<Line> &lines, const std::map<QString, int> &returned,
+                          const std::vector<int> &picked);
 // Whether the order's open lines came back: none, some or every unit.
 enum class Mark { None, Part, All };
 Mark mark(const std::vector<Line> &lines, const std::map<QString, int> &returned);

@@ -207,7 +207,7 @@ QCoro::Task<void> DocumentScreen::done()
     finished();
 }
 
-void DocumentScreen::noteSendOutcome(const Json &reply) { unansweredSend::note(sendKey(), reply); }
+void DocumentScreen::noteSendOutcome(const QString &key, const Json &reply) { unansweredSend::note(key, reply); }
 
 QString DocumentScreen::sendKey() const { return QString::fromLatin1(metaObject()->className()); }
 

@@ -109,9 +109,10 @@ protected:
     // lines it sent, and a line scanned or changed meanwhile would go with
     // them unsent. True, with a toast, when a change is refused for that.
     bool refuseWhileSending();
-    // Called with each send's reply: a send whose outcome is unknown makes
-    // the next "done" ask before it sends the lines again.
-    void noteSendOutcome(const Json &reply);
+    // Called with each send's reply, under the key taken before it went (the
+    // screen may have closed meanwhile): a send whose outcome is unknown
+    // makes the next "done" ask before it sends the lines again.
+    static void noteSendOutcome(const QString &key, const Json &reply);
     // The key its sends' lost answers are kept under: one per kind of document.
     QString sendKey() const;
     // A load done: counted, then loadFinished.

@@ -143,9 +143,10 @@ QCoro::Task<bool> RecipeDocumentScreen::setSendData(QString note)
     Running running(this);
     Json b = body(note);
     const stockdoc::SuccessTest test = successTest();
+    const QString key = sendKey();
     const Json reply = co_await post(std::move(b));
+    noteSendOutcome(key, reply);
     if (!self) co_return false;
-    noteSendOutcome(reply);
     if (!stockdoc::isSuccess(reply, test)) {
         emit sendFinished(false);
         co_return false;

@@ -198,9 +198,10 @@ QCoro::Task<bool> StockDocumentScreen::setSendData(QString note)
         toast(QStringLiteral("api_catch_error_msg"));
         co_return false;
     }
+    const QString key = sendKey();
     const Json reply = co_await post(std::move(b));
+    noteSendOutcome(key, reply);
     if (!self) co_return false;
-    noteSendOutcome(reply);
     if (!stockdoc::isSuccess(reply, m_cfg.success)) {
         emit sendFinished(false);
         co_return false;

@@ -289,9 +289,10 @@ QCoro::Task<void> TransferScreen::sendData(QString comment, QString consume)
     Json body = stocktransfer::body(from, to, comment, consume, m_lines);
     const Json slip = stocktransfer::slip(KeyConst::retriveString(QStringLiteral("restaurant_name")),
                                           m_selectedOutlet->name.value_or(QString()), comment, m_lines);
+    const QString key = sendKey();
     const Json reply = co_await m_cfg.send(std::move(body), this);
+    noteSendOutcome(key, reply);
     if (!self) co_return;
-    noteSendOutcome(reply);
     const stocktransfer::Outcome o = stocktransfer::outcome(reply);
     switch (o.kind) {
     case stocktransfer::Outcome::Kind::Stored:

@@ -158,6 +158,7 @@ void SaleReturnScreen::setQty(int index, int qty)
 {
     if (index < 0 || size_t(index) >= m_qty.size()) return;
     m_qty[size_t(index)] = std::max(0, qty);
+    m_qty = salereturn::fitPicks(m_lines, m_returned, m_qty);
     redraw();
 }
 
@@ -276,7 +277,14 @@ QWidget *SaleReturnScreen::lineRow(int i)
     minus->setObjectName(QStringLiteral("minus"));
     minus->setIcon(trevko::icon(QStringLiteral("remove_circle_outline"), 24, trevko::baseColor()));
     minus->setAutoRaise(true);
-    minus->setEnabled(m_qty[size_t(i)] >= 1);
+    // A step the dearest-first count would put on another line of the dish
+    // is not offered.
+    auto steps = [this, i](int by) {
+        std::vector<int> q = m_qty;
+        q[size_t(i)] += by;
+        return q[size_t(i)] >= 0 && salereturn::fitPicks(m_lines, m_returned, q)[size_t(i)] == q[size_t(i)];
+    };
+    minus->setEnabled(m_qty[size_t(i)] >= 1 && steps(-1));
     connect(minus, &QToolButton::clicked, this, [self, i] {
         if (self) self->setQty(i, self->m_qty[size_t(i)] - 1);
     });
@@ -290,7 +298,7 @@ QWidget *SaleReturnScreen::lineRow(int i)
     plus->setObjectName(QStringLiteral("plus"));
     plus->setIcon(trevko::icon(QStringLiteral("add_circle_outline"), 24, trevko::baseColor()));
     plus->setAutoRaise(true);
-    plus->setEnabled(m_qty[size_t(i)] < remaining);
+    plus->setEnabled(m_qty[size_t(i)] < remaining && steps(1));
     connect(plus, &QToolButton::clicked, this, [self, i] {
         if (self) self->setQty(i, self->m_qty[size_t(i)] + 1);
     });
@@ -401,15 +409,13 @@ QCoro::Task<void> SaleReturnScreen::_submit()
     }
     // Quantities picked before the earlier returns were known may be above
     // what is left of a line: only what is left goes back.
-    bool capped = false;
-    for (int i = 0; i < int(m_qty.size()); ++i) {
-        const int left = _remaining(i);
-        if (m_qty[size_t(i)] > left) {
-            m_qty[size_t(i)] = left;
-            capped = true;
-        }
+    // A dish's picks go on its dearest lines still open, as a later cancel
+    // or update will count them.
+    const std::vector<int> fitted = salereturn::fitPicks(m_lines, m_returned, m_qty);
+    if (fitted != m_qty) {
+        m_qty = fitted;
+        redraw();
     }
-    if (capped) redraw();
     if (_selectedCount() == 0) {
         toast(this, QStringLiteral("Select at least one item to return"));
         co_return;
@@ -439,7 +445,7 @@ QCoro::Task<void> SaleReturnScreen::_submit()
     }
     // A return of this bill whose answer was lost may be on the server; the
     // re-read above cannot tell it from another till's, so the cashier says.
-    const QString sendKey = unansweredSend::keyFor(QStringLiteral("create_sale_return"), m_billNo);
+    const QString sendKey = unansweredSend::billReturnKey(m_billNo);
     if (!co_await unansweredSend::mayGo(this, sendKey, QStringLiteral("Check the bill's returns before refunding again.")))
         co_return;
     if (!self) co_return;

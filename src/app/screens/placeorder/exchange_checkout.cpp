@@ -280,8 +280,9 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         co_return;
     }
 
-    // An exchange whose answer was lost may be recorded: the next one asks first.
-    const QString key = unansweredSend::keyFor(QStringLiteral("exchange_order"), billNo);
+    // An exchange or a return of this bill whose answer was lost may be
+    // recorded: the next one asks first.
+    const QString key = unansweredSend::billReturnKey(billNo);
     if (!co_await unansweredSend::mayGo(ctx, key, QStringLiteral("Check the bill's order before exchanging it again.")))
         co_return;
     if (replacementLines() != lines) {

@@ -17,6 +17,8 @@ QString storeKey(const QString &key) { return QStringLiteral("unanswered_send_")
 
 QString keyFor(const QString &request, const QString &subject) { return request + QLatin1Char('_') + subject; }
 
+QString billReturnKey(const QString &billNo) { return keyFor(QStringLiteral("create_sale_return"), billNo); }
+
 bool pending(const QString &key) { return KeyConst::retriveString(storeKey(key)) == QLatin1String("yes"); }
 
 void note(const QString &key, const Json &reply)
@@ -43,10 +45,10 @@ QCoro::Task<bool> mayGo(QWidget *context, const QString &key, const QString &che
     const DialogResult r = co_await TrevkoAlert::customAlertDialog(
         QStringLiteral("Send again?"),
         QStringLiteral("The last send got no answer: the server may have recorded it. ") + check, yes, no, context);
-    if (!ctx || !r || r->typeId() != QMetaType::QString || r->toString() != QLatin1String("yes")) co_return false;
-    // Sent again knowingly: this send's own answer decides the mark.
-    KeyConst::saveString(storeKey(key), QString());
-    co_return true;
+    // Only an answer clears the mark: a "yes" that no send follows (a check
+    // after it failed, the cashier cancelled a later step) leaves the earlier
+    // send as unknown as it was.
+    co_return ctx && r && r->typeId() == QMetaType::QString && r->toString() == QLatin1String("yes");
 }
 
 } // namespace unansweredSend

@@ -20,6 +20,9 @@ using Json = nlohmann::ordered_json;
 // wallet, a supplier, a bill): a lost answer about one must neither make a
 // send about another ask, nor be cleared by that send's answer.
 QString keyFor(const QString &request, const QString &subject);
+// Units of a bill going back, by a sale return or an exchange: either one
+// lost may have given them back, so a send of the other asks too.
+QString billReturnKey(const QString &billNo);
 
 // Whether the last send of this key got no answer.
 bool pending(const QString &key);
@@ -31,7 +34,8 @@ void note(const QString &key, const Json &reply);
 void keep(const QString &key, bool open);
 // True when a send of this key may go now: the last one was answered, or
 // the cashier, told that it may be on the server, chose to send again
-// (`check` says what to look at first).
+// (`check` says what to look at first). The mark stays until the send's
+// answer is noted.
 QCoro::Task<bool> mayGo(QWidget *context, const QString &key, const QString &check);
 
 } // namespace unansweredSend

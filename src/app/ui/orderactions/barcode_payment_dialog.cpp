@@ -17,6 +17,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/common/trevko_theme.h"
+#include "ui/common/unanswered_send.h"
 #include "ui/orderactions/order_dialog_parts.h"
 #include "ui/placeorder/payment_dialog_openers.h"
 
@@ -458,6 +459,15 @@ QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString
     // A terminal mode takes the payable at the terminal first; one taken on
     // a try whose send failed settles this one.
     const QString orderId = m_order.orderId.value_or(QString());
+    // A payment whose answer was lost may have settled the order already.
+    const QString key = unansweredSend::keyFor(QStringLiteral("barcode_payment_order_pay"), orderId);
+    if (!co_await unansweredSend::mayGo(this, key, QStringLiteral("Check the order's payment before paying it again."))) {
+        if (!self) co_return;
+        m_model->storedNothing();
+        redraw();
+        co_return;
+    }
+    if (!self) co_return;
     settlement::Try t;
     t.mode = m_model->selectedMode().value_or(PaymentMode{});
     t.orderNo = m_order.orderNo.value_or(QString());
@@ -475,6 +485,7 @@ QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString
     Json body = m_model->body(customer, comment, pointJSON);
     if (step.txn) body["txn_id"] = ss(*step.txn);
     const Json reply = co_await orderAPI::updateBarcodePayment(body, this);
+    unansweredSend::note(key, reply);
     const bool stored = orderui::successOne(reply);
     if (stored) settlement::settled(orderId);
     if (!self) co_return;
