@@ -85,6 +85,27 @@ protected:
         return w && w->isVisibleTo(d);
     }
     static QWidget *button(UpdateDish *d, const QString &name) { return d->findChild<QWidget *>(name); }
+    // Apples sold by weight at 200 a kilogram, 500 g of them in the cart, and
+    // the line editor opened on that line.
+    UpdateDish *openWeighedApples()
+    {
+        UnitPojo u;
+        u.purchasedUnitId = "1", u.purchasedUnitName = "KILOGRAM", u.purchasedUnitDisplayName = "kg";
+        u.usedUnitId = "2", u.usedUnitName = "GRAM", u.usedUnitDisplayName = "g", u.usedUnit = "1000";
+        DBUnit::addUnit(u);
+        DBDishes::addDishes(Json::array({itemJson(
+            7, "Apples", {{"sold_by", "weight"}, {"price", "200"}, {"price_without_tax", "200"},
+                          {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "2"},
+                          {"used_unit_name", "GRAM"}})}));
+        DishOrderPojo line = lineOf("7", "1");
+        line.weight = "0.500";
+        line.price = "100.0";
+        line.pWt = "100.0";
+        line.unitId = "1";
+        line.unitNm = "KILOGRAM";
+        OfferHelper::appendCartLine(line, 7);
+        return openEditor(line);
+    }
 };
 
 TEST_F(UpdateDishTest, OpensWithTheLinesDiscount)
@@ -354,22 +375,7 @@ TEST_F(UpdateDishTest, WeighedItemWithModifierEntriesIsEditedAsCounted)
 
 TEST_F(UpdateDishTest, WeighedLineSection)
 {
-    UnitPojo u;
-    u.purchasedUnitId = "1", u.purchasedUnitName = "KILOGRAM", u.purchasedUnitDisplayName = "kg";
-    u.usedUnitId = "2", u.usedUnitName = "GRAM", u.usedUnitDisplayName = "g", u.usedUnit = "1000";
-    DBUnit::addUnit(u);
-    DBDishes::addDishes(Json::array({itemJson(
-        7, "Apples", {{"sold_by", "weight"}, {"price", "200"}, {"price_without_tax", "200"},
-                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "2"},
-                      {"used_unit_name", "GRAM"}})}));
-    DishOrderPojo line = lineOf("7", "1");
-    line.weight = "0.500";
-    line.price = "100.0";
-    line.pWt = "100.0";
-    line.unitId = "1";
-    line.unitNm = "KILOGRAM";
-    OfferHelper::appendCartLine(line, 7);
-    UpdateDish *dlg = openEditor(line);
+    UpdateDish *dlg = openWeighedApples();
     ASSERT_TRUE(shown(dlg, "weightSection"));
     EXPECT_FALSE(shown(dlg, "complimentaryRow"));
     EXPECT_EQ(dlg->state().weightCtrl, "0.5");
@@ -404,22 +410,7 @@ TEST_F(UpdateDishTest, WeighedLineSection)
 // section's keypad.
 TEST_F(UpdateDishTest, WeighedLineIsTypedOnTheKeyboard)
 {
-    UnitPojo u;
-    u.purchasedUnitId = "1", u.purchasedUnitName = "KILOGRAM", u.purchasedUnitDisplayName = "kg";
-    u.usedUnitId = "2", u.usedUnitName = "GRAM", u.usedUnitDisplayName = "g", u.usedUnit = "1000";
-    DBUnit::addUnit(u);
-    DBDishes::addDishes(Json::array({itemJson(
-        7, "Apples", {{"sold_by", "weight"}, {"price", "200"}, {"price_without_tax", "200"},
-                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "2"},
-                      {"used_unit_name", "GRAM"}})}));
-    DishOrderPojo line = lineOf("7", "1");
-    line.weight = "0.500";
-    line.price = "100.0";
-    line.pWt = "100.0";
-    line.unitId = "1";
-    line.unitNm = "KILOGRAM";
-    OfferHelper::appendCartLine(line, 7);
-    UpdateDish *dlg = openEditor(line);
+    UpdateDish *dlg = openWeighedApples();
     ASSERT_TRUE(shown(dlg, "weightSection"));
     QWindow *w = dlg->window()->windowHandle();
     for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_Backspace, Qt::Key_1, Qt::Key_Period, Qt::Key_5})
