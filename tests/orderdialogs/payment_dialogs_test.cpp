@@ -27,6 +27,16 @@ namespace {
 
 class Payments : public OrderDialogs {
 protected:
+    // The customer dialog the bill counter opens names a walk-in customer.
+    static void answerCustomerAsWalkIn()
+    {
+        paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+            -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+            paymentdialogs::CustomerAnswer r;
+            r.cust.name = QStringLiteral("Walk-in");
+            co_return r;
+        };
+    }
     void SetUp() override
     {
         OrderDialogs::SetUp();
@@ -245,12 +255,7 @@ TEST_F(Payments, BillCounterTakesATerminalModeAtTheTerminalOnce)
     server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX8"}})")));
     server.queueReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
     server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":1})")));
-    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
-        paymentdialogs::CustomerAnswer r;
-        r.cust.name = QStringLiteral("Walk-in");
-        co_return r;
-    };
+    answerCustomerAsWalkIn();
     Json l = line("1", "100", "0");
     l["taxes_data"] = Json::array();
     const Json o{{"order_id", "905"}, {"order_no", "BC-905"}, {"token", "6"}, {"grand_total", "100"}, {"amount", "100"},
@@ -369,12 +374,7 @@ TEST_F(Payments, AnApprovedTerminalPaymentRefusesAnotherModeForTheOrder)
 TEST_F(Payments, BillCounterPaymentAfterALostAnswerAsksFirst)
 {
     server.setReply("barcode_payment_order_pay", Reply::dropped());
-    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
-        paymentdialogs::CustomerAnswer r;
-        r.cust.name = QStringLiteral("Walk-in");
-        co_return r;
-    };
+    answerCustomerAsWalkIn();
     Json l = line("1", "40", "0");
     l["taxes_data"] = Json::array();
     const Json o{{"order_id", "904"}, {"grand_total", "40"}, {"amount", "40"}, {"order_details", Json::array({l})}};
@@ -410,12 +410,7 @@ TEST_F(Payments, BillCounterPaymentAfterALostAnswerAsksFirst)
 TEST_F(Payments, BillCounterCashBelowThePayableIsNotSent)
 {
     server.setReply("barcode_payment_order_pay", Reply::json(J(R"({"success":0})")));
-    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
-        paymentdialogs::CustomerAnswer r;
-        r.cust.name = QStringLiteral("Walk-in");
-        co_return r;
-    };
+    answerCustomerAsWalkIn();
     Json l = line("1", "87.50", "0");
     l["taxes_data"] = Json::array();
     const Json o{{"order_id", "903"}, {"grand_total", "87.50"}, {"amount", "87.50"}, {"order_details", Json::array({l})}};
