@@ -359,10 +359,15 @@ TEST_F(QuickAddTest, AnAddWithoutAnAnswerIsReadBackAfterARestart)
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
+// Disabled so a plain run leaves it out: it is the restarted till of the test
+// above, which starts this executable with
+// --gtest_filter=QuickAddTest.DISABLED_RestartedTill --gtest_also_run_disabled_tests
+// and the settings it kept in VELNA_QUICKADD_KEPT, and checks that it passed.
+// Started any other way it has no kept settings to restart from, so it skips.
 TEST_F(QuickAddTest, DISABLED_RestartedTill)
 {
     const QByteArray given = qgetenv("VELNA_QUICKADD_KEPT");
-    if (given.isEmpty()) GTEST_SKIP() << "run from AnAddWithoutAnAnswerIsReadBackAfterARestart";
+    if (given.isEmpty()) GTEST_SKIP() << "no VELNA_QUICKADD_KEPT: started only by AnAddWithoutAnAnswerIsReadBackAfterARestart";
     for (const Json &row : Json::parse(given.toStdString()))
         DBSavePref::save(QString::fromStdString(row["k"].get<std::string>()), QString::fromStdString(row["v"].get<std::string>()));
     server.setReply("add_item", Reply::json(Json{{"success", 1}}));
