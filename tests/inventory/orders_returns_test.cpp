@@ -53,6 +53,25 @@ protected:
         const auto all = feedback.toasts();
         return std::find(all.begin(), all.end(), t) != all.end();
     }
+    // The return screen open with a supplier and one line of rice at cost 5.
+    void openOneLineReturn(PurchaseReturnScreen *&s)
+    {
+        DBDishes::addDishes(Json::array({dish(1, "Basmati Rice")}));
+        page.emplace(PurchaseReturnScreen::open(nav->topPage()));
+        s = waitForDialog<PurchaseReturnScreen>();
+        ASSERT_NE(s, nullptr);
+        DialogScript::push("SupplierDialog", QVariant(1));
+        tap(child(s, "supplierRow"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->supplier().has_value(); }));
+        DialogScript::pushFn("ReturnItemSearchDialog", [](QWidget *content) -> DialogResult {
+            auto *d = qobject_cast<ReturnItemSearchDialog *>(content);
+            d->search(QStringLiteral("basmati"));
+            return QVariant::fromValue(d->results().at(0));
+        });
+        tap(child(s, "addItem"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->lines().size() == 1; }));
+        s->setCost(0, QStringLiteral("5"));
+    }
     std::optional<QCoro::Task<bool>> page;
     std::optional<QCoro::Task<DialogResult>> dialog;
 };
@@ -132,23 +151,10 @@ TEST_F(OrdersReturnsTest, APurchaseReturnSendsItsFormInTheOutletsDecimalsAndOffe
 // submit asks first, and only a "yes" sends it again.
 TEST_F(OrdersReturnsTest, APurchaseReturnWithoutAnAnswerIsNotRepeatedUnasked)
 {
-    DBDishes::addDishes(Json::array({dish(1, "Basmati Rice")}));
     server.queueReply("create_purchase_return", Reply::dropped());
     server.queueReply("create_purchase_return", Reply::json(Json{{"success", 1}}));
-    page.emplace(PurchaseReturnScreen::open(nav->topPage()));
-    auto *s = waitForDialog<PurchaseReturnScreen>();
-    ASSERT_NE(s, nullptr);
-    DialogScript::push("SupplierDialog", QVariant(1));
-    tap(child(s, "supplierRow"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->supplier().has_value(); }));
-    DialogScript::pushFn("ReturnItemSearchDialog", [](QWidget *content) -> DialogResult {
-        auto *d = qobject_cast<ReturnItemSearchDialog *>(content);
-        d->search(QStringLiteral("basmati"));
-        return QVariant::fromValue(d->results().at(0));
-    });
-    tap(child(s, "addItem"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->lines().size() == 1; }));
-    s->setCost(0, QStringLiteral("5"));
+    PurchaseReturnScreen *s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openOneLineReturn(s));
     tap(child(s, "submit"));
     ASSERT_TRUE(testenv::waitUntil([&] { return toasted("The purchase return got no answer: the server may have recorded it. Check before trying again."); }));
     DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
@@ -166,23 +172,10 @@ TEST_F(OrdersReturnsTest, APurchaseReturnWithoutAnAnswerIsNotRepeatedUnasked)
 
 TEST_F(OrdersReturnsTest, AFailedReturnKeepsEverythingAndAReturnWithoutNoteNumberOffersNoPrint)
 {
-    DBDishes::addDishes(Json::array({dish(1, "Basmati Rice")}));
     server.queueReply("create_purchase_return", Reply::json(Json{{"success", 0}, {"message", "No"}}));
     server.queueReply("create_purchase_return", Reply::json(Json{{"success", 1}}));
-    page.emplace(PurchaseReturnScreen::open(nav->topPage()));
-    auto *s = waitForDialog<PurchaseReturnScreen>();
-    ASSERT_NE(s, nullptr);
-    DialogScript::push("SupplierDialog", QVariant(1));
-    tap(child(s, "supplierRow"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->supplier().has_value(); }));
-    DialogScript::pushFn("ReturnItemSearchDialog", [](QWidget *content) -> DialogResult {
-        auto *d = qobject_cast<ReturnItemSearchDialog *>(content);
-        d->search(QStringLiteral("basmati"));
-        return QVariant::fromValue(d->results().at(0));
-    });
-    tap(child(s, "addItem"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->lines().size() == 1; }));
-    s->setCost(0, QStringLiteral("5"));
+    PurchaseReturnScreen *s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openOneLineReturn(s));
     tap(child(s, "submit"));
     ASSERT_TRUE(testenv::waitUntil([&] { return toasted("Failed, please retry"); }));
     EXPECT_FALSE(page->isReady());

@@ -151,6 +151,23 @@ protected:
         return st;
     }
 
+    // Checks the cart out in the mode the dialog opens on, closes the success
+    // dialog and gives the order the outbox row holds.
+    void payWithMainButton(PlaceOrderState &st, Json &order)
+    {
+        [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
+        PaymentDialog *pay = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
+        find<QPushButton>(pay, "mainButton")->click();
+        OrderSuccessDialog *done = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
+        ASSERT_EQ(DBOrder::getCount(), 1);
+        order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+        QPointer<PaymentDialog> payPtr(pay);
+        QTest::keyClick(done, Qt::Key_Return);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
+    }
+
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(12, 0, 0))};
     RecordingMultiWindow windows;
     RecordingFeedback feedback;
@@ -485,19 +502,10 @@ TEST_F(Views, ARestoredCartIsSoldAtTheTimeItIsSold)
         ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal == 20; }));
         clock.set(sold);
 
-        [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
-        PaymentDialog *pay = nullptr;
-        ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
-        find<QPushButton>(pay, "mainButton")->click();
-        OrderSuccessDialog *done = nullptr;
-        ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
-        ASSERT_EQ(DBOrder::getCount(), 1);
-        const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+        Json order;
+        ASSERT_NO_FATAL_FAILURE(payWithMainButton(st, order));
         EXPECT_EQ(order["order_time"], "2026-12-15 11:40:00");
         EXPECT_EQ(order["order_timestamp"], std::to_string(sold.toMSecsSinceEpoch()));
-        QPointer<PaymentDialog> payPtr(pay);
-        QTest::keyClick(done, Qt::Key_Return);
-        ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
     }
 }
 
@@ -525,20 +533,11 @@ TEST_F(Views, OrderTimeIsWhenTheFirstLineWasPunched)
     ASSERT_TRUE(testenv::waitUntil([&] { return st.grandTotal == 37.25; }));
     clock.set(QDateTime(QDate(2026, 12, 15), QTime(6, 5, 0)));
 
-    [](PlaceOrderState *s) -> QCoro::Task<void> { co_await s->checkOutClick(); }(&st);
-    PaymentDialog *pay = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (pay = openContent<PaymentDialog>()) && pay->ready(); }));
-    find<QPushButton>(pay, "mainButton")->click();
-    OrderSuccessDialog *done = nullptr;
-    ASSERT_TRUE(testenv::waitUntil([&] { return (done = openContent<OrderSuccessDialog>()) && done->openingDone(); }));
-    ASSERT_EQ(DBOrder::getCount(), 1);
-    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    Json order;
+    ASSERT_NO_FATAL_FAILURE(payWithMainButton(st, order));
     EXPECT_EQ(order["order_time"], "2026-12-15 05:50:00");
     EXPECT_EQ(order["order_timestamp"], std::to_string(punched.toMSecsSinceEpoch()));
     EXPECT_EQ(order["order_date"], "2026-12-14"); // before the day's opening: the day before
-    QPointer<PaymentDialog> payPtr(pay);
-    QTest::keyClick(done, Qt::Key_Return);
-    ASSERT_TRUE(testenv::waitUntil([&] { return !payPtr; }));
 }
 
 } // namespace
