@@ -63,6 +63,15 @@ protected:
         ASSERT_TRUE(testenv::waitUntil([] { return !dialogOpen<AddInvDialog>(); }));
     }
     size_t sends(const char *endpoint) const { return server.requestsTo(QString::fromLatin1(endpoint)).size(); }
+    // The audit screen with one scanned line on it.
+    void openAuditWithOneLine(Auditstockscreen *&s)
+    {
+        s = open<Auditstockscreen>("AuditStockScreen");
+        ASSERT_NE(s, nullptr);
+        noFocus();
+        scan("8900000000043");
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
+    }
 };
 
 // --- the frame, on the stock-in screen --------------------------------------------
@@ -427,11 +436,8 @@ TEST_F(DocumentScreens, AScanWhileTheDocumentIsSentIsNotLost)
 // before it sends the lines a second time.
 TEST_F(DocumentScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
 {
-    auto *s = open<Auditstockscreen>("AuditStockScreen");
-    ASSERT_NE(s, nullptr);
-    noFocus();
-    scan("8900000000043");
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
+    Auditstockscreen *s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openAuditWithOneLine(s));
     server.setReply("add_end_day_stock", Reply::dropped());
     tap(child(s, QStringLiteral("doneBtn")));
     ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 1u && !s->isBusy(); }));
@@ -455,11 +461,8 @@ TEST_F(DocumentScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
 // screen of that document asks before sending again.
 TEST_F(DocumentScreens, ALostAnswerIsKeptWhenTheScreenClosedMidSend)
 {
-    auto *s = open<Auditstockscreen>("AuditStockScreen");
-    ASSERT_NE(s, nullptr);
-    noFocus();
-    scan("8900000000043");
-    ASSERT_TRUE(testenv::waitUntil([&] { return s->stockLines().size() == 1; }));
+    Auditstockscreen *s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openAuditWithOneLine(s));
     server.setReply("add_end_day_stock", Reply::stalled());
     tap(child(s, QStringLiteral("doneBtn")));
     ASSERT_TRUE(testenv::waitUntil([&] { return sends("add_end_day_stock") == 1u; }));
@@ -473,11 +476,8 @@ TEST_F(DocumentScreens, ALostAnswerIsKeptWhenTheScreenClosedMidSend)
     const QString key = QString::fromLatin1(Auditstockscreen::staticMetaObject.className());
     EXPECT_TRUE(testenv::waitUntil([&] { return unansweredSend::pending(key); }));
 
-    auto *again = open<Auditstockscreen>("AuditStockScreen");
-    ASSERT_NE(again, nullptr);
-    noFocus();
-    scan("8900000000043");
-    ASSERT_TRUE(testenv::waitUntil([&] { return again->stockLines().size() == 1; }));
+    Auditstockscreen *again = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openAuditWithOneLine(again));
     DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
     tap(child(again, QStringLiteral("doneBtn")));
     ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
