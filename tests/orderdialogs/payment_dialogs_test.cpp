@@ -37,6 +37,13 @@ protected:
             co_return r;
         };
     }
+    // The delivery payment of order D61, 99.60 to pay, opening.
+    auto startD61Payment()
+    {
+        return start(orderdialogs::openDeliveryPayment(
+            &window, Order_DetailPojo::fromJson(J(R"({"order_id":"61","order_no":"D61","grand_total":"99.60","amount":"84.41"})")),
+            0));
+    }
     void SetUp() override
     {
         OrderDialogs::SetUp();
@@ -224,9 +231,7 @@ TEST_F(Payments, BillCounterCustomCashIsTypedOnTheKeyboard)
 // keyboard types nothing.
 TEST_F(Payments, DeliveryCustomCashIsTypedOnTheKeyboard)
 {
-    auto p = start(orderdialogs::openDeliveryPayment(
-        &window, Order_DetailPojo::fromJson(J(R"({"order_id":"61","order_no":"D61","grand_total":"99.60","amount":"84.41"})")),
-        0));
+    auto p = startD61Payment();
     auto *d = waitFor<DeliveryPaymentDialog>();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
@@ -595,9 +600,7 @@ TEST_F(Payments, BillCounterRetryAfterAFailedSendStartsFromTheBill)
 
 TEST_F(Payments, DeliveryPaymentByCardAndCash)
 {
-    auto p = start(orderdialogs::openDeliveryPayment(
-        &window, Order_DetailPojo::fromJson(J(R"({"order_id":"61","order_no":"D61","grand_total":"99.60","amount":"84.41"})")),
-        0));
+    auto p = startD61Payment();
     auto *d = waitFor<DeliveryPaymentDialog>();
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));

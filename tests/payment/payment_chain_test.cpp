@@ -69,6 +69,17 @@ protected:
         DBDiscount::replaceAll({offer});
         server.setReply("bingage_transaction_billing", FakeOutletServer::Reply::json(Json{{"code", 200}}));
     }
+    // Pay tapped on cash with Bingage on and its dialog redeeming `amount`
+    // with the code O1; what `answer` holds after is what it gives next.
+    void payRedeemingWithBingage(Json &answer, double amount)
+    {
+        bingageOn();
+        answerBingageWith(answer);
+        answer = bingageRedeem(amount, "O1");
+        open();
+        choose("1");
+        testenv::run(ctl->mainButton());
+    }
     void SetUp() override
     {
         Clock::install(&clock);
@@ -2152,13 +2163,8 @@ TEST_F(Chain, BingageRedemptionNoDiscountTakesOffExactlyIsRefused)
     AppConst::selidlist = {1};
     args->grandTotal = 118;
     screen.discountableGross = 118;
-    bingageOn();
     Json answer;
-    answerBingageWith(answer);
-    answer = bingageRedeem(10, "O1");
-    open();
-    choose("1");
-    testenv::run(ctl->mainButton());
+    payRedeemingWithBingage(answer, 10);
     EXPECT_FALSE(stored());
     ASSERT_FALSE(feedback.toasts().empty());
     EXPECT_TRUE(feedback.toasts().back().contains("9.99")) << feedback.toasts().back().toStdString();
@@ -2183,13 +2189,8 @@ TEST_F(Chain, BingageRedemptionBeyondTheDiscountablePartIsRefused)
     AppConst::dishorederlist = {cartLine("1", "1", "60", "Tea"), cartLine("2", "1", "40", "Rice")};
     AppConst::selidlist = {1, 2};
     screen.discountableGross = 60;
-    bingageOn();
     Json answer;
-    answerBingageWith(answer);
-    answer = bingageRedeem(100, "O1");
-    open();
-    choose("1");
-    testenv::run(ctl->mainButton());
+    payRedeemingWithBingage(answer, 100);
     EXPECT_FALSE(stored());
     ASSERT_FALSE(feedback.toasts().empty());
     EXPECT_TRUE(feedback.toasts().back().contains("60.00")) << feedback.toasts().back().toStdString();

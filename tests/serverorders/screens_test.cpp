@@ -145,6 +145,26 @@ protected:
             if (k == QLatin1String(key)) return v;
         return QStringLiteral("<none>");
     }
+    // One Rice (of `maxQty` bought) refunded in cash on `bill`, sent with
+    // the server's answer lost on the way back.
+    std::unique_ptr<SaleReturnScreen> refundOneRiceAnswerLost(const char *bill, const char *maxQty)
+    {
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+        server.setReply("create_sale_return", Reply::dropped());
+        auto s = std::make_unique<SaleReturnScreen>(
+            QString::fromLatin1(bill), 0, QString(),
+            std::vector<std::map<QString, QString>>{
+                {{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", QString::fromLatin1(maxQty)}}});
+        s->setParent(&window);
+        s->show();
+        s->setQty(0, 1);
+        (void)s->_submit();
+        return s;
+    }
+    bool lostAnswerSaid() const
+    {
+        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
+    }
 
     Navigator nav;
     std::unique_ptr<OrderDetailScreen> detail;
@@ -999,21 +1019,12 @@ TEST_F(ServerOrdersTest, AStoreCreditThatFailsIsNotAnnouncedAsAdded)
 // unknown outcome, not "failed, retry".
 TEST_F(ServerOrdersTest, ARefundWhoseAnswerIsLostIsSentOnceAndSaidAsUnknown)
 {
-    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
-    server.setReply("create_sale_return", Reply::dropped());
-    SaleReturnScreen s(QStringLiteral("DM-9009"), 0, QString(),
-                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "1"}}});
-    s.setParent(&window);
-    s.show();
-    s.setQty(0, 1);
-    (void)s._submit();
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
-    }));
+    auto s = refundOneRiceAnswerLost("DM-9009", "1");
+    ASSERT_TRUE(testenv::waitUntil([&] { return lostAnswerSaid(); }));
     EXPECT_EQ(feedback.toasts().back(),
               "The return got no answer: the server may have recorded it. Check before trying again.");
     EXPECT_EQ(count("create_sale_return"), 1);
-    EXPECT_FALSE(s.recorded().has_value());
+    EXPECT_FALSE(s->recorded().has_value());
 }
 
 // A return whose answer was lost may be on the server: refunding that bill
@@ -1083,34 +1094,25 @@ TEST_F(ServerOrdersTest, ARefundAfterALostAnswerAsksBeforeItGoesAgain)
 // it was: the next refund of the bill asks again.
 TEST_F(ServerOrdersTest, AYesWithNoSendAfterItStillAsksNextTime)
 {
-    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
-    server.setReply("create_sale_return", Reply::dropped());
-    SaleReturnScreen s(QStringLiteral("DM-9012"), 0, QString(),
-                       {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
-    s.setParent(&window);
-    s.show();
-    s.setQty(0, 1);
-    (void)s._submit();
-    ASSERT_TRUE(testenv::waitUntil([&] {
-        return !feedback.toasts().empty() && feedback.toasts().back().contains("may have recorded it");
-    }));
+    auto s = refundOneRiceAnswerLost("DM-9012", "2");
+    ASSERT_TRUE(testenv::waitUntil([&] { return lostAnswerSaid(); }));
     ASSERT_EQ(count("create_sale_return"), 1);
 
     DialogScript::clear();
-    s.setMode(QStringLiteral("store_credit"));
+    s->setMode(QStringLiteral("store_credit"));
     DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
     DialogScript::pushFn(QStringLiteral("CustomerForCreditDialog"), [](QWidget *) -> DialogResult { return std::nullopt; });
-    testenv::run(s._submit());
+    testenv::run(s->_submit());
     ASSERT_TRUE(DialogScript::opened().contains("CustomerForCreditDialog"));
     EXPECT_EQ(count("create_sale_return"), 1);
 
     DialogScript::clear();
-    s.setMode(QStringLiteral("cash"));
+    s->setMode(QStringLiteral("cash"));
     DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
-    testenv::run(s._submit());
+    testenv::run(s->_submit());
     EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
     EXPECT_EQ(count("create_sale_return"), 1);
-    EXPECT_FALSE(s.recorded().has_value());
+    EXPECT_FALSE(s->recorded().has_value());
 }
 
 TEST_F(ServerOrdersTest, SaleReturnRefusedAndReplace)
