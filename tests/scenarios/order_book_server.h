@@ -40,7 +40,8 @@ public:
     // Asked once a request of the roads after the sale was acted on: true to
     // close the connection without answering (scenario_lost.cpp).
     std::function<bool(const FakeOutletServer::Request &)> loseAnswer;
-    // The money desk's reads and requests (scenario_lost.cpp), or nullopt.
+    // The reads and requests of the money desk (scenario_lost.cpp) or the
+    // back office (scenario_stock.cpp), or nullopt.
     std::function<std::optional<Reply>(const FakeOutletServer::Request &)> desk;
     // Every request of the money desk the server acted on: endpoint and form.
     std::vector<std::pair<std::string, Json>> moves;

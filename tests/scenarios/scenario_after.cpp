@@ -1116,17 +1116,7 @@ struct DayFixture::AfterRoads {
 
     void play()
     {
-        window.resize(900, 1000);
-        window.show();
-        Navigator::setRoot(&nav);
-        nav.resize(900, 1000);
-        nav.show();
-        // The page under the routes (a route closes only over another).
-        base.emplace([](Navigator *n) -> QCoro::Task<void> {
-            std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
-            QCoro::Task<std::any> shown = n->push(std::move(page));
-            (void)co_await std::move(shown);
-        }(&nav));
+        openStage(window, nav, base, 900, 1000);
         KeyConst::saveVal(QStringLiteral("allow_update_order"), true);
         KeyConst::saveString(QStringLiteral("type"), QStringLiteral("1"));
         KeyConst::saveString(QStringLiteral("waiterid"), QStringLiteral("31"));
@@ -1189,16 +1179,14 @@ struct DayFixture::AfterRoads {
                 if (!f.failed()) road(*keptOf(id), d.get(), "this till", kind);
             }
         closeAll();
-        while (nav.depth() > 0) nav.pop();
-        Navigator::setRoot(nullptr);
+        closeStage(nav);
     }
 };
 
 void DayFixture::roadsAfterTheSale()
 {
-    if (const char *no = std::getenv("VELNA_SCENARIO_NO_AFTER"); no && *no) return;
-    std::mt19937_64 plan(seed ^ 0x61667465722d7361ull);
-    if (!std::bernoulli_distribution(0.4)(plan)) return;
+    std::mt19937_64 plan;
+    if (!playsAfterTheSales(plan, seed ^ 0x61667465722d7361ull, 0.4)) return;
     // After an outlet switch the order screens are the other outlet's.
     if (outletSwitched) return;
     step("the roads after the sale");

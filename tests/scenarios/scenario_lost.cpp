@@ -28,17 +28,13 @@
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
-#include "ui/common/trevko_button.h"
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_form.h"
 
-#include <QAbstractButton>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTest>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -73,12 +69,6 @@ bool movesMoney(const std::string &ep)
                                               "update_order",       "part_payment_update",
                                               "add_customer"};
     return all.count(ep) > 0;
-}
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
 }
 
 } // namespace
@@ -136,18 +126,11 @@ void DayFixture::checkLost(const std::string &road, size_t roadsFrom, size_t toa
                                         std::to_string(n) + " times" +
                                         (lostNow.empty() ? "" : " (the server had lost its answer to " + lostNow.front() + ")"));
     if (lostNow.empty()) return;
-    std::string said;
-    bool unknown = false;
-    const std::vector<QString> all = feedback.toasts();
-    for (size_t i = toastFrom; i < all.size(); ++i) {
-        const std::string t = all[i].toStdString();
-        said += " [" + t + "]";
-        unknown |= lower(t).find("may have") != std::string::npos;
-    }
-    step("  no answer to " + lostNow.front() + "; the till said:" + (said.empty() ? std::string(" nothing") : said));
-    if (!unknown)
+    const std::string said = toastsSince(feedback, toastFrom);
+    step("  no answer to " + lostNow.front() + "; the till said:" + said);
+    if (!saidNotKnown(feedback, toastFrom))
         fail("identity", road + ": the server recorded " + lostNow.front() + " and its answer was lost; the till said" +
-                             (said.empty() ? std::string(" nothing") : said) + ", not that it does not know the outcome");
+                             said + ", not that it does not know the outcome");
 }
 
 } // namespace scen
@@ -171,16 +154,6 @@ const std::set<std::string> &deskMoves()
     static const std::set<std::string> m = {"cash_flow_entry", "update_bank_deposite", "add_wallet_balance", "balance_entry",
                                             "exchange_order"};
     return m;
-}
-
-void tapNamed(QWidget *root, const char *name)
-{
-    QWidget *w = root ? root->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
-    if (!w) return;
-    if (auto *filled = qobject_cast<TrevkoFilledButton *>(w)) w = filled->button();
-    else if (!qobject_cast<QAbstractButton *>(w))
-        if (auto *b = w->findChild<QAbstractButton *>()) w = b;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 } // namespace
@@ -234,13 +207,7 @@ struct DayFixture::Desk {
     // answer, a wallet credit, or the desk's): recorded; true to lose its answer.
     bool acted(const FakeOutletServer::Request &r)
     {
-        DeskJson form = DeskJson::object();
-        for (const auto &[k, v] : r.form) form[k.toStdString()] = v.toStdString();
-        if (r.form.empty()) try {
-                form = r.json();
-            } catch (const std::exception &) {
-            }
-        f.outlet.moves.emplace_back(r.endpoint.toStdString(), form);
+        f.outlet.moves.emplace_back(r.endpoint.toStdString(), requestJson(r));
         if (!lose) return false;
         lose = false;
         ++lostCount;
@@ -253,34 +220,8 @@ struct DayFixture::Desk {
         for (size_t i = from; i < f.outlet.moves.size(); ++i) n += f.outlet.moves[i].first == ep;
         return n;
     }
-    bool saidUnknown(size_t toastFrom) const
-    {
-        const std::vector<QString> all = f.feedback.toasts();
-        for (size_t i = toastFrom; i < all.size(); ++i)
-            if (lower(all[i].toStdString()).find("may have") != std::string::npos) return true;
-        return false;
-    }
-    std::string said(size_t toastFrom) const
-    {
-        std::string t;
-        const std::vector<QString> all = f.feedback.toasts();
-        for (size_t i = toastFrom; i < all.size(); ++i) t += " [" + all[i].toStdString() + "]";
-        return t.empty() ? std::string(" nothing") : t;
-    }
-    template <typename T>
-    T *top()
-    {
-        T *s = nullptr;
-        testenv::waitUntil([&] { return (s = qobject_cast<T *>(nav.topPage())) != nullptr; });
-        return s;
-    }
-    void closeAll()
-    {
-        for (int i = 0; i < 5; ++i)
-            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
-        while (nav.depth() > 1) nav.pop();
-        DialogScript::clear();
-    }
+    std::string said(size_t toastFrom) const { return toastsSince(f.feedback, toastFrom); }
+    bool saidUnknown(size_t toastFrom) const { return saidNotKnown(f.feedback, toastFrom); }
 
     // Taps `button` of `screen`; on a lost answer the cashier taps it again
     // once the till has spoken. `gone`: the screen left after a success.
@@ -333,7 +274,7 @@ struct DayFixture::Desk {
     void cashEntry(bool out)
     {
         auto pushed = nav.pushNamed(QStringLiteral("CashFlow"), std::any(QString::fromLatin1(out ? "cashout" : "cashin")));
-        auto *s = top<AddCashFlowScreen>();
+        auto *s = topPage<AddCashFlowScreen>(nav);
         if (!s) return f.fail("identity", "the cash entry screen did not open");
         if (!testenv::waitUntil([&] { return s->categoryReply().has_value(); }))
             return f.fail("identity", "the cash entry screen did not load");
@@ -346,7 +287,7 @@ struct DayFixture::Desk {
     void bankDeposit()
     {
         auto pushed = nav.pushNamed(QStringLiteral("BankDeposite"));
-        auto *s = top<BankTransferScreen>();
+        auto *s = topPage<BankTransferScreen>(nav);
         if (!s) return f.fail("identity", "the bank deposit screen did not open");
         const int amount = 100 + pick(900);
         s->amountField()->setText(QString::number(amount));
@@ -362,7 +303,7 @@ struct DayFixture::Desk {
         m["cust"] = CustomerPojo::fromJson(::Json{{"id", "31"}, {"name", "Desk Customer"}, {"phone", "9000000031"},
                                                   {"wallet_balance", "0"}});
         auto pushed = nav.pushNamed(QStringLiteral("WalletBalance"), std::any(m));
-        auto *s = top<WalletBalanceScreen>();
+        auto *s = topPage<WalletBalanceScreen>(nav);
         if (!s) return f.fail("identity", "the wallet top-up screen did not open");
         auto *pad = s->findChild<TrevkoKeyPad1 *>(QStringLiteral("walletKeypad"));
         if (!pad) return f.fail("identity", "the wallet top-up screen has no keypad");
@@ -376,7 +317,7 @@ struct DayFixture::Desk {
     {
         refuseBalance = chance(0.4);
         auto pushed = nav.pushNamed(QStringLiteral("EndDay"));
-        auto *s = top<EndDayScreen>();
+        auto *s = topPage<EndDayScreen>(nav);
         if (!s) return f.fail("identity", "the day close screen did not open");
         if (refuseBalance) {
             // The server refuses the day's balance: nothing may be closed
@@ -511,15 +452,7 @@ struct DayFixture::Desk {
 
     void play()
     {
-        window.resize(900, 1000);
-        window.show();
-        Navigator::setRoot(&nav);
-        nav.resize(900, 1000);
-        nav.show();
-        base.emplace([](Navigator *n) -> QCoro::Task<void> {
-            QCoro::Task<std::any> shown = n->push(std::make_unique<QWidget>());
-            (void)co_await std::move(shown);
-        }(&nav));
+        openStage(window, nav, base, 900, 1000);
         std::vector<int> roads = {0, 1, 2, 3, 4};
         std::shuffle(roads.begin(), roads.end(), rng);
         for (int r : roads) {
@@ -531,32 +464,27 @@ struct DayFixture::Desk {
             case 3: walletTopUp(); break;
             default: dayClose(); break;
             }
-            closeAll();
+            closeToBase(nav);
         }
         // Last: it leaves the billing screen's cart as the exchange leaves it.
         if (!f.failed()) exchange();
         AppConst::clearExchange();
-        closeAll();
-        while (nav.depth() > 0) nav.pop();
-        Navigator::setRoot(nullptr);
+        closeToBase(nav);
+        closeStage(nav);
     }
 };
 
 void DayFixture::moneyDesk()
 {
-    if (const char *no = std::getenv("VELNA_SCENARIO_NO_AFTER"); no && *no) return;
-    std::mt19937_64 plan(seed ^ 0x6465736b2d6c6f73ull);
-    if (!std::bernoulli_distribution(0.35)(plan)) return;
+    std::mt19937_64 plan;
+    if (!playsAfterTheSales(plan, seed ^ 0x6465736b2d6c6f73ull, 0.35)) return;
     step("the money desk");
-    auto desk = std::make_shared<Desk>(*this, plan());
-    Desk *d = desk.get();
-    outlet.desk = [d](const FakeOutletServer::Request &r) { return d->answer(r); };
+    Desk desk(*this, plan());
     const auto savedLose = outlet.loseAnswer;
-    outlet.loseAnswer = [d](const FakeOutletServer::Request &r) {
-        return deskMoves().count(r.endpoint.toStdString()) > 0 && d->acted(r);
+    outlet.loseAnswer = [&desk](const FakeOutletServer::Request &r) {
+        return deskMoves().count(r.endpoint.toStdString()) > 0 && desk.acted(r);
     };
-    desk->play();
-    outlet.desk = nullptr;
+    playAtDesk(outlet, desk);
     outlet.loseAnswer = savedLose;
 }
 

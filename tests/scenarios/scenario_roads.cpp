@@ -809,16 +809,7 @@ struct DayFixture::OutsideRoads {
 
     void play()
     {
-        window.resize(900, 1000);
-        window.show();
-        Navigator::setRoot(&nav);
-        nav.resize(900, 1000);
-        nav.show();
-        base.emplace([](Navigator *n) -> QCoro::Task<void> {
-            std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
-            QCoro::Task<std::any> shown = n->push(std::move(page));
-            (void)co_await std::move(shown);
-        }(&nav));
+        openStage(window, nav, base, 900, 1000);
         KeyConst::saveString(QStringLiteral("type"), QStringLiteral("1"));
         serve();
         const QString savedAnswer = f.terminal.answer.value_or(QString());
@@ -838,8 +829,7 @@ struct DayFixture::OutsideRoads {
         f.terminal.answer = savedAnswer;
         stopServing();
         closeAll();
-        while (nav.depth() > 0) nav.pop();
-        Navigator::setRoot(nullptr);
+        closeStage(nav);
     }
 };
 
@@ -873,9 +863,8 @@ bool DayFixture::chargedOnceAfterRefusal(const Sale &sale)
 
 void DayFixture::roadsOutsideCheckout()
 {
-    if (const char *no = std::getenv("VELNA_SCENARIO_NO_AFTER"); no && *no) return;
-    std::mt19937_64 plan(seed ^ 0x726f6164732d6f75ull);
-    if (!std::bernoulli_distribution(0.5)(plan)) return;
+    std::mt19937_64 plan;
+    if (!playsAfterTheSales(plan, seed ^ 0x726f6164732d6f75ull, 0.5)) return;
     if (outletSwitched) return;
     step("the roads that settle outside checkout");
     OutsideRoads roads(*this, plan());

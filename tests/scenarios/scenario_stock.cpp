@@ -21,19 +21,16 @@
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
-#include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/inventory/transfer_stock_dialog.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -68,22 +65,6 @@ const std::set<std::string> &officeMoves()
     static const std::set<std::string> m = {"add_stock", "transfer_item_stock", "create_purchase_return",
                                             "add_supplier_ledger_entry", "add_advance_bank_deposit"};
     return m;
-}
-
-std::string lowerText(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-void tapIn(QWidget *root, const char *name)
-{
-    QWidget *w = root ? root->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
-    if (!w) return;
-    if (auto *filled = qobject_cast<TrevkoFilledButton *>(w)) w = filled->button();
-    else if (!qobject_cast<QAbstractButton *>(w))
-        if (auto *b = w->findChild<QAbstractButton *>()) w = b;
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
 std::string units(double v)
@@ -175,11 +156,7 @@ struct DayFixture::Office {
         // The server acts on the request as it arrives.
         Move m;
         m.endpoint = ep;
-        for (const auto &[k, v] : r.form) m.form[k.toStdString()] = v.toStdString();
-        if (r.form.empty()) try {
-                m.form = r.json();
-            } catch (const std::exception &) {
-            }
+        m.form = requestJson(r);
         OJson reply = OJson{{"success", 1}};
         if (ep == "add_stock") {
             for (const OJson &l : m.form.value("stock_update", OJson::array()))
@@ -238,13 +215,6 @@ struct DayFixture::Office {
         for (size_t i = from; i < moves.size(); ++i) n += moves[i].endpoint == ep;
         return n;
     }
-    bool saidUnknown(size_t toastFrom) const
-    {
-        const std::vector<QString> all = f.feedback.toasts();
-        for (size_t i = toastFrom; i < all.size(); ++i)
-            if (lowerText(all[i].toStdString()).find("may have") != std::string::npos) return true;
-        return false;
-    }
     bool toastHas(size_t toastFrom, const char *part) const
     {
         const std::vector<QString> all = f.feedback.toasts();
@@ -252,21 +222,9 @@ struct DayFixture::Office {
             if (all[i].contains(QLatin1String(part))) return true;
         return false;
     }
-    std::string said(size_t toastFrom) const
-    {
-        std::string t;
-        const std::vector<QString> all = f.feedback.toasts();
-        for (size_t i = toastFrom; i < all.size(); ++i) t += " [" + all[i].toStdString() + "]";
-        return t.empty() ? std::string(" nothing") : t;
-    }
+    std::string said(size_t toastFrom) const { return toastsSince(f.feedback, toastFrom); }
+    bool saidUnknown(size_t toastFrom) const { return saidNotKnown(f.feedback, toastFrom); }
     qsizetype asked() const { return DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")); }
-    template <typename T>
-    T *top()
-    {
-        T *s = nullptr;
-        testenv::waitUntil([&] { return (s = qobject_cast<T *>(nav.topPage())) != nullptr; });
-        return s;
-    }
     template <typename T>
     static T *dialog()
     {
@@ -278,12 +236,13 @@ struct DayFixture::Office {
         });
         return found;
     }
-    void closeAll()
+    // `ep` of the road reached the server (since `from`); else the road failed.
+    bool reachedServer(const std::string &road, const char *ep, size_t from, size_t toastFrom)
     {
-        for (int i = 0; i < 5; ++i)
-            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
-        while (nav.depth() > 1) nav.pop();
+        if (testenv::waitUntil([&] { return count(ep, from) > 0; }, 8000)) return true;
         DialogScript::clear();
+        f.fail("identity", road + ": nothing reached the server; the till said" + said(toastFrom));
+        return false;
     }
     // The request reached the server once; a lost answer was said as not known.
     void heldOnce(const std::string &road, const char *ep, size_t from, size_t toastFrom)
@@ -303,7 +262,7 @@ struct DayFixture::Office {
     {
         auto pushed = nav.pushNamed(QStringLiteral("AddItemStock"));
         (void)pushed;
-        auto *s = top<AddStockScreen>();
+        auto *s = topPage<AddStockScreen>(nav);
         if (!s) return nullptr;
         if (!testenv::waitUntil([&] { return s->loadsFinished() >= 1 && !s->isBusy() && s->isPanelVisible(); })) return nullptr;
         return s;
@@ -328,7 +287,7 @@ struct DayFixture::Office {
         // Suppliers on file, none chosen: "no" completes a plain stock-in.
         DialogScript::push(QStringLiteral("AddInvDialog"),
                            QVariant(QVariantMap{{QStringLiteral("btn"), QStringLiteral("no")}, {QStringLiteral("note"), QString()}}));
-        tapIn(s, "doneBtn");
+        tapNamed(s, "doneBtn");
     }
     void stockIn()
     {
@@ -350,10 +309,7 @@ struct DayFixture::Office {
         f.step("a stock-in scanned: " + what + (behind ? "; more scanned while it is sent" : "") +
                (loseIt ? " (the server records it and loses its answer)" : ""));
         tapDone(s, "yes");
-        if (!testenv::waitUntil([&] { return count("add_stock", from) > 0; }, 8000)) {
-            DialogScript::clear();
-            return f.fail("identity", "the stock-in: nothing reached the server; the till said" + said(toastFrom));
-        }
+        if (!reachedServer("the stock-in", "add_stock", from, toastFrom)) return;
         std::vector<const StockItem *> refused;
         if (behind) {
             // Under the send's progress dialog, the cashier scans on.
@@ -433,7 +389,7 @@ struct DayFixture::Office {
     {
         auto pushed = nav.pushNamed(QStringLiteral("TransferStock"));
         (void)pushed;
-        auto *s = top<TransferStockScreen>();
+        auto *s = topPage<TransferStockScreen>(nav);
         if (!s || !testenv::waitUntil([&] { return s->loadsFinished() >= 1 && !s->isBusy(); })) return nullptr;
         return s;
     }
@@ -450,7 +406,7 @@ struct DayFixture::Office {
         if (!field || !field->lineEdit()) return false;
         field->lineEdit()->setFocus();
         QTest::keyClicks(field->lineEdit(), QString::number(qty));
-        tapIn(d, "doneBtn");
+        tapNamed(d, "doneBtn");
         return testenv::waitUntil([&] { return s->totalQty() > before; }, 3000);
     }
     void transfer()
@@ -475,13 +431,10 @@ struct DayFixture::Office {
             DialogScript::push(QStringLiteral("TSConfirmationDialog"),
                                QVariant(QVariantMap{{QStringLiteral("cmt"), QStringLiteral("for the weekend")},
                                                     {QStringLiteral("inv"), QStringLiteral("no")}}));
-            tapIn(alive, "doneBtn");
+            tapNamed(alive, "doneBtn");
         };
         tapDone("yes");
-        if (!testenv::waitUntil([&] { return count("transfer_item_stock", from) > 0; }, 8000)) {
-            DialogScript::clear();
-            return f.fail("identity", "the stock transfer: nothing reached the server; the till said" + said(toastFrom));
-        }
+        if (!reachedServer("the stock transfer", "transfer_item_stock", from, toastFrom)) return;
         testenv::waitUntil([&] { return !alive || !alive->isBusy(); }, 8000);
         DialogScript::clear();
         if (lostCount > 0 && alive && nav.topPage() == alive.data()) {
@@ -507,7 +460,7 @@ struct DayFixture::Office {
         auto *s = dialog<PurchaseReturnScreen>();
         if (!s) return f.fail("the ledger", "the purchase return did not open");
         DialogScript::push(QStringLiteral("SupplierDialog"), QVariant(supplier));
-        tapIn(s, "supplierRow");
+        tapNamed(s, "supplierRow");
         if (!testenv::waitUntil([&] { return s->supplier().has_value(); }))
             return f.fail("the ledger", "the purchase return's supplier was not chosen");
         std::string what;
@@ -521,7 +474,7 @@ struct DayFixture::Office {
                 if (d->results().empty()) return std::nullopt;
                 return QVariant::fromValue(d->results().front());
             });
-            tapIn(s, "addItem");
+            tapNamed(s, "addItem");
             testenv::waitUntil([&] { return s->lines().size() > before || !DialogScript::hasPending(QStringLiteral("ReturnItemSearchDialog")); }, 3000);
             what += (what.empty() ? "" : ", ") + c.name;
         }
@@ -539,11 +492,8 @@ struct DayFixture::Office {
         // The debit note's print offered on success: not printed.
         DialogScript::push(QStringLiteral("NotePrintPrompt"), std::nullopt);
         QPointer<PurchaseReturnScreen> alive(s);
-        tapIn(s, "submit");
-        if (!testenv::waitUntil([&] { return count("create_purchase_return", from) > 0; }, 8000)) {
-            DialogScript::clear();
-            return f.fail("identity", "the purchase return: nothing reached the server; the till said" + said(toastFrom));
-        }
+        tapNamed(s, "submit");
+        if (!reachedServer("the purchase return", "create_purchase_return", from, toastFrom)) return;
         if (lostCount > 0) {
             testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom || !alive; }, 8000);
             f.step("  no answer to create_purchase_return; the till said:" + said(toastFrom));
@@ -552,7 +502,7 @@ struct DayFixture::Office {
                 const qsizetype q = asked();
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
                 f.step("  the cashier taps return again");
-                tapIn(alive, "submit");
+                tapNamed(alive, "submit");
                 testenv::waitUntil([&] { return count("create_purchase_return", from) > 1 || asked() > q; }, 5000);
             }
         } else {
@@ -561,7 +511,7 @@ struct DayFixture::Office {
         }
         DialogScript::clear();
         heldOnce("the purchase return", "create_purchase_return", from, toastFrom);
-        closeAll();
+        closeToBase(nav);
     }
 
     // --- a payment to the supplier, on its ledger -----------------------------------------
@@ -570,7 +520,7 @@ struct DayFixture::Office {
         auto pushed = nav.push(std::make_unique<SupplierLedgerScreen>(QString::fromStdString(supplierId),
                                                                        QStringLiteral("Supplier ") + QString::fromStdString(supplierId)));
         (void)pushed;
-        auto *s = top<SupplierLedgerScreen>();
+        auto *s = topPage<SupplierLedgerScreen>(nav);
         if (!s) return f.fail("the ledger", "the supplier ledger did not open");
         auto payableShown = [s]() -> QString {
             auto *l = s->findChild<QLabel *>(QStringLiteral("payableText"));
@@ -587,11 +537,8 @@ struct DayFixture::Office {
                (lose ? " (the server records it and loses its answer)" : ""));
         DialogScript::push(QStringLiteral("RecordPaymentDialog"), QVariant(QString::number(amount)));
         DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
-        tapIn(s, "paymentButton");
-        if (!testenv::waitUntil([&] { return count("add_supplier_ledger_entry", from) > 0; }, 8000)) {
-            DialogScript::clear();
-            return f.fail("identity", "the supplier payment: nothing reached the server; the till said" + said(toastFrom));
-        }
+        tapNamed(s, "paymentButton");
+        if (!reachedServer("the supplier payment", "add_supplier_ledger_entry", from, toastFrom)) return;
         if (lostCount > 0) {
             testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom; }, 8000);
             f.step("  no answer to add_supplier_ledger_entry; the till said:" + said(toastFrom));
@@ -600,7 +547,7 @@ struct DayFixture::Office {
             DialogScript::push(QStringLiteral("RecordPaymentDialog"), QVariant(QString::number(amount)));
             DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
             f.step("  the cashier records the payment again");
-            tapIn(s, "paymentButton");
+            tapNamed(s, "paymentButton");
             testenv::waitUntil([&] { return count("add_supplier_ledger_entry", from) > 1 || asked() > q; }, 5000);
         }
         DialogScript::clear();
@@ -618,7 +565,7 @@ struct DayFixture::Office {
     {
         auto pushed = nav.pushNamed(QStringLiteral("AdvanceBankDeposite"));
         (void)pushed;
-        auto *s = top<AdvBankTransferScreen>();
+        auto *s = topPage<AdvBankTransferScreen>(nav);
         if (!s) return f.fail("identity", "the advance bank deposit did not open");
         if (!testenv::waitUntil([&] { return s->reply().has_value() && s->cashAvailable() > 0; }, 5000))
             return f.step("the advance bank deposit: no days' cash read");
@@ -634,11 +581,8 @@ struct DayFixture::Office {
         // Its confirmation, then (after an earlier lost answer) whether to send again.
         DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
         DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
-        tapIn(s, "submitButton");
-        if (!testenv::waitUntil([&] { return count("add_advance_bank_deposit", from) > 0; }, 8000)) {
-            DialogScript::clear();
-            return f.fail("identity", "the advance bank deposit: nothing reached the server; the till said" + said(toastFrom));
-        }
+        tapNamed(s, "submitButton");
+        if (!reachedServer("the advance bank deposit", "add_advance_bank_deposit", from, toastFrom)) return;
         if (lostCount > 0) {
             testenv::waitUntil([&] { return f.feedback.toasts().size() > toastFrom || !alive || nav.topPage() != alive.data(); }, 8000);
             f.step("  no answer to add_advance_bank_deposit; the till said:" + said(toastFrom));
@@ -650,7 +594,7 @@ struct DayFixture::Office {
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("yes")));
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
                 f.step("  the cashier submits again");
-                tapIn(alive, "submitButton");
+                tapNamed(alive, "submitButton");
                 testenv::waitUntil([&] { return count("add_advance_bank_deposit", from) > 1 || asked() > q + 1; }, 5000);
             }
         } else {
@@ -662,15 +606,7 @@ struct DayFixture::Office {
 
     void play()
     {
-        window.resize(1280, 800);
-        window.show();
-        Navigator::setRoot(&nav);
-        nav.resize(1280, 800);
-        nav.show();
-        base.emplace([](Navigator *n) -> QCoro::Task<void> {
-            QCoro::Task<std::any> shown = n->push(std::make_unique<QWidget>());
-            (void)co_await std::move(shown);
-        }(&nav));
+        openStage(window, nav, base, 1280, 800);
         // The supplier paid is the one a return went to, when both are played.
         std::vector<int> roads = {0, 1, 3, 4};
         std::shuffle(roads.begin(), roads.end(), rng);
@@ -684,26 +620,20 @@ struct DayFixture::Office {
             case 4: transfer(); break;
             default: advanceDeposit(); break;
             }
-            closeAll();
+            closeToBase(nav);
         }
-        closeAll();
-        while (nav.depth() > 0) nav.pop();
-        Navigator::setRoot(nullptr);
+        closeToBase(nav);
+        closeStage(nav);
     }
 };
 
 void DayFixture::backOffice()
 {
-    if (const char *no = std::getenv("VELNA_SCENARIO_NO_AFTER"); no && *no) return;
-    std::mt19937_64 plan(seed ^ 0x6261636b2d6f6666ull);
-    if (!std::bernoulli_distribution(0.35)(plan)) return;
+    std::mt19937_64 plan;
+    if (!playsAfterTheSales(plan, seed ^ 0x6261636b2d6f6666ull, 0.35)) return;
     step("the back office");
-    auto office = std::make_shared<Office>(*this, plan());
-    Office *o = office.get();
-    const auto savedDesk = outlet.desk;
-    outlet.desk = [o](const FakeOutletServer::Request &r) { return o->answer(r); };
-    office->play();
-    outlet.desk = savedDesk;
+    Office office(*this, plan());
+    playAtDesk(outlet, office);
 }
 
 } // namespace scen
