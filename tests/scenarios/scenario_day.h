@@ -160,6 +160,11 @@ protected:
     std::string invoiceAgrees(const QString &text, const FakeOutletServer::Json &row) const;
     bool invoiceIsTheSale(const QByteArray &pdf, const FakeOutletServer::Json &row, const std::string &what);
     bool fullBillIsTheSale(const RecordingLauncher &launcher, const FakeOutletServer::Json &row, const std::string &what);
+    // At the day's end, on some days: a sale reprinted from the server order
+    // detail (with its A4 invoice), and an online or delivery order accepted
+    // with its bill printed, held to the order as accepted.
+    void serverOrderReprint();
+    void acceptedOrderBill();
     struct Docs;
     std::shared_ptr<Docs> docs; // shared: Docs is complete only in scenario_docs.cpp
 

@@ -5,7 +5,13 @@
 // sent through the messaging link (its screen now and then closing first);
 // at the end of the day some sales are reprinted from the order detail
 // screen, which works from the server's copy (which may leave out a charge
-// it holds none of), and their A4 invoice and full bill are made there too.
+// it holds none of), and their A4 invoice and full bill are made there too;
+// on some days a sale is reprinted from the server order detail of the
+// delivery and online order lists (and its A4 invoice made there), and an
+// online or delivery order with lines, charges and taxes is accepted on that
+// screen or by the auto-accept queue, its bill printed on the accept and
+// held to the order as accepted (the screen or the online orders' screen
+// now and then closing while the job waits on the printer).
 // Each is read back and held to the stored sale: every line's amount, each
 // charge, the points redeemed, the tax of each rate, the total at the
 // outlet's decimals, the invoice's amount in words, the bill number, and no
@@ -20,10 +26,13 @@
 #include "../print/escpos_transcript.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
+#include "flows/notify_order_helper.h"
+#include "model/order_records.h"
 #include "model/send_order_pojo.h"
 #include "print/other_print_receipt.h"
 #include "print/printer_info.h"
 #include "rules/invoice_outlet.h"
+#include "screens/orders/delivery_detail_screen.h"
 #include "screens/orders/order_detail_screen.h"
 #include "screens/placeorder/place_order_state.h"
 #include "support/recording_launcher.h"
@@ -37,6 +46,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <qcoro/qcorotimer.h>
 
 #include <cmath>
 #include <memory>
@@ -54,6 +64,13 @@ struct DayFixture::Docs {
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
     bool sentChance(double p) { return std::bernoulli_distribution(p)(sent); }
+    // The server order detail's reprints and the accepted orders' bills,
+    // drawn apart so the documents above stay those they were.
+    std::mt19937_64 orders;
+    bool ordersDay = false;
+    int acceptedIds = 0;
+    int ordersPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(orders)); }
+    bool ordersChance(double p) { return std::bernoulli_distribution(p)(orders); }
 };
 
 namespace {
@@ -214,6 +231,8 @@ void DayFixture::docsPlan()
     docs->rng.seed(seed ^ 0x646f63732d73616cull);
     docs->day = std::bernoulli_distribution(0.35)(docs->rng);
     docs->sent.seed(seed ^ 0x646f63732d73656eull);
+    docs->orders.seed(seed ^ 0x646f63732d737276ull);
+    docs->ordersDay = docs->ordersChance(0.4);
 }
 
 // What the paper says against the stored sale; empty when it agrees.
@@ -344,6 +363,8 @@ void DayFixture::reprintsAtEndOfDay()
 {
     reprintFromDetail();
     serverCopiesAtEndOfDay();
+    serverOrderReprint();
+    acceptedOrderBill();
 }
 
 void DayFixture::reprintFromDetail()
@@ -589,6 +610,267 @@ void DayFixture::serverCopiesAtEndOfDay()
         testenv::run(d->btnClick(QStringLiteral("whatsApp")));
         fullBillIsTheSale(launcher, *row, "the order detail's full bill of " + no);
     }
+}
+
+namespace {
+
+// The outlet server's answers for one step's orders, before the day's own;
+// the day's put back when the step ends.
+struct ServerAnswers {
+    using Handler = std::function<std::optional<OrderBookServer::Reply>(const FakeOutletServer::Request &)>;
+    // Answers a request, or nullopt for the day's answer; it may ask the day's first.
+    using Mine = std::function<std::optional<OrderBookServer::Reply>(const FakeOutletServer::Request &, const Handler &)>;
+    OrderBookServer &server;
+    Handler saved;
+    ServerAnswers(OrderBookServer &s, Mine mine) : server(s), saved(s.other)
+    {
+        server.other = [mine = std::move(mine), prev = saved](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
+            if (std::optional<OrderBookServer::Reply> a = mine(r, prev)) return a;
+            return prev ? prev(r) : std::nullopt;
+        };
+    }
+    ~ServerAnswers() { server.other = saved; }
+};
+
+// The settings a step switches, put back when it ends.
+struct SettingsKept {
+    std::vector<std::pair<QString, QString>> was;
+    explicit SettingsKept(std::initializer_list<const char *> keys)
+    {
+        for (const char *k : keys) was.emplace_back(QString::fromLatin1(k), KeyConst::retriveString(QString::fromLatin1(k)));
+    }
+    ~SettingsKept()
+    {
+        for (const auto &[k, v] : was) KeyConst::saveString(k, v);
+    }
+};
+
+// The order id a status request names, on any of its roads.
+std::string orderIdOf(const FakeOutletServer::Request &r)
+{
+    for (const char *k : {"order_id", "orderid"})
+        if (const QString v = r.field(QString::fromLatin1(k)); !v.isEmpty()) return v.toStdString();
+    return {};
+}
+
+} // namespace
+
+// The receipt job holds at the printer, the clock stopped, until the screen
+// that asked has closed: it lays its figures out only after its first wait.
+// True once the printer has the job's connection; the clock runs again
+// whatever happened.
+static bool reachesPrinter(ManualClock &clock, const TcpCapture &printer, const Running &job, std::unique_ptr<QWidget> *closing)
+{
+    clock.setAutoAdvance(false);
+    const bool reached = testenv::waitUntil([&] { return printer.connectionCount() > 0 || job.done; }, 10000) &&
+                         printer.connectionCount() > 0;
+    if (closing) closing->reset();
+    clock.setAutoAdvance(true);
+    // The delays asked meanwhile, fired in their order.
+    std::chrono::milliseconds step(300);
+    for (int i = 0; i < 40 && clock.pendingDelays() > 0; ++i, step *= 2) clock.advance(step);
+    return reached;
+}
+
+// A sale of the day reprinted from the server order detail of the delivery
+// and online order lists, which reads the server's copy (which may leave the
+// service charge out or send it as null), and its A4 invoice made there.
+void DayFixture::serverOrderReprint()
+{
+    if (failed() || !docs || !docs->ordersDay || outletSwitched || ledger.sales.empty() || !docs->ordersChance(0.7)) return;
+    const std::string no = ledger.sales[size_t(docs->ordersPick(int(ledger.sales.size())))].orderNo;
+    std::string id;
+    for (auto &[oid, h] : outlet.held)
+        if (textOf(h.detail, "order_no") == no) id = oid;
+    const std::optional<Json> row = storedRow(no);
+    if (id.empty() || !row) return;
+    Json served = outlet.held[id].detail;
+    served["success"] = 1;
+    const int noCharge = ledger.outlet.toMinor(numberOf(served, "service_charge")) == 0 ? docs->ordersPick(3) : 0;
+    if (noCharge == 1) served.erase("service_charge");
+    if (noCharge == 2) served["service_charge"] = nullptr;
+    const char *paper = kPapers[docs->ordersPick(3)];
+    const bool closes = docs->ordersChance(0.5), invoice = docs->ordersChance(0.5);
+    step("reprint " + no + " from the server order detail on " + paper + (invoice ? " with its A4 invoice" : "") +
+         (noCharge == 1 ? ", the server holding no service charge" : noCharge == 2 ? ", the server's service charge null" : "") +
+         (closes ? ", the screen closing meanwhile" : ""));
+    ServerAnswers answers(outlet, [id, served](const FakeOutletServer::Request &r, const ServerAnswers::Handler &)
+                                      -> std::optional<OrderBookServer::Reply> {
+        if (r.endpoint == QLatin1String("get_delivery_order_details") && orderIdOf(r) == id) return OrderBookServer::Reply::json(served);
+        return std::nullopt;
+    });
+    TcpCapture printer;
+    usePrinter(printer, paper);
+    auto d = std::make_unique<DeliveryDetailScreen>(Order_DetailPojo::fromJson(served), [] {});
+    d->resize(1280, 800);
+    d->show();
+    DeliveryDetailScreen *raw = d.get();
+    if (!testenv::waitUntil([&] { return raw->reply().has_value() && raw->helper() != nullptr; })) {
+        KeyConst::saveString(QStringLiteral("cash_printer_info"), QString());
+        return fail("documents are the sale", "the server order detail of " + no + " did not open");
+    }
+    if (invoice) {
+        RecordingPdfOutput pdfs;
+        testenv::run(raw->btnClick(QStringLiteral("localPdfInvoice")));
+        if (pdfs.shared.size() != 1) {
+            KeyConst::saveString(QStringLiteral("cash_printer_info"), QString());
+            return fail("documents are the sale", "the server order detail's A4 invoice of " + no + " was handed on " +
+                                                      std::to_string(pdfs.shared.size()) + " times");
+        }
+        if (!invoiceIsTheSale(pdfs.shared[0].pdf, *row, "the server order detail's A4 invoice of " + no)) {
+            KeyConst::saveString(QStringLiteral("cash_printer_info"), QString());
+            return;
+        }
+    }
+    auto job = inBackground(raw->btnClick(QStringLiteral("print")));
+    if (closes) d.reset();
+    const bool ended = testenv::waitUntil([&] { return job->done && printer.closedCount() >= 1; }, 10000);
+    KeyConst::saveString(QStringLiteral("cash_printer_info"), QString());
+    if (!ended || printer.connectionCount() == 0)
+        return fail("documents are the sale", "the reprint of " + no + " from the server order detail on " + paper + " was not printed");
+    const QStringList lines = textLines(printer.bytesOf(0));
+    if (const std::string why = paperAgrees(lines, *row); !why.empty())
+        return fail("documents are the sale", "the reprint of " + no + " from the server order detail on " + paper + ": " + why +
+                                                  "\n    " + lines.join(QStringLiteral("\n    ")).toStdString());
+}
+
+// An online or delivery order of the catalogue's items, with a tip and the
+// delivery, packaging and service charges now and then, accepted on its
+// detail screen or by the auto-accept queue, each printing its bill on the
+// accept: the bill is held to the order as accepted, under the number the
+// accept gave it.
+void DayFixture::acceptedOrderBill()
+{
+    if (failed() || !docs || !docs->ordersDay || outletSwitched || ledger.plainCount() == 0 || !docs->ordersChance(0.7)) return;
+    const Outlet &o = ledger.outlet;
+    const std::string id = std::to_string(6101 + docs->acceptedIds++);
+    const bool delivery = docs->ordersChance(0.35);
+    const bool queue = !delivery && docs->ordersChance(0.5);
+    const bool closes = docs->ordersChance(0.5);
+    const char *paper = kPapers[docs->ordersPick(3)];
+    auto fig = [&](Minor m) { return QString::number(o.toMajor(m), 'f', o.decimals).toStdString(); };
+
+    // Its lines, their tax in their price, and the tax of each rate.
+    Json lines = Json::array(), rowLines = Json::array(), taxes = Json::array();
+    std::map<double, Minor> byRate;
+    Minor sub = 0;
+    const int n = 1 + docs->ordersPick(3);
+    for (int i = 0; i < n; ++i) {
+        const CatalogueItem &c = ledger.catalogue[size_t(docs->ordersPick(ledger.plainCount()))];
+        const int qty = 1 + docs->ordersPick(3);
+        const Minor unit = o.toMinor(c.unitWithTax(o)), price = unit * qty;
+        const Minor tax = Minor(std::llround(double(price) * c.rate / (100.0 + c.rate)));
+        const std::string rate = QString::number(c.rate).toStdString();
+        lines.push_back(Json{{"orderdetailid", "A" + id + "-" + std::to_string(i + 1)}, {"dishid", std::to_string(c.id)},
+                             {"dishname", c.name}, {"quantity", std::to_string(qty)}, {"priceperdish", fig(unit)},
+                             {"price", fig(price)}, {"discount", "0"},
+                             {"taxes_data", Json::array({Json{{"tax_name", "GST"}, {"tax_per", rate}, {"tax_value", fig(tax)}}})},
+                             {"status", "2"}});
+        rowLines.push_back(Json{{"dishname", c.name}, {"price", fig(price)}});
+        byRate[c.rate] += tax;
+        sub += price;
+    }
+    for (const auto &[rate, v] : byRate)
+        taxes.push_back(Json{{"tax_name", "GST"}, {"tax_per", QString::number(rate).toStdString()}, {"tax_value", fig(v)}});
+    auto charge = [&] { return docs->ordersChance(0.6) ? Minor(1 + docs->ordersPick(int(40 * o.unit()))) : Minor(0); };
+    const Minor tip = charge(), deliveryCharge = charge(), packaging = charge(), service = charge();
+    const Minor grand = sub + tip + deliveryCharge + packaging + service;
+    Json order{{"success", 1},
+               {"order_id", id},
+               {"order_no", ""},
+               {"token", ""},
+               {"order_type", delivery ? "delivery" : "customer_app"},
+               {"platform_type", delivery ? "pos" : "app"},
+               {"status", "6"},
+               {"cust_name", "Online Customer"},
+               {"cust_phone", "9000000004"},
+               {"total_amt", fig(sub)},
+               {"discount", "0"},
+               {"grand_total", fig(grand)},
+               {"order_details", lines},
+               {"taxes_data", taxes}};
+    if (tip) order["tip"] = Json{{"tip_amount", fig(tip)}}.dump();
+    // A charge the order has none of is left out or sent as nothing.
+    const std::pair<const char *, Minor> charges[] = {
+        {"delivery_charge", deliveryCharge}, {"packaging_charge", packaging}, {"service_charge", service}};
+    for (const auto &[k, v] : charges) {
+        if (v) order[k] = fig(v);
+        else if (const int none = docs->ordersPick(3); none == 1) order[k] = "0";
+        else if (none == 2) order[k] = nullptr;
+    }
+    step(std::string(delivery ? "delivery" : "online") + " order " + id + " of " + std::to_string(n) + " lines, total " + fig(grand) +
+         (tip ? ", tip " + fig(tip) : "") + (deliveryCharge ? ", delivery " + fig(deliveryCharge) : "") +
+         (packaging ? ", packaging " + fig(packaging) : "") + (service ? ", service " + fig(service) : "") +
+         (queue ? ", accepted by the auto-accept queue" : ", accepted on its detail screen") + ", its bill printed on " + paper +
+         (closes ? (queue ? ", the online orders' screen closing meanwhile" : ", the screen closing meanwhile") : ""));
+
+    // The server holds it as new until the accept, then as accepted under the accept's number.
+    struct Book {
+        Json order;
+        int accepts = 0;
+    };
+    auto book = std::make_shared<Book>(Book{order, 0});
+    ServerAnswers answers(outlet, [id, book](const FakeOutletServer::Request &r, const ServerAnswers::Handler &prev)
+                                      -> std::optional<OrderBookServer::Reply> {
+        if (orderIdOf(r) != id) return std::nullopt;
+        if (r.endpoint == QLatin1String("get_delivery_order_details")) return OrderBookServer::Reply::json(book->order);
+        ++book->accepts;
+        book->order["status"] = "1";
+        for (const char *k : {"order_no", "token"})
+            if (const QString v = r.field(QString::fromLatin1(k)); !v.isEmpty()) book->order[k] = v.toStdString();
+        // The day's book of online accepts hears of it too (each number given once).
+        if (r.endpoint == QLatin1String("outlet_online_order_update_status") && prev)
+            if (std::optional<OrderBookServer::Reply> a = prev(r)) return a;
+        return OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}, {"message", "ok"}});
+    });
+    SettingsKept kept{"auto_accept", "auto_print", "auto_print_bill", "delivery_order_print_bill"};
+    TcpCapture printer;
+    usePrinter(printer, paper);
+    std::unique_ptr<QWidget> owner;
+    std::shared_ptr<Running> job;
+    if (!queue) {
+        KeyConst::saveVal(QStringLiteral("delivery_order_print_bill"), true);
+        auto d = std::make_unique<DeliveryDetailScreen>(Order_DetailPojo::fromJson(order), [] {});
+        d->resize(1280, 800);
+        d->show();
+        DeliveryDetailScreen *raw = d.get();
+        if (!testenv::waitUntil([&] { return raw->reply().has_value() && raw->helper() != nullptr; })) {
+            KeyConst::saveString(QStringLiteral("cash_printer_info"), QString());
+            return fail("documents are the sale", "the detail of order " + id + " did not open");
+        }
+        job = inBackground(raw->btnClick(QStringLiteral("accept_order")));
+        owner = std::move(d);
+    } else {
+        KeyConst::saveVal(QStringLiteral("auto_accept"), true);
+        KeyConst::saveVal(QStringLiteral("auto_print"), true);
+        KeyConst::saveVal(QStringLiteral("auto_print_bill"), true);
+        owner = std::make_unique<QWidget>();
+        auto notify = std::make_shared<NotifyOrderHelper>(owner.get());
+        job = inBackground([](std::shared_ptr<NotifyOrderHelper> q, QString oid) -> QCoro::Task<void> {
+            q->storeValue(oid);
+            for (int pass = 0; pass < 500 && (q->processing() || NotifyOrderHelper::queuedIds().contains(oid)); ++pass) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+                if (!q->processing() && NotifyOrderHelper::queuedIds().contains(oid)) co_await q->processData();
+            }
+            q->removeValue(oid);
+        }(notify, QString::fromStdString(id)));
+    }
+    const bool reached = reachesPrinter(clock, printer, *job, closes ? &owner : nullptr);
+    const bool ended = testenv::waitUntil([&] { return job->done && (!reached || printer.closedCount() >= 1); }, 10000);
+    KeyConst::saveString(QStringLiteral("cash_printer_info"), QString());
+    owner.reset();
+    const std::string what = std::string("the bill of ") + (delivery ? "delivery" : "online") + " order " + id + " printed on its accept on " + paper;
+    if (book->accepts != 1)
+        return fail("documents are the sale", "order " + id + "'s accept reached the server " + std::to_string(book->accepts) + " times");
+    const std::string no = textOf(book->order, "order_no");
+    if (no.empty()) return fail("documents are the sale", "order " + id + " was accepted under no bill number");
+    if (!reached || !ended) return fail("documents are the sale", what + " was not printed");
+    Json row{{"order_no", no}, {"grand_total", fig(grand)}, {"taxes", taxes}, {"order", rowLines}};
+    if (order.contains("tip")) row["tip"] = order["tip"];
+    for (const auto &[k, v] : charges) row[k] = fig(v);
+    const QStringList paperLines = textLines(printer.bytesOf(0));
+    if (const std::string why = paperAgrees(paperLines, row); !why.empty())
+        return fail("documents are the sale", what + ": " + why + "\n    " + paperLines.join(QStringLiteral("\n    ")).toStdString());
 }
 
 } // namespace scen
