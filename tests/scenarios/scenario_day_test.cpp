@@ -17,9 +17,10 @@
 // takes a discount, 14 and 23 type a minus key); at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
 // top-up, the day close, an exchange), now and then with the server's answer
-// lost, and receipts and reprints read back from a capture printer, A4
-// invoices through pdftotext and full bills from the messaging link the till
-// opens. After every step the
+// lost, and receipts and reprints read back from a capture printer (also
+// from the server order detail and on an online or delivery order's accept),
+// A4 invoices through pdftotext and full bills from the messaging link the
+// till opens. After every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
@@ -48,7 +49,11 @@ namespace {
 // a sign-in whose last bill is older or none, and the counter's, terminal's
 // and client counters' next numbers), 56 (the same after a second cashier),
 // 17, 31 and 278 (discounts measured without tax on the customer display),
-// 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display).
+// 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display);
+// 7 and 13 (a reprint from the server order detail) and 3, 7, 13, 24 and 56
+// (the bill printed on an online or delivery order's accept, with a tip and
+// a service charge left out or null, the screen now and then closed while
+// it prints).
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
