@@ -11,12 +11,14 @@
 // online orders accepted (one answered only after the next counter sale,
 // one from its card while the auto-accept queue's accept is on its way),
 // a client counter handing its sales over the LAN, the cashier signing in
-// again and a switch to another outlet; on some days a loyalty partner
+// again, a switch to another outlet and the discount rule turned over and
+// back with a discounted cart open; on some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
 // takes a discount, 14 and 23 type a minus key); at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
-// top-up, the day close, an exchange), now and then with the server's answer
+// top-up, the day close, an exchange, some with a buy-two-get-one item and
+// its free unit), now and then with the server's answer
 // lost, and receipts and reprints read back from a capture printer, A4
 // invoices through pdftotext and full bills from the messaging link the till
 // opens. After every step the
@@ -49,6 +51,9 @@ namespace {
 // and client counters' next numbers), 56 (the same after a second cashier),
 // 17, 31 and 278 (discounts measured without tax on the customer display),
 // 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display).
+// 8, 14, 341204427 and 490770791: an exchange with a buy-two-get-one item
+// (its free unit goes too); 996967149: the discount rule turned over and
+// back with a discounted cart open.
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an
