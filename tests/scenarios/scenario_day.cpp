@@ -569,6 +569,7 @@ void DayFixture::playDay(uint64_t s)
         saleIndex = sale;
         const int actions = 2 + pick(7);
         for (int a = 0; a < actions && !failed(); ++a) {
+            discountRuleTurned();
             if (catalogueStep()) continue;
             const int r = pick(100);
             if (ledger.cart().empty()) {

@@ -262,6 +262,8 @@ protected:
     // The outlet measures discounts on the price without tax: the day's
     // discounts are then percents, which come to the same bill.
     bool discountsWithoutTax() const;
+    // The discount rule turned over and back with a discounted cart open.
+    void discountRuleTurned();
     // A line's discount stated without tax, as the customer pays it (its rates added).
     Minor withTaxOf(Minor discount, const ::Json &line) const;
     void identLoad(const ::Json &o);

@@ -11,16 +11,18 @@
 // online orders accepted (one answered only after the next counter sale,
 // one from its card while the auto-accept queue's accept is on its way),
 // a client counter handing its sales over the LAN, the cashier signing in
-// again and a switch to another outlet; on some days a loyalty partner
+// again, a switch to another outlet and the discount rule turned over and
+// back with a discounted cart open; on some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
 // takes a discount, 14 and 23 type a minus key); at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
-// top-up, the day close, an exchange), now and then with the server's answer
-// lost, and receipts and reprints read back from a capture printer (also
-// from the server order detail and on an online or delivery order's accept),
-// A4 invoices through pdftotext and full bills from the messaging link the
-// till opens. After every step the
+// top-up, the day close, an exchange, some with a buy-two-get-one item and
+// its free unit), now and then with the server's answer lost, and receipts
+// and reprints read back from a capture printer (also from the server order
+// detail and on an online or delivery order's accept), A4 invoices through
+// pdftotext and full bills from the messaging link the till opens. After
+// every step the
 // rules that always hold are checked against the day's own ledger of what
 // the customer did. A failure prints the seed, the steps so far and the
 // check; VELNA_SCENARIO_SEEDS=<seed> replays the day (scripts/scenarios).
@@ -53,7 +55,9 @@ namespace {
 // 7 and 13 (a reprint from the server order detail) and 3, 7, 13, 24 and 56
 // (the bill printed on an online or delivery order's accept, with a tip and
 // a service charge left out or null, the screen now and then closed while
-// it prints).
+// it prints). 8, 14, 341204427 and 490770791: an exchange with a
+// buy-two-get-one item (its free unit goes too); 996967149: the discount
+// rule turned over and back with a discounted cart open.
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an

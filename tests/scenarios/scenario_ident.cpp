@@ -144,6 +144,7 @@ struct DayFixture::Ident {
     std::mt19937_64 rng;
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
     bool withoutTax = false; // the outlet's discounts are measured without tax
+    std::mt19937_64 ruleRng; // the rule turned over with the cart open
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); }
     // Counter sales whose rows the till cleared after their upload, and the
     // server's copies of them: the day's checks go on over what the till
@@ -206,6 +207,26 @@ void DayFixture::identPlanDay(bool killDay)
     // discounts on the price without tax.
     ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.75);
     if (ident->withoutTax) step("the outlet measures its discounts on the price without tax");
+    ident->ruleRng.seed(seed ^ 0x72756c652d74726eull);
+}
+
+// The outlet's discount rule turned over while a discounted cart is open,
+// then back: each time the whole cart is priced by the rule in force, so
+// the customer's bill stays what it was.
+void DayFixture::discountRuleTurned()
+{
+    if (!catDay || !ledger.outlet.taxIncluded || ident->switched) return;
+    bool discounted = false;
+    for (const LedgerLine &l : ledger.cart().lines) discounted = discounted || l.discount.kind == LineDiscount::Kind::percent;
+    if (!discounted || !std::bernoulli_distribution(0.2)(ident->ruleRng)) return;
+    for (int turn = 0; turn < 2 && !failed(); ++turn) {
+        ident->withoutTax = !ident->withoutTax;
+        step(std::string("the outlet's discounts are now measured on the price ") + (ident->withoutTax ? "without" : "with") +
+             " tax, the cart open");
+        KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), discountsWithoutTax());
+        testenv::run(provider->getConfig());
+        checkCart("the discount rule turned over");
+    }
 }
 
 void DayFixture::identStoreOutlet()

@@ -17,6 +17,7 @@
 #include "database/db_payment_type.h"
 #include "flows/billing_dialogs.h"
 #include "helper/app_const.h"
+#include "helper/offer_helper.h"
 #include "model/customer_records.h"
 #include "model/master_records.h"
 #include "screens/customer/wallet_balance_screen.h"
@@ -377,11 +378,27 @@ struct DayFixture::Desk {
             }
         };
         for (int n = 1 + pick(2); n > 0; --n) punch();
+        // Drawn apart, so the days before it keep their draws: on some days
+        // the replacement is a buy-two-get-one item whose free unit goes too.
+        std::mt19937_64 offerRng(f.seed ^ 0x6578636867626f67ull);
+        const CatalogueItem *bogo = nullptr;
+        for (const CatalogueItem &c : f.ledger.catalogue)
+            if (c.bogoMin > 0) bogo = &c;
+        if (bogo && !std::bernoulli_distribution(0.5)(offerRng)) bogo = nullptr;
+        if (bogo)
+            if (const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(bogo->id))) {
+                for (int n = bogo->bogoMin; n > 0; --n)
+                    testenv::run(BillingPunch::current().dishClick(*dish, f.screen.get(), std::nullopt));
+                Cart taken;
+                taken.add(bogo->id, bogo->bogoMin);
+                punched[bogo->id] += int(bogo->bogoMin + f.ledger.freeUnits(taken, bogo->id));
+            }
         const bool behind = chance(0.4);
         const size_t from = f.outlet.moves.size(), toastFrom = f.feedback.toasts().size();
         lose = chance(0.6);
         lostCount = 0;
         f.step("the exchange of a unit of " + textOf(l, "dishname") + " on " + h.orderId + (behind ? ", one more punched behind its confirmation" : "") +
+               (bogo ? ", " + std::to_string(bogo->bogoMin) + " x " + bogo->name + " and its free unit" : "") +
                (lose ? " (the server records it and loses its answer)" : ""));
         // Home and the order detail a success opens are not this day's.
         Navigator::setRoot(nullptr);
@@ -405,8 +422,9 @@ struct DayFixture::Desk {
             for (const DeskJson &i : f.outlet.moves[from].second.value("new_items", DeskJson::array()))
                 sent[std::atoi(textOf(i, "dish_id").c_str())] += numberOf(i, "quantity");
         const bool recorded = n == 1;
-        for (const DishOrderPojo &d : AppConst::dishorederlist)
-            left[d.dishid.value_or(QString()).toInt()] += d.qty.value_or(QString()).toDouble();
+        // A free unit left in the cart is on the offer's lines.
+        for (const std::vector<DishOrderPojo> *lines : {&AppConst::dishorederlist, &OfferHelper::offerItemList})
+            for (const DishOrderPojo &d : *lines) left[d.dishid.value_or(QString()).toInt()] += d.qty.value_or(QString()).toDouble();
         for (const auto &[item, units] : punched) {
             const double got = (recorded && lostCount == 0 ? sent[item] : 0) + left[item];
             const double inBoth = sent[item] + left[item];
