@@ -2,6 +2,7 @@
 
 #include "apis/api_response.h"
 #include "apis/api_service.h"
+#include "apis/authentication_api.h"
 #include "apis/endpoint.h"
 #include "apis/request_outcome.h"
 #include "ui/common/unanswered_send.h"
@@ -66,6 +67,49 @@ QCoro::Task<ReadBack> readList(std::function<QCoro::Task<Json>()> list, const ch
 Reader inListOf(std::function<QCoro::Task<Json>()> list, const char *field, QString value)
 {
     return [list = std::move(list), field, value] { return readList(list, field, value); };
+}
+
+QString customerKey(const QString &phone) { return key(QStringLiteral("add_customer"), phone); }
+
+Reader customerByPhone(QString phone)
+{
+    phone = phone.trimmed();
+    if (phone.isEmpty()) return {};
+    return inListOf([phone] { return authenticationAPI::findCustomer(phone); }, "phone_no", phone);
+}
+
+namespace {
+QCoro::Task<ReadBack> readCard(QString customerId, QString cardNumber)
+{
+    ReadBack out;
+    Json reply;
+    try {
+        reply = co_await authenticationAPI::findCard(cardNumber);
+    } catch (const std::exception &e) {
+        out.reason = QString::fromUtf8(e.what());
+        co_return out;
+    }
+    if (api::successCode(reply) != 1) {
+        out.reason = api::isClientCode(reply) ? api::clientCodeText(nullptr, reply) : api::refusalReason(reply);
+        co_return out;
+    }
+    const auto holder = reply.find("customer_details");
+    if (holder != reply.end() && holder->is_object() && fieldText(*holder, "id") == customerId) {
+        out.held = true;
+        out.record = *holder;
+    } else {
+        // No holder, or another one: the earlier add did not give it to this customer.
+        out.absent = true;
+    }
+    co_return out;
+}
+} // namespace
+
+QString cardKey(const QString &cardNumber) { return key(QStringLiteral("add_customer_card"), cardNumber); }
+
+Reader cardOf(QString customerId, QString cardNumber)
+{
+    return [customerId, cardNumber] { return readCard(customerId, cardNumber); };
 }
 
 QString key(const QString &request, const QString &subject) { return unansweredSend::keyFor(request, folded(subject)); }

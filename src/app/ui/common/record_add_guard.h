@@ -31,6 +31,16 @@ using Reader = std::function<QCoro::Task<ReadBack>()>;
 // A reader that asks `list` for the whole list and looks in it (see inList).
 Reader inListOf(std::function<QCoro::Task<Json>()> list, const char *field, QString value);
 
+// The customer add's key and reader: by the phone number, looked up with the
+// server's customer search.
+QString customerKey(const QString &phone);
+Reader customerByPhone(QString phone);
+
+// A card given to a customer: by the card number, through the card check
+// (its holder is the customer: held; a known card without one: none).
+QString cardKey(const QString &cardNumber);
+Reader cardOf(QString customerId, QString cardNumber);
+
 // A list reply read for the element whose `field` is `value` (case and outer
 // spaces aside). Only a list is the server's answer; anything else (an error
 // map, a client code) is a read that failed, with its reason.
