@@ -23,8 +23,9 @@ QCoro::Task<ReadBack> readBack(QString code)
 {
     ReadBack out;
     Json record;
+    const auto status = std::make_shared<int>(0);
     try {
-        record = co_await cuisineDishAPI::getItemByBarcodeServer(code);
+        record = co_await cuisineDishAPI::getItemByBarcodeServer(code, status);
     } catch (const std::exception &e) {
         out.reason = QString::fromUtf8(e.what());
         co_return out;
@@ -34,7 +35,9 @@ QCoro::Task<ReadBack> readBack(QString code)
         out.item = record["item"];
         co_return out;
     }
-    out.absent = !api::isClientCode(record) && record.is_object() && record.contains("success");
+    // An error status is a refusal, whatever its body says.
+    const bool answered = *status >= 200 && *status < 300;
+    out.absent = answered && !api::isClientCode(record) && record.is_object() && record.contains("success");
     out.reason = api::isClientCode(record) ? api::clientCodeText(nullptr, record) : api::refusalReason(record);
     co_return out;
 }
