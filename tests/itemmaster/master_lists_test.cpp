@@ -867,3 +867,44 @@ TEST_F(MasterListsTest, AnAddWithoutAnAnswerIsReadBackByNameBeforeItIsSentAgain)
         }
     }
 }
+
+// A member has no key the server can be asked about: after a lost add the
+// next save asks the cashier, and only a "yes" sends it again.
+TEST_F(MasterListsTest, AMemberAddWithoutAnAnswerAsksBeforeItIsSentAgain)
+{
+    server.setReply("get_waiters_and_drivers_list", Reply::json(Json::array()));
+    auto *list = loaded(new MemberList());
+    const struct {
+        const char *answer;
+        bool sent;
+    } cases[] = {{"no", false}, {"yes", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        server.clearRequests();
+        DialogScript::clear();
+        server.setReply("add_new_cashier", Reply::dropped());
+        click(child(list, "addButton"));
+        auto *form = waitDialog<MemberScreen>();
+        ASSERT_NE(form, nullptr);
+        type(form, "fullName", QStringLiteral("Imran %1").arg(c.answer)); // one member a case
+        QTest::keyClicks(child<TrevkoPwd>(form, "password")->lineEdit(), "s3cret");
+        const size_t said = toasts().size();
+        save(form);
+        ASSERT_TRUE(testenv::waitUntil([&] { return toasts().size() > said; }));
+        EXPECT_EQ(toasts().back(), "The request got no answer: the server may have recorded it. Check before trying again.");
+        ASSERT_EQ(count("add_new_cashier"), 1u);
+
+        server.setReply("add_new_cashier", Reply::json(Json{{"success", 1}}));
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QString::fromLatin1(c.answer)));
+        save(form);
+        ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+        settle();
+        EXPECT_EQ(count("add_new_cashier"), c.sent ? 2u : 1u);
+        if (c.sent) {
+            EXPECT_TRUE(testenv::waitUntil([&] { return dialog<MemberScreen>() == nullptr; }));
+        } else {
+            EXPECT_EQ(dialog<MemberScreen>(), form);
+            closeTop();
+        }
+    }
+}
