@@ -898,11 +898,13 @@ TEST_F(MasterListsTest, AMemberAddWithoutAnAnswerAsksBeforeItIsSentAgain)
         DialogScript::push("TrevkoQuestionDialog", QVariant(QString::fromLatin1(c.answer)));
         save(form);
         ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
-        settle();
-        EXPECT_EQ(count("add_new_cashier"), c.sent ? 2u : 1u);
         if (c.sent) {
+            // Answered: the form closes.
             EXPECT_TRUE(testenv::waitUntil([&] { return dialog<MemberScreen>() == nullptr; }));
+            EXPECT_EQ(count("add_new_cashier"), 2u);
         } else {
+            settle();
+            EXPECT_EQ(count("add_new_cashier"), 1u);
             EXPECT_EQ(dialog<MemberScreen>(), form);
             closeTop();
         }

@@ -38,7 +38,7 @@ QCoro::Task<ReadBack> readBack(QString code)
     // An error status is a refusal, whatever its body says.
     const bool answered = *status >= 200 && *status < 300;
     out.absent = answered && !api::isClientCode(record) && record.is_object() && record.contains("success");
-    out.reason = api::isClientCode(record) ? api::clientCodeText(nullptr, record) : api::refusalReason(record);
+    out.reason = recordAdd::refusalOf(record);
     co_return out;
 }
 

@@ -26,15 +26,20 @@ QString fieldText(const Json &e, const char *field)
 }
 } // namespace
 
+QString refusalOf(const Json &reply)
+{
+    if (api::isClientCode(reply)) return api::clientCodeText(nullptr, reply);
+    // The master-data replies put the server's words under "msg".
+    const QString msg = fieldText(reply, "msg").trimmed();
+    if (api::replyMessage(reply).isEmpty() && !msg.isEmpty()) return msg;
+    return api::refusalReason(reply);
+}
+
 ReadBack inList(const Json &reply, const char *field, const QString &value)
 {
     ReadBack out;
     if (!reply.is_array()) {
-        // The master-data replies put the server's words under "msg".
-        const QString msg = fieldText(reply, "msg").trimmed();
-        out.reason = api::isClientCode(reply)                         ? api::clientCodeText(nullptr, reply)
-                     : api::replyMessage(reply).isEmpty() && !msg.isEmpty() ? msg
-                                                                      : api::refusalReason(reply);
+        out.reason = refusalOf(reply);
         return out;
     }
     const QString want = folded(value);
@@ -90,7 +95,7 @@ QCoro::Task<ReadBack> readCard(QString customerId, QString cardNumber)
         co_return out;
     }
     if (api::successCode(reply) != 1) {
-        out.reason = api::isClientCode(reply) ? api::clientCodeText(nullptr, reply) : api::refusalReason(reply);
+        out.reason = refusalOf(reply);
         co_return out;
     }
     const auto holder = reply.find("customer_details");

@@ -41,6 +41,10 @@ Reader customerByPhone(QString phone);
 QString cardKey(const QString &cardNumber);
 Reader cardOf(QString customerId, QString cardNumber);
 
+// Why a read-back failed: the client code's text, the server's own words,
+// else the code it answered with.
+QString refusalOf(const Json &reply);
+
 // A list reply read for the element whose `field` is `value` (case and outer
 // spaces aside). Only a list is the server's answer; anything else (an error
 // map, a client code) is a read that failed, with its reason.

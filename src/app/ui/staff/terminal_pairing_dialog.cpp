@@ -55,7 +55,7 @@ QCoro::Task<recordAdd::ReadBack> deviceTerminal(QString device)
     } else if (*status >= 200 && *status < 300 && api::successCode(reply) == 0) {
         out.absent = true;
     } else {
-        out.reason = api::isClientCode(reply) ? api::clientCodeText(nullptr, reply) : api::refusalReason(reply);
+        out.reason = recordAdd::refusalOf(reply);
     }
     co_return out;
 }
