@@ -179,3 +179,61 @@ TEST_F(AddCustomer, ClosingGivesNothing)
     ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
     EXPECT_FALSE(result->value && *result->value);
 }
+
+// An add whose answer was lost may have created the customer: the next save
+// looks the phone number up on the server first. Found: that customer is the
+// dialog's result and nothing is created again; the server's answer without
+// that number: the add goes; a refused look-up is said and nothing is sent.
+TEST_F(AddCustomer, AnAddWithoutAnAnswerLooksThePhoneUpBeforeAddingAgain)
+{
+    const Json held = {{"id", "31"}, {"name", "Anna"}, {"phone_no", "9876543210"}};
+    const Json near = {{"id", "32"}, {"name", "Annie"}, {"phone_no", "98765432100"}}; // a search also finds this
+    const struct {
+        const char *what;
+        Reply lookUp;
+        bool added;     // the add went again
+        bool closed;    // with a customer
+        const char *id; // the customer it closed with
+        const char *said;
+    } cases[] = {
+        {"the server has the customer", Reply::json(Json::array({near, held})), false, true, "31",
+         "The customer was created by the earlier add"},
+        {"the server has none under the number", Reply::json(Json::array({near})), true, true, "31", "txt_add_success"},
+        {"the look-up is refused", Reply::json(Json{{"success", 0}, {"message", "Search is down"}}, 500), false, false,
+         "", "The customer may already be on the server, but it could not be read: Search is down. Try again."},
+        {"the look-up gets an error page", Reply::html(502), false, false, "",
+         "The customer may already be on the server, but it could not be read: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        server.setReply("add_customer", Reply::dropped());
+        server.setReply("search_customer", Reply::json(Json::array()));
+        AddCustomerDialog *d = openDialog(QStringLiteral("9876543210"));
+        ASSERT_NE(d, nullptr);
+        type(d, "name", "Anna");
+        const size_t said = feedback.toasts().size();
+        testenv::run(d->save());
+        ASSERT_GT(feedback.toasts().size(), said);
+        EXPECT_EQ(feedback.toasts().back(),
+                  "The request got no answer: the server may have recorded it. Check before trying again.");
+        EXPECT_FALSE(result->done);
+        ASSERT_EQ(server.requestsTo("add_customer").size(), 1u);
+
+        server.setReply("add_customer", Reply::raw(kAdded));
+        server.setReply("search_customer", c.lookUp);
+        testenv::run(d->save());
+        const QString expected = QString::fromUtf8(c.said) == "txt_add_success" ? tr("txt_add_success") : c.said;
+        EXPECT_TRUE(feedback.toasts().back().startsWith(expected)) << feedback.toasts().back().toStdString();
+        EXPECT_EQ(server.requestsTo("add_customer").size(), c.added ? 2u : 1u);
+        if (c.closed) {
+            ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+            ASSERT_TRUE(result->value && *result->value);
+            EXPECT_EQ((*result->value)->id, c.id);
+        } else {
+            ASSERT_FALSE(result->done);
+            QTest::mouseClick(child(d, "titleClose"), Qt::LeftButton);
+            ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+        }
+    }
+}

@@ -422,6 +422,61 @@ TEST_F(StaffDialogsTest, PairingAddNewAndRecheck)
     EXPECT_FALSE(result.has_value());
 }
 
+// A terminal add whose answer was lost may have created the terminal: it is
+// said as not known, and the next add asks the server for the device's
+// terminal first. Found: it is shown and none is created again; the server's
+// "none": the add goes; a refused look-up is said and nothing is sent.
+TEST_F(StaffDialogsTest, PairingAddWithoutAnAnswerIsReadBackByTheDevice)
+{
+    const Json pending = Json{{"success", 1}, {"terminal", terminal("9", "P9", "pending", "PC-7")}};
+    const struct {
+        const char *what;
+        Reply lookUp;
+        size_t adds;
+        bool pendingShown;
+        const char *said; // "" when the add went and answered
+    } cases[] = {
+        {"the server has the device's terminal", Reply::json(pending), 1u, true,
+         "The terminal was created by the earlier add"},
+        {"the server has none", Reply::json(Json{{"success", 0}}), 2u, true, ""},
+        {"the look-up is refused", Reply::json(Json{{"success", 0}, {"message", "Terminals are down"}}, 503), 1u, false,
+         "The terminal may already be on the server, but it could not be read: Terminals are down. Try again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        server.setReply("get_terminal_by_device", Reply::json(Json{{"success", 0}}));
+        server.setReply("get_terminals", Reply::json(Json{{"success", 1}, {"terminals", Json::array()}}));
+        server.setReply("terminal_add", Reply::dropped());
+        auto *dlg = new TerminalPairingDialog("12", false);
+        openDialog(dlg, false);
+        ASSERT_TRUE(testenv::waitUntil([&] { return !dlg->loading(); }));
+        const size_t said = feedback.toasts().size();
+        testenv::run(dlg->addNew());
+        ASSERT_GT(feedback.toasts().size(), said);
+        EXPECT_EQ(feedback.toasts().back(),
+                  "The request got no answer: the server may have recorded it. Check before trying again.");
+        ASSERT_EQ(server.requestsTo("terminal_add").size(), 1u);
+        EXPECT_FALSE(dlg->pendingTerminal().has_value());
+
+        server.setReply("terminal_add", Reply::json(pending));
+        server.setReply("get_terminal_by_device", c.lookUp);
+        const size_t said2 = feedback.toasts().size();
+        testenv::run(dlg->addNew());
+        EXPECT_EQ(server.requestsTo("terminal_add").size(), c.adds);
+        EXPECT_EQ(dlg->pendingTerminal().has_value(), c.pendingShown);
+        if (*c.said) {
+            ASSERT_GT(feedback.toasts().size(), said2);
+            EXPECT_EQ(feedback.toasts().back(), c.said);
+        } else {
+            EXPECT_EQ(feedback.toasts().size(), said2);
+        }
+        DialogHost::openHosts().back()->closeWith(std::nullopt);
+        ASSERT_TRUE(closed());
+        result.reset();
+    }
+}
+
 TEST_F(StaffDialogsTest, EnsurePairedOpensTheDialogOnlyWhenNeeded)
 {
     // A saved terminal: no server call.

@@ -362,6 +362,52 @@ TEST_F(ItemScreenTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
     }
 }
 
+// After a lost add, only the server's own "none" under the barcode lets the
+// item be created again: a look-up refused with an error status (whatever
+// its body says) or an error page is said, and nothing is created.
+TEST_F(ItemScreenTest, ARefusedReadBackOfALostAddCreatesNothing)
+{
+    const struct {
+        const char *what;
+        Reply back;
+        bool added;
+        const char *said; // the start of what is said
+    } cases[] = {
+        {"the server's none", Reply::json(Json{{"success", 0}, {"message", "not found"}}), true, "Item added"},
+        {"an error status with a body", Reply::json(Json{{"success", 0}, {"message", "Database busy"}}, 503), false,
+         "The item may already be on the server, but it could not be read: Database busy"},
+        {"an error page", Reply::html(502), false, "The item may already be on the server, but it could not be read: "},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        server.setReply("add_item", Reply::dropped());
+        ItemScreen *s = openLoaded(std::nullopt);
+        type(s, "itemName", "Neem Soap");
+        type(s, "price", "40");
+        type(s, "barcode", QStringLiteral("890123450%1").arg(++n));
+        const size_t said = feedback.toasts().size();
+        save(s, "add_item");
+        ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > said; }));
+        EXPECT_TRUE(feedback.toasts().back().contains("may have recorded it")) << feedback.toasts().back().toStdString();
+
+        server.setReply("add_item", Reply::json(Json{{"success", 1}, {"msg", "Item added"}}));
+        server.setReply("get_item_by_barcode", c.back);
+        const size_t said2 = feedback.toasts().size();
+        click(child(s, "saveBtn"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > said2; }));
+        EXPECT_TRUE(feedback.toasts().back().startsWith(QString::fromUtf8(c.said))) << feedback.toasts().back().toStdString();
+        settle();
+        EXPECT_EQ(server.requestsTo("add_item").size(), c.added ? 2u : 1u);
+        EXPECT_EQ(closed(), c.added);
+        if (!closed()) {
+            DialogHost::openHosts().back()->closeWith(std::nullopt);
+            ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+        }
+    }
+}
+
 TEST_F(ItemScreenTest, EmptyNameOrPriceSendsNothing)
 {
     ItemScreen *s = openLoaded(std::nullopt);

@@ -747,3 +747,166 @@ TEST_F(MasterListsTest, AddingAMember)
     settle();
     EXPECT_EQ(count("get_waiters_and_drivers_list"), 2u);
 }
+
+// --- an add whose answer was lost --------------------------------------------------------------
+
+// The add may have created the record: the next save reads the server's list
+// back and looks for the name. Found: nothing is created again. The server's
+// list without it: the add goes. A refused read (an error answer, an error
+// page) is no "none": it is said, and nothing is created.
+TEST_F(MasterListsTest, AnAddWithoutAnAnswerIsReadBackByNameBeforeItIsSentAgain)
+{
+    const QString lost = "The request got no answer: the server may have recorded it. Check before trying again.";
+    struct Kind {
+        const char *what, *listEndpoint, *addEndpoint, *formName, *nameField;
+        std::function<MasterListScreen *()> list;
+        std::function<void(QWidget *form)> fillRest;
+        std::function<Json(const QString &name)> row; // the record as its list gives it
+    };
+    const Kind kinds[] = {
+        {"category", "get_cuisine_by_restaurant", "add_category", "CategoryScreen", "categoryName",
+         [] { return new CategoryList(); },
+         [](QWidget *f) { EXPECT_TRUE(testenv::waitUntil([&] { return static_cast<CategoryScreen *>(f)->isLoaded(); })); },
+         [](const QString &n) { return Json{{"cuisine_id", "80"}, {"cuisine_name", n.toStdString()}}; }},
+        {"tax", "get_rest_pref", "add_taxes", "TaxScreen", "taxName", [] { return new TaxListScreen(); },
+         [this](QWidget *f) {
+             type(f, "taxRate", "5");
+             click(child(f, "pricingExclude"));
+         },
+         [](const QString &n) { return Json{{"id", "80"}, {"text", n.toStdString()}, {"value", "5"}}; }},
+        {"payment type", "payment_mode", "add_payment_type", "PaymentTypeScreen", "typeName",
+         [] { return new PaymentTypeList(); }, [](QWidget *) {},
+         [](const QString &n) { return Json{{"id", "80"}, {"type", n.toStdString()}}; }},
+        {"variation", "get_all_variations_new", "add_variation_new", "VarScreen", "groupName",
+         [] { return new VarList(); }, [](QWidget *) {},
+         [](const QString &n) { return Json{{"id", "80"}, {"category_name", n.toStdString()}}; }},
+        {"income or expense category", "get_cash_flow_category", "add_income_expense_category", "IECategoryScreen",
+         "categoryName", [] { return new IECategoryList(); }, [](QWidget *) {},
+         [](const QString &n) { return Json{{"id", "80"}, {"category_name", n.toStdString()}, {"status", "active"}}; }},
+    };
+    const Json others = Json::array({{{"id", "1"}, {"cuisine_id", "1"}, {"type", "Cash"}, {"text", "VAT"},
+                                      {"cuisine_name", "Dairy"}, {"category_name", "Dairy"}, {"value", "5"}}});
+    enum class Back { Held, Absent, Refused, ErrorPage };
+    const struct {
+        const char *what;
+        Back back;
+    } outcomes[] = {{"the server has it", Back::Held},
+                    {"the server's list has none", Back::Absent},
+                    {"the read is refused", Back::Refused},
+                    {"the read gets an error page", Back::ErrorPage}};
+    server.setReply("get_rest_pref", Reply::json(kTaxes));
+    for (const Kind &k : kinds) {
+        server.setReply(k.listEndpoint, Reply::json(others));
+        MasterListScreen *list = loaded(k.list());
+        int n = 0;
+        for (const auto &o : outcomes) {
+            SCOPED_TRACE(std::string(k.what) + ": " + o.what);
+            const QString name = QStringLiteral("Lost %1").arg(++n);
+            server.setReply(k.listEndpoint, Reply::json(others));
+            server.setReply(k.addEndpoint, Reply::dropped());
+            if (!child(list, "addButton")) {
+                const int loads = list->loadsDone();
+                list->getData();
+                ASSERT_TRUE(testenv::waitUntil([&] { return list->loadsDone() > loads; }));
+                settle();
+            }
+            click(child(list, "addButton"));
+            ASSERT_TRUE(testenv::waitUntil([&] { return dialog() && dialog()->objectName() == k.formName; }));
+            QWidget *form = dialog();
+            settle();
+            type(form, k.nameField, name);
+            k.fillRest(form);
+            const size_t said = toasts().size();
+            const size_t added = count(k.addEndpoint);
+            save(form);
+            ASSERT_TRUE(testenv::waitUntil([&] { return toasts().size() > said; }));
+            EXPECT_EQ(toasts().back(), lost);
+            ASSERT_EQ(count(k.addEndpoint), added + 1);
+            EXPECT_EQ(dialog(), form);
+
+            // Saved again: what the server holds decides.
+            server.setReply(k.addEndpoint, Reply::json(Json{{"success", 1}, {"msg", "Added"}}));
+            Json listed = others;
+            if (o.back == Back::Held) listed.push_back(k.row(" " + name.toLower() + " "));
+            if (o.back == Back::Refused)
+                server.setReply(k.listEndpoint, Reply::json(Json{{"success", 0}, {"msg", "Database busy"}}, 500));
+            else if (o.back == Back::ErrorPage)
+                server.setReply(k.listEndpoint, Reply::html(502));
+            else
+                server.setReply(k.listEndpoint, Reply::json(listed));
+            const size_t said2 = toasts().size();
+            save(form);
+            ASSERT_TRUE(testenv::waitUntil([&] { return toasts().size() > said2; }));
+            switch (o.back) {
+            case Back::Held:
+                EXPECT_EQ(toasts().back(), QStringLiteral("The %1 was created by the earlier add").arg(k.what));
+                EXPECT_EQ(count(k.addEndpoint), added + 1);
+                EXPECT_TRUE(testenv::waitUntil([&] { return dialog() == nullptr; }));
+                break;
+            case Back::Absent:
+                EXPECT_EQ(toasts().back(), "Added");
+                EXPECT_EQ(count(k.addEndpoint), added + 2);
+                EXPECT_TRUE(testenv::waitUntil([&] { return dialog() == nullptr; }));
+                break;
+            case Back::Refused:
+            case Back::ErrorPage:
+                EXPECT_TRUE(toasts().back().startsWith(
+                    QStringLiteral("The %1 may already be on the server, but it could not be read: ").arg(k.what)))
+                    << toasts().back().toStdString();
+                if (o.back == Back::Refused) {
+                    EXPECT_TRUE(toasts().back().contains("Database busy"));
+                }
+                settle();
+                EXPECT_EQ(count(k.addEndpoint), added + 1);
+                EXPECT_EQ(dialog(), form);
+                if (dialog()) closeTop();
+                break;
+            }
+            ASSERT_TRUE(testenv::waitUntil([&] { return dialog() == nullptr; }));
+            settle();
+        }
+    }
+}
+
+// A member has no key the server can be asked about: after a lost add the
+// next save asks the cashier, and only a "yes" sends it again.
+TEST_F(MasterListsTest, AMemberAddWithoutAnAnswerAsksBeforeItIsSentAgain)
+{
+    server.setReply("get_waiters_and_drivers_list", Reply::json(Json::array()));
+    auto *list = loaded(new MemberList());
+    const struct {
+        const char *answer;
+        bool sent;
+    } cases[] = {{"no", false}, {"yes", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        server.clearRequests();
+        DialogScript::clear();
+        server.setReply("add_new_cashier", Reply::dropped());
+        click(child(list, "addButton"));
+        auto *form = waitDialog<MemberScreen>();
+        ASSERT_NE(form, nullptr);
+        type(form, "fullName", QStringLiteral("Imran %1").arg(c.answer)); // one member a case
+        QTest::keyClicks(child<TrevkoPwd>(form, "password")->lineEdit(), "s3cret");
+        const size_t said = toasts().size();
+        save(form);
+        ASSERT_TRUE(testenv::waitUntil([&] { return toasts().size() > said; }));
+        EXPECT_EQ(toasts().back(), "The request got no answer: the server may have recorded it. Check before trying again.");
+        ASSERT_EQ(count("add_new_cashier"), 1u);
+
+        server.setReply("add_new_cashier", Reply::json(Json{{"success", 1}}));
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QString::fromLatin1(c.answer)));
+        save(form);
+        ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+        if (c.sent) {
+            // Answered: the form closes.
+            EXPECT_TRUE(testenv::waitUntil([&] { return dialog<MemberScreen>() == nullptr; }));
+            EXPECT_EQ(count("add_new_cashier"), 2u);
+        } else {
+            settle();
+            EXPECT_EQ(count("add_new_cashier"), 1u);
+            EXPECT_EQ(dialog<MemberScreen>(), form);
+            closeTop();
+        }
+    }
+}

@@ -26,11 +26,19 @@ protected:
         OnboardingTest::SetUp();
         // The outlet's categories grow with every "add_category".
         server.setHandler([this](const FakeOutletServer::Request &req) -> std::optional<Reply> {
-            if (req.endpoint == "get_cuisine_by_restaurant") return Reply::json(categories);
+            if (req.endpoint == "get_cuisine_by_restaurant") {
+                if (listRefusals > 0) {
+                    --listRefusals;
+                    return Reply::html(500);
+                }
+                return Reply::json(categories);
+            }
             if (req.endpoint == "add_category" && addCategoryReply) {
                 if (addCategoryReply->stall) return addCategoryReply;
                 const std::string id = std::to_string(100 + categories.size());
                 categories.push_back(category(id.c_str(), req.field("cuisine_name").toUtf8().constData()));
+                // Stored, and then the answer is lost.
+                if (addCategoryReply->drop) return addCategoryReply;
                 return Reply::json(Json{{"success", 1}});
             }
             return std::nullopt;
@@ -89,6 +97,7 @@ protected:
 
     Json categories = Json::array();
     std::optional<Reply> addCategoryReply;
+    int listRefusals = 0; // category list reads answered with an error page
     int downloads = 0;
     std::optional<std::optional<bool>> result;
     bool finished = false;
@@ -541,6 +550,57 @@ TEST_F(WizardTest, AnAddWithoutAnAnswerIsNotCreatedTwice)
         EXPECT_EQ(server.requestsTo("add_item").size(), 1u);
     }
     EXPECT_EQ(wizard->itemsAdded(), 2);
+}
+
+// A category add whose answer was lost, with the list read after it refused,
+// may be on the server though the wizard does not list it: the next
+// Continue or import reads the list back before adding it again.
+TEST_F(WizardTest, ACategoryAddWithoutAnAnswerIsNotCreatedTwice)
+{
+    open(0);
+    const auto named = [&](const char *name) {
+        int n = 0;
+        for (const Json &c : categories) n += c["cuisine_name"] == name;
+        return n;
+    };
+    const struct {
+        const char *what;
+        const char *name;
+        std::function<void()> send;
+    } roads[] = {
+        {"Continue", "Dairy",
+         [&] {
+             if (wizard->currentStep() != 0) press(wizard.data(), "back");
+             press(wizard.data(), "continueCategories");
+             ASSERT_TRUE(testenv::waitUntil([&] { return wizard->currentStep() == 1 && !wizard->isBusy(); }));
+         }},
+        {"CSV import", "Toys",
+         [&] {
+             picker.next = PickedFile{"x.csv", QByteArray("name,category,price\nBall,Toys,5")};
+             const int said = shownMessages;
+             press(wizard.data(), "importCsv");
+             // An import always ends with its count.
+             ASSERT_TRUE(testenv::waitUntil([&] { return shownMessages > said && !wizard->isBusy(); }));
+         }},
+    };
+    choosePresets({"Dairy"});
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.what);
+        server.clearRequests();
+        addCategoryReply = Reply::dropped();
+        listRefusals = 1;
+        r.send();
+        ASSERT_EQ(server.requestsTo("add_category").size(), 1u);
+        EXPECT_FALSE(std::any_of(wizard->serverCategories().begin(), wizard->serverCategories().end(),
+                                 [&](const CuisinePojo &c) { return c.cuisineName == QString(r.name); }));
+
+        addCategoryReply = Reply::json(Json{{"success", 1}});
+        r.send();
+        EXPECT_EQ(server.requestsTo("add_category").size(), 1u);
+        EXPECT_EQ(named(r.name), 1);
+        EXPECT_TRUE(std::any_of(wizard->serverCategories().begin(), wizard->serverCategories().end(),
+                                [&](const CuisinePojo &c) { return c.cuisineName == QString(r.name); }));
+    }
 }
 
 TEST_F(WizardTest, CsvTemplateToTheClipboard)

@@ -278,6 +278,45 @@ TEST_F(Quote, ARefusedQuoteKeepsTheScreen)
     EXPECT_EQ(s->findChild<TrevkoTextField *>("city")->text(), "Pune");
 }
 
+// A quote request cannot be looked up: after a lost answer the next submit
+// asks first, and only a "yes" sends it again.
+TEST_F(Quote, AQuoteWithoutAnAnswerAsksBeforeItIsSentAgain)
+{
+    signIn();
+    const struct {
+        const char *answer;
+        const char *phone; // one request a case
+        size_t sent;
+    } cases[] = {{"no", "9800000004", 1u}, {"yes", "9800000005", 2u}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        server.clearRequests();
+        DialogScript::clear();
+        server.setReply("add_quotes", Reply::dropped());
+        QuoteScreen *s = open();
+        fill(s);
+        typeInto(s, "phone", c.phone);
+        DialogScript::push("CountryDialog", QVariant(1));
+        testenv::run(s->chooseCountry());
+        const size_t said = feedback.toasts().size();
+        press(s, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > said; }));
+        EXPECT_EQ(feedback.toasts().back(),
+                  "The request got no answer: the server may have recorded it. Check before trying again.");
+        ASSERT_EQ(server.requestsTo("add_quotes").size(), 1u);
+
+        server.setReply("add_quotes", Reply::json(Json{{"success", 1}}));
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QString::fromLatin1(c.answer)));
+        press(s, "submit");
+        ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
+        if (c.sent == 2u) {
+            ASSERT_TRUE(waitForRequests("add_quotes", 2));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.requestsTo("add_quotes").size(), c.sent);
+    }
+}
+
 TEST_F(Quote, ListsThatDoNotComeLeaveTheFormUsable)
 {
     // No types from the server: no fixed entry either, and no type.

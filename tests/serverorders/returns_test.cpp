@@ -150,6 +150,64 @@ TEST_F(ReturnsTest, StoreCreditOnlyForTheRecordedReturnAndOnce)
     }
 }
 
+// The customer a store credit is for, when its add got no answer, may be on
+// the server: the next try looks the phone up first. Found: that customer
+// takes the credit and no second one is made; the server's "none": the add
+// goes; a refused look-up is said, and neither the customer nor the return
+// is sent.
+TEST_F(ReturnsTest, ACustomerAddWithoutAnAnswerIsLookedUpBeforeTheCreditIsTriedAgain)
+{
+    const QString lost = "The request got no answer: the server may have recorded it. Check before trying again.";
+    const struct {
+        const char *what;
+        Reply lookUp;
+        int adds;         // add_customer sent in all
+        const char *cust; // the customer the return went to; "" when it did not go
+    } cases[] = {
+        {"the server has the customer",
+         Reply::json(J(R"([{"id":"66","name":"Ravi","phone_no":"90000000101"},{"id":"65","name":"Ravi","phone_no":"9000000010"}])")),
+         1, "65"},
+        {"the server has none under the number", Reply::json(J(R"([{"id":"66","name":"Ravi","phone_no":"90000000101"}])")), 2,
+         "55"},
+        {"the look-up is refused", Reply::json(J(R"({"success":0,"message":"Search is down"})"), 500), 1, ""},
+    };
+    server.setReply("add_wallet_balance", Reply::json(J(R"({"success":1})")));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        DialogScript::clear();
+        server.setReply("add_customer", Reply::dropped());
+        SaleReturnScreen s(QStringLiteral("DM-1"), 0, QString(), {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
+        s.setParent(&window);
+        s.show();
+        s.setMode(QStringLiteral("store_credit"));
+        s.setQty(0, 2);
+        QVariantMap customer;
+        customer.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
+        customer.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
+        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+        testenv::run(s._submit());
+        EXPECT_EQ(feedback.toasts().back(), lost);
+        ASSERT_EQ(count("add_customer"), 1);
+        EXPECT_EQ(count("create_sale_return"), 0);
+
+        server.setReply("add_customer", Reply::json(J(R"({"success":1,"customer_details":{"id":"55","name":"Ravi"}})")));
+        server.setReply("search_customer", c.lookUp);
+        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+        testenv::run(s._submit());
+        EXPECT_EQ(count("add_customer"), c.adds);
+        if (*c.cust) {
+            ASSERT_EQ(count("create_sale_return"), 1);
+            EXPECT_EQ(field(lastForm("create_sale_return"), "cust_id"), c.cust);
+        } else {
+            EXPECT_EQ(count("create_sale_return"), 0);
+            EXPECT_EQ(feedback.toasts().back(),
+                      "The customer may already be on the server, but it could not be read: Search is down. Try again.");
+        }
+    }
+}
+
 // Store credit on a bill that names its customer goes to that customer: the
 // cashier is not asked for a phone and a name again. A bill with no customer
 // still asks.

@@ -177,6 +177,88 @@ TEST_F(AddCard, AChosenCustomerGetsTheCardAloneAndTheFormStartsAgain)
     EXPECT_EQ(s->searchText()->text(), "Meera");
 }
 
+// An issue whose answer was lost may be on the server: the next submit looks
+// it up first, a new customer by the phone number and a card for a chosen
+// customer by the card number. Found: nothing is sent again and the issue
+// counts as done; the server's "none": it is sent; a refused look-up is said
+// and nothing is sent.
+TEST_F(AddCard, AnIssueWithoutAnAnswerIsLookedUpBeforeItIsSentAgain)
+{
+    KeyConst::saveString("countrycode", "+91");
+    const Json meera = customerJson("31", "Meera Nair", "9000000015", std::nullopt);
+    enum class Back { Held, Absent, Refused };
+    const struct {
+        const char *what;
+        bool chosen; // a card for a found customer, else a new customer with it
+        Back back;
+    } cases[] = {
+        {"new customer, the server has it", false, Back::Held},
+        {"new customer, the server has none", false, Back::Absent},
+        {"new customer, the look-up is refused", false, Back::Refused},
+        {"card, the server gave it to the customer", true, Back::Held},
+        {"card, the server has no such card", true, Back::Absent},
+        {"card, the look-up is refused", true, Back::Refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        const size_t mark = feedback.toasts().size();
+        const auto said = [&](const QString &text) {
+            const auto all = feedback.toasts();
+            return std::find(all.begin() + long(mark), all.end(), text) != all.end();
+        };
+        const char *add = c.chosen ? "add_customer_card" : "add_customer";
+        const char *lookUp = c.chosen ? "check_customer_card" : "search_customer";
+        server.setReply(add, Reply::dropped());
+        AddCardMembership *s = c.chosen ? open(customer("31", "Meera Nair", "9000000015", std::nullopt)) : open(true);
+        ASSERT_NE(s, nullptr);
+        if (!c.chosen) {
+            typeInto(s, "name", "Meera Nair");
+            typeInto(s, "phone", "9000000015");
+        }
+        typeInto(s, "cardNumber", "DM4001");
+        testenv::run(s->submit());
+        EXPECT_TRUE(said("The request got no answer: the server may have recorded it. Check before trying again."));
+        ASSERT_EQ(server.requestsTo(add).size(), 1u);
+        EXPECT_FALSE(result->done);
+
+        server.setReply(add, Reply::json({{"success", 1}, {"customer_details", Json::object()}}));
+        switch (c.back) {
+        case Back::Held:
+            server.setReply(lookUp, c.chosen ? Reply::json({{"success", 1}, {"customer_details", meera}})
+                                             : Reply::json(Json::array({meera})));
+            break;
+        case Back::Absent:
+            server.setReply(lookUp, c.chosen ? Reply::json({{"success", 1}}) : Reply::json(Json::array()));
+            break;
+        case Back::Refused:
+            server.setReply(lookUp, Reply::json({{"success", 0}, {"message", "Look-up is down"}}, 500));
+            break;
+        }
+        testenv::run(s->submit());
+        if (c.back == Back::Refused) {
+            EXPECT_TRUE(said(QStringLiteral("The %1 may already be on the server, but it could not be read: "
+                                                  "Look-up is down. Try again.")
+                                       .arg(c.chosen ? "card" : "customer")));
+            EXPECT_EQ(server.requestsTo(add).size(), 1u);
+            EXPECT_FALSE(result->done);
+            nav->pop();
+            ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+            continue;
+        }
+        EXPECT_EQ(server.requestsTo(add).size(), c.back == Back::Held ? 1u : 2u);
+        if (c.back == Back::Held) {
+            EXPECT_TRUE(said(QStringLiteral("The %1 was created by the earlier add").arg(c.chosen ? "card" : "customer")));
+        }
+        EXPECT_TRUE(said(tr("new_membership_card_success_msg")));
+        if (c.chosen) {
+            EXPECT_FALSE(s->chosen()); // issued: the form starts again
+            nav->pop();
+        }
+        ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));
+    }
+}
+
 // The scan opens the camera scanner page: the code read becomes the card
 // number; a cancelled scan leaves the number as it was.
 TEST_F(AddCard, AScannedCodeBecomesTheCardNumber)

@@ -310,6 +310,7 @@ struct Outgoing {
     QString filePath;
     std::optional<QString> brandId;
     LargeReplyReader reader;
+    std::shared_ptr<int> status;
 };
 
 bool sendsBrand(Kind k) { return k != Kind::Post && k != Kind::Get; }
@@ -683,6 +684,7 @@ QCoro::Task<Json> perform(Outgoing o)
         // The server answered: whatever its body, it said how the request
         // went, and a body it cannot read is a failure it reported.
         reached = false;
+        if (o.status) *o.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray raw = reply->readAll();
         const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         if (o.reader && o.kind != Kind::ImagePostHeader && isLargeUtf8(raw, contentType)) {
@@ -746,6 +748,13 @@ QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields)
 QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields, api::LargeReplyReader reader)
 {
     return perform(Outgoing{Kind::PostHeader, std::move(endpoint), std::move(fields), {}, {}, {}, std::move(reader)});
+}
+
+QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields, api::LargeReplyReader reader,
+                                       std::shared_ptr<int> status)
+{
+    return perform(Outgoing{Kind::PostHeader, std::move(endpoint), std::move(fields), {}, {}, {}, std::move(reader),
+                            std::move(status)});
 }
 
 QCoro::Task<Json> apiObjPostHeaderService(QString endpoint, Json body, std::optional<QString> brandId)

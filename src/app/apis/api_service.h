@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -108,6 +109,10 @@ namespace ApiService {
 QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields);
 // The same; a large UTF-8 reply goes to reader (see api::LargeReplyReader).
 QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields, api::LargeReplyReader reader);
+// The same; `status` gets the answer's HTTP status (left as it is when no
+// answer came), for a read whose error answer must not pass for a "none".
+QCoro::Task<Json> apiPostHeaderService(QString endpoint, FormFields fields, api::LargeReplyReader reader,
+                                       std::shared_ptr<int> status);
 // POST JSON with the brand header; a given, non-empty brandId replaces the
 // stored brand in the header and the trace.
 QCoro::Task<Json> apiObjPostHeaderService(QString endpoint, Json body,

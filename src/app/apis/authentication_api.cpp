@@ -26,6 +26,7 @@ const Endpoint kCheckUser{"check_waiter_login", Via::PostHeader,
                           {restaurantId(), restUniqueId(), userId(), deviceId()}, Check::Quiet};
 const Endpoint kCheckCode{"check_device_code", Via::PostHeader, {arg("device_code")}, Check::Quiet};
 const Endpoint kSearchCustomer{"search_customer", Via::PostHeader, {restaurantId(), arg("search")}, Check::Message};
+const Endpoint kFindCustomer{"search_customer", Via::PostHeader, {restaurantId(), arg("search")}, Check::Quiet};
 const Endpoint kAddCustomer{"add_customer", Via::PostHeader,
                             {setting("outlet_id", "rest_id"), arg("name"), arg("address"), arg("email"),
                              arg("phone_no"), arg("address_json").given(), arg("card_number").given(),
@@ -39,6 +40,8 @@ const Endpoint kCustomerList{"customer_list", Via::PostHeader, {arg("page_no"), 
                              Check::Quiet};
 const Endpoint kCheckCard{"check_customer_card", Via::PostHeader,
                           {setting("outlet_id", "rest_id"), arg("card_number")}, Check::Message};
+const Endpoint kFindCard{"check_customer_card", Via::PostHeader, {setting("outlet_id", "rest_id"), arg("card_number")},
+                         Check::Quiet};
 const Endpoint kAddCustomerCard{"add_customer_card", Via::PostHeader,
                                 {setting("outlet_id", "rest_id"), arg("customer_id"), arg("card_number")},
                                 Check::Message};
@@ -175,6 +178,16 @@ QCoro::Task<Json> checkCode(QString deviceCode)
 QCoro::Task<std::vector<CustomerPojo>> searchCustomer(QWidget *context, QString text, bool showProgress)
 {
     co_return listFrom<CustomerPojo>(co_await call(kSearchCustomer, context, Args().set("search", text), showProgress));
+}
+
+QCoro::Task<Json> findCustomer(QString text)
+{
+    co_return co_await call(kFindCustomer, nullptr, Args().set("search", text), false);
+}
+
+QCoro::Task<Json> findCard(QString cardNumber)
+{
+    co_return co_await call(kFindCard, nullptr, Args().set("card_number", cardNumber), false);
 }
 
 namespace {

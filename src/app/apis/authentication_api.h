@@ -64,6 +64,10 @@ QCoro::Task<Json> checkUser();
 QCoro::Task<Json> checkCode(QString deviceCode);
 
 QCoro::Task<std::vector<CustomerPojo>> searchCustomer(QWidget *context, QString text, bool showProgress = true);
+// The same search, quiet, its reply as the server gave it (a refusal stays one).
+QCoro::Task<Json> findCustomer(QString text);
+// The card check, quiet, its reply as the server gave it.
+QCoro::Task<Json> findCard(QString cardNumber);
 QCoro::Task<Json> addCustomer(QWidget *context, CustomerPojo customer, std::optional<QString> cardNo = std::nullopt);
 QCoro::Task<Json> updateCustomer(QWidget *context, CustomerPojo customer);
 QCoro::Task<Json> getCustomerList(int pageNo, QString type);

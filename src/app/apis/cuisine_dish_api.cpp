@@ -74,6 +74,12 @@ QCoro::Task<Json> getItemByBarcodeServer(QString barcode)
 {
     co_return co_await call(kGetItemByBarcodeServer, nullptr, Args().set("barcode", barcode));
 }
+QCoro::Task<Json> getItemByBarcodeServer(QString barcode, std::shared_ptr<int> status)
+{
+    Args args = Args().set("barcode", barcode);
+    args.httpStatus = std::move(status);
+    co_return co_await call(kGetItemByBarcodeServer, nullptr, std::move(args));
+}
 QCoro::Task<Json> getItemBatch(QString itemId, QWidget *context)
 {
     co_return co_await call(kGetItemBatch, context, Args().set("item_id", itemId));

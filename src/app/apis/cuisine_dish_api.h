@@ -55,6 +55,8 @@ QCoro::Task<Json> getItemsDelta(int page, QString cursor);
 QCoro::Task<Json> getItemsDelta(int page, QString cursor, api::LargeReplyReader reader);
 QCoro::Task<Json> searchItem(QString searchText);
 QCoro::Task<Json> getItemByBarcodeServer(QString barcode);
+// The same; `status` gets the answer's HTTP status.
+QCoro::Task<Json> getItemByBarcodeServer(QString barcode, std::shared_ptr<int> status);
 QCoro::Task<Json> getItemBatch(QString itemId, QWidget *context);
 // A reply that is not a map becomes an empty map.
 QCoro::Task<Json> addDemoData(QWidget *context);

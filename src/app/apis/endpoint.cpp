@@ -72,6 +72,8 @@ QCoro::Task<Json> send(const Endpoint &e, const Args &args)
 {
     switch (e.via) {
     case Via::PostHeader:
+        if (args.httpStatus)
+            return ApiService::apiPostHeaderService(e.name, buildFields(e, args), args.largeReply, args.httpStatus);
         if (args.largeReply) return ApiService::apiPostHeaderService(e.name, buildFields(e, args), args.largeReply);
         return ApiService::apiPostHeaderService(e.name, buildFields(e, args));
     case Via::Post: return ApiService::apiPostService(e.name, buildFields(e, args));

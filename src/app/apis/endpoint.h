@@ -32,6 +32,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -108,6 +109,8 @@ public:
     std::optional<QString> brandId;
     // For Via::PostHeader: the reader of a large reply (see api_service.h).
     LargeReplyReader largeReply;
+    // For Via::PostHeader: gets the answer's HTTP status.
+    std::shared_ptr<int> httpStatus;
 
 private:
     std::vector<std::pair<QString, OptText>> m_items;

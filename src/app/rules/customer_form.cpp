@@ -180,6 +180,17 @@ AddReply readAddReply(const Json &reply)
     return r;
 }
 
+std::optional<CustomerPojo> heldCustomer(const Json &record)
+{
+    if (!record.is_object()) return std::nullopt;
+    try {
+        return CustomerPojo::fromJson(record);
+    } catch (const RecordTypeError &e) {
+        AppConst::printLog(QStringLiteral("search_customer element unreadable: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
 CardReply readCardReply(const Json &reply, const QString &cardNumber)
 {
     CardReply r;

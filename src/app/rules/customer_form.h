@@ -89,6 +89,9 @@ struct AddReply {
 // a refusal. The reply's "customer_custom_fields", when not null, replace
 // the customer's own.
 AddReply readAddReply(const Json &reply);
+// A customer the server already holds (a search element), read; nothing when
+// it cannot be read.
+std::optional<CustomerPojo> heldCustomer(const Json &record);
 
 // --- card membership check ---------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "helper/app_const.h"
 #include "rules/customer_form.h"
 #include "screens/orders/order_widgets.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/custom_field.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
@@ -282,10 +283,16 @@ QCoro::Task<void> AddCardMembership::addCust()
     const QString phone = m_phone->text();
     const QString card = m_card->text();
     m_busy = true;
-    const Json reply = co_await authenticationAPI::addCustomer(this, c, card);
+    // An earlier add whose answer was lost may have created the customer.
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding =
+        recordAdd::add(this, recordAdd::customerKey(phone), recordAdd::customerByPhone(phone),
+                       QStringLiteral("customer"), [c, card, this] { return authenticationAPI::addCustomer(this, c, card); });
+    const recordAdd::Sent sent = co_await std::move(adding);
     if (!self) co_return;
     m_busy = false;
-    if (!customerForm::successIs(reply, 1)) co_return;
+    if (sent.go == recordAdd::Go::Stop) co_return;
+    if (sent.go == recordAdd::Go::Add && !customerForm::successIs(sent.reply, 1)) co_return;
     m_search->clear();
     toast(tx("new_membership_card_success_msg"));
     if (m_returnPhone) {
@@ -302,10 +309,15 @@ QCoro::Task<void> AddCardMembership::addCard()
     const QString id = m_chosen->id.value_or(QString());
     const QString card = m_card->text();
     m_busy = true;
-    const Json reply = co_await authenticationAPI::addCustomerCard(this, id, card);
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding =
+        recordAdd::add(this, recordAdd::cardKey(card), recordAdd::cardOf(id, card), QStringLiteral("card"),
+                       [id, card, this] { return authenticationAPI::addCustomerCard(this, id, card); });
+    const recordAdd::Sent sent = co_await std::move(adding);
     if (!self) co_return;
     m_busy = false;
-    if (!customerForm::successIs(reply, 1)) co_return;
+    if (sent.go == recordAdd::Go::Stop) co_return;
+    if (sent.go == recordAdd::Go::Add && !customerForm::successIs(sent.reply, 1)) co_return;
     toast(tx("new_membership_card_success_msg"));
     m_search->clear();
     if (m_returnPhone) {

@@ -10,6 +10,7 @@
 #include "provider/place_order_provider.h"
 #include "rules/item_master_rules.h"
 #include "rules/store_setup.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/flow_layout.h"
 #include "ui/common/item_add_guard.h"
@@ -620,6 +621,17 @@ void OnboardingWizard::removeCustom(const QString &name)
     redraw();
 }
 
+QCoro::Task<void> OnboardingWizard::_addCategory(QString name)
+{
+    // An earlier add whose answer was lost may have created it, though the
+    // list read after it did not show it.
+    QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+        this, recordAdd::key(QStringLiteral("add_category"), name),
+        recordAdd::inListOf([] { return cuisineDishAPI::getCuisines(); }, "cuisine_name", name),
+        QStringLiteral("category"), [name, this] { return dataAPI::addCategory(name, QString(""), QString(""), this); });
+    (void)co_await std::move(adding);
+}
+
 QCoro::Task<void> OnboardingWizard::_createCategories()
 {
     if (m_busy) co_return;
@@ -634,8 +646,8 @@ QCoro::Task<void> OnboardingWizard::_createCategories()
         if (self) self->setBusy(false);
     }};
     for (const QString &name : names) {
-        QCoro::Task<Json> add = dataAPI::addCategory(name, QString(""), QString(""), this);
-        (void)co_await std::move(add);
+        QCoro::Task<void> add = _addCategory(name);
+        co_await std::move(add);
         if (!self) co_return;
     }
     std::vector<CuisinePojo> fresh = co_await _fetchCats();
@@ -752,8 +764,8 @@ QCoro::Task<void> OnboardingWizard::_importCsv()
     storesetup::CategoryIndex index = storesetup::categoryIndex(m_server);
     const QStringList newNames = storesetup::newCategoryNames(rows, index);
     for (const QString &name : newNames) {
-        QCoro::Task<Json> add = dataAPI::addCategory(name, QString(""), QString(""), this);
-        (void)co_await std::move(add);
+        QCoro::Task<void> add = _addCategory(name);
+        co_await std::move(add);
         if (!self) co_return;
     }
     if (!newNames.isEmpty()) {

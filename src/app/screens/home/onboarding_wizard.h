@@ -74,6 +74,8 @@ public:
     void togglePreset(const QString &name);
     void _addCustom();
     void removeCustom(const QString &name);
+    // One category add, read back first after a lost answer.
+    QCoro::Task<void> _addCategory(QString name);
     QCoro::Task<void> _createCategories();
     QCoro::Task<void> _scanAdd();
     QCoro::Task<std::optional<QString>> _promptBarcode();

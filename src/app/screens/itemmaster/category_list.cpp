@@ -9,6 +9,7 @@
 #include "helper/clock.h"
 #include "rules/item_master_lists.h"
 #include "rules/item_master_rules.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
@@ -262,8 +263,20 @@ QCoro::Task<void> CategoryScreen::SendCategory(bool isDel)
     const QString id = m_category ? m_category->cuisineId.value_or(QString()) : QString();
     Json reply;
     if (isDel && m_category) reply = co_await dataAPI::deleteCategory(id, this);
-    else if (isNew()) reply = co_await dataAPI::addCategory(m_name, m_priceMode, taxIds, this);
-    else reply = co_await dataAPI::editCategory(m_name, m_priceMode, taxIds, id, this);
+    else if (isNew()) {
+        // An earlier add whose answer was lost may have created it.
+        // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+        QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+            this, recordAdd::key(QStringLiteral("add_category"), m_name),
+            recordAdd::inListOf([] { return cuisineDishAPI::getCuisines(); }, "cuisine_name", m_name),
+            QStringLiteral("category"),
+            [name = m_name, mode = m_priceMode, taxIds, this] { return dataAPI::addCategory(name, mode, taxIds, this); });
+        const recordAdd::Sent sent = co_await std::move(adding);
+        if (!self) co_return;
+        if (sent.go == recordAdd::Go::Held) trevkoNav::closeDialog(this, QVariant(true));
+        if (sent.go != recordAdd::Go::Add) co_return;
+        reply = sent.reply;
+    } else reply = co_await dataAPI::editCategory(m_name, m_priceMode, taxIds, id, this);
     if (!self) co_return;
     if (!reply.is_object() || !reply.contains("success")) co_return;
     if (reply.contains("msg")) ApiResponse().showMsg(this, textOf(reply, "msg"));

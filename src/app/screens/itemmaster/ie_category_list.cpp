@@ -5,6 +5,7 @@
 #include "apis/master_api.h"
 #include "apis/waiter_api_cash.h"
 #include "rules/item_master_rules.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
@@ -129,8 +130,19 @@ QCoro::Task<void> IECategoryScreen::SendCategory(bool isDel)
     if (QWidget *f = focusWidget()) f->clearFocus();
     Json reply;
     if (isDel && m_category) reply = co_await dataAPI::deleteIECategory(textOf(*m_category, "id"), this);
-    else if (isNew()) reply = co_await dataAPI::addIECategory(m_name, m_status, this);
-    else reply = co_await dataAPI::editIECategory(m_name, m_status, textOf(*m_category, "id"), this);
+    else if (isNew()) {
+        // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+        QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+            this, recordAdd::key(QStringLiteral("add_income_expense_category"), m_name),
+            recordAdd::inListOf([] { return cuisineDishAPI::getCFCategory(nullptr); }, "category_name", m_name),
+            QStringLiteral("income or expense category"),
+            [name = m_name, status = m_status, this] { return dataAPI::addIECategory(name, status, this); });
+        const recordAdd::Sent sent = co_await std::move(adding);
+        if (!self) co_return;
+        if (sent.go == recordAdd::Go::Held) trevkoNav::closeDialog(this, QVariant(true));
+        if (sent.go != recordAdd::Go::Add) co_return;
+        reply = sent.reply;
+    } else reply = co_await dataAPI::editIECategory(m_name, m_status, textOf(*m_category, "id"), this);
     if (!self) co_return;
     if (!reply.is_object() || !reply.contains("success")) co_return;
     if (reply.contains("msg")) ApiResponse().showMsg(this, textOf(reply, "msg"));

@@ -6,6 +6,7 @@
 #include "apis/waiter_api.h"
 #include "database/db_waiter.h"
 #include "rules/item_master_rules.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
@@ -169,8 +170,18 @@ QCoro::Task<void> MemberScreen::sendWaiter()
 {
     QPointer<MemberScreen> self(this);
     if (QWidget *f = focusWidget()) f->clearFocus();
-    const Json reply = co_await dataAPI::addMember(m_password, role(), m_fullName, m_address, m_phone, this);
-    if (!self) co_return;
+    // A member cannot be looked up by anything the server is sure to hold:
+    // after a lost add the cashier is asked before it goes again.
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+        this, recordAdd::key(QStringLiteral("add_new_cashier"), m_fullName + QLatin1Char('|') + m_phone), {},
+        QStringLiteral("member"), [password = m_password, role = role(), name = m_fullName, address = m_address,
+                                   phone = m_phone, this] {
+            return dataAPI::addMember(password, role, name, address, phone, this);
+        });
+    const recordAdd::Sent sent = co_await std::move(adding);
+    if (!self || sent.go != recordAdd::Go::Add) co_return;
+    const Json &reply = sent.reply;
     if (!reply.is_object() || !reply.contains("success")) co_return;
     if (api::successCode(reply) == 1) {
         trevkoNav::closeDialog(this, QVariant(true));

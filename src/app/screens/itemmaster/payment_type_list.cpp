@@ -5,6 +5,7 @@
 #include "apis/cuisine_dish_api.h"
 #include "apis/master_api.h"
 #include "rules/item_master_rules.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
@@ -127,8 +128,18 @@ QCoro::Task<void> PaymentTypeScreen::sendPaymentType(bool isDel)
     QPointer<PaymentTypeScreen> self(this);
     if (QWidget *f = focusWidget()) f->clearFocus();
     Json reply;
-    if (isNew()) reply = co_await dataAPI::insertPT(m_name, this);
-    else if (isDel) reply = co_await dataAPI::deletePT(textOf(*m_row, "id"), this);
+    if (isNew()) {
+        // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+        QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+            this, recordAdd::key(QStringLiteral("add_payment_type"), m_name),
+            recordAdd::inListOf([] { return cuisineDishAPI::getPaymentMode(); }, "type", m_name),
+            QStringLiteral("payment type"), [name = m_name, this] { return dataAPI::insertPT(name, this); });
+        const recordAdd::Sent sent = co_await std::move(adding);
+        if (!self) co_return;
+        if (sent.go == recordAdd::Go::Held) trevkoNav::closeDialog(this, QVariant(true));
+        if (sent.go != recordAdd::Go::Add) co_return;
+        reply = sent.reply;
+    } else if (isDel) reply = co_await dataAPI::deletePT(textOf(*m_row, "id"), this);
     else reply = co_await dataAPI::updatePT(m_name, textOf(*m_row, "id"), this);
     if (!self) co_return;
     if (!reply.is_object() || !reply.contains("success")) co_return;

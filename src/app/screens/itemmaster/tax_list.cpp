@@ -5,6 +5,7 @@
 #include "apis/master_api.h"
 #include "apis/order_api_invoice.h"
 #include "rules/item_master_rules.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
@@ -203,7 +204,18 @@ QCoro::Task<void> TaxScreen::sendTax()
     Json reply;
     if (isNew()) {
         const QString kind = m_cess ? QStringLiteral("cess") : QStringLiteral("gst");
-        reply = co_await dataAPI::insertTax(m_name, m_rate, m_pricing, this, kind);
+        // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+        QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+            this, recordAdd::key(QStringLiteral("add_taxes"), m_name),
+            recordAdd::inListOf([] { return orderAPI::getAllPrefernces(nullptr, false); }, "text", m_name),
+            QStringLiteral("tax"), [name = m_name, rate = m_rate, pricing = m_pricing, kind, this] {
+                return dataAPI::insertTax(name, rate, pricing, this, kind);
+            });
+        const recordAdd::Sent sent = co_await std::move(adding);
+        if (!self) co_return;
+        if (sent.go == recordAdd::Go::Held) trevkoNav::closeDialog(this, QVariant(true));
+        if (sent.go != recordAdd::Go::Add) co_return;
+        reply = sent.reply;
     } else {
         reply = co_await dataAPI::updateTax(m_name, m_rate, m_pricing, textOf(*m_tax, "id"), this);
     }

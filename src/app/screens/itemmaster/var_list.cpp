@@ -6,6 +6,7 @@
 #include "apis/master_api.h"
 #include "database/key_const.h"
 #include "rules/item_master_rules.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/item_master_theme.h"
 #include "ui/common/routegenerator.h"
@@ -283,8 +284,19 @@ QCoro::Task<void> VarScreen::sendVariation()
                                                 KeyConst::retriveString(QStringLiteral("waiterid")),
                                                 KeyConst::retriveString(QStringLiteral("username")), id);
     Json reply;
-    if (isNew()) reply = co_await dataAPI::insertVariation(body, this);
-    else reply = co_await dataAPI::updateVariation(body, this);
+    if (isNew()) {
+        const QString name = textOf(body, "category_name");
+        // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+        QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+            this, recordAdd::key(QStringLiteral("add_variation_new"), name),
+            recordAdd::inListOf([] { return cuisineDishAPI::getAllVariations(nullptr); }, "category_name", name),
+            QStringLiteral("variation"), [body, this] { return dataAPI::insertVariation(body, this); });
+        const recordAdd::Sent sent = co_await std::move(adding);
+        if (!self) co_return;
+        if (sent.go == recordAdd::Go::Held) trevkoNav::closeDialog(this, QVariant(true));
+        if (sent.go != recordAdd::Go::Add) co_return;
+        reply = sent.reply;
+    } else reply = co_await dataAPI::updateVariation(body, this);
     if (!self) co_return;
     if (!reply.is_object() || !reply.contains("success")) co_return;
     if (reply.contains("msg")) ApiResponse().showMsg(this, textOf(reply, "msg"));

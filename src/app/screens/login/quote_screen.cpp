@@ -6,6 +6,7 @@
 #include "apis/screen_feedback.h"
 #include "database/key_const.h"
 #include "helper/clock.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_app_bar.h"
@@ -283,8 +284,15 @@ QCoro::Task<void> QuoteScreen::sendQuote()
 {
     QPointer<QuoteScreen> self(this);
     const Json fields = quoteFields();
-    const Json reply = co_await adminAPI::addQuote(fields, this);
-    if (!self || !reply.contains("success")) co_return;
+    // A quote cannot be looked up: after a lost answer the cashier is asked.
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+        this, recordAdd::key(QStringLiteral("add_quotes"), m_email + QLatin1Char('|') + m_phone), {},
+        QStringLiteral("quote"), [fields, this] { return adminAPI::addQuote(fields, this); });
+    const recordAdd::Sent sent = co_await std::move(adding);
+    if (!self || sent.go != recordAdd::Go::Add) co_return;
+    const Json &reply = sent.reply;
+    if (!reply.contains("success")) co_return;
     const QString code = rec::textForm(reply["success"]);
     if (code == QLatin1String("1")) {
         ApiResponse().showMsg(this, tx("quote_added"));

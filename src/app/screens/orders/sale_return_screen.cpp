@@ -18,6 +18,7 @@
 #include "screens/orders/delivery_widgets.h"
 #include "screens/orders/order_widgets.h"
 #include "screens/orders/refund_mode_chips.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_alert.h"
 #include "ui/common/trevko_progress.h"
@@ -334,13 +335,21 @@ QCoro::Task<bool> SaleReturnScreen::_ensureCustomer()
     c.phoneNo = phone;
     c.address = QString();
     c.email = QString();
-    const Json reply = co_await authenticationAPI::addCustomer(this, c);
-    if (!self) co_return false;
-    if (!reply.is_object() || !reply.contains("customer_details") || !reply["customer_details"].is_object()) {
-        toast(this, QStringLiteral("Could not create customer"));
+    // An earlier add whose answer was lost may have created the customer.
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding =
+        recordAdd::add(this, recordAdd::customerKey(phone), recordAdd::customerByPhone(phone),
+                       QStringLiteral("customer"), [c, this] { return authenticationAPI::addCustomer(this, c); });
+    const recordAdd::Sent sent = co_await std::move(adding);
+    if (!self || sent.go == recordAdd::Go::Stop) co_return false;
+    const Json &reply = sent.reply;
+    if (sent.go == recordAdd::Go::Add
+        && (!reply.is_object() || !reply.contains("customer_details") || !reply["customer_details"].is_object())) {
+        // A lost answer was said as such by the request's own check.
+        if (!api::outcomeUnknown(reply)) toast(this, QStringLiteral("Could not create customer"));
         co_return false;
     }
-    const Json &d = reply["customer_details"];
+    const Json &d = sent.go == recordAdd::Go::Held ? sent.record : reply["customer_details"];
     m_custId = d.contains("id") && !d["id"].is_null() ? rec::textForm(d["id"]) : QString();
     m_custName = name;
     m_memId.clear();

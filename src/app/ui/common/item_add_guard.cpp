@@ -3,9 +3,9 @@
 #include "apis/api_service.h"
 #include "apis/cuisine_dish_api.h"
 #include "apis/request_outcome.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/unanswered_send.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <exception>
@@ -23,8 +23,9 @@ QCoro::Task<ReadBack> readBack(QString code)
 {
     ReadBack out;
     Json record;
+    const auto status = std::make_shared<int>(0);
     try {
-        record = co_await cuisineDishAPI::getItemByBarcodeServer(code);
+        record = co_await cuisineDishAPI::getItemByBarcodeServer(code, status);
     } catch (const std::exception &e) {
         out.reason = QString::fromUtf8(e.what());
         co_return out;
@@ -34,35 +35,34 @@ QCoro::Task<ReadBack> readBack(QString code)
         out.item = record["item"];
         co_return out;
     }
-    out.absent = !api::isClientCode(record) && record.is_object() && record.contains("success");
-    out.reason = api::isClientCode(record) ? api::clientCodeText(nullptr, record) : api::refusalReason(record);
+    // An error status is a refusal, whatever its body says.
+    const bool answered = *status >= 200 && *status < 300;
+    out.absent = answered && !api::isClientCode(record) && record.is_object() && record.contains("success");
+    out.reason = recordAdd::refusalOf(record);
     co_return out;
 }
 
+namespace {
+QCoro::Task<recordAdd::ReadBack> readBackRecord(QString code)
+{
+    const ReadBack back = co_await readBack(code);
+    co_return recordAdd::ReadBack{back.held, back.absent, back.item, back.reason};
+}
+} // namespace
+
 QCoro::Task<Before> beforeAdd(QWidget *context, QString code, QString name)
 {
-    Before out;
     code = code.trimmed();
-    const QString k = key(code, name);
-    if (!unansweredSend::pending(k)) co_return out;
-    if (code.isEmpty()) {
-        QPointer<QWidget> ctx(context);
-        const bool go = co_await unansweredSend::mayGo(context, k, QStringLiteral("Check the item list before adding it again."));
-        if (!go || !ctx) out.go = Go::Stop;
-        co_return out;
-    }
-    const ReadBack back = co_await readBack(code);
-    if (back.held) {
-        unansweredSend::keep(k, false);
-        out.go = Go::Held;
-        out.item = back.item;
-    } else if (back.absent) {
-        unansweredSend::keep(k, false);
-    } else {
-        out.go = Go::Stop;
-        out.say = QStringLiteral("The item may already be on the server, but it could not be read: ") + back.reason
-                  + QStringLiteral(". Try again.");
-    }
+    recordAdd::Reader reader;
+    if (!code.isEmpty())
+        reader = [code] { return readBackRecord(code); };
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Before> asking = recordAdd::beforeAdd(context, key(code, name), reader, QStringLiteral("item"));
+    const recordAdd::Before b = co_await std::move(asking);
+    Before out;
+    out.go = b.go == recordAdd::Go::Add ? Go::Add : b.go == recordAdd::Go::Held ? Go::Held : Go::Stop;
+    out.item = b.record;
+    out.say = b.say;
     co_return out;
 }
 

@@ -5,6 +5,7 @@
 #include "helper/app_const.h"
 #include "helper/dimen_helper.h"
 #include "rules/customer_form.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_theme.h"
@@ -155,9 +156,22 @@ QCoro::Task<void> AddCustomerDialog::save()
     }
     customer.customerCustomFields = std::move(values.fields);
     m_saving = true;
-    const Json reply = co_await authenticationAPI::addCustomer(this, customer);
+    // An earlier add whose answer was lost may have created the customer.
+    const QString phone = customer.phoneNo.value_or(QString());
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding =
+        recordAdd::add(this, recordAdd::customerKey(phone), recordAdd::customerByPhone(phone),
+                       QStringLiteral("customer"), [customer, this] { return authenticationAPI::addCustomer(this, customer); });
+    const recordAdd::Sent sent = co_await std::move(adding);
     if (!self) co_return;
     m_saving = false;
+    if (sent.go == recordAdd::Go::Held) {
+        if (std::optional<CustomerPojo> held = customerForm::heldCustomer(sent.record))
+            trevkoNav::closeDialog(this, QVariant::fromValue(*held));
+        co_return;
+    }
+    if (sent.go != recordAdd::Go::Add) co_return;
+    const Json &reply = sent.reply;
     const customerForm::AddReply r = customerForm::readAddReply(reply);
     if (!r.added) {
         // A refusal stays a refusal, customer details or not.

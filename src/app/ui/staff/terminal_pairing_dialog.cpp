@@ -3,11 +3,13 @@
 #include "apis/api_response.h"
 #include "apis/api_service.h"
 #include "apis/endpoint.h"
+#include "apis/request_outcome.h"
 #include "apis/terminal_api.h"
 #include "helper/app_const.h"
 #include "helper/color_helper.h"
 #include "flows/terminal_helper.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/record_add_guard.h"
 #include "ui/common/trevko_progress.h"
 #include "ui/common/trevko_theme.h"
 #include "ui/common/dialog_surface.h"
@@ -36,6 +38,26 @@ std::optional<TerminalPojo> terminalOf(const Json &reply)
     } catch (const RecordTypeError &) {
         return std::nullopt;
     }
+}
+
+// What the server holds for the device: its terminal, or its own "none"
+// ("success" 0 with a 2xx status); anything else is a refusal.
+QCoro::Task<recordAdd::ReadBack> deviceTerminal(QString device)
+{
+    recordAdd::ReadBack out;
+    const auto status = std::make_shared<int>(0);
+    api::Args args = api::Args().set("device_id", device);
+    args.httpStatus = status;
+    const Json reply = co_await api::call(terminalAPI::kGetTerminalByDevice, nullptr, std::move(args));
+    if (terminalOf(reply)) {
+        out.held = true;
+        out.record = reply["terminal"];
+    } else if (*status >= 200 && *status < 300 && api::successCode(reply) == 0) {
+        out.absent = true;
+    } else {
+        out.reason = recordAdd::refusalOf(reply);
+    }
+    co_return out;
 }
 } // namespace
 
@@ -159,11 +181,26 @@ QCoro::Task<void> TerminalPairingDialog::addNew()
     m_creating = true;
     redraw();
     const QString outlet = m_outletId, device = m_deviceId;
-    const std::optional<TerminalPojo> created = co_await terminalAPI::terminalAdd(outlet, device);
+    // An earlier add whose answer was lost may have created the device's terminal.
+    // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
+    QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
+        this, recordAdd::key(QStringLiteral("terminal_add"), device), [device] { return deviceTerminal(device); },
+        QStringLiteral("terminal"), [outlet, device] {
+            return api::call(terminalAPI::kTerminalAdd, nullptr,
+                             api::Args().set("restaurant_id", outlet).set("device_id", device));
+        });
+    const recordAdd::Sent sent = co_await std::move(adding);
     if (!self || m_closed) co_return;
     m_creating = false;
+    const std::optional<TerminalPojo> created =
+        sent.go == recordAdd::Go::Held ? terminalOf(Json{{"success", "1"}, {"terminal", sent.record}})
+        : sent.go == recordAdd::Go::Add ? terminalOf(sent.reply)
+                                        : std::nullopt;
     if (!created) {
-        snack(QStringLiteral("Could not create a terminal. Please retry."));
+        // A stop was said by the guard; a lost answer is said as not known.
+        if (sent.go == recordAdd::Go::Add)
+            snack(api::outcomeUnknown(sent.reply) ? api::unknownOutcomeText(QString())
+                                                  : QStringLiteral("Could not create a terminal. Please retry."));
         redraw();
         co_return;
     }
