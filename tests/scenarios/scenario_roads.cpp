@@ -21,6 +21,7 @@
 #include "flows/delivery_order_helper.h"
 #include "flows/order_dialogs.h"
 #include "helper/app_const.h"
+#include "apis/request_outcome.h"
 #include "model/send_order_pojo.h"
 #include "provider/place_order_link.h"
 #include "screens/placeorder/delivery_order_update.h"
@@ -105,7 +106,12 @@ struct DayFixture::OutsideRoads {
     std::string txnId; // the terminal's approval of the road being played
     std::set<std::string> deliveries; // the delivery orders of the roads, by server id
 
-    OutsideRoads(DayFixture &day, uint64_t seed) : f(day), g(seed) {}
+    // The delivery update's lost answers: a stream of their own.
+    std::mt19937_64 lostG;
+    bool loseUpdate = false; // the next delivery update is acted on and its answer lost
+    int updatesLost = 0;
+
+    OutsideRoads(DayFixture &day, uint64_t seed) : f(day), g(seed), lostG(day.seed ^ 0x64656c2d6c6f7374ull) {}
 
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(g)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(g); }
@@ -168,6 +174,14 @@ struct DayFixture::OutsideRoads {
                     b = formOf(r);
                 }
                 if (auto a = failing(ep, b)) return a;
+                // The book keeps the update against its order.
+                const std::string id = textOf(b, "orderid");
+                if (f.outlet.held.count(id)) f.outlet.held[id].updates.push_back(b);
+                if (loseUpdate) {
+                    loseUpdate = false;
+                    ++updatesLost;
+                    return OrderBookServer::Reply::dropped();
+                }
                 return OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}});
             }
             if (ep == "update_order_payment_mode" || ep == "delivery_update_status") {
@@ -762,6 +776,10 @@ struct DayFixture::OutsideRoads {
             return f.fail("no line the customer did not add", "the delivery " + o.id + " comes into the cart as" + g);
         }
         const size_t sentFrom = sent.size();
+        const size_t requestsFrom = f.outlet.server.requests().size(), toastFrom = f.feedback.toasts().size();
+        loseUpdate = std::bernoulli_distribution(0.4)(lostG);
+        updatesLost = 0;
+        if (loseUpdate) f.step("  (the server records the update and loses its answer)");
         DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
             CustomerPojo c;
             c.name = QStringLiteral("Meera");
@@ -790,14 +808,48 @@ struct DayFixture::OutsideRoads {
                 dlg->redraw();
             }
         m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
+        QPointer<PaymentDialog> alive(dlg);
         testenv::run(dlg->controller().mainButton());
-        testenv::waitUntil([&] { return bg->done && !sentTo("delivery_update_order", sentFrom, true).empty(); });
+        testenv::waitUntil([&] { return bg->done && !sentTo("delivery_update_order", sentFrom, true).empty(); }, updatesLost ? 1500 : 5000);
+        if (updatesLost > 0) {
+            // Whatever the HTTP layer does with the closed connection, the till says it does not know.
+            testenv::waitUntil([&] { return saidNotKnown(f.feedback, toastFrom) || bg->done; }, 5000);
+            f.step("  no answer to delivery_update_order; the till said:" + toastsSince(f.feedback, toastFrom));
+            if (!saidNotKnown(f.feedback, toastFrom) && sentTo("delivery_update_order", sentFrom, true).size() == 1)
+                return f.fail("identity", "the server recorded the update of the delivery " + o.id +
+                                              " and its answer was lost; the till said" + toastsSince(f.feedback, toastFrom) +
+                                              ", not that it does not know the outcome");
+            if (alive && !bg->done) {
+                // The cashier pays again; asked whether to send again, says no (checks first).
+                DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
+                f.step("  the cashier taps pay again");
+                testenv::run(alive->controller().mainButton());
+            }
+        }
         for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
         DialogScript::clear();
         testenv::waitUntil([&] { return bg->done; });
         const std::vector<Json> ok = sentTo("delivery_update_order", sentFrom, true);
-        if (ok.size() != 1)
-            return f.fail("identity", "the update of the delivery " + o.id + " reached the server " + std::to_string(ok.size()) + " times");
+        const std::vector<Json> &book = f.outlet.held[o.id].updates;
+        if (ok.size() != 1 || book.size() != 1)
+            return f.fail("identity", "the update of the delivery " + o.id + " reached the server " + std::to_string(ok.size()) +
+                                          " times" + (updatesLost ? " (the server had lost its answer to the first)" : ""));
+        // Nothing else that moves money or points went twice (a refund, a redemption).
+        std::map<std::string, int> others;
+        const std::vector<FakeOutletServer::Request> all = f.outlet.server.requests();
+        for (size_t i = requestsFrom; i < all.size(); ++i)
+            if (!api::onlyReads(all[i].endpoint) && all[i].endpoint != QLatin1String("delivery_update_order"))
+                ++others[all[i].endpoint.toStdString() + " " + all[i].body.toStdString()];
+        for (const auto &[req, n] : others)
+            if (n > 1)
+                return f.fail("identity", "the update of the delivery " + o.id + " sent " + req.substr(0, req.find(' ')) + " " +
+                                              std::to_string(n) + " times");
+        // Lines taken out of the order stay out of the update.
+        for (const Json &l : book.front().value("order", Json::array()))
+            for (const Line &x : o.lines)
+                if (x.out && textOf(l, "dishid") == std::to_string(x.item))
+                    return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " carries " +
+                                                                           f.ledger.item(x.item).name + ", taken out of the order before");
         const Json &b = ok.front();
         if (std::llabs(minor(numberOf(b, "grand_total")) - o.grand()) > o.roundings ||
             minor(numberOf(b, "delivery_charge")) != o.delivery)
