@@ -731,7 +731,9 @@ struct DayFixture::OutsideRoads {
     }
 
     // A delivery order taken up again on the billing screen and checked out
-    // unchanged: the cart is its open lines, the update keeps its delivery charge.
+    // unchanged: the cart is its open lines, the update keeps its delivery
+    // charge. When the update's answer is lost, a checkout again asks first:
+    // the order book holds one update.
     void deliveryUpdate()
     {
         Order o = makeOrder("DU", true, chance(0.6));
@@ -780,50 +782,85 @@ struct DayFixture::OutsideRoads {
         loseUpdate = std::bernoulli_distribution(0.4)(lostG);
         updatesLost = 0;
         if (loseUpdate) f.step("  (the server records the update and loses its answer)");
-        DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
-            CustomerPojo c;
-            c.name = QStringLiteral("Meera");
-            c.phoneNo = QStringLiteral("9000000001");
-            c.address = QStringLiteral("12 Hill Road");
-            QVariantMap r;
-            r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
-            r.insert(QStringLiteral("comment"), QString());
-            r.insert(QStringLiteral("applyLoyalty"), false);
-            return QVariant(r);
-        });
-        auto bg = inBackground(f.st().checkOutClick());
-        PaymentDialog *dlg = nullptr;
-        if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
-            std::string t;
-            for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
-            return f.fail("delivery update", "the payment dialog did not open;" + t);
-        }
-        PaymentModel &m = dlg->model();
-        if (std::llabs(minor(m.grandTotal) - o.grand()) > o.roundings)
-            return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " asks " +
-                                                                   money(minor(m.grandTotal)) + ", the order holds " + money(o.grand()));
-        for (size_t i = 0; i < m.payModes.size(); ++i)
-            if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
-                m.tapPayMode(i);
-                dlg->redraw();
+        std::shared_ptr<Running> bg;
+        // Checkout on the billing screen up to a payment dialog showing the order's bill.
+        const auto openPayment = [&]() -> PaymentDialog * {
+            bg = inBackground(f.st().checkOutClick());
+            PaymentDialog *dlg = nullptr;
+            if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
+                std::string t;
+                for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
+                f.fail("delivery update", "the payment dialog did not open;" + t);
+                return nullptr;
             }
-        m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
+            PaymentModel &m = dlg->model();
+            if (std::llabs(minor(m.grandTotal) - o.grand()) > o.roundings) {
+                f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " asks " +
+                                                               money(minor(m.grandTotal)) + ", the order holds " + money(o.grand()));
+                return nullptr;
+            }
+            return dlg;
+        };
+        // Pays the bill in cash; the delivery's customer is asked on every pay.
+        const auto pay = [&](PaymentDialog *dlg) {
+            DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
+                CustomerPojo c;
+                c.name = QStringLiteral("Meera");
+                c.phoneNo = QStringLiteral("9000000001");
+                c.address = QStringLiteral("12 Hill Road");
+                QVariantMap r;
+                r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
+                r.insert(QStringLiteral("comment"), QString());
+                r.insert(QStringLiteral("applyLoyalty"), false);
+                return QVariant(r);
+            });
+            PaymentModel &m = dlg->model();
+            for (size_t i = 0; i < m.payModes.size(); ++i)
+                if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+                    m.tapPayMode(i);
+                    dlg->redraw();
+                }
+            m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
+            testenv::run(dlg->controller().mainButton());
+        };
+        PaymentDialog *dlg = openPayment();
+        if (!dlg) return;
         QPointer<PaymentDialog> alive(dlg);
-        testenv::run(dlg->controller().mainButton());
-        testenv::waitUntil([&] { return bg->done && !sentTo("delivery_update_order", sentFrom, true).empty(); }, updatesLost ? 1500 : 5000);
+        pay(dlg);
+        testenv::waitUntil([&] { return !alive || !sentTo("delivery_update_order", sentFrom, true).empty(); }, 5000);
         if (updatesLost > 0) {
             // Whatever the HTTP layer does with the closed connection, the till says it does not know.
-            testenv::waitUntil([&] { return saidNotKnown(f.feedback, toastFrom) || bg->done; }, 5000);
+            testenv::waitUntil([&] { return saidNotKnown(f.feedback, toastFrom) || !alive; }, 5000);
             f.step("  no answer to delivery_update_order; the till said:" + toastsSince(f.feedback, toastFrom));
             if (!saidNotKnown(f.feedback, toastFrom) && sentTo("delivery_update_order", sentFrom, true).size() == 1)
                 return f.fail("identity", "the server recorded the update of the delivery " + o.id +
                                               " and its answer was lost; the till said" + toastsSince(f.feedback, toastFrom) +
                                               ", not that it does not know the outcome");
-            if (alive && !bg->done) {
-                // The cashier pays again; asked whether to send again, says no (checks first).
+            // Now and then the cashier checks out again, in the same dialog or
+            // closing it and starting over; asked whether to send again, says
+            // no (checks the order first).
+            const int again = std::uniform_int_distribution<int>(0, 2)(lostG);
+            if (again && alive) {
+                if (again == 2) {
+                    f.step("  the cashier closes the payment and checks out again");
+                    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+                    testenv::waitUntil([&] { return bg->done && !dialogOf<PaymentDialog>(); }, 5000);
+                    if (!(dlg = openPayment())) return;
+                    alive = dlg;
+                } else {
+                    f.step("  the cashier taps pay again");
+                }
+                const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
+                const size_t before = sentTo("delivery_update_order", sentFrom, false).size();
                 DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
-                f.step("  the cashier taps pay again");
-                testenv::run(alive->controller().mainButton());
+                pay(dlg);
+                testenv::waitUntil([&] {
+                    return sentTo("delivery_update_order", sentFrom, false).size() > before ||
+                           DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) > asked;
+                }, 5000);
+                if (DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) == asked)
+                    return f.fail("identity", "the delivery " + o.id + " checked out again after its update's answer was lost, "
+                                              "and the till did not ask before sending the update again");
             }
         }
         for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
