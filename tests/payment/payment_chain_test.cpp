@@ -1601,6 +1601,89 @@ TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
     }
 }
 
+// The server stored a delivery update and lost its answer: checking the
+// order out again, as it was or with the cart changed meanwhile, asks the
+// cashier before the update goes again, and the customer is charged once.
+TEST_F(Chain, ALostDeliveryUpdateIsAskedAboutBeforeItGoesAgain)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
+    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        paymentdialogs::CustomerAnswer ans;
+        ans.cust.name = QStringLiteral("Meera");
+        ans.cust.phoneNo = QStringLiteral("9000000001");
+        ans.cust.address = QStringLiteral("12 Hill Road");
+        co_return ans;
+    };
+    PayingTerminal terminal;
+    struct Case {
+        const char *name;
+        const char *orderId;
+        const char *mode;
+        bool newDialog;   // the cashier closed the dialog and checks out again
+        bool cartChanged; // a line added to the cart before that
+    };
+    for (const Case &c : {Case{"same dialog, cash", "7101", "1", false, false},
+                          Case{"new dialog, same cart, card", "7102", "2", true, false},
+                          Case{"new dialog, cart changed, cash", "7103", "1", true, true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        closed.reset();
+        DialogScript::clear();
+        AppConst::dishorederlist = {cartLine("1", "2", "50", "Tea")};
+        args->action = QStringLiteral("delivery");
+        args->deliveryUpdate = true;
+        PlaceOrderGlobals::deliveryOrderMode = true;
+        SendOrderPojo stored;
+        stored.orderId = QString::fromLatin1(c.orderId);
+        stored.orderNo = QStringLiteral("ORD-1");
+        stored.grandTotal = QStringLiteral("100.00");
+        stored.deliveryType = QStringLiteral("delivery");
+        stored.payMode = QStringLiteral("1");
+        PlaceOrderGlobals::updatingOrder = stored;
+        const size_t charged = terminal.amounts.size();
+        const auto updates = [&] { return server.requestsTo("delivery_update_order").size(); };
+        const auto checkOut = [&](bool fresh) {
+            if (fresh) open();
+            choose(c.mode);
+            testenv::run(ctl->mainButton());
+        };
+
+        server.queueReply("delivery_update_order", FakeOutletServer::Reply::dropped());
+        checkOut(true);
+        ASSERT_EQ(updates(), 1u);
+        EXPECT_FALSE(closed);
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_TRUE(feedback.toasts().back().contains(QStringLiteral("may have recorded")));
+
+        if (c.cartChanged) AppConst::dishorederlist.push_back(cartLine("3", "1", "40", "Cake"));
+        // Checks first: nothing goes.
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
+        checkOut(c.newDialog);
+        EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(updates(), 1u);
+        EXPECT_FALSE(closed);
+
+        // Sends again on purpose: it goes once more, and the terminal is not asked again.
+        DialogScript::clear();
+        DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
+        checkOut(c.newDialog);
+        EXPECT_EQ(updates(), 2u);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(*closed, "added");
+        EXPECT_EQ(terminal.amounts.size() - charged, c.mode == std::string("2") ? 1u : 0u);
+
+        // Answered: the order's next update goes unasked.
+        DialogScript::clear();
+        closed.reset();
+        checkOut(true);
+        EXPECT_FALSE(DialogScript::opened().contains("TrevkoQuestionDialog"));
+        EXPECT_EQ(updates(), 3u);
+    }
+}
+
 // The tip is paid on top of the bill, whatever pays it.
 TEST_F(Chain, TheTipIsPartOfWhatIsPaid)
 {

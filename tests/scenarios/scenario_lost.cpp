@@ -6,8 +6,9 @@
 // not know the outcome rather than call it done or failed. The same for the
 // money desk's screens (cash in and out, a bank deposit, a wallet top-up,
 // the day close, the exchange) below, and the back office's stock-in,
-// purchase return, supplier payment and deposit of past days' cash
-// (scenario_stock.cpp). Drawn from streams of their own, so the days
+// purchase return, supplier payment and deposit of past days' cash, the
+// other stock documents and a purchase order's acceptance
+// (scenario_stock.cpp), and a delivery update (scenario_roads.cpp). Drawn from streams of their own, so the days
 // without them stay the days they were.
 
 #include "scenario_day.h"

@@ -21,6 +21,7 @@
 #include "flows/delivery_order_helper.h"
 #include "flows/order_dialogs.h"
 #include "helper/app_const.h"
+#include "apis/request_outcome.h"
 #include "model/send_order_pojo.h"
 #include "provider/place_order_link.h"
 #include "screens/placeorder/delivery_order_update.h"
@@ -105,7 +106,12 @@ struct DayFixture::OutsideRoads {
     std::string txnId; // the terminal's approval of the road being played
     std::set<std::string> deliveries; // the delivery orders of the roads, by server id
 
-    OutsideRoads(DayFixture &day, uint64_t seed) : f(day), g(seed) {}
+    // The delivery update's lost answers: a stream of their own.
+    std::mt19937_64 lostG;
+    bool loseUpdate = false; // the next delivery update is acted on and its answer lost
+    int updatesLost = 0;
+
+    OutsideRoads(DayFixture &day, uint64_t seed) : f(day), g(seed), lostG(day.seed ^ 0x64656c2d6c6f7374ull) {}
 
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(g)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(g); }
@@ -168,6 +174,14 @@ struct DayFixture::OutsideRoads {
                     b = formOf(r);
                 }
                 if (auto a = failing(ep, b)) return a;
+                // The book keeps the update against its order.
+                const std::string id = textOf(b, "orderid");
+                if (f.outlet.held.count(id)) f.outlet.held[id].updates.push_back(b);
+                if (loseUpdate) {
+                    loseUpdate = false;
+                    ++updatesLost;
+                    return OrderBookServer::Reply::dropped();
+                }
                 return OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}});
             }
             if (ep == "update_order_payment_mode" || ep == "delivery_update_status") {
@@ -717,7 +731,9 @@ struct DayFixture::OutsideRoads {
     }
 
     // A delivery order taken up again on the billing screen and checked out
-    // unchanged: the cart is its open lines, the update keeps its delivery charge.
+    // unchanged: the cart is its open lines, the update keeps its delivery
+    // charge. When the update's answer is lost, a checkout again asks first:
+    // the order book holds one update.
     void deliveryUpdate()
     {
         Order o = makeOrder("DU", true, chance(0.6));
@@ -762,42 +778,115 @@ struct DayFixture::OutsideRoads {
             return f.fail("no line the customer did not add", "the delivery " + o.id + " comes into the cart as" + g);
         }
         const size_t sentFrom = sent.size();
-        DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
-            CustomerPojo c;
-            c.name = QStringLiteral("Meera");
-            c.phoneNo = QStringLiteral("9000000001");
-            c.address = QStringLiteral("12 Hill Road");
-            QVariantMap r;
-            r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
-            r.insert(QStringLiteral("comment"), QString());
-            r.insert(QStringLiteral("applyLoyalty"), false);
-            return QVariant(r);
-        });
-        auto bg = inBackground(f.st().checkOutClick());
-        PaymentDialog *dlg = nullptr;
-        if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
-            std::string t;
-            for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
-            return f.fail("delivery update", "the payment dialog did not open;" + t);
-        }
-        PaymentModel &m = dlg->model();
-        if (std::llabs(minor(m.grandTotal) - o.grand()) > o.roundings)
-            return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " asks " +
-                                                                   money(minor(m.grandTotal)) + ", the order holds " + money(o.grand()));
-        for (size_t i = 0; i < m.payModes.size(); ++i)
-            if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
-                m.tapPayMode(i);
-                dlg->redraw();
+        const size_t requestsFrom = f.outlet.server.requests().size(), toastFrom = f.feedback.toasts().size();
+        loseUpdate = std::bernoulli_distribution(0.4)(lostG);
+        updatesLost = 0;
+        if (loseUpdate) f.step("  (the server records the update and loses its answer)");
+        std::shared_ptr<Running> bg;
+        // Checkout on the billing screen up to a payment dialog showing the order's bill.
+        const auto openPayment = [&]() -> PaymentDialog * {
+            bg = inBackground(f.st().checkOutClick());
+            PaymentDialog *dlg = nullptr;
+            if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
+                std::string t;
+                for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
+                f.fail("delivery update", "the payment dialog did not open;" + t);
+                return nullptr;
             }
-        m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
-        testenv::run(dlg->controller().mainButton());
-        testenv::waitUntil([&] { return bg->done && !sentTo("delivery_update_order", sentFrom, true).empty(); });
+            PaymentModel &m = dlg->model();
+            if (std::llabs(minor(m.grandTotal) - o.grand()) > o.roundings) {
+                f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " asks " +
+                                                               money(minor(m.grandTotal)) + ", the order holds " + money(o.grand()));
+                return nullptr;
+            }
+            return dlg;
+        };
+        // Pays the bill in cash; the delivery's customer is asked on every pay.
+        const auto pay = [&](PaymentDialog *dlg) {
+            DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
+                CustomerPojo c;
+                c.name = QStringLiteral("Meera");
+                c.phoneNo = QStringLiteral("9000000001");
+                c.address = QStringLiteral("12 Hill Road");
+                QVariantMap r;
+                r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
+                r.insert(QStringLiteral("comment"), QString());
+                r.insert(QStringLiteral("applyLoyalty"), false);
+                return QVariant(r);
+            });
+            PaymentModel &m = dlg->model();
+            for (size_t i = 0; i < m.payModes.size(); ++i)
+                if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+                    m.tapPayMode(i);
+                    dlg->redraw();
+                }
+            m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
+            testenv::run(dlg->controller().mainButton());
+        };
+        PaymentDialog *dlg = openPayment();
+        if (!dlg) return;
+        QPointer<PaymentDialog> alive(dlg);
+        pay(dlg);
+        testenv::waitUntil([&] { return !alive || !sentTo("delivery_update_order", sentFrom, true).empty(); }, 5000);
+        if (updatesLost > 0) {
+            // Whatever the HTTP layer does with the closed connection, the till says it does not know.
+            testenv::waitUntil([&] { return saidNotKnown(f.feedback, toastFrom) || !alive; }, 5000);
+            f.step("  no answer to delivery_update_order; the till said:" + toastsSince(f.feedback, toastFrom));
+            if (!saidNotKnown(f.feedback, toastFrom) && sentTo("delivery_update_order", sentFrom, true).size() == 1)
+                return f.fail("identity", "the server recorded the update of the delivery " + o.id +
+                                              " and its answer was lost; the till said" + toastsSince(f.feedback, toastFrom) +
+                                              ", not that it does not know the outcome");
+            // Now and then the cashier checks out again, in the same dialog or
+            // closing it and starting over; asked whether to send again, says
+            // no (checks the order first).
+            const int again = std::uniform_int_distribution<int>(0, 2)(lostG);
+            if (again && alive) {
+                if (again == 2) {
+                    f.step("  the cashier closes the payment and checks out again");
+                    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+                    testenv::waitUntil([&] { return bg->done && !dialogOf<PaymentDialog>(); }, 5000);
+                    if (!(dlg = openPayment())) return;
+                    alive = dlg;
+                } else {
+                    f.step("  the cashier taps pay again");
+                }
+                const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
+                const size_t before = sentTo("delivery_update_order", sentFrom, false).size();
+                DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QStringLiteral("no")));
+                pay(dlg);
+                testenv::waitUntil([&] {
+                    return sentTo("delivery_update_order", sentFrom, false).size() > before ||
+                           DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) > asked;
+                }, 5000);
+                if (DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog")) == asked)
+                    return f.fail("identity", "the delivery " + o.id + " checked out again after its update's answer was lost, "
+                                              "and the till did not ask before sending the update again");
+            }
+        }
         for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
         DialogScript::clear();
         testenv::waitUntil([&] { return bg->done; });
         const std::vector<Json> ok = sentTo("delivery_update_order", sentFrom, true);
-        if (ok.size() != 1)
-            return f.fail("identity", "the update of the delivery " + o.id + " reached the server " + std::to_string(ok.size()) + " times");
+        const std::vector<Json> &book = f.outlet.held[o.id].updates;
+        if (ok.size() != 1 || book.size() != 1)
+            return f.fail("identity", "the update of the delivery " + o.id + " reached the server " + std::to_string(ok.size()) +
+                                          " times" + (updatesLost ? " (the server had lost its answer to the first)" : ""));
+        // Nothing else that moves money or points went twice (a refund, a redemption).
+        std::map<std::string, int> others;
+        const std::vector<FakeOutletServer::Request> all = f.outlet.server.requests();
+        for (size_t i = requestsFrom; i < all.size(); ++i)
+            if (!api::onlyReads(all[i].endpoint) && all[i].endpoint != QLatin1String("delivery_update_order"))
+                ++others[all[i].endpoint.toStdString() + " " + all[i].body.toStdString()];
+        for (const auto &[req, n] : others)
+            if (n > 1)
+                return f.fail("identity", "the update of the delivery " + o.id + " sent " + req.substr(0, req.find(' ')) + " " +
+                                              std::to_string(n) + " times");
+        // Lines taken out of the order stay out of the update.
+        for (const Json &l : book.front().value("order", Json::array()))
+            for (const Line &x : o.lines)
+                if (x.out && textOf(l, "dishid") == std::to_string(x.item))
+                    return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " carries " +
+                                                                           f.ledger.item(x.item).name + ", taken out of the order before");
         const Json &b = ok.front();
         if (std::llabs(minor(numberOf(b, "grand_total")) - o.grand()) > o.roundings ||
             minor(numberOf(b, "delivery_charge")) != o.delivery)

@@ -8,12 +8,16 @@
 // and comes back to scan the same lines). The server must hold each once, a
 // lost answer be said as not known, every unit scanned be in the document
 // the server took or still on the screen, and the screens show the stock
-// and payable the server holds. Drawn from a stream of its own.
+// and payable the server holds. Drawn from a stream of its own. On days of
+// their own, the same for the audit, consumption, reconcile and stock
+// request, and a purchase order's goods accepted (its order read back after
+// a lost answer): the stock moves once.
 
 #include "scenario_day.h"
 #include "scenario_support.h"
 
 #include "screens/dayclose/adv_bank_transfer_screen.h"
+#include "screens/inventory/po_detail_screen.h"
 #include "screens/inventory/purchase_return_screen.h"
 #include "screens/inventory/stock_documents.h"
 #include "screens/inventory/transfer_stock_screen.h"
@@ -23,6 +27,7 @@
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_form.h"
 #include "ui/common/trevko_text_field.h"
+#include "ui/inventory/stock_dialog.h"
 #include "ui/inventory/transfer_stock_dialog.h"
 
 #include <QLabel>
@@ -63,7 +68,9 @@ const std::vector<StockItem> &stockItems()
 const std::set<std::string> &officeMoves()
 {
     static const std::set<std::string> m = {"add_stock", "transfer_item_stock", "create_purchase_return",
-                                            "add_supplier_ledger_entry", "add_advance_bank_deposit"};
+                                            "add_supplier_ledger_entry", "add_advance_bank_deposit",
+                                            "add_end_day_stock", "damage_minus_stock", "reconcile_item_stock",
+                                            "add_item_purchase_order", "accept_po_items"};
     return m;
 }
 
@@ -93,6 +100,7 @@ struct DayFixture::Office {
     std::map<std::string, double> stock;   // by stock item id
     std::map<std::string, double> payable; // by supplier id
     int notes = 0;                         // debit notes given
+    int requests = 0;                      // stock requests filed
     // How the next request of the road is answered.
     bool lose = false;  // closed unanswered
     bool stall = false; // held open until the day releases it
@@ -121,6 +129,13 @@ struct DayFixture::Office {
     {
         const std::string ep = r.endpoint.toStdString();
         if (ep == "get_inventory_item_category_wise") return OReply::json(inventory());
+        if (ep == "get_warehouse_outlet_list")
+            return OReply::json(OJson::array({OJson{{"id", "11"}, {"name", "Central Warehouse"}}}));
+        if (ep == "po_detail")
+            return OReply::json(OJson{{"id", po.id}, {"purchase_order_no", "PO-" + po.id}, {"status", po.accepted ? "received" : "dispatched"},
+                                      {"show_accept_btn", po.accepted ? "no" : "yes"}, {"send_to_outlet_name", "Central Warehouse"},
+                                      {"purchase_details", poDetail()}});
+        if (ep == "po_dispatch_data") return OReply::json(po.accepted ? OJson::array() : poDetail());
         if (ep == "get_outlet_for_item_stock_transfer")
             return OReply::json(OJson::array({OJson{{"id", "205"}, {"name", "Second Store"}}}));
         if (ep == "get_transfer_item") {
@@ -171,6 +186,23 @@ struct DayFixture::Office {
             reply["debit_note_no"] = "DN-" + std::to_string(++notes);
         } else if (ep == "add_supplier_ledger_entry") {
             payable[textOf(m.form, "supplier_id")] -= numberOf(m.form, "amount");
+        } else if (ep == "accept_po_items") {
+            for (const OJson &l : m.form.value("stock_dispatch", OJson::array()))
+                stock[textOf(l, "item_id")] += numberOf(l, "accepted_qty");
+            po.accepted = true;
+            reply["grn_no"] = "GRN-" + po.id;
+        } else {
+            // The stock documents: a count and a reconcile set the stock, a
+            // consumption takes from it, a request files an order.
+            for (const DocKind &k : docKinds()) {
+                if (ep != k.ep) continue;
+                for (const auto &[id, q] : docLines(k, m.form)) {
+                    if (ep == "damage_minus_stock") stock[id] -= q;
+                    else if (!k.request) stock[id] = q;
+                }
+                if (ep == "reconcile_item_stock" || k.request) reply = OJson{{"status", 200}};
+                if (k.request) ++requests;
+            }
         }
         const bool held = stall, dropped = lose;
         stall = lose = false;
@@ -449,6 +481,277 @@ struct DayFixture::Office {
         heldOnce("the stock transfer", "transfer_item_stock", from, toastFrom);
     }
 
+    // --- the other stock documents: audit, consumption, reconcile, request ---------------
+    // Each through its real screen: lines scanned (the audit) or added through
+    // the item's dialog, now and then more while it is sent, its answer now
+    // and then lost, then done tapped again or the screen opened anew.
+    std::mt19937_64 docRng; // the documents' own stream
+    bool docChance(double p) { return std::bernoulli_distribution(p)(docRng); }
+    int docPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(docRng)); }
+    struct DocKind {
+        const char *what, *route, *ep, *linesKey, *qtyKey;
+        bool scans, request;
+    };
+    static const std::vector<DocKind> &docKinds()
+    {
+        static const std::vector<DocKind> k = {
+            {"a stock audit", "AuditStockScreen", "add_end_day_stock", "physical_stock", "stock", true, false},
+            {"a consumption", "ConsumptionStock", "damage_minus_stock", "damage_minus_stock", "minus_stock", false, false},
+            {"a reconcile", "ReconcileStock", "reconcile_item_stock", "reconcile_stock", "stock", false, false},
+            {"a stock request", "RequestStock", "add_item_purchase_order", "stock_update", "stock", false, true}};
+        return k;
+    }
+    StockDocumentScreen *openDoc(const DocKind &k)
+    {
+        auto pushed = k.request ? nav.pushNamed(QString::fromLatin1(k.route), std::any(QStringLiteral("outlet")))
+                                : nav.pushNamed(QString::fromLatin1(k.route));
+        (void)pushed;
+        auto *s = topPage<StockDocumentScreen>(nav);
+        if (!s || !testenv::waitUntil([&] { return s->loadsFinished() >= 1 && !s->isBusy() && s->isPanelVisible(); }))
+            return nullptr;
+        if (auto *r = qobject_cast<RequestStockScreen *>(s)) {
+            // The request goes to the warehouse, chosen on its button.
+            DialogScript::push(QStringLiteral("LocationDialog"), QVariant(0));
+            tapNamed(s, "partyBtn");
+            if (!testenv::waitUntil([&] { return r->selectedLocation().has_value(); }, 5000)) return nullptr;
+            DialogScript::clear();
+        }
+        return s;
+    }
+    // `qty` units of the item on the document (a scan each on the audit, else
+    // its dialog); the units the screen took (0: turned down while sending).
+    int addUnits(StockDocumentScreen *s, const DocKind &k, const StockItem &i, int qty)
+    {
+        const double before = s->totalQty();
+        if (k.scans) {
+            for (int n = 0; n < qty; ++n) s->searchStockItem(QString::fromLatin1(i.barcode));
+            QCoreApplication::processEvents();
+            return int(std::lround(s->totalQty() - before));
+        }
+        QWidget *row = s->findChild<QWidget *>(QStringLiteral("item_") + QString::fromLatin1(i.id));
+        if (!row) return 0;
+        const size_t t = f.feedback.toasts().size();
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        auto *d = dialog<StockDialog>();
+        if (!d) return 0;
+        auto typeInto = [d](const char *name, const QString &text) {
+            auto *field = d->findChild<TrevkoTextField *>(QString::fromLatin1(name));
+            QWidget *editor = !field ? nullptr : field->lineEdit() ? static_cast<QWidget *>(field->lineEdit())
+                                                                   : static_cast<QWidget *>(field->textEdit());
+            if (!editor) return;
+            editor->setFocus();
+            QTest::keyClicks(editor, text);
+        };
+        typeInto("qtyField", QString::number(qty));
+        typeInto("commentField", QStringLiteral("counted"));
+        tapNamed(d, "doneBtn");
+        testenv::waitUntil([&] { return s->totalQty() > before || toastHas(t, "being sent"); }, 3000);
+        return int(std::lround(s->totalQty() - before));
+    }
+    // The server's book of a document's lines: item id -> quantity.
+    std::map<std::string, double> docLines(const DocKind &k, const OJson &form) const
+    {
+        std::map<std::string, double> m;
+        for (const OJson &l : form.value(k.linesKey, OJson::array())) {
+            std::string id = textOf(l, "stock_item_id");
+            if (id.empty() && textOf(l, "product_no").rfind("P-", 0) == 0) id = textOf(l, "product_no").substr(2);
+            m[id] += numberOf(l, k.qtyKey);
+        }
+        return m;
+    }
+    void tapDocDone(StockDocumentScreen *s, const char *again)
+    {
+        DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QString::fromLatin1(again)));
+        DialogScript::push(QStringLiteral("AddInvDialog"),
+                           QVariant(QVariantMap{{QStringLiteral("btn"), QStringLiteral("yes")}, {QStringLiteral("note"), QString()}}));
+        tapNamed(s, "doneBtn");
+    }
+    // The screen shows the stock the server holds.
+    void showsServersStock(const StockDocumentScreen *s, const std::string &road)
+    {
+        for (const CatInventoryPojo &c : s->categories())
+            for (const StockItemPojo &item : c.inventoryItemData.value_or(std::vector<StockItemPojo>{})) {
+                const std::string id = item.stockItemId.value_or(QString()).toStdString();
+                const double shown = item.actualStock.value_or(QString()).toDouble();
+                if (stock.count(id) && std::fabs(shown - stock.at(id)) > 1e-9)
+                    return f.fail("stock", "after " + road + " the screen shows " + units(shown) + " of " +
+                                               item.stockItemName.value_or(QString()).toStdString() + ", the server holds " +
+                                               units(stock.at(id)));
+            }
+    }
+    void stockDocument(const DocKind &k)
+    {
+        StockDocumentScreen *s = openDoc(k);
+        if (!s) return f.fail("stock", std::string(k.what) + ": its screen did not open or load");
+        std::map<std::string, double> added;
+        std::string what;
+        auto add = [&](const StockItem &i, int qty) {
+            const int took = addUnits(s, k, i, qty);
+            added[i.id] += took;
+            return took == qty;
+        };
+        for (int n = 1 + docPick(3); n > 0; --n) {
+            const StockItem &i = stockItems()[size_t(docPick(int(stockItems().size())))];
+            const int qty = 1 + docPick(3);
+            const size_t t = f.feedback.toasts().size();
+            if (!add(i, qty)) return f.fail("stock", std::string(k.what) + " took no line of " + i.name + "; the till said" + said(t));
+            what += (what.empty() ? "" : ", ") + std::to_string(qty) + " x " + i.name;
+        }
+        const bool behind = docChance(0.5), loseIt = docChance(0.5);
+        const size_t from = moves.size(), toastFrom = f.feedback.toasts().size();
+        lostCount = 0;
+        stall = behind;
+        lose = loseIt;
+        const std::string road = k.what;
+        f.step(road + ": " + what + (behind ? "; more added while it is sent" : "") +
+               (loseIt ? " (the server records it and loses its answer)" : ""));
+        const int loads = s->loadsFinished();
+        tapDocDone(s, "yes");
+        if (!reachedServer(road, k.ep, from, toastFrom)) return;
+        std::vector<std::pair<const StockItem *, int>> refused;
+        if (behind) {
+            for (int n = 1 + docPick(2); n > 0; --n) {
+                const StockItem &i = stockItems()[size_t(docPick(int(stockItems().size())))];
+                const int qty = 1 + docPick(2);
+                const int took = addUnits(s, k, i, qty);
+                added[i.id] += took;
+                if (took < qty) refused.emplace_back(&i, qty - took);
+                f.step("  " + std::to_string(qty) + " x " + i.name + " added while it is sent" + (took < qty ? " (turned down)" : ""));
+            }
+            if (!releaseHeld(k.ep)) return f.fail("identity", road + ": its request was not held at the server");
+        }
+        const bool ended = testenv::waitUntil([&] { return !s->isBusy() && !s->isSending(); }, 8000);
+        DialogScript::clear();
+        if (!ended) return f.fail("identity", road + ": its send did not end");
+        for (const auto &[i, qty] : refused) added[i->id] += addUnits(s, k, *i, qty);
+        // Every unit added is in the document the server took or on the screen.
+        std::map<std::string, double> sent;
+        for (size_t m = from; m < moves.size(); ++m)
+            if (moves[m].endpoint == k.ep && moves[m].answered)
+                for (const auto &[id, q] : docLines(k, moves[m].form)) sent[id] += q;
+        std::map<std::string, double> left;
+        for (const StockItemPojo &l : s->stockLines())
+            left[l.stockItemId.value_or(QString()).toStdString()] += l.addStock.value_or(QString()).toDouble();
+        for (const StockItem &i : stockItems()) {
+            const double got = sent[i.id] + left[i.id], want = added[i.id];
+            if (std::fabs(got - want) > 1e-9)
+                return f.fail("stock", road + ": " + units(want) + " x " + i.name + " added, " + units(sent[i.id]) +
+                                           " in the document the server took and " + units(left[i.id]) + " left on the screen");
+        }
+        if (lostCount > 0) {
+            if (!saidUnknown(toastFrom)) return heldOnce(road, k.ep, from, toastFrom);
+            f.step("  no answer to " + std::string(k.ep) + "; the till said:" + said(toastFrom));
+            const qsizetype q = asked();
+            const size_t sentNow = count(k.ep, from);
+            if (docChance(0.5)) {
+                f.step("  the cashier leaves it, opens it again and adds the same lines");
+                nav.pop();
+                s = openDoc(k);
+                if (!s) return f.fail("stock", road + ": its screen did not open again");
+                for (const auto &[id, n] : left)
+                    for (const StockItem &i : stockItems())
+                        if (id == i.id && n > 0) addUnits(s, k, i, int(std::lround(n)));
+            } else {
+                f.step("  the cashier taps done again");
+            }
+            tapDocDone(s, "no");
+            testenv::waitUntil([&] { return count(k.ep, from) > sentNow || asked() > q; }, 5000);
+            testenv::waitUntil([&] { return !s->isBusy() && !s->isSending(); }, 5000);
+            DialogScript::clear();
+        }
+        heldOnce(road, k.ep, from, toastFrom);
+        if (f.failed() || lostCount > 0) return;
+        // Answered: the screen read the list again; it shows the server's stock.
+        if (!testenv::waitUntil([&] { return s->loadsFinished() > loads && !s->isBusy(); }, 5000))
+            return f.fail("stock", road + ": the list was not read again after it was stored");
+        showsServersStock(s, road);
+    }
+
+    // --- a purchase order's goods accepted ------------------------------------------------
+    // The warehouse dispatched an order; the cashier accepts what came. A lost
+    // answer: the screen reads the order back, and accepts again only if it
+    // still offers to. The stock moves once.
+    struct Dispatched {
+        std::string id = "61";
+        std::vector<std::pair<const StockItem *, int>> lines; // item, units dispatched
+        bool accepted = false;
+    } po;
+    OJson poDetail() const
+    {
+        OJson lines = OJson::array();
+        int n = 0;
+        for (const auto &[i, q] : po.lines)
+            lines.push_back(OJson{{"id", std::to_string(700 + ++n)}, {"item_id", i->id}, {"item_name", i->name},
+                                  {"unit_id", "1"}, {"unit_name", "pcs"}, {"order_qty", std::to_string(q)},
+                                  {"qty", std::to_string(q)}, {"price", "0"}, {"total", "0"}});
+        return lines;
+    }
+    void acceptOrder()
+    {
+        po.lines.clear();
+        po.accepted = false;
+        for (const StockItem &i : stockItems())
+            if (docChance(0.5) || (po.lines.empty() && &i == &stockItems().back())) po.lines.emplace_back(&i, 1 + docPick(5));
+        const std::map<std::string, double> before = stock;
+        auto pushed = nav.push(std::make_unique<PODetailScreen>(QString::fromStdString(po.id), QStringLiteral("accept")));
+        (void)pushed;
+        auto *s = topPage<PODetailScreen>(nav);
+        if (!s || !testenv::waitUntil([&] { return s->loadsFinished() >= 1 && !s->isBusy(); }))
+            return f.fail("stock", "the purchase order did not open or load");
+        if (s->lines().size() != po.lines.size())
+            return f.fail("stock", "the purchase order shows " + std::to_string(s->lines().size()) + " dispatched lines, the server holds " +
+                                       std::to_string(po.lines.size()));
+        std::map<std::string, double> accepted;
+        std::string what;
+        for (size_t i = 0; i < po.lines.size(); ++i) {
+            const int q = po.lines[i].second - docPick(2);
+            s->acceptCtrl(int(i))->setText(QString::number(q));
+            accepted[po.lines[i].first->id] += q;
+            what += (what.empty() ? "" : ", ") + std::to_string(q) + " of " + std::to_string(po.lines[i].second) + " " + po.lines[i].first->name;
+        }
+        const size_t from = moves.size(), toastFrom = f.feedback.toasts().size();
+        lostCount = 0;
+        lose = docChance(0.6);
+        f.step("purchase order " + po.id + " accepted: " + what + (lose ? " (the server records it and loses its answer)" : ""));
+        DialogScript::push(QStringLiteral("NotePrintPrompt"), std::nullopt);
+        const int loads = s->loadsFinished();
+        tapNamed(s, "acceptBtn");
+        if (!reachedServer("the purchase order's acceptance", "accept_po_items", from, toastFrom)) return;
+        testenv::waitUntil([&] { return s->loadsFinished() > loads && !s->isBusy(); }, 8000);
+        if (lostCount > 0) {
+            f.step("  no answer to accept_po_items; the till said:" + said(toastFrom));
+            QWidget *again = s->findChild<QWidget *>(QStringLiteral("acceptBtn"));
+            if (again && again->isEnabled()) {
+                f.step("  the order offers accept again; the cashier taps it");
+                const int l2 = s->loadsFinished();
+                tapNamed(s, "acceptBtn");
+                testenv::waitUntil([&] { return s->loadsFinished() > l2 && !s->isBusy(); }, 5000);
+            }
+        }
+        DialogScript::clear();
+        heldOnce("the purchase order's acceptance", "accept_po_items", from, toastFrom);
+        if (f.failed()) return;
+        for (const StockItem &i : stockItems()) {
+            const double want = before.at(i.id) + (accepted.count(i.id) ? accepted.at(i.id) : 0);
+            if (std::fabs(stock.at(i.id) - want) > 1e-9)
+                return f.fail("stock", "purchase order " + po.id + ": " + units(accepted.count(i.id) ? accepted.at(i.id) : 0) + " x " +
+                                           i.name + " accepted, the server's stock of it moved from " + units(before.at(i.id)) +
+                                           " to " + units(stock.at(i.id)));
+        }
+    }
+    void playDocuments()
+    {
+        std::vector<int> roads = {0, 1, 2, 3, 4};
+        std::shuffle(roads.begin(), roads.end(), docRng);
+        roads.resize(size_t(1 + docPick(2)));
+        for (int r : roads) {
+            if (f.failed()) break;
+            if (r < 4) stockDocument(docKinds()[size_t(r)]);
+            else acceptOrder();
+            closeToBase(nav);
+        }
+    }
+
     // --- a purchase return ---------------------------------------------------------------
     std::string supplierId = "7";
     void purchaseReturn()
@@ -604,9 +907,17 @@ struct DayFixture::Office {
         heldOnce("the advance bank deposit", "add_advance_bank_deposit", from, toastFrom);
     }
 
+    bool office = true, documents = false;
     void play()
     {
         openStage(window, nav, base, 1280, 800);
+        if (office) playOffice();
+        if (documents && !f.failed()) playDocuments();
+        closeToBase(nav);
+        closeStage(nav);
+    }
+    void playOffice()
+    {
         // The supplier paid is the one a return went to, when both are played.
         std::vector<int> roads = {0, 1, 3, 4};
         std::shuffle(roads.begin(), roads.end(), rng);
@@ -622,18 +933,22 @@ struct DayFixture::Office {
             }
             closeToBase(nav);
         }
-        closeToBase(nav);
-        closeStage(nav);
     }
 };
 
 void DayFixture::backOffice()
 {
-    std::mt19937_64 plan;
-    if (!playsAfterTheSales(plan, seed ^ 0x6261636b2d6f6666ull, 0.35)) return;
-    step("the back office");
-    Office office(*this, plan());
-    playAtDesk(outlet, office);
+    std::mt19937_64 plan, docs;
+    const bool office = playsAfterTheSales(plan, seed ^ 0x6261636b2d6f6666ull, 0.35);
+    // The other stock documents and a purchase order accepted: a draw of their own.
+    const bool documents = playsAfterTheSales(docs, seed ^ 0x73746f636b2d646full, 0.25);
+    if (!office && !documents) return;
+    step(office ? "the back office" : "the back office's stock documents");
+    Office area(*this, office ? plan() : 0);
+    area.office = office;
+    area.documents = documents;
+    area.docRng.seed(docs());
+    playAtDesk(outlet, area);
 }
 
 } // namespace scen

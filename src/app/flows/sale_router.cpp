@@ -9,6 +9,7 @@
 #include "database/local_database.h"
 #include "model/order_records.h"
 #include "rules/pay_mode_rules.h"
+#include "ui/common/unanswered_send.h"
 
 #include <QDebug>
 
@@ -78,8 +79,14 @@ QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, b
 {
     Json reply;
     if (deliveryUpdate) {
+        // The server may hold an update whose answer was lost: the next one
+        // of that order asks first (its lines would be added again).
+        const QString key = unansweredSend::keyFor(QStringLiteral("delivery_update_order"), record.orderId.value_or(QString()));
+        if (!co_await unansweredSend::mayGo(ctx, key, QStringLiteral("Check the delivery order's lines before updating it again.")))
+            co_return RouteOutcome::StayOpen;
         SendOrderPojo copy = record;
         reply = co_await orderAPI::updateDeliveryOrder(copy, ctx);
+        unansweredSend::note(key, reply);
     } else {
         bool numbered = true;
         try {
