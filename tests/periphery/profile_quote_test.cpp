@@ -311,6 +311,8 @@ TEST_F(Quote, AQuoteWithoutAnAnswerAsksBeforeItIsSentAgain)
         ASSERT_TRUE(testenv::waitUntil([] { return DialogScript::opened().contains("TrevkoQuestionDialog"); }));
         if (c.sent == 2u) {
             ASSERT_TRUE(waitForRequests("add_quotes", 2));
+            // The sent quote closes its screen; nothing of it outlives the case.
+            ASSERT_TRUE(testenv::waitUntil([&] { return nav.depth() == 1; }));
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(server.requestsTo("add_quotes").size(), c.sent);
