@@ -10,8 +10,10 @@
 // upload to an outlet server keeping an order book; between the sales,
 // online orders accepted (one answered only after the next counter sale,
 // one from its card while the auto-accept queue's accept is on its way),
-// a client counter handing its sales over the LAN, the cashier signing in
-// again and a switch to another outlet; on some days a loyalty partner
+// a client counter handing its sales over the LAN, this till as a client
+// counter whose master keeps a sale and loses its answer (paid again from a
+// new dialog), the cashier signing in again and a switch to another
+// outlet; on some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
 // takes a discount, 14 and 23 type a minus key); at the day's end the roads
@@ -48,7 +50,10 @@ namespace {
 // a sign-in whose last bill is older or none, and the counter's, terminal's
 // and client counters' next numbers), 56 (the same after a second cashier),
 // 17, 31 and 278 (discounts measured without tax on the customer display),
-// 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display).
+// 1, 7, 14, 16 and 22 (a sign-out with a line on the customer display);
+// 3, 4, 12, 16 and 22 (this till a client counter whose master lost an
+// answer, paid again for a reordered cart, after a switch to standalone or
+// server, or with the master away for a tap).
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an

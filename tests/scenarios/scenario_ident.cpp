@@ -269,7 +269,7 @@ struct DayFixture::Ident {
     // This till as a client counter: its master, and each sale the master
     // stored for it (kind "client", or "client-cleared" once its row went).
     struct Handed {
-        std::string uid, orderNo, kind;
+        std::string uid, orderNo, kind, outlet;
         Json body; // as the master stored it
     };
     std::vector<Handed> handed;
@@ -424,7 +424,7 @@ void DayFixture::identAfterSale(bool lastSale)
 {
     if (failed()) return;
     if (ident->held) releaseHeldAccept();
-    if (!failed() && ident->clientDay && !ident->switched && ident->clientSales < 2 &&
+    if (!failed() && ident->clientDay && !ident->switched && ident->clientSales < 1 &&
         std::bernoulli_distribution(0.5)(ident->clientRng))
         clientCounter();
     if (failed()) return;
@@ -984,6 +984,8 @@ void DayFixture::clientCounter()
     size_t b = size_t(draw(int(plain.size()) - 1));
     if (b >= a) ++b;
     const bool reorder = kind == 1 || (kind >= 2 && draw(2) == 0);
+    // Now and then switched to server (a master itself) instead.
+    const bool toServer = kind >= 2 && draw(3) == 0;
     if (!ident->fakeMaster) {
         ident->fakeMaster = std::make_unique<FakeMaster>();
         FakeMaster &m = *ident->fakeMaster;
@@ -1002,9 +1004,9 @@ void DayFixture::clientCounter()
     }
     FakeMaster &master = *ident->fakeMaster;
     static const char *kinds[] = {"answered", "its answer lost, paid again for the cart reordered",
-                                  "its answer lost, paid again after a switch to standalone",
-                                  "its answer lost, the master then away for a tap"};
-    step(std::string("this counter as a client of a master on 127.0.0.1: a sale ") + kinds[kind]);
+                                  "its answer lost, paid again after a switch to ", "its answer lost, the master then away for a tap"};
+    step(std::string("this counter as a client of a master on 127.0.0.1: a sale ") + kinds[kind] +
+         (kind == 2 ? (toServer ? "server" : "standalone") : ""));
 
     // The clock moves on as the real one would while the counters talk.
     auto waitOn = [this](const std::function<bool()> &done) {
@@ -1108,8 +1110,8 @@ void DayFixture::clientCounter()
         checkCart("the payment dialog closed");
         if (failed()) return;
         if (kind >= 2) {
-            step("  the counter switched to standalone");
-            KeyConst::saveString(QStringLiteral("retail_role"), QString());
+            step(toServer ? "  the counter switched to server" : "  the counter switched to standalone");
+            KeyConst::saveString(QStringLiteral("retail_role"), toServer ? QStringLiteral("server") : QString());
         }
         if (reorder) {
             const int first = AppConst::dishorederlist.empty() ? 0 : AppConst::dishorederlist.front().dishid.value_or(QString()).toInt();
@@ -1162,7 +1164,7 @@ void DayFixture::clientCounter()
     Json body = k.body;
     body["order_no"] = k.orderNo;
     body["token"] = k.token;
-    ident->handed.push_back(Ident::Handed{uid, k.orderNo, "client", body});
+    ident->handed.push_back(Ident::Handed{uid, k.orderNo, "client", outletKey(), body});
     ++ident->clientSales;
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
@@ -1284,10 +1286,10 @@ void DayFixture::checkDeviceSummary()
         // What the sale took: a part payment its part, else its bill.
         expected += sale.partPaid > 0 ? ledger.outlet.toMajor(sale.partPaid) : sale.expected;
     }
-    // Its sales handed to a master were taken here too.
+    // Its sales of this outlet handed to a master were taken here too.
     size_t took = ledger.sales.size();
     for (const Ident::Handed &h : ident->handed)
-        if (h.kind == "client") {
+        if (h.kind == "client" && h.outlet == outletKey()) {
             ++took;
             expected += std::atof(text(h.body, "grand_total").c_str());
         }
