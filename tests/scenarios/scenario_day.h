@@ -282,6 +282,11 @@ protected:
     void clearUploaded();
     void repairTerminal();
     void switchOutlet();
+    // This till as a client counter for one sale: handed to a master on
+    // 127.0.0.1 whose answer may be lost, then paid again from a new dialog
+    // (the cart reordered, the counter switched to standalone, the master
+    // gone for a while); drawn from a stream of its own.
+    void clientCounter();
     void checkDeviceSummary();
     // --- other tenders and charges (scenario_pay.cpp) ------------------------------------
     // Own points, the canteen wallet, free and pay later, a tip, packaging and

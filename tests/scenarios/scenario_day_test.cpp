@@ -10,9 +10,11 @@
 // upload to an outlet server keeping an order book; between the sales,
 // online orders accepted (one answered only after the next counter sale,
 // one from its card while the auto-accept queue's accept is on its way),
-// a client counter handing its sales over the LAN, the cashier signing in
-// again, a switch to another outlet and the discount rule turned over and
-// back with a discounted cart open; on some days a loyalty partner
+// a client counter handing its sales over the LAN, this till as a client
+// counter whose master keeps a sale and loses its answer (paid again from a
+// new dialog), the cashier signing in again, a switch to another outlet and
+// the discount rule turned over and back with a discounted cart open; on
+// some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
 // takes a discount, 14 and 23 type a minus key); at the day's end the roads
@@ -57,7 +59,10 @@ namespace {
 // a service charge left out or null, the screen now and then closed while
 // it prints). 8, 14, 341204427 and 490770791: an exchange with a
 // buy-two-get-one item (its free unit goes too); 996967149: the discount
-// rule turned over and back with a discounted cart open.
+// rule turned over and back with a discounted cart open;
+// 3, 4, 12, 16 and 22 (this till a client counter whose master lost an
+// answer, paid again for a reordered cart, after a switch to standalone or
+// server, or with the master away for a tap).
 // 20: the line editor saved untouched on a percent-discounted line (it took
 // a per-unit discount member). 4, 14 and 35: the server loses its answer to
 // a return, a cancel or an update; 15: a receipt of items sent without an

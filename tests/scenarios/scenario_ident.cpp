@@ -4,9 +4,12 @@
 // the real LAN server on 127.0.0.1, the cashier signing out and in again,
 // and an outlet switch. Whatever the road, every sale and every accepted
 // order has a bill number of its own, a hand-over stored once keeps every
-// member of its lines, and nothing of one outlet goes into the next.
+// member of its lines, and nothing of one outlet goes into the next. On
+// some days this till is itself a client counter handing its sales to a
+// master on 127.0.0.1 that now and then keeps a sale and loses its answer.
 
 #include "scenario_day.h"
+#include "scenario_support.h"
 
 #include "database/db_cuisine.h"
 #include "database/db_customer.h"
@@ -34,6 +37,13 @@
 #include "ui/customer/customer_rows.h"
 #include "ui/customer/search_cust_dialog.h"
 
+#include "ui/placeorder/payment_dialog.h"
+#include "flows/item_punch_helper.h"
+#include "flows/sale_router.h"
+
+#include <QHostAddress>
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <QWidget>
 #include <qcoro/qcorotimer.h>
 
@@ -116,6 +126,112 @@ std::string linesDiffer(const Json &sent, const Json &got)
     return {};
 }
 
+// How a re-send differs from the sale first received, "" when it does not.
+std::string resendDiffers(const Json &first, const Json &again)
+{
+    std::string d = linesDiffer(first, again);
+    if (const size_t at = d.find(": sent "); at != std::string::npos) d = d.substr(0, at) + ": first " + d.substr(at + 7);
+    if (const size_t at = d.find(", holds "); at != std::string::npos) d = d.substr(0, at) + ", again " + d.substr(at + 8);
+    if (!d.empty()) return d;
+    for (auto it = first.begin(); it != first.end(); ++it)
+        if (it.key() != "order" && (!again.contains(it.key()) || again[it.key()] != it.value()))
+            return it.key() + ": first " + it.value().dump() + ", now " + (again.contains(it.key()) ? again[it.key()].dump() : "gone");
+    for (auto it = again.begin(); it != again.end(); ++it)
+        if (!first.contains(it.key())) return it.key() + ": new " + it.value().dump();
+    return {};
+}
+
+// The master counter of the days this till is a client: numbers each sale
+// in its own user's sequence and keeps it by its uid. A known uid is
+// answered with what was kept, and refused when its body changed, as the
+// program's master does. An answer can be lost: the sale is kept, the
+// connection closed without a word.
+class FakeMaster : public QObject {
+public:
+    struct Kept {
+        std::string orderNo, token;
+        Json body;
+        int received = 0;
+    };
+    std::map<std::string, Kept> byUid;
+    std::vector<std::string> uids;    // first received first
+    std::vector<std::string> changed; // re-sends under a known uid with another body
+    bool loseNext = false;
+    int sequence = 0;
+    std::string prefix; // the master's numbers: its date, outlet and user
+    std::function<void(const Kept &)> stored;
+
+    FakeMaster() : m_server(QStringLiteral("master"), QWebSocketServer::NonSecureMode)
+    {
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket *s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString &t) { onMessage(s, t); });
+                QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    // On the port it had (a master back on the network) or a free one.
+    bool listen(quint16 port = 0) { return m_server.listen(QHostAddress::LocalHost, port); }
+    void close() { m_server.close(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void onMessage(QWebSocket *s, const QString &t)
+    {
+        const Json j = Json::parse(t.toStdString(), nullptr, false);
+        if (!j.is_object() || j.value("key", "") != "retailSale") return;
+        const Json inner = Json::parse(j.value("msg", "{}"), nullptr, false);
+        if (!inner.is_object()) return;
+        const std::string uid = inner.value("client_uid", "");
+        const Json body = inner.value("sale", Json::object());
+        Json r{{"key", "retailSaleResult"}, {"client_uid", uid}};
+        auto it = byUid.find(uid);
+        if (it != byUid.end()) {
+            Kept &k = it->second;
+            ++k.received;
+            if (const std::string d = resendDiffers(k.body, body); !d.empty()) {
+                changed.push_back("uid " + uid.substr(0, 8) + " of bill " + k.orderNo + ", " + d);
+                r["success"] = "0";
+                r["message"] = "Sale refused: bill " + k.orderNo + " is already stored for this sale with other details";
+            } else {
+                r["success"] = "1";
+                r["order_no"] = k.orderNo;
+                r["token"] = k.token;
+            }
+            s->sendTextMessage(QString::fromStdString(r.dump()));
+            return;
+        }
+        ++sequence;
+        Kept k{prefix + std::to_string(sequence), "40" + std::to_string(sequence), body, 1};
+        byUid[uid] = k;
+        uids.push_back(uid);
+        if (stored) stored(k);
+        if (loseNext) {
+            loseNext = false;
+            s->close();
+            return;
+        }
+        r["success"] = "1";
+        r["order_no"] = k.orderNo;
+        r["token"] = k.token;
+        s->sendTextMessage(QString::fromStdString(r.dump()));
+    }
+
+    QWebSocketServer m_server;
+};
+
+// The content of an open dialog of type T, or nullptr.
+template <typename T>
+T *openDialog()
+{
+    for (DialogHost *h : DialogHost::openHosts()) {
+        if (auto *c = qobject_cast<T *>(h->content())) return c;
+        if (auto *c = h->findChild<T *>()) return c;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 struct DayFixture::Ident {
@@ -151,6 +267,17 @@ struct DayFixture::Ident {
     // still holds, and a number given again is caught against these.
     std::vector<Sale> cleared;
     std::map<std::pair<std::string, std::string>, OrderBookServer::Entry> clearedBook;
+    // This till as a client counter: its master, and each sale the master
+    // stored for it (kind "client", or "client-cleared" once its row went).
+    struct Handed {
+        std::string uid, orderNo, kind, outlet;
+        Json body; // as the master stored it
+    };
+    std::vector<Handed> handed;
+    std::unique_ptr<FakeMaster> fakeMaster;
+    std::mt19937_64 clientRng;
+    bool clientDay = false;
+    int clientSales = 0;
 };
 
 // --- set-up --------------------------------------------------------------------------------
@@ -191,6 +318,7 @@ void DayFixture::identTearDown()
     if (ident->held && !ident->held->done) releaseHeldAccept();
     ident->notify.reset();
     ident->master.reset();
+    ident->fakeMaster.reset();
     ident.reset();
 }
 
@@ -208,6 +336,10 @@ void DayFixture::identPlanDay(bool killDay)
     ident->withoutTax = catDay && ledger.outlet.taxIncluded && ident->chance(0.75);
     if (ident->withoutTax) step("the outlet measures its discounts on the price without tax");
     ident->ruleRng.seed(seed ^ 0x72756c652d74726eull);
+    // On some days this till is a client counter now and then; not on a
+    // killed till's days, whose first part runs against its parent's server.
+    ident->clientRng.seed(seed ^ 0x636c69656e742d63ull);
+    ident->clientDay = !killDay && !ident->child && std::bernoulli_distribution(0.2)(ident->clientRng);
 }
 
 // The outlet's discount rule turned over while a discounted cart is open,
@@ -294,6 +426,7 @@ size_t DayFixture::identRows() const
     if (!ident) return 0;
     size_t n = ident->salesA.size();
     for (const Ledger::Elsewhere &e : ledger.elsewhere) n += e.kind == "lan";
+    for (const Ident::Handed &h : ident->handed) n += h.kind == "client";
     return n;
 }
 
@@ -312,6 +445,10 @@ void DayFixture::identAfterSale(bool lastSale)
 {
     if (failed()) return;
     if (ident->held) releaseHeldAccept();
+    if (!failed() && ident->clientDay && !ident->switched && ident->clientSales < 1 &&
+        std::bernoulli_distribution(0.5)(ident->clientRng))
+        clientCounter();
+    if (failed()) return;
     auto chance = [this](double p) { return std::bernoulli_distribution(p)(identRng); };
     if (!failed() && chance(0.35)) onlineOrder();
     if (!failed() && chance(0.3)) lanHandOver();
@@ -730,6 +867,11 @@ void DayFixture::clearUploaded()
             gone.insert(e.orderNo);
             e.kind = "lan-cleared";
         }
+    for (Ident::Handed &h : ident->handed)
+        if (h.kind == "client") {
+            gone.insert(h.orderNo);
+            h.kind = "client-cleared";
+        }
     partnerBillsCleared(gone); // scenario_partners.cpp
     for (auto it = outlet.book.begin(); it != outlet.book.end();)
         if (gone.count(it->first.second)) {
@@ -839,6 +981,218 @@ void DayFixture::switchOutlet()
     if (!offered.empty()) fail("identity", "outlet 311's customer chooser offers outlet 204's customers:" + offered);
 }
 
+// This till as a client counter for one sale, paid in cash. The master
+// keeps the sale and now and then loses its answer; the cashier then
+// closes the dialog and pays again from a new one, after taking a line out
+// and tapping it again (the cart reordered), after the counter was
+// switched to standalone, or while the master is off the network until a
+// second tap. The master must hold the sale once, under one uid and its
+// first body, and this counter nothing of it until the master has answered.
+void DayFixture::clientCounter()
+{
+    if (!ledger.cart().empty()) return;
+    std::mt19937_64 &g = ident->clientRng;
+    auto draw = [&g](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(g)); };
+    std::vector<int> plain;
+    for (int i = 0; i < ledger.plainCount(); ++i)
+        if (!ledger.catalogue[size_t(i)].weighed && ledger.catalogue[size_t(i)].bogoMin == 0) plain.push_back(ledger.catalogue[size_t(i)].id);
+    if (plain.size() < 2) return;
+    // 0 answered at once; its answer lost, then paid again 1 as a client
+    // for the cart reordered, 2 after a switch to standalone, 3 the same
+    // with the master away for the first of two taps.
+    const int kind = draw(4);
+    const size_t a = size_t(draw(int(plain.size())));
+    size_t b = size_t(draw(int(plain.size()) - 1));
+    if (b >= a) ++b;
+    const bool reorder = kind == 1 || (kind >= 2 && draw(2) == 0);
+    // Now and then switched to server (a master itself) instead.
+    const bool toServer = kind >= 2 && draw(3) == 0;
+    if (!ident->fakeMaster) {
+        ident->fakeMaster = std::make_unique<FakeMaster>();
+        FakeMaster &m = *ident->fakeMaster;
+        m.prefix = clock.now().toString(QStringLiteral("ddMMyy")).toStdString() + "204-40-";
+        // The master uploads what it stored, under its number.
+        m.stored = [this](const FakeMaster::Kept &k) {
+            OrderBookServer::Entry e;
+            e.order = k.body;
+            e.order["order_no"] = k.orderNo;
+            e.order["token"] = k.token;
+            e.body = QByteArray::fromStdString(e.order.dump());
+            e.received = 1;
+            outlet.book.emplace(std::make_pair(std::string(kOutletA), k.orderNo), std::move(e));
+        };
+        if (!m.listen()) return fail("identity", "the master counter did not start");
+    }
+    FakeMaster &master = *ident->fakeMaster;
+    static const char *kinds[] = {"answered", "its answer lost, paid again for the cart reordered",
+                                  "its answer lost, paid again after a switch to ", "its answer lost, the master then away for a tap"};
+    step(std::string("this counter as a client of a master on 127.0.0.1: a sale ") + kinds[kind] +
+         (kind == 2 ? (toServer ? "server" : "standalone") : ""));
+
+    // The clock moves on as the real one would while the counters talk.
+    auto waitOn = [this](const std::function<bool()> &done) {
+        for (int i = 0; i < 600; ++i) {
+            if (testenv::waitUntil(done, 10)) return true;
+            clock.advance(std::chrono::milliseconds(50));
+        }
+        return done();
+    };
+    auto punch = [this](int id) {
+        const CatalogueItem &it = ledger.item(id);
+        step("  tap the tile of " + it.name);
+        const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(id));
+        if (!dish) return fail("catalogue", it.name + " not in the item table");
+        testenv::run(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+        ledger.cart().add(id, 1);
+        checkCart("tile");
+    };
+    punch(plain[a]);
+    if (!failed()) punch(plain[b]);
+    if (failed()) return;
+
+    const QString role = KeyConst::retriveString(QStringLiteral("retail_role"));
+    const QString ip = KeyConst::retriveString(QStringLiteral("kserver_ip"));
+    const QString port = KeyConst::retriveString(QStringLiteral("kserver_port"));
+    struct Back {
+        DayFixture &f;
+        QString role, ip, port;
+        ~Back()
+        {
+            KeyConst::saveString(QStringLiteral("retail_role"), role);
+            KeyConst::saveString(QStringLiteral("kserver_ip"), ip);
+            KeyConst::saveString(QStringLiteral("kserver_port"), port);
+            f.clock.setAutoAdvance(true);
+        }
+    } back{*this, role, ip, port};
+    KeyConst::saveString(QStringLiteral("retail_role"), QStringLiteral("client"));
+    KeyConst::saveString(QStringLiteral("kserver_ip"), QStringLiteral("127.0.0.1"));
+    KeyConst::saveString(QStringLiteral("kserver_port"), QString::number(master.port()));
+    clock.setAutoAdvance(false);
+
+    PaymentDialog *dlg = nullptr;
+    std::shared_ptr<Running> checkoutTask;
+    // A new payment dialog for the cart, cash chosen and the bill typed.
+    auto open = [&]() -> bool {
+        checkoutTask = inBackground(st().checkOutClick());
+        if (!waitOn([&] { return (dlg = openDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg)
+            return fail("payment", "the payment dialog did not open"), false;
+        PaymentModel &m = dlg->model();
+        int roundings = 0;
+        const double expected = ledger.total(ledger.cart(), &roundings);
+        if (!near(m.grandTotal, expected, roundings))
+            return fail("the bill is what the customer did", "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected)),
+                   false;
+        for (size_t i = 0; i < m.payModes.size(); ++i)
+            if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+                m.tapPayMode(i);
+                dlg->redraw();
+            }
+        m.setText(PaymentModel::Field::cash, QString::fromStdString(money(m.grandTotal)));
+        return true;
+    };
+    // The pay tap: 1 the sale stored and the dialog gone, 0 nothing stored
+    // and the dialog open, -1 a rule broke.
+    size_t toastFrom = feedback.toasts().size();
+    auto pay = [&](const std::string &what) -> int {
+        step("  " + what);
+        const int64_t before = DBOrder::getCount();
+        toastFrom = feedback.toasts().size();
+        auto t = inBackground(dlg->controller().mainButton());
+        if (!waitOn([&] { return t->done; })) return fail("payment", what + ": the tap did not end"), -1;
+        if (DBOrder::getCount() == before) {
+            if (!openDialog<PaymentDialog>()) return fail("payment", what + ": the dialog closed and nothing was stored"), -1;
+            return 0;
+        }
+        if (!waitOn([&] { return checkoutTask->done && !openDialog<PaymentDialog>(); }))
+            return fail("payment", what + ": the dialog stayed open over a stored sale"), -1;
+        return 1;
+    };
+    auto newest = [] {
+        const std::optional<LocalOrderPojo> row = DBOrder::getLastOrder(KeyConst::retriveString(QStringLiteral("waiterid")));
+        return row ? Json::parse(row->orderdata.value_or(QString()).toStdString(), nullptr, false) : Json();
+    };
+
+    const size_t keptBefore = master.uids.size();
+    if (!open()) return;
+    master.loseNext = kind != 0;
+    int r = pay(kind ? "paid in cash; the master stores it and closes without answering" : "paid in cash");
+    if (r < 0) return;
+    if (kind != 0) {
+        if (r == 1)
+            return fail("identity", "a hand-over the master did not answer was stored here as " + text(newest(), "order_no"));
+        if (master.uids.size() != keptBefore + 1)
+            return fail("identity", "the master got " + std::to_string(master.uids.size() - keptBefore) + " sales for one hand-over");
+        if (!saidNotKnown(feedback, toastFrom) && toastsSince(feedback, toastFrom).find("may be saved") == std::string::npos)
+            return fail("identity", "the master kept the sale and lost its answer; the till said" + toastsSince(feedback, toastFrom));
+        step("  the payment dialog closed");
+        trevkoNav::closeDialog(dlg);
+        if (!waitOn([&] { return checkoutTask->done && !openDialog<PaymentDialog>(); }))
+            return fail("payment", "the payment dialog did not close");
+        checkCart("the payment dialog closed");
+        if (failed()) return;
+        if (kind >= 2) {
+            step(toServer ? "  the counter switched to server" : "  the counter switched to standalone");
+            KeyConst::saveString(QStringLiteral("retail_role"), toServer ? QStringLiteral("server") : QString());
+        }
+        if (reorder) {
+            const int first = AppConst::dishorederlist.empty() ? 0 : AppConst::dishorederlist.front().dishid.value_or(QString()).toInt();
+            step("  - on " + ledger.item(first).name + ", then its tile again");
+            ItemPunchHelper h;
+            clock.setAutoAdvance(true);
+            testenv::run(h.decQty(AppConst::dishorederlist.front(), 0, screen.get()));
+            Cart &c = ledger.cart();
+            for (size_t i = 0; i < c.lines.size(); ++i)
+                if (c.lines[i].item == first && --c.lines[i].qty == 0) c.lines.erase(c.lines.begin() + long(i));
+            checkCart("-");
+            if (!failed()) punch(first);
+            clock.setAutoAdvance(false);
+            if (failed()) return;
+        }
+        const quint16 at = master.port();
+        if (kind == 3) {
+            step("  the master goes off the network");
+            master.close();
+        }
+        if (!open()) return;
+        r = pay("paid again from a new payment dialog");
+        if (r < 0) return;
+        if (kind == 3) {
+            if (r == 1)
+                return fail("identity", "with the master away, a hand-over it kept unanswered was stored here as " +
+                                            text(newest(), "order_no"));
+            if (!master.listen(at)) return fail("identity", "the master did not come back on its port");
+            r = pay("the master back on the network; paid again");
+            if (r < 0) return;
+        }
+        if (r == 0) {
+            if (!master.changed.empty())
+                return fail("identity", "a sale handed to the master went again under its uid with another body: " + master.changed.front());
+            return fail("payment", "the sale the master kept was not settled by paying again:" + toastsSince(feedback, toastFrom));
+        }
+    }
+    if (r != 1) return fail("payment", "the sale handed to the master was not stored:" + toastsSince(feedback, toastFrom));
+    // Stored here: the master holds it once, and the row is the master's sale.
+    if (!master.changed.empty())
+        return fail("identity", "a sale handed to the master went again under its uid with another body: " + master.changed.front());
+    if (master.uids.size() != keptBefore + 1)
+        return fail("identity", "the master holds " + std::to_string(master.uids.size() - keptBefore) + " sales for one sale of this counter");
+    const std::string uid = master.uids.back();
+    const FakeMaster::Kept &k = master.byUid[uid];
+    const Json row = newest();
+    if (text(row, "order_no") != k.orderNo)
+        return fail("identity", "the sale the master numbered " + k.orderNo + " (uid " + uid.substr(0, 8) + ") was stored here as " +
+                                    text(row, "order_no") + ": one sale under two bill numbers");
+    Json body = k.body;
+    body["order_no"] = k.orderNo;
+    body["token"] = k.token;
+    ident->handed.push_back(Ident::Handed{uid, k.orderNo, "client", outletKey(), body});
+    ++ident->clientSales;
+    ledger.tabs.erase(ledger.tab);
+    customerOfNextSale.clear();
+    checkStoredSales();
+    if (!failed()) checkCart("after the sale");
+}
+
 // --- the checks ---------------------------------------------------------------------------------
 
 void DayFixture::checkIdentity(const char *after)
@@ -855,6 +1209,9 @@ void DayFixture::checkIdentity(const char *after)
             holders[e.orderNo].insert("client counter's sale " + e.key.substr(0, 8) + (e.kind == "lan" ? "" : " (cleared)"));
     for (const Ident::Accept &a : ident->accepts)
         if (!a.orderNo.empty()) holders[a.orderNo].insert("online order " + a.orderId);
+    for (const Ident::Handed &h : ident->handed)
+        holders[h.orderNo].insert("this counter's sale " + h.uid.substr(0, 8) + " numbered by the master" +
+                                  (h.kind == "client" ? "" : " (cleared)"));
     for (const auto &[no, who] : holders)
         if (who.size() > 1) {
             std::string list;
@@ -892,6 +1249,30 @@ void DayFixture::checkIdentity(const char *after)
     }
     if (lanRows != lanSales)
         return fail("identity", std::to_string(lanRows) + " rows of client counters stored for " + std::to_string(lanSales) + " sales");
+    // This counter's sales handed to a master: the master holds each once,
+    // under one uid and its first body, and this counter a copy of that,
+    // the master's to upload.
+    if (ident->fakeMaster && !ident->fakeMaster->changed.empty())
+        return fail("identity", "a sale handed to the master went again under its uid with another body: " +
+                                    ident->fakeMaster->changed.front());
+    for (const Ident::Handed &h : ident->handed) {
+        if (h.kind != "client") continue;
+        int found = 0;
+        for (const auto &[row, o] : rows)
+            if (o.is_object() && text(o, "order_no") == h.orderNo) {
+                ++found;
+                if (row.issend.value_or(QString()) != QLatin1String("yes"))
+                    return fail("identity", "sale " + h.orderNo + " the master stored waits to be uploaded from this counter too");
+                if (const std::string d = linesDiffer(h.body, o); !d.empty())
+                    return fail("identity", "sale " + h.orderNo + " as stored here and the master's: " + d);
+                for (const char *k : {"grand_total", "total_amt", "cash", "order_time"})
+                    if (text(o, k) != text(h.body, k))
+                        return fail("identity", "sale " + h.orderNo + " stored here " + k + " " + text(o, k) + ", the master's " +
+                                                    text(h.body, k));
+            }
+        if (found != 1)
+            return fail("identity", "sale " + h.orderNo + " the master stored is here " + std::to_string(found) + " times");
+    }
     // The outlet before a switch: its sales reach its own book, under its ids.
     for (const Sale &s : ident->salesA)
         for (const auto &[key, b] : outlet.book)
@@ -926,9 +1307,16 @@ void DayFixture::checkDeviceSummary()
         // What the sale took: a part payment its part, else its bill.
         expected += sale.partPaid > 0 ? ledger.outlet.toMajor(sale.partPaid) : sale.expected;
     }
-    if (count != std::to_string(ledger.sales.size()) || !near(amount, expected, roundings))
+    // Its sales of this outlet handed to a master were taken here too.
+    size_t took = ledger.sales.size();
+    for (const Ident::Handed &h : ident->handed)
+        if (h.kind == "client" && h.outlet == outletKey()) {
+            ++took;
+            expected += std::atof(text(h.body, "grand_total").c_str());
+        }
+    if (count != std::to_string(took) || !near(amount, expected, roundings))
         fail("identity", "the device summary counts " + count + " sales of " + money(amount) + ", this counter took " +
-                             std::to_string(ledger.sales.size()) + " of " + money(expected));
+                             std::to_string(took) + " of " + money(expected));
 }
 
 } // namespace scen
