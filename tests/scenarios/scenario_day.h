@@ -36,6 +36,8 @@ class PlaceOrderState;
 
 namespace scen {
 
+struct Running;
+
 class DayFixture : public ::testing::Test {
 public:
     DayFixture();
@@ -226,9 +228,11 @@ protected:
     struct Terminal : PaymentDialogs {
         std::optional<QString> answer;
         int shown = 0;
-        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString, Json, QString) override
+        QString asked; // the amount it was last asked to take
+        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString amount, Json, QString) override
         {
             ++shown;
+            asked = amount;
             std::optional<QString> a = answer;
             co_return a;
         }
@@ -292,7 +296,17 @@ protected:
     // Answers the billing screen's dialogs before the payment dialog (the tip).
     bool beforePayment(int kind, Sale &sale);
     bool payOtherTender(PaymentDialog *dlg, Sale &sale, int kind);
-    bool redeemPoints(Sale &sale);
+    bool redeemPoints(Sale &sale, const std::string &searchPhone = {});
+    // How a whole bill paid with points goes on after the points dialog,
+    // drawn from a stream of its own: 0 cash as before, then the roads of
+    // PointsRoad (scenario_pay.cpp).
+    enum PointsRoad { prCash, prPhoneOnly, prQr, prTerminal, prOtherMember, prRoads };
+    int pointsRoad = prCash;
+    bool pointsMemberNameless = false;
+    std::string otherCustomerPhone; // the sale's customer on the billing screen when it is not the member
+    bool payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, double cash);
+    bool pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Running> &tap, bool pickOther,
+                        bool *pickedOther);
     // Types a part into the part dialog; with refusedDone the till must turn
     // it down and the tap (whose end *refusedDone tells) end.
     bool typePart(PaymentDialog *dlg, Minor amount, const bool *refusedDone);
