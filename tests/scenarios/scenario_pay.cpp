@@ -381,19 +381,19 @@ bool DayFixture::pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Ru
         QPointer<CustomerDialog> guard(c);
         auto *phone = c->findChild<TrevkoTextField *>(QStringLiteral("phone"));
         const std::string shown = phone && phone->lineEdit() ? phone->lineEdit()->text().toStdString() : std::string();
-        step("  the customer dialog opens with '" + shown + "'");
-        if (shown != sale.phone) {
-            // The dialog opened without the member: the cashier searches a customer.
-            const std::string who = pickOther ? otherCustomerPhone : sale.phone;
-            step("  the customer dialog opens without the member; " + who + " searched");
-            auto *box = c->findChild<TrevkoAutoComplete *>(QStringLiteral("search"));
+        auto *box = c->findChild<TrevkoAutoComplete *>(QStringLiteral("search"));
+        step("  the customer dialog opens with '" + shown + "'" + (box ? ", a search box over it" : ""));
+        // Where the dialog lets them, the cashier names the customer they mean.
+        const std::string who = pickOther && box ? otherCustomerPhone : sale.phone;
+        if (shown != who) {
             if (!box || !phone || !phone->lineEdit())
                 return fail("points", "the customer dialog shows '" + shown + "' for member " + sale.phone), false;
+            step("  " + who + " searched in the customer dialog");
             typeInto(box->search()->lineEdit(), QString::fromStdString(who));
             testenv::run(c->search());
             testenv::waitUntil([&] { return !guard || phone->lineEdit()->text().toStdString() == who; });
-            if (pickedOther) *pickedOther = pickOther;
         }
+        if (pickedOther) *pickedOther = who == otherCustomerPhone;
         if (!guard || !clickButton(c, "complete")) return fail("points", "the customer dialog has no complete button"), false;
     }
     if (pointsRoad == prQr) {
@@ -482,6 +482,7 @@ bool DayFixture::payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, doubl
         step("  the second try");
     }
     bool pickedOther = false;
+    const size_t said = feedback.toasts().size();
     std::shared_ptr<Running> tap = tapPay();
     if (!pointsAfterTap(sale, left, tap, pointsRoad == prOtherMember, &pickedOther)) return false;
     if (!pickedOther) return true;
@@ -492,6 +493,7 @@ bool DayFixture::payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, doubl
     if (DBOrder::getCount() != storedBefore) return true; // the stored sale's checks say whose it is
     const std::string what = "customer " + otherCustomerPhone + " named for the points of " + sale.phone;
     step("  refused: " + what);
+    if (feedback.toasts().size() == said) return fail("points", "refused without a word: " + what), false;
     if (!triedAndKept(dlg, totalBefore, storedBefore, what)) return false;
     step("  the second try");
     tap = tapPay();
