@@ -305,6 +305,18 @@ protected:
     bool pointsMemberNameless = false;
     std::string otherCustomerPhone; // the sale's customer on the billing screen when it is not the member
     bool payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, double cash);
+    // A delivery order taken up on the billing screen and paid in part after
+    // its customer redeems own points: drawn per order before its checkout
+    // (the points switched on until the guard goes), then paid and its
+    // update (from `updates`) checked; false when a rule broke.
+    std::shared_ptr<void> deliveryPointsOn(const std::string &orderId, Minor bill);
+    bool deliveryPartWithPoints(PaymentDialog *dlg, const std::string &orderId, Minor bill, Minor slack,
+                                const std::function<std::vector<FakeOutletServer::Json>()> &updates);
+    struct DeliveryPoints {
+        double rate = 0, points = 0, redeemed = 0;
+        Minor worth = 0, part = 0;
+    } deliveryPoints;
+    double deliveryMemberPoints = 0; // the delivery customer's balance on the server, while it redeems
     bool pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Running> &tap, bool pickOther,
                         bool *pickedOther);
     // Types a part into the part dialog; with refusedDone the till must turn

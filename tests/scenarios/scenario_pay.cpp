@@ -35,6 +35,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QPointer>
 
@@ -139,6 +140,9 @@ void DayFixture::planTenders()
                                         {"phone_no", phone},
                                         {"points", std::to_string(int64_t(pointsAtStart.at(phone)))}});
                 }
+            if (deliveryMemberPoints > 0 && phone == "9000000001")
+                list.push_back(Json{{"id", "799"}, {"name", "Meera"}, {"phone_no", phone},
+                                    {"points", std::to_string(int64_t(deliveryMemberPoints))}});
             return OrderBookServer::Reply::json(list);
         }
         if (r.endpoint == QLatin1String("send_otp_for_loyalty_redemption") ||
@@ -204,6 +208,11 @@ int DayFixture::chooseTender(const Cart &c)
             if ((pointsRoad == prQr || pointsRoad == prTerminal) && bill - o.toMinor(worth) < 1) pointsRoad = prCash;
             pointsMemberNameless =
                 pointsRoad == prPhoneOnly || (pointsRoad == prOtherMember && std::bernoulli_distribution(0.5)(r));
+            // A killed till's first part asks its parent's server, which knows every member by name.
+            if (std::getenv("VELNA_SCENARIO_SERVER")) {
+                if (pointsRoad == prPhoneOnly) pointsRoad = prCash;
+                pointsMemberNameless = false;
+            }
             if (pointsRoad == prOtherMember) {
                 shown = 1 + (n + std::uniform_int_distribution<int>(0, 3)(r)) % 5; // anyone but the member
                 otherCustomerPhone = pointsPhone(shown);
@@ -337,8 +346,16 @@ bool DayFixture::redeemPoints(Sale &sale, const std::string &searchPhone)
         if (!testenv::waitUntil([&] { return holds(searchPhone); }))
             return fail("points", "the loyalty dialog did not find the member " + searchPhone + ";" + toasts(feedback)), false;
     }
-    if (!testenv::waitUntil([&] { return guard && guard->findChild<QWidget *>(QStringLiteral("redeemPay")); }))
+    // The cashier redeems once the server's record of the member is shown.
+    const std::string member = searchPhone.empty() ? sale.phone : searchPhone;
+    if (!testenv::waitUntil([&] { return holds(member) && guard->findChild<QWidget *>(QStringLiteral("redeemPay")); }))
         return fail("points", "the loyalty dialog offers no redemption for " + sale.phone + ";" + toasts(feedback)), false;
+    // A home delivery asks for the address the member's record may not hold.
+    if (auto *a = d->findChild<TrevkoTextField *>(QStringLiteral("address"));
+        PlaceOrderGlobals::deliveryOrderMode && a && a->textEdit() && a->textEdit()->toPlainText().isEmpty()) {
+        a->textEdit()->setFocus();
+        QTest::keyClicks(a->textEdit(), QStringLiteral("12 Hill Road"));
+    }
     if (!clickButton(d, "redeemPay")) return fail("points", "no redeem button"), false;
     if (!testenv::waitUntil([&] { return guard && guard->codeStage(); }))
         return fail("points", "the code was not sent;" + toasts(feedback)), false;
@@ -459,9 +476,10 @@ bool DayFixture::payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, doubl
     std::mt19937_64 r(seed ^ 0x706f696e742d6661ull ^ uint64_t(saleIndex + 1) * 0x9e3779b97f4a7c15ull);
     // The terminal's first try fails after the points were given: 1 its
     // start refused, 2 unanswered, 3 declined. Not with a refused bill number.
-    const int fault = pointsRoad == prTerminal && !laterFault(false, tPoints) && std::bernoulli_distribution(0.5)(r)
+    int fault = pointsRoad == prTerminal && !laterFault(false, tPoints) && std::bernoulli_distribution(0.5)(r)
                           ? 1 + std::uniform_int_distribution<int>(0, 2)(r)
                           : 0;
+    if (fault && std::getenv("VELNA_SCENARIO_SERVER")) fault = 3; // the parent's server starts every terminal
     if (fault) {
         static const char *what[] = {"", "the outlet refuses the terminal's start", "the terminal's start gets no answer",
                                      "the terminal declines"};
@@ -498,6 +516,76 @@ bool DayFixture::payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, doubl
     step("  the second try");
     tap = tapPay();
     return pointsAfterTap(sale, left, tap, false, nullptr);
+}
+
+std::shared_ptr<void> DayFixture::deliveryPointsOn(const std::string &orderId, Minor bill)
+{
+    if (outletSwitched || std::getenv("VELNA_SCENARIO_SERVER")) return nullptr;
+    uint64_t h = seed ^ 0x64656c2d706f696eull;
+    for (char c : orderId) h = (h ^ uint64_t(uint8_t(c))) * 0x100000001b3ull;
+    std::mt19937_64 r(h);
+    if (!std::bernoulli_distribution(0.5)(r)) return nullptr;
+    const Outlet &o = ledger.outlet;
+    DeliveryPoints &d = deliveryPoints;
+    d.rate = double(std::vector<int>{1, 2, 4}[size_t(std::uniform_int_distribution<int>(0, 2)(r))]);
+    d.points = double(1 + std::uniform_int_distribution<int>(0, o.decimals == 3 ? 150 : 1500)(r));
+    d.redeemed = std::min(d.points, o.toMajor(bill) * d.rate);
+    d.worth = o.toMinor(d.redeemed / d.rate);
+    const Minor left = bill - d.worth;
+    if (left < 2) return nullptr; // nothing left to pay in part
+    d.part = 1 + Minor(std::uniform_int_distribution<int64_t>(0, std::min<Minor>(left - 2, 1000000))(r));
+    step("  its customer redeems " + fixed3(d.redeemed) + " of " + fixed3(d.points) + " points at " + fixed3(d.rate) +
+         " a unit and pays " + money(o.toMajor(d.part)) + " of the " + money(o.toMajor(left)) + " left");
+    deliveryMemberPoints = d.points;
+    KeyConst::saveString(QStringLiteral("amount_point"), QString::number(d.rate));
+    return std::shared_ptr<void>(static_cast<void *>(this), [this](void *) {
+        deliveryMemberPoints = 0;
+        KeyConst::saveString(QStringLiteral("amount_point"), QString());
+    });
+}
+
+bool DayFixture::deliveryPartWithPoints(PaymentDialog *dlg, const std::string &orderId, Minor bill, Minor slack,
+                                        const std::function<std::vector<Json>()> &updates)
+{
+    const Outlet &o = ledger.outlet;
+    const DeliveryPoints &d = deliveryPoints;
+    const double redeemed = d.redeemed;
+    const Minor worth = d.worth, left = bill - worth, part = d.part;
+    PaymentModel &m = dlg->model();
+    for (size_t i = 0; i < m.payModes.size(); ++i)
+        if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+            m.tapPayMode(i);
+            dlg->redraw();
+        }
+    tenderTasks.clear();
+    tenderTasks.push_back(inBackground(dlg->controller().btnPartialClick()));
+    Sale sale;
+    sale.phone = "9000000001";
+    if (!redeemPoints(sale) || !typePart(dlg, part, nullptr)) return false;
+    if (!testenv::waitUntil([&] { return !updates().empty(); }))
+        return fail("delivery update", "the part paid with points sent no update;" + toasts(feedback)), false;
+    const Json b = updates().front();
+    const std::string no = "the delivery " + orderId;
+    const Json p = inner(b, "redeem_points");
+    if (!p.is_object() || std::fabs(numberOf(p, "redeem_points") - redeemed) > 1e-6 ||
+        o.toMinor(numberOf(p, "redeem_amount")) != worth)
+        return fail("tenders", no + " went out with the redemption '" + textOf(b, "redeem_points") + "', its customer redeemed " +
+                                   fixed3(redeemed) + " points worth " + money(o.toMajor(worth))),
+               false;
+    const Minor grand = o.toMinor(numberOf(b, "grand_total"));
+    if (std::llabs(grand - left) > slack)
+        return fail("the bill is what the customer did", no + " went out at " + textOf(b, "grand_total") + ", the bill " +
+                                                             money(o.toMajor(bill)) + " less the points' " +
+                                                             money(o.toMajor(worth))),
+               false;
+    const Json parts = inner(b, "part_payment_amt");
+    const Minor paid = parts.is_array() && parts.size() == 1 ? o.toMinor(numberOf(parts[0], "amount")) : -1;
+    const Minor due = o.toMinor(numberOf(b, "part_amt_due"));
+    if (textOf(b, "part_payment_flag") != "yes" || paid != part || paid + due != grand)
+        return fail("tenders", no + " went out with parts " + textOf(b, "part_payment_amt") + " and " + textOf(b, "part_amt_due") +
+                                   " due on " + textOf(b, "grand_total") + ", the customer paid " + money(o.toMajor(part))),
+               false;
+    return true;
 }
 
 bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)

@@ -773,6 +773,8 @@ struct DayFixture::OutsideRoads {
             r.insert(QStringLiteral("applyLoyalty"), false);
             return QVariant(r);
         });
+        // Now and then own points and a part (scenario_pay.cpp).
+        const std::shared_ptr<void> pointsOn = f.deliveryPointsOn(o.id, o.grand());
         auto bg = inBackground(f.st().checkOutClick());
         PaymentDialog *dlg = nullptr;
         if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
@@ -784,6 +786,15 @@ struct DayFixture::OutsideRoads {
         if (std::llabs(minor(m.grandTotal) - o.grand()) > o.roundings)
             return f.fail("the bill is what the customer did", "the update of the delivery " + o.id + " asks " +
                                                                    money(minor(m.grandTotal)) + ", the order holds " + money(o.grand()));
+        // Now and then own points and a part (scenario_pay.cpp).
+        if (pointsOn) {
+            f.deliveryPartWithPoints(dlg, o.id, o.grand(), o.roundings,
+                                     [&] { return sentTo("delivery_update_order", sentFrom, true); });
+            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+            DialogScript::clear();
+            testenv::waitUntil([&] { return bg->done; });
+            return;
+        }
         for (size_t i = 0; i < m.payModes.size(); ++i)
             if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
                 m.tapPayMode(i);
