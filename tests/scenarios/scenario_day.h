@@ -298,8 +298,9 @@ protected:
     bool payOtherTender(PaymentDialog *dlg, Sale &sale, int kind);
     bool redeemPoints(Sale &sale, const std::string &searchPhone = {});
     // How a whole bill paid with points goes on after the points dialog,
-    // drawn from a stream of its own: 0 cash as before, then the roads of
-    // PointsRoad (scenario_pay.cpp).
+    // drawn from a stream of its own: cash as before, a member known only by
+    // phone through the customer dialog, UPI with its QR, the card terminal,
+    // or the member searched over another customer on the billing screen.
     enum PointsRoad { prCash, prPhoneOnly, prQr, prTerminal, prOtherMember, prRoads };
     int pointsRoad = prCash;
     bool pointsMemberNameless = false;

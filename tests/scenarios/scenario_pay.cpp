@@ -3,8 +3,14 @@
 // server holding their balance), the canteen wallet through its dialog over
 // the till's copy of the balance, free and pay-later bills, a tip from the
 // tip dialog, packaging and delivery charges typed in the dialog, and part
-// payments through the part dialog. What was tendered is the ledger's; the
-// checks hold the stored row and the server's copy to it.
+// payments through the part dialog. A whole bill paid with points goes on
+// now and then through the customer dialog (a member known only by phone),
+// the UPI QR or the card terminal (its first try now and then failing), or
+// with the member searched over another customer; a delivery order taken up
+// on the billing screen is now and then paid in part after its customer's
+// points. What was tendered is the ledger's; the checks hold the stored row
+// and the server's copy to it, and what the QR, the display and the terminal
+// ask to the bill after the points.
 
 #include "scenario_day.h"
 #include "scenario_support.h"
@@ -376,6 +382,7 @@ bool DayFixture::pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Ru
 {
     const Outlet &o = ledger.outlet;
     const int shownBefore = terminal.shown;
+    const qsizetype displayFrom = windows.sent.size();
     auto qrAmount = [&](UPIQRDialog *q) {
         QPointer<UPIQRDialog> g(q);
         testenv::waitUntil([&] { return !g || !g->qrText().isEmpty(); });
@@ -421,6 +428,15 @@ bool DayFixture::pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Ru
         step("  the UPI QR asks " + asked);
         if (o.toMinor(std::atof(asked.c_str())) != left || asked == "no amount")
             return fail("tenders", "the UPI QR asks " + asked + ", the bill after the points is " + money(o.toMajor(left))), false;
+        // The customer display asks what the QR asks.
+        for (qsizetype i = displayFrom; i < windows.sent.size(); ++i) {
+            const Json msg = Json::parse(windows.sent[i].second.toStdString(), nullptr, false);
+            if (!msg.is_object() || textOf(msg, "method") != "payment_dialog") continue;
+            if (o.toMinor(numberOf(msg, "grand_total")) != left)
+                return fail("tenders", "the customer display asks " + textOf(msg, "grand_total") +
+                                           " by UPI, the bill after the points is " + money(o.toMajor(left))),
+                       false;
+        }
         if (!clickButton(q, "continue")) return fail("tenders", "the UPI QR has no continue button"), false;
     }
     if (pointsRoad == prTerminal) {

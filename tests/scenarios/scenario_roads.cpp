@@ -5,7 +5,8 @@
 // delivery's "delivered" paid in each mode (a line taken out of it, stock
 // tracked), Complete Payment of a part-paid order, the change of a paid
 // order's payment type, and a delivery order taken up again on the billing
-// screen and checked out unchanged. Now and then the settling request fails once and
+// screen and checked out unchanged (now and then paid in part after its
+// customer's own points, scenario_pay.cpp). Now and then the settling request fails once and
 // the cashier tries again. The checks: what settles is the bill the order
 // holds, the terminal is charged once per order for what it owes and its
 // transaction is the one sent, the settlement reaches the server once, a
