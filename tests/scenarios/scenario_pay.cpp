@@ -573,13 +573,17 @@ bool DayFixture::deliveryPartWithPoints(PaymentDialog *dlg, const std::string &o
             m.tapPayMode(i);
             dlg->redraw();
         }
-    tenderTasks.clear();
-    tenderTasks.push_back(inBackground(dlg->controller().btnPartialClick()));
+    const std::shared_ptr<Running> tap = inBackground(dlg->controller().btnPartialClick());
+    tenderTasks.push_back(tap);
     Sale sale;
     sale.phone = "9000000001";
     if (!redeemPoints(sale) || !typePart(dlg, part, nullptr)) return false;
     if (!testenv::waitUntil([&] { return !updates().empty(); }))
         return fail("delivery update", "the part paid with points sent no update;" + toasts(feedback)), false;
+    // The tap ends with the dialogs it left open.
+    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+    if (!testenv::waitUntil([&] { return tap->done; }))
+        return fail("delivery update", "the part paid with points hangs after its update was sent"), false;
     const Json b = updates().front();
     const std::string no = "the delivery " + orderId;
     const Json p = inner(b, "redeem_points");
