@@ -36,6 +36,8 @@ class PlaceOrderState;
 
 namespace scen {
 
+struct Running;
+
 class DayFixture : public ::testing::Test {
 public:
     DayFixture();
@@ -231,9 +233,11 @@ protected:
     struct Terminal : PaymentDialogs {
         std::optional<QString> answer;
         int shown = 0;
-        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString, Json, QString) override
+        QString asked; // the amount it was last asked to take
+        QCoro::Task<std::optional<QString>> onlineTrans(QWidget *, QString, QString, QString, QString amount, Json, QString) override
         {
             ++shown;
+            asked = amount;
             std::optional<QString> a = answer;
             co_return a;
         }
@@ -304,7 +308,30 @@ protected:
     // Answers the billing screen's dialogs before the payment dialog (the tip).
     bool beforePayment(int kind, Sale &sale);
     bool payOtherTender(PaymentDialog *dlg, Sale &sale, int kind);
-    bool redeemPoints(Sale &sale);
+    bool redeemPoints(Sale &sale, const std::string &searchPhone = {});
+    // How a whole bill paid with points goes on after the points dialog,
+    // drawn from a stream of its own: cash as before, a member known only by
+    // phone through the customer dialog, UPI with its QR, the card terminal,
+    // or the member searched over another customer on the billing screen.
+    enum PointsRoad { prCash, prPhoneOnly, prQr, prTerminal, prOtherMember, prRoads };
+    int pointsRoad = prCash;
+    bool pointsMemberNameless = false;
+    std::string otherCustomerPhone; // the sale's customer on the billing screen when it is not the member
+    bool payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, double cash);
+    // A delivery order taken up on the billing screen and paid in part after
+    // its customer redeems own points: drawn per order before its checkout
+    // (the points switched on until the guard goes), then paid and its
+    // update (from `updates`) checked; false when a rule broke.
+    std::shared_ptr<void> deliveryPointsOn(const std::string &orderId, Minor bill);
+    bool deliveryPartWithPoints(PaymentDialog *dlg, const std::string &orderId, Minor bill, Minor slack,
+                                const std::function<std::vector<FakeOutletServer::Json>()> &updates);
+    struct DeliveryPoints {
+        double rate = 0, points = 0, redeemed = 0;
+        Minor worth = 0, part = 0;
+    } deliveryPoints;
+    double deliveryMemberPoints = 0; // the delivery customer's balance on the server, while it redeems
+    bool pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Running> &tap, bool pickOther,
+                        bool *pickedOther);
     // Types a part into the part dialog; with refusedDone the till must turn
     // it down and the tap (whose end *refusedDone tells) end.
     bool typePart(PaymentDialog *dlg, Minor amount, const bool *refusedDone);

@@ -152,7 +152,12 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
                                            // purchase return, a supplier payment left unanswered sent again
                                            // unasked (the stock-in from its screen opened anew)
-                                           87};
+                                           87,
+                                           // own points paid by UPI: its QR asks for the bill the points left
+                                           272,
+                                           // own points at the card terminal, its start unanswered after the
+                                           // points were given; the second try from the bill as it was
+                                           370};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)

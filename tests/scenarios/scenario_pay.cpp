@@ -3,8 +3,14 @@
 // server holding their balance), the canteen wallet through its dialog over
 // the till's copy of the balance, free and pay-later bills, a tip from the
 // tip dialog, packaging and delivery charges typed in the dialog, and part
-// payments through the part dialog. What was tendered is the ledger's; the
-// checks hold the stored row and the server's copy to it.
+// payments through the part dialog. A whole bill paid with points goes on
+// now and then through the customer dialog (a member known only by phone),
+// the UPI QR or the card terminal (its first try now and then failing), or
+// with the member searched over another customer; a delivery order taken up
+// on the billing screen is now and then paid in part after its customer's
+// points. What was tendered is the ledger's; the checks hold the stored row
+// and the server's copy to it, and what the QR, the display and the terminal
+// ask to the bill after the points.
 
 #include "scenario_day.h"
 #include "scenario_support.h"
@@ -19,6 +25,7 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_form.h"
+#include "ui/common/trevko_search.h"
 #include "ui/common/trevko_text_field.h"
 #include "provider/place_order_link.h"
 #include "screens/placeorder/place_order_state.h"
@@ -26,12 +33,15 @@
 #include "ui/orderactions/tip_dialog.h"
 #include "ui/placeorder/part_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
+#include "ui/placeorder/upi_qr_dialog.h"
+#include "ui/customer/customer_dialog.h"
 #include "ui/wallet/canteen_wallet_dialog.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QPointer>
 
@@ -130,11 +140,15 @@ void DayFixture::planTenders()
                 if (pointsPhone(n) == phone) {
                     // Each customer redeems once a day, so the server's copy
                     // is the balance the day began with.
+                    const bool nameless = pointsMemberNameless && phone == nextPhone;
                     list.push_back(Json{{"id", std::to_string(700 + n)},
-                                        {"name", "Customer " + std::to_string(n)},
+                                        {"name", nameless ? std::string() : "Customer " + std::to_string(n)},
                                         {"phone_no", phone},
                                         {"points", std::to_string(int64_t(pointsAtStart.at(phone)))}});
                 }
+            if (deliveryMemberPoints > 0 && phone == "9000000001")
+                list.push_back(Json{{"id", "799"}, {"name", "Meera"}, {"phone_no", phone},
+                                    {"points", std::to_string(int64_t(deliveryMemberPoints))}});
             return OrderBookServer::Reply::json(list);
         }
         if (r.endpoint == QLatin1String("send_otp_for_loyalty_redemption") ||
@@ -168,6 +182,9 @@ std::string DayFixture::tenderName(int kind) const { return kTenderNames[kind]; 
 
 int DayFixture::chooseTender(const Cart &c)
 {
+    pointsRoad = prCash;
+    pointsMemberNameless = false;
+    otherCustomerPhone.clear();
     if (!tenderDay) return tNone;
     // A killed till's last sale is now and then a wallet sale, which it dies in.
     const bool dies = killedChildSale == saleIndex && tenderDraw(2) == 0;
@@ -188,11 +205,32 @@ int DayFixture::chooseTender(const Cart &c)
         nextPhone = pointsPhone(n);
         const double worth = std::min(ledger.points[nextPhone], o.toMajor(bill) * nextRate) / nextRate;
         if (kind == tPointsPart && bill - o.toMinor(worth) < 2) kind = tPoints;
-        step("customer " + std::to_string(n) + " chosen (" + fixed3(ledger.points[nextPhone]) + " points)");
+        // The road after the points dialog, from a stream of its own.
+        int shown = n;
+        if (kind == tPoints) {
+            std::mt19937_64 r(seed ^ 0x706f696e742d7264ull ^ uint64_t(saleIndex + 1) * 0x9e3779b97f4a7c15ull);
+            if (std::bernoulli_distribution(0.75)(r)) pointsRoad = 1 + std::uniform_int_distribution<int>(0, prRoads - 2)(r);
+            // The QR and the terminal ask for what the points leave: something.
+            if ((pointsRoad == prQr || pointsRoad == prTerminal) && bill - o.toMinor(worth) < 1) pointsRoad = prCash;
+            pointsMemberNameless =
+                pointsRoad == prPhoneOnly || (pointsRoad == prOtherMember && std::bernoulli_distribution(0.5)(r));
+            // A killed till's first part asks its parent's server, which knows every member by name.
+            if (std::getenv("VELNA_SCENARIO_SERVER")) {
+                if (pointsRoad == prPhoneOnly) pointsRoad = prCash;
+                pointsMemberNameless = false;
+            }
+            if (pointsRoad == prOtherMember) {
+                shown = 1 + (n + std::uniform_int_distribution<int>(0, 3)(r)) % 5; // anyone but the member
+                otherCustomerPhone = pointsPhone(shown);
+            }
+        }
+        step("customer " + std::to_string(n) + (pointsMemberNameless ? ", known only by phone," : "") + " chosen (" +
+             fixed3(ledger.points[nextPhone]) + " points)" +
+             (shown != n ? "; customer " + std::to_string(shown) + " on the billing screen" : std::string()));
         CustomerPojo cust;
-        cust.id = QString::number(n);
-        cust.name = QStringLiteral("Customer %1").arg(n);
-        cust.phoneNo = QString::fromStdString(nextPhone);
+        cust.id = QString::number(shown);
+        cust.name = pointsMemberNameless && shown == n ? QString() : QStringLiteral("Customer %1").arg(shown);
+        cust.phoneNo = QString::fromStdString(pointsPhone(shown));
         DialogScript::push(QStringLiteral("SearchCustDialog"), QVariant::fromValue(cust));
         if (PlaceOrderGlobals::saleCustomer)
             DialogScript::push(QStringLiteral("CustomerChoiceDialog"), QString(QStringLiteral("change")));
@@ -224,6 +262,14 @@ void DayFixture::tenderSettings(int kind, bool on)
     case tPoints:
     case tPointsPart:
         KeyConst::saveString(QStringLiteral("amount_point"), on ? QString::number(nextRate) : QString());
+        // A member known only by phone is asked for in the customer dialog.
+        KeyConst::saveVal(QStringLiteral("tcust"), on && pointsMemberNameless);
+        if (pointsRoad == prQr) {
+            static QString upiIdBefore;
+            if (on) upiIdBefore = KeyConst::retriveString(QStringLiteral("upi_id"));
+            KeyConst::saveString(QStringLiteral("upi_id"), on ? QStringLiteral("velnashop@upi") : upiIdBefore);
+            KeyConst::saveString(QStringLiteral("upi_pm"), on ? QStringLiteral("3") : QString());
+        }
         break;
     case tCanteen:
         KeyConst::saveVal(QStringLiteral("canteen"), on);
@@ -285,14 +331,37 @@ bool DayFixture::typePart(PaymentDialog *dlg, Minor amount, const bool *refusedD
 
 // The real loyalty dialog: the sale's customer found on the server, all the
 // points the bill can take redeemed, the code sent and given.
-bool DayFixture::redeemPoints(Sale &sale)
+bool DayFixture::redeemPoints(Sale &sale, const std::string &searchPhone)
 {
     CustLoyaltyDialog *d = nullptr;
     if (!testenv::waitUntil([&] { return (d = openOf<CustLoyaltyDialog>()) != nullptr; }) || !d)
         return fail("points", "the loyalty dialog did not open;" + toasts(feedback)), false;
     QPointer<CustLoyaltyDialog> guard(d);
-    if (!testenv::waitUntil([&] { return guard && guard->findChild<QWidget *>(QStringLiteral("redeemPay")); }))
+    auto holds = [&](const std::string &phone) {
+        return guard && guard->customer() && guard->customer()->phoneNo.value_or(QString()).toStdString() == phone &&
+               guard->customer()->id.value_or(QString()).toInt() > 700; // the server's record
+    };
+    if (!searchPhone.empty()) {
+        // The dialog found the billing screen's customer; the cashier searches the member.
+        if (!testenv::waitUntil([&] { return holds(otherCustomerPhone); }))
+            return fail("points", "the loyalty dialog did not find the sale's customer " + otherCustomerPhone), false;
+        auto *box = d->findChild<TrevkoAutoComplete *>(QStringLiteral("search"));
+        if (!box) return fail("points", "the loyalty dialog has no search box"), false;
+        typeInto(box->search()->lineEdit(), QString::fromStdString(searchPhone));
+        testenv::run(d->search());
+        if (!testenv::waitUntil([&] { return holds(searchPhone); }))
+            return fail("points", "the loyalty dialog did not find the member " + searchPhone + ";" + toasts(feedback)), false;
+    }
+    // The cashier redeems once the server's record of the member is shown.
+    const std::string member = searchPhone.empty() ? sale.phone : searchPhone;
+    if (!testenv::waitUntil([&] { return holds(member) && guard->findChild<QWidget *>(QStringLiteral("redeemPay")); }))
         return fail("points", "the loyalty dialog offers no redemption for " + sale.phone + ";" + toasts(feedback)), false;
+    // A home delivery asks for the address the member's record may not hold.
+    if (auto *a = d->findChild<TrevkoTextField *>(QStringLiteral("address"));
+        PlaceOrderGlobals::deliveryOrderMode && a && a->textEdit() && a->textEdit()->toPlainText().isEmpty()) {
+        a->textEdit()->setFocus();
+        QTest::keyClicks(a->textEdit(), QStringLiteral("12 Hill Road"));
+    }
     if (!clickButton(d, "redeemPay")) return fail("points", "no redeem button"), false;
     if (!testenv::waitUntil([&] { return guard && guard->codeStage(); }))
         return fail("points", "the code was not sent;" + toasts(feedback)), false;
@@ -301,6 +370,241 @@ bool DayFixture::redeemPoints(Sale &sale)
     testenv::run(d->verify());
     if (!testenv::waitUntil([&] { return !guard || !openOf<CustLoyaltyDialog>(); }))
         return fail("points", "the loyalty dialog stayed open after the code;" + toasts(feedback)), false;
+    return true;
+}
+
+// After the tap of a points sale: the points dialog before anything that
+// asks for money, then the customer dialog, the UPI QR or the terminal.
+// pickOther: the cashier names the billing screen's customer if the customer
+// dialog lets them; *pickedOther tells whether they could.
+bool DayFixture::pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Running> &tap,
+                                bool pickOther, bool *pickedOther)
+{
+    const Outlet &o = ledger.outlet;
+    const int shownBefore = terminal.shown;
+    const qsizetype displayFrom = windows.sent.size();
+    auto qrAmount = [&](UPIQRDialog *q) {
+        QPointer<UPIQRDialog> g(q);
+        testenv::waitUntil([&] { return !g || !g->qrText().isEmpty(); });
+        const QString t = g ? g->qrText() : QString();
+        const qsizetype at = t.indexOf(QStringLiteral("&am="));
+        return at < 0 ? std::string("no amount") : t.mid(at + 4).section(QLatin1Char('&'), 0, 0).toStdString();
+    };
+    testenv::waitUntil([&] { return openOf<CustLoyaltyDialog>() || openOf<UPIQRDialog>() || tap->done; });
+    if (UPIQRDialog *q = openOf<UPIQRDialog>(); q && !openOf<CustLoyaltyDialog>())
+        return fail("tenders", "the UPI QR asks " + qrAmount(q) + " before the points dialog; the bill after the points is " +
+                                   money(o.toMajor(left))),
+               false;
+    if (!redeemPoints(sale, pointsRoad == prOtherMember ? sale.phone : std::string())) return false;
+    if (pointsMemberNameless) {
+        CustomerDialog *c = nullptr;
+        if (!testenv::waitUntil([&] { return (c = openOf<CustomerDialog>()) != nullptr || tap->done; }) || !c)
+            return fail("points", "no customer dialog after the points of a member known only by phone, with customer "
+                                  "details tracked;" + toasts(feedback)),
+                   false;
+        QPointer<CustomerDialog> guard(c);
+        auto *phone = c->findChild<TrevkoTextField *>(QStringLiteral("phone"));
+        const std::string shown = phone && phone->lineEdit() ? phone->lineEdit()->text().toStdString() : std::string();
+        auto *box = c->findChild<TrevkoAutoComplete *>(QStringLiteral("search"));
+        step("  the customer dialog opens with '" + shown + "'" + (box ? ", a search box over it" : ""));
+        // Where the dialog lets them, the cashier names the customer they mean.
+        const std::string who = pickOther && box ? otherCustomerPhone : sale.phone;
+        if (shown != who) {
+            if (!box || !phone || !phone->lineEdit())
+                return fail("points", "the customer dialog shows '" + shown + "' for member " + sale.phone), false;
+            step("  " + who + " searched in the customer dialog");
+            typeInto(box->search()->lineEdit(), QString::fromStdString(who));
+            testenv::run(c->search());
+            testenv::waitUntil([&] { return !guard || phone->lineEdit()->text().toStdString() == who; });
+        }
+        if (pickedOther) *pickedOther = who == otherCustomerPhone;
+        if (!guard || !clickButton(c, "complete")) return fail("points", "the customer dialog has no complete button"), false;
+    }
+    if (pointsRoad == prQr) {
+        UPIQRDialog *q = nullptr;
+        if (!testenv::waitUntil([&] { return (q = openOf<UPIQRDialog>()) != nullptr || tap->done; }) || !q)
+            return fail("tenders", "no UPI QR for a UPI sale;" + toasts(feedback)), false;
+        const std::string asked = qrAmount(q);
+        step("  the UPI QR asks " + asked);
+        if (o.toMinor(std::atof(asked.c_str())) != left || asked == "no amount")
+            return fail("tenders", "the UPI QR asks " + asked + ", the bill after the points is " + money(o.toMajor(left))), false;
+        // The customer display asks what the QR asks.
+        for (qsizetype i = displayFrom; i < windows.sent.size(); ++i) {
+            const Json msg = Json::parse(windows.sent[i].second.toStdString(), nullptr, false);
+            if (!msg.is_object() || textOf(msg, "method") != "payment_dialog") continue;
+            if (o.toMinor(numberOf(msg, "grand_total")) != left)
+                return fail("tenders", "the customer display asks " + textOf(msg, "grand_total") +
+                                           " by UPI, the bill after the points is " + money(o.toMajor(left))),
+                       false;
+        }
+        if (!clickButton(q, "continue")) return fail("tenders", "the UPI QR has no continue button"), false;
+    }
+    if (pointsRoad == prTerminal) {
+        testenv::waitUntil([&] { return terminal.shown > shownBefore || tap->done; });
+        if (terminal.shown > shownBefore) step("  the terminal asks " + terminal.asked.toStdString());
+        if (terminal.shown > shownBefore && o.toMinor(terminal.asked.toDouble()) != left)
+            return fail("tenders", "the terminal was asked " + terminal.asked.toStdString() + ", the bill after the points is " +
+                                       money(o.toMajor(left))),
+                   false;
+    }
+    return true;
+}
+
+// A whole bill paid with points on a road other than cash: a member known
+// only by phone through the customer dialog, UPI with its QR, the card
+// terminal (its first try now and then failing), or the member searched in
+// the points dialog over another customer on the billing screen.
+bool DayFixture::payPointsRoad(PaymentDialog *dlg, Sale &sale, Minor left, double cash)
+{
+    PaymentModel &m = dlg->model();
+    const Outlet &o = ledger.outlet;
+    auto tapPay = [this, dlg] {
+        std::shared_ptr<Running> bg = inBackground(dlg->controller().mainButton());
+        tenderTasks.push_back(bg);
+        return bg;
+    };
+    const char *id = pointsRoad == prQr ? "3" : pointsRoad == prTerminal ? "4" : "1";
+    for (size_t i = 0; i < m.payModes.size(); ++i)
+        if (m.payModes[i].id == QString::fromLatin1(id) && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+            m.tapPayMode(i);
+            dlg->redraw();
+        }
+    if (!m.selMode || m.selMode->id != QString::fromLatin1(id)) return fail("tenders", std::string("mode ") + id + " is not offered"), false;
+    const int n = std::atoi(sale.phone.substr(sale.phone.size() - 1).c_str());
+    sale.customerId = pointsMemberNameless ? std::string() : "Customer " + std::to_string(n);
+    static const char *roads[] = {"", "a member known only by phone, through the customer dialog", "UPI with its QR",
+                                  "the card terminal", "the member searched over the billing screen's customer"};
+    step(std::string("  the road: ") + roads[pointsRoad]);
+    if (pointsRoad == prQr) {
+        sale.mode = "upi";
+    } else if (pointsRoad == prTerminal) {
+        sale.mode = "terminal";
+        sale.txn = R"({"status":"approved"})";
+    } else {
+        sale.mode = "cash";
+        sale.tendered = cash;
+        m.setText(PaymentModel::Field::cash, QString::fromStdString(money(cash)));
+        sale.changeSeen = cash - o.toMajor(left);
+        step("  cash " + money(cash));
+    }
+    const double totalBefore = m.grandTotal;
+    const int64_t storedBefore = DBOrder::getCount();
+    std::mt19937_64 r(seed ^ 0x706f696e742d6661ull ^ uint64_t(saleIndex + 1) * 0x9e3779b97f4a7c15ull);
+    // The terminal's first try fails after the points were given: 1 its
+    // start refused, 2 unanswered, 3 declined. Not with a refused bill number.
+    int fault = pointsRoad == prTerminal && !laterFault(false, tPoints) && std::bernoulli_distribution(0.5)(r)
+                          ? 1 + std::uniform_int_distribution<int>(0, 2)(r)
+                          : 0;
+    if (fault && std::getenv("VELNA_SCENARIO_SERVER")) fault = 3; // the parent's server starts every terminal
+    if (fault) {
+        static const char *what[] = {"", "the outlet refuses the terminal's start", "the terminal's start gets no answer",
+                                     "the terminal declines"};
+        step(std::string("  the first try fails after the points: ") + what[fault]);
+        terminalStart = fault == 1 ? 1 : fault == 2 ? 2 : 0;
+        if (fault == 3) terminal.answer.reset();
+        const int shown = terminal.shown;
+        std::shared_ptr<Running> tap = tapPay();
+        const bool answered = pointsAfterTap(sale, left, tap, false, nullptr);
+        const bool ended = answered && testenv::waitUntil([&] { return tap->done; });
+        terminalStart = 0;
+        terminal.answer = QStringLiteral(R"({"status":"approved"})");
+        if (!answered) return false;
+        if (!ended) return fail("a failed try keeps the sale", std::string("the try hangs after ") + what[fault]), false;
+        if (fault == 3 && terminal.shown != shown + 1)
+            return fail("tenders", "the terminal was asked " + std::to_string(terminal.shown - shown) + " times on one try"), false;
+        if (!triedAndKept(dlg, totalBefore, storedBefore, what[fault])) return false;
+        step("  the second try");
+    }
+    bool pickedOther = false;
+    const size_t said = feedback.toasts().size();
+    std::shared_ptr<Running> tap = tapPay();
+    if (!pointsAfterTap(sale, left, tap, pointsRoad == prOtherMember, &pickedOther)) return false;
+    if (!pickedOther) return true;
+    // Another customer named for the member's points: refused, nothing
+    // stored, the bill as it was; then the member is named.
+    if (!testenv::waitUntil([&] { return tap->done || DBOrder::getCount() != storedBefore; }))
+        return fail("points", "the sale hangs after another customer was named for the points"), false;
+    if (DBOrder::getCount() != storedBefore) return true; // the stored sale's checks say whose it is
+    const std::string what = "customer " + otherCustomerPhone + " named for the points of " + sale.phone;
+    step("  refused: " + what);
+    if (feedback.toasts().size() == said) return fail("points", "refused without a word: " + what), false;
+    if (!triedAndKept(dlg, totalBefore, storedBefore, what)) return false;
+    step("  the second try");
+    tap = tapPay();
+    return pointsAfterTap(sale, left, tap, false, nullptr);
+}
+
+std::shared_ptr<void> DayFixture::deliveryPointsOn(const std::string &orderId, Minor bill)
+{
+    if (outletSwitched || std::getenv("VELNA_SCENARIO_SERVER")) return nullptr;
+    uint64_t h = seed ^ 0x64656c2d706f696eull;
+    for (char c : orderId) h = (h ^ uint64_t(uint8_t(c))) * 0x100000001b3ull;
+    std::mt19937_64 r(h);
+    if (!std::bernoulli_distribution(0.5)(r)) return nullptr;
+    const Outlet &o = ledger.outlet;
+    DeliveryPoints &d = deliveryPoints;
+    d.rate = double(std::vector<int>{1, 2, 4}[size_t(std::uniform_int_distribution<int>(0, 2)(r))]);
+    d.points = double(1 + std::uniform_int_distribution<int>(0, o.decimals == 3 ? 150 : 1500)(r));
+    d.redeemed = std::min(d.points, o.toMajor(bill) * d.rate);
+    d.worth = o.toMinor(d.redeemed / d.rate);
+    const Minor left = bill - d.worth;
+    if (left < 2) return nullptr; // nothing left to pay in part
+    d.part = 1 + Minor(std::uniform_int_distribution<int64_t>(0, std::min<Minor>(left - 2, 1000000))(r));
+    step("  its customer redeems " + fixed3(d.redeemed) + " of " + fixed3(d.points) + " points at " + fixed3(d.rate) +
+         " a unit and pays " + money(o.toMajor(d.part)) + " of the " + money(o.toMajor(left)) + " left");
+    deliveryMemberPoints = d.points;
+    KeyConst::saveString(QStringLiteral("amount_point"), QString::number(d.rate));
+    return std::shared_ptr<void>(static_cast<void *>(this), [this](void *) {
+        deliveryMemberPoints = 0;
+        KeyConst::saveString(QStringLiteral("amount_point"), QString());
+    });
+}
+
+bool DayFixture::deliveryPartWithPoints(PaymentDialog *dlg, const std::string &orderId, Minor bill, Minor slack,
+                                        const std::function<std::vector<Json>()> &updates)
+{
+    const Outlet &o = ledger.outlet;
+    const DeliveryPoints &d = deliveryPoints;
+    const double redeemed = d.redeemed;
+    const Minor worth = d.worth, left = bill - worth, part = d.part;
+    PaymentModel &m = dlg->model();
+    for (size_t i = 0; i < m.payModes.size(); ++i)
+        if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+            m.tapPayMode(i);
+            dlg->redraw();
+        }
+    const std::shared_ptr<Running> tap = inBackground(dlg->controller().btnPartialClick());
+    tenderTasks.push_back(tap);
+    Sale sale;
+    sale.phone = "9000000001";
+    if (!redeemPoints(sale) || !typePart(dlg, part, nullptr)) return false;
+    if (!testenv::waitUntil([&] { return !updates().empty(); }))
+        return fail("delivery update", "the part paid with points sent no update;" + toasts(feedback)), false;
+    // The tap ends with the dialogs it left open.
+    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+    if (!testenv::waitUntil([&] { return tap->done; }))
+        return fail("delivery update", "the part paid with points hangs after its update was sent"), false;
+    const Json b = updates().front();
+    const std::string no = "the delivery " + orderId;
+    const Json p = inner(b, "redeem_points");
+    if (!p.is_object() || std::fabs(numberOf(p, "redeem_points") - redeemed) > 1e-6 ||
+        o.toMinor(numberOf(p, "redeem_amount")) != worth)
+        return fail("tenders", no + " went out with the redemption '" + textOf(b, "redeem_points") + "', its customer redeemed " +
+                                   fixed3(redeemed) + " points worth " + money(o.toMajor(worth))),
+               false;
+    const Minor grand = o.toMinor(numberOf(b, "grand_total"));
+    if (std::llabs(grand - left) > slack)
+        return fail("the bill is what the customer did", no + " went out at " + textOf(b, "grand_total") + ", the bill " +
+                                                             money(o.toMajor(bill)) + " less the points' " +
+                                                             money(o.toMajor(worth))),
+               false;
+    const Json parts = inner(b, "part_payment_amt");
+    const Minor paid = parts.is_array() && parts.size() == 1 ? o.toMinor(numberOf(parts[0], "amount")) : -1;
+    const Minor due = o.toMinor(numberOf(b, "part_amt_due"));
+    if (textOf(b, "part_payment_flag") != "yes" || paid != part || paid + due != grand)
+        return fail("tenders", no + " went out with parts " + textOf(b, "part_payment_amt") + " and " + textOf(b, "part_amt_due") +
+                                   " due on " + textOf(b, "grand_total") + ", the customer paid " + money(o.toMajor(part))),
+               false;
     return true;
 }
 
@@ -359,6 +663,8 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
         sale.expected -= o.toMajor(sale.pointsWorth);
         step("  " + fixed3(sale.pointsRedeemed) + " of " + fixed3(sale.pointsBefore) + " points at " + fixed3(nextRate) +
              " a unit, " + money(o.toMajor(left)) + " left to pay");
+        // The cash draws come first on every road, so the day's later draws stay.
+        if (kind == tPoints && pointsRoad != prCash) return payPointsRoad(dlg, sale, left, cashFor(bill));
         if (kind == tPoints) {
             choose("1");
             sale.mode = "cash";
@@ -539,6 +845,9 @@ std::string DayFixture::tendersOf(const Json &o, const Sale &s, bool onServer) c
     if (s.tender == tPoints || s.tender == tPointsPart) {
         const Json p = inner(o, "redeem_points");
         if (!p.is_object()) return no + " redeemed " + fixed3(s.pointsRedeemed) + " points and stores none";
+        if (o.contains("cust_phone") && textOf(o, "cust_phone") != s.phone)
+            return no + " stores the points of " + s.phone + " on customer '" + textOf(o, "cust_name") + "' " +
+                   textOf(o, "cust_phone");
         if (std::fabs(numberOf(p, "redeem_points") - s.pointsRedeemed) > 1e-6)
             return no + " stores " + textOf(p, "redeem_points") + " points redeemed, the customer redeemed " +
                    fixed3(s.pointsRedeemed);

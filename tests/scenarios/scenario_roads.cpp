@@ -5,7 +5,8 @@
 // delivery's "delivered" paid in each mode (a line taken out of it, stock
 // tracked), Complete Payment of a part-paid order, the change of a paid
 // order's payment type, and a delivery order taken up again on the billing
-// screen and checked out unchanged. Now and then the settling request fails once and
+// screen and checked out unchanged (now and then paid in part after its
+// customer's own points, scenario_pay.cpp). Now and then the settling request fails once and
 // the cashier tries again. The checks: what settles is the bill the order
 // holds, the terminal is charged once per order for what it owes and its
 // transaction is the one sent, the settlement reaches the server once, a
@@ -779,7 +780,10 @@ struct DayFixture::OutsideRoads {
         }
         const size_t sentFrom = sent.size();
         const size_t requestsFrom = f.outlet.server.requests().size(), toastFrom = f.feedback.toasts().size();
-        loseUpdate = std::bernoulli_distribution(0.4)(lostG);
+        // Now and then own points and a part (scenario_pay.cpp); its update's
+        // answer is not lost (the lost answer's draw is made all the same).
+        const std::shared_ptr<void> pointsOn = f.deliveryPointsOn(o.id, o.grand());
+        loseUpdate = std::bernoulli_distribution(0.4)(lostG) && !pointsOn;
         updatesLost = 0;
         if (loseUpdate) f.step("  (the server records the update and loses its answer)");
         std::shared_ptr<Running> bg;
@@ -801,8 +805,8 @@ struct DayFixture::OutsideRoads {
             }
             return dlg;
         };
-        // Pays the bill in cash; the delivery's customer is asked on every pay.
-        const auto pay = [&](PaymentDialog *dlg) {
+        // The delivery's customer is asked on every pay.
+        const auto customer = [] {
             DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
                 CustomerPojo c;
                 c.name = QStringLiteral("Meera");
@@ -814,6 +818,10 @@ struct DayFixture::OutsideRoads {
                 r.insert(QStringLiteral("applyLoyalty"), false);
                 return QVariant(r);
             });
+        };
+        // Pays the bill in cash.
+        const auto pay = [&](PaymentDialog *dlg) {
+            customer();
             PaymentModel &m = dlg->model();
             for (size_t i = 0; i < m.payModes.size(); ++i)
                 if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
@@ -823,8 +831,17 @@ struct DayFixture::OutsideRoads {
             m.setText(PaymentModel::Field::cash, QString::fromStdString(money(minor(m.grandTotal))));
             testenv::run(dlg->controller().mainButton());
         };
+        if (pointsOn) customer();
         PaymentDialog *dlg = openPayment();
         if (!dlg) return;
+        if (pointsOn) {
+            f.deliveryPartWithPoints(dlg, o.id, o.grand(), o.roundings,
+                                     [&] { return sentTo("delivery_update_order", sentFrom, true); });
+            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+            DialogScript::clear();
+            testenv::waitUntil([&] { return bg->done; });
+            return;
+        }
         QPointer<PaymentDialog> alive(dlg);
         pay(dlg);
         testenv::waitUntil([&] { return !alive || !sentTo("delivery_update_order", sentFrom, true).empty(); }, 5000);
