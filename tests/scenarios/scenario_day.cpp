@@ -616,6 +616,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
     if (!failed()) roadsOutsideCheckout();
+    if (!failed()) qovaRoads(); // scenario_qova.cpp
     if (!failed()) moneyDesk();
     if (!failed()) backOffice();
     saledialogs::openers() = saved;

@@ -196,6 +196,8 @@ protected:
     bool payWithQova(PaymentDialog *dlg, Sale &sale);
     // A sale stored: the partner's book follows it and is held to the stored sale.
     void qovaSettled(const Sale &s);
+    // At the day's end on some Qova days: a member's delivery order updated on the billing screen.
+    void qovaRoads();
 
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.

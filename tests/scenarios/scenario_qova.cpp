@@ -18,12 +18,18 @@
 #include "database/db_cuisine.h"
 #include "database/db_discount.h"
 #include "database/db_order.h"
+#include "database/db_dishes.h"
 #include "database/key_const.h"
+#include "flows/billing_dialogs.h"
 #include "helper/app_const.h"
 #include "model/master_records.h"
+#include "model/send_order_pojo.h"
 #include "provider/place_order_link.h"
+#include "screens/placeorder/delivery_order_update.h"
+#include "screens/placeorder/place_order.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/routegenerator.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/loyalty/qova_dialog.h"
 #include "ui/loyalty/velnapos_loyalty_dialog.h"
@@ -138,6 +144,10 @@ struct DayFixture::Qova {
     Minor offered = 0;
     Minor before = 0; // the till's bill before the redemption
     size_t redeemed = 0; // the day's sales that redeemed
+    // The delivery order being updated: its member, the points it spent when
+    // placed and how many more Qova offers on it.
+    std::string updating;
+    Minor onOrder = 0, more = 0;
 
     // The next checkout's draw.
     int member = 0;
@@ -182,8 +192,10 @@ void DayFixture::qovaPlan(bool killDay)
         if (e == QLatin1String("qova_customer_reward_info")) {
             auto it = q.qovaPoints.find(phone);
             if (it == q.qovaPoints.end()) return OrderBookServer::Reply::json(Json{{"message", "Not a member"}});
-            // Qova offers the member's points up to the bill it is told of.
-            q.offered = std::min(it->second, minorOf(fieldOf(r, "bill_amount")));
+            // Qova offers the member's points up to the bill it is told of; on
+            // an order it holds points of already, those and some more.
+            const Minor holds = q.updating == phone ? q.onOrder + std::min(it->second, q.more) : it->second;
+            q.offered = std::min(holds, minorOf(fieldOf(r, "bill_amount")));
             return OrderBookServer::Reply::json(Json{{"reward_information", Json{{"redeemable_points", major(q.offered)}}}});
         }
         if (e == QLatin1String("qova_init_transaction")) {
@@ -559,6 +571,185 @@ void DayFixture::qovaSettled(const Sale &s)
         if (std::fabs(q.points[ph] - want) > 1e-6)
             return fail("tenders", "advance loyalty holds " + std::to_string(q.points[ph]) + " points for " + ph + ", " +
                                        std::to_string(want) + " after what the sales redeemed");
+}
+
+// --- a Qova delivery order updated ------------------------------------------------------
+
+namespace {
+
+std::string fixedTo(double v, int d)
+{
+    std::ostringstream o;
+    o << std::fixed << std::setprecision(d) << v;
+    return o.str();
+}
+
+} // namespace
+
+// On some Qova days: a delivery order of a member, placed at another till
+// with Qova points off, taken up on the billing screen, a unit added and
+// checked out again with the member's points applied. Qova has no revert:
+// it hears only of the points beyond those the order spent when placed.
+void DayFixture::qovaRoads()
+{
+    if (!qova || qova->programme != Qova::qova || outletSwitched || failed()) return;
+    Qova &q = *qova;
+    if (!q.chance(0.6)) return;
+    const Outlet &o = ledger.outlet;
+    const int d = o.decimals;
+    q.member = 1 + q.draw(3);
+    q.stranger = false;
+    const std::string phone = q.phone();
+    // The order's lines: plain items at their price with tax.
+    Json lines = Json::array();
+    Minor goods = 0;
+    double taxable = 0;
+    std::map<std::string, double> taxes;
+    std::set<int> used;
+    for (int i = 0, n = 1 + q.draw(2); i < n; ++i) {
+        const CatalogueItem &it = ledger.catalogue[size_t(q.draw(ledger.plainCount()))];
+        if (it.weighed || it.bogoMin > 0 || !used.insert(it.id).second) continue;
+        const int64_t qty = 1 + q.draw(3);
+        const Minor price = o.toMinor(it.unitWithTax(o) * double(qty));
+        const double major = o.toMajor(price), tax = major * it.rate / (100.0 + it.rate);
+        const std::string rate = fixedTo(it.rate, 0);
+        goods += price;
+        taxable += major - tax;
+        taxes[rate] += tax;
+        lines.push_back(Json{{"dishid", std::to_string(it.id)}, {"dishname", it.name}, {"cusineid", "1"}, {"sold_by", "each"},
+                             {"quantity", std::to_string(qty)}, {"price", fixedTo(major, d)},
+                             {"priceperdish", fixedTo(major / double(qty), 6)}, {"price_without_tax", fixedTo(major - tax, 6)},
+                             {"discount", "0"}, {"status", "1"},
+                             {"taxes_data", Json::array({Json{{"tax_id", "t" + rate}, {"tax_name", "GST " + rate + "%"},
+                                                              {"tax_per", rate}, {"tax_value", fixedTo(tax, 6)}}})}});
+    }
+    if (lines.empty()) return;
+    // The points it spent when placed: some of the bill, already off Qova's book.
+    const Minor spent = 1 + Minor(std::uniform_int_distribution<int64_t>(0, std::max<Minor>(goods / 4, 1))(q.rng));
+    Json orderTaxes = Json::array();
+    for (const auto &[rate, t] : taxes)
+        orderTaxes.push_back(Json{{"tax_id", "t" + rate}, {"tax_name", "GST " + rate + "%"}, {"tax_per", rate}, {"tax_value", fixedTo(t, d)}});
+    const std::string sp = fixedTo(o.toMajor(spent), d);
+    const std::string no = "Q" + std::to_string(seed % 100000) + "-DU";
+    Json detail{{"order_no", no}, {"token", "77"}, {"order_type", "delivery"}, {"delivery_type", "delivery"},
+                {"order_time", "2026-12-01 10:00:00"}, {"order_timestamp", "1764583200"},
+                {"grand_total", fixedTo(o.toMajor(goods - spent), d)}, {"total_amt", fixedTo(taxable, d)},
+                {"amount", fixedTo(taxable, d)},
+                {"discount", Json{{"discount_amount", sp}, {"discount_per", 0}, {"discount_type", "qova_offer"}, {"redeemed_amount", sp}}.dump()},
+                {"bill_amt_discount", sp}, {"delivery_charge", ""}, {"cust_name", "Member " + std::to_string(q.member)},
+                {"cust_phone", phone}, {"cust_address", "12 Hill Road"}, {"pay_mode", "1"}, {"payment_mode", "Cash"},
+                {"status", "1"}, {"payment_status", "unpaid"}, {"part_payment_flag", "no"}, {"part_payment_amt", ""},
+                {"order_comment", ""}, {"b2b_invoice_available", "no"}, {"taxes_data", orderTaxes}, {"order_details", lines}};
+    const std::string id = outlet.fileHeld(detail).orderId;
+    const CatalogueItem &extra = ledger.catalogue[size_t(q.draw(ledger.plainCount()))];
+    q.updating = phone;
+    q.onOrder = spent;
+    q.more = Minor(std::uniform_int_distribution<int64_t>(0, o.toMinor(extra.unitWithTax(o)))(q.rng));
+    step("Qova: the delivery " + id + " of " + money(o.toMajor(goods)) + " that spent " + money(o.toMajor(spent)) + " of member " +
+         std::to_string(q.member) + "'s points taken up on the billing screen, a " + extra.name + " added");
+
+    int updates = 0;
+    auto before = outlet.other;
+    outlet.other = [&, before](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
+        if (r.endpoint == QLatin1String("get_delivery_order_details") && r.field(QStringLiteral("order_id")).toStdString() == id) {
+            Json dd = outlet.held[id].detail;
+            dd["success"] = 1;
+            return OrderBookServer::Reply::json(dd);
+        }
+        if (r.endpoint == QLatin1String("delivery_update_order")) {
+            ++updates;
+            return OrderBookServer::Reply::json(Json{{"success", 1}, {"status", 200}});
+        }
+        return before ? before(r) : std::nullopt;
+    };
+    struct Reset {
+        DayFixture *f;
+        std::function<std::optional<OrderBookServer::Reply>(const FakeOutletServer::Request &)> other;
+        ~Reset()
+        {
+            f->outlet.other = other;
+            f->qovaSwitches(false);
+            f->qova->updating.clear();
+            trevkoNav::setRouteOpener({});
+            deliveryOrderUpdate::storedOrder.reset();
+            PlaceOrderGlobals::updatingOrder.reset();
+            PlaceOrderGlobals::deliveryOrderMode = false;
+            for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+            DialogScript::clear();
+        }
+    } reset{this, before};
+    const Order_DetailPojo od = Order_DetailPojo::fromJson(outlet.held[id].detail);
+    deliveryOrderUpdate::storedOrder = od;
+    PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(od);
+    trevkoNav::setRouteOpener([](QWidget *, QString, QVariant) -> QCoro::Task<DialogResult> {
+        co_return DialogResult(QString(QStringLiteral("updateDeliveryOrder")));
+    });
+    testenv::run(st().deliveryClick());
+    const std::optional<DishPojo> dish = DBDishes::getDishData(QString::number(extra.id));
+    if (!dish) return fail("catalogue", extra.name + " not in the item table");
+    testenv::run(BillingPunch::current().dishClick(*dish, screen.get(), std::nullopt));
+    PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
+    q.before = link ? o.toMinor(link->grandTotal) : 0;
+    const Minor wanted = goods + o.toMinor(extra.unitWithTax(o));
+    if (std::llabs(q.before - wanted) > 2 + Minor(lines.size()))
+        return fail("the bill is what the customer did", "the delivery " + id + " with a " + extra.name + " added comes to " +
+                                                             money(o.toMajor(q.before)) + ", its lines and the unit " +
+                                                             money(o.toMajor(wanted)));
+    DialogScript::pushFn(QStringLiteral("CustomerDialog"), [this](QWidget *) -> DialogResult {
+        CustomerPojo c;
+        c.name = QStringLiteral("Member %1").arg(qova->member);
+        c.phoneNo = QString::fromStdString(qova->phone());
+        c.address = QStringLiteral("12 Hill Road");
+        QVariantMap r;
+        r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
+        r.insert(QStringLiteral("comment"), QString());
+        r.insert(QStringLiteral("applyLoyalty"), false);
+        return QVariant(r);
+    });
+    const size_t told = q.told.size();
+    qovaSwitches(true);
+    auto bg = inBackground(st().checkOutClick());
+    if (!qovaBeforePayment()) return;
+    PaymentDialog *dlg = nullptr;
+    if (!testenv::waitUntil([&] { return (dlg = shown<PaymentDialog>()) && dlg->ready(); }) || !dlg)
+        return fail("delivery update", "the payment dialog did not open;" + toastsSince(feedback, 0));
+    PaymentModel &m = dlg->model();
+    const Minor dropped = q.before - o.toMinor(m.grandTotal);
+    step("  the bill drops by " + money(o.toMajor(dropped)) + " of " + money(o.toMajor(q.offered)) + " offered");
+    if (dropped > q.offered)
+        return fail("tenders", "Qova offered " + money(o.toMajor(q.offered)) + ", the update's bill dropped by " + money(o.toMajor(dropped)));
+    for (size_t i = 0; i < m.payModes.size(); ++i)
+        if (m.payModes[i].id == QStringLiteral("1") && !(m.selMode && m.selMode->id == m.payModes[i].id)) {
+            m.tapPayMode(i);
+            dlg->redraw();
+        }
+    m.setText(PaymentModel::Field::cash, QString::fromStdString(money(m.grandTotal)));
+    const Minor grand = o.toMinor(m.grandTotal);
+    testenv::run(dlg->controller().mainButton());
+    testenv::waitUntil([&] { return bg->done && updates > 0; });
+    if (updates != 1)
+        return fail("identity", "the update of the delivery " + id + " reached the server " + std::to_string(updates) + " times");
+    // Qova hears of the bill the update added, and of the points beyond those spent.
+    const Minor added = grand - (goods - spent);
+    const Minor beyond = std::max<Minor>(0, dropped - spent);
+    if (added > 0) testenv::waitUntil([&] { return q.told.size() > told; });
+    else testenv::waitUntil([&] { return q.told.size() > told; }, 200);
+    if (q.told.size() != told + (added > 0 ? 1 : 0))
+        return fail("tenders", "Qova was told " + std::to_string(q.told.size() - told) + " times of the update of the delivery " + id +
+                                   ", which added " + money(o.toMajor(added)) + " to its bill");
+    if (added <= 0) return;
+    const Qova::Told &t = q.told.back();
+    if (t.redeemed != beyond)
+        return fail("tenders", "Qova was told the update of the delivery " + id + " redeemed " + money(o.toMajor(t.redeemed)) +
+                                   " points; it takes " + money(o.toMajor(dropped)) + " off, " + money(o.toMajor(spent)) +
+                                   " of them spent when it was placed");
+    if (t.bill != added)
+        return fail("tenders", "Qova was told the update of the delivery " + id + " was a bill of " + money(o.toMajor(t.bill)) +
+                                   ", it added " + money(o.toMajor(added)));
+    q.expectedQova[phone] -= beyond;
+    if (q.qovaPoints[phone] != q.expectedQova[phone])
+        return fail("tenders", "Qova holds " + money(o.toMajor(q.qovaPoints[phone])) + " for " + phone + ", " +
+                                   money(o.toMajor(q.expectedQova[phone])) + " after what the orders redeemed");
 }
 
 } // namespace scen
