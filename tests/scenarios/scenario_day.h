@@ -198,6 +198,7 @@ protected:
     void qovaSettled(const Sale &s);
     // At the day's end on some Qova days: a member's delivery order updated on the billing screen.
     void qovaRoads();
+    void qovaUpdate(bool partPaid);
 
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.

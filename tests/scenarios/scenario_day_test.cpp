@@ -14,7 +14,9 @@
 // again and a switch to another outlet; on some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
-// takes a discount, 14 and 23 type a minus key); at the day's end the roads
+// takes a discount, 14 and 23 type a minus key), on others Qova or the
+// outlet's advance loyalty through the dialog before the payment (points,
+// an item reward), a Qova delivery order updated at the day's end; at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
 // top-up, the day close, an exchange), now and then with the server's answer
 // lost, and receipts and reprints read back from a capture printer, A4
@@ -138,7 +140,15 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
                                            // purchase return, a supplier payment left unanswered sent again
                                            // unasked (the stock-in from its screen opened anew)
-                                           87};
+                                           87,
+                                           // an advance-loyalty item reward whose first try's bill
+                                           // number is refused: the retry told the programme again
+                                           20,
+                                           // a Qova delivery order updated with points beyond those it
+                                           // spent; a Qova redemption with tax added on top
+                                           8,
+                                           // an advance-loyalty redemption on lines with tax added
+                                           10};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)

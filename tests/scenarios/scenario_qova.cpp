@@ -31,6 +31,8 @@
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_text_field.h"
+#include "screens/orders/order_detail_screen.h"
+#include "ui/orderactions/payment_mode_dialog.h"
 #include "ui/loyalty/qova_dialog.h"
 #include "ui/loyalty/velnapos_loyalty_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
@@ -594,7 +596,16 @@ void DayFixture::qovaRoads()
 {
     if (!qova || qova->programme != Qova::qova || outletSwitched || failed()) return;
     Qova &q = *qova;
-    if (!q.chance(0.6)) return;
+    const bool update = q.chance(0.6), part = q.chance(0.5);
+    if (update) qovaUpdate(false);
+    if (part && !failed()) qovaUpdate(true);
+}
+
+// partPaid: the order was paid in part when placed and its balance is
+// completed from the order detail; else it is updated on the billing screen.
+void DayFixture::qovaUpdate(bool partPaid)
+{
+    Qova &q = *qova;
     const Outlet &o = ledger.outlet;
     const int d = o.decimals;
     q.member = 1 + q.draw(3);
@@ -630,7 +641,7 @@ void DayFixture::qovaRoads()
     for (const auto &[rate, t] : taxes)
         orderTaxes.push_back(Json{{"tax_id", "t" + rate}, {"tax_name", "GST " + rate + "%"}, {"tax_per", rate}, {"tax_value", fixedTo(t, d)}});
     const std::string sp = fixedTo(o.toMajor(spent), d);
-    const std::string no = "Q" + std::to_string(seed % 100000) + "-DU";
+    const std::string no = "Q" + std::to_string(seed % 100000) + (partPaid ? "-CP" : "-DU");
     Json detail{{"order_no", no}, {"token", "77"}, {"order_type", "delivery"}, {"delivery_type", "delivery"},
                 {"order_time", "2026-12-01 10:00:00"}, {"order_timestamp", "1764583200"},
                 {"grand_total", fixedTo(o.toMajor(goods - spent), d)}, {"total_amt", fixedTo(taxable, d)},
@@ -640,6 +651,68 @@ void DayFixture::qovaRoads()
                 {"cust_phone", phone}, {"cust_address", "12 Hill Road"}, {"pay_mode", "1"}, {"payment_mode", "Cash"},
                 {"status", "1"}, {"payment_status", "unpaid"}, {"part_payment_flag", "no"}, {"part_payment_amt", ""},
                 {"order_comment", ""}, {"b2b_invoice_available", "no"}, {"taxes_data", orderTaxes}, {"order_details", lines}};
+    if (partPaid) {
+        // Part of the discounted bill was paid when it was placed.
+        const Minor grand = goods - spent;
+        if (grand < 2) return;
+        const Minor paid = std::max<Minor>(1, grand * Minor(1 + q.draw(3)) / 5);
+        detail["pay_mode"] = "-2";
+        detail["payment_mode"] = "Part Payment";
+        detail["part_payment_flag"] = "yes";
+        detail["part_payment_amt"] = Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"},
+                                                       {"amount", fixedTo(o.toMajor(paid), d)}, {"paid_at", "2026-12-01 09:00:00"}}})
+                                         .dump();
+        detail["payment_status"] = "partial";
+        detail["status"] = "3";
+        OrderBookServer::Held &h = outlet.fileHeld(detail);
+        const std::string id = h.orderId;
+        step("Qova: the delivery " + id + " of " + money(o.toMajor(grand)) + " after " + money(o.toMajor(spent)) +
+             " of points, " + money(o.toMajor(paid)) + " paid, completed in cash from its detail");
+        QWidget window;
+        Navigator nav;
+        std::optional<QCoro::Task<void>> base;
+        openStage(window, nav, base, 900, 1000);
+        const size_t told = q.told.size(), before = h.parts.size();
+        {
+            auto screen = openOrderDetail(window, id, [this](const std::string &m) { fail("order detail", m); });
+            if (!failed() && screen) {
+                DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
+                auto task = tapSheetAction(screen.get(), "partial", [this](const std::string &m) { fail("order detail", m); });
+                PaymentModeDialog *pm = nullptr;
+                if (task) testenv::waitUntil([&] { return (pm = shown<PaymentModeDialog>()) != nullptr || task->done; });
+                bool chosen = false;
+                for (int i = 0; pm && i < 16 && !chosen; ++i) {
+                    pm->tapCard(i);
+                    chosen = pm->selected() && pm->selected()->id.value_or(QString()) == QLatin1String("1");
+                }
+                if (pm && chosen) pm->submit();
+                if (task) testenv::waitUntil([&] { return task->done; });
+                if (!failed() && (!pm || !chosen)) fail("tenders", "Complete Payment of " + id + " offers no cash");
+            }
+            for (DialogHost *dh : DialogHost::openHosts()) dh->closeWith(std::nullopt);
+            DialogScript::clear();
+        }
+        closeStage(nav);
+        if (failed()) return;
+        if (outlet.held[id].parts.size() != before + 1)
+            return fail("identity", "the balance of " + id + " was recorded " + std::to_string(outlet.held[id].parts.size() - before) + " times");
+        Json parts;
+        try {
+            parts = Json::parse(textOf(outlet.held[id].parts.back(), "part_payment_amt"));
+        } catch (const std::exception &) {
+            return fail("tenders", "the completed parts of " + id + " cannot be read");
+        }
+        Minor sum = 0;
+        for (const Json &x : parts) sum += o.toMinor(numberOf(x, "amount"));
+        if (sum != grand)
+            return fail("tenders", "the parts of the delivery " + id + " come to " + money(o.toMajor(sum)) + " once completed, its bill " +
+                                       money(o.toMajor(grand)) + " after the " + money(o.toMajor(spent)) + " Qova took off");
+        testenv::waitUntil([&] { return q.told.size() != told; }, 100);
+        if (q.told.size() != told)
+            return fail("tenders", "Qova was told of " + money(o.toMajor(q.told.back().redeemed)) + " points on the completed payment of " + id +
+                                       ", whose points were spent when it was placed");
+        return;
+    }
     const std::string id = outlet.fileHeld(detail).orderId;
     const CatalogueItem &extra = ledger.catalogue[size_t(q.draw(ledger.plainCount()))];
     q.updating = phone;
