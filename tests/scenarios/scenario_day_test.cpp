@@ -140,15 +140,7 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
                                            // purchase return, a supplier payment left unanswered sent again
                                            // unasked (the stock-in from its screen opened anew)
-                                           87,
-                                           // an advance-loyalty item reward whose first try's bill
-                                           // number is refused: the retry told the programme again
-                                           20,
-                                           // a Qova delivery order updated with points beyond those it
-                                           // spent; a Qova redemption with tax added on top
-                                           8,
-                                           // an advance-loyalty redemption on lines with tax added
-                                           10};
+                                           87};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
