@@ -168,7 +168,8 @@ void DayFixture::qovaPlan(bool killDay)
     Qova &q = *qova;
     q.rng.seed(seed ^ 0x716f76612d616476ull);
     const int r = q.draw(100);
-    if (!killDay) q.programme = r < 18 ? Qova::qova : r < 36 ? Qova::advance : Qova::none;
+    // Qova on 9 % of the days, advance loyalty on 6 %.
+    if (!killDay) q.programme = r < 9 ? Qova::qova : r >= 18 && r < 24 ? Qova::advance : Qova::none;
     if (const char *e = std::getenv("VELNA_SCENARIO_QOVA"); e && *e && !killDay) q.programme = Qova::Programme(std::atoi(e) % 3);
     if (!q.programme) return;
     const Outlet &o = ledger.outlet;
