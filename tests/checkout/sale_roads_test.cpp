@@ -1302,6 +1302,46 @@ TEST_F(Checkout, AnUpdatedDeliveryOrderSpendsItsQovaPointsOnce)
     }
 }
 
+// The balance request spends the member's advance-loyalty points: a first
+// try whose bill number is refused after it, and the retry of the same
+// sale, tell the programme once, and the stored sale keeps its answer.
+TEST_F(Checkout, AnAdvanceLoyaltyRedemptionIsToldOnceOverARefusedTry)
+{
+    server.setReply("get_customer_advance_loyalty_balance", Reply::raw(R"({"success":1,"balance_points":"340"})"));
+    struct Case {
+        const char *answer;
+        const char *field, *value;
+    };
+    for (const Case &c : {Case{R"({"customer":{"id":"55","name":"Ravi"},"applyDis":true,"discount_value":"20"})",
+                               "loyalty_redeemed_amount", "20"},
+                          Case{R"({"customer":{"id":"55","name":"Ravi"},"applyDis":true,"id":"RW1","reward_on":"item",)"
+                               R"("itemOffer":true})",
+                               "loyalty_reward_id", "RW1"}}) {
+        SCOPED_TRACE(c.field);
+        DBOrder::deleteAll();
+        server.clearRequests();
+        auto once = std::make_shared<OrderBuilder::SaleOnce>();
+        const auto attempt = [&] {
+            SaleRequest r = request();
+            r.once = once;
+            r.build.advLoyaltyCust = Json::parse(c.answer);
+            redemption::PartnerMaps maps;
+            maps.advLoyalty = &r.build.advLoyaltyCust;
+            r.build.redemption = redemption::ofPartner(maps, 20, [](double v) { return Money(2).fmt(v); });
+            return pay(std::move(r));
+        };
+        breakNumbering();
+        EXPECT_EQ(attempt().outcome, RouteOutcome::StayOpen);
+        DBOrder::deleteAll();
+        const SaleResult done = attempt();
+        ASSERT_EQ(done.outcome, RouteOutcome::Added);
+        const auto asked = server.requestsTo("get_customer_advance_loyalty_balance");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].field(c.field), c.value);
+        EXPECT_EQ(storedOrder(DBOrder::getOrders(1).front())["current_bal_loyalty"], "340");
+    }
+}
+
 TEST_F(Checkout, BingageHearsOfTheBillOnlyOnceTheSaleIsStoredUnderItsNumber)
 {
     server.setReply("bingage_transaction_billing", Reply::raw(R"({"code":200,"message":"Billing done"})"));

@@ -538,6 +538,7 @@ void DayFixture::playDay(uint64_t s)
 
     identPlanDay(killAfter >= 0 || killedChild >= 0); // identity across sources of sales
     partnersPlan(killAfter >= 0 || killedChild >= 0); // loyalty partners
+    qovaPlan(killAfter >= 0 || killedChild >= 0);     // scenario_qova.cpp
     int first = 0;
     if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
@@ -562,6 +563,7 @@ void DayFixture::playDay(uint64_t s)
         storeTenders();
         storeCatalogue();
         partnersStore();
+        qovaStore();
         openScreen();
     }
 
@@ -615,6 +617,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
     if (!failed()) roadsOutsideCheckout();
+    if (!failed()) qovaRoads(); // scenario_qova.cpp
     if (!failed()) moneyDesk();
     if (!failed()) backOffice();
     saledialogs::openers() = saved;
@@ -842,7 +845,8 @@ void DayFixture::checkout()
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
     const int partner = split || other ? 0 : choosePartner(c); // scenario_partners.cpp
-    if (other || partner) fault = 0;
+    const int loyal = split || other || partner ? 0 : chooseQova(c); // scenario_qova.cpp
+    if (other || partner || loyal) fault = 0;
     const bool laterFails = (split || other) && laterFault(split, other); // scenario_fails.cpp
     if (failed()) return;
     struct SettingsOff {
@@ -854,18 +858,20 @@ void DayFixture::checkout()
             f->ownOfferPart(kind, false);
             f->roundingRule(false);
             f->modeCharges(false, false);
+            f->qovaSwitches(false);
         }
     } settingsOff{this, other};
     tenderSettings(other, true);
     ownOfferPart(other, true); // scenario_fails.cpp
     // A partner's sale takes no rounding rule nor mode charge: the ledger
     // of a redemption does not follow either.
-    if (!split && !other && !partner) roundingRule(true); // scenario_fails.cpp
-    if (other == tPart || (!split && !other && !partner && !fault && kind >= 3)) modeCharges(true, other == tPart);
+    if (!split && !other && !partner && !loyal) roundingRule(true); // scenario_fails.cpp
+    if (other == tPart || (!split && !other && !partner && !loyal && !fault && kind >= 3)) modeCharges(true, other == tPart);
     step(std::string("checkout, ") +
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
     Sale early;
+    if (loyal && !qovaBeforePayment()) return;
     if (!beforePayment(partner == 2 ? int(tTip) : other, early)) return;
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
@@ -882,7 +888,8 @@ void DayFixture::checkout()
     PaymentModel &m = dlg->model();
     // A part payment's dialog opens in cash, which then carries its charge on the whole bill.
     const Minor openCharge = chargePercent > 0 && other == tPart ? modeChargeOn(ledger.outlet.toMinor(expected)) : 0;
-    if (!near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
+    // A programme's redemption is on the bill already: payWithQova holds it to the ledger.
+    if (!loyal && !near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
         return fail("the bill is what the customer did",
                     "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected) +
                         (early.tip ? " and the tip " + money(ledger.outlet.toMajor(early.tip)) : std::string()));
@@ -900,7 +907,7 @@ void DayFixture::checkout()
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
-    if (split || fault >= 2 || other || partner) {
+    if (split || fault >= 2 || other || partner || loyal) {
         // The draws the tender would have made, so that the rest of the day
         // is the day it was before these payments came in (kept seeds).
         if (kind == 1) pick(4);
@@ -918,6 +925,8 @@ void DayFixture::checkout()
         if (!payOtherTender(dlg, sale, other)) return;
     } else if (partner) {
         if (!payWithPartner(dlg, sale)) return;
+    } else if (loyal) {
+        if (!payWithQova(dlg, sale)) return;
     } else if (fault >= 2) {
         choose("4");
         sale.mode = "terminal";
@@ -955,7 +964,7 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    if (!split && !other && !partner) {
+    if (!split && !other && !partner && !loyal) {
         sale.changeSeen = m.changeAmt;
         if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
@@ -982,6 +991,7 @@ void DayFixture::checkout()
     ledger.sales.push_back(sale);
     tenderSettled(sale);
     if (partner) partnerSettled(sale);
+    if (loyal) qovaSettled(sale);
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
     checkStoredSales();

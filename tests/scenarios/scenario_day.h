@@ -187,6 +187,26 @@ protected:
     // The till's rows of these bills were cleared: the partner keeps its bills, the checks forget them.
     void partnerBillsCleared(const std::set<std::string> &orderNos);
 
+    // --- Qova and advance loyalty (scenario_qova.cpp) ---------------------------------------
+    // On some days the outlet has Qova or its own advance loyalty on, faked on
+    // the outlet server keeping each member's points; some sales redeem
+    // through its dialog before the payment dialog. Drawn from a stream of their own.
+    struct Qova;
+    std::shared_ptr<Qova> qova; // shared: complete only in scenario_qova.cpp
+    void qovaPlan(bool killDay);
+    void qovaStore();
+    // Whether the next checkout is the programme's member's (0 no), its switch on for that sale.
+    int chooseQova(const Cart &c);
+    void qovaSwitches(bool on);
+    // Answers the programme's dialog the checkout opens before the payment dialog.
+    bool qovaBeforePayment();
+    bool payWithQova(PaymentDialog *dlg, Sale &sale);
+    // A sale stored: the partner's book follows it and is held to the stored sale.
+    void qovaSettled(const Sale &s);
+    // At the day's end on some Qova days: a member's delivery order updated on the billing screen.
+    void qovaRoads();
+    void qovaUpdate(bool partPaid);
+
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.
     void step(const std::string &line);

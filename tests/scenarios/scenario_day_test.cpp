@@ -17,7 +17,9 @@
 // some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
-// takes a discount, 14 and 23 type a minus key); at the day's end the roads
+// takes a discount, 14 and 23 type a minus key), on others Qova or the
+// outlet's advance loyalty through the dialog before the payment (points,
+// an item reward), a Qova delivery order updated at the day's end; at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
 // top-up, the day close, an exchange, some with a buy-two-get-one item and
 // its free unit), now and then with the server's answer lost, and receipts

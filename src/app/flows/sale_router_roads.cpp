@@ -557,7 +557,19 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         if (rec->loyaltyRewardId && !rec->loyaltyRewardId->isEmpty()) reward = rec->loyaltyRewardId;
         const QString apply = rec->applyLoyalty.value_or(QString());
         const QString total = rec->grandTotal.value_or(QString());
-        const Json reply = co_await orderAPI::getBalAdvLoy(custId, apply, total, req.context.data(), redeemed, reward);
+        // The request spends the points: a retry of this sale whose number
+        // was refused after it keeps the first answer.
+        const std::vector<QString> told{custId, apply, total, redeemed.value_or(QString()), reward.value_or(QString())};
+        Json reply;
+        if (req.once && req.once->loyaltyTold == told) {
+            reply = req.once->loyaltyAnswer;
+        } else {
+            reply = co_await orderAPI::getBalAdvLoy(custId, apply, total, req.context.data(), redeemed, reward);
+            if (req.once && (redeemed || reward)) {
+                req.once->loyaltyTold = told;
+                req.once->loyaltyAnswer = reply;
+            }
+        }
         if (reply.is_object() && reply.contains("balance_points")) rec->balLoyaltyPoint = memberText(reply, "balance_points");
     }
 
