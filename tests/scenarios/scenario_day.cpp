@@ -538,6 +538,7 @@ void DayFixture::playDay(uint64_t s)
 
     identPlanDay(killAfter >= 0 || killedChild >= 0); // identity across sources of sales
     partnersPlan(killAfter >= 0 || killedChild >= 0); // loyalty partners
+    reeloPlan(killAfter >= 0 || killedChild >= 0);    // scenario_reelo.cpp
     int first = 0;
     if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
@@ -562,6 +563,7 @@ void DayFixture::playDay(uint64_t s)
         storeTenders();
         storeCatalogue();
         partnersStore();
+        reeloStore();
         openScreen();
     }
 
@@ -613,6 +615,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) checkIdentity("the day's last upload");
     if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
+    if (!failed()) reeloAfterTheSales();
     if (!failed()) roadsOutsideCheckout();
     if (!failed()) moneyDesk();
     if (!failed()) backOffice();
@@ -841,7 +844,8 @@ void DayFixture::checkout()
     // Other tenders and charges (scenario_pay.cpp), their settings on for this sale only.
     const int other = split ? tNone : chooseTender(c);
     const int partner = split || other ? 0 : choosePartner(c); // scenario_partners.cpp
-    if (other || partner) fault = 0;
+    const bool viaReelo = !split && !other && !partner && chooseReelo(c); // scenario_reelo.cpp
+    if (other || partner || viaReelo) fault = 0;
     const bool laterFails = (split || other) && laterFault(split, other); // scenario_fails.cpp
     if (failed()) return;
     struct SettingsOff {
@@ -853,17 +857,20 @@ void DayFixture::checkout()
             f->ownOfferPart(kind, false);
             f->roundingRule(false);
             f->modeCharges(false, false);
+            f->reeloSwitch(false);
         }
     } settingsOff{this, other};
+    reeloSwitch(viaReelo);
     tenderSettings(other, true);
     ownOfferPart(other, true); // scenario_fails.cpp
     // A partner's sale takes no rounding rule nor mode charge: the ledger
     // of a redemption does not follow either.
-    if (!split && !other && !partner) roundingRule(true); // scenario_fails.cpp
-    if (other == tPart || (!split && !other && !partner && !fault && kind >= 3)) modeCharges(true, other == tPart);
+    if (!split && !other && !partner && !viaReelo) roundingRule(true); // scenario_fails.cpp
+    if (other == tPart || (!split && !other && !partner && !viaReelo && !fault && kind >= 3)) modeCharges(true, other == tPart);
     step(std::string("checkout, ") +
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
+    if (viaReelo && !reeloBeforePayment()) return;
     Sale early;
     if (!beforePayment(partner == 2 ? int(tTip) : other, early)) return;
     PaymentDialog *dlg = nullptr;
@@ -881,7 +888,8 @@ void DayFixture::checkout()
     PaymentModel &m = dlg->model();
     // A part payment's dialog opens in cash, which then carries its charge on the whole bill.
     const Minor openCharge = chargePercent > 0 && other == tPart ? modeChargeOn(ledger.outlet.toMinor(expected)) : 0;
-    if (!near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
+    // What Reelo took off is held to the ledger by payWithReelo.
+    if (!viaReelo && !near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
         return fail("the bill is what the customer did",
                     "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected) +
                         (early.tip ? " and the tip " + money(ledger.outlet.toMajor(early.tip)) : std::string()));
@@ -899,7 +907,7 @@ void DayFixture::checkout()
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
-    if (split || fault >= 2 || other || partner) {
+    if (split || fault >= 2 || other || partner || viaReelo) {
         // The draws the tender would have made, so that the rest of the day
         // is the day it was before these payments came in (kept seeds).
         if (kind == 1) pick(4);
@@ -917,6 +925,8 @@ void DayFixture::checkout()
         if (!payOtherTender(dlg, sale, other)) return;
     } else if (partner) {
         if (!payWithPartner(dlg, sale)) return;
+    } else if (viaReelo) {
+        if (!payWithReelo(dlg, sale, expected)) return;
     } else if (fault >= 2) {
         choose("4");
         sale.mode = "terminal";
@@ -954,7 +964,7 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    if (!split && !other && !partner) {
+    if (!split && !other && !partner && !viaReelo) {
         sale.changeSeen = m.changeAmt;
         if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
@@ -981,6 +991,7 @@ void DayFixture::checkout()
     ledger.sales.push_back(sale);
     tenderSettled(sale);
     if (partner) partnerSettled(sale);
+    if (viaReelo) reeloSettled(sale);
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
     checkStoredSales();
