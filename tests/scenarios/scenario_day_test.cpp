@@ -14,7 +14,10 @@
 // again and a switch to another outlet; on some days a loyalty partner
 // (Bingage) whose member redeems through its dialog, its book held to the
 // stored sales (days 14 and 77 try more than the part of the bill that
-// takes a discount, 14 and 23 type a minus key); at the day's end the roads
+// takes a discount, 14 and 23 type a minus key); on some other days Reelo,
+// whose member redeems points, a bill coupon or an item coupon through its
+// dialog before the payment dialog, its book held to the stored sales and
+// now and then a Reelo sale returned or updated; at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
 // top-up, the day close, an exchange), now and then with the server's answer
 // lost, and receipts and reprints read back from a capture printer, A4
@@ -138,7 +141,13 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
                                            // purchase return, a supplier payment left unanswered sent again
                                            // unasked (the stock-in from its screen opened anew)
-                                           87};
+                                           87,
+                                           // Reelo: a coupon sale returned in part (its bill posted again
+                                           // without the coupon)
+                                           1012,
+                                           // Reelo: an item coupon on one Tea (its discount taken again
+                                           // off the bill)
+                                           1213};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)

@@ -24,12 +24,15 @@
 #include "provider/place_order_link.h"
 #include "screens/orders/order_detail_screen.h"
 #include "screens/orders/sale_return_screen.h"
+#include "screens/orders/update_order_screen.h"
 #include "screens/placeorder/place_order.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/loyalty/reelo_dialog.h"
+#include "ui/orderactions/cancel_order_dialog.h"
+#include "ui/orderactions/update_pm_dialog.h"
 #include "ui/placeorder/payment_dialog.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -736,7 +739,12 @@ void DayFixture::reeloAfterTheSales()
         const Reelo::Bill *b = r.liveBill(sale.orderNo);
         return b ? b->redemption.dump() : std::string("none");
     }();
-    step("Reelo sale " + sale.orderNo + " (" + id + ") returned in part");
+    // Now and then a line taken out with an update instead (drawn apart, so
+    // the returns stay the days they were).
+    std::mt19937_64 roadRng(seed ^ 0x7265656c6f2d7570ull);
+    const bool update = held->detail["order_details"].size() >= 2 && std::bernoulli_distribution(0.5)(roadRng);
+    const std::string road = update ? "the update" : "the return";
+    step("Reelo sale " + sale.orderNo + " (" + id + ")" + (update ? " updated, its last line taken out" : " returned in part"));
 
     const auto savedLose = outlet.loseAnswer;
     outlet.loseAnswer = nullptr;
@@ -768,32 +776,57 @@ void DayFixture::reeloAfterTheSales()
     const FailWith failWith = [this](const std::string &d) { fail("order detail", d); };
     auto detail = openOrderDetail(window, id, failWith);
     if (failed()) return;
-    const size_t returnsBefore = held->returns.size();
+    const size_t returnsBefore = held->returns.size(), updatesBefore = held->updates.size();
     const int deletesBefore = r.deletes[sale.orderNo];
-    auto task = tapSheetAction(detail.get(), "retailReturn", failWith);
-    if (!task) return step("  Return / Refund not offered");
-    SaleReturnScreen *s = nullptr;
-    testenv::waitUntil([&] { return (s = openDialog<SaleReturnScreen>()) != nullptr || task->done; });
-    if (!s) return step("  Return / Refund refused");
-    QPointer<SaleReturnScreen> guard(s);
-    testenv::waitUntil([&] { return !guard || guard->returned().empty(); }, 3000);
-    QWidget *row = guard ? guard->findChild<QWidget *>(QStringLiteral("line_0")) : nullptr;
-    auto *plus = row ? row->findChild<QAbstractButton *>(QStringLiteral("plus")) : nullptr;
-    if (!plus || !plus->isEnabled()) return step("  its first line cannot be returned");
-    plus->click();
-    tapNamed(s, "refundButton");
-    if (!testenv::waitUntil([&] { return held->returns.size() > returnsBefore; }))
-        return step("  no return recorded");
+    std::shared_ptr<Running> task;
+    if (update) {
+        task = tapSheetAction(detail.get(), "updateOrder", failWith);
+        if (!task) return step("  Update not offered");
+        UpdateOrderScreen *u = nullptr;
+        testenv::waitUntil([&] { return (u = qobject_cast<UpdateOrderScreen *>(nav.topPage())) != nullptr || task->done; });
+        if (!u) return step("  Update refused");
+        const std::string lineId = textOf(held->detail["order_details"].back(), "orderdetailid");
+        QWidget *row = u->findChild<QWidget *>(QStringLiteral("row_") + QString::fromStdString(lineId));
+        if (!row) return fail("order detail", "the update of " + id + " shows no row " + lineId);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        tapNamed(u, "btn_continue");
+        UpdatePaymentMode *p = nullptr;
+        testenv::waitUntil([&] { return ((p = openDialog<UpdatePaymentMode>()) && !p->loading()) || task->done; });
+        if (!p) return step("  no re-pricing");
+        tapNamed(p, "continue");
+        CancelOrderDialog *c = nullptr;
+        testenv::waitUntil([&] { return (c = openDialog<CancelOrderDialog>()) != nullptr || task->done; });
+        if (c) {
+            c->chooseInventory(QStringLiteral("no"));
+            if (c->refundsMoney()) tapNamed(c, "mode0");
+            tapNamed(c, "submit");
+        }
+        if (!testenv::waitUntil([&] { return held->updates.size() > updatesBefore; })) return step("  no update recorded");
+    } else {
+        task = tapSheetAction(detail.get(), "retailReturn", failWith);
+        if (!task) return step("  Return / Refund not offered");
+        SaleReturnScreen *s = nullptr;
+        testenv::waitUntil([&] { return (s = openDialog<SaleReturnScreen>()) != nullptr || task->done; });
+        if (!s) return step("  Return / Refund refused");
+        QPointer<SaleReturnScreen> guard(s);
+        testenv::waitUntil([&] { return !guard || guard->returned().empty(); }, 3000);
+        QWidget *row = guard ? guard->findChild<QWidget *>(QStringLiteral("line_0")) : nullptr;
+        auto *plus = row ? row->findChild<QAbstractButton *>(QStringLiteral("plus")) : nullptr;
+        if (!plus || !plus->isEnabled()) return step("  its first line cannot be returned");
+        plus->click();
+        tapNamed(s, "refundButton");
+        if (!testenv::waitUntil([&] { return held->returns.size() > returnsBefore; })) return step("  no return recorded");
+    }
     // Reelo's bill is deleted, and what is left posted again.
     if (!testenv::waitUntil([&] { return r.deletes[sale.orderNo] > deletesBefore && r.liveBills(sale.orderNo) > 0; }))
-        return fail("tenders", "after the return of sale " + sale.orderNo + " Reelo's bill was " +
+        return fail("tenders", "after " + road + " of sale " + sale.orderNo + " Reelo's bill was " +
                                    (r.deletes[sale.orderNo] > deletesBefore ? "deleted and not posted again"
                                                                             : "not deleted"));
     testenv::waitUntil([&] { return task->done; }, 3000);
     if (!r.faults.empty()) return fail("tenders", "Reelo could not take " + r.faults.front());
     const Reelo::Bill *now = r.liveBill(sale.orderNo);
     if (r.liveBills(sale.orderNo) != 1 || now->redemption.dump() != was)
-        return fail("tenders", "after the return of sale " + sale.orderNo + " Reelo holds " +
+        return fail("tenders", "after " + road + " of sale " + sale.orderNo + " Reelo holds " +
                                    std::to_string(r.liveBills(sale.orderNo)) + " bills of it, redeeming " +
                                    now->redemption.dump() + "; the sale redeemed " + was);
     step("  Reelo's bill posted again with " + was);
