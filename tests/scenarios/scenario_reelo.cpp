@@ -143,11 +143,12 @@ struct DayFixture::Reelo {
     static std::string says(const Json &red, const DayFixture &f);
     void check(DayFixture &f);
 
-    // The next checkout's draw: member, kind (0 points, 1 points above the
-    // part that takes a discount, 2 bill coupon, 3 item coupon), the bill
-    // on the screen before the dialog and whether the first try fails.
+    // The next checkout's draw: member, kind (-1 redeem later, 0 points, 1
+    // points above the part that takes a discount, 2 bill coupon, 3 item
+    // coupon), the bill on the screen before the dialog, the points typed or
+    // the coupon chosen, and whether the first try fails.
     int member = 0, kind = 0;
-    Minor before = 0, asked_ = 0;
+    Minor before = 0, pointsAsked = 0;
     std::string coupon;
     bool firstFails = false;
     std::vector<std::shared_ptr<Running>> tasks;
@@ -380,7 +381,7 @@ bool DayFixture::reeloBeforePayment()
     Reelo::Member &m = r.book[phone];
     r.before = o.toMinor(st().grandTotal);
     r.coupon.clear();
-    r.asked_ = 0;
+    r.pointsAsked = 0;
 
     // The part of the bill that takes a discount, as scenario_partners.cpp
     // reckons it: plain lines at their shelf price, less the bill discount's shares.
@@ -412,13 +413,13 @@ bool DayFixture::reeloBeforePayment()
                         (!unused(false)->percent && o.toMinor(unused(false)->value) > room - 2)))
         r.kind = 0;
     const Minor pointsAt = std::min(r.points[phone], room - 2);
-    if (r.kind == 1 && r.points[phone] < room + 2 * o.unit()) r.kind = 0;
+    if (r.kind == 1 && (room < 2 * o.unit() || r.points[phone] < room + 2 * o.unit())) r.kind = 0;
     if (r.kind == 0 && pointsAt < o.unit()) r.kind = -1; // nothing to redeem: redeem later
-    if (r.kind == 0) r.asked_ = o.unit() * (1 + Minor(r.draw(int(pointsAt / o.unit()))));
+    if (r.kind == 0) r.pointsAsked = o.unit() * (1 + Minor(r.draw(int(pointsAt / o.unit()))));
     if (r.kind == 1) {
         const Minor lo = (room + o.unit()) / o.unit() + 1, hi = r.points[phone] / o.unit();
-        r.asked_ = o.unit() * (lo + Minor(r.draw(int(std::max<Minor>(1, hi - lo + 1)))));
-        if (r.asked_ > r.points[phone]) r.asked_ = r.points[phone] / o.unit() * o.unit();
+        r.pointsAsked = o.unit() * (lo + Minor(r.draw(int(std::max<Minor>(1, hi - lo + 1)))));
+        if (r.pointsAsked > r.points[phone]) r.pointsAsked = r.points[phone] / o.unit() * o.unit();
     }
     if (r.kind >= 2) r.coupon = unused(r.kind == 3)->code;
 
@@ -442,13 +443,13 @@ bool DayFixture::reeloBeforePayment()
         return true;
     }
     step("  Reelo: member " + std::to_string(r.member) + " holds " + money(o.toMajor(r.points[phone])) + " points, " +
-         kinds[r.kind] + (r.kind <= 1 ? " " + money(o.toMajor(r.asked_)) : " " + r.coupon) + " on " +
+         kinds[r.kind] + (r.kind <= 1 ? " " + money(o.toMajor(r.pointsAsked)) : " " + r.coupon) + " on " +
          money(o.toMajor(r.before)) + " (" + money(o.toMajor(room)) + " takes a discount)");
     if (r.kind <= 1) {
         d->setTab(QStringLiteral("loyalty"));
         QLineEdit *field = lineOf(d, "redeemPoint");
         if (!field) return fail("Reelo", "its dialog offers no points to " + phone), false;
-        keys(field, QString::fromStdString(money(o.toMajor(r.asked_))));
+        keys(field, QString::fromStdString(money(o.toMajor(r.pointsAsked))));
     } else {
         d->setTab(QStringLiteral("coupon"));
         int refId = -1;
@@ -503,10 +504,10 @@ bool DayFixture::payWithReelo(PaymentDialog *dlg, Sale &sale, double expected)
     // What came off, as the ledger has it, for each way of redeeming.
     std::string wrong;
     if (r.kind < 0 && drop != 0) wrong = "a redemption later took " + money(o.toMajor(drop)) + " off";
-    if (r.kind == 0 && (drop > r.asked_ || drop < r.asked_ - 2))
-        wrong = "points worth " + money(o.toMajor(r.asked_)) + " took " + money(o.toMajor(drop)) + " off";
-    if (r.kind == 1 && (drop > r.asked_ || drop < 0))
-        wrong = "points worth " + money(o.toMajor(r.asked_)) + " took " + money(o.toMajor(drop)) + " off";
+    if (r.kind == 0 && (drop > r.pointsAsked || drop < r.pointsAsked - 2))
+        wrong = "points worth " + money(o.toMajor(r.pointsAsked)) + " took " + money(o.toMajor(drop)) + " off";
+    if (r.kind == 1 && (drop > r.pointsAsked || drop < 0))
+        wrong = "points worth " + money(o.toMajor(r.pointsAsked)) + " took " + money(o.toMajor(drop)) + " off";
     const Reelo::Coupon *coupon = r.kind >= 2 ? r.couponOf(r.book[phone], r.coupon) : nullptr;
     if (coupon && !coupon->onItem) {
         // A percent coupon's cap is on the discount as the outlet measures it:
@@ -758,7 +759,6 @@ void DayFixture::reeloAfterTheSales()
     std::optional<QCoro::Task<void>> base;
     openStage(window, nav, base, 900, 1000);
     struct Back {
-        DayFixture *f;
         Navigator &nav;
         std::function<void()> restore;
         ~Back()
@@ -767,7 +767,7 @@ void DayFixture::reeloAfterTheSales()
             closeStage(nav);
             restore();
         }
-    } back{this, nav, [&] {
+    } back{nav, [&] {
                KeyConst::saveVal(QStringLiteral("reelo"), false);
                KeyConst::saveVal(QStringLiteral("allow_update_order"), allowUpdate);
                KeyConst::saveString(QStringLiteral("type"), type);
@@ -779,6 +779,16 @@ void DayFixture::reeloAfterTheSales()
     const size_t returnsBefore = held->returns.size(), updatesBefore = held->updates.size();
     const int deletesBefore = r.deletes[sale.orderNo];
     std::shared_ptr<Running> task;
+    // The road's dialogs closed and its tap ended while the detail screen is still there.
+    struct Closer {
+        Navigator &nav;
+        std::shared_ptr<Running> &task;
+        ~Closer()
+        {
+            closeToBase(nav);
+            if (task) testenv::waitUntil([&] { return task->done; }, 3000);
+        }
+    } closer{nav, task};
     if (update) {
         task = tapSheetAction(detail.get(), "updateOrder", failWith);
         if (!task) return step("  Update not offered");
