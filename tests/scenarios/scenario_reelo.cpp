@@ -514,8 +514,10 @@ bool DayFixture::payWithReelo(PaymentDialog *dlg, Sale &sale, double expected)
         // measured without tax, the tax on the capped discount comes off too.
         double topRate = 0;
         for (const LedgerLine &l : sale.cart.lines) topRate = std::max(topRate, ledger.item(l.item).rate);
-        const Minor cap = discountsWithoutTax() ? Minor(std::ceil(double(coupon->maxOff) * (1 + topRate / 100))) + 1
-                                                : coupon->maxOff;
+        // With tax on top, the capped discount's rounded shares may come a unit apart per line.
+        const Minor cap = (discountsWithoutTax() ? Minor(std::ceil(double(coupon->maxOff) * (1 + topRate / 100))) + 1
+                                                 : coupon->maxOff) +
+                          (o.taxIncluded ? 0 : Minor(sale.cart.lines.size()));
         const Minor most = coupon->percent ? std::min<Minor>(cap, r.before / 10 + 1) : o.toMinor(coupon->value);
         if (drop < 1 || drop > most || (!coupon->percent && drop < most - 2))
             wrong = coupon->name + " took " + money(o.toMajor(drop)) + " off, at most " + money(o.toMajor(most));
