@@ -539,6 +539,7 @@ void DayFixture::playDay(uint64_t s)
     identPlanDay(killAfter >= 0 || killedChild >= 0); // identity across sources of sales
     partnersPlan(killAfter >= 0 || killedChild >= 0); // loyalty partners
     qovaPlan(killAfter >= 0 || killedChild >= 0);     // scenario_qova.cpp
+    reeloPlan(killAfter >= 0 || killedChild >= 0);    // scenario_reelo.cpp
     int first = 0;
     if (verbose && killAfter >= 0) std::cerr << "the till is killed after sale " << killAfter + 1 << std::endl;
     if (killAfter >= 0) {
@@ -564,6 +565,7 @@ void DayFixture::playDay(uint64_t s)
         storeCatalogue();
         partnersStore();
         qovaStore();
+        reeloStore();
         openScreen();
     }
 
@@ -616,6 +618,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) checkIdentity("the day's last upload");
     if (!failed()) reprintsAtEndOfDay();
     if (!failed()) roadsAfterTheSale();
+    if (!failed()) reeloAfterTheSales();
     if (!failed()) roadsOutsideCheckout();
     if (!failed()) qovaRoads(); // scenario_qova.cpp
     if (!failed()) moneyDesk();
@@ -846,7 +849,10 @@ void DayFixture::checkout()
     const int other = split ? tNone : chooseTender(c);
     const int partner = split || other ? 0 : choosePartner(c); // scenario_partners.cpp
     const int loyal = split || other || partner ? 0 : chooseQova(c); // scenario_qova.cpp
-    if (other || partner || loyal) fault = 0;
+    // Reelo draws for every sale it could take, as on the days before Qova came in.
+    const bool reeloPick = !split && !other && !partner && chooseReelo(c); // scenario_reelo.cpp
+    const bool viaReelo = reeloPick && !loyal;
+    if (other || partner || loyal || viaReelo) fault = 0;
     const bool laterFails = (split || other) && laterFault(split, other); // scenario_fails.cpp
     if (failed()) return;
     struct SettingsOff {
@@ -859,17 +865,20 @@ void DayFixture::checkout()
             f->roundingRule(false);
             f->modeCharges(false, false);
             f->qovaSwitches(false);
+            f->reeloSwitch(false);
         }
     } settingsOff{this, other};
+    reeloSwitch(viaReelo);
     tenderSettings(other, true);
     ownOfferPart(other, true); // scenario_fails.cpp
     // A partner's sale takes no rounding rule nor mode charge: the ledger
     // of a redemption does not follow either.
-    if (!split && !other && !partner && !loyal) roundingRule(true); // scenario_fails.cpp
-    if (other == tPart || (!split && !other && !partner && !loyal && !fault && kind >= 3)) modeCharges(true, other == tPart);
+    if (!split && !other && !partner && !loyal && !viaReelo) roundingRule(true); // scenario_fails.cpp
+    if (other == tPart || (!split && !other && !partner && !loyal && !viaReelo && !fault && kind >= 3)) modeCharges(true, other == tPart);
     step(std::string("checkout, ") +
          (split ? "split parts" : other ? tenderName(other) : fault >= 2 ? "card terminal" : kinds[kind]));
     auto bg = startInBackground(st().checkOutClick());
+    if (viaReelo && !reeloBeforePayment()) return;
     Sale early;
     if (loyal && !qovaBeforePayment()) return;
     if (!beforePayment(partner == 2 ? int(tTip) : other, early)) return;
@@ -888,8 +897,8 @@ void DayFixture::checkout()
     PaymentModel &m = dlg->model();
     // A part payment's dialog opens in cash, which then carries its charge on the whole bill.
     const Minor openCharge = chargePercent > 0 && other == tPart ? modeChargeOn(ledger.outlet.toMinor(expected)) : 0;
-    // A programme's redemption is on the bill already: payWithQova holds it to the ledger.
-    if (!loyal && !near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
+    // A programme's redemption is on the bill already: payWithQova and payWithReelo hold it to the ledger.
+    if (!loyal && !viaReelo && !near(m.grandTotal, expected + ledger.outlet.toMajor(early.tip + openCharge), roundings + (openCharge ? 1 : 0)))
         return fail("the bill is what the customer did",
                     "payment dialog total " + money(m.grandTotal) + ", ledger " + money(expected) +
                         (early.tip ? " and the tip " + money(ledger.outlet.toMajor(early.tip)) : std::string()));
@@ -907,7 +916,7 @@ void DayFixture::checkout()
     sale.customerId = customerOfNextSale;
     const double total = m.grandTotal;
     sale.orderNo = m.orderNo.toStdString();
-    if (split || fault >= 2 || other || partner || loyal) {
+    if (split || fault >= 2 || other || partner || loyal || viaReelo) {
         // The draws the tender would have made, so that the rest of the day
         // is the day it was before these payments came in (kept seeds).
         if (kind == 1) pick(4);
@@ -927,6 +936,8 @@ void DayFixture::checkout()
         if (!payWithPartner(dlg, sale)) return;
     } else if (loyal) {
         if (!payWithQova(dlg, sale)) return;
+    } else if (viaReelo) {
+        if (!payWithReelo(dlg, sale, expected)) return;
     } else if (fault >= 2) {
         choose("4");
         sale.mode = "terminal";
@@ -964,7 +975,7 @@ void DayFixture::checkout()
         choose(kind == 3 ? "2" : "3");
         sale.mode = kind == 3 ? "card" : "upi";
     }
-    if (!split && !other && !partner && !loyal) {
+    if (!split && !other && !partner && !loyal && !viaReelo) {
         sale.changeSeen = m.changeAmt;
         if (sale.changeSeen < 0) return fail("tenders", "change shown below zero: " + money(sale.changeSeen));
         if (sale.mode == "cash" && !near(sale.changeSeen, sale.tendered - total, 0))
@@ -992,6 +1003,7 @@ void DayFixture::checkout()
     tenderSettled(sale);
     if (partner) partnerSettled(sale);
     if (loyal) qovaSettled(sale);
+    if (viaReelo) reeloSettled(sale);
     ledger.tabs.erase(ledger.tab);
     customerOfNextSale.clear();
     checkStoredSales();

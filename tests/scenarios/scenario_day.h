@@ -207,6 +207,27 @@ protected:
     void qovaRoads();
     void qovaUpdate(bool partPaid);
 
+    // --- Reelo (scenario_reelo.cpp) ------------------------------------------------------
+    // On some days without Bingage the outlet has Reelo, faked on the outlet
+    // server keeping each member's points and coupons; some sales redeem
+    // points, a bill coupon or an item coupon through its dialog before the
+    // payment dialog, and now and then a Reelo sale is returned. Drawn from a
+    // stream of their own.
+    struct Reelo;
+    std::shared_ptr<Reelo> reelo; // shared: complete only in scenario_reelo.cpp
+    void reeloPlan(bool killDay);
+    void reeloStore();
+    // Whether the next checkout goes through Reelo (its switch on for that sale only).
+    bool chooseReelo(const Cart &c);
+    void reeloSwitch(bool on);
+    // Answers Reelo's dialog the checkout opens before the payment dialog.
+    bool reeloBeforePayment();
+    bool payWithReelo(PaymentDialog *dlg, Sale &sale, double expected);
+    // A Reelo sale stored: Reelo's book follows it and is held to the stored sales.
+    void reeloSettled(const Sale &s);
+    // At the day's end, on some Reelo days: a Reelo sale returned.
+    void reeloAfterTheSales();
+
     // --- driver ------------------------------------------------------------------------
     // A step as a line of the day's script.
     void step(const std::string &line);

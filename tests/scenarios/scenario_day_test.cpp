@@ -19,7 +19,10 @@
 // stored sales (days 14 and 77 try more than the part of the bill that
 // takes a discount, 14 and 23 type a minus key), on others Qova or the
 // outlet's advance loyalty through the dialog before the payment (points,
-// an item reward), a Qova delivery order updated at the day's end; at the day's end the roads
+// an item reward), a Qova delivery order updated at the day's end, or Reelo,
+// whose member redeems points, a bill coupon or an item coupon through its
+// dialog before the payment dialog, its book held to the stored sales and
+// now and then a Reelo sale returned or updated; at the day's end the roads
 // after the sale and the money desk (cash in and out, a deposit, a wallet
 // top-up, the day close, an exchange, some with a buy-two-get-one item and
 // its free unit), now and then with the server's answer lost, and receipts
@@ -159,7 +162,13 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            272,
                                            // own points at the card terminal, its start unanswered after the
                                            // points were given; the second try from the bill as it was
-                                           370};
+                                           370,
+                                           // Reelo: a coupon sale returned in part (its bill posted again
+                                           // without the coupon)
+                                           1012,
+                                           // Reelo: an item coupon on one Tea (its discount taken again
+                                           // off the bill)
+                                           1213};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
