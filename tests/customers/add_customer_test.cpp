@@ -203,6 +203,8 @@ TEST_F(AddCustomer, AnAddWithoutAnAnswerLooksThePhoneUpBeforeAddingAgain)
          "", "The customer may already be on the server, but it could not be read: Search is down. Try again."},
         {"the look-up gets an error page", Reply::html(502), false, false, "",
          "The customer may already be on the server, but it could not be read: "},
+        {"the look-up gets a list with an error status", Reply::json(Json::array({near}), 500), false, false, "",
+         "The customer may already be on the server, but it could not be read: "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

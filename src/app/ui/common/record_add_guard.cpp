@@ -35,11 +35,13 @@ QString refusalOf(const Json &reply)
     return api::refusalReason(reply);
 }
 
-ReadBack inList(const Json &reply, const char *field, const QString &value)
+ReadBack inList(const Json &reply, int status, const char *field, const QString &value)
 {
     ReadBack out;
-    if (!reply.is_array()) {
+    // An error status is a refusal, whatever its body says.
+    if (!reply.is_array() || status < 200 || status >= 300) {
         out.reason = refusalOf(reply);
+        if (out.reason.trimmed().isEmpty()) out.reason = QStringLiteral("the server answered %1").arg(status);
         return out;
     }
     const QString want = folded(value);
@@ -55,23 +57,25 @@ ReadBack inList(const Json &reply, const char *field, const QString &value)
 }
 
 namespace {
-QCoro::Task<ReadBack> readList(std::function<QCoro::Task<Json>()> list, const char *field, QString value)
+QCoro::Task<ReadBack> readList(api::Endpoint list, api::Args args, const char *field, QString value)
 {
     Json reply;
+    const auto status = std::make_shared<int>(0);
+    args.httpStatus = status;
     try {
-        reply = co_await list();
+        reply = co_await api::call(list, nullptr, std::move(args), false);
     } catch (const std::exception &e) {
         ReadBack out;
         out.reason = QString::fromUtf8(e.what());
         co_return out;
     }
-    co_return inList(reply, field, value);
+    co_return inList(reply, *status, field, value);
 }
 } // namespace
 
-Reader inListOf(std::function<QCoro::Task<Json>()> list, const char *field, QString value)
+Reader inListOf(api::Endpoint list, const char *field, QString value, api::Args args)
 {
-    return [list = std::move(list), field, value] { return readList(list, field, value); };
+    return [list = std::move(list), args = std::move(args), field, value] { return readList(list, args, field, value); };
 }
 
 QString customerKey(const QString &phone) { return key(QStringLiteral("add_customer"), phone); }
@@ -80,7 +84,7 @@ Reader customerByPhone(QString phone)
 {
     phone = phone.trimmed();
     if (phone.isEmpty()) return {};
-    return inListOf([phone] { return authenticationAPI::findCustomer(phone); }, "phone_no", phone);
+    return inListOf(authenticationAPI::kFindCustomer, "phone_no", phone, api::Args().set("search", phone));
 }
 
 namespace {

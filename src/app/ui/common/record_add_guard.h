@@ -6,6 +6,8 @@
 // is no "none": it is said and nothing is sent. A record without a key the
 // server can be asked about cannot be read back: the cashier is asked instead.
 
+#include "apis/endpoint.h"
+
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
@@ -28,8 +30,8 @@ struct ReadBack {
 // Asks the server for the record; empty when the record has no key to ask by.
 using Reader = std::function<QCoro::Task<ReadBack>()>;
 
-// A reader that asks `list` for the whole list and looks in it (see inList).
-Reader inListOf(std::function<QCoro::Task<Json>()> list, const char *field, QString value);
+// A reader that reads the whole list `list` answers and looks in it (see inList).
+Reader inListOf(api::Endpoint list, const char *field, QString value, api::Args args = {});
 
 // The customer add's key and reader: by the phone number, looked up with the
 // server's customer search.
@@ -46,9 +48,10 @@ Reader cardOf(QString customerId, QString cardNumber);
 QString refusalOf(const Json &reply);
 
 // A list reply read for the element whose `field` is `value` (case and outer
-// spaces aside). Only a list is the server's answer; anything else (an error
-// map, a client code) is a read that failed, with its reason.
-ReadBack inList(const Json &reply, const char *field, const QString &value);
+// spaces aside). Only a list answered with a 2xx `status` is the server's
+// answer; anything else (an error status, an error map, a client code) is a
+// read that failed, with its reason.
+ReadBack inList(const Json &reply, int status, const char *field, const QString &value);
 
 // The mark's key of an add (`request`, its endpoint) of the record under
 // `subject`, its key as typed (compared case and outer spaces aside).
