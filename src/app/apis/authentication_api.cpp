@@ -180,11 +180,6 @@ QCoro::Task<std::vector<CustomerPojo>> searchCustomer(QWidget *context, QString 
     co_return listFrom<CustomerPojo>(co_await call(kSearchCustomer, context, Args().set("search", text), showProgress));
 }
 
-QCoro::Task<Json> findCard(QString cardNumber)
-{
-    co_return co_await call(kFindCard, nullptr, Args().set("card_number", cardNumber), false);
-}
-
 namespace {
 
 // The four contact fields, each the empty text when missing.

@@ -35,13 +35,29 @@ QString refusalOf(const Json &reply)
     return api::refusalReason(reply);
 }
 
+namespace {
+bool answered(int status) { return status >= 200 && status < 300; }
+
+// Why a read answered with `status` failed: the server's own words, else
+// the error status, else what refusalOf makes of the reply.
+QString failureOf(const Json &reply, int status)
+{
+    if (!answered(status) && !api::isClientCode(reply)) {
+        QString said = api::replyMessage(reply).trimmed();
+        if (said.isEmpty()) said = fieldText(reply, "msg").trimmed();
+        if (!said.isEmpty()) return said;
+        if (status > 0) return QStringLiteral("the server answered %1").arg(status);
+    }
+    return refusalOf(reply);
+}
+} // namespace
+
 ReadBack inList(const Json &reply, int status, const char *field, const QString &value)
 {
     ReadBack out;
     // An error status is a refusal, whatever its body says.
-    if (!reply.is_array() || status < 200 || status >= 300) {
-        out.reason = refusalOf(reply);
-        if (out.reason.trimmed().isEmpty()) out.reason = QStringLiteral("the server answered %1").arg(status);
+    if (!reply.is_array() || !answered(status)) {
+        out.reason = failureOf(reply, status);
         return out;
     }
     const QString want = folded(value);
@@ -92,14 +108,18 @@ QCoro::Task<ReadBack> readCard(QString customerId, QString cardNumber)
 {
     ReadBack out;
     Json reply;
+    const auto status = std::make_shared<int>(0);
     try {
-        reply = co_await authenticationAPI::findCard(cardNumber);
+        api::Args args = api::Args().set("card_number", cardNumber);
+        args.httpStatus = status;
+        reply = co_await api::call(authenticationAPI::kFindCard, nullptr, std::move(args), false);
     } catch (const std::exception &e) {
         out.reason = QString::fromUtf8(e.what());
         co_return out;
     }
-    if (api::successCode(reply) != 1) {
-        out.reason = refusalOf(reply);
+    // An error status is a refusal, whatever its body says.
+    if (api::successCode(reply) != 1 || !answered(*status)) {
+        out.reason = failureOf(reply, *status);
         co_return out;
     }
     const auto holder = reply.find("customer_details");
