@@ -145,7 +145,7 @@ QString key(const QString &request, const QString &subject) { return unansweredS
 
 QString heldText(const QString &what) { return QStringLiteral("The %1 was created by the earlier add").arg(what); }
 
-QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what)
+QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what, Readable readable)
 {
     Before out;
     if (!unansweredSend::pending(key)) co_return out;
@@ -157,7 +157,11 @@ QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QStr
         if (!go || !ctx) out.go = Go::Stop;
         co_return out;
     }
-    const ReadBack back = co_await reader();
+    ReadBack back = co_await reader();
+    if (back.held && readable && !readable(back.record)) {
+        back.held = false;
+        back.reason = QStringLiteral("its record is not in a form the till can read");
+    }
     if (back.held) {
         unansweredSend::keep(key, false);
         out.go = Go::Held;
@@ -178,12 +182,12 @@ QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QStr
 void note(const QString &key, const Json &reply) { unansweredSend::note(key, reply); }
 
 QCoro::Task<Sent> add(QWidget *context, QString key, Reader reader, QString what,
-                      std::function<QCoro::Task<Json>()> send)
+                      std::function<QCoro::Task<Json>()> send, Readable readable)
 {
     Sent out;
     QPointer<QWidget> ctx(context);
     // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
-    QCoro::Task<Before> asking = beforeAdd(context, key, std::move(reader), what);
+    QCoro::Task<Before> asking = beforeAdd(context, key, std::move(reader), what, std::move(readable));
     const Before before = co_await std::move(asking);
     out.go = before.go;
     if (!ctx) {

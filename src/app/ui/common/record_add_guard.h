@@ -63,10 +63,14 @@ struct Before {
     Json record; // Held: the server's record
     QString say; // Stop: why, or empty when the cashier chose not to send
 };
+// Whether the screen can read a record the server holds; one it cannot is
+// not kept, so it is no Held and its mark stays.
+using Readable = std::function<bool(const Json &record)>;
+
 // Whether an add under `key` may go: Add (no open mark, or the server's own
 // "none", which clears it), Held (the earlier add created it; the mark is
 // cleared) or Stop. `what` names the record in what is said ("category").
-QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what);
+QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what, Readable readable = {});
 
 // What the screen says when the earlier add created the record.
 QString heldText(const QString &what);
@@ -82,6 +86,6 @@ struct Sent {
 // The whole road of an add: beforeAdd, then the add (`send`) when it may go,
 // its reply noted. What is not sent is said here (heldText, or why it stopped).
 QCoro::Task<Sent> add(QWidget *context, QString key, Reader reader, QString what,
-                      std::function<QCoro::Task<Json>()> send);
+                      std::function<QCoro::Task<Json>()> send, Readable readable = {});
 
 } // namespace recordAdd
