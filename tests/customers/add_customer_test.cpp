@@ -203,6 +203,11 @@ TEST_F(AddCustomer, AnAddWithoutAnAnswerLooksThePhoneUpBeforeAddingAgain)
          "", "The customer may already be on the server, but it could not be read: Search is down. Try again."},
         {"the look-up gets an error page", Reply::html(502), false, false, "",
          "The customer may already be on the server, but it could not be read: "},
+        {"the look-up gets a list with an error status", Reply::json(Json::array({near}), 500), false, false, "",
+         "The customer may already be on the server, but it could not be read: "},
+        {"the server has the customer in a form the till cannot read",
+         Reply::json(Json::array({Json{{"id", "31"}, {"name", 5}, {"phone_no", "9876543210"}}})), false, false, "",
+         "The customer may already be on the server, but it could not be read: "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +236,10 @@ TEST_F(AddCustomer, AnAddWithoutAnAnswerLooksThePhoneUpBeforeAddingAgain)
             ASSERT_TRUE(result->value && *result->value);
             EXPECT_EQ((*result->value)->id, c.id);
         } else {
+            ASSERT_FALSE(result->done);
+            // Still not known: the next save reads back again and sends nothing.
+            testenv::run(d->save());
+            EXPECT_EQ(server.requestsTo("add_customer").size(), 1u);
             ASSERT_FALSE(result->done);
             QTest::mouseClick(child(d, "titleClose"), Qt::LeftButton);
             ASSERT_TRUE(testenv::waitUntil([&] { return result->done; }));

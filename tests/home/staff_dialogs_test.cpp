@@ -284,6 +284,12 @@ Json terminal(const char *id, const char *code, const char *status, const char *
     return t;
 }
 
+Json elsewhere(Json t)
+{
+    t["outlet_id"] = "7";
+    return t;
+}
+
 TEST_F(StaffDialogsTest, PairingByWhatTheServerKnows)
 {
     struct Case {
@@ -299,6 +305,12 @@ TEST_F(StaffDialogsTest, PairingByWhatTheServerKnows)
         {"pending", Reply::json(Json{{"success", 1}, {"terminal", terminal("9", "P9", "pending")}}), false,
          "Terminal Pending"},
         {"none", Reply::json(Json{{"success", 0}}), false, "Select POS Terminal"},
+        // The device's terminal of another outlet is none of this one's.
+        {"another outlet's active", Reply::json(Json{{"success", 1}, {"terminal", elsewhere(terminal("6", "A6", "active"))}}),
+         false, "Select POS Terminal"},
+        {"another outlet's pending",
+         Reply::json(Json{{"success", 1}, {"terminal", elsewhere(terminal("5", "P5", "pending"))}}), false,
+         "Select POS Terminal"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,6 +451,8 @@ TEST_F(StaffDialogsTest, PairingAddWithoutAnAnswerIsReadBackByTheDevice)
         {"the server has the device's terminal", Reply::json(pending), 1u, true,
          "The terminal was created by the earlier add"},
         {"the server has none", Reply::json(Json{{"success", 0}}), 2u, true, ""},
+        {"the server has the device's terminal of another outlet",
+         Reply::json(Json{{"success", 1}, {"terminal", elsewhere(terminal("6", "A6", "active", "PC-7"))}}), 2u, true, ""},
         {"the look-up is refused", Reply::json(Json{{"success", 0}, {"message", "Terminals are down"}}, 503), 1u, false,
          "The terminal may already be on the server, but it could not be read: Terminals are down. Try again."},
     };

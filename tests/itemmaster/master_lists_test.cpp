@@ -786,14 +786,15 @@ TEST_F(MasterListsTest, AnAddWithoutAnAnswerIsReadBackByNameBeforeItIsSentAgain)
     };
     const Json others = Json::array({{{"id", "1"}, {"cuisine_id", "1"}, {"type", "Cash"}, {"text", "VAT"},
                                       {"cuisine_name", "Dairy"}, {"category_name", "Dairy"}, {"value", "5"}}});
-    enum class Back { Held, Absent, Refused, ErrorPage };
+    enum class Back { Held, Absent, Refused, ErrorPage, ErrorList };
     const struct {
         const char *what;
         Back back;
     } outcomes[] = {{"the server has it", Back::Held},
                     {"the server's list has none", Back::Absent},
                     {"the read is refused", Back::Refused},
-                    {"the read gets an error page", Back::ErrorPage}};
+                    {"the read gets an error page", Back::ErrorPage},
+                    {"the read gets a list with an error status", Back::ErrorList}};
     server.setReply("get_rest_pref", Reply::json(kTaxes));
     for (const Kind &k : kinds) {
         server.setReply(k.listEndpoint, Reply::json(others));
@@ -832,6 +833,8 @@ TEST_F(MasterListsTest, AnAddWithoutAnAnswerIsReadBackByNameBeforeItIsSentAgain)
                 server.setReply(k.listEndpoint, Reply::json(Json{{"success", 0}, {"msg", "Database busy"}}, 500));
             else if (o.back == Back::ErrorPage)
                 server.setReply(k.listEndpoint, Reply::html(502));
+            else if (o.back == Back::ErrorList)
+                server.setReply(k.listEndpoint, Reply::json(others, 500));
             else
                 server.setReply(k.listEndpoint, Reply::json(listed));
             const size_t said2 = toasts().size();
@@ -850,6 +853,7 @@ TEST_F(MasterListsTest, AnAddWithoutAnAnswerIsReadBackByNameBeforeItIsSentAgain)
                 break;
             case Back::Refused:
             case Back::ErrorPage:
+            case Back::ErrorList:
                 EXPECT_TRUE(toasts().back().startsWith(
                     QStringLiteral("The %1 may already be on the server, but it could not be read: ").arg(k.what)))
                     << toasts().back().toStdString();

@@ -449,6 +449,9 @@ TEST_F(SignUpTest, RepliesAndWhatFollows)
         {"refused without a word", Reply::json(Json{{"success", 0}}), false, "*", false},
         {"not a map", Reply::json(Json::array({1})), false, "", false},
         {"no network", std::nullopt, false, "*", false},
+        // The brand may be registered: said as not known, not as a failure.
+        {"no answer", Reply::dropped(), false,
+         "The request got no answer: the server may have recorded it. Check before trying again.", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

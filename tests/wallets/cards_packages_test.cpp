@@ -186,7 +186,7 @@ TEST_F(AddCard, AnIssueWithoutAnAnswerIsLookedUpBeforeItIsSentAgain)
 {
     KeyConst::saveString("countrycode", "+91");
     const Json meera = customerJson("31", "Meera Nair", "9000000015", std::nullopt);
-    enum class Back { Held, Absent, Refused };
+    enum class Back { Held, Absent, Refused, ErrorStatus };
     const struct {
         const char *what;
         bool chosen; // a card for a found customer, else a new customer with it
@@ -195,9 +195,11 @@ TEST_F(AddCard, AnIssueWithoutAnAnswerIsLookedUpBeforeItIsSentAgain)
         {"new customer, the server has it", false, Back::Held},
         {"new customer, the server has none", false, Back::Absent},
         {"new customer, the look-up is refused", false, Back::Refused},
+        {"new customer, the look-up's list comes with an error status", false, Back::ErrorStatus},
         {"card, the server gave it to the customer", true, Back::Held},
         {"card, the server has no such card", true, Back::Absent},
         {"card, the look-up is refused", true, Back::Refused},
+        {"card, the look-up's none comes with an error status", true, Back::ErrorStatus},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +212,8 @@ TEST_F(AddCard, AnIssueWithoutAnAnswerIsLookedUpBeforeItIsSentAgain)
         const char *add = c.chosen ? "add_customer_card" : "add_customer";
         const char *lookUp = c.chosen ? "check_customer_card" : "search_customer";
         server.setReply(add, Reply::dropped());
+        // A refused case leaves its mark: the server's "none" lets the first submit go.
+        server.setReply(lookUp, c.chosen ? Reply::json({{"success", 1}}) : Reply::json(Json::array()));
         AddCardMembership *s = c.chosen ? open(customer("31", "Meera Nair", "9000000015", std::nullopt)) : open(true);
         ASSERT_NE(s, nullptr);
         if (!c.chosen) {
@@ -234,12 +238,15 @@ TEST_F(AddCard, AnIssueWithoutAnAnswerIsLookedUpBeforeItIsSentAgain)
         case Back::Refused:
             server.setReply(lookUp, Reply::json({{"success", 0}, {"message", "Look-up is down"}}, 500));
             break;
+        case Back::ErrorStatus:
+            server.setReply(lookUp, c.chosen ? Reply::json({{"success", 1}}, 503) : Reply::json(Json::array(), 503));
+            break;
         }
         testenv::run(s->submit());
-        if (c.back == Back::Refused) {
-            EXPECT_TRUE(said(QStringLiteral("The %1 may already be on the server, but it could not be read: "
-                                                  "Look-up is down. Try again.")
-                                       .arg(c.chosen ? "card" : "customer")));
+        if (c.back == Back::Refused || c.back == Back::ErrorStatus) {
+            const QString reason = c.back == Back::Refused ? "Look-up is down" : "the server answered 503";
+            EXPECT_TRUE(said(QStringLiteral("The %1 may already be on the server, but it could not be read: %2. Try again.")
+                                 .arg(c.chosen ? "card" : "customer", reason)));
             EXPECT_EQ(server.requestsTo(add).size(), 1u);
             EXPECT_FALSE(result->done);
             nav->pop();

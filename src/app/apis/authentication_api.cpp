@@ -180,16 +180,6 @@ QCoro::Task<std::vector<CustomerPojo>> searchCustomer(QWidget *context, QString 
     co_return listFrom<CustomerPojo>(co_await call(kSearchCustomer, context, Args().set("search", text), showProgress));
 }
 
-QCoro::Task<Json> findCustomer(QString text)
-{
-    co_return co_await call(kFindCustomer, nullptr, Args().set("search", text), false);
-}
-
-QCoro::Task<Json> findCard(QString cardNumber)
-{
-    co_return co_await call(kFindCard, nullptr, Args().set("card_number", cardNumber), false);
-}
-
 namespace {
 
 // The four contact fields, each the empty text when missing.

@@ -22,6 +22,10 @@ namespace authenticationAPI {
 
 extern const api::Endpoint kMasterLogin;
 extern const api::Endpoint kLogin;
+// The customer search, quiet: its reply as the server gave it.
+extern const api::Endpoint kFindCustomer;
+// The card check, quiet: its reply as the server gave it.
+extern const api::Endpoint kFindCard;
 extern const api::Endpoint kDeviceCodeLogin;
 extern const api::Endpoint kRestList;
 extern const api::Endpoint kForgotRestPwd;
@@ -64,10 +68,6 @@ QCoro::Task<Json> checkUser();
 QCoro::Task<Json> checkCode(QString deviceCode);
 
 QCoro::Task<std::vector<CustomerPojo>> searchCustomer(QWidget *context, QString text, bool showProgress = true);
-// The same search, quiet, its reply as the server gave it (a refusal stays one).
-QCoro::Task<Json> findCustomer(QString text);
-// The card check, quiet, its reply as the server gave it.
-QCoro::Task<Json> findCard(QString cardNumber);
 QCoro::Task<Json> addCustomer(QWidget *context, CustomerPojo customer, std::optional<QString> cardNo = std::nullopt);
 QCoro::Task<Json> updateCustomer(QWidget *context, CustomerPojo customer);
 QCoro::Task<Json> getCustomerList(int pageNo, QString type);

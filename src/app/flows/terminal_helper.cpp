@@ -43,24 +43,27 @@ QCoro::Task<std::optional<TerminalPojo>> TerminalHelper::openPairing(QWidget *co
     co_return std::nullopt;
 }
 
+bool TerminalHelper::ofOutlet(const TerminalPojo &terminal, const QString &outletId)
+{
+    const QString of = terminal.outletId.value_or(QString());
+    return of.isEmpty() || of == outletId;
+}
+
 QCoro::Task<void> TerminalHelper::ensurePaired(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
     const QString outletId = KeyConst::retriveString(QStringLiteral("rest_id"));
-    // A terminal belongs to its outlet: after an outlet switch the old one
-    // would number this outlet's sales as the other's.
-    const auto otherOutlet = [&outletId](const QString &terminalOutlet) {
-        return !terminalOutlet.isEmpty() && terminalOutlet != outletId;
-    };
     if (!getSavedTerminalId().isEmpty()) {
         const QString savedOutlet = KeyConst::retriveString(QStringLiteral("terminal_outlet_id"));
-        if (!otherOutlet(savedOutlet)) co_return;
+        TerminalPojo saved;
+        saved.outletId = savedOutlet;
+        if (ofOutlet(saved, outletId)) co_return;
         qInfo().noquote() << "terminal" << getSavedTerminalId() << "of outlet" << savedOutlet << "dropped for outlet" << outletId;
         saveTerminal(TerminalPojo{});
     }
     const QString deviceId = AppConst::getDeviceId();
     const std::optional<TerminalPojo> found = co_await terminalAPI::getTerminalByDevice(deviceId);
-    if (found && !found->isPending() && !otherOutlet(found->outletId.value_or(QString()))) {
+    if (found && !found->isPending() && ofOutlet(*found, outletId)) {
         saveTerminal(*found);
         co_return;
     }

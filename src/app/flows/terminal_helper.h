@@ -19,6 +19,10 @@ public:
     // order; an absent value is stored as "".
     static void saveTerminal(const TerminalPojo &terminal);
     static QString getSavedTerminalId();
+    // Whether a terminal the server gave for this device belongs to the
+    // outlet: one of another outlet would number its sales as the other's.
+    // A terminal without an outlet counts as the outlet's.
+    static bool ofOutlet(const TerminalPojo &terminal, const QString &outletId);
     // The pairing dialog for the outlet in rest_id; the bound terminal, or
     // nothing when it was closed or the screen is gone.
     static QCoro::Task<std::optional<TerminalPojo>> openPairing(QWidget *context, bool dismissible);

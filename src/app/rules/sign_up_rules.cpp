@@ -1,5 +1,6 @@
 #include "rules/sign_up_rules.h"
 
+#include "apis/request_outcome.h"
 #include "model/send_order_pojo.h"
 
 namespace signup {
@@ -50,6 +51,9 @@ Json registrationFields(const SignUpForm &f)
 Outcome outcomeOf(const Json &reply)
 {
     if (!reply.is_object() || !reply.contains("success")) return {};
+    // A lost answer may have registered the brand: the request said so, and
+    // a failure would say otherwise.
+    if (api::outcomeUnknown(reply)) return {};
     const auto msgIt = reply.find("msg");
     const QString msg = msgIt != reply.end() && msgIt->is_string() ? QString::fromStdString(msgIt->get<std::string>())
                                                                    : QString();

@@ -41,7 +41,7 @@ Json registrationFields(const SignUpForm &form);
 // What the screen does with the reply.
 struct Outcome {
     enum class Kind {
-        Nothing,     // no "success": nothing happens
+        Nothing,     // no "success", or no answer: nothing more is said
         SuccessDialog, // "msg" "new" or "existing": the success dialog, then close
         MessageAndClose, // another "msg": shown, then close
         Close,       // no "msg": close without a word

@@ -627,7 +627,7 @@ QCoro::Task<void> OnboardingWizard::_addCategory(QString name)
     // list read after it did not show it.
     QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
         this, recordAdd::key(QStringLiteral("add_category"), name),
-        recordAdd::inListOf([] { return cuisineDishAPI::getCuisines(); }, "cuisine_name", name),
+        recordAdd::inListOf(cuisineDishAPI::kGetCuisines, "cuisine_name", name),
         QStringLiteral("category"), [name, this] { return dataAPI::addCategory(name, QString(""), QString(""), this); });
     (void)co_await std::move(adding);
 }

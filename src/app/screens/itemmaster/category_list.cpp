@@ -268,7 +268,7 @@ QCoro::Task<void> CategoryScreen::SendCategory(bool isDel)
         // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
         QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
             this, recordAdd::key(QStringLiteral("add_category"), m_name),
-            recordAdd::inListOf([] { return cuisineDishAPI::getCuisines(); }, "cuisine_name", m_name),
+            recordAdd::inListOf(cuisineDishAPI::kGetCuisines, "cuisine_name", m_name),
             QStringLiteral("category"),
             [name = m_name, mode = m_priceMode, taxIds, this] { return dataAPI::addCategory(name, mode, taxIds, this); });
         const recordAdd::Sent sent = co_await std::move(adding);

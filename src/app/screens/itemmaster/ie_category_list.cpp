@@ -134,7 +134,7 @@ QCoro::Task<void> IECategoryScreen::SendCategory(bool isDel)
         // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
         QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
             this, recordAdd::key(QStringLiteral("add_income_expense_category"), m_name),
-            recordAdd::inListOf([] { return cuisineDishAPI::getCFCategory(nullptr); }, "category_name", m_name),
+            recordAdd::inListOf(cuisineDishAPI::kGetCFCategory, "category_name", m_name),
             QStringLiteral("income or expense category"),
             [name = m_name, status = m_status, this] { return dataAPI::addIECategory(name, status, this); });
         const recordAdd::Sent sent = co_await std::move(adding);

@@ -132,7 +132,7 @@ QCoro::Task<void> PaymentTypeScreen::sendPaymentType(bool isDel)
         // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
         QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
             this, recordAdd::key(QStringLiteral("add_payment_type"), m_name),
-            recordAdd::inListOf([] { return cuisineDishAPI::getPaymentMode(); }, "type", m_name),
+            recordAdd::inListOf(cuisineDishAPI::kGetPaymentMode, "type", m_name),
             QStringLiteral("payment type"), [name = m_name, this] { return dataAPI::insertPT(name, this); });
         const recordAdd::Sent sent = co_await std::move(adding);
         if (!self) co_return;

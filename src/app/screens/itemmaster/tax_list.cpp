@@ -207,7 +207,7 @@ QCoro::Task<void> TaxScreen::sendTax()
         // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
         QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
             this, recordAdd::key(QStringLiteral("add_taxes"), m_name),
-            recordAdd::inListOf([] { return orderAPI::getAllPrefernces(nullptr, false); }, "text", m_name),
+            recordAdd::inListOf(orderAPI::kGetAllPrefernces, "text", m_name),
             QStringLiteral("tax"), [name = m_name, rate = m_rate, pricing = m_pricing, kind, this] {
                 return dataAPI::insertTax(name, rate, pricing, this, kind);
             });

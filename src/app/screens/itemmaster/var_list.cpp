@@ -289,7 +289,7 @@ QCoro::Task<void> VarScreen::sendVariation()
         // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
         QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
             this, recordAdd::key(QStringLiteral("add_variation_new"), name),
-            recordAdd::inListOf([] { return cuisineDishAPI::getAllVariations(nullptr); }, "category_name", name),
+            recordAdd::inListOf(cuisineDishAPI::kGetAllVariations, "category_name", name),
             QStringLiteral("variation"), [body, this] { return dataAPI::insertVariation(body, this); });
         const recordAdd::Sent sent = co_await std::move(adding);
         if (!self) co_return;

@@ -35,11 +35,29 @@ QString refusalOf(const Json &reply)
     return api::refusalReason(reply);
 }
 
-ReadBack inList(const Json &reply, const char *field, const QString &value)
+namespace {
+bool answered(int status) { return status >= 200 && status < 300; }
+
+// Why a read answered with `status` failed: the server's own words, else
+// the error status, else what refusalOf makes of the reply.
+QString failureOf(const Json &reply, int status)
+{
+    if (!answered(status) && !api::isClientCode(reply)) {
+        QString said = api::replyMessage(reply).trimmed();
+        if (said.isEmpty()) said = fieldText(reply, "msg").trimmed();
+        if (!said.isEmpty()) return said;
+        if (status > 0) return QStringLiteral("the server answered %1").arg(status);
+    }
+    return refusalOf(reply);
+}
+} // namespace
+
+ReadBack inList(const Json &reply, int status, const char *field, const QString &value)
 {
     ReadBack out;
-    if (!reply.is_array()) {
-        out.reason = refusalOf(reply);
+    // An error status is a refusal, whatever its body says.
+    if (!reply.is_array() || !answered(status)) {
+        out.reason = failureOf(reply, status);
         return out;
     }
     const QString want = folded(value);
@@ -55,23 +73,25 @@ ReadBack inList(const Json &reply, const char *field, const QString &value)
 }
 
 namespace {
-QCoro::Task<ReadBack> readList(std::function<QCoro::Task<Json>()> list, const char *field, QString value)
+QCoro::Task<ReadBack> readList(api::Endpoint list, api::Args args, const char *field, QString value)
 {
     Json reply;
+    const auto status = std::make_shared<int>(0);
+    args.httpStatus = status;
     try {
-        reply = co_await list();
+        reply = co_await api::call(list, nullptr, std::move(args), false);
     } catch (const std::exception &e) {
         ReadBack out;
         out.reason = QString::fromUtf8(e.what());
         co_return out;
     }
-    co_return inList(reply, field, value);
+    co_return inList(reply, *status, field, value);
 }
 } // namespace
 
-Reader inListOf(std::function<QCoro::Task<Json>()> list, const char *field, QString value)
+Reader inListOf(api::Endpoint list, const char *field, QString value, api::Args args)
 {
-    return [list = std::move(list), field, value] { return readList(list, field, value); };
+    return [list = std::move(list), args = std::move(args), field, value] { return readList(list, args, field, value); };
 }
 
 QString customerKey(const QString &phone) { return key(QStringLiteral("add_customer"), phone); }
@@ -80,7 +100,7 @@ Reader customerByPhone(QString phone)
 {
     phone = phone.trimmed();
     if (phone.isEmpty()) return {};
-    return inListOf([phone] { return authenticationAPI::findCustomer(phone); }, "phone_no", phone);
+    return inListOf(authenticationAPI::kFindCustomer, "phone_no", phone, api::Args().set("search", phone));
 }
 
 namespace {
@@ -88,14 +108,18 @@ QCoro::Task<ReadBack> readCard(QString customerId, QString cardNumber)
 {
     ReadBack out;
     Json reply;
+    const auto status = std::make_shared<int>(0);
     try {
-        reply = co_await authenticationAPI::findCard(cardNumber);
+        api::Args args = api::Args().set("card_number", cardNumber);
+        args.httpStatus = status;
+        reply = co_await api::call(authenticationAPI::kFindCard, nullptr, std::move(args), false);
     } catch (const std::exception &e) {
         out.reason = QString::fromUtf8(e.what());
         co_return out;
     }
-    if (api::successCode(reply) != 1) {
-        out.reason = refusalOf(reply);
+    // An error status is a refusal, whatever its body says.
+    if (api::successCode(reply) != 1 || !answered(*status)) {
+        out.reason = failureOf(reply, *status);
         co_return out;
     }
     const auto holder = reply.find("customer_details");
@@ -121,7 +145,7 @@ QString key(const QString &request, const QString &subject) { return unansweredS
 
 QString heldText(const QString &what) { return QStringLiteral("The %1 was created by the earlier add").arg(what); }
 
-QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what)
+QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what, Readable readable)
 {
     Before out;
     if (!unansweredSend::pending(key)) co_return out;
@@ -133,7 +157,11 @@ QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QStr
         if (!go || !ctx) out.go = Go::Stop;
         co_return out;
     }
-    const ReadBack back = co_await reader();
+    ReadBack back = co_await reader();
+    if (back.held && readable && !readable(back.record)) {
+        back.held = false;
+        back.reason = QStringLiteral("its record is not in a form the till can read");
+    }
     if (back.held) {
         unansweredSend::keep(key, false);
         out.go = Go::Held;
@@ -154,12 +182,12 @@ QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QStr
 void note(const QString &key, const Json &reply) { unansweredSend::note(key, reply); }
 
 QCoro::Task<Sent> add(QWidget *context, QString key, Reader reader, QString what,
-                      std::function<QCoro::Task<Json>()> send)
+                      std::function<QCoro::Task<Json>()> send, Readable readable)
 {
     Sent out;
     QPointer<QWidget> ctx(context);
     // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
-    QCoro::Task<Before> asking = beforeAdd(context, key, std::move(reader), what);
+    QCoro::Task<Before> asking = beforeAdd(context, key, std::move(reader), what, std::move(readable));
     const Before before = co_await std::move(asking);
     out.go = before.go;
     if (!ctx) {

@@ -6,6 +6,8 @@
 // is no "none": it is said and nothing is sent. A record without a key the
 // server can be asked about cannot be read back: the cashier is asked instead.
 
+#include "apis/endpoint.h"
+
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
@@ -28,8 +30,8 @@ struct ReadBack {
 // Asks the server for the record; empty when the record has no key to ask by.
 using Reader = std::function<QCoro::Task<ReadBack>()>;
 
-// A reader that asks `list` for the whole list and looks in it (see inList).
-Reader inListOf(std::function<QCoro::Task<Json>()> list, const char *field, QString value);
+// A reader that reads the whole list `list` answers and looks in it (see inList).
+Reader inListOf(api::Endpoint list, const char *field, QString value, api::Args args = {});
 
 // The customer add's key and reader: by the phone number, looked up with the
 // server's customer search.
@@ -46,9 +48,10 @@ Reader cardOf(QString customerId, QString cardNumber);
 QString refusalOf(const Json &reply);
 
 // A list reply read for the element whose `field` is `value` (case and outer
-// spaces aside). Only a list is the server's answer; anything else (an error
-// map, a client code) is a read that failed, with its reason.
-ReadBack inList(const Json &reply, const char *field, const QString &value);
+// spaces aside). Only a list answered with a 2xx `status` is the server's
+// answer; anything else (an error status, an error map, a client code) is a
+// read that failed, with its reason.
+ReadBack inList(const Json &reply, int status, const char *field, const QString &value);
 
 // The mark's key of an add (`request`, its endpoint) of the record under
 // `subject`, its key as typed (compared case and outer spaces aside).
@@ -60,10 +63,14 @@ struct Before {
     Json record; // Held: the server's record
     QString say; // Stop: why, or empty when the cashier chose not to send
 };
+// Whether the screen can read a record the server holds; one it cannot is
+// not kept, so it is no Held and its mark stays.
+using Readable = std::function<bool(const Json &record)>;
+
 // Whether an add under `key` may go: Add (no open mark, or the server's own
 // "none", which clears it), Held (the earlier add created it; the mark is
 // cleared) or Stop. `what` names the record in what is said ("category").
-QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what);
+QCoro::Task<Before> beforeAdd(QWidget *context, QString key, Reader reader, QString what, Readable readable = {});
 
 // What the screen says when the earlier add created the record.
 QString heldText(const QString &what);
@@ -79,6 +86,6 @@ struct Sent {
 // The whole road of an add: beforeAdd, then the add (`send`) when it may go,
 // its reply noted. What is not sent is said here (heldText, or why it stopped).
 QCoro::Task<Sent> add(QWidget *context, QString key, Reader reader, QString what,
-                      std::function<QCoro::Task<Json>()> send);
+                      std::function<QCoro::Task<Json>()> send, Readable readable = {});
 
 } // namespace recordAdd

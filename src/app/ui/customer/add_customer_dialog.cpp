@@ -161,11 +161,13 @@ QCoro::Task<void> AddCustomerDialog::save()
     // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
     QCoro::Task<recordAdd::Sent> adding =
         recordAdd::add(this, recordAdd::customerKey(phone), recordAdd::customerByPhone(phone),
-                       QStringLiteral("customer"), [customer, this] { return authenticationAPI::addCustomer(this, customer); });
+                       QStringLiteral("customer"), [customer, this] { return authenticationAPI::addCustomer(this, customer); },
+                       [](const Json &held) { return customerForm::heldCustomer(held).has_value(); });
     const recordAdd::Sent sent = co_await std::move(adding);
     if (!self) co_return;
     m_saving = false;
     if (sent.go == recordAdd::Go::Held) {
+        // Read before it was taken as held.
         if (std::optional<CustomerPojo> held = customerForm::heldCustomer(sent.record))
             trevkoNav::closeDialog(this, QVariant::fromValue(*held));
         co_return;

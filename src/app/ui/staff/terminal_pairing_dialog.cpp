@@ -40,19 +40,21 @@ std::optional<TerminalPojo> terminalOf(const Json &reply)
     }
 }
 
-// What the server holds for the device: its terminal, or its own "none"
-// ("success" 0 with a 2xx status); anything else is a refusal.
-QCoro::Task<recordAdd::ReadBack> deviceTerminal(QString device)
+// What the server holds for the device in the outlet: its terminal, or its
+// own "none" ("success" 0 with a 2xx status, or another outlet's terminal);
+// anything else is a refusal.
+QCoro::Task<recordAdd::ReadBack> deviceTerminal(QString outlet, QString device)
 {
     recordAdd::ReadBack out;
     const auto status = std::make_shared<int>(0);
     api::Args args = api::Args().set("device_id", device);
     args.httpStatus = status;
     const Json reply = co_await api::call(terminalAPI::kGetTerminalByDevice, nullptr, std::move(args));
-    if (terminalOf(reply)) {
+    const std::optional<TerminalPojo> found = terminalOf(reply);
+    if (found && TerminalHelper::ofOutlet(*found, outlet)) {
         out.held = true;
         out.record = reply["terminal"];
-    } else if (*status >= 200 && *status < 300 && api::successCode(reply) == 0) {
+    } else if (found || (*status >= 200 && *status < 300 && api::successCode(reply) == 0)) {
         out.absent = true;
     } else {
         out.reason = recordAdd::refusalOf(reply);
@@ -127,8 +129,9 @@ QCoro::Task<void> TerminalPairingDialog::load()
     m_deviceId = AppConst::getDeviceId();
     m_savedTerminalId = TerminalHelper::getSavedTerminalId();
     const QString device = m_deviceId;
-    const std::optional<TerminalPojo> found = co_await terminalAPI::getTerminalByDevice(device);
+    std::optional<TerminalPojo> found = co_await terminalAPI::getTerminalByDevice(device);
     if (!self || m_closed) co_return;
+    if (found && !TerminalHelper::ofOutlet(*found, m_outletId)) found.reset();
     if (found && found->isPending()) {
         m_pending = found;
         m_loading = false;
@@ -184,7 +187,7 @@ QCoro::Task<void> TerminalPairingDialog::addNew()
     // An earlier add whose answer was lost may have created the device's terminal.
     // Named first: a temporary inside an awaited call is destroyed twice by GCC 12.
     QCoro::Task<recordAdd::Sent> adding = recordAdd::add(
-        this, recordAdd::key(QStringLiteral("terminal_add"), device), [device] { return deviceTerminal(device); },
+        this, recordAdd::key(QStringLiteral("terminal_add"), device), [outlet, device] { return deviceTerminal(outlet, device); },
         QStringLiteral("terminal"), [outlet, device] {
             return api::call(terminalAPI::kTerminalAdd, nullptr,
                              api::Args().set("restaurant_id", outlet).set("device_id", device));
@@ -229,7 +232,8 @@ QCoro::Task<void> TerminalPairingDialog::recheck()
         redraw();
         co_return;
     }
-    const std::optional<TerminalPojo> found = terminalOf(reply);
+    std::optional<TerminalPojo> found = terminalOf(reply);
+    if (found && !TerminalHelper::ofOutlet(*found, m_outletId)) found.reset();
     if (found && !found->isPending()) {
         finish(*found);
         co_return;
