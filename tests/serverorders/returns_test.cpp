@@ -4,6 +4,7 @@
 // refund, and outside text drawn as plain text on the order screens.
 
 #include "deliveryorders/delivery_fixture.h"
+#include "support/network_idle.h"
 
 #include "database/key_const.h"
 #include "helper/app_const.h"
@@ -377,6 +378,84 @@ TEST_F(ReturnsTest, APickOfADishOnTwoPricesGoesBackAsItsDearestOpenUnit)
     EXPECT_TRUE(enabled("line_0", "minus"));
     EXPECT_EQ(s._refundTotal(), 70);
     s.setParent(nullptr);
+}
+
+// What a return screen shows is what it sends: the earlier returns that
+// answer after the picks refit them at once, returns another till made
+// since the screen read them refuse the refund with the picks refitted, and
+// the screen's own first read answering late does not bring back the older
+// count.
+TEST_F(ReturnsTest, TheRefundShownIsTheRefundSentWhateverAnswersLate)
+{
+    enum class Order { LoadAfterPicks, OtherTillSince, LoadAfterRefund };
+    struct Case {
+        const char *name;
+        Order order;
+        bool firstPressSends;
+    };
+    const Case cases[] = {
+        {"the earlier returns answer after the picks", Order::LoadAfterPicks, true},
+        {"another till returned after the screen read", Order::OtherTillSince, false},
+        {"the first read answers after the refund's", Order::LoadAfterRefund, false},
+    };
+    const char *lines = R"([
+      {"orderdetailid":"L1","dishid":"1","dishname":"Soap","quantity":"1","price":"30","status":"2"},
+      {"orderdetailid":"L2","dishid":"1","dishname":"Soap","quantity":"2","price":"80","status":"2"}])";
+    const Json order = paidOrder(lines);
+    const Json none = Json{{"success", 1}, {"returned", Json::object()}};
+    const Json oneBack = Json{{"success", 1}, {"returned", Json{{"1", 1}}}};
+    server.setReply("get_order_details", Reply::json(order));
+    server.setReply("create_sale_return", Reply::json(J(R"({"success":1})")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("get_order_returns", c.order == Order::OtherTillSince ? Reply::json(none) : Reply::stalled());
+        Order_DetailPojo seen = Order_DetailPojo::fromJson(order);
+        auto s = std::make_unique<SaleReturnScreen>(QStringLiteral("DM-9005"), 9005, QString(),
+                                                    serverorder::returnableLines(seen));
+        s->setOrder(seen);
+        s->setParent(&window);
+        s->show();
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("get_order_returns") == 1; }));
+        const int load = int(server.requests().size()) - 1;
+        if (c.order == Order::OtherTillSince) testenv::waitUntil([] { return false; }, 50); // its answer is drawn
+        // Two units picked on the dearer line while it looks fully open.
+        click(find<QWidget>(s.get(), "line_1"), "plus");
+        click(find<QWidget>(s.get(), "line_1"), "plus");
+        ASSERT_EQ(s->quantities(), (std::vector<int>{0, 2}));
+        // One unit of the dearer line is back on the server.
+        server.setReply("get_order_returns", Reply::json(oneBack));
+        if (c.order == Order::LoadAfterPicks) {
+            ASSERT_TRUE(server.release(load, Reply::json(oneBack)));
+            ASSERT_TRUE(testenv::waitUntil([&] { return !s->returned().empty(); }));
+            EXPECT_EQ(s->quantities(), (std::vector<int>{1, 1}));
+            EXPECT_EQ(find<QPushButton>(s.get(), "refundButton")->text(), "Refund 70.00  (cash)");
+        }
+        int toasts = toastCount();
+        click(s.get(), "refundButton");
+        ASSERT_TRUE(testenv::waitUntil([&] { return count("create_sale_return") == 1 || toastCount() > toasts; }));
+        if (!c.firstPressSends) {
+            EXPECT_EQ(count("create_sale_return"), 0);
+            EXPECT_EQ(s->quantities(), (std::vector<int>{1, 1}));
+            EXPECT_EQ(find<QPushButton>(s.get(), "refundButton")->text(), "Refund 70.00  (cash)");
+            if (c.order == Order::LoadAfterRefund) {
+                ASSERT_TRUE(server.release(load, Reply::json(none)));
+                ASSERT_TRUE(testenv::waitUntil([] { return testenv::networkIdle(); }));
+                EXPECT_EQ(s->returned(), (std::map<QString, int>{{QStringLiteral("1"), 1}}));
+                EXPECT_EQ(s->quantities(), (std::vector<int>{1, 1}));
+            }
+            toasts = toastCount();
+            click(s.get(), "refundButton");
+            ASSERT_TRUE(testenv::waitUntil([&] { return count("create_sale_return") == 1 || toastCount() > toasts; }));
+        }
+        ASSERT_EQ(count("create_sale_return"), 1);
+        const Fields f = lastForm("create_sale_return");
+        EXPECT_EQ(field(f, "refund_amount"), "70.00");
+        EXPECT_EQ(Json::parse(field(f, "items_json").toStdString()),
+                  J(R"([{"dish_id":"1","dish_name":"Soap","qty":1,"price":30.0,"amount":30.0},
+                        {"dish_id":"1","dish_name":"Soap","qty":1,"price":40.0,"amount":40.0}])"));
+        s->setParent(nullptr);
+    }
 }
 
 // A dish on two lines with units back: at one price the first line has come

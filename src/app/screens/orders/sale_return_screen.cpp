@@ -118,15 +118,26 @@ QCoro::Task<void> SaleReturnScreen::_loadReturned()
     m_memId.clear();
     m_custName = m_givenName;
     if (m_orderId <= 0) co_return;
+    const int ticket = m_returnReads.begin();
+    Json reply;
     try {
-        const Json reply = co_await retailAPI::getOrderReturns(m_orderId);
-        if (!self) co_return;
-        m_returned = salereturn::returnedSoFar(reply);
+        reply = co_await retailAPI::getOrderReturns(m_orderId);
     } catch (const std::exception &) {
         // Nothing returned before, as far as this screen can tell.
         co_return;
     }
+    // A Refund's re-read sent since is newer than this answer.
+    if (!self || !m_returnReads.isLatest(ticket)) co_return;
+    takeReturned(salereturn::returnedSoFar(reply));
     redraw();
+}
+
+void SaleReturnScreen::takeReturned(std::map<QString, int> returned)
+{
+    // Picks made before the count came are held to what it leaves at once,
+    // so the lines and the Refund figure shown are what goes back.
+    m_returned = std::move(returned);
+    m_qty = salereturn::fitPicks(m_lines, m_returned, m_qty);
 }
 
 int SaleReturnScreen::_remaining(int index) const
@@ -389,6 +400,8 @@ std::optional<QString> creditFailureOf(const Json &reply)
 QCoro::Task<void> SaleReturnScreen::_submit()
 {
     QPointer<SaleReturnScreen> self(this);
+    std::optional<OneAtATime::Hold> hold = m_submitting.tryStart();
+    if (!hold) co_return;
     if (m_reasonField) m_reason = m_reasonField->text();
     if (m_recorded) {
         // Recorded already: only the credit note is left to print.
@@ -405,6 +418,8 @@ QCoro::Task<void> SaleReturnScreen::_submit()
         const Order_DetailPojo seen = *m_seen;
         orderrecheck::Options opts;
         opts.readReturns = true;
+        // The screen's first read, if still out, answers older than this one.
+        m_returnReads.cancelAll();
         TrevkoProgress::showProgress(this);
         const std::optional<orderrecheck::Current> now = co_await orderrecheck::recheck(this, fetch, seen, id, opts);
         if (!self) co_return;
@@ -414,16 +429,16 @@ QCoro::Task<void> SaleReturnScreen::_submit()
             trevkoNav::closeDialog(this);
             co_return;
         }
-        m_returned = now->returned;
-    }
-    // Quantities picked before the earlier returns were known may be above
-    // what is left of a line: only what is left goes back.
-    // A dish's picks go on its dearest lines still open, as a later cancel
-    // or update will count them.
-    const std::vector<int> fitted = salereturn::fitPicks(m_lines, m_returned, m_qty);
-    if (fitted != m_qty) {
-        m_qty = fitted;
-        redraw();
+        // Units another till returned since may leave less of a line, or
+        // move a dish's picks onto a cheaper one: the cashier sees the
+        // refund that would go and presses again.
+        const std::vector<int> shown = m_qty;
+        takeReturned(now->returned);
+        if (m_qty != shown) {
+            redraw();
+            toast(this, QStringLiteral("Another till returned units of this bill: check what goes back and press Refund again"));
+            co_return;
+        }
     }
     if (_selectedCount() == 0) {
         toast(this, QStringLiteral("Select at least one item to return"));

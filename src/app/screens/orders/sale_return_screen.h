@@ -9,6 +9,7 @@
 // return was recorded. A return the server recorded is never sent again: a
 // credit note that could not be printed is printed again on its own.
 
+#include "helper/request_ticket.h"
 #include "model/record_rules.h"
 #include "rules/server_order_rules.h"
 #include "ui/common/dialog_helper.h"
@@ -64,6 +65,8 @@ private:
     QWidget *lineRow(int index);
     QString money(double v) const;
     QCoro::Task<bool> printNote();
+    // Takes a returns count in and holds the picks to what it leaves.
+    void takeReturned(std::map<QString, int> returned);
 
     QString m_billNo;
     qint64 m_orderId = 0;
@@ -74,6 +77,9 @@ private:
     QString m_mode = QStringLiteral("cash");
     QString m_reason;
     std::map<QString, int> m_returned;
+    // The screen's first read and each Refund's re-read: only the newest counts.
+    LatestOnly m_returnReads;
+    OneAtATime m_submitting;
     QString m_custId, m_memId, m_custName;
     // A recorded return: its result and the credit note still to print.
     std::optional<QVariantMap> m_recorded;
