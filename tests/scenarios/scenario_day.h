@@ -315,6 +315,10 @@ protected:
     double nextRate = 1;
     std::string nextPhone, nextName;
     std::map<std::string, double> pointsAtStart;
+    // Now and then a points customer's record carries a custom field, kept or
+    // emptied in the loyalty dialog; drawn from a stream of its own.
+    std::mt19937_64 fieldRng;
+    std::string fieldOnLookup; // the value the next lookup brings ("": none)
     // The dialogs' taps left running while the day answers their dialogs.
     std::vector<std::shared_ptr<void>> tenderTasks;
     // --- the cart and where it is kept; receipt and display (scenario_cat.cpp) ---
