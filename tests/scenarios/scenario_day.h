@@ -50,6 +50,10 @@ protected:
     // --- the steps ---------------------------------------------------------------
     void punchTile();
     void scan();
+    // Now and then a code no item carries, its Quick add given a price that
+    // is no number; drawn from a stream of its own.
+    void quickAddMistyped();
+    std::mt19937_64 quickRng;
     void cartCode();
     void plus();
     void minus();
