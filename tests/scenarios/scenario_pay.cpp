@@ -1,6 +1,7 @@
 // The payment dialog's other tenders and charges on a scenario day: the
 // customer's own points redeemed through the real loyalty dialog (the outlet
-// server holding their balance), the canteen wallet through its dialog over
+// server holding their balance; now and then the customer's record carries
+// a custom field the cashier keeps or empties), the canteen wallet through its dialog over
 // the till's copy of the balance, free and pay-later bills, a tip from the
 // tip dialog, packaging and delivery charges typed in the dialog, and part
 // payments through the part dialog. What was tendered is the ledger's; the
