@@ -376,7 +376,9 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
     if (kind == tPoints || kind == tPointsPart) {
         // The field is defined for this sale's dialogs only.
         std::shared_ptr<void> fieldDefined;
-        if (std::bernoulli_distribution(0.35)(fieldRng)) {
+        // A killed till's first part runs in a process of its own, which the
+        // outlet server here does not answer for.
+        if (killedChildSale < 0 && std::bernoulli_distribution(0.35)(fieldRng)) {
             FieldPojo f;
             f.id = kFieldId;
             f.fieldBelongsTo = QStringLiteral("customer");
