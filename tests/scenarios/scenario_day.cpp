@@ -24,6 +24,8 @@
 #include "ui/placeorder/split_dialog.h"
 #include "ui/customer/customer_dialog.h"
 #include "ui/placeorder/payment_dialog_openers.h"
+#include "ui/placeorder/quick_add_item_dialog.h"
+#include "ui/placeorder/retail_scan_bar.h"
 #include "ui/placeorder/update_dish.h"
 #include "screens/customer_display/place_order_for_customer_screen.h"
 
@@ -31,6 +33,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <csignal>
 #include <unistd.h>
@@ -510,6 +515,7 @@ void DayFixture::playDay(uint64_t s)
     seed = s;
     rng.seed(s);
     payRng.seed(s ^ 0x73706c69742d7061ull);
+    quickRng.seed(s ^ 0x717569636b616464ull);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -554,6 +560,7 @@ void DayFixture::playDay(uint64_t s)
         identRestarted(); // identity across sources of sales
         tenderRng.seed(s * 0x9e3779b97f4a7c15ull + 4);
         catRng.seed(s * 0x9e3779b97f4a7c15ull + 5);
+        quickRng.seed(s * 0x9e3779b97f4a7c15ull + 6);
         openScreen();
         ledger.tab = 1; // a new screen opens on the first tab
         checkStoredSales();
@@ -591,6 +598,8 @@ void DayFixture::playDay(uint64_t s)
             checkOffers("the step");
             checkDisplay("the step");
         }
+        if (failed()) break;
+        quickAddMistyped();
         if (failed()) break;
         if (ledger.cart().empty()) punchTile();
         if (!failed() && chance(0.25)) chooseCustomer();
@@ -646,6 +655,67 @@ void DayFixture::scan()
     testenv::run(BillingPunch::current().capturbarcode(QString::fromStdString(it.barcode), screen.get()));
     ledger.cart().add(it.id, 1);
     checkCart("scan");
+}
+
+void DayFixture::quickAddMistyped()
+{
+    if (!std::bernoulli_distribution(0.15)(quickRng)) return;
+    // A killed till's first part runs in a process of its own, which the
+    // outlet server here does not answer for.
+    if (killedChildSale >= 0) return;
+    static const char *typed[] = {"12,50", "Rs 45", "-5", "abc", ".", "1.2.3"};
+    const QString price = QString::fromLatin1(typed[std::uniform_int_distribution<int>(0, 5)(quickRng)]);
+    const QString code = QStringLiteral("ZQ%1").arg(saleIndex + 1);
+    step("scan " + code.toStdString() + ", which no item carries; Quick add with the price typed '" + price.toStdString() +
+         "', then cancelled");
+    // The server takes whatever it is asked to create.
+    auto before = outlet.other;
+    outlet.other = [before](const FakeOutletServer::Request &r) -> std::optional<OrderBookServer::Reply> {
+        if (r.endpoint == QLatin1String("get_cuisine_by_restaurant"))
+            return OrderBookServer::Reply::json(OrderBookServer::Json::array({OrderBookServer::Json{{"cuisine_id", "1"}, {"cuisine_name", "Shelf"}}}));
+        if (r.endpoint == QLatin1String("add_item")) return OrderBookServer::Reply::json(OrderBookServer::Json{{"success", 1}});
+        return before ? before(r) : std::nullopt;
+    };
+    KeyConst::saveVal(QStringLiteral("allow_pos_add_item"), true);
+    const size_t asked = outlet.server.requestsTo(QStringLiteral("add_item")).size();
+    auto done = [&] {
+        KeyConst::saveVal(QStringLiteral("allow_pos_add_item"), false);
+        outlet.other = before;
+    };
+    testenv::run(st().onBarcode(code));
+    QPointer<QuickAddItemDialog> d;
+    auto open = [&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *q = h->findChild<QuickAddItemDialog *>()) d = q;
+        return d && d->selectedCategory().has_value();
+    };
+    if (!testenv::waitUntil(open)) return done(), fail("the bill is what the customer did", "Quick add never opened for " + code.toStdString());
+    auto type = [](QLineEdit *f, const QString &t) {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Backspace);
+        QTest::keyClicks(f, t);
+    };
+    type(d->nameField(), QStringLiteral("Loose ") + code);
+    type(d->priceField(), price);
+    QSignalSpy ended(d.data(), &QuickAddItemDialog::saveEnded);
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    testenv::waitUntil([&] { return !d || ended.count() > 0; });
+    const auto sent = outlet.server.requestsTo(QStringLiteral("add_item"));
+    if (sent.size() > asked) {
+        done();
+        return fail("the bill is what the customer did", "Quick add asked the server to create " + code.toStdString() +
+                                                             " at the price '" + sent.back().field(QStringLiteral("price")).toStdString() +
+                                                             "' to bill it at once");
+    }
+    if (d)
+        if (auto *cancel = d->findChild<QPushButton *>(QStringLiteral("cancel"))) cancel->click();
+    const bool closed = testenv::waitUntil([&] { return !d || !d->isVisible(); });
+    // The bar keeps a code it did not ring up; the cashier clears it.
+    if (auto *bar = screen->findChild<RetailScanBar *>()) bar->field()->clear();
+    done();
+    if (!closed) return fail("the bill is what the customer did", "Quick add for " + code.toStdString() + " never closed");
+    checkCart("quick add given up");
 }
 
 void DayFixture::cartCode()

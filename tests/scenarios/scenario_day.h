@@ -52,6 +52,10 @@ protected:
     // --- the steps ---------------------------------------------------------------
     void punchTile();
     void scan();
+    // Now and then a code no item carries, its Quick add given a price that
+    // is no number; drawn from a stream of its own.
+    void quickAddMistyped();
+    std::mt19937_64 quickRng;
     void cartCode();
     void plus();
     void minus();
@@ -393,6 +397,10 @@ protected:
     double nextRate = 1;
     std::string nextPhone, nextName;
     std::map<std::string, double> pointsAtStart;
+    // Now and then a points customer's record carries a custom field, kept or
+    // emptied in the loyalty dialog; drawn from a stream of its own.
+    std::mt19937_64 fieldRng;
+    std::string fieldOnLookup; // the value the next lookup brings ("": none)
     // The dialogs' taps left running while the day answers their dialogs.
     std::vector<std::shared_ptr<void>> tenderTasks;
     // --- the cart and where it is kept; receipt and display (scenario_cat.cpp) ---

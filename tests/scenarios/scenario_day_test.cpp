@@ -1,6 +1,7 @@
 // Random days at the till, each fixed by its seed: the billing screen on the
 // offscreen platform over the day's own SQLite file, items punched from the
-// tile, by scan, + and -, the line editor's and the bill's discounts, sale
+// tile, by scan (now and then a code no item carries, its Quick add given a
+// price that is no number and cancelled), + and -, the line editor's and the bill's discounts, sale
 // tabs parked and brought back, the real payment dialog (one tender or
 // parts through its split dialog; now and then a first try failing at the
 // numbering or at a card terminal, also under a split or another tender,

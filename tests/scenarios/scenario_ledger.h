@@ -125,6 +125,10 @@ struct Sale {
     // member (phone) whose points paid and what came off the bill.
     std::string partner, partnerMember;
     Minor partnerTaken = 0;
+    // A points sale whose customer record carried a field: what the cashier
+    // left in it ("" when emptied) is what the sale may send.
+    bool fieldShown = false;
+    std::string fieldLeft;
 };
 
 struct Ledger {

@@ -1,6 +1,7 @@
 // The payment dialog's other tenders and charges on a scenario day: the
 // customer's own points redeemed through the real loyalty dialog (the outlet
-// server holding their balance), the canteen wallet through its dialog over
+// server holding their balance; now and then the customer's record carries
+// a custom field the cashier keeps or empties), the canteen wallet through its dialog over
 // the till's copy of the balance, free and pay-later bills, a tip from the
 // tip dialog, packaging and delivery charges typed in the dialog, and part
 // payments through the part dialog. A whole bill paid with points goes on
@@ -16,6 +17,7 @@
 #include "scenario_support.h"
 
 #include "database/db_cuisine.h"
+#include "database/db_cust_fields.h"
 #include "database/db_customer.h"
 #include "database/db_order.h"
 #include "database/key_const.h"
@@ -71,6 +73,8 @@ Json inner(const Json &o, const char *k)
     }
 }
 
+// The customer field some points customers carry.
+constexpr int kFieldId = 3;
 
 template <typename T>
 T *openOf()
@@ -126,6 +130,7 @@ std::string toasts(const RecordingFeedback &f)
 void DayFixture::planTenders()
 {
     tenderRng.seed(seed ^ 0x74656e6465727321ull);
+    fieldRng.seed(seed ^ 0x6669656c64733a29ull);
     tenderDay = std::bernoulli_distribution(0.5)(tenderRng);
     if (const char *t = std::getenv("VELNA_SCENARIO_TENDERS"); t && *t) tenderDay = std::atoi(t) != 0;
     const Outlet &o = ledger.outlet;
@@ -145,6 +150,9 @@ void DayFixture::planTenders()
                                         {"name", nameless ? std::string() : "Customer " + std::to_string(n)},
                                         {"phone_no", phone},
                                         {"points", std::to_string(int64_t(pointsAtStart.at(phone)))}});
+                    if (!fieldOnLookup.empty())
+                        list.back()["customer_custom_fields"] = Json::array(
+                            {Json{{"field_id", kFieldId}, {"field_belongs_to", "customer"}, {"value", fieldOnLookup}}});
                 }
             if (deliveryMemberPoints > 0 && phone == "9000000001")
                 list.push_back(Json{{"id", "799"}, {"name", "Meera"}, {"phone_no", phone},
@@ -354,6 +362,22 @@ bool DayFixture::redeemPoints(Sale &sale, const std::string &searchPhone)
     }
     // The cashier redeems once the server's record of the member is shown.
     const std::string member = searchPhone.empty() ? sale.phone : searchPhone;
+    if (sale.fieldShown) {
+        const QString brought = QString::fromStdString(fieldOnLookup);
+        QLineEdit *field = nullptr;
+        if (!testenv::waitUntil([&] {
+                if (guard)
+                    for (QLineEdit *e : guard->findChildren<QLineEdit *>())
+                        if (e->text() == brought) field = e;
+                return field != nullptr;
+            }))
+            return fail("points", "the loyalty dialog never showed the customer's field '" + fieldOnLookup + "'"), false;
+        if (sale.fieldLeft.empty()) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+        }
+    }
     if (!testenv::waitUntil([&] { return holds(member) && guard->findChild<QWidget *>(QStringLiteral("redeemPay")); }))
         return fail("points", "the loyalty dialog offers no redemption for " + sale.phone + ";" + toasts(feedback)), false;
     // A home delivery asks for the address the member's record may not hold.
@@ -654,6 +678,29 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
     step(std::string("  ") + kTenderNames[kind]);
 
     if (kind == tPoints || kind == tPointsPart) {
+        // The field is defined for this sale's dialogs only.
+        std::shared_ptr<void> fieldDefined;
+        // A killed till's first part runs in a process of its own, which the
+        // outlet server here does not answer for.
+        if (killedChildSale < 0 && std::bernoulli_distribution(0.35)(fieldRng)) {
+            FieldPojo f;
+            f.id = kFieldId;
+            f.fieldBelongsTo = QStringLiteral("customer");
+            f.fieldName = QStringLiteral("Company");
+            f.fieldType = QStringLiteral("input");
+            f.isRequired = 0;
+            DBCustFields::deleteAll();
+            DBCustFields::addField(f);
+            fieldOnLookup = "Firm " + std::to_string(saleIndex + 1);
+            sale.fieldShown = true;
+            if (std::bernoulli_distribution(0.6)(fieldRng)) sale.fieldLeft = fieldOnLookup;
+            step(sale.fieldLeft.empty() ? "  the customer's Company '" + fieldOnLookup + "' emptied in the loyalty dialog"
+                                        : "  the customer's Company '" + fieldOnLookup + "' kept in the loyalty dialog");
+            fieldDefined = std::shared_ptr<void>(nullptr, [this](void *) {
+                DBCustFields::deleteAll();
+                fieldOnLookup.clear();
+            });
+        }
         sale.pointRate = nextRate;
         sale.pointsBefore = ledger.points[sale.phone];
         sale.billBefore = bill;
@@ -841,6 +888,17 @@ std::string DayFixture::tendersOf(const Json &o, const Sale &s, bool onServer) c
     if (s.tender == tNone) {
         if (parted) return no + " paid whole is stored as a part payment";
         return {};
+    }
+    if (s.fieldShown) {
+        std::string sent;
+        const Json fields = inner(o, "customer_custom_fields");
+        if (fields.is_array())
+            for (const Json &f : fields) {
+                const std::string id = textOf(f, f.contains("field_id") ? "field_id" : "id");
+                if (id == std::to_string(kFieldId)) sent = textOf(f, "value");
+            }
+        if (sent != s.fieldLeft)
+            return no + " carries the customer's Company '" + sent + "', the cashier left '" + s.fieldLeft + "'";
     }
     if (s.tender == tPoints || s.tender == tPointsPart) {
         const Json p = inner(o, "redeem_points");
