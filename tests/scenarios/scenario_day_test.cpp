@@ -138,7 +138,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            // (the answer cleared it unsent); 3 and 5 above: a stock-in, a
                                            // purchase return, a supplier payment left unanswered sent again
                                            // unasked (the stock-in from its screen opened anew)
-                                           87};
+                                           87,
+                                           // a bill discount on one unit, then + three times: each new unit
+                                           // took the one unit's share rounded, not its exact share
+                                           177232214};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)
