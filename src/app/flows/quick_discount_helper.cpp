@@ -138,12 +138,12 @@ QCoro::Task<void> QuickDiscountHelper::applyToBill(QWidget *context, QVariantMap
         int q = quantityOf(line);
         if (q == 0) q = 1;
         // Both parts per unit unrounded, so that + gives each new unit the same.
-        const std::optional<double> ownUnit = filled(line.discount) || filled(line.discountPer)
-            ? ItemPunchHelper::unitDiscount(line, withoutTax)
-            : std::optional<double>(Money::parse(line.totDiscount) / q);
-        if (!ownUnit) continue;
+        const double ownTotal = Money::parse(line.totDiscount) / q;
+        const double ownUnit = filled(line.discount) || filled(line.discountPer)
+            ? ItemPunchHelper::unitDiscount(line, withoutTax).value_or(ownTotal)
+            : ownTotal;
         const double perUnit = shares[i] / q;
-        line.discount = rec::numberText(*ownUnit + perUnit);
+        line.discount = rec::numberText(ownUnit + perUnit);
         line.discountPer = QString();
         line.billDisc = rec::numberText(perUnit);
         given = true;
