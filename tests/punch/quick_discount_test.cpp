@@ -236,3 +236,40 @@ TEST_F(PunchTest, QuickDiscountDialogNamesTheCurrencyWithoutAStraySpace)
     EXPECT_EQ(d.findChild<QLabel *>(QStringLiteral("fieldLabel"))->text(), "Discount amount (INR)");
     EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("chip_50"))->text(), "INR 50");
 }
+
+// A bill discount stays what it was on every unit when + adds more: the
+// line keeps its share per unit unrounded, so a share rounded for one unit
+// is not multiplied by the new quantity.
+TEST_F(PunchTest, BillDiscountGrowsExactlyWithPlus)
+{
+    struct Case {
+        const char *name;
+        std::vector<DishOrderPojo> cart;
+        QVariantMap result;
+        int presses; // + on the first line
+        QString expected; // its totDiscount after them
+    };
+    DishOrderPojo own = line("1", "1", "120.66");
+    own.discountPer = QStringLiteral("10");
+    own.totDiscount = QStringLiteral("12.07");
+    const std::vector<Case> cases = {
+        // 16 % of 120.66 is 19.3056; four units 77.2224, not 4 x 19.31.
+        {"percent on one unit, three more", {line("1", "1", "120.66")}, result("per", 16), 3, "77.22"},
+        // 10 % own (4 x 12.066) and 16 % of the bill (4 x 19.3056).
+        {"the line's own percent goes along", {own}, result("per", 16), 3, "125.49"},
+        // A third of 10 per unit is 3.333; ten units 33.33, not 10 x 3.33.
+        {"an amount shared by value", {line("1", "1", "33.33"), line("2", "1", "66.67")}, result("amt", 10), 9, "33.33"},
+    };
+    store(Json::array({item(1, "One", {{"discountable_item", "true"}}), item(2, "Two", {{"discountable_item", "true"}})}));
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        for (const DishOrderPojo &l : c.cart) OfferHelper::appendCartLine(l, field(l.dishid).toLongLong());
+        testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, c.result));
+        ItemPunchHelper h;
+        for (int i = 0; i < c.presses; ++i) testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
+        ASSERT_EQ(field(AppConst::dishorederlist[0].qty), QString::number(1 + c.presses));
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.expected);
+    }
+}

@@ -169,7 +169,10 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            1012,
                                            // Reelo: an item coupon on one Tea (its discount taken again
                                            // off the bill)
-                                           1213};
+                                           1213,
+                                           // a bill discount on one unit, then + three times: each new unit
+                                           // took the one unit's share rounded, not its exact share
+                                           177232214};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)

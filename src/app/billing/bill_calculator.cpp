@@ -12,6 +12,7 @@ struct BillCalculator::Work {
     int64_t lineDiscGross = 0;
     int64_t lineDiscBase = 0;
     int64_t billShare = 0; // in the terms BillDiscount.flag chooses
+    double billShareExact = 0; // the share before rounding, in units
     int64_t billShareGross = 0;
     int64_t billShareBase = 0;
 };
@@ -128,6 +129,10 @@ void BillCalculator::allocateBillDiscount(std::vector<Work> &works, const BillDi
         D = units(discount.value);
     }
     D = std::min(D, R);
+    // The discount before any rounding, for the shares a line keeps per unit.
+    const double exactD = discount.type == BillDiscountType::percent
+        ? std::min(double(B) * discount.value / 100, double(R))
+        : double(D);
 
     int64_t remaining = D;
     for (size_t i = 0; i < eligible.size(); ++i) {
@@ -145,6 +150,7 @@ void BillCalculator::allocateBillDiscount(std::vector<Work> &works, const BillDi
         share = std::min(share, remaining);
         share = std::max<int64_t>(share, 0);
         w.billShare = share;
+        w.billShareExact = exactD * double(base(w)) / double(B);
         remaining -= share;
     }
     // Rounding and caps may leave units over: give them to lines with room.
@@ -290,7 +296,19 @@ std::vector<double> BillCalculator::billDiscountShares(const std::vector<BillLin
     allocateBillDiscount(works, discount);
     std::vector<double> shares;
     shares.reserve(works.size());
-    for (const Work &w : works) shares.push_back(value(w.billShare));
+    // The exact share where it rounds to the line's whole units, else the
+    // nearest that does: a line keeps it per unit, and a share rounded
+    // first would carry its rounding into every unit added later.
+    constexpr double kPin = 0.49;
+    for (const Work &w : works) {
+        if (w.billShare == 0) {
+            shares.push_back(0);
+            continue;
+        }
+        const double share = double(w.billShare);
+        const double exact = std::clamp(w.billShareExact, share - kPin, share + kPin);
+        shares.push_back(exact / std::pow(10.0, money_.decimals()));
+    }
     return shares;
 }
 

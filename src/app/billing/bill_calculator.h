@@ -26,7 +26,9 @@ public:
     BillResult calculate(const std::vector<BillLine> &lines, const BillCharges &charges = {},
                          const BillDiscount &discount = {}) const;
     // Each line's share of the bill discount, in the terms discount.flag
-    // chooses, as calculate() spreads it (0 for a line that takes none).
+    // chooses, as calculate() spreads it (0 for a line that takes none),
+    // unrounded: as near the exact share as still rounds to the line's
+    // whole units.
     std::vector<double> billDiscountShares(const std::vector<BillLine> &lines, const BillDiscount &discount) const;
 
 private:

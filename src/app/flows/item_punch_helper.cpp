@@ -715,6 +715,21 @@ QCoro::Task<void> ItemPunchHelper::decQty(DishOrderPojo line, int index, QWidget
     co_await std::move(set);
 }
 
+std::optional<double> ItemPunchHelper::unitDiscount(const DishOrderPojo &line, bool withoutTax)
+{
+    if (filled(line.discount)) return number(line.discount);
+    if (!filled(line.discountPer)) return 0.0;
+    const std::optional<double> per = number(line.discountPer);
+    std::optional<double> unit = number(withoutTax ? line.pWt : line.price);
+    if (!per || !unit) return std::nullopt;
+    if (line.isnew != true) {
+        const std::optional<int64_t> current = wholeNumber(line.qty);
+        if (!current || *current == 0) return std::nullopt;
+        *unit /= double(*current);
+    }
+    return *per * *unit / 100.0;
+}
+
 bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
 {
     if (!printFormat) setPrintFormat(ctx.data());
@@ -732,14 +747,10 @@ bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
     AppConst::printLog(QStringLiteral("UPDATE QTY:") + textOf(line.dishname) + QLatin1Char(' ') + textOf(line.discount) +
                        QLatin1Char(' ') + textOf(line.offer));
     const double basis = withoutTax ? W : U;
-    if (filled(line.discount)) {
-        const std::optional<double> disc = number(line.discount);
-        if (!disc) return false;
-        line.totDiscount = printFormat->billAmount(entryrules::capToLine(q * *disc, q * basis));
-    } else if (filled(line.discountPer)) {
-        const std::optional<double> per = number(line.discountPer);
-        if (!per) return false;
-        line.totDiscount = printFormat->billAmount(entryrules::capToLine(q * *per * basis / 100.0, q * basis));
+    if (filled(line.discount) || filled(line.discountPer)) {
+        const std::optional<double> off = unitDiscount(line, withoutTax);
+        if (!off) return false;
+        line.totDiscount = printFormat->billAmount(entryrules::capToLine(q * *off, q * basis));
     }
     if (line.preArray && !line.preArray->empty()) {
         if (!current || *current == 0) return false;

@@ -83,6 +83,11 @@ public:
     // quantities and stored totals for q), not put into the cart; false when
     // a number of the line does not read.
     bool requantify(DishOrderPojo &line, int q);
+    // What one unit of the line takes off, unrounded, as the quantity setter
+    // multiplies it: its discount per unit, or its percent of the unit price
+    // (without tax when withoutTax); 0 without either, nothing when a number
+    // of the line does not read.
+    static std::optional<double> unitDiscount(const DishOrderPojo &line, bool withoutTax);
     QCoro::Task<void> updateCartItem(DishOrderPojo line, int index, QWidget *context, bool isOffer = false);
     // The tax-removal rule on cart line index while the remove-tax switch is on.
     QCoro::Task<void> modifyItem(int index);

@@ -29,6 +29,8 @@ double priceOf(const DishOrderPojo &line)
     return ok && std::isfinite(p) ? p : 0.0;
 }
 
+bool filled(const std::optional<QString> &v) { return v && !v->isEmpty(); }
+
 QString modeOf(const QVariantMap &r) { return r.value(QStringLiteral("mode")).toString(); }
 
 // The line's own discount per unit, without what the last bill discount added.
@@ -135,9 +137,13 @@ QCoro::Task<void> QuickDiscountHelper::applyToBill(QWidget *context, QVariantMap
         DishOrderPojo &line = AppConst::dishorederlist[i];
         int q = quantityOf(line);
         if (q == 0) q = 1;
-        const double own = Money::parse(line.totDiscount);
+        // Both parts per unit unrounded, so that + gives each new unit the same.
+        const double ownTotal = Money::parse(line.totDiscount) / q;
+        const double ownUnit = filled(line.discount) || filled(line.discountPer)
+            ? ItemPunchHelper::unitDiscount(line, withoutTax).value_or(ownTotal)
+            : ownTotal;
         const double perUnit = shares[i] / q;
-        line.discount = rec::numberText((own + shares[i]) / q);
+        line.discount = rec::numberText(ownUnit + perUnit);
         line.discountPer = QString();
         line.billDisc = rec::numberText(perUnit);
         given = true;
