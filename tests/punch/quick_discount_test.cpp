@@ -255,8 +255,8 @@ TEST_F(PunchTest, BillDiscountGrowsExactlyWithPlus)
     const std::vector<Case> cases = {
         // 16 % of 120.66 is 19.3056; four units 77.2224, not 4 x 19.31.
         {"percent on one unit, three more", {line("1", "1", "120.66")}, result("per", 16), 3, "77.22"},
-        // 10 % own (4 x 12.066) and 16 % of the bill (4 x 19.3056).
-        {"the line's own percent goes along", {own}, result("per", 16), 3, "125.49"},
+        // 10 % own (4 x 12.066, 48.26) and 16 % of the bill (4 x 19.3056, 77.22).
+        {"the line's own percent goes along", {own}, result("per", 16), 3, "125.48"},
         // A third of 10 per unit is 3.333; ten units 33.33, not 10 x 3.33.
         {"an amount shared by value", {line("1", "1", "33.33"), line("2", "1", "66.67")}, result("amt", 10), 9, "33.33"},
     };
@@ -271,5 +271,55 @@ TEST_F(PunchTest, BillDiscountGrowsExactlyWithPlus)
         for (int i = 0; i < c.presses; ++i) testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
         ASSERT_EQ(field(AppConst::dishorederlist[0].qty), QString::number(1 + c.presses));
         EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.expected);
+    }
+}
+
+// The bill discount typed is what the lines take, to the unit, when it is
+// given and after +: a line's own discount and its share of the bill are
+// each whole units, so their fractions cannot add up to one unit more.
+TEST_F(PunchTest, BillDiscountSharesAddUpToWhatWasTyped)
+{
+    struct Case {
+        const char *name;
+        std::vector<DishOrderPojo> cart;
+        QVariantMap result;
+        std::vector<QString> given; // each line's totDiscount once the bill discount is given
+        int presses;                // then + on the first line
+        QString grown;              // its totDiscount after them
+    };
+    // 10 % of 120.66 is 12.066, kept as 12.07; 16 % of the bill is 19.31.
+    DishOrderPojo percent = line("1", "1", "120.66");
+    percent.discountPer = QStringLiteral("10");
+    percent.totDiscount = QStringLiteral("12.07");
+    // 5 % of 10.08 is 0.504, kept as 0.50; 1.00 off 20.08 gives it 0.50 (0.502).
+    DishOrderPojo small = line("1", "1", "10.08");
+    small.discountPer = QStringLiteral("5");
+    small.totDiscount = QStringLiteral("0.50");
+    // 1.00 given on three units, then +: a third per unit, 1.33 on four;
+    // 7 % of 40.04 is 2.80 (2.8028).
+    DishOrderPojo amount = line("1", "4", "10.01");
+    amount.discount = rec::numberText(1.0 / 3);
+    amount.totDiscount = QStringLiteral("1.33");
+    const std::vector<Case> cases = {
+        // Four units: 48.26 own (4 x 12.066) and 77.22 (16 % of 482.64), as if given at four.
+        {"own percent, percent of the bill", {percent}, result("per", 16), {"31.38"}, 3, "125.48"},
+        {"own percent, an amount over two lines", {small, line("2", "1", "10.00")}, result("amt", 1),
+         {"1.00", "0.50"}, 1, "2.01"},
+        // Five units: 1.67 own and 3.50 (5 x 0.7007).
+        {"own amount per unit, percent of the bill", {amount}, result("per", 7), {"4.13"}, 1, "5.17"},
+    };
+    store(Json::array({item(1, "One", {{"discountable_item", "true"}}), item(2, "Two", {{"discountable_item", "true"}})}));
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        for (const DishOrderPojo &l : c.cart) OfferHelper::appendCartLine(l, field(l.dishid).toLongLong());
+        testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, c.result));
+        const std::vector<LineDisc> got = discounts();
+        ASSERT_EQ(got.size(), c.given.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].total, c.given[i]) << i;
+        ItemPunchHelper h;
+        for (int i = 0; i < c.presses; ++i) testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.grown);
     }
 }

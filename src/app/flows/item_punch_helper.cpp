@@ -14,6 +14,7 @@
 #include "rules/day_balance_rules.h"
 #include "rules/order_dialog_rules.h"
 #include "rules/entry_rules.h"
+#include "billing/money.h"
 #include "database/key_const.h"
 #include "flows/offer_engine.h"
 #include "helper/offer_helper.h"
@@ -750,7 +751,14 @@ bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
     if (filled(line.discount) || filled(line.discountPer)) {
         const std::optional<double> off = unitDiscount(line, withoutTax);
         if (!off) return false;
-        line.totDiscount = printFormat->billAmount(entryrules::capToLine(q * *off, q * basis));
+        // The line's own part and its bill share are rounded each on its own:
+        // the share was given in whole units, and the two fractions added
+        // could round to one unit more or less than the bill discount typed.
+        const std::optional<double> bill = filled(line.billDisc) ? number(line.billDisc) : std::optional<double>(0.0);
+        if (!bill) return false;
+        const double own = Money::parse(printFormat->billAmount(entryrules::capToLine(q * (*off - *bill), q * basis)));
+        const double share = Money::parse(printFormat->billAmount(entryrules::capToLine(q * *bill, q * basis - own)));
+        line.totDiscount = printFormat->billAmount(own + share);
     }
     if (line.preArray && !line.preArray->empty()) {
         if (!current || *current == 0) return false;
