@@ -421,7 +421,7 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
 
 void DayFixture::partnerSettled(const Sale &s)
 {
-    if (!partners || s.partner.empty()) return;
+    if (!partners || s.partner != "bingage") return;
     Partners &p = *partners;
     const Outlet &o = ledger.outlet;
     p.expected[s.partnerMember] -= s.partnerTaken;
@@ -434,7 +434,7 @@ void DayFixture::partnerSettled(const Sale &s)
     testenv::waitUntil([&] { return toldOf() > 0; });
     if (!p.unreadable.empty()) return fail("tenders", "Bingage could not read " + p.unreadable.front());
     for (const Sale &k : ledger.sales) {
-        if (k.partner.empty()) continue;
+        if (k.partner != "bingage") continue; // Qova, Reelo and advance loyalty keep books of their own
         int n = 0;
         for (const Partners::Billed &b : p.billed)
             if (b.invoice == k.orderNo) {
@@ -448,7 +448,7 @@ void DayFixture::partnerSettled(const Sale &s)
     }
     for (const Partners::Billed &b : p.billed) {
         bool known = false;
-        for (const Sale &k : ledger.sales) known |= !k.partner.empty() && k.orderNo == b.invoice;
+        for (const Sale &k : ledger.sales) known |= k.partner == "bingage" && k.orderNo == b.invoice;
         if (!known) return fail("tenders", "Bingage was told of bill '" + b.invoice + "', which is no stored sale of its member");
     }
     for (const auto &[phone, bal] : p.expected)
