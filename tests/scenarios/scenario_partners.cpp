@@ -352,17 +352,28 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
     // discount gives (a unit off before tax takes its tax off too): such an
     // amount is refused, naming the nearest drop below it, which the cashier
     // then gives.
-    // `guard`, `stored` and `seen`: the dialog, the sales and the toasts
-    // before the try (the dialog closes once the sale is stored).
-    auto atNearest = [&](const std::shared_ptr<Running> &pay, const QPointer<PaymentDialog> &guard, int64_t stored,
-                         size_t seen) -> bool {
-        testenv::waitUntil([&] { return pay->done || DBOrder::getCount() != stored || !guard; });
+    // `guard` and `seen`: the dialog and the toasts before the try (the
+    // dialog closes once the sale is stored).
+    auto atNearest = [&](const std::shared_ptr<Running> &pay, const QPointer<PaymentDialog> &guard, size_t seen) -> bool {
+        // The refusal is known only once the try has ended: a row stored
+        // meanwhile by another road, or a wait run out under load, says
+        // nothing of this sale and must not pass for it.
+        auto settled = [&] {
+            return !guard || openDialog<PaymentDialog>() != guard.data() ||
+                   DBOrder::getInfo(QString::fromStdString(sale.orderNo)).id.has_value();
+        };
+        if (!testenv::waitUntil([&] { return pay->done || settled(); }))
+            return fail("Bingage", "the try of " + money(o.toMajor(taken)) + " neither ended nor stored the sale;" +
+                                       toastsOf(feedback)),
+                   false;
+        if (settled()) return true;
         const QString prefix = AppLocalizations::instance().translate(QStringLiteral("bingage_redeem_nearest"));
         const std::vector<QString> toasts = feedback.toasts();
-        if (!guard || DBOrder::getCount() != stored || toasts.size() <= seen ||
-            !toasts.back().startsWith(prefix))
-            return true;
-        const Minor nearest = o.toMinor(Money::parse(toasts.back().mid(prefix.size()).trimmed()));
+        std::optional<QString> refusal;
+        for (size_t i = seen; i < toasts.size(); ++i)
+            if (toasts[i].startsWith(prefix)) refusal = toasts[i];
+        if (!refusal) return true;
+        const Minor nearest = o.toMinor(Money::parse(refusal->mid(prefix.size()).trimmed()));
         if (nearest >= taken || nearest < taken - 2 || nearest < 1)
             return fail("tenders", "a redemption of " + money(o.toMajor(taken)) + " was refused naming " +
                                        money(o.toMajor(nearest)) + ", not a drop a unit or two below it"),
@@ -408,15 +419,14 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
         testenv::waitUntil([&] { return pay->done || openDialog<BingageLoyaltyDialog>(); });
         if (openDialog<BingageLoyaltyDialog>()) {
             step("  Bingage's dialog asks again");
-            return redeemOnce(taken, false, pay) && atNearest(pay, guard, stored, seen);
+            return redeemOnce(taken, false, pay) && atNearest(pay, guard, seen);
         }
         return true;
     }
     const QPointer<PaymentDialog> guard(dlg);
-    const int64_t stored = DBOrder::getCount();
     const size_t seen = feedback.toasts().size();
     auto pay = running(dlg->controller().mainButton());
-    return redeemOnce(taken, minus, pay) && atNearest(pay, guard, stored, seen);
+    return redeemOnce(taken, minus, pay) && atNearest(pay, guard, seen);
 }
 
 void DayFixture::partnerSettled(const Sale &s)
