@@ -15,6 +15,7 @@
 #include "flows/sale_router.h"
 #include "model/order_records.h"
 #include "print/printer_info.h"
+#include "provider/place_order_link.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_outlet_server.h"
 #include "support/recording_feedback.h"
@@ -1340,6 +1341,78 @@ TEST_F(Checkout, AnAdvanceLoyaltyRedemptionIsToldOnceOverARefusedTry)
         EXPECT_EQ(asked[0].field(c.field), c.value);
         EXPECT_EQ(storedOrder(DBOrder::getOrders(1).front())["current_bal_loyalty"], "340");
     }
+}
+
+// A closed payment dialog does not end the sale: checking out again with the
+// same redemption keeps the first answer, so the member's points are spent
+// once. Another cart or redemption, a cart given up between, or the next sale
+// after a stored one, is told anew.
+TEST_F(Checkout, AnAdvanceLoyaltyRedemptionIsToldOnceOverAClosedPaymentDialog)
+{
+    const char *amount20 = R"({"customer":{"id":"55","name":"Ravi"},"applyDis":true,"discount_value":"20"})";
+    const char *amount30 = R"({"customer":{"id":"55","name":"Ravi"},"applyDis":true,"discount_value":"30"})";
+    const char *reward = R"({"customer":{"id":"55","name":"Ravi"},"applyDis":true,"id":"RW1","reward_on":"item",)"
+                         R"("itemOffer":true})";
+    struct Try {
+        const char *answer;
+        double taken;
+        size_t lines;
+    };
+    struct Case {
+        const char *name;
+        Try first, second;
+        bool firstStored; // else its bill number is refused
+        bool givenUp;     // the cart is given up between the dialogs
+        size_t asked;
+        const char *field, *value; // of the last request
+        const char *balance;       // the stored sale's
+    };
+    const std::vector<Case> cases = {
+        {"same amount", {amount20, 20, 1}, {amount20, 20, 1}, false, false, 1, "loyalty_redeemed_amount", "20", "340"},
+        {"same reward", {reward, 20, 1}, {reward, 20, 1}, false, false, 1, "loyalty_reward_id", "RW1", "340"},
+        {"another amount", {amount20, 20, 1}, {amount30, 30, 1}, false, false, 2, "loyalty_redeemed_amount", "30", "310"},
+        {"another cart", {amount20, 20, 1}, {amount20, 20, 2}, false, false, 2, "grand_total", "200.00", "310"},
+        {"cart given up", {amount20, 20, 1}, {amount20, 20, 1}, false, true, 2, "loyalty_redeemed_amount", "20", "310"},
+        {"next sale", {amount20, 20, 1}, {amount20, 20, 1}, true, false, 2, "loyalty_redeemed_amount", "20", "310"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSale();
+        PlaceOrderGlobals::startNewSale();
+        // Each try in a dialog of its own, holding the sale as the billing screen does.
+        const auto attempt = [&](const Try &t) {
+            AppConst::dishorederlist.clear();
+            for (size_t i = 0; i < t.lines; ++i) AppConst::dishorederlist.push_back(cartLine(i ? "12" : "11"));
+            SaleRequest r = request(100.0 * double(t.lines));
+            r.once = std::make_shared<OrderBuilder::SaleOnce>();
+            r.once->sale = PlaceOrderGlobals::currentSale();
+            r.build.advLoyaltyCust = Json::parse(t.answer);
+            redemption::PartnerMaps maps;
+            maps.advLoyalty = &r.build.advLoyaltyCust;
+            r.build.redemption = redemption::ofPartner(maps, t.taken, [](double v) { return Money(2).fmt(v); });
+            return pay(std::move(r));
+        };
+        server.setReply("get_customer_advance_loyalty_balance", Reply::raw(R"({"success":1,"balance_points":"340"})"));
+        if (!c.firstStored) breakNumbering();
+        EXPECT_EQ(attempt(c.first).outcome, c.firstStored ? RouteOutcome::Added : RouteOutcome::StayOpen);
+        DBOrder::deleteAll();
+        if (c.givenUp) PlaceOrderGlobals::startNewSale();
+        server.setReply("get_customer_advance_loyalty_balance", Reply::raw(R"({"success":1,"balance_points":"310"})"));
+        const SaleResult done = attempt(c.second);
+        ASSERT_EQ(done.outcome, RouteOutcome::Added);
+        const auto asked = server.requestsTo("get_customer_advance_loyalty_balance");
+        EXPECT_EQ(asked.size(), c.asked);
+        if (!asked.empty()) {
+            EXPECT_EQ(asked.back().field(c.field), c.value);
+        }
+        const std::vector<LocalOrderPojo> stored = DBOrder::getOrders(1);
+        EXPECT_EQ(stored.size(), 1u);
+        if (!stored.empty()) {
+            EXPECT_EQ(storedOrder(stored.front())["current_bal_loyalty"], c.balance);
+        }
+    }
+    AppConst::dishorederlist.clear();
+    PlaceOrderGlobals::startNewSale();
 }
 
 TEST_F(Checkout, BingageHearsOfTheBillOnlyOnceTheSaleIsStoredUnderItsNumber)

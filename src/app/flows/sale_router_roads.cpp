@@ -557,17 +557,17 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
         if (rec->loyaltyRewardId && !rec->loyaltyRewardId->isEmpty()) reward = rec->loyaltyRewardId;
         const QString apply = rec->applyLoyalty.value_or(QString());
         const QString total = rec->grandTotal.value_or(QString());
-        // The request spends the points: a retry of this sale whose number
-        // was refused after it keeps the first answer.
+        // The request spends the points: a later try of this sale, from this
+        // dialog or the next, keeps the first answer.
         const std::vector<QString> told{custId, apply, total, redeemed.value_or(QString()), reward.value_or(QString())};
         Json reply;
-        if (req.once && req.once->loyaltyTold == told) {
-            reply = req.once->loyaltyAnswer;
+        if (sale->advLoyaltyTold == told) {
+            reply = sale->advLoyaltyAnswer;
         } else {
             reply = co_await orderAPI::getBalAdvLoy(custId, apply, total, req.context.data(), redeemed, reward);
-            if (req.once && (redeemed || reward)) {
-                req.once->loyaltyTold = told;
-                req.once->loyaltyAnswer = reply;
+            if (redeemed || reward) {
+                sale->advLoyaltyTold = told;
+                sale->advLoyaltyAnswer = reply;
             }
         }
         if (reply.is_object() && reply.contains("balance_points")) rec->balLoyaltyPoint = memberText(reply, "balance_points");
@@ -589,7 +589,11 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     res.record = rec;
     const RouteOutcome outcome = co_await route(req, rec, lines, res);
     res.outcome = outcome;
-    // A sold cart is done: whatever comes next is another sale.
-    if (outcome == RouteOutcome::Added && sale == PlaceOrderGlobals::currentSale()) PlaceOrderGlobals::startNewSale();
+    // A sold cart is done: whatever comes next is another sale, and its
+    // redemption is told anew.
+    if (outcome == RouteOutcome::Added) {
+        sale->advLoyaltyTold.reset();
+        if (sale == PlaceOrderGlobals::currentSale()) PlaceOrderGlobals::startNewSale();
+    }
     co_return res;
 }

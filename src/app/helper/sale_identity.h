@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 struct SaleIdentity {
     // The client_uid of its hand-over to the LAN master: the master answers
@@ -38,6 +39,11 @@ struct SaleIdentity {
     // was taken from: Bingage gave those points once.
     std::optional<nlohmann::ordered_json> bingageRedemption;
     double bingagePayable = 0;
+    // The advance-loyalty balance request it already told the programme of
+    // (customer, apply, total, points, reward; it spends the points) and
+    // its answer: a later try asks again only for another redemption.
+    std::optional<std::vector<QString>> advLoyaltyTold;
+    nlohmann::ordered_json advLoyaltyAnswer;
     // Brought back from a held cart or a sale tab: its lines' times are
     // from before it was parked, so its order time is the time it is sold.
     bool resumedFromPark = false;

@@ -121,11 +121,6 @@ public:
     struct SaleOnce {
         bool complementaryAdded = false;
         double complementaryDiscount = 0;
-        // The advance-loyalty balance request this sale already told the
-        // programme of (it spends the points), and its answer: a retry asks
-        // again only for another redemption.
-        std::optional<std::vector<QString>> loyaltyTold;
-        Json loyaltyAnswer;
         std::shared_ptr<SaleIdentity> sale = std::make_shared<SaleIdentity>();
     };
     // Calls add() only the first time for this sale, and only for a
