@@ -47,6 +47,7 @@ struct CancelOrderArgs {
 struct CancelOrderAnswer {
     bool updated = false;             // "updated"; otherwise {"status": "cancelled", "inv"}
     std::optional<QString> inventory; // "inv": "yes", "no" or none
+    bool changed = false;             // refused at the confirm: the server's order moved on
 };
 
 // CancelDeliveryOrderDialog: true once the order's status "4" was accepted.
