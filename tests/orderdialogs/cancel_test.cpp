@@ -507,3 +507,52 @@ TEST_F(Cancel, AReturnAtAnotherTillWhileTheDialogIsOpenStopsTheConfirm)
                   tr("order_changed_elsewhere"));
     }
 }
+
+// The same for a delivery order's and the bill counter's cancel: the confirm
+// reads again the way the tap did, and a return since stops the refund.
+TEST_F(Cancel, ADeliveryCancelAfterAReturnAtAnotherTillSendsNothing)
+{
+    const char *paid150 = R"({"success":1,"order_id":"96","order_no":"DM-96","order_type":"customer_app","status":"3",
+      "pay_mode":"1","payment_mode":"Cash","payment_status":"paid","grand_total":"150.00","order_details":[
+        {"orderdetailid":"LA","dishid":"1","dishname":"A","quantity":"1","price":"100","priceperdish":"100","status":"2"},
+        {"orderdetailid":"LB","dishid":"2","dishname":"B","quantity":"1","price":"50","priceperdish":"50","status":"2"}]})";
+    struct Case {
+        const char *name;
+        const char *returnsAtConfirm;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"nothing returned since the tap", "{}", true},
+        {"B returned at another till", R"({"2":"1"})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("outlet_online_order_update_status", Reply::json(J(R"({"success":1})")));
+        server.setReply("get_delivery_order_details", Reply::json(J(paid150)));
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+        orderdialogs::CancelDeliveryArgs a;
+        a.order = order(paid150);
+        a.orderId = QStringLiteral("96");
+        a.refundAmt = 150;
+        a.reread = orderrecheck::deliveryFetch(QStringLiteral("96"));
+        auto p = start(orderdialogs::openCancelDeliveryOrder(&window, a));
+        auto *d = waitFor<CancelDeliveryOrderDialog>();
+        ASSERT_NE(d, nullptr);
+        tap(find<QPushButton>(d, "mode0"));
+        server.setReply("get_order_returns",
+                        Reply::json(Json{{"success", 1}, {"returned", J(c.returnsAtConfirm)}}));
+        const size_t toasts = this->toasts().size();
+        press(d, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_EQ(*p->result, c.sent);
+        const auto reqs = server.requestsTo("outlet_online_order_update_status");
+        ASSERT_EQ(reqs.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(reqs[0].field("refund_amount"), "150.00");
+        } else {
+            EXPECT_EQ(this->toasts().size() > toasts ? this->toasts()[toasts] : QString("<no toast>"),
+                      tr("order_changed_elsewhere"));
+        }
+    }
+}

@@ -511,6 +511,20 @@ QCoro::Task<void> CancelDeliveryOrderDialog::submit()
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("empty_payment_type")));
         co_return;
     }
+    if (m_args.reread) {
+        QPointer<CancelDeliveryOrderDialog> self(this);
+        // The refund shown came from the read at the tap.
+        orderrecheck::Options opts;
+        opts.readReturns = true;
+        const std::optional<orderrecheck::Current> now =
+            co_await orderrecheck::recheck(this, m_args.reread, m_order, m_orderId, opts);
+        if (!self) co_return;
+        if (!now || now->returned != m_args.returned) {
+            if (now) ApiResponse().showMsg(this, orderui::tr(QStringLiteral("order_changed_elsewhere")));
+            trevkoNav::closeDialog(this, QVariant(QStringLiteral("changed")));
+            co_return;
+        }
+    }
     co_await refundOrder();
 }
 
