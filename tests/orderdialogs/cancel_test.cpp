@@ -47,6 +47,7 @@ TEST_F(Cancel, OrderCancelSendsTheRefundAndAnswersOnSuccess)
     orderdialogs::CancelOrderArgs a;
     a.order = order(R"({"order_id":"88","grand_total":"236.00","pay_mode":"2","order_type":"takeaway"})");
     a.orderId = QStringLiteral("88");
+    serverHolds(a.order);
     auto p = start(orderdialogs::openCancelOrder(&window, a));
     auto *d = waitFor<CancelOrderDialog>();
     ASSERT_NE(d, nullptr);
@@ -110,6 +111,7 @@ TEST_F(Cancel, AnUnpaidOrderCancelsWithoutARefund)
         orderdialogs::CancelOrderArgs a;
         a.order = order(c.order);
         a.orderId = QStringLiteral("88");
+        serverHolds(a.order);
         auto p = start(orderdialogs::openCancelOrder(&window, a));
         auto *d = waitFor<CancelOrderDialog>();
         ASSERT_NE(d, nullptr);
@@ -134,6 +136,7 @@ TEST_F(Cancel, EInvoiceWalletAndPartPaidOrders)
     a.order = order(R"({"order_id":"90","grand_total":"236.00","pay_mode":"-6","b2b_invoice_available":"yes",
                         "part_payment_flag":"yes","part_payment_amt":"[{\"amount\":\"100.00\"},{\"amount\":\"36.5\"}]"})");
     a.orderId = QStringLiteral("90");
+    serverHolds(a.order);
     auto p = start(orderdialogs::openCancelOrder(&window, a));
     auto *d = waitFor<CancelOrderDialog>();
     ASSERT_NE(d, nullptr);
@@ -166,6 +169,7 @@ TEST_F(Cancel, UpdateModeAsksTheOutletPinAndSendsThePayload)
     a.isUpdate = true;
     a.refundAmt = 129.8;
     a.updateData = J(R"({"refund_amount":"129.80","order_id":"77"})");
+    serverHolds(a.order);
     auto p = start(orderdialogs::openCancelOrder(&window, a));
     auto *d = waitFor<CancelOrderDialog>();
     ASSERT_NE(d, nullptr);
@@ -211,6 +215,7 @@ TEST_F(Cancel, ARefundWithoutAnAnswerAsksBeforeItGoesAgain)
             a.refundAmt = 129.8;
             a.updateData = J(R"({"refund_amount":"129.80","order_id":"66"})");
         }
+        serverHolds(a.order);
         auto p = start(orderdialogs::openCancelOrder(&window, a));
         auto *d = waitFor<CancelOrderDialog>();
         ASSERT_NE(d, nullptr);
@@ -429,6 +434,7 @@ TEST_F(Cancel, MoneyBackOnACanteenCardIsBackOnThisCountersCopy)
     a.order = order(R"({"order_id":"91","grand_total":"60.00","pay_mode":"-6","order_type":"takeaway",
                         "cust_phone":"9800000001","card_number":"C-1"})");
     a.orderId = QStringLiteral("91");
+    serverHolds(a.order);
     auto p = start(orderdialogs::openCancelOrder(&window, a));
     auto *d = waitFor<CancelOrderDialog>();
     ASSERT_NE(d, nullptr);
@@ -442,4 +448,111 @@ TEST_F(Cancel, MoneyBackOnACanteenCardIsBackOnThisCountersCopy)
     ASSERT_EQ(server.requestsTo("cancel_order").size(), 1u);
     EXPECT_EQ(server.requestsTo("cancel_order")[0].field("refund_amt_pay_mode"), "-6");
     EXPECT_EQ(balance(), "100.00");
+}
+
+// A return recorded at another till while the cancel (or update) dialog of
+// a paid bill is open: the refund shown came from the read at the tap, so
+// the confirm reads the order and its returns again and, as B was given
+// back meanwhile, sends nothing and says the order changed.
+TEST_F(Cancel, AReturnAtAnotherTillWhileTheDialogIsOpenStopsTheConfirm)
+{
+    const char *paid150 = R"({"order_id":"95","order_no":"DM-95","order_type":"takeaway","status":"3","pay_mode":"1",
+      "payment_mode":"Cash","grand_total":"150.00","order_details":[
+        {"orderdetailid":"LA","dishid":"1","dishname":"A","quantity":"1","price":"100","priceperdish":"100","status":"2"},
+        {"orderdetailid":"LB","dishid":"2","dishname":"B","quantity":"1","price":"50","priceperdish":"50","status":"2"}]})";
+    struct Case {
+        const char *name;
+        bool update;
+        const char *endpoint;
+        const char *shown; // the refund from the read at the tap
+    };
+    const Case cases[] = {
+        {"cancel", false, "cancel_order", "150.00"},
+        {"update taking B out", true, "update_order", "50.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply(c.endpoint, Reply::json(J(R"({"success":1})")));
+        orderdialogs::CancelOrderArgs a;
+        a.order = order(paid150);
+        a.orderId = QStringLiteral("95");
+        a.isUpdate = c.update;
+        if (c.update) {
+            a.refundAmt = 50;
+            a.updateData = J(R"({"refund_amount":"50.00","order_id":"95","order_detail_ids":"LB"})");
+        }
+        serverHolds(a.order);
+        auto p = start(orderdialogs::openCancelOrder(&window, a));
+        auto *d = waitFor<CancelOrderDialog>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->refundShown(), c.shown);
+        tap(find<QPushButton>(d, "mode0"));
+
+        // Another till takes B back for cash.
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"2":"1"}})")));
+        const size_t toasts = this->toasts().size();
+        press(d, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done || !server.requestsTo(c.endpoint).empty(); }));
+        EXPECT_TRUE(server.requestsTo(c.endpoint).empty())
+            << "refund sent: "
+            << (c.update ? server.requestsTo(c.endpoint)[0].json().value("refund_amount", Json("")).get<std::string>()
+                         : server.requestsTo(c.endpoint)[0].field("refund_amount").toStdString());
+        EXPECT_GE(server.requestsTo("get_order_returns").size(), 1u);
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        ASSERT_TRUE(*p->result);
+        EXPECT_TRUE((*p->result)->changed);
+        EXPECT_FALSE((*p->result)->updated);
+        EXPECT_EQ(this->toasts().size() > toasts ? this->toasts()[toasts] : QString("<no toast>"),
+                  tr("order_changed_elsewhere"));
+    }
+}
+
+// The same for a delivery order's and the bill counter's cancel: the confirm
+// reads again the way the tap did, and a return since stops the refund.
+TEST_F(Cancel, ADeliveryCancelAfterAReturnAtAnotherTillSendsNothing)
+{
+    const char *paid150 = R"({"success":1,"order_id":"96","order_no":"DM-96","order_type":"customer_app","status":"3",
+      "pay_mode":"1","payment_mode":"Cash","payment_status":"paid","grand_total":"150.00","order_details":[
+        {"orderdetailid":"LA","dishid":"1","dishname":"A","quantity":"1","price":"100","priceperdish":"100","status":"2"},
+        {"orderdetailid":"LB","dishid":"2","dishname":"B","quantity":"1","price":"50","priceperdish":"50","status":"2"}]})";
+    struct Case {
+        const char *name;
+        const char *returnsAtConfirm;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"nothing returned since the tap", "{}", true},
+        {"B returned at another till", R"({"2":"1"})", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.setReply("outlet_online_order_update_status", Reply::json(J(R"({"success":1})")));
+        server.setReply("get_delivery_order_details", Reply::json(J(paid150)));
+        server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{}})")));
+        orderdialogs::CancelDeliveryArgs a;
+        a.order = order(paid150);
+        a.orderId = QStringLiteral("96");
+        a.refundAmt = 150;
+        a.reread = orderrecheck::deliveryFetch(QStringLiteral("96"));
+        auto p = start(orderdialogs::openCancelDeliveryOrder(&window, a));
+        auto *d = waitFor<CancelDeliveryOrderDialog>();
+        ASSERT_NE(d, nullptr);
+        tap(find<QPushButton>(d, "mode0"));
+        server.setReply("get_order_returns",
+                        Reply::json(Json{{"success", 1}, {"returned", J(c.returnsAtConfirm)}}));
+        const size_t toasts = this->toasts().size();
+        press(d, "submit");
+        ASSERT_TRUE(testenv::waitUntil([&] { return p->done; }));
+        EXPECT_EQ(*p->result, c.sent);
+        const auto reqs = server.requestsTo("outlet_online_order_update_status");
+        ASSERT_EQ(reqs.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(reqs[0].field("refund_amount"), "150.00");
+        } else {
+            EXPECT_EQ(this->toasts().size() > toasts ? this->toasts()[toasts] : QString("<no toast>"),
+                      tr("order_changed_elsewhere"));
+        }
+    }
 }

@@ -163,6 +163,15 @@ protected:
     }
     void storeModes(std::vector<PaymentMode> modes) { DBPaymentType::replaceAll(modes); }
     std::vector<QString> toasts() const { return feedback.toasts(); }
+    // The server holds the order as given, nothing returned of it: the
+    // confirm of a cancel or an update reads both again.
+    void serverHolds(const Order_DetailPojo &o)
+    {
+        Json held = o.toJson();
+        held["success"] = 1;
+        server.setReply("get_order_details", FakeOutletServer::Reply::json(held));
+        server.setReply("get_order_returns", FakeOutletServer::Reply::json(Json{{"success", 1}, {"returned", Json::object()}}));
+    }
 
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(10, 17, 45))};
     RecordingFeedback feedback;

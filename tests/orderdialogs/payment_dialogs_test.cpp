@@ -92,6 +92,7 @@ RepricingInput tenPercentInput()
 TEST_F(Payments, RepricingHandsTheUpdateToTheConfirmation)
 {
     server.setReply("update_order", Reply::json(J(R"({"success":1})")));
+    serverHolds(tenPercentInput().order);
     auto p = start(orderdialogs::openUpdatePaymentMode(&window, tenPercentInput()));
     auto *d = waitFor<UpdatePaymentMode>();
     ASSERT_NE(d, nullptr);

@@ -284,6 +284,8 @@ QCoro::Task<void> cancelDialog(StatePtr s, std::optional<Json> rejections)
     a.order = *s->order;
     a.orderId = deliveryorder::plain(s->order->orderId);
     a.refundAmt = deliveryorder::refundable(*s->order, s->returned);
+    a.returned = s->returned;
+    a.reread = orderrecheck::deliveryFetch(a.orderId);
     a.rejectionList = std::move(rejections);
     const bool cancelled = co_await orderdialogs::openCancelDeliveryOrder(s->ctx, a);
     if (!cancelled) co_return;

@@ -16,6 +16,7 @@
 #include "model/dish_pojo.h"
 #include "model/login_records.h"
 #include "model/master_records.h"
+#include "flows/server_order_recheck.h"
 #include "model/order_records.h"
 #include "model/record_rules.h"
 #include "rules/order_repricing.h"
@@ -47,6 +48,7 @@ struct CancelOrderArgs {
 struct CancelOrderAnswer {
     bool updated = false;             // "updated"; otherwise {"status": "cancelled", "inv"}
     std::optional<QString> inventory; // "inv": "yes", "no" or none
+    bool changed = false;             // refused at the confirm: the server's order moved on
 };
 
 // CancelDeliveryOrderDialog: true once the order's status "4" was accepted.
@@ -55,6 +57,8 @@ struct CancelDeliveryArgs {
     QString orderId;
     double refundAmt = 0;             // grand total, or what a part-paid order has paid
     std::optional<Json> rejectionList; // "zomato": the platform's [{"id", "message"}]
+    std::map<QString, int> returned;   // units returned before, by dish id
+    orderrecheck::Fetch reread;        // the tap's read of the order, done again at the confirm
 };
 
 // ChangePTDialog: the new payment mode once the server accepted it.

@@ -261,6 +261,8 @@ QCoro::Task<void> BarcodeOrderDetail::cancelOrder()
     args.order = *m_order;
     args.orderId = text(m_order->orderId);
     args.refundAmt = deliveryorder::refundable(*m_order, m_returned);
+    args.returned = m_returned;
+    args.reread = orderrecheck::barcodeFetch(m_code);
     const bool cancelled = co_await orderdialogs::openCancelDeliveryOrder(this, args);
     if (!self || !cancelled || !m_order) co_return;
     m_order->status = QStringLiteral("4");

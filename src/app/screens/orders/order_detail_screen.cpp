@@ -597,6 +597,10 @@ QCoro::Task<void> OrderDetailScreen::openCancelDialog()
     args.returned = m_returned;
     const std::optional<orderdialogs::CancelOrderAnswer> answer = co_await orderdialogs::openCancelOrder(this, args);
     if (!self || !answer || answer->updated) co_return;
+    if (answer->changed) {
+        co_await refreshLayout();
+        co_return;
+    }
     m_order->status = QStringLiteral("4");
     m_order->statusText = txt("status_cancel");
     cancelledStock::afterCancel(*m_order, m_orderId, answer->inventory, window());

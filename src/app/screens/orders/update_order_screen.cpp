@@ -155,6 +155,10 @@ QCoro::Task<void> UpdateOrderScreen::onContinue()
         args.returned = m_returned;
         const std::optional<orderdialogs::CancelOrderAnswer> answer = co_await orderdialogs::openCancelOrder(this, args);
         if (!self || !answer || answer->updated) co_return;
+        if (answer->changed) {
+            trevkoNav::pop(this, QVariant(QStringLiteral("changed")));
+            co_return;
+        }
         // A cancel like the detail's own: the stored copy, the stock, Reelo.
         cancelledStock::afterCancel(m_order, m_orderId, answer->inventory, window());
         trevkoNav::pop(this, QVariant(QStringLiteral("cancelled")));

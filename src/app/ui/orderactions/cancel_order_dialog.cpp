@@ -6,6 +6,7 @@
 #include "database/db_payment_type.h"
 #include "database/key_const.h"
 #include "flows/server_order_after.h"
+#include "flows/server_order_recheck.h"
 #include "helper/clock.h"
 #include "provider/place_order_provider.h"
 #include "rules/order_repricing.h"
@@ -275,10 +276,31 @@ QCoro::Task<void> CancelOrderDialog::submit()
                                                        QStringLiteral("outlet_pin"), true);
             if (!self || !ok) co_return;
         }
+    }
+    if (!co_await stillAsShown() || !self) co_return;
+    if (m_args.isUpdate) {
         co_await updateOrder();
         co_return;
     }
     co_await refundOrder();
+}
+
+QCoro::Task<bool> CancelOrderDialog::stillAsShown()
+{
+    QPointer<CancelOrderDialog> self(this);
+    // The refund shown came from the read at the tap; another till may have
+    // paid, cancelled or taken units back since the dialog opened.
+    orderrecheck::Options opts;
+    opts.readReturns = true;
+    const std::optional<orderrecheck::Current> now =
+        co_await orderrecheck::recheck(this, orderrecheck::historyFetch(m_orderId), m_order, m_orderId, opts);
+    if (!self) co_return false;
+    if (now && now->returned == m_args.returned) co_return true;
+    if (now) ApiResponse().showMsg(this, orderui::tr(QStringLiteral("order_changed_elsewhere")));
+    Json result = Json::object();
+    result["status"] = "changed";
+    trevkoNav::closeDialog(this, QVariant::fromValue(result));
+    co_return false;
 }
 
 namespace {
@@ -364,6 +386,10 @@ QCoro::Task<std::optional<orderdialogs::CancelOrderAnswer>> CancelOrderDialog::o
     }
     if (r->metaType() == QMetaType::fromType<Json>()) {
         const Json m = r->value<Json>();
+        if (m.is_object() && m.value("status", Json()) == Json("changed")) {
+            a.changed = true;
+            co_return a;
+        }
         if (!m.is_object() || m.value("status", Json()) != Json("cancelled")) co_return std::nullopt;
         if (m.contains("inv") && m["inv"].is_string()) a.inventory = rec::textForm(m["inv"]);
         co_return a;
@@ -484,6 +510,20 @@ QCoro::Task<void> CancelDeliveryOrderDialog::submit()
     if (chipsShown() && !m_mode) {
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("empty_payment_type")));
         co_return;
+    }
+    if (m_args.reread) {
+        QPointer<CancelDeliveryOrderDialog> self(this);
+        // The refund shown came from the read at the tap.
+        orderrecheck::Options opts;
+        opts.readReturns = true;
+        const std::optional<orderrecheck::Current> now =
+            co_await orderrecheck::recheck(this, m_args.reread, m_order, m_orderId, opts);
+        if (!self) co_return;
+        if (!now || now->returned != m_args.returned) {
+            if (now) ApiResponse().showMsg(this, orderui::tr(QStringLiteral("order_changed_elsewhere")));
+            trevkoNav::closeDialog(this, QVariant(QStringLiteral("changed")));
+            co_return;
+        }
     }
     co_await refundOrder();
 }

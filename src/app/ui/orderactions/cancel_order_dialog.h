@@ -95,6 +95,9 @@ private:
     void redraw() override;
     QCoro::Task<void> refundOrder();
     QCoro::Task<void> updateOrder();
+    // Re-reads the order and its returns; false (closed as "changed") when
+    // the refund shown no longer holds.
+    QCoro::Task<bool> stillAsShown();
 
     orderdialogs::CancelOrderArgs m_args;
     std::optional<QString> m_inv;

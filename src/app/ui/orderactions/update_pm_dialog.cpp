@@ -227,8 +227,12 @@ QCoro::Task<void> UpdatePaymentMode::continueClick()
     a.isUpdate = true;
     a.refundAmt = m_model->refundAmount();
     a.updateData = m_model->payload();
+    a.returned = m_input.returned;
     const std::optional<orderdialogs::CancelOrderAnswer> r = co_await CancelOrderDialog::open(this, std::move(a));
-    if (!self || !r || !r->updated) co_return;
+    if (!self || !r) co_return;
+    // The re-pricing was worked out from the stale read too.
+    if (r->changed) trevkoNav::closeDialog(this, QVariant(QStringLiteral("changed")));
+    if (!r->updated) co_return;
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
 }
 
