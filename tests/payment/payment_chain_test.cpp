@@ -80,6 +80,18 @@ protected:
         choose("1");
         testenv::run(ctl->mainButton());
     }
+    // The customer dialog answers Meera, a delivery customer with an address.
+    static void answerCustomerWithMeera()
+    {
+        paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
+            -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+            paymentdialogs::CustomerAnswer ans;
+            ans.cust.name = QStringLiteral("Meera");
+            ans.cust.phoneNo = QStringLiteral("9000000001");
+            ans.cust.address = QStringLiteral("12 Hill Road");
+            co_return ans;
+        };
+    }
     void SetUp() override
     {
         Clock::install(&clock);
@@ -1565,14 +1577,7 @@ TEST_F(Chain, APartPaymentWithTheOwnLoyaltyOfferOnTakesAPart)
 TEST_F(Chain, ADeliveryUpdateKeepsTheOrdersDeliveryCharge)
 {
     server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
-    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
-        paymentdialogs::CustomerAnswer ans;
-        ans.cust.name = QStringLiteral("Meera");
-        ans.cust.phoneNo = QStringLiteral("9000000001");
-        ans.cust.address = QStringLiteral("12 Hill Road");
-        co_return ans;
-    };
+    answerCustomerWithMeera();
     for (const bool switchOn : {false, true}) {
         SCOPED_TRACE(switchOn ? "switch on" : "switch off");
         KeyConst::saveVal("delivery_charges", switchOn);
@@ -1609,14 +1614,7 @@ TEST_F(Chain, ALostDeliveryUpdateIsAskedAboutBeforeItGoesAgain)
     KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
     server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
     server.setReply("delivery_update_order", FakeOutletServer::Reply::raw(R"({"success":1,"status":200})"));
-    paymentdialogs::openers().customer = [](QWidget *, paymentdialogs::CustomerArgs)
-        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
-        paymentdialogs::CustomerAnswer ans;
-        ans.cust.name = QStringLiteral("Meera");
-        ans.cust.phoneNo = QStringLiteral("9000000001");
-        ans.cust.address = QStringLiteral("12 Hill Road");
-        co_return ans;
-    };
+    answerCustomerWithMeera();
     PayingTerminal terminal;
     struct Case {
         const char *name;

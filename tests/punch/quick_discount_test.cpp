@@ -45,6 +45,14 @@ std::vector<LineDisc> discounts()
     return out;
 }
 
+// A fresh cart of `cart`, then the bill discount `r` given on it.
+void billDiscountOn(FakeBilling &billing, const std::vector<DishOrderPojo> &cart, const QVariantMap &r)
+{
+    resetCart();
+    for (const DishOrderPojo &l : cart) OfferHelper::appendCartLine(l, field(l.dishid).toLongLong());
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, r));
+}
+
 } // namespace
 
 TEST_F(PunchTest, BillDiscountTable)
@@ -264,9 +272,7 @@ TEST_F(PunchTest, BillDiscountGrowsExactlyWithPlus)
     KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        resetCart();
-        for (const DishOrderPojo &l : c.cart) OfferHelper::appendCartLine(l, field(l.dishid).toLongLong());
-        testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, c.result));
+        billDiscountOn(billing, c.cart, c.result);
         ItemPunchHelper h;
         for (int i = 0; i < c.presses; ++i) testenv::run(h.incQty(AppConst::dishorederlist[0], 0, &billing.screen));
         ASSERT_EQ(field(AppConst::dishorederlist[0].qty), QString::number(1 + c.presses));
@@ -312,9 +318,7 @@ TEST_F(PunchTest, BillDiscountSharesAddUpToWhatWasTyped)
     KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        resetCart();
-        for (const DishOrderPojo &l : c.cart) OfferHelper::appendCartLine(l, field(l.dishid).toLongLong());
-        testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, c.result));
+        billDiscountOn(billing, c.cart, c.result);
         const std::vector<LineDisc> got = discounts();
         ASSERT_EQ(got.size(), c.given.size());
         for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].total, c.given[i]) << i;

@@ -61,17 +61,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-template <typename T>
-T *openDialog()
-{
-    for (DialogHost *h : DialogHost::openHosts()) {
-        if (auto *c = qobject_cast<T *>(h->content())) return c;
-        if (auto *c = h->findChild<T *>()) return c;
-    }
-    return nullptr;
-}
-
-
 // The newest stored estimate's id, 0 for none.
 int64_t newestEstimate()
 {
@@ -366,7 +355,7 @@ void DayFixture::weighItem()
     auto bg = inBackground(BillingPunch::current().dishClick(*dish, screen.get(), QString::fromLatin1(w)));
     // The dialog shows the scale's reading; the cashier adds it.
     WeightDialog *dlg = nullptr;
-    testenv::waitUntil([&] { return bg->done || ((dlg = openDialog<WeightDialog>()) && dlg->isReady()); });
+    testenv::waitUntil([&] { return bg->done || ((dlg = inOpenDialog<WeightDialog>()) && dlg->isReady()); });
     if (!bg->done && dlg) {
         if (!near(dlg->weight(), std::atof(w), 0))
             return fail("the bill is what the customer did", std::string("the weight dialog reads ") +
@@ -478,7 +467,7 @@ void DayFixture::holdCart()
         (void)r;
     }(screen.get(), new ClearCart(outletIds)));
     ClearCart *dlg = nullptr;
-    if (!testenv::waitUntil([&] { return (dlg = openDialog<ClearCart>()) != nullptr; }))
+    if (!testenv::waitUntil([&] { return (dlg = inOpenDialog<ClearCart>()) != nullptr; }))
         return fail("hold", "the clear-cart question did not open");
     auto *queue = dlg->findChild<QAbstractButton *>(QStringLiteral("queue"));
     if (!queue) {
@@ -539,7 +528,7 @@ void DayFixture::saveEstimate()
     p->setEstimateOrder(true);
     auto bg = inBackground(st().checkOutClick());
     PaymentDialog *dlg = nullptr;
-    if (!testenv::waitUntil([&] { return (dlg = openDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
+    if (!testenv::waitUntil([&] { return (dlg = inOpenDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
         p->setEstimateOrder(false);
         return fail("estimate", "the payment dialog did not open for the estimate");
     }
@@ -559,7 +548,7 @@ void DayFixture::saveEstimate()
     int64_t last = 0;
     const bool stored = testenv::waitUntil([&] {
         last = newestEstimate();
-        return bg->done && !openDialog<PaymentDialog>() && AppConst::dishorederlist.empty() && last > lastBefore;
+        return bg->done && !inOpenDialog<PaymentDialog>() && AppConst::dishorederlist.empty() && last > lastBefore;
     });
     p->setEstimateOrder(false);
     if (!stored) return fail("estimate", "the estimate was not stored");
@@ -638,7 +627,7 @@ void DayFixture::editorUnchanged()
     ItemPunchHelper h;
     auto bg = inBackground(h.updateCartItem(AppConst::dishorederlist[size_t(index)], index, screen.get()));
     UpdateDish *editor = nullptr;
-    if (!testenv::waitUntil([&] { return (editor = openDialog<UpdateDish>()) && editor->isReady(); }))
+    if (!testenv::waitUntil([&] { return (editor = inOpenDialog<UpdateDish>()) && editor->isReady(); }))
         return fail("line editor", "did not open");
     editor->save();
     if (!testenv::waitUntil([&] { return bg->done; })) return fail("line editor", "did not close after save");

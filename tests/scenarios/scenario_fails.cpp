@@ -45,13 +45,6 @@ T *openContent()
     return nullptr;
 }
 
-std::string toastsOf(const RecordingFeedback &f)
-{
-    std::string t;
-    for (const QString &s : f.toasts()) t += " [" + s.toStdString() + "]";
-    return t;
-}
-
 } // namespace
 
 void DayFixture::refuseNumbering(bool on)

@@ -221,17 +221,6 @@ private:
     QWebSocketServer m_server;
 };
 
-// The content of an open dialog of type T, or nullptr.
-template <typename T>
-T *openDialog()
-{
-    for (DialogHost *h : DialogHost::openHosts()) {
-        if (auto *c = qobject_cast<T *>(h->content())) return c;
-        if (auto *c = h->findChild<T *>()) return c;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 struct DayFixture::Ident {
@@ -1074,7 +1063,7 @@ void DayFixture::clientCounter()
     // A new payment dialog for the cart, cash chosen and the bill typed.
     auto open = [&]() -> bool {
         checkoutTask = inBackground(st().checkOutClick());
-        if (!waitOn([&] { return (dlg = openDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg)
+        if (!waitOn([&] { return (dlg = inOpenDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg)
             return fail("payment", "the payment dialog did not open"), false;
         PaymentModel &m = dlg->model();
         int roundings = 0;
@@ -1100,10 +1089,10 @@ void DayFixture::clientCounter()
         auto t = inBackground(dlg->controller().mainButton());
         if (!waitOn([&] { return t->done; })) return fail("payment", what + ": the tap did not end"), -1;
         if (DBOrder::getCount() == before) {
-            if (!openDialog<PaymentDialog>()) return fail("payment", what + ": the dialog closed and nothing was stored"), -1;
+            if (!inOpenDialog<PaymentDialog>()) return fail("payment", what + ": the dialog closed and nothing was stored"), -1;
             return 0;
         }
-        if (!waitOn([&] { return checkoutTask->done && !openDialog<PaymentDialog>(); }))
+        if (!waitOn([&] { return checkoutTask->done && !inOpenDialog<PaymentDialog>(); }))
             return fail("payment", what + ": the dialog stayed open over a stored sale"), -1;
         return 1;
     };
@@ -1126,7 +1115,7 @@ void DayFixture::clientCounter()
             return fail("identity", "the master kept the sale and lost its answer; the till said" + toastsSince(feedback, toastFrom));
         step("  the payment dialog closed");
         trevkoNav::closeDialog(dlg);
-        if (!waitOn([&] { return checkoutTask->done && !openDialog<PaymentDialog>(); }))
+        if (!waitOn([&] { return checkoutTask->done && !inOpenDialog<PaymentDialog>(); }))
             return fail("payment", "the payment dialog did not close");
         checkCart("the payment dialog closed");
         if (failed()) return;

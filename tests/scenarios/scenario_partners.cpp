@@ -48,36 +48,6 @@ using Json = nlohmann::ordered_json;
 
 std::string memberPhone(int n) { return "97000" + std::string(4, '0') + std::to_string(n); }
 
-template <typename T>
-T *openDialog()
-{
-    for (DialogHost *h : DialogHost::openHosts())
-        if (auto *c = qobject_cast<T *>(h->content()); c && !h->isClosed()) return c;
-    return nullptr;
-}
-
-QLineEdit *lineOf(QWidget *root, const char *name)
-{
-    auto *f = root ? root->findChild<TrevkoTextField *>(QString::fromLatin1(name)) : nullptr;
-    return f ? f->lineEdit() : nullptr;
-}
-
-// Types as the cashier's keys would, so the field's own input rules run.
-void keys(QLineEdit *line, const QString &text)
-{
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-}
-
-std::string toastsOf(const RecordingFeedback &f)
-{
-    std::string t;
-    for (const QString &s : f.toasts()) t += " [" + s.toStdString() + "]";
-    return t;
-}
-
 } // namespace
 
 struct DayFixture::Partners {
@@ -142,8 +112,7 @@ void DayFixture::partnersPlan(bool killDay)
             return s.str();
         };
         if (e == QLatin1String("bingage_get_member_info")) {
-            QString phone = r.field(QStringLiteral("contact_number"));
-            if (phone.isEmpty()) phone = QString::fromUtf8(r.header("contact_number"));
+            const QString phone = argOf(r, "contact_number");
             auto it = p.balance.find(phone.toStdString());
             if (it == p.balance.end()) return OrderBookServer::Reply::json(Json{{"code", 417}, {"message", "Not a member"}});
             const int n = int(it->first.back() - '0');
@@ -294,18 +263,18 @@ bool DayFixture::payWithPartner(PaymentDialog *dlg, Sale &sale)
             search = w->findChild<QLineEdit *>(QStringLiteral("editor")) ? w->findChild<QLineEdit *>(QStringLiteral("editor"))
                                                                          : w->findChild<QLineEdit *>();
         if (!search) return fail("Bingage", "its dialog has no search field"), false;
-        keys(search, QString::fromStdString(phone));
+        typeInto(search, QString::fromStdString(phone));
         testenv::run(d->search());
         if (!testenv::waitUntil([&] { return guard && guard->flow().isMember() && lineOf(guard, "redeemPoint"); }))
             return fail("Bingage", "member " + phone + " was not found or offers no redemption;" + toastsOf(feedback)), false;
         const QString typed = QString::fromStdString((minus ? "-" : "") + money(o.toMajor(amount)));
-        keys(lineOf(d, "redeemPoint"), typed);
+        typeInto(lineOf(d, "redeemPoint"), typed);
         step("  Bingage: member " + std::to_string(p.member) + " holds " + money(o.toMajor(balance)) + ", types " +
              typed.toStdString() + " on " + money(o.toMajor(bill)));
         testenv::run(d->redeem());
         if (!testenv::waitUntil([&] { return !guard || guard->flow().codeStage(); }) || !guard)
             return fail("Bingage", "no code was asked for " + typed.toStdString() + ";" + toastsOf(feedback)), false;
-        if (QLineEdit *otp = lineOf(d, "otp")) keys(otp, QStringLiteral("2468"));
+        if (QLineEdit *otp = lineOf(d, "otp")) typeInto(otp, QStringLiteral("2468"));
         testenv::run(d->submitCode());
         if (!testenv::waitUntil([&] { return !guard || !openDialog<BingageLoyaltyDialog>(); }))
             return fail("Bingage", "its dialog stayed open after the code;" + toastsOf(feedback)), false;

@@ -100,15 +100,6 @@ bool clickButton(QWidget *root, const char *name)
     return false;
 }
 
-// Types into a field as the cashier's keys would (its input rules run).
-void typeInto(QLineEdit *line, const QString &text)
-{
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-}
-
 std::string pointsPhone(int n) { return "98765" + std::string(4, '0') + std::to_string(n); }
 std::string walletPhone(int n) { return "91234" + std::string(4, '0') + std::to_string(n); }
 

@@ -55,42 +55,12 @@ using Json = nlohmann::ordered_json;
 
 std::string qovaPhone(int n) { return "96000" + std::string(4, '0') + std::to_string(n); }
 
-template <typename T>
-T *shown()
-{
-    for (DialogHost *h : DialogHost::openHosts())
-        if (auto *c = qobject_cast<T *>(h->content()); c && !h->isClosed()) return c;
-    return nullptr;
-}
-
-QLineEdit *fieldLine(QWidget *root, const char *name)
-{
-    auto *f = root ? root->findChild<TrevkoTextField *>(QString::fromLatin1(name)) : nullptr;
-    return f ? f->lineEdit() : nullptr;
-}
-
 QLineEdit *searchLine(QWidget *root)
 {
     QWidget *w = root ? root->findChild<QWidget *>(QStringLiteral("search")) : nullptr;
     if (!w) return nullptr;
     if (auto *e = w->findChild<QLineEdit *>(QStringLiteral("editor"))) return e;
     return w->findChild<QLineEdit *>();
-}
-
-// Types as the cashier's keys would, so the field's own input rules run.
-void typeInto(QLineEdit *line, const QString &text)
-{
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-}
-
-QString fieldOf(const FakeOutletServer::Request &r, const char *name)
-{
-    QString v = r.field(QString::fromLatin1(name));
-    if (v.isEmpty()) v = QString::fromUtf8(r.header(name));
-    return v;
 }
 
 // The stored order of a bill number (null when none).
@@ -191,19 +161,19 @@ void DayFixture::qovaPlan(bool killDay)
             s << std::fixed << std::setprecision(kind.decimals) << kind.toMajor(m);
             return s.str();
         };
-        const std::string phone = fieldOf(r, "contact_number").toStdString();
+        const std::string phone = argOf(r, "contact_number").toStdString();
         if (e == QLatin1String("qova_customer_reward_info")) {
             auto it = q.qovaPoints.find(phone);
             if (it == q.qovaPoints.end()) return OrderBookServer::Reply::json(Json{{"message", "Not a member"}});
             // Qova offers the member's points up to the bill it is told of; on
             // an order it holds points of already, those and some more.
             const Minor holds = q.updating == phone ? q.onOrder + std::min(it->second, q.more) : it->second;
-            q.offered = std::min(holds, minorOf(fieldOf(r, "bill_amount")));
+            q.offered = std::min(holds, minorOf(argOf(r, "bill_amount")));
             return OrderBookServer::Reply::json(Json{{"reward_information", Json{{"redeemable_points", major(q.offered)}}}});
         }
         if (e == QLatin1String("qova_init_transaction")) {
-            Qova::Told t{phone, minorOf(fieldOf(r, "bill_amount")), minorOf(fieldOf(r, "payable_amount")),
-                         minorOf(fieldOf(r, "redeemable_points")), {}};
+            Qova::Told t{phone, minorOf(argOf(r, "bill_amount")), minorOf(argOf(r, "payable_amount")),
+                         minorOf(argOf(r, "redeemable_points")), {}};
             q.qovaPoints[phone] -= t.redeemed;
             q.told.push_back(t);
             return OrderBookServer::Reply::json(Json{{"success", 1}});
@@ -215,7 +185,7 @@ void DayFixture::qovaPlan(bool killDay)
             if (it == q.points.end()) return OrderBookServer::Reply::json(Json{{"success", 0}, {"message", "Not a member"}});
             const int n = int(phone.back() - '0');
             // At most the bill's worth of points on this bill.
-            const double most = std::min(std::floor(it->second), std::floor(fieldOf(r, "bill_amount").toDouble() * q.rate));
+            const double most = std::min(std::floor(it->second), std::floor(argOf(r, "bill_amount").toDouble() * q.rate));
             Json reply{{"success", 1},
                        {"customer_data", Json{{"id", "AL" + std::to_string(n)}, {"name", "Member " + std::to_string(n)},
                                               {"phone_no", phone}}},
@@ -242,14 +212,14 @@ void DayFixture::qovaPlan(bool killDay)
         if (e == QLatin1String("send_otp_for_loyalty_redemption"))
             return OrderBookServer::Reply::json(Json{{"success", 1}, {"message", "Code sent"}});
         if (e == QLatin1String("verify_otp_for_loyalty_redemption")) {
-            if (fieldOf(r, "otp") != QLatin1String("2468")) return OrderBookServer::Reply::json(Json{{"success", 0}, {"message", "Wrong code"}});
+            if (argOf(r, "otp") != QLatin1String("2468")) return OrderBookServer::Reply::json(Json{{"success", 0}, {"message", "Wrong code"}});
             return OrderBookServer::Reply::json(Json{{"success", 1}});
         }
         if (e == QLatin1String("get_customer_advance_loyalty_balance")) {
-            const std::string id = fieldOf(r, "customer_id").toStdString();
+            const std::string id = argOf(r, "customer_id").toStdString();
             const std::string ph = id.size() > 2 ? qovaPhone(std::atoi(id.c_str() + 2)) : std::string();
-            Qova::Told t{ph, minorOf(fieldOf(r, "grand_total")), 0, 0, fieldOf(r, "loyalty_reward_id").toStdString()};
-            const QString amount = fieldOf(r, "loyalty_redeemed_amount");
+            Qova::Told t{ph, minorOf(argOf(r, "grand_total")), 0, 0, argOf(r, "loyalty_reward_id").toStdString()};
+            const QString amount = argOf(r, "loyalty_redeemed_amount");
             if (!amount.isEmpty() || !t.reward.empty()) {
                 t.redeemed = minorOf(amount);
                 // A reward costs its points; money redeemed costs its points at the rate.
@@ -335,7 +305,7 @@ bool DayFixture::qovaBeforePayment()
     const QString phone = QString::fromStdString(q.phone());
     if (q.programme == Qova::qova) {
         QovaDialog *d = nullptr;
-        if (!testenv::waitUntil([&] { return (d = shown<QovaDialog>()) != nullptr; }) || !d)
+        if (!testenv::waitUntil([&] { return (d = openDialog<QovaDialog>()) != nullptr; }) || !d)
             return fail("Qova", "its dialog did not open before the payment"), false;
         QPointer<QovaDialog> guard(d);
         QLineEdit *search = searchLine(d);
@@ -357,7 +327,7 @@ bool DayFixture::qovaBeforePayment()
         return true;
     }
     VelnaPOSLoyaltyDialog *d = nullptr;
-    if (!testenv::waitUntil([&] { return (d = shown<VelnaPOSLoyaltyDialog>()) != nullptr; }) || !d)
+    if (!testenv::waitUntil([&] { return (d = openDialog<VelnaPOSLoyaltyDialog>()) != nullptr; }) || !d)
         return fail("advance loyalty", "its dialog did not open before the payment"), false;
     QPointer<VelnaPOSLoyaltyDialog> guard(d);
     QLineEdit *search = searchLine(d);
@@ -380,7 +350,7 @@ bool DayFixture::qovaBeforePayment()
     } else {
         if (guard->flow().showTabs()) guard->setTab(QStringLiteral("loyalty"));
         const double most = guard->flow().maxPoints().value_or(0);
-        if (most < 1 || !fieldLine(guard, "redeemPoint")) {
+        if (most < 1 || !lineOf(guard, "redeemPoint")) {
             step("  advance loyalty: member " + std::to_string(q.member) + " has nothing to redeem");
             guard->skip();
             q.stranger = true;
@@ -390,13 +360,13 @@ bool DayFixture::qovaBeforePayment()
         q.typed = o.toMinor(double(pts) / q.rate);
         step("  advance loyalty: member " + std::to_string(q.member) + " holds " + std::to_string(int(q.expectedPoints[q.phone()])) +
              " points at " + std::to_string(int(q.rate)) + " a unit, redeems " + std::to_string(pts));
-        typeInto(fieldLine(guard, "redeemPoint"), QString::number(pts));
+        typeInto(lineOf(guard, "redeemPoint"), QString::number(pts));
     }
     testenv::run(guard->redeemNow());
     if (!guard || !guard->flow().codeStage()) return fail("advance loyalty", "no code was asked for"), false;
-    typeInto(fieldLine(guard, "otp"), QStringLiteral("2468"));
+    typeInto(lineOf(guard, "otp"), QStringLiteral("2468"));
     testenv::run(guard->verify());
-    if (!testenv::waitUntil([&] { return !shown<VelnaPOSLoyaltyDialog>(); }))
+    if (!testenv::waitUntil([&] { return !openDialog<VelnaPOSLoyaltyDialog>(); }))
         return fail("advance loyalty", "its dialog stayed open after the code"), false;
     return true;
 }
@@ -499,7 +469,7 @@ bool DayFixture::payWithQova(PaymentDialog *dlg, Sale &sale)
             return fail("a failed try stores nothing", std::string(name) + " was told " + std::to_string(q.told.size() - told) +
                                                            " times of one redemption by a try whose bill number was refused"),
                    false;
-        if (!guard || shown<PaymentDialog>() != guard.data())
+        if (!guard || openDialog<PaymentDialog>() != guard.data())
             return fail("a failed try keeps the sale", "the payment dialog closed after the refused bill number"), false;
         if (o.toMinor(guard->model().grandTotal) != bill)
             return fail("a failed try keeps the sale", "the bill was " + money(o.toMajor(bill)) + " with the " + name +
@@ -680,7 +650,7 @@ void DayFixture::qovaUpdate(bool partPaid)
                 DialogScript::push(QStringLiteral("ConfirmationAlert"), QVariant(QStringLiteral("yes")));
                 auto task = tapSheetAction(screen.get(), "partial", [this](const std::string &m) { fail("order detail", m); });
                 PaymentModeDialog *pm = nullptr;
-                if (task) testenv::waitUntil([&] { return (pm = shown<PaymentModeDialog>()) != nullptr || task->done; });
+                if (task) testenv::waitUntil([&] { return (pm = openDialog<PaymentModeDialog>()) != nullptr || task->done; });
                 bool chosen = false;
                 for (int i = 0; pm && i < 16 && !chosen; ++i) {
                     pm->tapCard(i);
@@ -769,23 +739,13 @@ void DayFixture::qovaUpdate(bool partPaid)
         return fail("the bill is what the customer did", "the delivery " + id + " with a " + extra.name + " added comes to " +
                                                              money(o.toMajor(q.before)) + ", its lines and the unit " +
                                                              money(o.toMajor(wanted)));
-    DialogScript::pushFn(QStringLiteral("CustomerDialog"), [this](QWidget *) -> DialogResult {
-        CustomerPojo c;
-        c.name = QStringLiteral("Member %1").arg(qova->member);
-        c.phoneNo = QString::fromStdString(qova->phone());
-        c.address = QStringLiteral("12 Hill Road");
-        QVariantMap r;
-        r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
-        r.insert(QStringLiteral("comment"), QString());
-        r.insert(QStringLiteral("applyLoyalty"), false);
-        return QVariant(r);
-    });
+    answerCustomerDialog(QStringLiteral("Member %1").arg(q.member), QString::fromStdString(q.phone()));
     const size_t told = q.told.size();
     qovaSwitches(true);
     auto bg = inBackground(st().checkOutClick());
     if (!qovaBeforePayment()) return;
     PaymentDialog *dlg = nullptr;
-    if (!testenv::waitUntil([&] { return (dlg = shown<PaymentDialog>()) && dlg->ready(); }) || !dlg)
+    if (!testenv::waitUntil([&] { return (dlg = openDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg)
         return fail("delivery update", "the payment dialog did not open;" + toastsSince(feedback, 0));
     PaymentModel &m = dlg->model();
     const Minor dropped = q.before - o.toMinor(m.grandTotal);

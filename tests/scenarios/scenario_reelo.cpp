@@ -56,37 +56,6 @@ using Json = nlohmann::ordered_json;
 
 std::string reeloPhone(int n) { return "9600000000" + std::to_string(n); }
 
-template <typename T>
-T *openDialog()
-{
-    for (DialogHost *h : DialogHost::openHosts())
-        if (auto *c = qobject_cast<T *>(h->content()); c && !h->isClosed()) return c;
-    return nullptr;
-}
-
-QLineEdit *lineOf(QWidget *root, const char *name)
-{
-    auto *f = root ? root->findChild<TrevkoTextField *>(QString::fromLatin1(name)) : nullptr;
-    return f ? f->lineEdit() : nullptr;
-}
-
-// Types as the cashier's keys would, so the field's own input rules run.
-void keys(QLineEdit *line, const QString &text)
-{
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-}
-
-// A request's argument: a form field, else a header of that name.
-QString argOf(const FakeOutletServer::Request &r, const char *name)
-{
-    QString v = r.field(QString::fromLatin1(name));
-    if (v.isEmpty()) v = QString::fromUtf8(r.header(name));
-    return v;
-}
-
 Json ok(Json extra = Json::object())
 {
     extra["status_code"] = 200;
@@ -430,7 +399,7 @@ bool DayFixture::reeloBeforePayment()
     QLineEdit *search = nullptr;
     if (QWidget *w = d->findChild<QWidget *>(QStringLiteral("search"))) search = w->findChild<QLineEdit *>();
     if (!search) return fail("Reelo", "its dialog has no search field"), false;
-    keys(search, QString::fromStdString(phone));
+    typeInto(search, QString::fromStdString(phone));
     testenv::run(d->searchCust());
     if (!testenv::waitUntil([&] { return !guard || guard->flow().memberReply().has_value(); }) || !guard)
         return fail("Reelo", "member " + phone + " was not found"), false;
@@ -449,7 +418,7 @@ bool DayFixture::reeloBeforePayment()
         d->setTab(QStringLiteral("loyalty"));
         QLineEdit *field = lineOf(d, "redeemPoint");
         if (!field) return fail("Reelo", "its dialog offers no points to " + phone), false;
-        keys(field, QString::fromStdString(money(o.toMajor(r.pointsAsked))));
+        typeInto(field, QString::fromStdString(money(o.toMajor(r.pointsAsked))));
     } else {
         d->setTab(QStringLiteral("coupon"));
         int refId = -1;
@@ -462,7 +431,7 @@ bool DayFixture::reeloBeforePayment()
     testenv::run(d->redeemNow());
     if (!testenv::waitUntil([&] { return !guard || guard->flow().codeStage(); }) || !guard)
         return fail("Reelo", "no code was asked for"), false;
-    if (QLineEdit *otp = lineOf(d, "otp")) keys(otp, QStringLiteral("2468"));
+    if (QLineEdit *otp = lineOf(d, "otp")) typeInto(otp, QStringLiteral("2468"));
     testenv::run(d->verify());
     if (!testenv::waitUntil([&] { return !openDialog<ReeloDialog>(); }))
         return fail("Reelo", "its dialog stayed open after the code"), false;

@@ -806,19 +806,7 @@ struct DayFixture::OutsideRoads {
             return dlg;
         };
         // The delivery's customer is asked on every pay.
-        const auto customer = [] {
-            DialogScript::pushFn(QStringLiteral("CustomerDialog"), [](QWidget *) -> DialogResult {
-                CustomerPojo c;
-                c.name = QStringLiteral("Meera");
-                c.phoneNo = QStringLiteral("9000000001");
-                c.address = QStringLiteral("12 Hill Road");
-                QVariantMap r;
-                r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
-                r.insert(QStringLiteral("comment"), QString());
-                r.insert(QStringLiteral("applyLoyalty"), false);
-                return QVariant(r);
-            });
-        };
+        const auto customer = [] { answerCustomerDialog(QStringLiteral("Meera"), QStringLiteral("9000000001")); };
         // Pays the bill in cash.
         const auto pay = [&](PaymentDialog *dlg) {
             customer();

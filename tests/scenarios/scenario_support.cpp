@@ -3,20 +3,67 @@
 
 #include "scenario_support.h"
 
+#include "model/customer_records.h"
 #include "support/recording_feedback.h"
 #include "support/test_env.h"
 #include "ui/common/dialog_helper.h"
 #include "ui/common/routegenerator.h"
 #include "ui/common/trevko_button.h"
+#include "ui/common/trevko_text_field.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <algorithm>
 #include <cctype>
 
 namespace scen {
+
+QLineEdit *lineOf(QWidget *root, const char *name)
+{
+    auto *f = root ? root->findChild<TrevkoTextField *>(QString::fromLatin1(name)) : nullptr;
+    return f ? f->lineEdit() : nullptr;
+}
+
+void typeInto(QLineEdit *line, const QString &text)
+{
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+}
+
+std::string toastsOf(const RecordingFeedback &f)
+{
+    std::string t;
+    for (const QString &s : f.toasts()) t += " [" + s.toStdString() + "]";
+    return t;
+}
+
+void answerCustomerDialog(const QString &name, const QString &phone)
+{
+    DialogScript::pushFn(QStringLiteral("CustomerDialog"), [name, phone](QWidget *) -> DialogResult {
+        CustomerPojo c;
+        c.name = name;
+        c.phoneNo = phone;
+        c.address = QStringLiteral("12 Hill Road");
+        QVariantMap r;
+        r.insert(QStringLiteral("cust"), QVariant::fromValue(c));
+        r.insert(QStringLiteral("comment"), QString());
+        r.insert(QStringLiteral("applyLoyalty"), false);
+        return QVariant(r);
+    });
+}
+
+QString argOf(const FakeOutletServer::Request &r, const char *name)
+{
+    QString v = r.field(QString::fromLatin1(name));
+    if (v.isEmpty()) v = QString::fromUtf8(r.header(name));
+    return v;
+}
 
 void openStage(QWidget &window, Navigator &nav, std::optional<QCoro::Task<void>> &base, int width, int height)
 {

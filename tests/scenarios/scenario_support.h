@@ -5,6 +5,7 @@
 
 #include "order_book_server.h"
 #include "support/fake_outlet_server.h"
+#include "ui/common/dialog_helper.h"
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
@@ -20,6 +21,8 @@
 
 class Navigator;
 class OrderDetailScreen;
+class QLineEdit;
+class QString;
 class QWidget;
 class RecordingFeedback;
 
@@ -43,6 +46,37 @@ inline double numberOf(const nlohmann::ordered_json &o, const char *k)
         return 0;
     }
 }
+
+// --- the dialogs the sales answer -------------------------------------------------------
+// The content of type T of a dialog still open (not one closing), or nullptr.
+template <typename T>
+T *openDialog()
+{
+    for (DialogHost *h : DialogHost::openHosts())
+        if (auto *c = qobject_cast<T *>(h->content()); c && !h->isClosed()) return c;
+    return nullptr;
+}
+// A T in an open dialog: its content, else a widget inside it; nullptr when none.
+template <typename T>
+T *inOpenDialog()
+{
+    for (DialogHost *h : DialogHost::openHosts()) {
+        if (auto *c = qobject_cast<T *>(h->content())) return c;
+        if (auto *c = h->findChild<T *>()) return c;
+    }
+    return nullptr;
+}
+// The line edit of the text field called `name` under root, or nullptr.
+QLineEdit *lineOf(QWidget *root, const char *name);
+// Types as the cashier's keys would, so the field's own input rules run.
+void typeInto(QLineEdit *line, const QString &text);
+// Every toast said, each in brackets.
+std::string toastsOf(const RecordingFeedback &f);
+// The next customer dialog answered with a delivery customer: `name` at
+// `phone` and an address, no comment, no loyalty.
+void answerCustomerDialog(const QString &name, const QString &phone);
+// A request's argument: a form field, else a header of that name.
+QString argOf(const FakeOutletServer::Request &r, const char *name);
 
 struct Running {
     QCoro::Task<void> inner;

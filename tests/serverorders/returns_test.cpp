@@ -75,6 +75,22 @@ protected:
         return QStringLiteral("<none>");
     }
     int toastCount() const { return int(feedback.toasts().size()); }
+    // DM-1's two Rice at 40 shown in `s` to be returned to store credit.
+    void returnBothToCredit(SaleReturnScreen &s)
+    {
+        s.setParent(&window);
+        s.show();
+        s.setMode(QStringLiteral("store_credit"));
+        s.setQty(0, 2);
+    }
+    // Ravi at 9000000010 as the next answer of the store credit's customer dialog.
+    static void answerRaviForCredit()
+    {
+        QVariantMap customer;
+        customer.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
+        customer.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
+        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+    }
 
     Navigator nav;
     std::unique_ptr<OrderDetailScreen> detail;
@@ -117,14 +133,8 @@ TEST_F(ReturnsTest, StoreCreditOnlyForTheRecordedReturnAndOnce)
         server.clearRequests();
         for (const char *r : c.replies) server.queueReply("create_sale_return", Reply::json(J(r)));
         SaleReturnScreen s(QStringLiteral("DM-1"), 0, QString(), {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
-        s.setParent(&window);
-        s.show();
-        s.setMode(QStringLiteral("store_credit"));
-        s.setQty(0, 2);
-        QVariantMap customer;
-        customer.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
-        customer.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
-        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+        returnBothToCredit(s);
+        answerRaviForCredit();
         for (size_t attempt = 0; attempt + 1 < c.replies.size(); ++attempt) {
             const int before = toastCount();
             testenv::run(s._submit());
@@ -180,14 +190,8 @@ TEST_F(ReturnsTest, ACustomerAddWithoutAnAnswerIsLookedUpBeforeTheCreditIsTriedA
         DialogScript::clear();
         server.setReply("add_customer", Reply::dropped());
         SaleReturnScreen s(QStringLiteral("DM-1"), 0, QString(), {{{"dish_id", "1"}, {"dish_name", "Rice"}, {"price", "40"}, {"max_qty", "2"}}});
-        s.setParent(&window);
-        s.show();
-        s.setMode(QStringLiteral("store_credit"));
-        s.setQty(0, 2);
-        QVariantMap customer;
-        customer.insert(QStringLiteral("phone"), QStringLiteral("9000000010"));
-        customer.insert(QStringLiteral("name"), QStringLiteral("Ravi"));
-        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+        returnBothToCredit(s);
+        answerRaviForCredit();
         testenv::run(s._submit());
         EXPECT_EQ(feedback.toasts().back(), lost);
         ASSERT_EQ(count("add_customer"), 1);
@@ -195,7 +199,7 @@ TEST_F(ReturnsTest, ACustomerAddWithoutAnAnswerIsLookedUpBeforeTheCreditIsTriedA
 
         server.setReply("add_customer", Reply::json(J(R"({"success":1,"customer_details":{"id":"55","name":"Ravi"}})")));
         server.setReply("search_customer", c.lookUp);
-        DialogScript::push(QStringLiteral("CustomerForCreditDialog"), QVariant(customer));
+        answerRaviForCredit();
         testenv::run(s._submit());
         EXPECT_EQ(count("add_customer"), c.adds);
         if (*c.cust) {
