@@ -1,6 +1,7 @@
 // The order record a finished sale is stored or sent as, read back through
 // its store-form JSON.
 
+#include "billing/bill_calculator.h"
 #include "database/db_tax.h"
 #include "database/key_const.h"
 #include "rules/order_builder.h"
@@ -343,6 +344,59 @@ TEST_F(OrderRecord, BusinessDayBeforeOpeningTime)
     in.reportingTime.clear();
     j = build({line("1", "1", "10")}, {priced(10, 10, 10, 10)});
     EXPECT_EQ(j["order_date"], "2026-12-14");
+}
+
+// A bill discount share so small that, on a price with tax in it, the part
+// without tax rounds to the same units while the tax drops by one: the
+// stored line must still be the calculator's sold figures, whole.
+TEST_F(OrderRecord, ATinyBillDiscountShareKeepsTheLinesPartsTogether)
+{
+    struct Case {
+        const char *what;
+        bool taxInPrice;
+        bool discountWithoutTax;
+        std::vector<double> prices; // 18 % each
+        double billDiscount;
+    };
+    const std::vector<Case> cases{
+        {"one unit off the price without tax, tax in the price", true, true, {59.44}, 0.01},
+        {"a one-unit share of a larger discount, tax in the price", true, true, {59.44, 1000}, 0.20},
+        {"one unit off the price with tax, tax in the price", true, false, {59.44}, 0.01},
+        {"one unit off the price without tax, tax added", false, true, {50.37}, 0.01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        in.discountWithoutTax = c.discountWithoutTax;
+        std::vector<BillLine> billLines;
+        std::vector<DishOrderPojo> dishes;
+        for (size_t i = 0; i < c.prices.size(); ++i) {
+            BillLine b;
+            b.gross = c.prices[i];
+            b.taxable = c.prices[i];
+            b.taxIncluded = c.taxInPrice;
+            b.taxes = {BillTax{QStringLiteral("7"), QStringLiteral("GST"), 18, QStringLiteral("18")}};
+            b.takesBillDiscount = true;
+            billLines.push_back(b);
+            dishes.push_back(line(std::to_string(i + 1).c_str(), "1", "1", {tax("7", "GST", "18")}));
+        }
+        BillDiscount d;
+        d.type = BillDiscountType::amount;
+        d.value = c.billDiscount;
+        d.flag = !c.discountWithoutTax;
+        const BillResult result = BillCalculator(kMoney).calculate(billLines, BillCharges{}, d);
+        record = OrderBuilder::buildRecord(in, dishes, result, kMoney, fmt2);
+        ASSERT_EQ(record.order->size(), c.prices.size());
+        for (size_t i = 0; i < c.prices.size(); ++i) {
+            const Order &o = record.order->at(i);
+            int64_t tax = 0;
+            for (const Tax &t : o.taxesData.value_or(std::vector<Tax>{})) tax += kMoney.units(Money::parse(t.taxValue));
+            EXPECT_EQ(kMoney.units(Money::parse(o.salePriceWithoutTax)) + tax, kMoney.units(Money::parse(o.salePrice)))
+                << "line " << i << ": " << o.salePriceWithoutTax.value_or(QString()).toStdString() << " + tax "
+                << tax << " vs " << o.salePrice.value_or(QString()).toStdString();
+            // The bill's total is made of what the lines sell for.
+            EXPECT_EQ(kMoney.units(Money::parse(o.salePrice)), kMoney.units(result.lines[i].d1)) << "line " << i;
+        }
+    }
 }
 
 TEST(Complementary, TheFreeLineIsAddedOncePerSale)

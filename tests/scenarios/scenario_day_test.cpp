@@ -172,7 +172,9 @@ const std::vector<uint64_t> kFixedSeeds = {1,  2,  3,  4,  5,  6,  7,  8,  9,  1
                                            1213,
                                            // a bill discount on one unit, then + three times: each new unit
                                            // took the one unit's share rounded, not its exact share
-                                           177232214};
+                                           177232214,
+                                           // a one-unit bill discount share on a price with tax in it (undiscounted sale price, discounted tax)
+                                           11555323};
 
 
 std::vector<uint64_t> parseSeeds(const std::string &text)

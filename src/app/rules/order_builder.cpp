@@ -104,14 +104,11 @@ Order buildLine(const OrderBuildInput &in, const DishOrderPojo &line, const Bill
         }
     }
     const double discount = OrderBuilder::lineDiscount(r, in.discountWithoutTax);
-    if (money.units(discount) != 0) {
-        o.discount = money.fmt(discount);
-        o.salePrice = money.fmt(r.d1);
-        o.salePriceWithoutTax = money.fmt(r.taxable);
-    } else {
-        o.salePrice = o.price;
-        o.salePriceWithoutTax = o.priceWithoutTax;
-    }
+    if (money.units(discount) != 0) o.discount = money.fmt(discount);
+    // Always the calculator's sold figures, with the taxes above: a share
+    // too small to show without tax can still take a unit off the tax.
+    o.salePrice = money.fmt(r.d1);
+    o.salePriceWithoutTax = money.fmt(r.taxable);
     if (line.hsnNo && !line.hsnNo->isEmpty()) o.hsnNo = line.hsnNo;
     if (line.mrp && !line.mrp->isEmpty()) o.mrp = line.mrp;
     if (line.savingAmt && !line.savingAmt->isEmpty()) {
