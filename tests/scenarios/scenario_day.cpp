@@ -1,4 +1,5 @@
 #include "scenario_day.h"
+#include "scenario_support.h"
 
 #include "database/db_cuisine.h"
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -73,16 +74,6 @@ std::shared_ptr<Background> startInBackground(QCoro::Task<void> task)
     return bg;
 }
 
-// The content of an open dialog of type T, or nullptr.
-template <typename T>
-T *openContent()
-{
-    for (DialogHost *h : DialogHost::openHosts()) {
-        if (auto *c = qobject_cast<T *>(h->content())) return c;
-        if (auto *c = h->findChild<T *>()) return c;
-    }
-    return nullptr;
-}
 
 std::string text(const Json &o, const char *k)
 {
@@ -793,7 +784,7 @@ void DayFixture::lineDiscount()
     ItemPunchHelper h;
     auto bg = startInBackground(h.updateCartItem(AppConst::dishorederlist[size_t(index)], index, screen.get()));
     UpdateDish *editor = nullptr;
-    if (!testenv::waitUntil([&] { return (editor = openContent<UpdateDish>()) && editor->isReady(); }))
+    if (!testenv::waitUntil([&] { return (editor = inOpenDialog<UpdateDish>()) && editor->isReady(); }))
         return fail("line editor", "did not open");
     auto &s = editor->state();
     if (percent) {
@@ -954,7 +945,7 @@ void DayFixture::checkout()
     if (!beforePayment(partner == 2 ? int(tTip) : other, early)) return;
     PaymentDialog *dlg = nullptr;
     // The checkout opens the dialog and goes on without waiting for it.
-    if (!testenv::waitUntil([&] { return (dlg = openContent<PaymentDialog>()) && dlg->ready(); }) || !dlg)
+    if (!testenv::waitUntil([&] { return (dlg = inOpenDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg)
     {
         std::string seen;
         for (const QString &k : DialogScript::opened()) seen += " [" + k.toStdString() + "]";
@@ -1033,7 +1024,7 @@ void DayFixture::checkout()
             if (ledger.outlet.toMinor(sale.tendered) < ledger.outlet.toMinor(total)) {
                 // Short: the till must refuse it; the customer then pays the bill exactly.
                 testenv::run(dlg->controller().mainButton());
-                if (!openContent<PaymentDialog>() || DBOrder::getCount() != int64_t(ledger.sales.size() + identRows()))
+                if (!inOpenDialog<PaymentDialog>() || DBOrder::getCount() != int64_t(ledger.sales.size() + identRows()))
                     return fail("tenders", "a cash chip of " + chip.toStdString() + " below " + money(total) + " settled the sale");
                 step("  refused: short; cash exact");
                 m.tapAmountChip(chip); // off again
@@ -1058,7 +1049,7 @@ void DayFixture::checkout()
     }
     const size_t before = ledger.sales.size();
     if (!testenv::waitUntil([&] {
-            return bg->done && !openContent<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1 + identRows()) &&
+            return bg->done && !inOpenDialog<PaymentDialog>() && DBOrder::getCount() == int64_t(before + 1 + identRows()) &&
                    AppConst::dishorederlist.empty();
         })) {
         std::string toasts;
@@ -1107,7 +1098,7 @@ bool DayFixture::payInParts(PaymentDialog *dlg, Sale &sale)
     });
     auto pay = startInBackground(dlg->controller().mainButton());
     SplitDialog *sd = nullptr;
-    if (!testenv::waitUntil([&] { return (sd = openContent<SplitDialog>()) != nullptr; }) || !sd) {
+    if (!testenv::waitUntil([&] { return (sd = inOpenDialog<SplitDialog>()) != nullptr; }) || !sd) {
         std::string seen;
         for (const QString &k : DialogScript::opened()) seen += " [" + k.toStdString() + "]";
         for (const QString &t : feedback.toasts()) seen += " toast [" + t.toStdString() + "]";
@@ -1190,7 +1181,7 @@ bool DayFixture::tryThatFails(PaymentDialog *dlg, int fault)
         return fail("a failed try stores nothing", std::to_string(DBOrder::getCount() - storedBefore) + " rows stored after " +
                                                        what[fault]),
                false;
-    if (!guard || openContent<PaymentDialog>() != guard.data())
+    if (!guard || inOpenDialog<PaymentDialog>() != guard.data())
         return fail("a failed try keeps the sale", std::string("the payment dialog closed after ") + what[fault]), false;
     if (!near(m.grandTotal, totalBefore, 0))
         return fail("a failed try keeps the sale", "the bill was " + money(totalBefore) + ", after " + what[fault] + " " +

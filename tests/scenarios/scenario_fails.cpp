@@ -35,15 +35,6 @@ std::mt19937_64 streamOf(uint64_t seed, uint64_t salt, int n)
     return std::mt19937_64(seed ^ salt ^ uint64_t(n + 1) * 0x9e3779b97f4a7c15ull);
 }
 
-template <typename T>
-T *openContent()
-{
-    for (DialogHost *h : DialogHost::openHosts()) {
-        if (auto *c = qobject_cast<T *>(h->content())) return c;
-        if (auto *c = h->findChild<T *>()) return c;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -69,7 +60,7 @@ bool DayFixture::triedAndKept(PaymentDialog *dlg, double totalBefore, int64_t st
     if (DBOrder::getCount() != storedBefore)
         return fail("a failed try stores nothing", std::to_string(DBOrder::getCount() - storedBefore) + " rows stored after " + what),
                false;
-    if (!guard || openContent<PaymentDialog>() != guard.data())
+    if (!guard || inOpenDialog<PaymentDialog>() != guard.data())
         return fail("a failed try keeps the sale", "the payment dialog closed after " + what + ";" + toastsOf(feedback)), false;
     if (!near(guard->model().grandTotal, totalBefore, 0))
         return fail("a failed try keeps the sale", "the bill was " + money(totalBefore) + ", after " + what + " " +
@@ -166,7 +157,7 @@ bool DayFixture::otherWaysRefused(PaymentDialog *dlg)
         choose("1");
         m.setText(PaymentModel::Field::cash, QString::fromStdString(money(total)));
         testenv::run(dlg->controller().mainButton());
-        if (DBOrder::getCount() != stored || !guard || openContent<PaymentDialog>() != guard.data())
+        if (DBOrder::getCount() != stored || !guard || inOpenDialog<PaymentDialog>() != guard.data())
             return fail("tenders", "cash settled a bill whose terminal payment of " + money(total) +
                                        " was approved before its bill number was refused"),
                    false;
@@ -188,7 +179,7 @@ bool DayFixture::otherWaysRefused(PaymentDialog *dlg)
                    false;
         checkCart("another tab refused on an approved bill");
         if (failed()) return false;
-        if (!guard || openContent<PaymentDialog>() != guard.data())
+        if (!guard || inOpenDialog<PaymentDialog>() != guard.data())
             return fail("a failed try keeps the sale", "the payment dialog closed on the tab tap"), false;
     }
     choose("4");

@@ -76,15 +76,6 @@ Json inner(const Json &o, const char *k)
 // The customer field some points customers carry.
 constexpr int kFieldId = 3;
 
-template <typename T>
-T *openOf()
-{
-    for (DialogHost *h : DialogHost::openHosts()) {
-        if (auto *c = qobject_cast<T *>(h->content())) return c;
-        if (auto *c = h->findChild<T *>()) return c;
-    }
-    return nullptr;
-}
 
 bool clickButton(QWidget *root, const char *name)
 {
@@ -295,7 +286,7 @@ bool DayFixture::beforePayment(int kind, Sale &sale)
     if (kind != tTip) return true;
     const Outlet &o = ledger.outlet;
     TipDialog *d = nullptr;
-    if (!testenv::waitUntil([&] { return (d = openOf<TipDialog>()) != nullptr; }) || !d)
+    if (!testenv::waitUntil([&] { return (d = inOpenDialog<TipDialog>()) != nullptr; }) || !d)
         return fail("tip", "the tip dialog did not open"), false;
     sale.tip = 1 + Minor(tenderDraw(int(o.unit()) * 30));
     d->choose(-2); // a typed amount
@@ -312,7 +303,7 @@ bool DayFixture::typePart(PaymentDialog *dlg, Minor amount, const bool *refusedD
 {
     const Outlet &o = ledger.outlet;
     PartialDialog *pd = nullptr;
-    if (!testenv::waitUntil([&] { return (pd = openOf<PartialDialog>()) != nullptr; }) || !pd)
+    if (!testenv::waitUntil([&] { return (pd = inOpenDialog<PartialDialog>()) != nullptr; }) || !pd)
         return fail("part payment", "the part dialog did not open;" + toasts(feedback)), false;
     // Rows stored before (other counters' sales are rows of this till too).
     const int64_t stored = DBOrder::getCount();
@@ -322,7 +313,7 @@ bool DayFixture::typePart(PaymentDialog *dlg, Minor amount, const bool *refusedD
     // Refused: the tap ends with no part kept, nothing stored, the dialog open.
     QPointer<PaymentDialog> guard(dlg);
     testenv::waitUntil([&] { return *refusedDone || !guard || guard->model().partArray.has_value(); });
-    if (!guard || guard->model().partArray || DBOrder::getCount() != stored || openOf<PaymentDialog>() != guard.data())
+    if (!guard || guard->model().partArray || DBOrder::getCount() != stored || inOpenDialog<PaymentDialog>() != guard.data())
         return fail("no part exceeds what was left", "a part of " + money(o.toMajor(amount)) + " was taken;" + toasts(feedback)),
                false;
     return true;
@@ -333,7 +324,7 @@ bool DayFixture::typePart(PaymentDialog *dlg, Minor amount, const bool *refusedD
 bool DayFixture::redeemPoints(Sale &sale, const std::string &searchPhone)
 {
     CustLoyaltyDialog *d = nullptr;
-    if (!testenv::waitUntil([&] { return (d = openOf<CustLoyaltyDialog>()) != nullptr; }) || !d)
+    if (!testenv::waitUntil([&] { return (d = inOpenDialog<CustLoyaltyDialog>()) != nullptr; }) || !d)
         return fail("points", "the loyalty dialog did not open;" + toasts(feedback)), false;
     QPointer<CustLoyaltyDialog> guard(d);
     auto holds = [&](const std::string &phone) {
@@ -383,7 +374,7 @@ bool DayFixture::redeemPoints(Sale &sale, const std::string &searchPhone)
     if (auto *otp = d->findChild<TrevkoTextField *>(QStringLiteral("otp")); otp && otp->lineEdit())
         typeInto(otp->lineEdit(), QStringLiteral("4321"));
     testenv::run(d->verify());
-    if (!testenv::waitUntil([&] { return !guard || !openOf<CustLoyaltyDialog>(); }))
+    if (!testenv::waitUntil([&] { return !guard || !inOpenDialog<CustLoyaltyDialog>(); }))
         return fail("points", "the loyalty dialog stayed open after the code;" + toasts(feedback)), false;
     return true;
 }
@@ -405,15 +396,15 @@ bool DayFixture::pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Ru
         const qsizetype at = t.indexOf(QStringLiteral("&am="));
         return at < 0 ? std::string("no amount") : t.mid(at + 4).section(QLatin1Char('&'), 0, 0).toStdString();
     };
-    testenv::waitUntil([&] { return openOf<CustLoyaltyDialog>() || openOf<UPIQRDialog>() || tap->done; });
-    if (UPIQRDialog *q = openOf<UPIQRDialog>(); q && !openOf<CustLoyaltyDialog>())
+    testenv::waitUntil([&] { return inOpenDialog<CustLoyaltyDialog>() || inOpenDialog<UPIQRDialog>() || tap->done; });
+    if (UPIQRDialog *q = inOpenDialog<UPIQRDialog>(); q && !inOpenDialog<CustLoyaltyDialog>())
         return fail("tenders", "the UPI QR asks " + qrAmount(q) + " before the points dialog; the bill after the points is " +
                                    money(o.toMajor(left))),
                false;
     if (!redeemPoints(sale, pointsRoad == prOtherMember ? sale.phone : std::string())) return false;
     if (pointsMemberNameless) {
         CustomerDialog *c = nullptr;
-        if (!testenv::waitUntil([&] { return (c = openOf<CustomerDialog>()) != nullptr || tap->done; }) || !c)
+        if (!testenv::waitUntil([&] { return (c = inOpenDialog<CustomerDialog>()) != nullptr || tap->done; }) || !c)
             return fail("points", "no customer dialog after the points of a member known only by phone, with customer "
                                   "details tracked;" + toasts(feedback)),
                    false;
@@ -437,7 +428,7 @@ bool DayFixture::pointsAfterTap(Sale &sale, Minor left, const std::shared_ptr<Ru
     }
     if (pointsRoad == prQr) {
         UPIQRDialog *q = nullptr;
-        if (!testenv::waitUntil([&] { return (q = openOf<UPIQRDialog>()) != nullptr || tap->done; }) || !q)
+        if (!testenv::waitUntil([&] { return (q = inOpenDialog<UPIQRDialog>()) != nullptr || tap->done; }) || !q)
             return fail("tenders", "no UPI QR for a UPI sale;" + toasts(feedback)), false;
         const std::string asked = qrAmount(q);
         step("  the UPI QR asks " + asked);
@@ -753,7 +744,7 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
         }
         auto pay = startInBackground(dlg->controller().mainButton());
         CanteenWalletDialog *w = nullptr;
-        if (!testenv::waitUntil([&] { return (w = openOf<CanteenWalletDialog>()) != nullptr; }) || !w)
+        if (!testenv::waitUntil([&] { return (w = inOpenDialog<CanteenWalletDialog>()) != nullptr; }) || !w)
             return fail("wallet", "the canteen wallet dialog did not open;" + toasts(feedback)), false;
         w->searchText()->setText(QString::fromStdString(sale.phone));
         testenv::run(w->searchCust());
@@ -776,8 +767,8 @@ bool DayFixture::payOtherTender(PaymentDialog *dlg, Sale &sale, int kind)
                    false;
         const int64_t stored = DBOrder::getCount();
         auto part = startInBackground(dlg->controller().btnPartialClick());
-        testenv::waitUntil([&] { return part->done || openOf<PartialDialog>(); });
-        if (openOf<PartialDialog>() || !part->done || DBOrder::getCount() != stored)
+        testenv::waitUntil([&] { return part->done || inOpenDialog<PartialDialog>(); });
+        if (inOpenDialog<PartialDialog>() || !part->done || DBOrder::getCount() != stored)
             return fail("a mode that settles only a whole bill is never a part", sale.mode + " opened a part payment"), false;
         step("  its part payment refused");
         customerAnswer(1 + tenderDraw(5));

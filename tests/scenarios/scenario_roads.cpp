@@ -57,15 +57,6 @@ namespace {
 
 using Json = OrderBookServer::Json;
 
-template <typename T>
-T *dialogOf()
-{
-    for (DialogHost *h : DialogHost::openHosts()) {
-        if (auto *c = qobject_cast<T *>(h->content())) return c;
-        if (auto *c = h->findChild<T *>()) return c;
-    }
-    return nullptr;
-}
 
 bool clickNamed(QWidget *root, const QString &name)
 {
@@ -460,7 +451,7 @@ struct DayFixture::OutsideRoads {
         auto result = std::make_shared<bool>(false);
         auto p = inBackground(into(orderdialogs::openBarcodePayment(&window, Order_DetailPojo::fromJson(f.outlet.held[o.id].detail)), result));
         BarcodePaymentDialog *d = nullptr;
-        if (!testenv::waitUntil([&] { return (d = dialogOf<BarcodePaymentDialog>()) && d->model(); }) || !d)
+        if (!testenv::waitUntil([&] { return (d = inOpenDialog<BarcodePaymentDialog>()) && d->model(); }) || !d)
             return f.fail("bill counter", "the payment dialog did not open");
         QPointer<BarcodePaymentDialog> guard(d);
         BillCounterPayment &m = *d->model();
@@ -540,7 +531,7 @@ struct DayFixture::OutsideRoads {
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto tap = inBackground(helper.btnClick(QStringLiteral("delivered")));
             DeliveryPaymentDialog *dlg = nullptr;
-            testenv::waitUntil([&] { return tap->done || ((dlg = dialogOf<DeliveryPaymentDialog>()) && dlg->model()); });
+            testenv::waitUntil([&] { return tap->done || ((dlg = inOpenDialog<DeliveryPaymentDialog>()) && dlg->model()); });
             if (!dlg) {
                 std::string t;
                 for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
@@ -638,7 +629,7 @@ struct DayFixture::OutsideRoads {
                 return f.fail("tenders", "Complete Payment is not offered on the part-paid order " + o.id);
             }
             PaymentModeDialog *p = nullptr;
-            testenv::waitUntil([&] { return (p = dialogOf<PaymentModeDialog>()) != nullptr || task->done; });
+            testenv::waitUntil([&] { return (p = inOpenDialog<PaymentModeDialog>()) != nullptr || task->done; });
             if (!p) {
                 DialogScript::clear();
                 return f.fail("tenders", "Complete Payment of " + o.id + " offers no mode");
@@ -699,12 +690,12 @@ struct DayFixture::OutsideRoads {
         auto task = tapAction(screen.get(), "changePaymentType");
         if (!task) return f.fail("tenders", "the change of payment type is not offered on " + o.id);
         ChangePTDialog *c = nullptr;
-        if (!testenv::waitUntil([&] { return (c = dialogOf<ChangePTDialog>()) != nullptr || task->done; }) || !c)
+        if (!testenv::waitUntil([&] { return (c = inOpenDialog<ChangePTDialog>()) != nullptr || task->done; }) || !c)
             return f.fail("tenders", "the change of payment type did not open on " + o.id);
         QPointer<ChangePTDialog> guard(c);
         auto pickTask = inBackground(c->pickType());
         PaymentModeDialog *p = nullptr;
-        if (!testenv::waitUntil([&] { return (p = dialogOf<PaymentModeDialog>()) != nullptr || pickTask->done; }) || !p) {
+        if (!testenv::waitUntil([&] { return (p = inOpenDialog<PaymentModeDialog>()) != nullptr || pickTask->done; }) || !p) {
             closeAll();
             return f.fail("tenders", "the change of payment type shows no modes");
         }
@@ -791,7 +782,7 @@ struct DayFixture::OutsideRoads {
         const auto openPayment = [&]() -> PaymentDialog * {
             bg = inBackground(f.st().checkOutClick());
             PaymentDialog *dlg = nullptr;
-            if (!testenv::waitUntil([&] { return (dlg = dialogOf<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
+            if (!testenv::waitUntil([&] { return (dlg = inOpenDialog<PaymentDialog>()) && dlg->ready(); }) || !dlg) {
                 std::string t;
                 for (const QString &x : f.feedback.toasts()) t += " [" + x.toStdString() + "]";
                 f.fail("delivery update", "the payment dialog did not open;" + t);
@@ -849,7 +840,7 @@ struct DayFixture::OutsideRoads {
                 if (again == 2) {
                     f.step("  the cashier closes the payment and checks out again");
                     for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
-                    testenv::waitUntil([&] { return bg->done && !dialogOf<PaymentDialog>(); }, 5000);
+                    testenv::waitUntil([&] { return bg->done && !inOpenDialog<PaymentDialog>(); }, 5000);
                     if (!(dlg = openPayment())) return;
                     alive = dlg;
                 } else {
