@@ -128,16 +128,15 @@ bool sellableWeight(double weight);
 enum class ReadWeight { LabelGrams, ScaleKilograms };
 struct PlacedWeight {
     double weight = 0;
-    QString unitId;   // empty: the item has no gram or kilogram unit
+    QString unitId;
     QString unitName;
 };
 // A label prefers a gram unit (1000 g or more of a used gram unit go in
-// the purchased unit when the conversion is known); a scale prefers a
-// kilogram unit. An item with neither unit keeps the number as read.
-PlacedWeight placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading, ReadWeight source);
-// A scale's reading (kilograms) as weight-field text in the named unit:
-// whole grams for "GRAM", else kilograms with three decimals.
-QString readingInUnit(double kilograms, const QString &unitName);
+// the purchased unit when the conversion is known), then kilograms, pounds,
+// ounces; a scale prefers a kilogram unit, then grams, pounds, ounces. None
+// when the item has no unit a weight converts into.
+std::optional<PlacedWeight> placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading,
+                                            ReadWeight source);
 
 // --- checks --------------------------------------------------------------------
 struct CheckInput {

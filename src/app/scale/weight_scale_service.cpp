@@ -127,6 +127,13 @@ std::optional<ScaleReading> WeightScaleService::parseReading(const QString &line
     const QString lower = t.toLower();
     if (lower.contains(QLatin1String("kg")))
         return ScaleReading{v, true};
+    // A scale set to pounds or ounces: kept in its unit beside the kilograms.
+    static const QRegularExpression pounds(QStringLiteral("\\d\\s*lbs?\\b"));
+    static const QRegularExpression ounces(QStringLiteral("\\d\\s*oz\\b"));
+    for (const auto &[re, unit] : {std::pair{&pounds, weightunits::Unit::Pound}, std::pair{&ounces, weightunits::Unit::Ounce}}) {
+        if (re->match(lower).hasMatch())
+            return ScaleReading{weightunits::convert(v, unit, weightunits::Unit::Kilogram), true, unit};
+    }
     static const QRegularExpression grams(QStringLiteral("(^|[^k])gr?\\b"));
     if (grams.match(lower).hasMatch())
         return ScaleReading{v / 1000.0, true};
@@ -244,7 +251,7 @@ void WeightScaleService::onChunk(const QByteArray &bytes)
     if (!m_reader || sender() != m_reader.get())
         return;
     for (const auto &r : feedReadings(QString::fromUtf8(bytes)))
-        emit weightStream(r.kg, r.unitGiven);
+        emit weightStream(r.kg, r.unitGiven, r.unit);
 }
 
 void WeightScaleService::onReaderFailed(const QString &error)
