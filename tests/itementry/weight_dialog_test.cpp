@@ -12,6 +12,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/placeorder/numpad_dialog.h"
+#include "ui/placeorder/update_dish_rules.h"
 #include "ui/placeorder/weight_dialog.h"
 
 #include <QLabel>
@@ -534,4 +535,61 @@ TEST_F(WeightDialogTest, AScaleLabelForAnItemWithNoWeightUnitIsRefused)
         EXPECT_TRUE(AppConst::dishorederlist.empty());
     }
     Clock::install(nullptr);
+}
+
+// With no conversion record stored for the item's two weight units, the
+// used unit is priced by their own factor (not at 0), and a label of a
+// kilogram or more goes into the purchased unit as with a record.
+TEST_F(WeightDialogTest, AUsedWeightUnitWithoutAConversionRecordIsPricedByItsFactor)
+{
+    struct Case {
+        const char *name;
+        DishPojo item;
+        const char *chip;
+        double amount;
+    };
+    const std::vector<Case> cases{
+        {"grams of a kilogram item", weighedItem(), "500", 100.0},
+        {"ounces of a pound item", weighedIn("11", "POUND", "12", "OUNCE", "160"), "8", 80.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightDialog *dlg = openDialog(c.item);
+        const int at = chipIndex(dlg->weightChips(), c.chip);
+        ASSERT_TRUE(dlg->isUsedUnitChip(at));
+        click(chip(dlg, "weightChip_" + QString::number(at)));
+        EXPECT_EQ(dlg->unitId(), c.item.usedUnitId.value_or(""));
+        EXPECT_DOUBLE_EQ(dlg->amount(), c.amount);
+        click(dlg->findChild<QToolButton *>("headerClose"));
+        ASSERT_TRUE(waitResult());
+    }
+
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    openDialog(weighedItem(), QStringLiteral("01250"), QStringLiteral("00001"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() == 1; }));
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(waitResult());
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].weight, "1.250");
+    EXPECT_EQ(AppConst::dishorederlist[0].unitNm, "KILOGRAM");
+    EXPECT_EQ(AppConst::dishorederlist[0].price, "250.0");
+    Clock::install(nullptr);
+}
+
+// The line editor's weighed line in its used unit, with no record stored.
+TEST(LineEditorWeight, AUsedWeightUnitWithoutAConversionRecordIsPricedByItsFactor)
+{
+    DishPojo item = weighedItem();
+    updateDishSave::UpdateDishState s;
+    s.item = item;
+    s.qty = "1";
+    s.isWeightMode = true;
+    s.selUnitId = "2";
+    s.selUnitName = "GRAM";
+    s.weightCtrl = "500";
+    updateDishSave::weCal(s, false);
+    EXPECT_DOUBLE_EQ(s.amount, 100.0);
+    EXPECT_DOUBLE_EQ(s.amountWt, 95.0);
 }

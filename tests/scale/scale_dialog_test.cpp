@@ -499,3 +499,34 @@ TEST_F(ScaleDialog, AReadingForAnItemWithNoWeightUnitIsRefused)
         task.reset();
     }
 }
+
+// With no conversion record stored for the item's two weight units, a weight
+// typed in the used unit is priced by their own factor, never one used unit
+// at the price of a purchased one.
+TEST_F(ScaleDialog, AUsedWeightUnitWithoutAConversionRecordIsPricedByItsFactor)
+{
+    DishPojo byThePound = soldIn("POUND", "160");
+    byThePound.usedUnitId = "12";
+    byThePound.usedUnitName = "OUNCE";
+    struct Case {
+        const char *name;
+        DishPojo item;
+        const char *typed;
+        double amount;
+    };
+    const Case cases[] = {
+        {"grams of a kilogram item", apples(), "500", 100.0},
+        {"ounces of a pound item", byThePound, "8", 80.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightScaleDialog *dlg = open(c.item);
+        click(dlg->findChild<TrevkoChipButton *>("usedUnitChip"));
+        QTest::keyClicks(dlg->weightField(), c.typed);
+        EXPECT_DOUBLE_EQ(dlg->amount(), c.amount);
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        result.reset();
+        task.reset();
+    }
+}

@@ -7,6 +7,7 @@
 #include "rules/print_format.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace entryrules {
 
@@ -230,6 +231,15 @@ bool batchOutsideOffer(const OptText &batchId, const OptText &offers)
 }
 
 bool sellableWeight(double weight) { return weight > 0 && weight <= kMaxWeight; }
+
+std::optional<double> usedUnitsPerPurchased(const DishPojo &item, const UnitPojo &record)
+{
+    bool ok = false;
+    const double v = txt(record.usedUnit).trimmed().toDouble(&ok);
+    if (ok && v != 0 && std::isfinite(v)) return v;
+    // Without a record, two weight units still convert by their own factor.
+    return weightunits::convert(1, txt(item.purchasedUnitName), txt(item.usedUnitName));
+}
 
 std::optional<PlacedWeight> placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading,
                                             ReadWeight source)

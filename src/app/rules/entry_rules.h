@@ -8,6 +8,7 @@
 
 #include "model/dish_order_pojo.h"
 #include "model/dish_pojo.h"
+#include "model/master_records.h"
 
 #include <QMap>
 #include <QString>
@@ -131,6 +132,10 @@ struct PlacedWeight {
     QString unitId;
     QString unitName;
 };
+// Used units in one purchased unit: the item's conversion record, else the
+// exact factor between two weight units (16 ounces to the pound); none
+// otherwise.
+std::optional<double> usedUnitsPerPurchased(const DishPojo &item, const UnitPojo &record);
 // A label prefers a gram unit (1000 g or more of a used gram unit go in
 // the purchased unit when the conversion is known), then kilograms, pounds,
 // ounces; a scale prefers a kilogram unit, then grams, pounds, ounces. None

@@ -29,15 +29,6 @@ double num(const OptText &t) { return num(txt(t)); }
 // The quantity read as a whole number (a fraction is cut off).
 int64_t wholeQty(const QString &qty) { return int64_t(std::trunc(num(qty))); }
 
-std::optional<double> usedUnitOf(const UnitPojo &u)
-{
-    if (blank(u.usedUnit)) return std::nullopt;
-    bool ok = false;
-    const double v = u.usedUnit->trimmed().toDouble(&ok);
-    if (!ok || v == 0 || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 // The "discount_percentage" of an offers text whose "discount_type" is
 // "percentage"; none otherwise.
 std::optional<double> percentageOffer(const OptText &offers)
@@ -71,7 +62,7 @@ void weCal(UpdateDishState &s, bool showPriceWt)
         s.unitPriceWt = sp.withoutTax;
         s.unitTax = rec::numberText(sp.tax);
     }
-    const std::optional<double> usedUnit = usedUnitOf(s.unitInfo);
+    const std::optional<double> usedUnit = entryrules::usedUnitsPerPurchased(item, s.unitInfo);
     if (!s.isWeightMode) {
         s.selUnitId = txt(item.purchasedUnitId);
         s.selUnitName = txt(item.purchasedUnitName);

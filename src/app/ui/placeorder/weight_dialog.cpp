@@ -45,14 +45,6 @@ using entrytext::num;
 using entrydlg::currencyText;
 using entrydlg::showPriceWt;
 
-std::optional<double> usedUnitOf(const UnitPojo &u)
-{
-    bool ok = false;
-    const double v = val(u.usedUnit).trimmed().toDouble(&ok);
-    if (!ok || v == 0) return std::nullopt;
-    return v;
-}
-
 void clearLayout(QLayout *lay)
 {
     while (QLayoutItem *it = lay->takeAt(0)) {
@@ -286,7 +278,7 @@ QCoro::Task<void> WeightDialog::setData()
         });
         // The label's digits are grams.
         const std::optional<entryrules::PlacedWeight> placed = entryrules::placeReadWeight(
-            m_item, usedUnitOf(m_unitInfo), weightArg, entryrules::ReadWeight::LabelGrams);
+            m_item, entryrules::usedUnitsPerPurchased(m_item, m_unitInfo), weightArg, entryrules::ReadWeight::LabelGrams);
         if (placed) {
             m_unitId = placed->unitId;
             m_unitName = placed->unitName;
@@ -366,7 +358,7 @@ void WeightDialog::weCal()
         for (ModifierCat &c : m_item.modifierCat) c.selectedCount = 0;
     }
     const QString open = m_price ? m_price->text() : QString();
-    const std::optional<double> per = usedUnitOf(m_unitInfo);
+    const std::optional<double> per = entryrules::usedUnitsPerPurchased(m_item, m_unitInfo);
     entryrules::WeighedLine w;
     if (m_weightMode) {
         w = entryrules::weighCal(m_item, m_unitId, m_weightText, per, open);

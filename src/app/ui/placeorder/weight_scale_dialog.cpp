@@ -211,7 +211,7 @@ void WeightScaleDialog::weCal()
             m_amountWt = m_unitPriceWt * m_weight;
         } else {
             // Without a usable conversion the price is taken per used unit.
-            double per = num(val(m_unitConv.usedUnit));
+            double per = entryrules::usedUnitsPerPurchased(m_item, m_unitConv).value_or(1);
             if (per <= 0)
                 per = 1;
             m_amount = m_weight * m_unitPrice / per;
