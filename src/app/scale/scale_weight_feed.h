@@ -36,8 +36,8 @@ public:
     bool isListening() const { return bool(m_sub); }
 
     // A reading as text with three decimals in the unit the scale weighs in.
-    // A reading without a unit above 10 is taken as grams; a reading that
-    // named its unit is kilograms already.
+    // A reading without a unit above 10 is taken as grams; one that named
+    // its unit holds its kilograms already.
     static QString normalizeWeight(const ScaleReading &reading);
     // The same reading in kilograms, before any check that it can be sold:
     // every place that shows or takes a scale reading reads it so.

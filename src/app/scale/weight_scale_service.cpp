@@ -130,10 +130,11 @@ std::optional<ScaleReading> WeightScaleService::parseReading(const QString &line
     // A scale set to pounds or ounces: kept in its unit beside the kilograms.
     static const QRegularExpression pounds(QStringLiteral("\\d\\s*lbs?\\b"));
     static const QRegularExpression ounces(QStringLiteral("\\d\\s*oz\\b"));
-    for (const auto &[re, unit] : {std::pair{&pounds, weightunits::Unit::Pound}, std::pair{&ounces, weightunits::Unit::Ounce}}) {
-        if (re->match(lower).hasMatch())
-            return ScaleReading{weightunits::convert(v, unit, weightunits::Unit::Kilogram), true, unit};
-    }
+    using weightunits::Unit;
+    if (pounds.match(lower).hasMatch())
+        return ScaleReading{weightunits::convert(v, Unit::Pound, Unit::Kilogram), true, Unit::Pound};
+    if (ounces.match(lower).hasMatch())
+        return ScaleReading{weightunits::convert(v, Unit::Ounce, Unit::Kilogram), true, Unit::Ounce};
     static const QRegularExpression grams(QStringLiteral("(^|[^k])gr?\\b"));
     if (grams.match(lower).hasMatch())
         return ScaleReading{v / 1000.0, true};
