@@ -877,6 +877,40 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
               Json::parse(R"({"rounding_id":"7","cash_rounding":"0.40","interval_val":"1","original_total":"99.60"})"));
 }
 
+// Rounding to the nearest 5: a bill of 98 is paid as 100. 17 points leave
+// 81 of the bill, which the rule makes 80, not 83 with the first 2.00 of
+// rounding kept.
+TEST_F(Chain, TheCashRoundingIsAppliedAgainToWhatThePointsLeft)
+{
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"5","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        const QString left = rec::numberText(Money::parse(a.payable) - 17);
+        r.map = Json{{"payamt", ss(left)}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "17"}, {"redeem_amount", "17"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    AppConst::dishorederlist = {cartLine("1", "1", "98", "Tea")};
+    args->grandTotal = 98;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "80.00");
+    EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>()),
+              Json::parse(R"({"rounding_id":"7","cash_rounding":"-1.00","interval_val":"5","original_total":"81.00"})"));
+    KeyConst::saveString("amount_point", QStringLiteral("0"));
+}
+
 TEST_F(Chain, AModeWithoutRoundingPaysTheBillToTheMinorUnit)
 {
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
