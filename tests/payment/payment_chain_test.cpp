@@ -1211,6 +1211,52 @@ TEST_F(Chain, ATerminalPaymentTakenOnAStoppedTrySettlesTheRetry)
     EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
 }
 
+// A food-court try whose answer was lost may be on the food court's book:
+// a try by a terminal mode next is refused before the terminal charges the
+// customer, and the food-court retry is the same sale.
+TEST_F(Chain, ATryUnansweredOnARoadRefusesAnotherModeBeforeTheTerminal)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PaymentMode court = payMode("12", "Campus Wallet");
+    court.fcWalletType = QStringLiteral("yes");
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card"), court});
+    server.setReply("food_court_order_add", FakeOutletServer::Reply::dropped());
+    // The food court's wallet dialog finds its card holder.
+    paymentdialogs::openers().foodCourtWallet = [](QWidget *, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::WalletAnswer>> {
+        paymentdialogs::WalletAnswer a;
+        a.cust.name = QStringLiteral("Priya");
+        a.cust.phoneNo = QStringLiteral("9000000011");
+        co_return a;
+    };
+    PayingTerminal terminal;
+    open();
+    choose("12");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(server.requestsTo("food_court_order_add").size(), 1u);
+
+    choose("2");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(terminal.amounts.empty()) << terminal.amounts.size() << " terminal charges";
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_TRUE(feedback.toasts().back().contains(QStringLiteral("(100.00 Campus Wallet)")))
+        << "expected a word of the try of 100.00 Campus Wallet, got: " << feedback.toasts().back().toStdString();
+    EXPECT_EQ(server.requestsTo("food_court_order_add").size(), 1u);
+
+    server.setReply("food_court_order_add", FakeOutletServer::Reply::raw(R"({"status":200})"));
+    choose("12");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    const auto sent = server.requestsTo("food_court_order_add");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].json()["order_no"], sent[0].json()["order_no"]);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
 // A quick sale shows no controls: a try that stops without storing the sale
 // gives the cart back with its message, and a terminal payment it took
 // settles the next tap instead of a second charge.
