@@ -571,7 +571,7 @@ TEST_F(ServerOrdersTest, AReturnTellsReeloOfTheBillThatIsLeft)
     ASSERT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
     EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "DM-9005");
     const std::string bill = server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill")[0].json().dump();
-    EXPECT_NE(bill.find("\"amount\":\"100.0\""), std::string::npos) << bill;
+    EXPECT_NE(bill.find("\"amount\":\"100.00\""), std::string::npos) << bill;
     EXPECT_EQ(bill.find("\"name\":\"B\""), std::string::npos) << bill;
 }
 

@@ -80,8 +80,7 @@ QString parkRefusal(const QWidget *context)
     const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
                                                 QStringLiteral("terminal_payment_kept"), context);
     if (!kept.isEmpty()) return kept;
-    if (sale->lanUnanswered) return SaleRouter::kLanHandOverUnsettledMsg;
-    return QString();
+    return SaleRouter::unsettledNotice(*sale);
 }
 
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
