@@ -873,7 +873,7 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
         settlement::Try t = terminalTry();
         if (extra.splitArray) t.mode = PaymentMode{};
         const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-        const QString kept = settlement::keptRefusal(t, settlement::Slot(sale, &sale->terminalPaid));
+        const QString kept = settlement::keptRefusal(t, settlement::forSale(sale));
         if (!kept.isEmpty()) {
             ApiResponse().showMsg(context.data(), kept);
             co_return;
@@ -915,7 +915,7 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, Q
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
     const settlement::Step step =
-        co_await settlement::terminalStep(terminalTry(), settlement::Slot(sale, &sale->terminalPaid));
+        co_await settlement::terminalStep(terminalTry(), settlement::forSale(sale));
     if (!*alive) co_return;
     if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
     co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);
