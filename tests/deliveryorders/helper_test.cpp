@@ -937,6 +937,7 @@ TEST_F(HelperTest, DeliveredChargesNoCardForAnOrderAnotherTillCancelledOrPaidMea
         EXPECT_EQ(count("delivery_update_status"), 0) << "a completion went over the other till's";
         EXPECT_EQ(o->status, "5");
         EXPECT_GE(updates, 1) << "the order is shown again as it is now";
+        ASSERT_FALSE(feedback.toasts().empty());
         EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
         EXPECT_TRUE(DialogHost::openHosts().empty());
     }

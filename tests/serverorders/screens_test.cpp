@@ -1365,6 +1365,7 @@ TEST_F(ServerOrdersTest, TheChangeOfPaymentTypeGoesNotOverAnotherTillsCancelOrCh
         ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
         EXPECT_EQ(count("nmi_initiate_transaction"), 0) << "the terminal was asked for the order";
         EXPECT_EQ(count("update_order_payment_mode"), 0) << "the change went over the other till's";
+        ASSERT_FALSE(feedback.toasts().empty());
         EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
         ASSERT_TRUE(testenv::waitUntil([&] { return s->order() && s->order()->toJson() == Order_DetailPojo::fromJson(c.now).toJson(); }))
             << "the detail is drawn again from what the server holds";
@@ -1429,7 +1430,7 @@ TEST_F(ServerOrdersTest, AChangeToAModeWithoutCashRoundingDoesNotChargeTheRoundi
     });
     const QString asked = status ? status->args().amount : QString();
     if (status) click(status, QStringLiteral("checkStatus"));
-    EXPECT_EQ(asked, QString()) << "the terminal was asked for the rounded total";
+    EXPECT_EQ(asked.toStdString(), "") << "the terminal was asked for the rounded total";
     EXPECT_EQ(count("nmi_initiate_transaction"), 0);
     ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > toasts; }));
     EXPECT_EQ(feedback.toasts()[toasts], tr("change_pt_rounding_differs"));
