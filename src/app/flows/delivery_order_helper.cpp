@@ -131,13 +131,14 @@ orderrecheck::Reread rereadOf(const StatePtr &s)
     return orderrecheck::Reread(orderrecheck::deliveryFetch(id), *s->order, id, s->rereadOptions);
 }
 
-// False when the action stops: the screen is gone, or the order changed
-// and is shown again as it is now.
-QCoro::Task<bool> refusedShown(StatePtr s, orderrecheck::Reread reread)
+// True when the action stops after its re-read: the screen is gone, or the
+// order changed and is shown again as it is now.
+bool stopsAfter(const StatePtr &s, const orderrecheck::Reread &reread)
 {
-    if (!reread.refused() || !s->ctx) co_return !s->ctx;
+    if (!s->ctx) return true;
+    if (!reread.refused()) return false;
     if (s->onUpdated) s->onUpdated();
-    co_return true;
+    return true;
 }
 
 QCoro::Task<bool> stillAsSeen(StatePtr s)
@@ -145,8 +146,7 @@ QCoro::Task<bool> stillAsSeen(StatePtr s)
     if (!s->ctx) co_return false;
     const orderrecheck::Reread reread = rereadOf(s);
     const bool go = co_await reread.stillAsSeen(s->ctx);
-    if (co_await refusedShown(s, reread)) co_return false;
-    co_return go;
+    co_return !stopsAfter(s, reread) && go;
 }
 
 QCoro::Task<bool> send(StatePtr s, QString newStatus, StatusOptions opts)
@@ -264,8 +264,7 @@ QCoro::Task<void> paymentFlow(StatePtr s)
     // The dialog reads the order again right before the terminal and the send.
     const orderrecheck::Reread reread = rereadOf(s);
     const std::optional<Json> r = co_await orderdialogs::openDeliveryPayment(s->ctx, order, due, reread);
-    if (co_await refusedShown(s, reread)) co_return;
-    if (!r || !r->is_object() || !s->ctx) co_return;
+    if (stopsAfter(s, reread) || !r || !r->is_object()) co_return;
     const Json &m = *r;
     StatusOptions o;
     o.cash = member(m, "cash");

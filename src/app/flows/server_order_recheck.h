@@ -8,7 +8,8 @@
 //
 // Used by the delivery and online order cards and details (through
 // DeliveryOrderHelper), the order history detail, the update screen and the
-// bill-counter (barcode) order detail.
+// bill-counter (barcode) order detail; through Reread, by the payment, rider
+// and preparation-time steps that wait in a dialog after the tap.
 
 #include "model/order_records.h"
 
