@@ -1257,6 +1257,44 @@ TEST_F(Chain, ATryUnansweredOnARoadRefusesAnotherModeBeforeTheTerminal)
     EXPECT_EQ(DBOrder::getCount(), 1);
 }
 
+// The till restarts between a try whose terminal took the payment and the
+// retry of the same bill: the payment was kept in the database with the
+// sale, so the retry settles with it and the card is charged once.
+TEST_F(Chain, ATerminalPaymentTakenBeforeARestartSettlesTheRetry)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+
+    DBOrder::deleteAll();
+    PlaceOrderGlobals::startNewSale(); // what the till held in memory is gone
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 1u) << "the card was charged again after the restart";
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-1");
+
+    // Stored with the sale, the payment is spent: the next sale, after
+    // another restart, is charged on its own.
+    DBOrder::deleteAll();
+    PlaceOrderGlobals::startNewSale();
+    closed.reset();
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(terminal.amounts.size(), 2u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
+}
+
 // A quick sale shows no controls: a try that stops without storing the sale
 // gives the cart back with its message, and a terminal payment it took
 // settles the next tap instead of a second charge.

@@ -18,6 +18,7 @@
 #include "model/bounded_json.h"
 #include "rules/complimentary_helper.h"
 #include "rules/inv_helper.h"
+#include "rules/order_settlement.h"
 #include "rules/wallet_rules.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
@@ -704,6 +705,8 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     // redemption is told anew.
     if (outcome == RouteOutcome::Added) {
         sale->advLoyaltyTold.reset();
+        // The payment it kept went with it.
+        if (sale->terminalPaid) settlement::saleSettled(sale);
         if (sale == PlaceOrderGlobals::currentSale()) PlaceOrderGlobals::startNewSale();
     }
     co_return res;
