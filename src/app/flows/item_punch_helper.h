@@ -88,6 +88,21 @@ public:
     // (without tax when withoutTax); 0 without either, nothing when a number
     // of the line does not read.
     static std::optional<double> unitDiscount(const DishOrderPojo &line, bool withoutTax);
+    // The line's discount total at quantity q on its own prices, through
+    // unitDiscount (its own part and its bill share rounded each on its
+    // own); a line with no per-unit discount keeps its total. False when a
+    // number of the line does not read.
+    static bool discountAt(DishOrderPojo &line, double q, bool withoutTax, const PrintFormat &fmt);
+    // The line as the cart holds it, going from its quantity to q: units
+    // added while its timed offer is closed take none of it (the units
+    // already in the line keep what they were sold with).
+    static void dropClosedOffer(DishOrderPojo &line, int64_t q, const QWidget *context);
+    // What held (the line as the cart holds it) takes off, carried onto
+    // rebuilt, a new form of the same line at its own quantity and prices:
+    // held's discount fields, dropClosedOffer, then discountAt. False when a
+    // number does not read.
+    static bool carryDiscount(const DishOrderPojo &held, DishOrderPojo &rebuilt, bool withoutTax,
+                              const PrintFormat &fmt, const QWidget *context);
     QCoro::Task<void> updateCartItem(DishOrderPojo line, int index, QWidget *context, bool isOffer = false);
     // The tax-removal rule on cart line index while the remove-tax switch is on.
     QCoro::Task<void> modifyItem(int index);
