@@ -265,14 +265,15 @@ TEST_F(CustomQtyTest, PartOfAUnitIsRefusedForAnItemSoldEach)
         click(dlg->findChild<TrevkoButton *>("addButton"));
         settle();
         if (c.refused) {
-            EXPECT_EQ(feedback.toasts(), std::vector<QString>{trevko::tr("txt_whole_qty")});
+            const std::vector<QString> got = feedback.toasts();
+            EXPECT_EQ(QStringList(got.begin(), got.end()).join("|").toStdString(), trevko::tr("txt_whole_qty").toStdString());
             EXPECT_FALSE(closed()) << "expected the dialog to stay open on " << dlg->qtyText().toStdString();
             DialogHost::of(dlg)->closeWith(std::nullopt);
         } else {
             EXPECT_TRUE(feedback.toasts().empty());
             ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
             ASSERT_TRUE(result->has_value());
-            EXPECT_EQ((*result)->toMap().value("qty").toString(), c.keys.join(""));
+            EXPECT_EQ((*result)->toMap().value("qty").toString().toStdString(), c.keys.join("").toStdString());
         }
         settle();
     }

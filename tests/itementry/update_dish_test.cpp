@@ -816,7 +816,7 @@ TEST_F(UpdateDishTest, EditKeepsTheDiscountsTheCartGaveTheLine)
         const double before = chargedFor(0);
         ASSERT_DOUBLE_EQ(before, c.given == Given::RowAmount ? 170 : 180);
         UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
-        EXPECT_EQ(updateDishSave::discountEntry(dlg->state()), c.opensAs);
+        EXPECT_EQ(updateDishSave::discountEntry(dlg->state()).toStdString(), c.opensAs.toStdString());
         switch (c.edit) {
         case Edit::Note: dlg->state().noteCtrl = "less sugar"; break;
         case Edit::Comment:
@@ -828,7 +828,7 @@ TEST_F(UpdateDishTest, EditKeepsTheDiscountsTheCartGaveTheLine)
         click(button(dlg, "saveButton"));
         ASSERT_TRUE(waitResult());
         EXPECT_EQ(resultText(), "updated");
-        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.totDiscount);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.totDiscount.toStdString());
         EXPECT_DOUBLE_EQ(chargedFor(0), c.charged);
         EXPECT_DOUBLE_EQ(chargedFor(1), c.given == Given::BillPercent ? 90 : 100);
     }
@@ -851,11 +851,11 @@ TEST_F(UpdateDishTest, AmountTypedOnABillDiscountedLineKeepsTheBillShare)
     QTest::keyClicks(amount->lineEdit(), "5");
     click(button(dlg, "saveButton"));
     ASSERT_TRUE(waitResult());
-    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), "30.00"); // 2 x (5 own + 10 bill)
-    EXPECT_EQ(field(AppConst::dishorederlist[0].billDisc), "10.0");
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "30.00"); // 2 x (5 own + 10 bill)
+    EXPECT_EQ(field(AppConst::dishorederlist[0].billDisc).toStdString(), "10.0");
     // The line opens again with its own 5 and no more.
     UpdateDish *again = openEditor(AppConst::dishorederlist[0]);
-    EXPECT_EQ(updateDishSave::discountEntry(again->state()), "amount|5.0");
+    EXPECT_EQ(updateDishSave::discountEntry(again->state()).toStdString(), "amount|5.0");
 }
 
 // The offer of a timing group stays on the units sold in its hours when
@@ -897,7 +897,7 @@ TEST_F(UpdateDishTest, TimedOfferStaysOnTheUnitsSoldInItsHours)
         const bool saved = waitResult();
         Clock::install(nullptr);
         ASSERT_TRUE(saved);
-        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.totDiscount);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.totDiscount.toStdString());
         EXPECT_DOUBLE_EQ(chargedFor(0), c.charged);
     }
 }
@@ -946,8 +946,8 @@ TEST_F(UpdateDishTest, WeighedLineKeepsItsDiscountAsItsWeightChanges)
         s.weighedPriced = false;
         click(button(dlg, "saveButton"));
         ASSERT_TRUE(waitResult());
-        EXPECT_EQ(field(AppConst::dishorederlist[0].price), "200.0");
-        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.totDiscount);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].price).toStdString(), "200.0");
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.totDiscount.toStdString());
     }
 }
 
@@ -966,7 +966,7 @@ TEST_F(UpdateDishTest, PartOfAUnitIsRefusedForAnItemSoldEach)
     dlg->state().qty = "1.5";
     click(button(dlg, "saveButton"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(toasts(), std::vector<QString>{tr("txt_whole_qty")});
+    EXPECT_EQ(QStringList(toasts().begin(), toasts().end()).join("|").toStdString(), tr("txt_whole_qty").toStdString());
     EXPECT_FALSE(result.has_value()) << "expected the editor to stay open";
     EXPECT_EQ(AppConst::dishorederlist[0].toJson().dump(), before);
 }

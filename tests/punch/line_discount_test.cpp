@@ -20,6 +20,13 @@ double charged()
     return sum;
 }
 
+// The cart's quantities, as "3|1".
+std::string qtyList()
+{
+    const std::vector<QString> q = qtys();
+    return QStringList(q.begin(), q.end()).join("|").toStdString();
+}
+
 QVariantMap quick(const char *mode, double value = 0)
 {
     QVariantMap m;
@@ -76,14 +83,14 @@ TEST_F(PunchTest, TileAgainTakesTheLinesDiscountPerUnitForTheNewQuantity)
         resetCart();
         KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
         for (int i = 0; i < QString::fromLatin1(c.qty).toInt(); ++i) punch(QString::fromLatin1(c.id));
-        ASSERT_EQ(qtys(), std::vector<QString>{QString::fromLatin1(c.qty)});
+        ASSERT_EQ(qtyList(), c.qty);
         if (!c.discount.isEmpty()) testenv::run(QuickDiscountHelper::applyToItem(&billing.screen, 0, c.discount));
         KeyConst::saveVal(QStringLiteral("qty_dialog"), c.qtyDialog);
         if (c.typed) dialogs.push(QStringLiteral("customQtyPrice"), map({{"qty", c.typed}, {"changePrice", ""}}));
         punch(QString::fromLatin1(c.id));
         dialogs.answers.clear();
-        ASSERT_EQ(qtys(), std::vector<QString>{c.expectedQty});
-        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), c.expectedTotal);
+        ASSERT_EQ(qtyList(), c.expectedQty.toStdString());
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.expectedTotal.toStdString());
         EXPECT_DOUBLE_EQ(charged(), c.expectedCharged);
     }
     Clock::install(nullptr);
@@ -109,17 +116,17 @@ TEST_F(PunchTest, BillDiscountClearTakesOffOnlyTheBillDiscount)
     ASSERT_DOUBLE_EQ(charged(), 180 + 100 + 180);
     testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("per", 10)));
     EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
-    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), "20.00"); // the juice takes no bill discount
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "20.00"); // the juice takes no bill discount
     EXPECT_LT(charged(), 180 + 100 + 180);
     testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("clear")));
     EXPECT_FALSE(PlaceOrderGlobals::billQuickDiscount);
     EXPECT_DOUBLE_EQ(charged(), 180 + 100 + 180);
-    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), "20.00");
-    EXPECT_EQ(field(AppConst::dishorederlist[1].totDiscount), "0");
-    EXPECT_EQ(field(AppConst::dishorederlist[2].totDiscount), "20.00");
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "20.00");
+    EXPECT_EQ(field(AppConst::dishorederlist[1].totDiscount).toStdString(), "0");
+    EXPECT_EQ(field(AppConst::dishorederlist[2].totDiscount).toStdString(), "20.00");
     // A third juice takes the offer as the first two did.
     punch(QStringLiteral("2"));
-    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount), "30.00");
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "30.00");
     EXPECT_DOUBLE_EQ(charged(), 270 + 100 + 180);
     Clock::install(nullptr);
 }
@@ -139,7 +146,7 @@ TEST_F(PunchTest, TimedOfferStaysOnTheUnitsSoldInItsHours)
     ASSERT_DOUBLE_EQ(charged(), 180);
     clock.set(QDateTime(QDate(2026, 1, 5), QTime(18, 0)));
     punch(QStringLiteral("2"));
-    EXPECT_EQ(qtys(), std::vector<QString>{"3"});
+    EXPECT_EQ(qtyList(), "3");
     EXPECT_DOUBLE_EQ(charged(), 280);
     Clock::install(nullptr);
 }
