@@ -834,9 +834,10 @@ TEST_F(UpdateDishTest, EditKeepsTheDiscountsTheCartGaveTheLine)
     }
 }
 
-// An amount typed in the footer replaces the line's own discount; its share
-// of the bill discount stays on top.
-TEST_F(UpdateDishTest, AmountTypedOnABillDiscountedLineKeepsTheBillShare)
+// An amount typed in the footer replaces the line's discounts, its share of
+// the bill discount too, as a quick discount on the line does; the editor
+// opens again with that amount.
+TEST_F(UpdateDishTest, AmountTypedOnABillDiscountedLineReplacesItsDiscounts)
 {
     KeyConst::saveVal("item_discount", true);
     KeyConst::saveVal("discount_price_without_tax", false);
@@ -851,11 +852,10 @@ TEST_F(UpdateDishTest, AmountTypedOnABillDiscountedLineKeepsTheBillShare)
     QTest::keyClicks(amount->lineEdit(), "5");
     click(button(dlg, "saveButton"));
     ASSERT_TRUE(waitResult());
-    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "30.00"); // 2 x (5 own + 10 bill)
-    EXPECT_EQ(field(AppConst::dishorederlist[0].billDisc).toStdString(), "10.0");
-    // The line opens again with its own 5 and no more.
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "10.00");
+    EXPECT_EQ(field(AppConst::dishorederlist[0].billDisc).toStdString(), "<none>");
     UpdateDish *again = openEditor(AppConst::dishorederlist[0]);
-    EXPECT_EQ(updateDishSave::discountEntry(again->state()).toStdString(), "amount|5.0");
+    EXPECT_EQ(updateDishSave::discountEntry(again->state()).toStdString(), "per|5"); // 5 of 100 is a chip
 }
 
 // The offer of a timing group stays on the units sold in its hours when
@@ -965,8 +965,9 @@ TEST_F(UpdateDishTest, PartOfAUnitIsRefusedForAnItemSoldEach)
     UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
     dlg->state().qty = "1.5";
     click(button(dlg, "saveButton"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QStringList(toasts().begin(), toasts().end()).join("|").toStdString(), tr("txt_whole_qty").toStdString());
+    ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty(); })) << "expected a message";
+    const std::vector<QString> shown = toasts();
+    EXPECT_EQ(QStringList(shown.begin(), shown.end()).join("|").toStdString(), tr("txt_whole_qty").toStdString());
     EXPECT_FALSE(result.has_value()) << "expected the editor to stay open";
     EXPECT_EQ(AppConst::dishorederlist[0].toJson().dump(), before);
 }

@@ -280,7 +280,7 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     }
 
     // 8. the discount written: the line's own as the cart holds it, or the
-    // one typed in the footer in its place; a bill share stays on top.
+    // one typed in the footer in its place.
     const double linePrice = num(l.price);
     const double basis = s.disPriceWithoutTax ? num(l.pWt) : linePrice;
     l.offer = batchOutside ? OptText(QString()) : old.offer;
@@ -294,11 +294,8 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         l.discountPer = zero;
         l.totDiscount = zero;
     } else if (entered) {
-        const double own = percent > 0 ? basis * percent / 100 : amountOff;
-        if (!blank(old.billDisc)) {
-            l.discount = rec::numberText(own + num(old.billDisc));
-            l.billDisc = old.billDisc;
-        } else if (percent > 0) {
+        // As a quick discount on the line: it replaces its bill share too.
+        if (percent > 0) {
             // One discount on the line: the cart's + reads the percent.
             l.discount = QString();
             l.discountPer = rec::numberText(percent);

@@ -87,7 +87,8 @@ struct SaveResult {
 // no longer in the item table (an empty record) saves nothing. The line's
 // discounts come from the edited line as the cart holds it, worked out for
 // the new quantity and prices by the cart's per-unit rule; a discount typed
-// in the footer replaces the line's own one. context: for the offer hours.
+// in the footer replaces them, as a quick discount on the line does.
+// context: for the offer hours.
 SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStockPunch, bool showPriceWt,
                      const PrintFormat &fmt, const Translate &tr, const QWidget *context = nullptr);
 
