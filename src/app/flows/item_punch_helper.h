@@ -80,8 +80,9 @@ public:
     // printFormat, which the caller sets first (setPrintFormat).
     QCoro::Task<void> updateQty(QWidget *context, DishOrderPojo line, int index, int qty);
     // The line at quantity q as updateQty leaves it (its discount, modifier
-    // quantities and stored totals for q), not put into the cart; false when
-    // a number of the line does not read.
+    // quantities and stored totals for q, units added outside its timed
+    // offer's hours without it), not put into the cart; false when a number
+    // of the line does not read.
     bool requantify(DishOrderPojo &line, int q);
     // What one unit of the line takes off, unrounded, as the quantity setter
     // multiplies it: its discount per unit, or its percent of the unit price
