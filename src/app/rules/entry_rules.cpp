@@ -232,6 +232,14 @@ bool batchOutsideOffer(const OptText &batchId, const OptText &offers)
 
 bool sellableWeight(double weight) { return weight > 0 && weight <= kMaxWeight; }
 
+bool countedQtyAllowed(const DishPojo &item, const QString &qty)
+{
+    if (txt(item.soldBy) != QLatin1String("each")) return true;
+    bool ok = false;
+    const qlonglong q = qty.trimmed().toLongLong(&ok);
+    return ok && q >= 1;
+}
+
 std::optional<double> usedUnitsPerPurchased(const DishPojo &item, const UnitPojo &record)
 {
     bool ok = false;

@@ -123,6 +123,10 @@ inline constexpr double kMaxWeight = 99999.999;
 // A weight that can be sold: above 0 and at most kMaxWeight (a reading below
 // zero is a tare or a lifted tray, not goods).
 bool sellableWeight(double weight);
+// A quantity an item sold each can take: whole units, one or more (an item
+// sold otherwise: any). A part of a unit would be charged as it is typed
+// while its discount and + and - count whole units.
+bool countedQtyAllowed(const DishPojo &item, const QString &qty);
 
 // A weight read from outside (a scale label's digits are grams, a scale
 // sends kilograms) put into one of the item's own units, converted once.
