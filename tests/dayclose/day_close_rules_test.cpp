@@ -312,7 +312,10 @@ TEST(DeviceSummary, EachPartCountsOnTheDayItWasPaid)
         SCOPED_TRACE(std::string(c.from) + " to " + c.to);
         const dayClose::DeviceSummary s =
             dayClose::deviceSummary(rows, "12", "u1", tr, {}, {}, std::make_pair(QString(c.from), QString(c.to)));
-        EXPECT_EQ(lines(s.payments), c.lines);
+        QStringList got, want;
+        for (const auto &[k, v] : lines(s.payments)) got << k + " " + v;
+        for (const auto &[k, v] : c.lines) want << k + " " + v;
+        EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
         EXPECT_EQ(s.items.size(), c.items);
     }
 }

@@ -802,9 +802,10 @@ TEST_F(DayCloseScreens, DeviceSummaryCountsEachPartOnTheDayItWasPaid)
         auto *s = show(std::make_unique<DeviceSummaryScreen>());
         s->setRange(QDateTime(d.day, QTime(0, 0)), QDateTime(d.day, QTime(23, 59, 59)));
         s->getData();
-        std::vector<std::pair<QString, QString>> got;
-        for (const PayModeSale &p : s->payments()) got.emplace_back(p.typeId.value_or(""), p.sales.value_or(""));
-        EXPECT_EQ(got, d.lines);
+        QStringList got, want;
+        for (const PayModeSale &p : s->payments()) got << p.typeId.value_or("") + " " + p.sales.value_or("");
+        for (const auto &[k, v] : d.lines) want << k + " " + v;
+        EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
         EXPECT_EQ(s->items().size(), d.items);
     }
 }

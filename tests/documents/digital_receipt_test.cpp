@@ -370,7 +370,8 @@ TEST_F(Receipts, FullBillKeepsAQuantityOffItsAmountOnEveryPaper)
             QStringList row;
             for (const QString &l : bill.split('\n'))
                 if (l.startsWith(c.name)) row = l.split(' ', Qt::SkipEmptyParts);
-            EXPECT_EQ(row, (QStringList{c.name, c.qty, amount})) << "printed:\n" << bill.toStdString();
+            EXPECT_EQ(row.join(" | ").toStdString(), (QStringList{c.name, c.qty, amount}).join(" | ").toStdString())
+                << "printed:\n" << bill.toStdString();
             for (const QString &l : bill.split('\n')) EXPECT_LE(l.size(), 40) << l.toStdString();
         }
     }

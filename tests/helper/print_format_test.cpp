@@ -299,7 +299,7 @@ TEST(PrintFormatText, PadLine1KeepsEveryFigureApartOnEveryPaper)
         QStringList want{c.name, c.qty};
         if (*c.rate) want << c.rate;
         want << c.amount;
-        EXPECT_EQ(wordsOf(got), want) << c.paper << " printed:\n" << got.toStdString();
+        EXPECT_EQ(wordsOf(got).join(" | ").toStdString(), want.join(" | ").toStdString()) << c.paper << " printed:\n" << got.toStdString();
         EXPECT_FALSE(got.contains(c.runTogether)) << c.paper << " printed:\n" << got.toStdString();
     }
     for (const char *paper : kPapers) {
@@ -315,7 +315,7 @@ TEST(PrintFormatText, PadLine1KeepsEveryFigureApartOnEveryPaper)
                         QStringList want{"Pens", qty};
                         if (withRate) want << rate;
                         want << amount;
-                        ASSERT_EQ(wordsOf(got), want) << paper << " qty " << q << " rate " << r << " amount " << a
+                        ASSERT_EQ(wordsOf(got).join(" | ").toStdString(), want.join(" | ").toStdString()) << paper << " qty " << q << " rate " << r << " amount " << a
                                                       << " printed:\n" << got.toStdString();
                         for (const QString &l : got.split('\n')) ASSERT_LE(l.size(), pf.lineChars) << paper << " " << l.toStdString();
                     }
@@ -336,10 +336,10 @@ TEST(PrintFormatText, PadLine2And3KeepTheLabelOffItsFigureOnEveryPaper)
                 const int L = W - int(fig.size()) - gap;
                 const QString label = QString(L - 3, QLatin1Char('x')) + "500";
                 const QString two = pf.padLine2(label, fig);
-                EXPECT_EQ(wordsOf(two), (QStringList{label, fig})) << paper << " gap " << gap << " printed:\n" << two.toStdString();
+                EXPECT_EQ(wordsOf(two).join(" | ").toStdString(), (QStringList{label, fig}).join(" | ").toStdString()) << paper << " gap " << gap << " printed:\n" << two.toStdString();
                 for (const QString &l : two.split('\n')) EXPECT_LE(l.size(), W) << paper << " " << l.toStdString();
                 const QString big = pf.padLine3(label.right(qMin(L, 12)), fig);
-                EXPECT_EQ(wordsOf(big), (QStringList{label.right(qMin(L, 12)), fig})) << paper << " printed:\n" << big.toStdString();
+                EXPECT_EQ(wordsOf(big).join(" | ").toStdString(), (QStringList{label.right(qMin(L, 12)), fig}).join(" | ").toStdString()) << paper << " printed:\n" << big.toStdString();
             }
     }
     // As a master-summary offer and a stock slip item printed them.

@@ -562,11 +562,11 @@ TEST_F(ReportScreens, ASlipNamesTheRangeItsFiguresWereAskedFor)
         const char *name;
         std::function<ReportScreen *()> open;
         const char *endpoint;
-        Reply answer;
+        Json answer;
     };
     const Case cases[] = {
         {"the sales summary", [this] { return open<MasterSaleReport>(kPortrait); }, "summary_report",
-         Reply::json(Json{{"total_sales_amount", "2500"}, {"total_order", "4"}})},
+         Json{{"total_sales_amount", "2500"}, {"total_order", "4"}}},
         {"the sales report on custom dates",
          [this] {
              auto *r = open<SalesReport>(kPortrait);
@@ -575,12 +575,12 @@ TEST_F(ReportScreens, ASlipNamesTheRangeItsFiguresWereAskedFor)
              EXPECT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown && r->chosenPeriod() == tr("custom"); }));
              return r;
          },
-         "restaurant_statistics", Reply::json(Json{{"total_orders", "4"}, {"total_sales_amount", "2500"}})},
+         "restaurant_statistics", Json{{"total_orders", "4"}, {"total_sales_amount", "2500"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString endpoint = QString::fromLatin1(c.endpoint);
-        server.setReply(endpoint, c.answer);
+        server.setReply(endpoint, Reply::json(c.answer));
         ReportScreen *r = c.open();
         ASSERT_EQ(r->state(), ReportScreen::State::Shown);
         // Asked for 16 December; 1 December picked while the answer is on its way.
@@ -591,20 +591,26 @@ TEST_F(ReportScreens, ASlipNamesTheRangeItsFiguresWereAskedFor)
         EXPECT_EQ(formOf(endpoint)["start_date"], "2026-12-16");
         DialogScript::push("TrevkoDatePicker", QVariant(QDate(2026, 12, 1)));
         testenv::run(r->pickDate(true));
-        ASSERT_TRUE(server.release(int(asked), c.answer));
-        ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown && r->askedStart() == QDate(2026, 12, 16); }));
+        Json later = c.answer;
+        later["total_sales_amount"] = "3100";
+        ASSERT_TRUE(server.release(int(asked), Reply::json(later)));
+        // Shown once the answer asked for 16 December is in.
+        ASSERT_TRUE(settle([&] { return r->reply() && r->reply()->value("total_sales_amount", std::string()) == "3100"; }));
+        EXPECT_EQ(r->askedStart(), QDate(2026, 12, 16));
         EXPECT_EQ(r->startDate(), QDate(2026, 12, 1));
         TcpCapture printer;
         cashPrinter(printer);
         testenv::run(r->printAction());
         ASSERT_TRUE(printer.waitForClosed(1));
         const QByteArray slip = printer.bytesOf(0);
+        EXPECT_TRUE(slip.contains("3100.00")) << slip.toStdString();
         EXPECT_TRUE(slip.contains("2026-12-16")) << "expected the asked 2026-12-16, got:\n" << slip.toStdString();
         EXPECT_FALSE(slip.contains("2026-12-01")) << "the picker's 2026-12-01 printed:\n" << slip.toStdString();
         // A search with the new range: its figures, and its range on the slip.
-        server.setReply(endpoint, c.answer);
+        server.setReply(endpoint, Reply::json(c.answer));
         r->search();
-        ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown && r->askedStart() == QDate(2026, 12, 1); }));
+        ASSERT_TRUE(settle([&] { return r->state() == ReportScreen::State::Shown; }));
+        EXPECT_EQ(r->askedStart(), QDate(2026, 12, 1));
         TcpCapture again;
         cashPrinter(again);
         testenv::run(r->printAction());
