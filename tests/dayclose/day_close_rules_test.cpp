@@ -294,29 +294,34 @@ TEST(DeviceSummary, EachPartCountsOnTheDayItWasPaid)
         if (at) p["paid_at"] = at;
         return p;
     };
-    const std::vector<RowMap> rows{row("2026-12-14 10:00:00", Json::array({part("1", "300", nullptr),
-                                                                           part("2", "700", "2026-12-15 11:30:00")}))};
-    struct Case {
-        const char *from, *to;
-        std::vector<std::pair<QString, QString>> lines;
-        size_t items;
-    };
-    const Case cases[] = {
-        {"2026-12-14 00:00:00", "2026-12-14 23:59:59", {{"total_sales", "1"}, {"Cash", "300"}, {"total_sales_amount", "300.0"}}, 1},
-        {"2026-12-15 00:00:00", "2026-12-15 23:59:59", {{"total_sales", "0"}, {"Card", "700"}, {"total_sales_amount", "700.0"}}, 0},
-        {"2026-12-14 00:00:00", "2026-12-15 23:59:59",
-         {{"total_sales", "1"}, {"Cash", "300"}, {"Card", "700"}, {"total_sales_amount", "1000.0"}}, 1},
-        {"2026-12-16 00:00:00", "2026-12-16 23:59:59", {{"total_sales", "0"}, {"total_sales_amount", "0.0"}}, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
-        const dayClose::DeviceSummary s =
-            dayClose::deviceSummary(rows, "12", "u1", tr, {}, {}, std::make_pair(QString(c.from), QString(c.to)));
-        QStringList got, want;
-        for (const auto &[k, v] : lines(s.payments)) got << k + " " + v;
-        for (const auto &[k, v] : c.lines) want << k + " " + v;
-        EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
-        EXPECT_EQ(s.items.size(), c.items);
+    // The order's time as text, or as the milliseconds some rows hold.
+    const QByteArray msecs = QByteArray::number(QDateTime(QDate(2026, 12, 14), QTime(10, 0)).toMSecsSinceEpoch());
+    for (const char *orderTime : {"2026-12-14 10:00:00", msecs.constData()}) {
+        SCOPED_TRACE(orderTime);
+        const std::vector<RowMap> rows{row(orderTime, Json::array({part("1", "300", nullptr),
+                                                                   part("2", "700", "2026-12-15 11:30:00")}))};
+        struct Case {
+            const char *from, *to;
+            std::vector<std::pair<QString, QString>> lines;
+            size_t items;
+        };
+        const Case cases[] = {
+            {"2026-12-14 00:00:00", "2026-12-14 23:59:59", {{"total_sales", "1"}, {"Cash", "300"}, {"total_sales_amount", "300.0"}}, 1},
+            {"2026-12-15 00:00:00", "2026-12-15 23:59:59", {{"total_sales", "0"}, {"Card", "700"}, {"total_sales_amount", "700.0"}}, 0},
+            {"2026-12-14 00:00:00", "2026-12-15 23:59:59",
+             {{"total_sales", "1"}, {"Cash", "300"}, {"Card", "700"}, {"total_sales_amount", "1000.0"}}, 1},
+            {"2026-12-16 00:00:00", "2026-12-16 23:59:59", {{"total_sales", "0"}, {"total_sales_amount", "0.0"}}, 0},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+            const dayClose::DeviceSummary s =
+                dayClose::deviceSummary(rows, "12", "u1", tr, {}, {}, std::make_pair(QString(c.from), QString(c.to)));
+            QStringList got, want;
+            for (const auto &[k, v] : lines(s.payments)) got << k + " " + v;
+            for (const auto &[k, v] : c.lines) want << k + " " + v;
+            EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
+            EXPECT_EQ(s.items.size(), c.items);
+        }
     }
 }
 

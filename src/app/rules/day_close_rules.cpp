@@ -374,9 +374,12 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
     const auto inRange = [&range](const QString &at) {
         if (!range) return true;
         const QString f = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        // A time as text, or as milliseconds since 1970 (as some rows store it).
+        bool ms = false;
+        const qint64 msecs = at.trimmed().toLongLong(&ms);
         QString text = at.trimmed().left(19);
         text.replace(QLatin1Char('T'), QLatin1Char(' '));
-        const QDateTime t = QDateTime::fromString(text, f);
+        const QDateTime t = ms ? QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime() : QDateTime::fromString(text, f);
         return t.isValid() && t >= QDateTime::fromString(range->first, f) && t <= QDateTime::fromString(range->second, f);
     };
     // The orders of the range, and the part payments of earlier orders paid in it.
