@@ -767,6 +767,49 @@ TEST_F(DayCloseScreens, DeviceSummaryOfTheOutboxAndItsScreenshot)
     shot(s, "device_summary");
 }
 
+// A credit sale's parts count on the days they were paid: Monday's sale of
+// 1000 with 300 in cash, its 700 balance taken by card on Tuesday from the
+// order detail (which adds the part, with its time, to the stored sale).
+TEST_F(DayCloseScreens, DeviceSummaryCountsEachPartOnTheDayItWasPaid)
+{
+    const Json sale{{"restaurant_id", "12"}, {"rest_unique_id", "u1"}, {"grand_total", "1000"}, {"pay_mode", "-2"},
+                    {"part_payment_amt", Json::array({Json{{"payment_mode", "1"}, {"payment_mode_text", "Cash"}, {"amount", "300"},
+                                                           {"paid_at", "2026-12-14 10:00:00"}},
+                                                      Json{{"payment_mode", "2"}, {"payment_mode_text", "Card"}, {"amount", "700"},
+                                                           {"paid_at", "2026-12-15 11:30:00"}}})
+                                             .dump()},
+                    {"order", Json::array({Json{{"dishid", "7"}, {"price", "1000"}, {"quantity", "1"}}})}};
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"), QString::fromStdString(sale.dump()),
+                                     QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("w9")));
+    // Another day's sale paid on its own day stays out of both.
+    DBOrder::addOrder(LocalOrderPojo(QStringLiteral("yes"),
+                                     QString::fromStdString(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"},
+                                                                 {"grand_total", "50"}, {"pay_mode", "1"},
+                                                                 {"pay_mode_text", "Cash"}}
+                                                                .dump()),
+                                     QStringLiteral("2026-12-13 09:00:00"), QStringLiteral("w9")));
+    struct Day {
+        QDate day;
+        std::vector<std::pair<QString, QString>> lines;
+        size_t items;
+    };
+    const Day days[] = {
+        {QDate(2026, 12, 14), {{"Total Sales", "1"}, {"1", "300"}, {"Total Sales Amuont", "300.0"}}, 1},
+        {QDate(2026, 12, 15), {{"Total Sales", "0"}, {"2", "700"}, {"Total Sales Amuont", "700.0"}}, 0},
+    };
+    for (const Day &d : days) {
+        SCOPED_TRACE(d.day.toString(Qt::ISODate).toStdString());
+        auto *s = show(std::make_unique<DeviceSummaryScreen>());
+        s->setRange(QDateTime(d.day, QTime(0, 0)), QDateTime(d.day, QTime(23, 59, 59)));
+        s->getData();
+        QStringList got, want;
+        for (const PayModeSale &p : s->payments()) got << p.typeId.value_or("") + " " + p.sales.value_or("");
+        for (const auto &[k, v] : d.lines) want << k + " " + v;
+        EXPECT_EQ(got.join(", ").toStdString(), want.join(", ").toStdString());
+        EXPECT_EQ(s->items().size(), d.items);
+    }
+}
+
 // Weighed lines of one item add up as numbers, and the order count is that
 // of this outlet's sales only, as the amounts are.
 TEST_F(DayCloseScreens, DeviceSummaryAddsWeighedQuantitiesAndCountsOnlyThisOutletsSales)
