@@ -262,6 +262,37 @@ TEST(DeviceSummary, AnotherOutletsOrderAddsNothingNotEvenToTheCount)
     EXPECT_EQ(withCancel.payments[1].sales, "1");
 }
 
+// An item's sales are what its lines were sold for: a line's sold figure
+// needs no discount rule to read, so a discount stated on the price without
+// tax counts with its tax; a line stored without a sold figure as before.
+TEST(DeviceSummary, AnItemCountsWhatItsLinesWereSoldFor)
+{
+    struct Case {
+        const char *name;
+        Json line;
+        const char *sold;
+    };
+    const Case cases[] = {
+        {"10 off a shirt of 118 before tax: sold for 106.20",
+         Json{{"dishid", "7"}, {"price", "118"}, {"quantity", "1"}, {"discount", "10.00"}, {"discount_without_tax", "yes"},
+              {"sale_price", "106.20"}, {"sale_price_without_tax", "90.00"}},
+         "106.2"},
+        {"11.80 off with tax", Json{{"dishid", "7"}, {"price", "118"}, {"quantity", "1"}, {"discount", "11.80"},
+                                    {"sale_price", "106.20"}},
+         "106.2"},
+        {"no sold figure", Json{{"dishid", "7"}, {"price", "118"}, {"quantity", "1"}, {"discount", "10"}}, "108.0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RowMap> rows{outboxRow(Json{{"restaurant_id", "12"}, {"rest_unique_id", "u1"},
+                                                      {"grand_total", "106.20"}, {"pay_mode", "1"},
+                                                      {"order", Json::array({c.line})}})};
+        const dayClose::DeviceSummary s = dayClose::deviceSummary(rows, "12", "u1", tr, {}, {});
+        ASSERT_EQ(s.items.size(), 1u);
+        EXPECT_EQ(s.items[0].price, c.sold) << "expected " << c.sold << ", got " << s.items[0].price.value_or(QString()).toStdString();
+    }
+}
+
 TEST(DeviceSummary, QuantitiesOfAnItemAddUpAsNumbers)
 {
     struct Case { std::vector<const char *> quantities; const char *sum; };

@@ -444,8 +444,13 @@ DeviceSummary deviceSummary(const std::vector<RowMap> &rows, const QString &outl
             item.itemId = member(l, "dishid");
             item.quantity = member(l, "quantity");
             item.price = member(l, "price");
+            // What the line was sold for: its sold figure, which needs no
+            // discount rule to read; a line stored without one, as before.
             const QString discount = member(l, "discount");
-            if (!discount.isEmpty())
+            const QString sold = member(l, "sale_price");
+            if (!discount.isEmpty() && !sold.isEmpty())
+                item.price = rec::numberText(readNumber(sold));
+            else if (!discount.isEmpty())
                 item.price = rec::numberText(readNumber(member(l, "price")) - readNumber(discount));
             lines.checkItem(std::move(item));
         }

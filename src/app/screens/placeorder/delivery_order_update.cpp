@@ -165,8 +165,8 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
             l.totTax = QStringLiteral("0");
         }
         if (hasOffers && item) l.taxAmt = item->taxAmt;
-        if (item && !empty(item->discountAmount) && num(item->discountAmount) > 0)
-            l.totDiscount = amount(std::min(q * num(item->discountAmount), P));
+        const bool catalogueDiscount = item && !empty(item->discountAmount) && num(item->discountAmount) > 0;
+        if (catalogueDiscount) l.totDiscount = amount(std::min(q * num(item->discountAmount), P));
         l.priceperdish = !empty(stored.priceperdish) ? stored.priceperdish : (item ? item->price : OptText());
 
         if (!empty(stored.priceWithoutTax)) {
@@ -177,6 +177,8 @@ Converted convert(const Order_DetailPojo &order, const std::function<QString(dou
             l.pWt = v;
             l.perWt = v;
         }
+        // The order's own discount, in the terms this till bills it in.
+        if (!catalogueDiscount) serverorder::takeTillDiscountRule(l, stored);
 
         if (stored.preferencesJson && !stored.preferencesJson->empty()) {
             const std::vector<VarPojo> &vars = *stored.preferencesJson;
