@@ -100,6 +100,10 @@ public:
     static inline const QString kLanHandOverUnsettledMsg = QStringLiteral(
         "This sale was handed to the server (master) and may be saved there. It is saved here only once the "
         "master has answered: pay again when the master can be reached.");
+    // Why the billing screen's sale may not be dropped now (its cart
+    // cleared, its cashier signed out): its hand-over to the LAN master went
+    // out unanswered and may be stored there; "" when nothing holds it.
+    static QString unsettledHandOver();
     static inline const QString kSaleOnItsWayMsg = QStringLiteral("This sale is on its way. Please wait.");
     static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
 
