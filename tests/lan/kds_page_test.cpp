@@ -101,18 +101,40 @@ private:
     QString m_answer;
 };
 
+// A master of outlet 204 with the kitchen PIN 2468, on `port` (0: any).
+std::unique_ptr<WaiterService> kdsMaster(quint16 port = 0)
+{
+    KeyConst::saveString("rest_id", QStringLiteral("204"));
+    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+    KeyConst::saveString("captain_port", QString::number(port));
+    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
+    auto svc = std::make_unique<WaiterService>();
+    svc->initState(true);
+    return svc;
+}
+
+const QString kStatus = QStringLiteral("document.getElementById('status').textContent");
+const QString kShown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
+
+// The master stopped, seen gone by the page, and started again on its port.
+std::unique_ptr<WaiterService> restart(std::unique_ptr<WaiterService> svc, LivePage &page)
+{
+    const quint16 port = svc->boundPort();
+    svc->closeSocket();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) != "connected"; }, 30000));
+    svc.reset();
+    auto again = kdsMaster(port);
+    EXPECT_EQ(again->boundPort(), port);
+    return again;
+}
+
 } // namespace
 
 TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
-    KeyConst::saveString("rest_id", QStringLiteral("204"));
-    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
-    KeyConst::saveString("captain_port", QStringLiteral("0"));
-    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
-    auto svc = std::make_unique<WaiterService>();
-    svc->initState(true);
+    auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
 
     // The page is read while it runs: its PIN is checked off the master's
@@ -125,13 +147,11 @@ TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
         return false;
     };
     ASSERT_TRUE(testenv::waitUntil(registered, 30000)) << "the page never registered";
-    const QString status = QStringLiteral("document.getElementById('status').textContent");
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000)) << page.eval(status).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000)) << page.eval(kStatus).toStdString();
     svc->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-777","token":"12","display_token":"","order_id":3})"));
-    const QString shown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-777")); }, 30000))
-        << page.eval(shown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-777")); }, 30000))
+        << page.eval(kShown).toStdString();
 }
 
 // A counter that tries its sale again gets the stored answer again; the
@@ -186,35 +206,20 @@ TEST(KdsPage, ConnectsAgainAfterTheMasterRestarts)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
-    KeyConst::saveString("rest_id", QStringLiteral("204"));
-    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
-    KeyConst::saveString("captain_port", QStringLiteral("0"));
-    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
-    auto svc = std::make_unique<WaiterService>();
-    svc->initState(true);
+    auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
-    const quint16 port = svc->boundPort();
 
     LivePage page;
-    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(port)));
-    const QString status = QStringLiteral("document.getElementById('status').textContent");
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000));
+    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000));
 
-    svc->closeSocket();
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) != "connected"; }, 30000));
-    svc.reset();
-    KeyConst::saveString("captain_port", QString::number(port));
-    auto restarted = std::make_unique<WaiterService>();
-    restarted->initState(true);
+    auto restarted = restart(std::move(svc), page);
     ASSERT_TRUE(restarted->running);
-    ASSERT_EQ(restarted->boundPort(), port);
-
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000)) << page.eval(status).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000)) << page.eval(kStatus).toStdString();
     restarted->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-888","token":"13","display_token":"","order_id":4})"));
-    const QString shown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-888")); }, 30000))
-        << page.eval(shown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-888")); }, 30000))
+        << page.eval(kShown).toStdString();
 }
 
 // A refusal meant for another device (the one a master that sent refusals
@@ -224,22 +229,14 @@ TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
 {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
-    KeyConst::saveString("rest_id", QStringLiteral("204"));
-    KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
-    KeyConst::saveString("captain_port", QStringLiteral("0"));
-    KeyConst::saveString("web_kds_pin", QStringLiteral("2468"));
-    auto svc = std::make_unique<WaiterService>();
-    svc->initState(true);
+    auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
-    const quint16 port = svc->boundPort();
-
     LivePage page;
-    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(port)));
-    const QString status = QStringLiteral("document.getElementById('status').textContent");
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000));
+    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())));
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000));
 
     // A stranger's registration for another outlet, naming no address.
-    lantest::Peer stranger(port);
+    lantest::Peer stranger(svc->boundPort());
     Json wrong = lantest::registration("stranger", "999");
     wrong.erase("user_ip");
     stranger.send(wrong);
@@ -250,22 +247,15 @@ TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
     svc->publish(QStringLiteral(R"({"key":"connection","success":"0","msg":"Invalid PIN","client_ip":"kds_other"})"));
     svc->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-555","token":"11","display_token":"","order_id":5})"));
-    const QString shown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-555")); }, 30000))
-        << page.eval(shown).toStdString();
-    EXPECT_EQ(page.eval(status), "connected");
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-555")); }, 30000))
+        << page.eval(kShown).toStdString();
+    EXPECT_EQ(page.eval(kStatus), "connected");
 
-    svc->closeSocket();
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) != "connected"; }, 30000));
-    svc.reset();
-    KeyConst::saveString("captain_port", QString::number(port));
-    auto restarted = std::make_unique<WaiterService>();
-    restarted->initState(true);
+    auto restarted = restart(std::move(svc), page);
     ASSERT_TRUE(restarted->running);
-    ASSERT_EQ(restarted->boundPort(), port);
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(status) == "connected"; }, 30000)) << page.eval(status).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000)) << page.eval(kStatus).toStdString();
     restarted->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-101-1","token":"13","display_token":"","order_id":6})"));
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(shown).contains(QStringLiteral("#R-101-1")); }, 30000))
-        << page.eval(shown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-101-1")); }, 30000))
+        << page.eval(kShown).toStdString();
 }

@@ -41,15 +41,7 @@ const std::string kPin = "2468";
 Json probe(const std::string &ip) { return Json{{"key", "check_connection"}, {"ip", ip}}; }
 
 // A kitchen display's registration as the page sends it: no outlet identity.
-Json display(const std::string &deviceId, const std::string &pin)
-{
-    Json j = registration(deviceId);
-    j.erase("rest_id");
-    j.erase("rest_uniq_id");
-    j["device_model"] = "Browser";
-    j["pin"] = pin;
-    return j;
-}
+Json display(const std::string &deviceId, const std::string &pin) { return displayRegistration(deviceId, pin); }
 
 // 200,000 levels: some 400 KB, a tenth of a registered counter's message
 // limit; a stranger's limit (16 KB) still holds 8,000 levels.

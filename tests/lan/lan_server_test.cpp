@@ -219,12 +219,7 @@ TEST_F(Lan, TheBuiltInKitchenPinAdmitsNoDisplay)
 TEST_F(Lan, ARefusalReachesOnlyTheConnectionItRefuses)
 {
     Peer kds(port, QStringLiteral("http://127.0.0.1:%1").arg(port));
-    Json display = registration("kds");
-    display.erase("rest_id");
-    display.erase("rest_uniq_id");
-    display["device_model"] = "Browser";
-    display["pin"] = "2468";
-    kds.send(display);
+    kds.send(displayRegistration("kds", "2468"));
     ASSERT_TRUE(testenv::waitUntil([&] { return kds.find("connection").has_value(); }));
     ASSERT_EQ((*kds.find("connection"))["success"], "1");
     Peer counter(port);

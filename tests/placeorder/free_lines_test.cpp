@@ -8,6 +8,7 @@
 #include "database/db_discount.h"
 #include "database/db_time_group.h"
 #include "flows/item_punch_helper.h"
+#include "flows/sale_router.h"
 #include "rules/loyalty_offer_helper.h"
 #include "rules/server_order_rules.h"
 #include "screens/placeorder/delivery_order_update.h"
@@ -107,6 +108,21 @@ protected:
         EXPECT_EQ(OfferHelper::offerIds.size(), OfferHelper::offerItemList.size());
     }
 
+    // The order list answers with a reorder of the order of two paid units and one free.
+    void answerReorderOfTwoPaidOneFree()
+    {
+        Order_DetailPojo order = twoPaidOneFree();
+        QObject owner;
+        PrintFormat fmt(&owner);
+        const serverorder::Reorder r = serverorder::reorder(order, 0, fmt, [](const QString &id) {
+            return DBDishes::getDishData(id, nullptr);
+        });
+        QVariantList ids, items;
+        for (int64_t id : r.ids) ids << QVariant::fromValue<qlonglong>(id);
+        for (const DishOrderPojo &l : r.items) items << QVariant::fromValue(l);
+        routeAnswer = QVariant(QVariantMap{{"action", "reorder"}, {"ids", ids}, {"items", items}});
+    }
+
     DialogResult routeAnswer;
 };
 
@@ -118,22 +134,32 @@ protected:
 TEST_F(FreeLinesTest, ReorderChargesThePaidUnitsAndGivesTheFreeUnitOnce)
 {
     open();
-    Order_DetailPojo order = twoPaidOneFree();
-    QObject owner;
-    PrintFormat fmt(&owner);
-    const serverorder::Reorder r = serverorder::reorder(order, 0, fmt, [](const QString &id) {
-        return DBDishes::getDishData(id, nullptr);
-    });
-    QVariantList ids, items;
-    for (int64_t id : r.ids) ids << QVariant::fromValue<qlonglong>(id);
-    for (const DishOrderPojo &l : r.items) items << QVariant::fromValue(l);
-    QVariantMap m{{"action", "reorder"}, {"ids", ids}, {"items", items}};
-    routeAnswer = QVariant(m);
+    answerReorderOfTwoPaidOneFree();
     testenv::run(st().kbOrders());
     expectCart(2, 0, 200);
 
     addOne(0);
     expectCart(3, 1, 300);
+}
+
+// A reorder from the order list does not replace a cart whose hand-over to
+// the LAN master is unanswered: that sale may be stored there.
+TEST_F(FreeLinesTest, AReorderLeavesAnUnansweredHandOver)
+{
+    open();
+    punch("5");
+    ASSERT_EQ(units(AppConst::dishorederlist), 1);
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-4"}};
+    const std::vector<DishOrderPojo> before = AppConst::dishorederlist;
+    answerReorderOfTwoPaidOneFree();
+    feedback.events.clear();
+    testenv::run(st().kbOrders());
+    EXPECT_EQ(units(AppConst::dishorederlist), units(before));
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_TRUE(sale->lanUnanswered.has_value());
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    PlaceOrderGlobals::startNewSale();
 }
 
 // The update of the same order: the free unit stays free, beside the cart,
