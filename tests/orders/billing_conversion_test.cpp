@@ -252,6 +252,37 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
 // held and brought back from the queue, the sale of that cart still marks it
 // (so it cannot be turned into a second sale); the cart of another tab is no
 // sale of it.
+// An estimate is not turned into a sale over a cart whose hand-over to the
+// LAN master is unanswered: that sale may be stored there, so it stays.
+TEST_F(PlaceOrderTest, AnEstimateDoesNotReplaceAnUnansweredHandOver)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Rice"), item(2, "Bun")}));
+    open();
+    SendOrderPojo e;
+    e.orderNo = QStringLiteral("E10");
+    e.grandTotal = QStringLiteral("100");
+    const QString id = QString::number(DbEstimateOrder::addOrder(e));
+    Order l;
+    l.dishid = QStringLiteral("1");
+    l.dishnm = QStringLiteral("Rice");
+    l.quantity = QStringLiteral("1");
+    l.price = QStringLiteral("100");
+    l.pricePerDish = QStringLiteral("100");
+    std::vector<Order> lines{l};
+    DbEstimateOrderDetail::addOrderItem(lines, id);
+    addLine(line("2", "1", "20"));
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-6"}};
+    feedback.events.clear();
+    EXPECT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)), estimateConversion::Outcome::Declined);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "2");
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    PlaceOrderGlobals::startNewSale();
+}
+
 TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
 {
     category();

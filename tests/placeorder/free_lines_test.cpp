@@ -13,6 +13,8 @@
 #include "rules/server_order_rules.h"
 #include "screens/placeorder/delivery_order_update.h"
 
+#include <functional>
+
 using namespace pofix;
 
 namespace {
@@ -142,23 +144,43 @@ TEST_F(FreeLinesTest, ReorderChargesThePaidUnitsAndGivesTheFreeUnitOnce)
     expectCart(3, 1, 300);
 }
 
-// A reorder from the order list does not replace a cart whose hand-over to
-// the LAN master is unanswered: that sale may be stored there.
-TEST_F(FreeLinesTest, AReorderLeavesAnUnansweredHandOver)
+// Neither a reorder from the order list nor a delivery order taken up for
+// its update replaces a cart whose hand-over to the LAN master is
+// unanswered: that sale may be stored there.
+TEST_F(FreeLinesTest, AnUnansweredHandOverIsNotReplacedByAnotherOrder)
 {
+    struct Case {
+        const char *name;
+        std::function<void()> answer;
+        std::function<QCoro::Task<void>()> take;
+    };
+    const Case cases[] = {
+        {"reorder", [&] { answerReorderOfTwoPaidOneFree(); }, [&] { return st().kbOrders(); }},
+        {"delivery update",
+         [&] {
+             deliveryOrderUpdate::storedOrder = twoPaidOneFree();
+             PlaceOrderGlobals::updatingOrder = SendOrderPojo::fromOrderJson(*deliveryOrderUpdate::storedOrder);
+             routeAnswer = QString(QStringLiteral("updateDeliveryOrder"));
+         },
+         [&] { return st().deliveryClick(); }},
+    };
     open();
     punch("5");
     ASSERT_EQ(units(AppConst::dishorederlist), 1);
-    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    sale->lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-4"}};
-    const std::vector<DishOrderPojo> before = AppConst::dishorederlist;
-    answerReorderOfTwoPaidOneFree();
-    feedback.events.clear();
-    testenv::run(st().kbOrders());
-    EXPECT_EQ(units(AppConst::dishorederlist), units(before));
-    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
-    EXPECT_TRUE(sale->lanUnanswered.has_value());
-    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+        sale->lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-4"}};
+        c.answer();
+        feedback.events.clear();
+        testenv::run(c.take());
+        EXPECT_EQ(units(AppConst::dishorederlist), 1);
+        EXPECT_FALSE(st().updatingDelivery);
+        EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+        EXPECT_TRUE(sale->lanUnanswered.has_value());
+        EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    }
+    PlaceOrderGlobals::updatingOrder.reset();
     PlaceOrderGlobals::startNewSale();
 }
 
