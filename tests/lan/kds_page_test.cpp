@@ -113,6 +113,17 @@ std::unique_ptr<WaiterService> kdsMaster(quint16 port = 0)
     return svc;
 }
 
+// The page of the master in headless Chromium; none when it cannot be opened.
+std::unique_ptr<LivePage> openPageOf(const WaiterService &svc)
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    EXPECT_FALSE(chromium.isEmpty()) << "chromium is not installed";
+    auto page = std::make_unique<LivePage>();
+    if (chromium.isEmpty() || !page->open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc.boundPort())))
+        return nullptr;
+    return page;
+}
+
 const QString kStatus = QStringLiteral("document.getElementById('status').textContent");
 const QString kShown = QStringLiteral("Array.from(document.querySelectorAll('#orders h3')).map(h => h.textContent).join(' ')");
 
@@ -132,26 +143,24 @@ std::unique_ptr<WaiterService> restart(std::unique_ptr<WaiterService> svc, LiveP
 
 TEST(KdsPage, RegistersWithThePinAndShowsAPushedOrder)
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
     auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
 
     // The page is read while it runs: its PIN is checked off the master's
     // UI thread, so its answer comes after a while of its own.
-    LivePage page;
-    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())));
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
     const auto registered = [&] {
         for (const Waiter &w : svc->waiters())
             if (w.fullname && w.fullname->contains(QLatin1String("Browser"))) return true;
         return false;
     };
     ASSERT_TRUE(testenv::waitUntil(registered, 30000)) << "the page never registered";
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000)) << page.eval(kStatus).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000)) << page->eval(kStatus).toStdString();
     svc->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-777","token":"12","display_token":"","order_id":3})"));
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-777")); }, 30000))
-        << page.eval(kShown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-777")); }, 30000))
+        << page->eval(kShown).toStdString();
 }
 
 // A counter that tries its sale again gets the stored answer again; the
@@ -204,22 +213,20 @@ TEST(KdsPage, ARetriedSaleIsShownOnce)
 // itself and shows what the restarted master sends.
 TEST(KdsPage, ConnectsAgainAfterTheMasterRestarts)
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
     auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
 
-    LivePage page;
-    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())));
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000));
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000));
 
-    auto restarted = restart(std::move(svc), page);
+    auto restarted = restart(std::move(svc), *page);
     ASSERT_TRUE(restarted->running);
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000)) << page.eval(kStatus).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000)) << page->eval(kStatus).toStdString();
     restarted->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-888","token":"13","display_token":"","order_id":4})"));
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-888")); }, 30000))
-        << page.eval(kShown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-888")); }, 30000))
+        << page->eval(kShown).toStdString();
 }
 
 // A refusal meant for another device (the one a master that sent refusals
@@ -227,13 +234,11 @@ TEST(KdsPage, ConnectsAgainAfterTheMasterRestarts)
 // what follows and connects again after the master restarts.
 TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
 {
-    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
     auto svc = kdsMaster();
     ASSERT_TRUE(svc->running);
-    LivePage page;
-    ASSERT_TRUE(page.open(chromium, QStringLiteral("http://127.0.0.1:%1/?pin=2468").arg(svc->boundPort())));
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000));
+    const std::unique_ptr<LivePage> page = openPageOf(*svc);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000));
 
     // A stranger's registration for another outlet, naming no address.
     lantest::Peer stranger(svc->boundPort());
@@ -247,15 +252,15 @@ TEST(KdsPage, ARefusalOfAnotherDeviceDoesNotStopThePage)
     svc->publish(QStringLiteral(R"({"key":"connection","success":"0","msg":"Invalid PIN","client_ip":"kds_other"})"));
     svc->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-555","token":"11","display_token":"","order_id":5})"));
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-555")); }, 30000))
-        << page.eval(kShown).toStdString();
-    EXPECT_EQ(page.eval(kStatus), "connected");
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-555")); }, 30000))
+        << page->eval(kShown).toStdString();
+    EXPECT_EQ(page->eval(kStatus), "connected");
 
-    auto restarted = restart(std::move(svc), page);
+    auto restarted = restart(std::move(svc), *page);
     ASSERT_TRUE(restarted->running);
-    ASSERT_TRUE(testenv::waitUntil([&] { return page.eval(kStatus) == "connected"; }, 30000)) << page.eval(kStatus).toStdString();
+    ASSERT_TRUE(testenv::waitUntil([&] { return page->eval(kStatus) == "connected"; }, 30000)) << page->eval(kStatus).toStdString();
     restarted->publish(QStringLiteral(
         R"({"key":"retailSaleResult","success":"1","client_uid":"x","order_no":"R-101-1","token":"13","display_token":"","order_id":6})"));
-    EXPECT_TRUE(testenv::waitUntil([&] { return page.eval(kShown).contains(QStringLiteral("#R-101-1")); }, 30000))
-        << page.eval(kShown).toStdString();
+    EXPECT_TRUE(testenv::waitUntil([&] { return page->eval(kShown).contains(QStringLiteral("#R-101-1")); }, 30000))
+        << page->eval(kShown).toStdString();
 }

@@ -42,6 +42,28 @@ SaleResult saveAsEstimate(QWidget *context, const QString &orderNo, double quote
 
 } // namespace
 
+namespace {
+
+// An estimate of one Rice (item 1) at 100; its id.
+QString storeRiceEstimate(const QString &no)
+{
+    SendOrderPojo e;
+    e.orderNo = no;
+    e.grandTotal = QStringLiteral("100");
+    const QString id = QString::number(DbEstimateOrder::addOrder(e));
+    Order l;
+    l.dishid = QStringLiteral("1");
+    l.dishnm = QStringLiteral("Rice");
+    l.quantity = QStringLiteral("1");
+    l.price = QStringLiteral("100");
+    l.pricePerDish = QStringLiteral("100");
+    std::vector<Order> lines{l};
+    DbEstimateOrderDetail::addOrderItem(lines, id);
+    return id;
+}
+
+} // namespace
+
 TEST_F(PlaceOrderTest, EstimateLinesArePricedPerUnitInTheCart)
 {
     category();
@@ -259,18 +281,7 @@ TEST_F(PlaceOrderTest, AnEstimateDoesNotReplaceAnUnansweredHandOver)
     category();
     DBDishes::addDishes(Json::array({item(1, "Rice"), item(2, "Bun")}));
     open();
-    SendOrderPojo e;
-    e.orderNo = QStringLiteral("E10");
-    e.grandTotal = QStringLiteral("100");
-    const QString id = QString::number(DbEstimateOrder::addOrder(e));
-    Order l;
-    l.dishid = QStringLiteral("1");
-    l.dishnm = QStringLiteral("Rice");
-    l.quantity = QStringLiteral("1");
-    l.price = QStringLiteral("100");
-    l.pricePerDish = QStringLiteral("100");
-    std::vector<Order> lines{l};
-    DbEstimateOrderDetail::addOrderItem(lines, id);
+    const QString id = storeRiceEstimate(QStringLiteral("E10"));
     addLine(line("2", "1", "20"));
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
     sale->lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-6"}};
@@ -290,18 +301,7 @@ TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
     flag("multiple_order", true);
     open();
     SaleRouter::convertingEstimateId.clear();
-    SendOrderPojo e;
-    e.orderNo = QStringLiteral("E9");
-    e.grandTotal = QStringLiteral("100");
-    const QString id = QString::number(DbEstimateOrder::addOrder(e));
-    Order l;
-    l.dishid = QStringLiteral("1");
-    l.dishnm = QStringLiteral("Rice");
-    l.quantity = QStringLiteral("1");
-    l.price = QStringLiteral("100");
-    l.pricePerDish = QStringLiteral("100");
-    std::vector<Order> lines{l};
-    DbEstimateOrderDetail::addOrderItem(lines, id);
+    const QString id = storeRiceEstimate(QStringLiteral("E9"));
     ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
               estimateConversion::Outcome::Converted);
     ASSERT_EQ(SaleRouter::convertingEstimateId, id);
