@@ -4,6 +4,7 @@
 
 #include "flows/item_punch_helper.h"
 #include "screens/placeorder/cart_alerts.h"
+#include "ui/placeorder/order_action_ui.h"
 #include "helper/app_localizations.h"
 #include "flows/sale_router.h"
 #include "provider/place_order_link.h"
@@ -398,6 +399,30 @@ TEST_F(PlaceOrderTest, AnUnansweredHandOverIsNotDroppedByAYes)
         EXPECT_EQ(sale->lanUid, "c-7");
         EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
     }
+}
+
+// The quick tab, back to take-away from another order type, does not drop
+// a cart whose hand-over to the LAN master is unanswered.
+TEST_F(PlaceOrderTest, TheQuickTabKeepsAnUnansweredHandOver)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(11, "Tea")}));
+    open();
+    addLine(line("11", "1", "100"));
+    st().PlaceOrderFields::orderType = QStringLiteral("delivery");
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-8"}};
+    auto *tabs = screen->findChild<OrderActionUI *>();
+    ASSERT_NE(tabs, nullptr);
+    OrderActionTab *quick = tabs->tab(QStringLiteral("takeaway"));
+    ASSERT_NE(quick, nullptr);
+    feedback.events.clear();
+    QTest::mouseClick(quick, Qt::LeftButton);
+    EXPECT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    st().PlaceOrderFields::orderType = QStringLiteral("takeaway");
+    PlaceOrderGlobals::startNewSale();
 }
 
 TEST_F(PlaceOrderTest, ExitAlert)

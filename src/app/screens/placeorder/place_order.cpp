@@ -412,6 +412,11 @@ void PlaceOrder::redrawNow()
             if (!self) return;
             PlaceOrderState &st = self->state();
             if (st.PlaceOrderFields::orderType == QLatin1String("takeaway")) return;
+            // The cart it would drop is a sale the master may have stored.
+            if (const QString why = SaleRouter::unsettledHandOver(); !why.isEmpty()) {
+                ApiResponse().showMsg(self, why);
+                return;
+            }
             st.clearData();
             st.refreshDishList();
         });
