@@ -47,6 +47,28 @@ SaleResult saveAsEstimate(QWidget *context, const QString &orderNo, double quote
 
 } // namespace
 
+namespace {
+
+// An estimate of one Rice (item 1) at 100; its id.
+QString storeRiceEstimate(const QString &no)
+{
+    SendOrderPojo e;
+    e.orderNo = no;
+    e.grandTotal = QStringLiteral("100");
+    const QString id = QString::number(DbEstimateOrder::addOrder(e));
+    Order l;
+    l.dishid = QStringLiteral("1");
+    l.dishnm = QStringLiteral("Rice");
+    l.quantity = QStringLiteral("1");
+    l.price = QStringLiteral("100");
+    l.pricePerDish = QStringLiteral("100");
+    std::vector<Order> lines{l};
+    DbEstimateOrderDetail::addOrderItem(lines, id);
+    return id;
+}
+
+} // namespace
+
 TEST_F(PlaceOrderTest, EstimateLinesArePricedPerUnitInTheCart)
 {
     category();
@@ -257,6 +279,26 @@ TEST_F(PlaceOrderTest, AnEstimatesLinesComeBackAsTheyWereQuoted)
 // held and brought back from the queue, the sale of that cart still marks it
 // (so it cannot be turned into a second sale); the cart of another tab is no
 // sale of it.
+// An estimate is not turned into a sale over a cart whose hand-over to the
+// LAN master is unanswered: that sale may be stored there, so it stays.
+TEST_F(PlaceOrderTest, AnEstimateDoesNotReplaceAnUnansweredHandOver)
+{
+    category();
+    DBDishes::addDishes(Json::array({item(1, "Rice"), item(2, "Bun")}));
+    open();
+    const QString id = storeRiceEstimate(QStringLiteral("E10"));
+    addLine(line("2", "1", "20"));
+    const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
+    sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-6"}}, {}, {}};
+    feedback.events.clear();
+    EXPECT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)), estimateConversion::Outcome::Declined);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].dishid, "2");
+    EXPECT_EQ(PlaceOrderGlobals::currentSale(), sale);
+    EXPECT_EQ(feedback.toasts(), std::vector<QString>{SaleRouter::kLanHandOverUnsettledMsg});
+    PlaceOrderGlobals::startNewSale();
+}
+
 TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
 {
     category();
@@ -264,18 +306,7 @@ TEST_F(PlaceOrderTest, AConvertedEstimateStaysWithItsParkedCart)
     flag("multiple_order", true);
     open();
     SaleRouter::convertingEstimateId.clear();
-    SendOrderPojo e;
-    e.orderNo = QStringLiteral("E9");
-    e.grandTotal = QStringLiteral("100");
-    const QString id = QString::number(DbEstimateOrder::addOrder(e));
-    Order l;
-    l.dishid = QStringLiteral("1");
-    l.dishnm = QStringLiteral("Rice");
-    l.quantity = QStringLiteral("1");
-    l.price = QStringLiteral("100");
-    l.pricePerDish = QStringLiteral("100");
-    std::vector<Order> lines{l};
-    DbEstimateOrderDetail::addOrderItem(lines, id);
+    const QString id = storeRiceEstimate(QStringLiteral("E9"));
     ASSERT_EQ(testenv::run(estimateConversion::convertToInvoice(screen.get(), id)),
               estimateConversion::Outcome::Converted);
     ASSERT_EQ(SaleRouter::convertingEstimateId, id);
