@@ -870,7 +870,10 @@ TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
 
 // A cash entry, a bank deposit or the day close whose answer was lost may be
 // on the server: tapped again, the screen asks before it sends a second one,
-// also when the screen is opened anew; a "yes" sends it knowingly.
+// also when the screen is opened anew; a "yes" sends it knowingly. A web
+// front's 502 or 504 page or an empty body is as lost as no answer; the
+// server's JSON after a notice is its answer (the next round's first send
+// then goes unasked).
 TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
 {
     server.setReply("get_cash_flow_category", Reply::json(Json::array()));
@@ -885,6 +888,14 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         {"cash in", "cash_flow_entry", "saveButton",
          [&]() -> QWidget * {
              nav->pushReplacementNamed("CashFlow", QString("cashin"));
+             auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
+             if (!s || !settle([&] { return s->categoryReply().has_value(); })) return nullptr;
+             QTest::keyClicks(s->amountField(), "40");
+             return s;
+         }},
+        {"cash out", "cash_flow_entry", "saveButton",
+         [&]() -> QWidget * {
+             nav->pushReplacementNamed("CashFlow", QString("cashout"));
              auto *s = qobject_cast<AddCashFlowScreen *>(nav->topPage());
              if (!s || !settle([&] { return s->categoryReply().has_value(); })) return nullptr;
              QTest::keyClicks(s->amountField(), "40");
@@ -907,12 +918,13 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
              return s;
          }},
     };
+    for (const auto &[lostName, lostReply] : Reply::lostAnswers()) {
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(lostName) + ", " + c.name);
         const size_t toastsBefore = feedback.toasts().size();
         auto sends = [&] { return server.requestsTo(QString::fromLatin1(c.endpoint)).size(); };
         const size_t before = sends();
-        server.setReply(c.endpoint, Reply::dropped());
+        server.setReply(c.endpoint, lostReply);
         QWidget *s = c.open();
         ASSERT_NE(s, nullptr);
         click(s, c.button);
@@ -928,7 +940,7 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         QCoreApplication::processEvents();
         EXPECT_EQ(sends(), before + 1);
         // The screen opened anew asks too; "yes" sends it, and it is answered.
-        server.setReply(c.endpoint, Reply::json(Json{{"success", 1}}));
+        server.setReply(c.endpoint, Reply::afterNotice(Json{{"success", 1}}));
         DialogScript::clear();
         DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("yes")));
         QWidget *again = c.open();
@@ -937,6 +949,7 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         ASSERT_TRUE(settle([&] { return sends() == before + 2; }));
         EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
         DialogScript::clear();
+    }
     }
 }
 
