@@ -3,6 +3,7 @@
 // follows, the blind close's trace, the drawer pulse at a 9100 capture,
 // the deposit document and the local summaries; with screenshots.
 
+#include "support/network_idle.h"
 #include "reports/reports_fixture.h"
 
 #include "database/db_order.h"
@@ -876,6 +877,13 @@ TEST_F(DayCloseScreens, EstimateSummaryScreenShowsItsPanels)
 // then goes unasked).
 TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
 {
+    PaymentMode cash; // a cash out takes it from the drawer's mode
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    cash.isRoundingOn = QStringLiteral("off");
+    cash.perCharge = QStringLiteral("0");
+    cash.fcWalletType = QStringLiteral("no");
+    DBPaymentType::addType(cash);
     server.setReply("get_cash_flow_category", Reply::json(Json::array()));
     server.setReply("bank_deposite_history", Reply::json(Json::array()));
     struct Case {
@@ -918,8 +926,8 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
              return s;
          }},
     };
-    for (const auto &[lostName, lostReply] : Reply::lostAnswers()) {
     for (const Case &c : cases) {
+    for (const auto &[lostName, lostReply] : Reply::lostAnswers()) {
         SCOPED_TRACE(std::string(lostName) + ", " + c.name);
         const size_t toastsBefore = feedback.toasts().size();
         auto sends = [&] { return server.requestsTo(QString::fromLatin1(c.endpoint)).size(); };
@@ -931,7 +939,8 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         ASSERT_TRUE(settle([&] {
             return sends() == before + 1 && feedback.toasts().size() > toastsBefore &&
                    feedback.toasts().back().contains("may have recorded it");
-        }));
+        })) << "sent " << sends() - before << ", said: "
+            << (feedback.toasts().size() > toastsBefore ? feedback.toasts().back().toStdString() : "nothing");
         // Tapped again on the same screen: asked, "no" sends nothing.
         DialogScript::clear();
         DialogScript::push("TrevkoQuestionDialog", QVariant(QStringLiteral("no")));
@@ -946,7 +955,8 @@ TEST_F(DayCloseScreens, ASendWithoutAnAnswerIsNotRepeatedUnasked)
         QWidget *again = c.open();
         ASSERT_NE(again, nullptr);
         click(again, c.button);
-        ASSERT_TRUE(settle([&] { return sends() == before + 2; }));
+        // Its answer taken in: the next round's first send goes unasked.
+        ASSERT_TRUE(settle([&] { return sends() == before + 2 && testenv::networkIdle(); }));
         EXPECT_TRUE(DialogScript::opened().contains("TrevkoQuestionDialog"));
         DialogScript::clear();
     }
