@@ -739,7 +739,7 @@ QCoro::Task<Json> perform(Outgoing o)
         Json parsed;
         try {
             // The masker, the callers' copies and dumps recurse once per
-            // level: a reply nested past the cap is a failed request.
+            // level: a reply nested past the cap is one that cannot be read.
             parsed = serverJson(body.toStdString());
         } catch (const Json::parse_error &) {
             traceAfter(o, url, body, nullptr);
