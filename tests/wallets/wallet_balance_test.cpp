@@ -202,7 +202,8 @@ TEST_F(WalletBalance, TheFormStopsWhatWouldSendNothingSensible)
 
 TEST_F(WalletBalance, ClientCodesKeepTheScreenWithItsEntries)
 {
-    server.queueReply("add_wallet_balance", Reply::html(500));
+    // A failure code (an error page would leave the top-up not known).
+    server.queueReply("add_wallet_balance", Reply::json({{"success", 102}}));
     server.queueReply("add_wallet_balance", Reply::json({{"success", 0}, {"message", "Limit reached"}}));
     WalletBalanceScreen *s = open("add");
     keys(s, "40");
