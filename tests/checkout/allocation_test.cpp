@@ -188,6 +188,51 @@ TEST_F(Allocation, WithoutDisplayTokensTheRecordKeepsItsOwn)
 
 } // namespace
 
+// Bill numbers are the terminal's own: two tills, each paired to its own
+// terminal, with the same user signed in on both, never give one number
+// twice, whatever a sign-in brings back from the server as the user's last.
+TEST_F(Allocation, TheSameUserOnTwoTillsNeverGetsTheSameBillNumber)
+{
+    const QString home = testenv::dataDir();
+    // Each till keeps its own database file (and settings) in its own folder.
+    const auto onTill = [&](const char *till) { qputenv("XDG_DATA_HOME", (home + "/" + till).toUtf8()); };
+    const auto pair = [&](const char *till, const char *code) {
+        onTill(till);
+        KeyConst::saveString("rest_id", QStringLiteral("204"));
+        KeyConst::saveString("waiterid", QStringLiteral("17"));
+        KeyConst::saveString("rest_uniq_id", QStringLiteral("ABC123"));
+        KeyConst::saveString("terminal_id", QString::fromLatin1(code).right(1));
+        KeyConst::saveString("terminal_outlet_id", QStringLiteral("31"));
+        KeyConst::saveString("terminal_code", QString::fromLatin1(code));
+    };
+    int stamp = 8000;
+    std::vector<QString> given;
+    const auto sell = [&](const char *till) {
+        onTill(till);
+        SendOrderPojo s = sale(QString::number(stamp++));
+        given.push_back(testenv::run(RetailInvoice::allocateAndSave(s, QStringLiteral("no"), QStringLiteral("17"))).orderNo);
+        return given.back();
+    };
+    pair("till-a", "T1");
+    pair("till-b", "T2");
+    EXPECT_EQ(sell("till-a"), "O31-T1-000001");
+    EXPECT_EQ(sell("till-a"), "O31-T1-000002");
+    // The user signs in on the second till: the server's last bill is the first till's.
+    onTill("till-b");
+    GenerateToken::storeLastOrderNo(QStringLiteral("O31-T1-000002"));
+    EXPECT_EQ(sell("till-b"), "O31-T2-000001");
+    EXPECT_EQ(sell("till-a"), "O31-T1-000003");
+    EXPECT_EQ(sell("till-b"), "O31-T2-000002");
+    // And back on the first till after a sign-in there with the second's last.
+    onTill("till-a");
+    GenerateToken::storeLastOrderNo(QStringLiteral("O31-T2-000002"));
+    EXPECT_EQ(sell("till-a"), "O31-T1-000004");
+    QStringList distinct(given.begin(), given.end());
+    EXPECT_EQ(distinct.removeDuplicates(), 0) << "a bill number was given on both tills: "
+                                              << QStringList(given.begin(), given.end()).join(' ').toStdString();
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+}
+
 // Numbers given to orders taken up here without a stored sale (an online
 // order accepted) are never given again, also on a paired terminal, whose
 // numbers count from the stored sales, and also after a sign-in rewrote the

@@ -88,8 +88,10 @@ TEST_F(Numbering, OrderNumberTokenAndDisplayToken)
          {}, true, "141226204-17-121", "17121", "01"},
         {"four-digit display wraps after 9999", "2026-12-14 12:00:00",
          {{"141226204-17-120", "9999", "2026-12-14 11:00:00"}}, {}, false, "141226204-17-121", "17121", "0001"},
-        {"sequence wraps after 999999", "2026-12-14 12:00:00", {{"141226204-17-999999", "0004", "2026-12-14 11:00:00"}},
-         {}, false, "141226204-17-1", "171", "0005"},
+        {"sequence widens after 999999, never back to 1", "2026-12-14 12:00:00",
+         {{"141226204-17-999999", "0004", "2026-12-14 11:00:00"}}, {}, false, "141226204-17-1000000", "171000000", "0005"},
+        {"and goes on counting from the wider number", "2026-12-14 12:00:00",
+         {{"141226204-17-1000000", "0005", "2026-12-14 11:00:00"}}, {}, false, "141226204-17-1000001", "171000001", "0006"},
         {"a sequence starting with the user id is read whole", "2026-12-14 12:00:00",
          {{"141226204-17-170", nullptr, "2026-12-13 11:00:00"}}, {}, false, "141226204-17-171", "17171", "0001"},
         {"april year: 31 March sale does not carry into April", "2026-04-01 10:00:00",
@@ -253,8 +255,10 @@ TEST_F(Numbering, TerminalNumbers)
          {{"O31-T2-000124", "0001", "2026-11-01 10:00:00"}}, "O31-T2-000125"},
         {"unparsable sequence", "2026-12-14 12:00:00", {{"O31-T2-12a", "0001", "2026-12-13 12:00:00"}}, "O31-T2-000001"},
         {"unreadable time", "2026-12-14 12:00:00", {{"O31-T2-000124", "0001", "yesterday"}}, "O31-T2-000001"},
-        {"wraps after 999999", "2026-12-14 12:00:00", {{"O31-T2-999999", "0001", "2026-12-13 12:00:00"}},
-         "O31-T2-000001"},
+        {"widens after 999999, never back to 000001", "2026-12-14 12:00:00",
+         {{"O31-T2-999999", "0001", "2026-12-13 12:00:00"}}, "O31-T2-1000000"},
+        {"and goes on counting from the wider number", "2026-12-14 12:00:00",
+         {{"O31-T2-1000000", "0001", "2026-12-13 12:00:00"}}, "O31-T2-1000001"},
         {"zero gives 1", "2026-12-14 12:00:00", {{"O31-T2-000000", "0001", "2026-12-13 12:00:00"}}, "O31-T2-000001"},
     };
     for (const TCase &c : cases) {
@@ -328,8 +332,9 @@ TEST_F(Numbering, EstimateNumbers)
     EXPECT_EQ(nextEstimate().value("orderno"), "est_01012720417-17-1");
 
     clock.set(at("2026-12-20 09:00:00"));
+    // Past 99999 the number widens: est_...-17-1 was given this year already.
     storeEstimate("est_20122620417-17-99999", "2026-12-20 08:00:00", "0001");
-    EXPECT_EQ(nextEstimate().value("orderno"), "est_20122620417-17-1");
+    EXPECT_EQ(nextEstimate().value("orderno"), "est_20122620417-17-100000");
 }
 
 } // namespace

@@ -283,6 +283,43 @@ TEST_F(StaffPinTest, CardFieldIsMaskedTrimmedAndDebounced)
     EXPECT_TRUE(field->hasFocus());
 }
 
+// Every action PIN left at the program's built-in default (or set by the
+// shop to that same, widely known PIN) opens nothing, in the PIN gate and in
+// the staff PIN dialog, and the cashier is told why; the shop's own opens.
+TEST_F(StaffPinTest, TheBuiltInActionPinOpensNoGate)
+{
+    const QString why = QStringLiteral("The built-in PIN opens nothing: the shop sets its own PIN for this action.");
+    for (const char *key : {"pin_printer_settings", "pin_cancel_order", "pin_change_paymode", "pin_duplicate_print",
+                            "pin_end_day", "pin_manual_discount"}) {
+        for (const char *stored : {"null", "5827"}) {
+            KeyConst::saveString(key, QString::fromLatin1(stored));
+            int gateOk = 0, staffOk = 0;
+            PinLoginDialog::Params g;
+            g.pin = KeyConst::retriveString(key);
+            g.onSuccess = [&] { ++gateOk; };
+            PinLoginDialog direct(g, host.get());
+            WaiterLoginDialog::Params w;
+            w.pin = KeyConst::retriveString(key);
+            w.onSuccess = [&](std::optional<QString>) { ++staffOk; };
+            WaiterLoginDialog staff(w, host.get());
+            feedback.events.clear();
+            direct.pinEntered("5827");
+            staff.pinEntered("5827");
+            EXPECT_EQ(gateOk + staffOk, 0) << key << " stored " << stored << ": the built-in PIN opened a gate";
+            EXPECT_EQ(feedback.toasts(), (std::vector<QString>{why, why})) << key << " stored " << stored;
+        }
+        KeyConst::saveString(key, QStringLiteral("4711"));
+        int ok = 0;
+        PinLoginDialog::Params g;
+        g.pin = KeyConst::retriveString(key);
+        g.onSuccess = [&] { ++ok; };
+        PinLoginDialog gate(g, host.get());
+        gate.pinEntered("5827");
+        gate.pinEntered("4711");
+        EXPECT_EQ(ok, 1) << key << ": the shop's own PIN should open the gate once";
+    }
+}
+
 TEST_F(StaffPinTest, GateOpenedByKeyClosesWithTrueOrNothing)
 {
     KeyConst::saveString("orders_list_pin", QStringLiteral("1111"));

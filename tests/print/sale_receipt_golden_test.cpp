@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 Json line(const char *name, const char *qty, const char *rate, const char *price, Json extra = Json::object())
@@ -366,6 +371,70 @@ TEST_F(SaleReceiptGolden, LogoAndFooterPictureSizesFollowThePaper)
     }
     using ms = std::chrono::milliseconds;
     EXPECT_NE(std::find(clock.requested().begin(), clock.requested().end(), ms(150)), clock.requested().end());
+}
+
+namespace {
+
+// A network printer on 127.0.0.1 that takes the first bytes and then reads
+// no more: it listens with a small receive buffer and never accepts.
+class StalledPrinter {
+public:
+    StalledPrinter()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 1024;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(m_fd, 4) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+            m_port = ntohs(a.sin_port);
+    }
+    ~StalledPrinter() { ::close(m_fd); }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+// A receipt is reported printed only once the printer has taken its bytes:
+// one that stopped reading leaves the job failed and the cashier told so.
+TEST_F(SaleReceiptGolden, AReceiptThePrinterDidNotTakeIsNotReportedPrinted)
+{
+    QImage square(300, 300, QImage::Format_RGB32);
+    square.fill(Qt::black);
+    const QString logo = OutletHelper::getImgPath("logo").value();
+    QDir().mkpath(QFileInfo(logo).path());
+    ASSERT_TRUE(square.save(logo));
+    KeyConst::saveString("print_logo", "true");
+    const auto printTo = [&](quint16 port) {
+        PrinterInfo info;
+        info.papersize = "80mm";
+        info.deviceType = "1";
+        info.ip = "127.0.0.1";
+        info.port = QString::number(port);
+        KeyConst::saveString("cash_printer_info", info.toText());
+        OtherPrintReceipt request(nullptr, "p_placeorder");
+        OtherPrintReceipt::Args args;
+        args.orderJson = std::make_shared<SendOrderPojo>(SendOrderPojo::fromJson(baseOrder()));
+        return testenv::run(request.createOtherReceiptData(args));
+    };
+    StalledPrinter stalled;
+    ASSERT_NE(stalled.port(), 0);
+    EXPECT_FALSE(printTo(stalled.port())) << "expected the job not printed: the printer took almost none of it";
+    EXPECT_EQ(feedback.toasts(), (std::vector<QString>{"Printer 127.0.0.1: connection failed"}));
+
+    feedback.events.clear();
+    TcpCapture reading;
+    EXPECT_TRUE(printTo(reading.port())) << "expected the same receipt printed on a printer that reads";
+    ASSERT_TRUE(reading.waitForClosed(1));
+    EXPECT_GT(reading.bytesOf(0).size(), 8 * 1024) << "the receipt should be larger than the stalled buffer";
+    EXPECT_TRUE(feedback.toasts().empty());
 }
 
 TEST_F(SaleReceiptGolden, CurrencyTotalIsAnImageEvenInTextMode)

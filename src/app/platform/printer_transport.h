@@ -33,8 +33,8 @@ public:
     bool isConnected() const;
     // Queues bytes for the socket; false when the connection is gone.
     bool send(const QByteArray &bytes);
-    // Waits until queued bytes have left; false when the connection drops or
-    // no byte leaves for `stallLimit`.
+    // Waits until the printer has acknowledged every queued byte; false when
+    // the connection drops or no byte is taken for `stallLimit`.
     QCoro::Task<bool> flush(std::chrono::milliseconds stallLimit = std::chrono::milliseconds(30000));
     // Waits (bounded) until queued bytes have left, then drops the connection.
     QCoro::Task<void> close(std::chrono::milliseconds flushLimit = std::chrono::milliseconds(5000));

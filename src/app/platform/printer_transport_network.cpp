@@ -7,6 +7,28 @@
 
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace {
+
+// Bytes handed to the system that the printer has not yet acknowledged;
+// 0 where the system cannot say.
+qint64 unacknowledged(const QTcpSocket &s)
+{
+#ifdef Q_OS_LINUX
+    int n = 0;
+    if (s.socketDescriptor() >= 0 && ::ioctl(int(s.socketDescriptor()), SIOCOUTQ, &n) == 0) return n;
+#else
+    Q_UNUSED(s);
+#endif
+    return 0;
+}
+
+} // namespace
+
 NetworkPrinterConnection::NetworkPrinterConnection() = default;
 
 NetworkPrinterConnection::~NetworkPrinterConnection()
@@ -64,6 +86,22 @@ QCoro::Task<bool> NetworkPrinterConnection::flush(std::chrono::milliseconds stal
     while (s->bytesToWrite() > 0) {
         if (s->state() != QAbstractSocket::ConnectedState) co_return false;
         if (!co_await qCoro(s).waitForBytesWritten(stallLimit)) co_return false;
+    }
+    // Bytes in the system's send queue are not yet the printer's: a printer
+    // that stopped reading never acknowledges them.
+    using Clock = std::chrono::steady_clock;
+    qint64 left = unacknowledged(*s);
+    Clock::time_point lastProgress = Clock::now();
+    while (left > 0) {
+        if (s->state() != QAbstractSocket::ConnectedState) co_return false;
+        if (Clock::now() - lastProgress >= stallLimit) {
+            m_error = QStringLiteral("the printer took not every byte");
+            co_return false;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        const qint64 now = unacknowledged(*s);
+        if (now < left) lastProgress = Clock::now();
+        left = now;
     }
     co_return s->state() == QAbstractSocket::ConnectedState;
 }

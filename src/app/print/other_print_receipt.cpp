@@ -243,17 +243,21 @@ QCoro::Task<bool> OtherPrintReceipt::runNetwork(PrintJob &job, const PrinterInfo
             job.networkPrinter = printer.get();
             job.send(job.netBuilder->reset());
             bool ok = true;
+            const auto lost = [&printer] {
+                return std::runtime_error(ss(printer->lastError().isEmpty() ? QStringLiteral("connection lost")
+                                                                           : printer->lastError()));
+            };
             try {
                 job.send(job.netBuilder->feed(0));
                 co_await Clock::current().delay(300ms);
                 for (int i = 0; i < copyCount; ++i) {
                     co_await readToPrint(job, openDrawerOnly);
-                    if (job.sendFailed) throw std::runtime_error(ss(printer->lastError().isEmpty()
-                                                                        ? QStringLiteral("connection lost")
-                                                                        : printer->lastError()));
+                    if (job.sendFailed) throw lost();
                     co_await Clock::current().delay(300ms);
                 }
                 co_await Clock::current().delay(1200ms);
+                // Printed only once the printer has taken every byte.
+                if (!co_await printer->flush(5000ms)) throw lost();
             } catch (const std::exception &e) {
                 qDebug().noquote() << "WiFi print error: " << e.what();
                 ok = false;

@@ -238,7 +238,8 @@ TokenMap GenerateToken::generateTokenNow()
         }
         display = nextDisplay(base, twoDigits);
     }
-    if (seq > 999999) seq = 1;
+    // Past 999999 the number widens: going back to 1 would give a number
+    // already given this year.
     sequence = int(seq);
     displayNo = display;
 
@@ -319,7 +320,8 @@ QString GenerateToken::terminalOrderNoFor(const QDateTime &now)
         qWarning().noquote() << "buildTerminalOrderNo parse error: " << e.what();
         value = 1;
     }
-    if (value >= 1000000) value = 1;
+    // Past 999999 the number widens rather than give 000001 again; it is
+    // read back whole whatever its width.
     return prefix + QString::number(value).rightJustified(6, QLatin1Char('0'));
 }
 
@@ -381,7 +383,8 @@ TokenMap GenerateToken::generateEstimateTokenNow()
         seq = storedNumber(*storedSeq, "estimate number") + 1;
         display = nextDisplay(storedDisplay.value_or(0), twoDigits);
     }
-    if (seq >= 100000 || seq < 1) seq = 1;
+    // Past 99999 the number widens rather than give one already given.
+    if (seq < 1) seq = 1;
     sequence = int(seq);
     displayNo = display;
 

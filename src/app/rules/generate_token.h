@@ -30,7 +30,7 @@ public:
     // setting whose sequence cannot be read is passed over.
     QCoro::Task<TokenMap> generateToken();
     // "O<terminal outlet>-<terminal code>-" + the terminal sequence padded to
-    // six digits. Never fails: every reading problem gives sequence 1. The
+    // six digits (wider past 999999). Never fails: every reading problem gives sequence 1. The
     // count restarts only in a year after the newest terminal sale's, and
     // then after the numbers already given in that year (a clock put back).
     QCoro::Task<QString> buildTerminalOrderNo(QDateTime now);

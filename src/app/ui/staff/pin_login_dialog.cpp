@@ -32,10 +32,24 @@ std::optional<QString> staffCardToMatch(bool allowCard, const std::optional<Wait
     return card;
 }
 
+bool isBuiltInPin(const QString &typed)
+{
+    // Every action PIN has the one built-in default, kept as its hash.
+    return KeyConst::verifyPin(KeyConst::defaultString(QStringLiteral("pin_end_day")), typed);
+}
+
 bool staffSecretMatches(const QString &stored, const QString &typed)
 {
-    if (stored.isEmpty()) return false;
+    // The built-in PIN is known to anyone: a gate left at it admits nothing.
+    if (stored.isEmpty() || isBuiltInPin(typed)) return false;
     return KeyConst::verifyPin(stored, typed);
+}
+
+void showPinRefusal(QWidget *dialog, const QString &typed)
+{
+    ApiResponse().showMsg(dialog, isBuiltInPin(typed)
+                                      ? QStringLiteral("The built-in PIN opens nothing: the shop sets its own PIN for this action.")
+                                      : trevko::tr(QStringLiteral("invalid_pwd")));
 }
 
 PinLoginDialog::PinLoginDialog(Params params, QWidget *parent) : QFrame(parent), m_p(std::move(params))
@@ -106,7 +120,7 @@ void PinLoginDialog::pinEntered(const QString &typed)
         if (m_p.onSuccess) m_p.onSuccess();
         return;
     }
-    ApiResponse().showMsg(this, trevko::tr(QStringLiteral("invalid_pwd")));
+    showPinRefusal(this, typed);
 }
 
 void PinLoginDialog::cardScanned(const QString &card)

@@ -23,9 +23,14 @@ class RfidScanView;
 // rfid_authentication on and a manager with a card (the given user, else the
 // signed-in one). The value is the stored card (clear or hashed).
 std::optional<QString> staffCardToMatch(bool allowCard, const std::optional<Waiter> &waiter = std::nullopt);
+// Whether a typed PIN is the program's built-in default, which anyone may
+// know: no gate admits it, whatever is stored.
+bool isBuiltInPin(const QString &typed);
 // Constant-time comparison of a typed PIN or card with a stored one; an
-// empty stored value never matches.
+// empty stored value never matches, nor does the built-in PIN.
 bool staffSecretMatches(const QString &stored, const QString &typed);
+// Tells why a typed PIN was refused: the built-in PIN, or a wrong one.
+void showPinRefusal(QWidget *dialog, const QString &typed);
 
 class PinLoginDialog : public QFrame {
     Q_OBJECT

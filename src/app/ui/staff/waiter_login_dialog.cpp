@@ -83,7 +83,7 @@ void WaiterLoginDialog::pinEntered(const QString &typed)
         if (m_p.onSuccess) m_p.onSuccess(std::nullopt);
         return;
     }
-    ApiResponse().showMsg(this, trevko::tr(QStringLiteral("invalid_pwd")));
+    showPinRefusal(this, typed);
 }
 
 void WaiterLoginDialog::cardScanned(const QString &card)
