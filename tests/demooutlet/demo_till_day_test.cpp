@@ -544,3 +544,26 @@ TEST_F(DemoTillDay, ExchangesCancelsDepositsAndOnlineCardsCountOnceInTheDay)
     EXPECT_EQ(s.totalSaleReturns.value_or(QString()).toStdString(), "108.64");
     EXPECT_EQ(s.netSales.value_or(QString()).toStdString(), "520.76");
 }
+
+// Two sessions in one day: the day balance report lists both, each with
+// the cashier who opened it and the one who closed it, and each session's
+// summary is its own.
+TEST_F(DemoTillDay, TheDayBalanceReportShowsEverySessionOfTheDay)
+{
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}, {"user_id", "7"}})));
+    upload(sale(1, "112.00"));
+    const std::string first = shop->post("check_daily_bal_add", {}).json().value("balance_id", std::string());
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "closing"}, {"balance", "1112"}, {"expected_amt", "1112.00"},
+                                                {"user_id", "7"}})));
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1112"}, {"user_id", "8"}})));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    std::vector<std::string> seen;
+    for (const Json &r : shop->post("balance_report", {{"start_date", today}, {"end_date", today}}).json())
+        seen.push_back(r.value("opening_bal", std::string()) + " " + r.value("op_user_name", std::string()) + " -> " +
+                       r.value("closing_bal", std::string()) + " " + r.value("cl_user_name", std::string()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1000.00 asha -> 1112.00 asha", "1112.00 vikram ->  "}));
+    const BalancePojo s =
+        BalancePojo::fromJson(shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(first)}}).json());
+    EXPECT_EQ(s.openingBalance.value_or(QString()).toStdString(), "1000.00");
+    EXPECT_EQ(s.totalSales.value_or(QString()).toStdString(), "112.00");
+}
