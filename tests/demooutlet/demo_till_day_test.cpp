@@ -558,12 +558,18 @@ TEST_F(DemoTillDay, TheDayBalanceReportShowsEverySessionOfTheDay)
     ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1112"}, {"user_id", "8"}})));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     std::vector<std::string> seen;
-    for (const Json &r : shop->post("balance_report", {{"start_date", today}, {"end_date", today}}).json())
+    std::string closedAt;
+    for (const Json &r : shop->post("balance_report", {{"start_date", today}, {"end_date", today}}).json()) {
+        if (closedAt.empty()) closedAt = r.value("cl_time", std::string());
         seen.push_back(r.value("opening_bal", std::string()) + " " + r.value("op_user_name", std::string()) + " -> " +
                        r.value("closing_bal", std::string()) + " " + r.value("cl_user_name", std::string()));
+    }
     EXPECT_EQ(seen, (std::vector<std::string>{"1000.00 asha -> 1112.00 asha", "1112.00 vikram ->  "}));
     const BalancePojo s =
         BalancePojo::fromJson(shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(first)}}).json());
     EXPECT_EQ(s.openingBalance.value_or(QString()).toStdString(), "1000.00");
     EXPECT_EQ(s.totalSales.value_or(QString()).toStdString(), "112.00");
+    // Its closing time is the closing entry's, as the report has it.
+    EXPECT_FALSE(closedAt.empty());
+    EXPECT_EQ(s.currentTime.value_or(QString()).toStdString(), closedAt);
 }
