@@ -573,3 +573,20 @@ TEST_F(DemoTillDay, TheDayBalanceReportShowsEverySessionOfTheDay)
     EXPECT_FALSE(closedAt.empty());
     EXPECT_EQ(s.currentTime.value_or(QString()).toStdString(), closedAt);
 }
+
+// The detail of a sale the till uploaded gives each line's taxes as the till
+// sent them: an update works out the taxes of the lines it keeps from them.
+TEST_F(DemoTillDay, AnUploadedSalesLinesKeepTheirTaxes)
+{
+    Json o = sale(1, "170.40");
+    const Json bread{{"dishid", "10"}, {"dishname", "White Bread 400g"}, {"quantity", "1"}, {"price", "50.40"},
+                     {"taxes_data", Json::array({Json{{"tax_name", "GST"}, {"tax_per", "12"}, {"tax_value", "5.40"}}})}};
+    const Json rice{{"dishid", "3"}, {"dishname", "Basmati"}, {"quantity", "1"}, {"price", "120.00"},
+                    {"taxes_data", Json::array({Json{{"tax_name", "GST"}, {"tax_per", "5"}, {"tax_value", "5.71"}}})}};
+    o["order"] = Json::array({bread, rice});
+    upload(o);
+    const Json detail = shop->post("get_order_details", {{"order_id", idOfUpload(1)}}).json();
+    ASSERT_EQ(detail["order_details"].size(), 2u) << detail.dump();
+    EXPECT_EQ(detail["order_details"][0].value("taxes_data", Json()), bread["taxes_data"]) << detail.dump();
+    EXPECT_EQ(detail["order_details"][1].value("taxes_data", Json()), rice["taxes_data"]) << detail.dump();
+}

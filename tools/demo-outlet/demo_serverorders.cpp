@@ -178,9 +178,8 @@ Json fromUpload(const DemoShop &shop, const Json &held)
                                  {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
                                  {"price_without_tax", text(l, "price_without_tax")},
                                  {"status", text(l, "status").empty() ? "2" : text(l, "status")}});
-            // Each line's tax and discount as the till sent them: an update re-adds the taxes of the lines it keeps.
-            for (const char *k : {"taxes_data", "discount"})
-                if (l.contains(k) && !l[k].is_null()) lines.back()[k] = l[k];
+            // Each line's taxes as the till sent them: an update re-adds the taxes of the lines it keeps.
+            if (l.contains("taxes_data") && l["taxes_data"].is_array()) lines.back()["taxes_data"] = l["taxes_data"];
         }
     const bool split = text(u, "is_split") == "yes";
     Json o{{"success", 1},
