@@ -3,7 +3,11 @@
 // the banner and its cancel.
 
 #include "placeorder/placeorder_fixture.h"
+#include "database/db_payment_type.h"
+#include "print/retail_note_print.h"
 #include "screens/placeorder/exchange_checkout.h"
+#include "ui/common/trevko_custom.h"
+#include "ui/common/trevko_theme.h"
 #include "screens/orders/sale_return_screen.h"
 #include "ui/common/routegenerator.h"
 #include "support/fake_outlet_server.h"
@@ -50,6 +54,16 @@ protected:
         AppConst::exchangeReturnTotal = 80;
         AppConst::exchangeCustId = QStringLiteral("c5");
         AppConst::exchangeCustName = QStringLiteral("Asha");
+        // The customer's slip is asked for after every exchange: kept here.
+        RetailNotePrint::installPrompt([this](QWidget *, QString title) -> QCoro::Task<std::optional<QString>> {
+            slipPrompts << title;
+            co_return std::nullopt;
+        });
+    }
+    void TearDown() override
+    {
+        RetailNotePrint::installPrompt({});
+        PlaceOrderTest::TearDown();
     }
     QWidget *banner() const { return screen->findChild<QWidget *>(QStringLiteral("exchangeBanner")); }
     // Answers the confirmation with `answer`, keeping what it showed.
@@ -74,6 +88,7 @@ protected:
 
     FakeOutletServer server;
     QStringList shown;
+    QStringList slipPrompts;
 };
 
 } // namespace
@@ -468,7 +483,9 @@ TEST_F(ExchangeCheckoutTest, BannerCancelEndsTheExchangeAndKeepsTheCart)
 
 // After success the home screen is the only page, with the exchanged sale's
 // detail over it when the order id is known. The pages are stand-ins here.
-TEST_F(ExchangeCheckoutTest, SuccessReopensHomeAndTheExchangedOrder)
+// After the exchange the till is back on an empty billing screen, whatever
+// bill was exchanged: no order view is left on top of it.
+TEST_F(ExchangeCheckoutTest, SuccessGoesBackToAnEmptyBillingScreen)
 {
     QStringList built;
     for (const char *name : {"HomeScreen", "OrderDetailScreen"}) {
@@ -495,14 +512,111 @@ TEST_F(ExchangeCheckoutTest, SuccessReopensHomeAndTheExchangedOrder)
         scriptConfirm(QString(QStringLiteral("confirm")));
         checkout();
         EXPECT_EQ(server.requestsTo("exchange_order").back().json()["order_id"], ss(QString::number(orderId)));
-        if (orderId > 0) {
-            EXPECT_EQ(built, (QStringList{"HomeScreen:", "OrderDetailScreen:55"}));
-            EXPECT_EQ(nav.depth(), 2);
-        } else {
-            EXPECT_EQ(built, QStringList{"HomeScreen:"});
-            EXPECT_EQ(nav.depth(), 1);
-        }
+        EXPECT_EQ(built, QStringList{"HomeScreen:"}) << "expected the billing screen alone, got " << built.join(", ").toStdString();
+        EXPECT_EQ(nav.depth(), 1);
+        EXPECT_TRUE(AppConst::dishorederlist.empty());
     }
     Navigator::setRoot(nullptr);
     for (const char *name : {"HomeScreen", "OrderDetailScreen"}) RouteGenerator::registerScreen(QString::fromLatin1(name), {});
+}
+
+// The difference is paid the way the cashier says: the outlet's modes are
+// offered (cash first, as at checkout), the one chosen is sent, and the
+// customer's slip names it with the figures the confirmation showed.
+TEST_F(ExchangeCheckoutTest, TheDifferenceIsPaidInTheModeChosenAndASlipIsOffered)
+{
+    const std::pair<const char *, const char *> types[] = {{"1", "Cash"}, {"2", "Card"}, {"3", "UPI"}};
+    for (const auto &[id, type] : types) DBPaymentType::addType(PaymentMode::fromJson(Json{{"id", id}, {"type", type}}));
+    server.setReply("exchange_order", FakeOutletServer::Reply::json(Json{{"success", 1}, {"exchange_no", 4}}));
+    open();
+    ASSERT_TRUE(testenv::waitUntil([&] { return banner() != nullptr; }));
+
+    struct Case {
+        const char *what;
+        std::vector<DishOrderPojo> lines;
+        int tap; // the chip tapped, -1 none
+        const char *heading, *sent;
+    };
+    const Case cases[] = {
+        {"collected by card", {line("1", "2", "50")}, 1, "Collected in", "card"},
+        {"refunded in cash, as offered", {line("1", "1", "50")}, -1, "Refunded in", "cash"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppConst::exchangeActive = true;
+        AppConst::exchangeBillNo = QStringLiteral("B-17");
+        AppConst::exchangeReturnTotal = 80;
+        QVariantMap returned;
+        returned.insert(QStringLiteral("dish_id"), QStringLiteral("3"));
+        returned.insert(QStringLiteral("dish_name"), QStringLiteral("Soap"));
+        returned.insert(QStringLiteral("qty"), 2);
+        AppConst::exchangeReturnedItems = {returned};
+        AppConst::exchangeCustName = QStringLiteral("Asha");
+        for (const DishOrderPojo &l : c.lines) pofix::addLine(l);
+        QString heading;
+        QStringList offered;
+        bool cashFirst = false;
+        DialogScript::pushFn(QStringLiteral("ExchangeConfirmDialog"), [&](QWidget *content) -> DialogResult {
+            if (auto *h = content->findChild<QLabel *>(QStringLiteral("payModeHeading"))) heading = h->text();
+            for (int i = 0; i < 3; ++i)
+                if (auto *chip = content->findChild<TrevkoChipButton *>(QStringLiteral("mode%1").arg(i))) {
+                    offered << chip->text();
+                    if (i == 0) cashFirst = chip->isSelectedChip();
+                }
+            if (c.tap >= 0)
+                if (auto *chip = content->findChild<QPushButton *>(QStringLiteral("mode%1").arg(c.tap))) chip->click();
+            return QString(QStringLiteral("confirm"));
+        });
+        const size_t sent = server.requestsTo("exchange_order").size();
+        const qsizetype prompts = slipPrompts.size();
+        checkout();
+        EXPECT_EQ(heading, QString::fromLatin1(c.heading));
+        EXPECT_EQ(offered, (QStringList{"Cash", "Card", "UPI"}));
+        EXPECT_TRUE(cashFirst) << "expected Cash preselected";
+        ASSERT_EQ(server.requestsTo("exchange_order").size(), sent + 1);
+        EXPECT_EQ(server.requestsTo("exchange_order").back().json()["difference_pay_mode"], c.sent);
+        ASSERT_TRUE(testenv::waitUntil([&] { return slipPrompts.size() == prompts + 1; }))
+            << "expected the slip to be offered once, got " << slipPrompts.size() - prompts;
+        EXPECT_EQ(slipPrompts.back(), QStringLiteral("Print exchange slip"));
+    }
+
+    // The slip itself, as the print takes it.
+    exchangeCheckout::Valuation v = exchangeCheckout::value({line("1", "2", "50")}, 80);
+    const Json slip = exchangeCheckout::exchangeSlip(QStringLiteral("EX-4"), QStringLiteral("B-17"), QStringLiteral("Asha"),
+                                                     QStringLiteral("2026-12-18"), 80, 2, {line("1", "2", "50")}, v,
+                                                     QStringLiteral("Card"));
+    QStringList printed;
+    for (const RetailNotePrint::Op &op : RetailNotePrint::compose(slip, QStringLiteral("exchange"), RetailNotePrint::Store{})) {
+        QString row = op.text;
+        for (const PosColumn &col : op.columns) row += QLatin1Char('|') + col.text;
+        if (!row.isEmpty()) printed << row;
+    }
+    for (const char *want : {"EXCHANGE SLIP", "EX-4", "Customer: Asha", "Bill No: B-17", "|item 1|2|100.00",
+                             "|Returned items|-2|-80.00", "TOTAL|20.00", "Collected in: Card"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << "missing " << want << " in:\n"
+                                                               << printed.join(QLatin1Char('\n')).toStdString();
+}
+
+// The confirmation is drawn on a card of its own: its figures never sit
+// over the tiles of the screen behind it.
+TEST_F(ExchangeCheckoutTest, TheConfirmationPaintsItsOwnBackground)
+{
+    QWidget behind;
+    behind.setAutoFillBackground(true);
+    QPalette pal = behind.palette();
+    pal.setColor(QPalette::Window, QColor(255, 0, 0));
+    behind.setPalette(pal);
+    behind.resize(600, 400);
+    exchangeCheckout::Valuation v = exchangeCheckout::value({line("1", "2", "50")}, 80);
+    auto *dialog = new ExchangeConfirmDialog(QStringLiteral("B-17"), 80, v, &behind);
+    dialog->move(40, 40);
+    dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 200)));
+    behind.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
+    const QImage shot = behind.grab().toImage();
+    shot.save(testenv::outputDir() + QStringLiteral("/exchange_confirm_dialog.png"));
+    // A point of the card's top margin, away from its rounded corners and texts.
+    const QColor got = shot.pixelColor(40 + dialog->width() / 2, 40 + 3);
+    EXPECT_EQ(got.name(), trevko::theme().surface.name())
+        << "expected the dialog surface " << trevko::theme().surface.name().toStdString() << ", got " << got.name().toStdString();
 }

@@ -477,3 +477,116 @@ TEST_F(DemoTillDay, TodaysOrdersAreTheTillsOnly)
         }
     }
 }
+
+// What moved through the drawer or the till counts once in the day: an
+// exchange's difference in the mode it was paid, the part of a cancelled
+// bill the customer kept as store credit, a deposit taken to the bank and an
+// online order paid by card at the till. The exchange is in the order list.
+TEST_F(DemoTillDay, ExchangesCancelsDepositsAndOnlineCardsCountOnceInTheDay)
+{
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}})));
+    upload(sale(1, "221.00"));
+    upload(paidIn(sale(2, "200.00"), "2", "Card"));
+    // Bill 1: 50.40 back as store credit, then cancelled with the rest in cash.
+    ASSERT_TRUE(ok(shop->post("create_sale_return", {{"order_id", idOfUpload(1)}, {"refund_mode", "store_credit"},
+                                                     {"refund_amount", "50.40"}, {"user_id", "7"},
+                                                     {"items_json", R"([{"dish_id":"10","qty":1}])"}})));
+    ASSERT_TRUE(ok(shop->post("cancel_order", {{"orderid", idOfUpload(1)}, {"cancellation_reason", "wrong bill"},
+                                               {"refund_amount", "170.60"}, {"payment_mode", "1"}})));
+    // Bill 2 exchanged twice: 379.00 collected in cash, then 58.24 given back in cash.
+    const auto exchange = [&](const char *mode, const char *amount) {
+        const Json r = shop->postJson("exchange_order",
+                                      Json{{"order_id", idOfUpload(2).toStdString()}, {"order_no", "O101-T1-000012"},
+                                           {"user_id", "7"}, {"cust_id", ""}, {"cust_name", "Asha"},
+                                           {"returned_items", Json::array({Json{{"dish_id", "10"}, {"dish_name", "White Bread 400g"}, {"qty", 1}}})},
+                                           {"new_items", Json::array({Json{{"dish_id", "3"}, {"dish_name", "Basmati"}, {"quantity", "1"},
+                                                                           {"price", "120.00"}, {"discount", "0"}}})},
+                                           {"difference_mode", mode}, {"difference_amount", amount},
+                                           {"difference_pay_mode", "cash"}})
+                             .json();
+        EXPECT_EQ(r.value("success", 0), 1) << r.dump();
+    };
+    exchange("collect", "379.00");
+    exchange("refund", "58.24");
+    const std::string now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toStdString();
+    ASSERT_TRUE(ok(shop->post("update_bank_deposite", {{"bank_deposite", "300"}, {"deposite_time", QString::fromStdString(now)},
+                                                       {"note", "bank"}})));
+    // DM-D-5101 (320.40) paid by card at the till.
+    ASSERT_TRUE(ok(shop->post("delivery_update_status", {{"orderid", "5101"}, {"status", "3"}, {"pay_mode", "2"}})));
+
+    const Json day = shop->post("get_balance", {}).json();
+    const BalancePojo b = BalancePojo::fromJson(day);
+    std::map<std::string, double> modes = modesOf(day["pay_mode_sales"]);
+    EXPECT_NEAR(modes["Cash"], 429.40, 0.001) << day.dump(); // 50.40 kept + 379.00 collected
+    EXPECT_NEAR(modes["Card"], 520.40, 0.001) << day.dump(); // bill 2 + the online order
+    EXPECT_EQ(b.totalSales.value_or(QString()).toStdString(), "949.80");
+    EXPECT_EQ(b.cashOut.value_or(QString()).toStdString(), "358.24");        // 58.24 given back + 300 to the bank
+    EXPECT_EQ(b.expectedAmount.value_or(QString()).toStdString(), "1071.16"); // 1000 + 429.40 - 358.24
+
+    // The cashier summary counts Asha's exchanges and the kept part.
+    const Json cashiers = shop->post("get_balance_cashier_wise", {}).json();
+    ASSERT_EQ(cashiers["cashier_wise_summary"].size(), 1u) << cashiers.dump();
+    EXPECT_NEAR(modesOf(cashiers["cashier_wise_summary"][0]["pay_mode_sales"])["Cash"], 429.40, 0.001) << cashiers.dump();
+
+    // The exchange's sale can be found afterwards.
+    int exchanges = 0;
+    for (const Json &o : shop->post("get_all_orders", {{"duration", "today"}}).json())
+        if (o.value("order_type", std::string()) == "Exchange") ++exchanges;
+    EXPECT_EQ(exchanges, 2) << "expected both exchanges in today's order list";
+
+    // The balance summary: bill 1 nets to nothing (50.40 kept, 50.40 credited),
+    // the exchanges add 379.00 and give back 58.24.
+    const std::string id = shop->post("check_daily_bal_add", {}).json().value("balance_id", std::string());
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "closing"}, {"balance", "1071.16"}, {"expected_amt", "1071.16"}})));
+    const BalancePojo s =
+        BalancePojo::fromJson(shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(id)}}).json());
+    EXPECT_EQ(s.totalSales.value_or(QString()).toStdString(), "629.40");
+    EXPECT_EQ(s.totalSaleReturns.value_or(QString()).toStdString(), "108.64");
+    EXPECT_EQ(s.netSales.value_or(QString()).toStdString(), "520.76");
+}
+
+// Two sessions in one day: the day balance report lists both, each with
+// the cashier who opened it and the one who closed it, and each session's
+// summary is its own.
+TEST_F(DemoTillDay, TheDayBalanceReportShowsEverySessionOfTheDay)
+{
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1000"}, {"user_id", "7"}})));
+    upload(sale(1, "112.00"));
+    const std::string first = shop->post("check_daily_bal_add", {}).json().value("balance_id", std::string());
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "closing"}, {"balance", "1112"}, {"expected_amt", "1112.00"},
+                                                {"user_id", "7"}})));
+    ASSERT_TRUE(ok(shop->post("balance_entry", {{"type", "opening"}, {"balance", "1112"}, {"user_id", "8"}})));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    std::vector<std::string> seen;
+    std::string closedAt;
+    for (const Json &r : shop->post("balance_report", {{"start_date", today}, {"end_date", today}}).json()) {
+        if (closedAt.empty()) closedAt = r.value("cl_time", std::string());
+        seen.push_back(r.value("opening_bal", std::string()) + " " + r.value("op_user_name", std::string()) + " -> " +
+                       r.value("closing_bal", std::string()) + " " + r.value("cl_user_name", std::string()));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1000.00 asha -> 1112.00 asha", "1112.00 vikram ->  "}));
+    const BalancePojo s =
+        BalancePojo::fromJson(shop->post("get_summary_by_end_day_id", {{"balance_id", QString::fromStdString(first)}}).json());
+    EXPECT_EQ(s.openingBalance.value_or(QString()).toStdString(), "1000.00");
+    EXPECT_EQ(s.totalSales.value_or(QString()).toStdString(), "112.00");
+    // Its closing time is the closing entry's, as the report has it.
+    EXPECT_FALSE(closedAt.empty());
+    EXPECT_EQ(s.currentTime.value_or(QString()).toStdString(), closedAt);
+}
+
+// The detail of a sale the till uploaded gives each line's taxes as the till
+// sent them: an update works out the taxes of the lines it keeps from them.
+TEST_F(DemoTillDay, AnUploadedSalesLinesKeepTheirTaxes)
+{
+    Json o = sale(1, "170.40");
+    const Json bread{{"dishid", "10"}, {"dishname", "White Bread 400g"}, {"quantity", "1"}, {"price", "50.40"},
+                     {"taxes_data", Json::array({Json{{"tax_name", "GST"}, {"tax_per", "12"}, {"tax_value", "5.40"}}})}};
+    const Json rice{{"dishid", "3"}, {"dishname", "Basmati"}, {"quantity", "1"}, {"price", "120.00"},
+                    {"taxes_data", Json::array({Json{{"tax_name", "GST"}, {"tax_per", "5"}, {"tax_value", "5.71"}}})}};
+    o["order"] = Json::array({bread, rice});
+    upload(o);
+    const Json detail = shop->post("get_order_details", {{"order_id", idOfUpload(1)}}).json();
+    ASSERT_EQ(detail["order_details"].size(), 2u) << detail.dump();
+    EXPECT_EQ(detail["order_details"][0].value("taxes_data", Json()), bread["taxes_data"]) << detail.dump();
+    EXPECT_EQ(detail["order_details"][1].value("taxes_data", Json()), rice["taxes_data"]) << detail.dump();
+}

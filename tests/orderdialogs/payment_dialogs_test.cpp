@@ -101,7 +101,8 @@ TEST_F(Payments, RepricingHandsTheUpdateToTheConfirmation)
     tap(find<TrevkoRadio>(d, "kindPer"));
     tap(find<QPushButton>(d, "chip1")); // 10 %
     EXPECT_EQ(find<QLabel>(d, "grandTotal")->text(), "Rs 106.20");
-    EXPECT_EQ(find<QLabel>(d, "subtotal")->accessibleName(), tr("txt_subtotal").toUpper() + " : Rs 101.80");
+    // Subtotal less discount is the total, taxes in as the order shows them.
+    EXPECT_EQ(find<QLabel>(d, "subtotal")->accessibleName(), tr("txt_subtotal").toUpper() + " : Rs 118.00");
     EXPECT_EQ(find<QLabel>(d, "discount")->accessibleName(), tr("txt_discount").toUpper() + " : Rs 11.80");
     // The custom chip shows the field; a typed percentage applies.
     tap(find<QPushButton>(d, "chip4"));
@@ -124,7 +125,7 @@ TEST_F(Payments, RepricingHandsTheUpdateToTheConfirmation)
     const auto reqs = server.requestsTo("update_order");
     ASSERT_EQ(reqs.size(), 1u);
     const Json body = reqs[0].json();
-    EXPECT_EQ(body["total_amt"], "101.80");
+    EXPECT_EQ(body["total_amt"], "118.00");
     EXPECT_EQ(body["grand_total"], "106.20");
     EXPECT_EQ(body["refund_amount"], "129.80");
     EXPECT_EQ(body["order_detail_ids"], "L2");

@@ -234,6 +234,8 @@ TEST_F(UpdateRefund, TheDevicesCopyFollowsTheUpdate)
         DBOrder::deleteAll();
         server.clearRequests();
         const QString row = storeTakenHere();
+        // The billing screen's last quick order is this bill, at 150.00.
+        KeyConst::saveString("last_quick_order", QStringLiteral(R"({"order_no":"DM-77","token":"5","amount":"150.00"})"));
         auto closed = std::make_shared<std::optional<std::any>>();
         RouteMap args;
         hold(Order_DetailPojo::fromJson(J(kTakenHere)));
@@ -263,6 +265,9 @@ TEST_F(UpdateRefund, TheDevicesCopyFollowsTheUpdate)
             ASSERT_EQ(server.requestsTo("update_order").size(), 1u);
             EXPECT_EQ(d["grand_total"], "100.00");
             EXPECT_EQ(d["total_amt"], "100.00");
+            EXPECT_EQ(KeyConst::retriveString("last_quick_order").toStdString(),
+                      R"({"order_no":"DM-77","token":"5","amount":"100.00"})")
+                << "expected the last quick order to follow the update";
             ASSERT_EQ(d["order"].size(), 1u);
             EXPECT_EQ(d["order"][0]["dishid"], "1");
             EXPECT_FALSE(d.contains("order_status"));

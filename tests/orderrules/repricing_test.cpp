@@ -53,7 +53,8 @@ TEST(Repricing, TenPercentChipOnTheRemainingLine)
     r.tapChip(QStringLiteral("10"));
     EXPECT_EQ(r.percentText(), "10");
     const Json p = r.payload();
-    EXPECT_EQ(p["total_amt"], "101.80");
+    // The subtotal in the order's terms (taxes in): less the discount, the total.
+    EXPECT_EQ(p["total_amt"], "118.00");
     EXPECT_EQ(p["grand_total"], "106.20");
     EXPECT_EQ(p["refund_amount"], "129.80");
     EXPECT_EQ(p["discount"], R"({"discount_amount":11.8,"discount_per":10.0})");
@@ -82,11 +83,12 @@ TEST(Repricing, TenPercentChipOnTheRemainingLine)
     r.tapChip(QStringLiteral("10"));
     r.setPercentText(QStringLiteral("10"));
     EXPECT_EQ(r.taxesAfter()[0].taxValue, "8.10");
-    EXPECT_DOUBLE_EQ(r.subtotal(), 101.8);
+    EXPECT_DOUBLE_EQ(r.subtotal(), 118);
 }
 
 // The order had a 10 % bill discount on both lines of 118 (212.40); one is
-// taken out. What is sent adds up to the grand total: the earlier discount
+// taken out. What is sent adds up to the grand total in the order's terms
+// (the subtotal with its taxes in, less the discounts): the earlier discount
 // is carried and the taxes are those of the lines as now charged.
 TEST(Repricing, AnEarlierBillDiscountIsCarriedAndTheFiguresAddUp)
 {
@@ -96,8 +98,8 @@ TEST(Repricing, AnEarlierBillDiscountIsCarriedAndTheFiguresAddUp)
         const char *totalAmt, *tax, *billDisc, *grand;
     };
     const Case cases[] = {
-        {"no new discount", "", "101.80", "8.10", "11.80", "106.20"},
-        {"a new 10 % as well", "10", "103.42", "7.29", "22.42", "95.58"},
+        {"no new discount", "", "118.00", "8.10", "11.80", "106.20"},
+        {"a new 10 % as well", "10", "118.00", "7.29", "22.42", "95.58"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +124,10 @@ TEST(Repricing, AnEarlierBillDiscountIsCarriedAndTheFiguresAddUp)
             taxes += QString::fromStdString(t["tax_value"].get<std::string>()).toDouble();
         }
         const auto n = [&p](const char *k) { return QString::fromStdString(p[k].get<std::string>()).toDouble(); };
-        EXPECT_NEAR(n("total_amt") + taxes - n("bill_amt_discount"), n("grand_total"), 0.005);
+        (void)taxes;
+        EXPECT_NEAR(n("total_amt") - n("bill_amt_discount"), n("grand_total"), 0.005)
+            << "expected subtotal - discount = total, got " << n("total_amt") << " - " << n("bill_amt_discount") << " vs "
+            << n("grand_total");
         EXPECT_FALSE(p["discount"].get<std::string>().empty());
     }
 }
@@ -311,8 +316,24 @@ TEST(Repricing, NoTaxesKeepTheSubtotal)
     OrderRepricing r = manual(in);
     r.chooseKind(QStringLiteral("per"));
     r.setPercentText(QStringLiteral("25"));
-    EXPECT_DOUBLE_EQ(r.subtotal(), 100);
+    EXPECT_DOUBLE_EQ(r.subtotal(), 118);
     EXPECT_FALSE(r.payload().contains("taxes"));
+}
+
+// The only taxed line is taken out: the order keeps no tax, so the update
+// says so with an empty list rather than leaving the old taxes on the order.
+TEST(Repricing, TakingOutTheTaxedLinesSendsTheOrderNoTaxes)
+{
+    RepricingInput in = tenPercentInput();
+    in.taxes.clear(); // what the kept line carries
+    in.order = order(J(R"({"order_id":"77","grand_total":"168.40","order_comment":"",
+      "order_details":[{"orderdetailid":"L1","price":"100","price_without_tax":"100","status":"2"},
+                       {"orderdetailid":"L2","price":"68.40","price_without_tax":"61.07","status":"2",
+                        "taxes_data":[{"tax_name":"GST","tax_per":"12","tax_value":"7.33"}]}]})"));
+    OrderRepricing r = manual(in);
+    const Json p = r.payload();
+    ASSERT_TRUE(p.contains("taxes")) << "expected an empty tax list, got none: " << p.dump();
+    EXPECT_EQ(p["taxes"], Json::array());
 }
 
 TEST(OrderText, PartPaidSums)

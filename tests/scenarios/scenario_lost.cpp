@@ -448,6 +448,8 @@ struct DayFixture::Desk {
     {
         const qsizetype asked = DialogScript::opened().count(QStringLiteral("TrevkoQuestionDialog"));
         DialogScript::push(QStringLiteral("TrevkoQuestionDialog"), QVariant(QString::fromLatin1(again)));
+        // The customer's slip offered after a recorded exchange: skipped.
+        DialogScript::push(QStringLiteral("NotePrintPrompt"), std::nullopt);
         const size_t toastFrom = f.feedback.toasts().size();
         auto task = inBackground(f.st().checkOutClick());
         DialogHost *confirm = nullptr;

@@ -42,21 +42,27 @@ constexpr double kOpening = 1000;
 // What the cash drawer should hold at the close of a day.
 double closingOf(const demoReports::Sales &s) { return round2(kOpening + s.cash() + s.cashIn - s.cashOut - s.cashRefunds); }
 
-// Today's row is the till's own day, once it recorded an opening balance.
-std::optional<Json> tillRow(const DemoShop &shop)
+// Today's rows are the till's own sessions of the day, once it recorded an
+// opening balance, each with the cashiers who opened and closed it.
+std::vector<Json> tillRows(const DemoShop &shop)
 {
-    const DemoShop::TillDay &till = shop.tillDay();
-    if (QDate::fromString(till.day, Qt::ISODate) != QDate::currentDate()) return std::nullopt;
-    Json r{{"id", std::to_string(till.balanceId)},
-           {"opening_bal", money(till.opening)},
-           {"op_time", till.openTime},
-           {"op_user_name", "asha"},
-           {"closing_bal", till.closed ? money(till.closing) : std::string()}};
-    if (till.closed) {
-        r["cl_time"] = till.closeTime;
-        r["cl_user_name"] = "asha";
+    std::vector<Json> rows;
+    std::vector<DemoShop::TillDay> sessions = shop.till().earlierSessions();
+    sessions.push_back(shop.tillDay());
+    for (const DemoShop::TillDay &till : sessions) {
+        if (QDate::fromString(till.day, Qt::ISODate) != QDate::currentDate()) continue;
+        Json r{{"id", std::to_string(till.balanceId)},
+               {"opening_bal", money(till.opening)},
+               {"op_time", till.openTime},
+               {"op_user_name", till.opUser.empty() ? DemoShop::kStaffName : till.opUser},
+               {"closing_bal", till.closed ? money(till.closing) : std::string()}};
+        if (till.closed) {
+            r["cl_time"] = till.closeTime;
+            r["cl_user_name"] = till.clUser.empty() ? DemoShop::kStaffName : till.clUser;
+        }
+        rows.push_back(std::move(r));
     }
-    return r;
+    return rows;
 }
 
 Json balanceRow(const QDate &d)
@@ -129,9 +135,8 @@ Json itemSummary(const Request &req)
 // The day the till opened and, once it closed, its close: the opening
 // balance it recorded, the cash in and out of the drawer and the cash it
 // counted at the close.
-Json tillDaySummary(const DemoShop &shop)
+Json tillDaySummary(const DemoShop &shop, const DemoShop::TillDay &till)
 {
-    const DemoShop::TillDay &till = shop.tillDay();
     const QDate d = QDate::fromString(till.day, Qt::ISODate);
     Json r = summaryOf(d);
     // The session's own sales: from its opening to its close.
@@ -175,13 +180,17 @@ std::optional<Reply> answerDaybook(DemoShop &shop, const Request &req)
         Json rows = Json::array();
         for (QDate d = s; d <= en; d = d.addDays(1)) {
             if (d != today) rows.push_back(balanceRow(d));
-            else if (const std::optional<Json> own = tillRow(shop)) rows.push_back(*own);
+            else
+                for (Json &own : tillRows(shop)) rows.push_back(std::move(own));
         }
         return Reply::json(rows);
     }
     if (e == QLatin1String("get_summary_by_end_day_id")) {
-        if (shop.tillDay().balanceId > 0 && demoField(req, "balance_id") == std::to_string(shop.tillDay().balanceId))
-            return Reply::json(tillDaySummary(shop));
+        std::vector<DemoShop::TillDay> sessions = shop.till().earlierSessions();
+        sessions.push_back(shop.tillDay());
+        for (const DemoShop::TillDay &till : sessions)
+            if (till.balanceId > 0 && demoField(req, "balance_id") == std::to_string(till.balanceId))
+                return Reply::json(tillDaySummary(shop, till));
         const QDate d = dayOfBalance(demoField(req, "balance_id"));
         if (!d.isValid() || d > QDate::currentDate() || d.year() < 2000)
             return Reply::json(Json{{"success", 0}, {"message", "No such day balance."}});

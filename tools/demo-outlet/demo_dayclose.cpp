@@ -56,6 +56,18 @@ Json depositList(const TillBook &till)
     return l;
 }
 
+// What the till took from the drawer to the bank on `d`, from `from` on.
+double depositedSince(const TillBook &till, const QDate &d, const QDateTime &from)
+{
+    double sum = 0;
+    for (const Json &e : till.deposits()) {
+        const QDateTime at = demoTill::timeText(e.value("deposite_time", std::string()));
+        if (!at.isValid() || at.date() != d || (from.isValid() && at < from)) continue;
+        sum += QString::fromStdString(e.value("bank_deposite", std::string())).toDouble();
+    }
+    return sum;
+}
+
 // A change of the till's day that could not be written is refused, so the
 // till never counts on what a restart of the outlet would not find.
 template <class Change>
@@ -81,19 +93,20 @@ Json balanceOfToday(const DemoShop &shop)
     const double opening = shop.dayOpen() ? till.opening : 0;
     const char *blind = std::getenv("DEMO_BLIND_CLOSE");
     const bool isBlind = blind && std::string(blind) == "1";
-    // A refund paid in cash left the drawer: the day close shows it in the
-    // cash out, as it shows no returns of its own.
-    const double paidOut = out + sales.cashRefunds;
-    // The delivery and online orders paid in cash at the till are sales of the day too.
-    const double deliveryCash = demoTill::deliveryCash(d, from);
-    bool cashRow = false;
-    for (demoTill::ModeSales &m : sales.modes)
-        if (m.mode == "Cash") {
-            m.amount += deliveryCash;
-            cashRow = true;
-        }
-    if (!cashRow && deliveryCash > 0) sales.modes.push_back(demoTill::ModeSales{"Cash", deliveryCash});
-    sales.sales += deliveryCash;
+    // A refund paid in cash and a deposit taken to the bank left the drawer:
+    // the day close shows them in the cash out, as it shows no returns of its own.
+    const double paidOut = out + sales.cashRefunds + depositedSince(shop.till(), d, from);
+    // The delivery and online orders paid at the till are sales of the day too.
+    for (const demoTill::ModeSales &paid : demoTill::deliveryPaid(d, from)) {
+        bool row = false;
+        for (demoTill::ModeSales &m : sales.modes)
+            if (m.mode == paid.mode) {
+                m.amount += paid.amount;
+                row = true;
+            }
+        if (!row && paid.amount > 0) sales.modes.push_back(paid);
+        sales.sales += paid.amount;
+    }
     Json modes = Json::array();
     for (const demoTill::ModeSales &m : sales.modes) modes.push_back(Json{{"type", m.mode}, {"sales", money(m.amount)}});
     const double expected = opening + sales.cash() + in - paidOut;

@@ -368,22 +368,36 @@ double cashRounding(const Json &o)
 
 } // namespace
 
-double deliveryCash(const QDate &day, const QDateTime &from)
+std::vector<ModeSales> deliveryPaid(const QDate &day, const QDateTime &from)
 {
-    double cash = 0;
+    static const char *const kModes[] = {"Cash", "Card", "UPI"}; // the shop's payment types by id
+    std::vector<ModeSales> out;
+    const auto add = [&out](const std::string &mode, double amount) {
+        for (ModeSales &m : out)
+            if (m.mode == mode) {
+                m.amount += amount;
+                m.orders += 1;
+                return;
+            }
+        out.push_back(ModeSales{mode, amount, 1});
+    };
     for (const Json &o : book().orders) {
         const QDateTime paid = timeText(o.value("paid_at", std::string()));
         if (!paid.isValid() || paid.date() != day || (from.isValid() && paid < from)) continue;
         const double given = QString::fromStdString(o.value("cash", std::string())).toDouble();
         const double change = QString::fromStdString(o.value("change_cash", std::string())).toDouble();
+        const std::string payMode = o.value("pay_mode", std::string());
+        const double total = QString::fromStdString(o.value("grand_total", std::string())).toDouble();
         if (given > 0) {
-            cash += given - change;
-        } else if (o.value("pay_mode", std::string()) == "1") {
+            add("Cash", given - change);
+        } else if (payMode == "1") {
             // Taken exact, with no tender typed: the drawer holds what it paid.
-            cash += QString::fromStdString(o.value("grand_total", std::string())).toDouble() + cashRounding(o);
+            add("Cash", total + cashRounding(o));
+        } else if (payMode == "2" || payMode == "3") {
+            add(kModes[payMode[0] - '1'], total);
         }
     }
-    return cash;
+    return out;
 }
 
 } // namespace demoTill

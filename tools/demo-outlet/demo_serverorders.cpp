@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <string>
@@ -177,6 +178,8 @@ Json fromUpload(const DemoShop &shop, const Json &held)
                                  {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
                                  {"price_without_tax", text(l, "price_without_tax")},
                                  {"status", text(l, "status").empty() ? "2" : text(l, "status")}});
+            // Each line's taxes as the till sent them: an update re-adds the taxes of the lines it keeps.
+            if (l.contains("taxes_data") && l["taxes_data"].is_array()) lines.back()["taxes_data"] = l["taxes_data"];
         }
     const bool split = text(u, "is_split") == "yes";
     Json o{{"success", 1},
@@ -207,6 +210,56 @@ Json fromUpload(const DemoShop &shop, const Json &held)
     return o;
 }
 
+// An exchange the till recorded, listed as a sale of its own: the new items
+// it gave, under the bill it exchanged, paid the difference's way.
+Json fromExchange(const Json &held)
+{
+    const Json &x = held["order"];
+    const std::string id = OrderBook::idOf(held);
+    Json lines = Json::array();
+    double total = 0;
+    if (x.contains("new_items") && x["new_items"].is_array())
+        for (std::size_t i = 0; i < x["new_items"].size(); ++i) {
+            const Json &l = x["new_items"][i];
+            const double price = num(l.value("price", Json("0"))) - num(l.value("discount", Json("0")));
+            total += price;
+            lines.push_back(Json{{"orderdetailid", id + std::to_string(i + 1)},
+                                 {"dishid", text(l, "dish_id")},
+                                 {"dishname", text(l, "dish_name")},
+                                 {"quantity", text(l, "quantity")},
+                                 {"priceperdish", text(l, "price_per_dish")},
+                                 {"price", money(price)},
+                                 {"price_per_dish_without_tax", text(l, "price_per_dish_without_tax")},
+                                 {"price_without_tax", text(l, "price_without_tax")},
+                                 {"status", "2"}});
+        }
+    const QDateTime when = QDateTime::fromString(QString::fromStdString(text(held, "received_at")), Qt::ISODate);
+    std::string pay = text(x, "difference_pay_mode");
+    if (!pay.empty()) pay[0] = char(std::toupper(static_cast<unsigned char>(pay[0])));
+    return Json{{"success", 1},
+                {"order_id", id},
+                {"order_no", "EX-" + std::to_string(held.value("order_no", 0)) + " (bill " + text(x, "order_no") + ")"},
+                {"token", ""},
+                {"display_token", ""},
+                {"b2b_invoice_available", "no"},
+                {"order_type", "Exchange"},
+                {"status", "3"},
+                {"pay_mode", ""},
+                {"payment_mode", text(x, "difference_mode") == "none" ? std::string("Exchange") : "Exchange, " + pay},
+                {"is_split", "no"},
+                {"order_time", when.isValid() ? at(when) : std::string()},
+                {"order_details", lines},
+                {"amount", money(total)},
+                {"taxes_data", Json::array()},
+                {"discount", "0"},
+                {"grand_total", money(total)},
+                {"part_payment_amt", ""},
+                {"part_payment_flag", "no"},
+                {"cust_name", text(x, "cust_name")},
+                {"cust_phone", ""},
+                {"invoice_url", ""}};
+}
+
 // Who a return is counted for: the cashier it names, else the one who made
 // the sale returned (a till that sends no cashier), else the drawer's.
 demoTill::Staff returnedBy(const DemoShop &shop, const Request &req)
@@ -230,7 +283,7 @@ std::vector<Json> everyOrder(DemoShop &shop)
     const Json &held = shop.orders().orders();
     // Newest first, the uploaded ones being the newest.
     for (auto it = held.rbegin(); it != held.rend(); ++it)
-        if (it->value("road", std::string()) != "exchange_order") out.push_back(fromUpload(shop, *it)); // not a sale of its own
+        out.push_back(it->value("road", std::string()) == "exchange_order" ? fromExchange(*it) : fromUpload(shop, *it));
     for (Json o : store().orders) {
         applyChanges(o, shop.orders().changesOf(text(o, "order_id")), OrderShape::detail, text(o, "order_id"));
         out.push_back(std::move(o));

@@ -643,6 +643,12 @@ DemoShop::~DemoShop()
 
 bool DemoShop::dayOpen() const { return tillDay().day == today() && !tillDay().closed; }
 
+std::string DemoShop::staffName(const std::string &userId)
+{
+    // The shop's two cashiers by their member ids; a till naming none is the drawer's.
+    return userId == "8" ? kSecondStaffName : kStaffName;
+}
+
 Json DemoShop::balanceEntry(const Request &req)
 {
     const QString type = QString::fromStdString(fieldOf(req, QStringLiteral("type")));
@@ -661,6 +667,7 @@ Json DemoShop::balanceEntry(const Request &req)
         d.balanceId = tillDay().balanceId + 1;
         d.opening = amount;
         d.openTime = now().toStdString();
+        d.opUser = staffName(fieldOf(req, QStringLiteral("user_id")));
     } else if (type == QLatin1String("closing")) {
         if (!dayOpen()) return Json{{"success", 0}, {"message", "The day has no opening balance to close."}};
         d.closed = true;
@@ -668,6 +675,7 @@ Json DemoShop::balanceEntry(const Request &req)
         d.expected = fieldOf(req, QStringLiteral("expected_amt"));
         d.difference = fieldOf(req, QStringLiteral("difference_amt"));
         d.closeTime = now().toStdString();
+        d.clUser = staffName(fieldOf(req, QStringLiteral("user_id")));
     }
     try {
         m_till.setDay(d);

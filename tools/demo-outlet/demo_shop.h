@@ -84,6 +84,8 @@ public:
     // What a cancel request does to its order, on any road the till cancels
     // by: cancelled, its refund, the stock back when it is not consumed.
     static Json cancelOf(const Request &req);
+    // The user name of a cashier's member id.
+    static std::string staffName(const std::string &userId);
     // Keeps a sale that came by `road` (its endpoint; "" for the ordinary
     // upload) once: the JSON body sent again is answered as the first time
     // and kept once. Held again by its outlet, number and time, or, with

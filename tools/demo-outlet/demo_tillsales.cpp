@@ -105,6 +105,39 @@ bool cancelled(const Json &o) { return text(o, "order_status") == "4"; }
 // Past a close stamped to the second: its whole second still counts.
 bool after(const QDateTime &at, const QDateTime &until) { return until.isValid() && at >= until.addSecs(1); }
 
+// The row of a mode named in any case ("cash" is the "Cash" row).
+ModeSales &modeRow(std::vector<ModeSales> &rows, const std::string &name)
+{
+    const QString wanted = QString::fromStdString(name);
+    for (ModeSales &m : rows)
+        if (QString::fromStdString(m.mode).compare(wanted, Qt::CaseInsensitive) == 0) return m;
+    QString shown = wanted;
+    if (!shown.isEmpty() && shown == shown.toLower()) shown[0] = shown[0].toUpper();
+    rows.push_back(ModeSales{shown.toStdString(), 0, 0});
+    return rows.back();
+}
+
+// An exchange's difference is money that moved in the mode it was paid:
+// collected, a sale of that mode; given back, a refund as a return's.
+void addExchange(Day &d, const Json &exchange)
+{
+    const double amount = number(exchange, "difference_amount");
+    if (amount <= 0) return;
+    std::string mode = text(exchange, "difference_pay_mode");
+    if (mode.empty()) mode = "Cash";
+    const std::string how = text(exchange, "difference_mode");
+    if (how == "collect") {
+        ModeSales &m = modeRow(d.modes, mode);
+        m.amount += amount;
+        m.orders += 1;
+        d.sales += amount;
+    } else if (how == "refund") {
+        d.returns += 1;
+        d.returned += amount;
+        if (QString::fromStdString(mode).compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0) d.cashRefunds += amount;
+    }
+}
+
 } // namespace
 
 std::vector<Paid> paidOf(const Json &o)
@@ -164,16 +197,30 @@ Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from, cons
 {
     Day d;
     for (const Json &held : orders.orders()) {
-        if (text(held, "road") == "exchange_order") continue;
         const auto it = held.find("order");
         if (it == held.end() || !it->is_object()) continue;
-        const Json o = orders.current(held);
+        const bool exchange = text(held, "road") == "exchange_order";
+        const Json o = exchange ? *it : orders.current(held);
         const QDateTime at = timeOf(held);
         if (!at.isValid() || at.date() != day || (from.isValid() && at < from) || after(at, until)) continue;
         if (!belongsTo(staff, text(o, "user_id"), text(o, "user_name"))) continue;
-        // A cancelled sale is no sale of the day, as the till's own summary counts it.
+        if (exchange) {
+            addExchange(d, o);
+            continue;
+        }
+        // A cancelled sale is no sale of the day, as the till's own summary
+        // counts it; what it paid beyond the cancel's refund stayed in the
+        // drawer (the customer took it as store credit), so that part is.
         if (cancelled(o)) {
             d.cancelled += 1;
+            double kept = -number(o, "refund_amount");
+            const std::vector<Paid> paid = paidOf(o);
+            for (const Paid &p : paid) kept += p.amount;
+            if (kept > 0.004 && !paid.empty()) {
+                ModeSales &m = modeRow(d.modes, paid.front().mode);
+                m.amount += kept;
+                d.sales += kept;
+            }
             continue;
         }
         const double total = number(o, "grand_total");

@@ -83,9 +83,10 @@ Day dayOf(const OrderBook &orders, const QDate &day, const QDateTime &from = {},
 // session, the close before it for a later one; none when the till did not
 // open that day (the whole day counts).
 QDateTime sessionStart(const TillDay &till, const QDate &day);
-// The cash the till took on `day` from `from` on for the outlet's delivery
-// and online orders it completed (the cash less the change given).
-double deliveryCash(const QDate &day, const QDateTime &from);
+// What the till took on `day` from `from` on for the outlet's delivery and
+// online orders it completed, by mode: the cash less the change given, and
+// what a card or UPI paid at the till.
+std::vector<ModeSales> deliveryPaid(const QDate &day, const QDateTime &from);
 // A "yyyy-MM-dd HH:mm:ss" text as a time (invalid for any other).
 QDateTime timeText(const std::string &text);
 

@@ -17,7 +17,7 @@ Json dayJson(const TillDay &d)
     return Json{{"day", d.day.toStdString()}, {"balance_id", d.balanceId}, {"opening", d.opening},
                 {"open_time", d.openTime},    {"closed", d.closed},        {"closing", d.closing},
                 {"expected", d.expected},     {"difference", d.difference}, {"close_time", d.closeTime},
-                {"from", d.from}};
+                {"from", d.from}, {"op_user", d.opUser}, {"cl_user", d.clUser}};
 }
 
 // The day of the record; nullopt when it is not one.
@@ -43,6 +43,8 @@ std::optional<TillDay> dayOf(const Json &o)
     d.difference = o["difference"].get<std::string>();
     d.closeTime = o["close_time"].get<std::string>();
     if (isText(o, "from")) d.from = o["from"].get<std::string>();
+    if (isText(o, "op_user")) d.opUser = o["op_user"].get<std::string>();
+    if (isText(o, "cl_user")) d.clUser = o["cl_user"].get<std::string>();
     return d;
 }
 
@@ -76,6 +78,15 @@ TillBook::TillBook(QString dataDir) : m_dir(std::move(dataDir))
         if (!d.isValid() || !listOf(it.value(), {"id", "date_time", "cash_amount", "type", "pay_mode"})) throw foreign();
         m_cash[d] = it.value();
     }
+    if (v->contains("earlier_sessions")) {
+        const Json &earlier = (*v)["earlier_sessions"];
+        if (!earlier.is_array()) throw foreign();
+        for (const Json &e : earlier) {
+            const std::optional<TillDay> session = dayOf(e);
+            if (!session) throw foreign();
+            m_earlier.push_back(*session);
+        }
+    }
     m_day = *day;
     m_deposits = deposits;
 }
@@ -91,13 +102,19 @@ const Json &TillBook::cashEntries(const QDate &d) const
 
 void TillBook::save(const TillDay &day, const std::map<QDate, Json> &cash, const Json &deposits)
 {
+    std::vector<TillDay> earlier = m_earlier;
+    if (day.day != m_day.day) earlier.clear();
+    else if (day.balanceId != m_day.balanceId && m_day.closed) earlier.push_back(m_day);
     if (!m_dir.isEmpty()) {
         Json days = Json::object();
         for (const auto &[d, list] : cash)
             if (!list.empty()) days[d.toString(Qt::ISODate).toStdString()] = list;
-        const Json v{{"till_day", dayJson(day)}, {"cash_entries", days}, {"deposits", deposits}};
+        Json sessions = Json::array();
+        for (const TillDay &e : earlier) sessions.push_back(dayJson(e));
+        const Json v{{"till_day", dayJson(day)}, {"cash_entries", days}, {"deposits", deposits}, {"earlier_sessions", sessions}};
         if (!demoData::write(m_dir, filePath(), v)) throw std::runtime_error("cannot write " + filePath().toStdString());
     }
+    m_earlier = std::move(earlier);
     m_day = day;
     m_cash = cash;
     m_deposits = deposits;

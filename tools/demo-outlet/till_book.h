@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 #include <string>
 
 // The opening balance (once a day) and the close with the cash counted.
@@ -26,6 +27,7 @@ struct TillDay {
     bool closed = false;
     double closing = 0;
     std::string expected, difference, closeTime;
+    std::string opUser, clUser; // who opened and who closed it
 };
 
 class TillBook {
@@ -40,7 +42,10 @@ public:
     // Each change is written at once; when the file cannot be written it
     // throws std::runtime_error and the book stays as it was.
     const TillDay &day() const { return m_day; }
+    // A new session of the same day keeps the closed one before it among
+    // the day's earlier sessions; a new day starts with none.
     void setDay(const TillDay &d);
+    const std::vector<TillDay> &earlierSessions() const { return m_earlier; }
     // The entries the till added on a day, oldest first (an array).
     const Json &cashEntries(const QDate &d) const;
     void addCashEntry(const QDate &d, const Json &entry);
@@ -57,6 +62,7 @@ private:
 
     QString m_dir;
     TillDay m_day;
+    std::vector<TillDay> m_earlier;
     std::map<QDate, Json> m_cash;
     Json m_deposits = Json::array();
 };

@@ -36,6 +36,23 @@ void tellReelo(const Order_DetailPojo &left)
     (void)repostReelo(left);
 }
 
+// The billing screen's "Last quick order" shows the bill as it now stands.
+void followLastQuickOrder(const Order_DetailPojo &order, const Json &payload)
+{
+    const QString orderNo = order.orderNo.value_or(QString());
+    if (orderNo.isEmpty() || !payload.is_object() || !payload.contains("grand_total")) return;
+    const QString text = KeyConst::retriveString(QStringLiteral("last_quick_order"));
+    if (text.isEmpty()) return;
+    try {
+        Json last = rec::parse(text);
+        if (!last.is_object() || !last.contains("order_no") || rec::textForm(last["order_no"]) != orderNo) return;
+        last["amount"] = ss(rec::textForm(payload["grand_total"]));
+        KeyConst::saveString(QStringLiteral("last_quick_order"), rec::dump(last));
+    } catch (const std::exception &e) {
+        api::consoleLine(QStringLiteral("last quick order not followed: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 void restoreStock(const Order_DetailPojo &order, const std::optional<QString> &orderId)
@@ -58,6 +75,7 @@ void afterUpdate(const Order_DetailPojo &order, const Json &payload, const std::
                  const std::map<QString, int> &returned)
 {
     serverorder::storeUpdate(order, payload);
+    followLastQuickOrder(order, payload);
     const QString ids = payload.is_object() && payload.contains("order_detail_ids") && payload["order_detail_ids"].is_string()
                             ? qs(payload["order_detail_ids"].get<std::string>())
                             : QString();

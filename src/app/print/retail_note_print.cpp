@@ -37,6 +37,9 @@ QString memberOr(const Json &map, const char *key, const QString &orElse)
     return rec::textForm(map[key]);
 }
 
+// "Refund mode: ", or the note's own "mode_label" (an exchange says which way the money went).
+QString modeHeading(const Json &note) { return memberOr(note, "mode_label", QStringLiteral("Refund mode")) + QStringLiteral(": "); }
+
 std::vector<Json> lines(const Json &note)
 {
     std::vector<Json> out;
@@ -111,6 +114,7 @@ QString RetailNotePrint::promptName(const QString &kind)
 {
     if (kind == QLatin1String("credit")) return QStringLiteral("credit note");
     if (kind == QLatin1String("grn")) return QStringLiteral("GRN");
+    if (kind == QLatin1String("exchange")) return QStringLiteral("exchange slip");
     return QStringLiteral("debit note");
 }
 
@@ -118,6 +122,7 @@ QString RetailNotePrint::title(const QString &kind)
 {
     if (kind == QLatin1String("credit")) return QStringLiteral("CREDIT NOTE");
     if (kind == QLatin1String("grn")) return QStringLiteral("GOODS RECEIPT NOTE");
+    if (kind == QLatin1String("exchange")) return QStringLiteral("EXCHANGE SLIP");
     return QStringLiteral("DEBIT NOTE");
 }
 
@@ -125,6 +130,7 @@ QString RetailNotePrint::footer(const QString &kind)
 {
     if (kind == QLatin1String("credit")) return QStringLiteral("Credit note \u2014 issued against the above sale return.");
     if (kind == QLatin1String("grn")) return QStringLiteral("Goods receipt note for stock received against the purchase order.");
+    if (kind == QLatin1String("exchange")) return QStringLiteral("Exchange slip \u2014 issued against the above bill.");
     return QStringLiteral("Debit note \u2014 issued for goods returned to the supplier.");
 }
 
@@ -191,7 +197,7 @@ std::vector<RetailNotePrint::Op> RetailNotePrint::compose(const Json &note, cons
     totalStyle.height = 2;
     ops.push_back(Op{T::spread, QStringLiteral("TOTAL"), totalStyle, {{money(store, num(note, "total")), 12, totalStyle}}});
     const QString mode = member(note, "mode");
-    if (!mode.isEmpty()) textOp(QStringLiteral("Refund mode: ") + modeLabel(mode));
+    if (!mode.isEmpty()) textOp(modeHeading(note) + modeLabel(mode));
     const QString reason = member(note, "reason");
     if (!reason.isEmpty()) textOp(QStringLiteral("Reason: ") + reason);
     ops.push_back(Op{T::feed, {}, {}, {}});
@@ -276,7 +282,7 @@ QByteArray RetailNotePrint::buildPdf(const Json &note, const QString &kind, cons
                          Align::end));
     const QString mode = member(note, "mode"), reason = member(note, "reason");
     if (!mode.isEmpty() || !reason.isEmpty()) body.push_back(vspace(10));
-    if (!mode.isEmpty()) body.push_back(text(QStringLiteral("Refund mode: ") + modeLabel(mode), st(10)));
+    if (!mode.isEmpty()) body.push_back(text(modeHeading(note) + modeLabel(mode), st(10)));
     if (!reason.isEmpty()) body.push_back(text(QStringLiteral("Reason: ") + reason, st(10)));
 
     PageFlow flow;

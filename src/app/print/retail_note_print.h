@@ -10,7 +10,8 @@
 // "party_label" ("Party"), "party_name" ("-"), "ref_label" ("Ref"),
 // "ref_no" (printed only when not empty), "items" (a list of
 // {"name", "qty", "price" or "cost", "amount"}), "total", "mode" (refund
-// mode) and "reason". Kinds: "credit", "grn", anything else a debit note.
+// mode), "mode_label" (what the mode line says, "Refund mode" when missing)
+// and "reason". Kinds: "credit", "grn", "exchange", anything else a debit note.
 
 #include "model/record_rules.h"
 #include "print/escpos_builder.h"

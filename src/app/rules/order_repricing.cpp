@@ -156,7 +156,7 @@ OrderRepricing::OrderRepricing(RepricingInput input, bool roundOn, RoundRule rul
     m_roundOn = roundOn && paymodes::takesCashRounding(m_in.order.payMode.value_or(QString()));
     m_taxesAfter = m_in.taxes;
     m_grandTotal = num(m_in.grand);
-    m_subtotal = num(m_in.sub);
+    m_subtotal = grossOfLines();
     // The lines that stay at what the order charged for them after its own
     // discounts (a bill discount not spread over the lines, redeemed points).
     static const Money micro(6);
@@ -316,18 +316,21 @@ void OrderRepricing::applyDiscountOnTax()
     // of the lines' value that every bill discount (earlier and new) takes.
     const double lines = num(m_in.grand);
     const double share = lines > 0 ? std::clamp(billDiscountSent() / lines, 0.0, 1.0) : 0.0;
-    m_subtotal = num(m_in.sub);
+    m_subtotal = grossOfLines();
     m_taxesAfter = m_in.taxes;
-    if (share > 0 && !m_in.taxes.empty()) {
-        double lowered = 0;
+    if (share > 0 && !m_in.taxes.empty())
         for (Tax &t : m_taxesAfter) {
             const double v = num(t.taxValue);
-            const double cut = share * v;
-            t.taxValue = fmt(v - cut);
-            lowered += cut;
+            t.taxValue = fmt(v - share * v);
         }
-        m_subtotal += lowered;
-    }
+}
+
+double OrderRepricing::grossOfLines() const
+{
+    // In the order's own terms, as the sale sent it: what the kept lines
+    // charge before any discount, their taxes in it; the discounts then
+    // lead to the total.
+    return num(m_in.grand) + m_in.itemDisc;
 }
 
 QString OrderRepricing::grandTotalText() const { return rec::numberText(m_grandTotal); }
@@ -377,7 +380,12 @@ Json OrderRepricing::payload() const
     p["rounding_json"] = ss(rounding);
     p["part_payment_flag"] = "no";
     p["order_id"] = ss(m_in.orderId);
-    if (!m_taxesAfter.empty()) {
+    // Lines that carried their taxes but keep none now send the empty list:
+    // the removed lines' taxes leave the order.
+    bool linesTaxed = false;
+    for (const OrderDetailPojo &l : m_in.order.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+        if (l.taxesData && !l.taxesData->empty()) linesTaxed = true;
+    if (!m_taxesAfter.empty() || linesTaxed) {
         Json taxes = Json::array();
         for (const Tax &t : m_taxesAfter)
             taxes.push_back(Json{{"tax_name", rec::j(t.taxName)},

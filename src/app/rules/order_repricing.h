@@ -105,6 +105,8 @@ public:
     QString fmt(double amount) const;
 
 private:
+    // What the kept lines charge before any discount (taxes in).
+    double grossOfLines() const;
     void applyDiscountOnTax();
     double g() const;
     bool percentListens() const;

@@ -11,13 +11,18 @@
 #include "helper/app_const.h"
 #include "helper/offer_helper.h"
 #include "rules/order_builder.h"
+#include "database/db_payment_type.h"
 #include "database/key_const.h"
+#include "helper/clock.h"
+#include "print/retail_note_print.h"
+#include "ui/orderactions/order_dialog_parts.h"
 #include "ui/common/routegenerator.h"
 #include "flows/billing_dialogs.h"
 #include "provider/outlet_decimals.h"
 #include "provider/place_order_link.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/dialog_helper.h"
+#include "ui/common/dialog_surface.h"
 #include "ui/common/unanswered_send.h"
 
 #include <QBoxLayout>
@@ -165,7 +170,10 @@ Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
     // discount off, its tax as the bill adds it.
     const Money money(outletAmountDecimals());
     const BillResult priced = priceLines(lines);
-    for (const BillLineResult &r : priced.lines) v.newTotal += r.d1;
+    for (const BillLineResult &r : priced.lines) {
+        v.newTotal += r.d1;
+        v.lineTotals.push_back(r.d1);
+    }
     for (size_t i = 0; i < lines.size(); ++i)
         v.newItems.push_back(newItemRecord(lines[i], i < priced.lines.size() ? std::optional(priced.lines[i]) : std::nullopt));
     const double d = v.newTotal - returnTotal;
@@ -183,7 +191,44 @@ Valuation value(const std::vector<DishOrderPojo> &lines, double returnTotal)
     return v;
 }
 
+Json exchangeSlip(const QString &slipNo, const QString &billNo, const QString &custName, const QString &date,
+                  double returnTotal, double returnedQty, const std::vector<DishOrderPojo> &lines, const Valuation &v,
+                  const QString &payMode)
+{
+    const Money money(outletAmountDecimals());
+    Json note = Json::object();
+    note["note_no"] = ss(slipNo);
+    note["party_label"] = "Customer";
+    note["party_name"] = ss(custName.isEmpty() ? QStringLiteral("-") : custName);
+    note["ref_label"] = "Bill No";
+    note["ref_no"] = ss(billNo);
+    note["date"] = ss(date);
+    Json items = Json::array();
+    for (size_t i = 0; i < lines.size(); ++i)
+        items.push_back(Json{{"name", rec::j(lines[i].dishname)},
+                             {"qty", rec::j(lines[i].qty)},
+                             {"amount", ss(money.fmt(i < v.lineTotals.size() ? v.lineTotals[i] : 0.0))}});
+    items.push_back(Json{{"name", "Returned items"}, {"qty", ss(QString::number(-returnedQty, 'g', 12))},
+                         {"amount", ss(money.fmt(-returnTotal))}});
+    note["items"] = items;
+    note["total"] = ss(money.fmt(v.mode == QLatin1String("none") ? 0.0 : v.newTotal - returnTotal));
+    if (v.mode != QLatin1String("none") && !payMode.isEmpty()) {
+        note["mode_label"] = v.mode == QLatin1String("collect") ? "Collected in" : "Refunded in";
+        note["mode"] = ss(payMode);
+    }
+    return note;
+}
+
 namespace {
+
+// The mode an exchange's difference is offered in first: cash, as at checkout.
+std::optional<PaymentMode> cashMode(const std::vector<PaymentMode> &modes)
+{
+    for (const PaymentMode &m : modes)
+        if (m.type && m.type->contains(QLatin1String("cash"), Qt::CaseInsensitive)) return m;
+    return std::nullopt;
+}
+
 struct CartLines {
     std::vector<DishOrderPojo> lines;
     std::vector<int64_t> ids;
@@ -270,7 +315,13 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
     const QString billNo = AppConst::exchangeBillNo;
     const Valuation v = value(lines, returnTotal);
 
-    auto *dialog = new ExchangeConfirmDialog(billNo, returnTotal, v);
+    // How the difference is paid is asked when money is due either way.
+    std::vector<PaymentMode> modes;
+    if (v.mode != QLatin1String("none"))
+        for (const PaymentMode &m : DBPaymentType::getPaymenttype())
+            if (m.type && !m.type->trimmed().isEmpty()) modes.push_back(m);
+    auto payMode = std::make_shared<std::optional<PaymentMode>>(cashMode(modes));
+    auto *dialog = new ExchangeConfirmDialog(billNo, returnTotal, v, modes, payMode);
     DialogResult answer = co_await trevkoAlert::openAlertDialog(screen, dialog, true);
     if (!answer || answer->toString() != QLatin1String("confirm")) co_return;
     // What was confirmed is what goes: a line scanned behind the dialog would
@@ -305,7 +356,8 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         doc["new_items"] = v.newItems;
         doc["difference_mode"] = ss(v.mode);
         doc["difference_amount"] = ss(v.amount);
-        doc["difference_pay_mode"] = "cash";
+        const QString payName = *payMode ? payMode->value().type.value_or(QString()) : QStringLiteral("Cash");
+        doc["difference_pay_mode"] = ss(payName.trimmed().toLower());
         Json reply = co_await cuisineDishAPI::exchangeOrder(doc);
         unansweredSend::note(key, reply);
         ScreenFeedback::current().hideProgress();
@@ -325,7 +377,14 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         const QString creditNote = reply.contains("credit_note_no") && !reply["credit_note_no"].is_null()
                                        ? rec::textForm(reply, "credit_note_no")
                                        : QString();
-        const int64_t orderId = AppConst::exchangeOrderId;
+        const QString exchangeNo = reply.contains("exchange_no") && !reply["exchange_no"].is_null()
+                                       ? QStringLiteral("EX-") + rec::textForm(reply, "exchange_no")
+                                       : creditNote;
+        double returnedQty = 0;
+        for (const QVariantMap &m : AppConst::exchangeReturnedItems) returnedQty += m.value(QStringLiteral("qty")).toDouble();
+        const Json slip = exchangeSlip(exchangeNo, billNo, AppConst::exchangeCustName,
+                                       Clock::current().now().date().toString(QStringLiteral("yyyy-MM-dd")), returnTotal,
+                                       returnedQty, lines, v, v.mode == QLatin1String("none") ? QString() : payName);
         AppConst::clearExchange();
         // The sale is over: the whole sale state goes, not only the lines.
         if (PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey()) {
@@ -347,12 +406,14 @@ QCoro::Task<void> exchangeCheckout(QWidget *screen)
         if (!kept.lines.empty())
             done += QStringLiteral("\nItems added while it was sent were not in it and stay in the cart");
         showMsg(ctx, done);
-        if (Navigator *nav = Navigator::root()) {
-            nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
-            if (orderId > 0) {
-                QCoro::Task<std::any> detail = nav->pushNamed(QStringLiteral("OrderDetail"), std::any(QString::number(orderId)));
-                (void)detail;
-            }
+        QPointer<QWidget> window(ctx->window());
+        // Back to billing for the next customer; the exchange is found in the order list.
+        if (Navigator *nav = Navigator::root()) nav->pushNamedAndRemoveAll(QStringLiteral("HomeScreen"));
+        // The customer's slip, as a return's credit note is printed.
+        try {
+            if (window) co_await RetailNotePrint::promptPrint(window, slip, QStringLiteral("exchange"));
+        } catch (const std::exception &e) {
+            if (window) showMsg(window, QStringLiteral("Exchange recorded; the slip was not printed: ") + QString::fromUtf8(e.what()));
         }
     } catch (const std::exception &e) {
         if (progress) ScreenFeedback::current().hideProgress();
@@ -412,9 +473,28 @@ void syncExchangeBanner(PlaceOrderLink &link, QWidget *screen, std::function<voi
 
 ExchangeConfirmDialog::ExchangeConfirmDialog(const QString &billNo, double returnTotal, const exchangeCheckout::Valuation &v,
                                              QWidget *parent)
-    : QFrame(parent)
+    : ExchangeConfirmDialog(billNo, returnTotal, v, {}, nullptr, parent)
 {
-    setObjectName(QStringLiteral("ExchangeConfirmDialog"));
+}
+
+void ExchangeConfirmDialog::redrawModes()
+{
+    if (!m_modeBox) return;
+    orderui::clear(m_modeBox);
+    QPointer<ExchangeConfirmDialog> self(this);
+    m_modeBox->addWidget(orderui::payModeChips(m_modes, *m_payMode, [self](size_t i) {
+        if (!self || i >= self->m_modes.size()) return;
+        *self->m_payMode = self->m_modes[i];
+        self->redrawModes();
+    }));
+}
+
+ExchangeConfirmDialog::ExchangeConfirmDialog(const QString &billNo, double returnTotal, const exchangeCheckout::Valuation &v,
+                                             std::vector<PaymentMode> modes,
+                                             std::shared_ptr<std::optional<PaymentMode>> payMode, QWidget *parent)
+    : QFrame(parent), m_modes(std::move(modes)), m_payMode(std::move(payMode))
+{
+    trevko::dialogSurface(this, QStringLiteral("ExchangeConfirmDialog"));
     setMinimumWidth(360);
     auto *col = new QVBoxLayout(this);
     auto text = [this](const QString &s, const QString &name, int size = 14, bool bold = false) {
@@ -441,6 +521,15 @@ ExchangeConfirmDialog::ExchangeConfirmDialog(const QString &billNo, double retur
     line->setFrameShape(QFrame::HLine);
     col->addWidget(line);
     row(QStringLiteral("difference"), v.label, v.amount, 18, true);
+    const bool askMode = v.mode != QLatin1String("none") && !m_modes.empty() && m_payMode;
+    if (askMode) {
+        col->addWidget(text(v.mode == QLatin1String("collect") ? QStringLiteral("Collected in") : QStringLiteral("Refunded in"),
+                            QStringLiteral("payModeHeading"), 14, true));
+        m_modeBox = new QVBoxLayout;
+        m_modeBox->setContentsMargins(0, 0, 0, 0);
+        col->addLayout(m_modeBox);
+        redrawModes();
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -448,7 +537,13 @@ ExchangeConfirmDialog::ExchangeConfirmDialog(const QString &billNo, double retur
     auto *confirm = new QPushButton(QStringLiteral("Confirm exchange"), this);
     confirm->setObjectName(QStringLiteral("exchangeConfirm"));
     connect(cancel, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this); });
-    connect(confirm, &QPushButton::clicked, this, [this] { trevkoNav::closeDialog(this, QString(QStringLiteral("confirm"))); });
+    connect(confirm, &QPushButton::clicked, this, [this, askMode] {
+        if (askMode && !*m_payMode) {
+            ApiResponse().showMsg(this, QStringLiteral("Choose how the difference is paid"));
+            return;
+        }
+        trevkoNav::closeDialog(this, QString(QStringLiteral("confirm")));
+    });
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     col->addLayout(buttons);

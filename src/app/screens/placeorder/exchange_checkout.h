@@ -7,6 +7,7 @@
 
 #include "billing/bill_models.h"
 #include "model/dish_order_pojo.h"
+#include "model/master_records.h"
 #include "model/record_rules.h"
 
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,14 @@ struct Valuation {
     QString label; // "To COLLECT", "To REFUND", "Settled — nothing due"
     QString mode;  // "collect", "refund", "none"
     QString amount; // |difference| with the outlet's decimals
+    std::vector<double> lineTotals; // what each replacement line costs, as valued
 };
+
+// The slip the customer gets: the new items, the returned value off, the
+// difference and the mode it was paid in (`payMode` empty when nothing was due).
+Json exchangeSlip(const QString &slipNo, const QString &billNo, const QString &custName, const QString &date,
+                  double returnTotal, double returnedQty, const std::vector<DishOrderPojo> &lines, const Valuation &v,
+                  const QString &payMode);
 
 // An amount as the exchange sends and shows it: the outlet's decimals (a
 // three-decimal outlet's 1.375 is not sent as 1.38).
@@ -54,9 +63,21 @@ void syncExchangeBanner(PlaceOrderLink &link, QWidget *screen, std::function<voi
 } // namespace exchangeCheckout
 
 // The confirmation: closes with "confirm" on "Confirm exchange", else nothing.
+// When money is due either way and `modes` is not empty, it asks how it is
+// paid ("mode0", ... chips) and keeps the choice in `payMode` (preset by the caller).
 class ExchangeConfirmDialog : public QFrame {
     Q_OBJECT
 public:
     ExchangeConfirmDialog(const QString &billNo, double returnTotal, const exchangeCheckout::Valuation &v,
                           QWidget *parent = nullptr);
+    ExchangeConfirmDialog(const QString &billNo, double returnTotal, const exchangeCheckout::Valuation &v,
+                          std::vector<PaymentMode> modes, std::shared_ptr<std::optional<PaymentMode>> payMode,
+                          QWidget *parent = nullptr);
+
+private:
+    void redrawModes();
+
+    std::vector<PaymentMode> m_modes;
+    std::shared_ptr<std::optional<PaymentMode>> m_payMode;
+    class QVBoxLayout *m_modeBox = nullptr;
 };
