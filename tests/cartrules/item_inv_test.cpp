@@ -216,7 +216,7 @@ TEST_F(CartTest, StockKeeperStopsAtAComboThatContainsItself)
 // A weighed item bought by the pound and counted in ounces (or by the
 // kilogram and counted in grams) with no conversion record stored is priced
 // by the units' own factor; a sale of it takes its stock by that factor too.
-TEST_F(CartTest, DISABLED_StockKeeperTakesAWeightInThePurchaseUnitByTheUnitsOwnFactor)
+TEST_F(CartTest, StockKeeperTakesAWeightInThePurchaseUnitByTheUnitsOwnFactor)
 {
     cartfix::store(Json::array({
         cartfix::item(1, "Cheese", {{"composite_item_track_stock", "true"}, {"sold_by", "weight"}, {"in_stock", "160"},
