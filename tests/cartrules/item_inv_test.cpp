@@ -212,3 +212,33 @@ TEST_F(CartTest, StockKeeperStopsAtAComboThatContainsItself)
     Invhelper().minusInv(QStringLiteral("1"), QStringLiteral("1"), std::nullopt, std::nullopt);
     EXPECT_EQ(stockOf("1"), QStringLiteral("5"));
 }
+
+// A weighed item bought by the pound and counted in ounces (or by the
+// kilogram and counted in grams) with no conversion record stored is priced
+// by the units' own factor; a sale of it takes its stock by that factor too.
+TEST_F(CartTest, StockKeeperTakesAWeightInThePurchaseUnitByTheUnitsOwnFactor)
+{
+    cartfix::store(Json::array({
+        cartfix::item(1, "Cheese", {{"composite_item_track_stock", "true"}, {"sold_by", "weight"}, {"in_stock", "160"},
+                                    {"purchased_unit_id", "5"}, {"purchased_unit_name", "POUND"},
+                                    {"used_unit_id", "6"}, {"used_unit_name", "OUNCE"}}),
+        cartfix::item(2, "Flour", {{"composite_item_track_stock", "true"}, {"sold_by", "weight"}, {"in_stock", "5000"},
+                                   {"purchased_unit_id", "7"}, {"purchased_unit_name", "KILOGRAM"},
+                                   {"used_unit_id", "8"}, {"used_unit_name", "GRAM"}}),
+    }));
+    DBUnit::replaceAll({}); // no conversion record for either pair
+
+    SendOrderPojo order;
+    order.order = std::vector<Order>{orderLine("1", "1", "2.5", "5"), orderLine("2", "1", "1.25", "7")};
+    testenv::run(Invhelper().addOrder(order));
+    EXPECT_EQ(stockOf("1").toDouble(), 120.0)
+        << "2.5 lb sold from 160 oz: expected 120 oz left, got " << stockOf("1").toStdString();
+    EXPECT_EQ(stockOf("2").toDouble(), 3750.0)
+        << "1.25 kg sold from 5000 g: expected 3750 g left, got " << stockOf("2").toStdString();
+
+    testenv::run(Invhelper().cancelOrder(order));
+    EXPECT_EQ(stockOf("1").toDouble(), 160.0)
+        << "the sale cancelled: expected 160 oz back, got " << stockOf("1").toStdString();
+    EXPECT_EQ(stockOf("2").toDouble(), 5000.0)
+        << "the sale cancelled: expected 5000 g back, got " << stockOf("2").toStdString();
+}

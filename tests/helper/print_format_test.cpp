@@ -322,6 +322,36 @@ TEST(PrintFormatText, PadLine1KeepsEveryFigureApartOnEveryPaper)
     }
 }
 
+// A name long enough to wrap: its words and the figures come out whole and
+// in order, none running into another, no line past the paper's width.
+TEST(PrintFormatText, PadLine1WithAWrappingNameKeepsEveryFigureWhole)
+{
+    const QString name = QStringLiteral("Old Red Cow Ham Pie Big Jar Tin Box");
+    const QStringList nameWords = wordsOf(name);
+    for (const char *paper : kPapers) {
+        PrintFormat pf(nullptr);
+        pf.setPaperSize(paper);
+        for (bool withRate : {false, true})
+            for (int q = 1; q <= 9; ++q)
+                for (int r = withRate ? 4 : 0; r <= (withRate ? 10 : 0); ++r)
+                    for (int a = 4; a <= 11; ++a) {
+                        const QString qty = figure(q, '1'), rate = withRate ? figure(r, '2') : QString(),
+                                      amount = figure(a, '3');
+                        const QString got = pf.padLine1(name, qty, rate, amount);
+                        QStringList figures;
+                        for (const QString &w : wordsOf(got))
+                            if (!nameWords.contains(w)) figures << w;
+                        QStringList want{qty};
+                        if (withRate) want << rate;
+                        want << amount;
+                        ASSERT_EQ(figures.join(" | ").toStdString(), want.join(" | ").toStdString())
+                            << paper << " qty " << q << " rate " << r << " amount " << a << " printed:\n" << got.toStdString();
+                        for (const QString &l : got.split('\n'))
+                            ASSERT_LE(l.size(), pf.lineChars) << paper << " " << l.toStdString();
+                    }
+    }
+}
+
 // A label and its figure: on one line only with a blank between, else the
 // figure on a line of its own; the same in the bold rows.
 TEST(PrintFormatText, PadLine2And3KeepTheLabelOffItsFigureOnEveryPaper)

@@ -601,8 +601,8 @@ TEST_F(OrdersReturnsTest, WithALineInTheCartNothingChangesAndAMissingConversionI
     KeyConst::saveString("cashier_price_update_status", QStringLiteral("enable"));
     KeyConst::saveString("cashier_stock_add_status", QStringLiteral("enable"));
     DBDishes::addDishes(Json::array({dish(6, "Tomato", Json{{"sold_by", "weight"}, {"purchased_unit_id", "2"},
-                                                           {"purchased_unit_name", "KILOGRAM"},
-                                                           {"used_unit_id", "3"}, {"used_unit_name", "GRAM"},
+                                                           {"purchased_unit_name", "CRATE"},
+                                                           {"used_unit_id", "3"}, {"used_unit_name", "PIECE"},
                                                            {"in_stock", "2500"}})}));
     AppConst::dishorederlist = {DishOrderPojo{}};
     DishPojo tile = DishPojo::fromMap(*DBDishes::getItemById(QStringLiteral("6")));
@@ -615,8 +615,8 @@ TEST_F(OrdersReturnsTest, WithALineInTheCartNothingChangesAndAMissingConversionI
     EXPECT_EQ(d->mode(), "");
     EXPECT_EQ(child(d, "chips"), nullptr);
     EXPECT_EQ(child(d, "priceField"), nullptr);
-    // No stored conversion of kg to g: counted one to one, and said so.
-    EXPECT_EQ(d->stockText(), "2500.0 KILOGRAM");
+    // No stored conversion between the outlet's own units: counted one to one, and said so.
+    EXPECT_EQ(d->stockText(), "2500.0 CRATE");
     EXPECT_TRUE(d->conversionMissing());
     EXPECT_NE(child(d, "conversionNote"), nullptr);
     DialogHost::of(d)->closeWith(std::nullopt);

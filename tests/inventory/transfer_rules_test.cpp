@@ -279,11 +279,23 @@ TEST(CashierStockRules, TheStockFigureAndWhatMayChange)
     UnitPojo kg;
     kg.usedUnit = QStringLiteral("1000");
     EXPECT_EQ(cashierstock::stockView(w, "2500", kg).text, "2.5 KILOGRAM");
-    // No conversion, or one of 0: counted one to one, and said so.
-    for (const std::optional<UnitPojo> &u : {std::optional<UnitPojo>(), std::optional<UnitPojo>(UnitPojo{}),
-                                              std::optional<UnitPojo>(UnitPojo{{}, {}, {}, {}, {}, {}, QString("0")})}) {
-        const cashierstock::StockView v = cashierstock::stockView(w, "2500", u);
-        EXPECT_EQ(v.text, "2500.0 KILOGRAM");
+    const std::optional<UnitPojo> noRecords[] = {std::optional<UnitPojo>(), std::optional<UnitPojo>(UnitPojo{}),
+                                                 std::optional<UnitPojo>(UnitPojo{{}, {}, {}, {}, {}, {}, QString("0")})};
+    DishPojo lb = w;
+    lb.purchasedUnitName = QStringLiteral("POUND");
+    lb.usedUnitName = QStringLiteral("OUNCE");
+    DishPojo box = w;
+    box.purchasedUnitName = QStringLiteral("BOX");
+    box.usedUnitName = QStringLiteral("PIECE");
+    for (const std::optional<UnitPojo> &u : noRecords) {
+        // Two weight units without a record: their own factor.
+        const cashierstock::StockView k = cashierstock::stockView(w, "2500", u);
+        EXPECT_EQ(k.text, "2.5 KILOGRAM") << "2500 g with no record: expected 2.5 KILOGRAM, got " << k.text.toStdString();
+        EXPECT_FALSE(k.conversionMissing);
+        EXPECT_EQ(cashierstock::stockView(lb, "40", u).text, "2.5 POUND");
+        // Units that do not convert by themselves: counted one to one, and said so.
+        const cashierstock::StockView v = cashierstock::stockView(box, "2500", u);
+        EXPECT_EQ(v.text, "2500.0 BOX");
         EXPECT_TRUE(v.conversionMissing);
     }
     DishPojo same = w;

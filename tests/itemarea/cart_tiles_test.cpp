@@ -213,14 +213,24 @@ TEST_F(ItemAreaTest, StockNoteInTheUsedOrThePurchaseUnit)
                                      item(3, QStringLiteral("Oats"), c),
                                      item(4, QStringLiteral("Soap"), Json{{"composite_item_track_stock", "true"}, {"in_stock", "12"}}),
                                      item(5, QStringLiteral("Bag"), Json{{"composite_item_track_stock", "false"}, {"in_stock", "9"}})}));
+    // Weight units with no conversion stored still convert by their own factor.
+    Json oz = weighed, g = weighed;
+    oz["in_stock"] = "150";
+    oz["purchased_unit_id"] = "7";
+    oz["used_unit_id"] = "8";
+    g["in_stock"] = "3750";
+    g["purchased_unit_id"] = "9";
+    g["used_unit_id"] = "10";
+    DBDishes::addDishes(Json::array({item(6, QStringLiteral("Cheese"), oz), item(7, QStringLiteral("Flour"), g)}));
     loadProvider();
-    auto weightLine = [](const char *id, const char *pId) {
+    auto weightLine = [](const char *id, const char *pId, const char *uId = "2", const char *pNm = "kg",
+                         const char *uNm = "g") {
         DishOrderPojo l = line(id, "1", "10");
         l.soldBy = QStringLiteral("weight");
         l.pId = QString::fromLatin1(pId);
-        l.uId = QStringLiteral("2");
-        l.pNm = QStringLiteral("kg");
-        l.uNm = QStringLiteral("g");
+        l.uId = QString::fromLatin1(uId);
+        l.pNm = QString::fromLatin1(pNm);
+        l.uNm = QString::fromLatin1(uNm);
         return l;
     };
     struct Case {
@@ -231,6 +241,8 @@ TEST_F(ItemAreaTest, StockNoteInTheUsedOrThePurchaseUnit)
         {weightLine("2", "1"), "3.0 kg"},
         {weightLine("3", "5"), "700 g"},
         {weightLine("1", "2"), "2500 g"}, // same unit bought and used
+        {weightLine("6", "7", "8", "POUND", "OUNCE"), "9.375 POUND"},
+        {weightLine("7", "9", "10", "KILOGRAM", "GRAM"), "3.75 KILOGRAM"},
         {line("4", "1", "10"), "12"},
         {line("5", "1", "10"), ""},  // not tracked
         {line("99", "1", "10"), ""}, // not in the catalogue

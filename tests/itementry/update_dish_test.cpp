@@ -19,6 +19,7 @@
 #include "ui/common/trevko_radio.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/placeorder/update_dish.h"
+#include "ui/placeorder/weight_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -970,4 +971,45 @@ TEST_F(UpdateDishTest, PartOfAUnitIsRefusedForAnItemSoldEach)
     EXPECT_EQ(QStringList(shown.begin(), shown.end()).join("|").toStdString(), tr("txt_whole_qty").toStdString());
     EXPECT_FALSE(result.has_value()) << "expected the editor to stay open";
     EXPECT_EQ(AppConst::dishorederlist[0].toJson().dump(), before);
+}
+
+// A scale label for cheese at 160 a pound adds 1,250 g as 2.756 lb (shown to
+// three decimals) at 440.92, the price of the whole weight. The line editor
+// opened on that line and saved with nothing changed leaves the charge as
+// the label priced it.
+TEST_F(UpdateDishTest, APoundLineFromALabelSavedUntouchedKeepsItsCharge)
+{
+    UnitPojo u;
+    u.purchasedUnitId = "11", u.purchasedUnitName = "POUND", u.purchasedUnitDisplayName = "lb";
+    u.usedUnitId = "12", u.usedUnitName = "OUNCE", u.usedUnitDisplayName = "oz", u.usedUnit = "16";
+    DBUnit::addUnit(u);
+    DBDishes::addDishes(Json::array({itemJson(
+        20, "Cheese", {{"sold_by", "weight"}, {"price", "160"}, {"price_without_tax", "160"},
+                       {"purchased_unit_id", "11"}, {"purchased_unit_name", "POUND"}, {"used_unit_id", "12"},
+                       {"used_unit_name", "OUNCE"}})}));
+    const std::optional<DishPojo> cheese = DBDishes::getDishData(QStringLiteral("20"));
+    ASSERT_TRUE(cheese);
+
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    const size_t before = clock.pendingDelays();
+    auto *wd = new WeightDialog(*cheese, QStringLiteral("01250"), QStringLiteral("00001"));
+    open(wd, false);
+    ASSERT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() == before + 1; }));
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(waitResult());
+    Clock::install(nullptr);
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    const double charged = AppConst::dishorederlist[0].price.value_or("").toDouble();
+    ASSERT_NEAR(charged, 440.92, 0.005) << "the label's line: expected 440.92, got " << charged;
+
+    UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(resultText(), "updated");
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    const double after = AppConst::dishorederlist[0].price.value_or("").toDouble();
+    EXPECT_NEAR(after, charged, 0.005) << "saved untouched: expected " << charged << ", got " << after << " for "
+                                       << AppConst::dishorederlist[0].weight.value_or("").toStdString() << " lb";
 }

@@ -1,6 +1,7 @@
 #include "rules/cashier_stock.h"
 
 #include "helper/decimal_text.h"
+#include "rules/entry_rules.h"
 #include "rules/stock_document.h"
 
 #include <cmath>
@@ -21,13 +22,12 @@ StockView stockView(const DishPojo &item, const QString &storedStock, const std:
 {
     if (!isWeight(item)) return {storedStock, false};
     if (!needsConversion(item)) return {storedStock + QLatin1Char(' ') + orEmpty(item.usedUnitName), false};
-    bool ok = false;
-    const double formula = unit && unit->usedUnit ? unit->usedUnit->trimmed().toDouble(&ok) : 0;
+    const std::optional<double> formula = entryrules::usedUnitsPerPurchased(item, unit.value_or(UnitPojo{}));
     const double stock = stockdoc::quantityOf(storedStock);
     const QString purchased = QLatin1Char(' ') + orEmpty(item.purchasedUnitName);
-    // Dividing by a missing or zero conversion would show an endless figure.
-    if (!ok || formula == 0 || !std::isfinite(formula)) return {rec::numberText(stock) + purchased, true};
-    return {rec::numberText(stock / formula) + purchased, false};
+    // Dividing by a missing conversion would show an endless figure.
+    if (!formula) return {rec::numberText(stock) + purchased, true};
+    return {rec::numberText(stock / *formula) + purchased, false};
 }
 
 Permissions permissions(const QString &priceSetting, const QString &stockSetting, bool cartHasLines)

@@ -5,6 +5,7 @@
 #include "database/db_unit.h"
 #include "helper/app_const.h"
 #include "model/row.h"
+#include "rules/entry_rules.h"
 #include "rules/server_order_rules.h"
 
 #include <cmath>
@@ -122,8 +123,11 @@ void Invhelper::change(const QString &itemId, const QString &qty, const OptText 
     const QString purchase = col(*row, "purchase_unit_id");
     const QString used = col(*row, "used_unit_id");
     if (purchase != used && *unitId == purchase) {
-        const UnitPojo unit = DBUnit::getUnitInfo(purchase, used);
-        const std::optional<double> factor = real(unit.usedUnit.value_or(QString()));
+        DishPojo units;
+        units.purchasedUnitName = col(*row, "purchase_unit");
+        units.usedUnitName = col(*row, "used_unit");
+        const std::optional<double> factor =
+            entryrules::usedUnitsPerPurchased(units, DBUnit::getUnitInfo(purchase, used));
         // No conversion between the item's units: the stock stays.
         if (!factor) return;
         amount *= *factor;

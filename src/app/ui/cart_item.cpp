@@ -6,6 +6,7 @@
 #include "helper/color_helper.h"
 #include "flows/item_punch_helper.h"
 #include "database/key_const.h"
+#include "rules/entry_rules.h"
 #include "rules/print_format.h"
 #include "flows/punch_dialogs.h"
 #include "provider/place_order_provider.h"
@@ -217,13 +218,16 @@ QString CartItem::stockNote(const DishOrderPojo &line, const RowMap *row)
     QString note = stock + QLatin1Char(' ') + line.uNm.value_or(QString());
     if (line.pId != line.uId) {
         try {
-            const UnitPojo unit = DBUnit::getUnitInfo(rec::colTextForm(*row, "purchase_unit_id"),
-                                                      rec::colTextForm(*row, "used_unit_id"));
-            bool okF = false, okS = false;
-            const double formula = unit.usedUnit.value_or(QString()).toDouble(&okF);
+            DishPojo units;
+            units.purchasedUnitName = line.pNm;
+            units.usedUnitName = line.uNm;
+            const std::optional<double> formula = entryrules::usedUnitsPerPurchased(
+                units, DBUnit::getUnitInfo(rec::colTextForm(*row, "purchase_unit_id"),
+                                           rec::colTextForm(*row, "used_unit_id")));
+            bool okS = false;
             const double amount = stock.toDouble(&okS);
-            if (okF && okS && formula != 0)
-                note = rec::numberText(amount / formula) + QLatin1Char(' ') + line.pNm.value_or(QString());
+            if (formula && okS)
+                note = rec::numberText(amount / *formula) + QLatin1Char(' ') + line.pNm.value_or(QString());
         } catch (const std::exception &e) {
             qWarning().noquote() << "CartItem: unit read failed:" << e.what();
         }
