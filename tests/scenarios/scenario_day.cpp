@@ -507,6 +507,8 @@ void DayFixture::playDay(uint64_t s)
     rng.seed(s);
     payRng.seed(s ^ 0x73706c69742d7061ull);
     quickRng.seed(s ^ 0x717569636b616464ull);
+    lossRng.seed(s ^ 0x676174657761792dull);
+    gatewayDay = std::bernoulli_distribution(0.5)(lossRng);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -1199,7 +1201,7 @@ void DayFixture::upload(bool faults)
     if (faults) {
         outlet.fault = [this](const std::string &) -> std::optional<OrderBookServer::Reply> {
             const int r = pick(4);
-            if (r == 0) return OrderBookServer::Reply::dropped();
+            if (r == 0) return lostAnswer(OrderBookServer::Reply::json(OrderBookServer::Json{{"status", 200}}));
             if (r == 1) return OrderBookServer::Reply::json(OrderBookServer::Json{{"status", 200}}).slow(50);
             return std::nullopt;
         };

@@ -129,6 +129,12 @@ protected:
     struct Lost;
     std::shared_ptr<Lost> lost; // shared: Lost is complete only in scenario_lost.cpp
     void lostPlan();
+    // A lost answer as the day draws it, from a stream of its own: the
+    // connection closed, and on some days also a gateway's 502 or 504 page or
+    // the answer after noise; *reached tells the till can read the answer.
+    OrderBookServer::Reply lostAnswer(const OrderBookServer::Reply &answer, bool *reached = nullptr);
+    std::mt19937_64 lossRng;
+    bool gatewayDay = false;
     // Before a road after the sale (its kind): which of its requests lose their answer.
     void loseOnRoad(int kind);
     // A request of the road being played (of that endpoint) lost its answer.
