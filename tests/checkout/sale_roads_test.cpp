@@ -723,7 +723,7 @@ TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnythingIsStor
         EXPECT_EQ(stored["order_no"], "141226204-12-7");
         EXPECT_EQ(stored["order_time"], master.sales[0]["order_time"]);
         EXPECT_EQ(successes.size(), 1u);
-        EXPECT_FALSE(once->sale->lanUnanswered.has_value());
+        EXPECT_FALSE(once->sale->unsettled.has_value());
     }
 }
 
@@ -814,6 +814,204 @@ TEST_F(LanClient, ASecondTryOfTheSameSaleWhileTheFirstIsOnItsWayIsRefused)
     EXPECT_EQ(master.sales.size(), 1u);
     EXPECT_EQ(DBOrder::getCount(), 1);
     EXPECT_EQ(successes.size(), 1u);
+}
+
+// A hand-over of 100.00 in cash whose answer was lost may be stored on the
+// master. The next try of the sale, whatever road it would take by itself,
+// is settled with the master first when paid the same way, and refused and
+// said when paid another way or amount: no other book gets the sale.
+TEST_F(LanClient, AnUnansweredHandOverIsSettledWithTheMasterBeforeAnyOtherRoad)
+{
+    const auto fcWallet = [](SaleRequest &r) {
+        PaymentMode m = mode("12", "FC Wallet");
+        m.fcWalletType = QStringLiteral("yes");
+        r.build.selMode = m;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(SaleRequest &)> next;
+        const char *otherRoad; // the endpoint the try would take by itself
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"B2B buyer, cash", [](SaleRequest &r) { r.b2bBuyer = true; }, "generate_einvoice_using_order_json", false},
+        {"service packages, cash", [](SaleRequest &r) { r.isPackExist = true; }, "book_walk_in_appointment", false},
+        {"food-court wallet", fcWallet, "food_court_order_add", true},
+        {"FOC past the day's limit",
+         [](SaleRequest &r) {
+             r.build.selMode = mode("9", "FOC");
+             KeyConst::saveVal("checkfoc", true);
+             KeyConst::saveString("foc_used_val", QStringLiteral("150"));
+             KeyConst::saveString("foc_dt", QStringLiteral("2026-12-14"));
+         },
+         "foc_order_add", true},
+        {"card", [](SaleRequest &r) { r.build.selMode = mode("2", "Card"); }, nullptr, true},
+        {"cash of another amount", [](SaleRequest &r) { r.build.grandTotal = 90; }, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSale();
+        master.sales.clear();
+        master.uids.clear();
+        KeyConst::saveString("retail_role", QStringLiteral("client"));
+        for (const char *e : {"generate_einvoice_using_order_json", "book_walk_in_appointment", "food_court_order_add",
+                              "foc_order_add"})
+            server.setReply(e, Reply::raw(R"({"success":"1","status":200})"));
+        master.silent = true;
+        SaleRequest first = request();
+        const std::shared_ptr<SaleIdentity> sale = first.once->sale;
+        EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+        ASSERT_EQ(master.sales.size(), 1u);
+
+        master.silent = false;
+        master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+        SaleRequest next = request();
+        c.next(next);
+        next.once->sale = sale;
+        const SaleResult r = payThroughMaster(std::move(next));
+        if (c.otherRoad) EXPECT_TRUE(server.requestsTo(QString::fromLatin1(c.otherRoad)).empty());
+        if (c.refused) {
+            EXPECT_EQ(r.outcome, RouteOutcome::StayOpen);
+            // The cashier is told of the try that may be saved, in its words.
+            EXPECT_TRUE(feedback.toasts().back().contains(QStringLiteral("(100.00 Cash)")))
+                << "expected a word of the try of 100.00 Cash, got: " << feedback.toasts().back().toStdString();
+            EXPECT_EQ(master.sales.size(), 1u); // not asked in another mode
+            EXPECT_EQ(DBOrder::getCount(), 0);
+            EXPECT_TRUE(successes.empty());
+            // Paid as it was, it is settled with the master.
+            SaleRequest same = request();
+            same.once->sale = sale;
+            EXPECT_EQ(payThroughMaster(std::move(same)).outcome, RouteOutcome::Added);
+        } else {
+            EXPECT_EQ(r.outcome, RouteOutcome::Added);
+        }
+        ASSERT_EQ(master.sales.size(), 2u);
+        EXPECT_EQ(master.uids[1], master.uids[0]);
+        EXPECT_EQ(master.sales[1], master.sales[0]);
+        const auto rows = DBOrder::getOrders(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].issend, "yes");
+        EXPECT_EQ(storedOrder(rows[0])["order_no"], "141226204-12-7");
+        EXPECT_EQ(storedOrder(rows[0])["pay_mode_text"], "Cash");
+        EXPECT_EQ(successes.size(), 1u);
+        EXPECT_TRUE(server.requests().empty()) << server.requests().size() << " requests to the server";
+    }
+}
+
+// A sale sent straight to the outlet server whose answer was lost is
+// settled on that road before any other takes it: a try paid the same way
+// goes there again with the record it first went with (never to the LAN
+// master), one paid another way is refused and said.
+TEST_F(LanClient, ASaleUnansweredOnAServerRoadIsSettledOnThatRoadFirst)
+{
+    const auto fcWallet = [](SaleRequest &r) {
+        PaymentMode m = mode("12", "FC Wallet");
+        m.fcWalletType = QStringLiteral("yes");
+        r.build.selMode = m;
+    };
+    struct Road {
+        const char *name;
+        const char *endpoint;
+        const char *accepted;
+        std::function<void(SaleRequest &)> setup;
+        const char *paidAs; // set when a plain cash try next is paid another way
+        int rows;           // kept here once settled
+    };
+    const std::vector<Road> roads = {
+        {"food-court wallet", "food_court_order_add", R"({"status":200})", fcWallet, "100.00 FC Wallet", 1},
+        {"FOC over the day's limit", "foc_order_add", R"({"success":"1","status":200})",
+         [](SaleRequest &r) {
+             r.build.selMode = mode("9", "FOC");
+             KeyConst::saveVal("checkfoc", true);
+             KeyConst::saveString("foc_used_val", QStringLiteral("150"));
+             KeyConst::saveString("foc_dt", QStringLiteral("2026-12-14"));
+         },
+         "100.00 FOC", 0},
+        {"service packages", "book_walk_in_appointment", R"({"status":200})", [](SaleRequest &r) { r.isPackExist = true; },
+         nullptr, 0},
+        {"B2B e-invoice", "generate_einvoice_using_order_json", R"({"success":1,"file_url":"http://127.0.0.1/inv/1.pdf"})",
+         [](SaleRequest &r) { r.b2bBuyer = true; }, nullptr, 1},
+        {"delivery order", "delivery_order_add", R"({"success":"1","status":200})",
+         [](SaleRequest &r) { r.build.action = QStringLiteral("delivery"); }, nullptr, 0},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        resetSale();
+        master.sales.clear();
+        KeyConst::saveString("retail_role", QStringLiteral("client"));
+        master.answer = Json::parse(R"({"success":"1","order_no":"141226204-12-7","token":"127"})");
+        const QString endpoint = QString::fromLatin1(road.endpoint);
+        server.setReply(endpoint, Reply::dropped());
+        SaleRequest first = request();
+        road.setup(first);
+        const std::shared_ptr<SaleIdentity> sale = first.once->sale;
+        EXPECT_EQ(payThroughMaster(std::move(first)).outcome, RouteOutcome::StayOpen);
+        ASSERT_EQ(server.requestsTo(endpoint).size(), 1u);
+        const Json firstSent = server.requestsTo(endpoint)[0].json();
+
+        // The cashier pays again in cash with nothing else chosen.
+        server.setReply(endpoint, Reply::raw(road.accepted));
+        SaleRequest plain = request();
+        plain.once->sale = sale;
+        const SaleResult r = payThroughMaster(std::move(plain));
+        EXPECT_TRUE(master.sales.empty()) << "the sale was handed to the master too";
+        if (road.paidAs) {
+            EXPECT_EQ(r.outcome, RouteOutcome::StayOpen);
+            const QString paidAs = QStringLiteral("(%1)").arg(QString::fromLatin1(road.paidAs));
+            EXPECT_TRUE(feedback.toasts().back().contains(paidAs))
+                << "expected a word of the try of " << road.paidAs << ", got: " << feedback.toasts().back().toStdString();
+            EXPECT_EQ(server.requestsTo(endpoint).size(), 1u);
+            SaleRequest same = request();
+            road.setup(same);
+            same.once->sale = sale;
+            EXPECT_EQ(payThroughMaster(std::move(same)).outcome, RouteOutcome::Added);
+        } else {
+            EXPECT_EQ(r.outcome, RouteOutcome::Added);
+        }
+        EXPECT_TRUE(master.sales.empty());
+        const auto sent = server.requestsTo(endpoint);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[1].json()["order_no"], firstSent["order_no"]);
+        EXPECT_EQ(sent[1].json()["grand_total"], firstSent["grand_total"]);
+        EXPECT_EQ(sent[1].json()["order_time"], firstSent["order_time"]);
+        EXPECT_EQ(DBOrder::getCount(), road.rows);
+    }
+}
+
+// A food-court sale goes to the food court's book only: with service
+// packages or a B2B buyer on it, neither the appointment nor the e-invoice
+// road takes it too.
+TEST_F(Checkout, AFoodCourtSaleGoesToOneBookOnly)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SaleRequest &)> setup;
+        const char *otherBook;
+    };
+    const std::vector<Case> cases = {
+        {"with service packages", [](SaleRequest &r) { r.isPackExist = true; }, "book_walk_in_appointment"},
+        {"with a B2B buyer", [](SaleRequest &r) { r.b2bBuyer = true; }, "generate_einvoice_using_order_json"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSale();
+        server.setReply("food_court_order_add", Reply::raw(R"({"status":200})"));
+        server.setReply(QString::fromLatin1(c.otherBook), Reply::raw(R"({"success":"1","status":200})"));
+        SaleRequest r = request();
+        PaymentMode m = mode("12", "FC Wallet");
+        m.fcWalletType = QStringLiteral("yes");
+        r.build.selMode = m;
+        c.setup(r);
+        const SaleResult done = pay(std::move(r));
+        EXPECT_EQ(done.outcome, RouteOutcome::Added);
+        ASSERT_EQ(server.requestsTo("food_court_order_add").size(), 1u);
+        EXPECT_TRUE(server.requestsTo(QString::fromLatin1(c.otherBook)).empty());
+        const auto rows = DBOrder::getOrders(1);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].issend, "yes");
+        EXPECT_EQ(storedOrder(rows[0])["order_no"], server.requestsTo("food_court_order_add")[0].json()["order_no"]);
+        EXPECT_EQ(successes.size(), 1u);
+    }
 }
 
 TEST_F(Checkout, FreeItemIsAddedOnceWhenTheCashierPaysAgain)

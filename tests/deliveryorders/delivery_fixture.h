@@ -121,7 +121,8 @@ struct FakeDialogs {
     void install()
     {
         auto &o = orderdialogs::openers();
-        o.deliveryPayment = [this](QWidget *, Order_DetailPojo order, double due) -> QCoro::Task<std::optional<Json>> {
+        o.deliveryPayment = [this](QWidget *, Order_DetailPojo order, double due,
+                                orderrecheck::Reread) -> QCoro::Task<std::optional<Json>> {
             payments.emplace_back(order, due);
             co_return next(paymentAnswers, std::optional<Json>());
         };

@@ -879,3 +879,189 @@ TEST_F(HelperTest, ATerminalPaymentForDeliveredIsKeptWhenTheCompletionFails)
     EXPECT_TRUE(sent[1].field("txn_id").contains("TXN-1"));
     EXPECT_EQ(o->status, "3");
 }
+
+// "Delivered" is read at the tap; while its payment dialog is open another
+// till cancels the order, or completes it paid. The card is not charged and
+// no completion goes over what that till did; the order is shown again.
+TEST_F(HelperTest, DeliveredChargesNoCardForAnOrderAnotherTillCancelledOrPaidMeanwhile)
+{
+    orderdialogs::openers().deliveryPayment = saved.deliveryPayment; // the real payment dialog
+    PaymentMode cash, nmi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    nmi.id = QStringLiteral("2");
+    nmi.type = QStringLiteral("NMI Card");
+    for (PaymentMode *m : {&cash, &nmi}) {
+        m->isRoundingOn = QStringLiteral("off");
+        m->perCharge = QStringLiteral("0");
+        m->fcWalletType = QStringLiteral("no");
+    }
+    DBPaymentType::replaceAll({cash, nmi});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-1"})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TXN-1"}})")));
+    struct Case {
+        const char *name;
+        const char *meanwhile;
+    };
+    const Case cases[] = {
+        {"cancelled", R"({"success":1,"order_type":"delivery","status":"4","payment_status":"unpaid",
+                          "grand_total":"250","pay_mode":"1"})"},
+        {"completed and paid", R"({"success":1,"order_type":"delivery","status":"3","payment_status":"paid",
+                                   "grand_total":"250","pay_mode":"1"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        updates = 0;
+        auto o = orderOf(R"({"order_id":"83","order_no":"D83","token":"6","order_type":"delivery","status":"5",
+                            "payment_status":"unpaid","grand_total":"250","pay_mode":"1"})");
+        DeliveryOrderHelper h = make(o);
+        bool done = false;
+        auto run = untilDone([&h] { return h.btnClick(QStringLiteral("delivered")); }, &done);
+        auto *d = openDialogOf<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        server.setReply("get_delivery_order_details", Reply::json(J(c.meanwhile)));
+        tap(find<QPushButton>(d, QStringLiteral("mode1")));
+        click(d, QStringLiteral("done"));
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *host : DialogHost::openHosts())
+                if (auto *t = qobject_cast<OnlineTransDialog *>(host->content())) status = t;
+            return done || status;
+        }));
+        if (status) click(status, QStringLiteral("checkStatus"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        EXPECT_EQ(count("nmi_initiate_transaction"), 0) << "the terminal was asked for the order";
+        EXPECT_EQ(count("delivery_update_status"), 0) << "a completion went over the other till's";
+        EXPECT_EQ(o->status, "5");
+        EXPECT_GE(updates, 1) << "the order is shown again as it is now";
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
+        EXPECT_TRUE(DialogHost::openHosts().empty());
+    }
+}
+
+// Another till acts while the rider or the preparation time is picked: the
+// order is read again before the status goes, and nothing goes over it.
+TEST_F(HelperTest, DispatchAndAcceptAreNotSentOverWhatAnotherTillDidMeanwhile)
+{
+    server.setReply("get_driver_list", Reply::json(J(R"([{"user_id":10,"user_name":"sam"}])")));
+    struct Case {
+        const char *name;
+        const char *order;
+        const char *action;
+        const char *meanwhile;
+        const char *endpoint;
+    };
+    const Case cases[] = {
+        {"app order cancelled while the rider is picked",
+         R"({"order_id":"401","order_type":"customer_app","status":"7","pay_mode":"3","grand_total":"120",
+             "cust_address":"Main St"})",
+         "dispatch",
+         R"({"success":1,"order_type":"customer_app","status":"4","pay_mode":"3","grand_total":"120",
+             "cust_address":"Main St"})",
+         "outlet_online_order_update_status"},
+        {"delivery order cancelled while the rider is picked",
+         R"({"order_id":"402","order_type":"delivery","status":"1","payment_status":"unpaid","pay_mode":"1",
+             "grand_total":"80"})",
+         "dispatch",
+         R"({"success":1,"order_type":"delivery","status":"4","payment_status":"unpaid","pay_mode":"1",
+             "grand_total":"80"})",
+         "delivery_update_status"},
+        {"werafood order accepted elsewhere while the minutes are picked",
+         R"({"order_id":"403","order_type":"werafood","status":"6","platform_type":"werafood"})", "accept_order",
+         R"({"success":1,"order_type":"werafood","status":"1","platform_type":"werafood","order_no":"OTHER-TILL-1"})",
+         "werafoods_update_online_order_status"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        updates = 0;
+        const QString meanwhile = QString::fromLatin1(c.meanwhile);
+        int asked = 0;
+        orderdialogs::openers().dispatch = [&](QWidget *, std::vector<Waiter>,
+                                               Order_DetailPojo) -> QCoro::Task<std::optional<orderdialogs::DispatchAnswer>> {
+            ++asked;
+            server.setReply("get_delivery_order_details", Reply::json(Json::parse(meanwhile.toStdString())));
+            orderdialogs::DispatchAnswer a;
+            a.driver.wid = 10;
+            a.driver.wnm = QStringLiteral("sam");
+            co_return a;
+        };
+        orderdialogs::openers().preparationTime = [&](QWidget *) -> QCoro::Task<std::optional<QString>> {
+            ++asked;
+            server.setReply("get_delivery_order_details", Reply::json(Json::parse(meanwhile.toStdString())));
+            co_return QStringLiteral("15");
+        };
+        auto o = orderOf(c.order);
+        const QString statusBefore = o->status.value_or(QString());
+        DeliveryOrderHelper h = make(o);
+        testenv::run(h.btnClick(QString::fromLatin1(c.action)));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(count(QString::fromLatin1(c.endpoint)), 0) << "the status went over the other till's action";
+        EXPECT_EQ(o->status.value_or(QString()), statusBefore);
+        EXPECT_GE(updates, 1) << "the order is shown again as it is now";
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
+    }
+}
+
+// The till restarts between a "delivered" whose card was charged and whose
+// completion failed, and the retry: the payment was kept in the database
+// with the order, so the retry settles with it instead of a second charge.
+TEST_F(HelperTest, ATerminalPaymentForDeliveredOutlivesARestartOfTheTill)
+{
+    orderdialogs::openers().deliveryPayment = saved.deliveryPayment; // the real payment dialog
+    PaymentMode cash, nmi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    nmi.id = QStringLiteral("2");
+    nmi.type = QStringLiteral("NMI Card");
+    for (PaymentMode *m : {&cash, &nmi}) {
+        m->isRoundingOn = QStringLiteral("off");
+        m->perCharge = QStringLiteral("0");
+        m->fcWalletType = QStringLiteral("no");
+    }
+    DBPaymentType::replaceAll({cash, nmi});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-1"})")));
+    server.queueReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TXN-1"}})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TXN-2"}})")));
+    server.queueReply("delivery_update_status", Reply::json({{"success", 0}}, 500));
+    const char *unpaid = R"({"order_id":"84","order_no":"D84","token":"7","order_type":"delivery","status":"5",
+                            "payment_status":"unpaid","grand_total":"250","pay_mode":"1"})";
+    std::shared_ptr<Order_DetailPojo> o;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        if (attempt > 0) settlement::forgetAll(); // what the till held in memory is gone
+        o = orderOf(unpaid);
+        DeliveryOrderHelper h = make(o);
+        bool done = false;
+        auto run = untilDone([&h] { return h.btnClick(QStringLiteral("delivered")); }, &done);
+        auto *d = openDialogOf<DeliveryPaymentDialog>();
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(testenv::waitUntil([&] { return d->model() != nullptr; }));
+        tap(find<QPushButton>(d, QStringLiteral("mode1")));
+        click(d, QStringLiteral("done"));
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *host : DialogHost::openHosts())
+                if (auto *c = qobject_cast<OnlineTransDialog *>(host->content())) status = c;
+            return done || status;
+        }));
+        EXPECT_EQ(status != nullptr, attempt == 0) << "a terminal page after the restart is a second charge";
+        if (status) click(status, QStringLiteral("checkStatus"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        ASSERT_EQ(count("delivery_update_status"), attempt + 1);
+    }
+    EXPECT_EQ(count("nmi_initiate_transaction"), 1);
+    const auto sent = server.requestsTo("delivery_update_status");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[1].field("txn_id").contains("TXN-1")) << sent[1].field("txn_id").toStdString();
+    EXPECT_EQ(o->status, "3");
+    // Settled, the payment is spent: nothing is kept for the order any more.
+    settlement::forgetAll();
+    EXPECT_FALSE(*settlement::forOrder(QStringLiteral("84")));
+}

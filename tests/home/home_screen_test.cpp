@@ -665,7 +665,8 @@ TEST_F(HomeScreenTest, HoldParksTheCartWithItsAmountAndAsksNothing)
     ASSERT_NE(hold, nullptr);
 
     // A sale whose hand-over to the LAN master is unanswered may not be parked.
-    PlaceOrderGlobals::currentSale()->lanUnanswered = nlohmann::ordered_json::object();
+    PlaceOrderGlobals::currentSale()->unsettled =
+        SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json::object(), {}, {}};
     QTest::mouseClick(hold, Qt::LeftButton);
     ASSERT_TRUE(testenv::waitUntil([&] { return !feedback.toasts().empty(); }));
     EXPECT_EQ(feedback.toasts().back(), SaleRouter::kLanHandOverUnsettledMsg);

@@ -8,6 +8,7 @@
 #include "ui/common/trevko_key_pad.h"
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"
+#include "ui/common/trevko_theme.h"
 #include "ui/placeorder/custom_qty_price.h"
 
 #include <QLabel>
@@ -234,6 +235,45 @@ TEST_F(CustomQtyTest, MinimumPriceRefusesOnlyATypedPriceBelowIt)
             ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
             ASSERT_TRUE(result->has_value());
             EXPECT_EQ((*result)->toMap().value("changePrice").toString(), c.keys.join(""));
+        }
+        settle();
+    }
+}
+
+// A part of a unit of an item sold each would be charged as typed while its
+// discount and + and - count whole units: it is refused with a message.
+TEST_F(CustomQtyTest, PartOfAUnitIsRefusedForAnItemSoldEach)
+{
+    struct Case {
+        const char *soldBy;
+        QStringList keys;
+        bool refused;
+    } cases[] = {
+        {"each", {"1", ".", "5"}, true},
+        {"each", {"2"}, false},
+        {"weight", {"1", ".", "5"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.soldBy) + " " + c.keys.join("").toStdString());
+        result.reset();
+        feedback.events.clear();
+        DishPojo d = item("false");
+        d.soldBy = c.soldBy;
+        CustomQtyPrice *dlg = openWith(d, true, true);
+        ASSERT_NE(dlg, nullptr);
+        keys(pad(dlg, "qtyKeypad"), c.keys);
+        click(dlg->findChild<TrevkoButton *>("addButton"));
+        settle();
+        if (c.refused) {
+            const std::vector<QString> got = feedback.toasts();
+            EXPECT_EQ(QStringList(got.begin(), got.end()).join("|").toStdString(), trevko::tr("txt_whole_qty").toStdString());
+            EXPECT_FALSE(closed()) << "expected the dialog to stay open on " << dlg->qtyText().toStdString();
+            DialogHost::of(dlg)->closeWith(std::nullopt);
+        } else {
+            EXPECT_TRUE(feedback.toasts().empty());
+            ASSERT_TRUE(testenv::waitUntil([&] { return closed(); }));
+            ASSERT_TRUE(result->has_value());
+            EXPECT_EQ((*result)->toMap().value("qty").toString().toStdString(), c.keys.join("").toStdString());
         }
         settle();
     }

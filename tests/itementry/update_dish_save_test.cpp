@@ -213,7 +213,13 @@ TEST_F(SaveRules, DiscountCases)
         s.disPriceWithoutTax = c.withoutTax;
         s.discountOffered = c.offered;
         s.isComplimentary = c.complimentary;
-        const SaveResult r = save(s, cartLine(item, "2"));
+        DishOrderPojo old = cartLine(item, "2");
+        if (!item.discountAmount->isEmpty()) {
+            // As the punch put it in: the item's discount on each unit.
+            old.discount = item.discountAmount;
+            old.discountPer = "0";
+        }
+        const SaveResult r = save(s, old);
         ASSERT_TRUE(r.line) << c.name;
         EXPECT_EQ(r.line->discountPer, c.per) << c.name;
         EXPECT_EQ(r.line->totDiscount, c.tot) << c.name;
@@ -424,6 +430,7 @@ TEST_F(SaveRules, WeighedLineIsPricedBeforeSaving)
     DishPojo item = weighedItem();
     item.discountAmount = "3";
     DishOrderPojo old = cartLine(item, "1");
+    old.discount = item.discountAmount; // as the weighing dialog put it in
     old.weight = "0.500";
     old.price = "100.0";
     old.pWt = "95.0";

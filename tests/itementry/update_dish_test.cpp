@@ -9,6 +9,9 @@
 #include "database/key_const.h"
 #include "flows/item_punch_helper.h"
 #include "flows/punch_dialogs.h"
+#include "flows/quick_discount_helper.h"
+#include "database/db_time_group.h"
+#include "helper/clock.h"
 #include "ui/common/trevko_button.h"
 #include "ui/common/trevko_custom.h"
 #include "ui/common/trevko_key_pad.h"
@@ -150,14 +153,14 @@ TEST_F(UpdateDishTest, OpensWithTheLinesDiscount)
     UpdateDish *dlg = openEditor(line);
     EXPECT_FALSE(shown(dlg, "discountRow"));
     EXPECT_TRUE(shown(dlg, "percentChips"));
-    // Saving such a line takes the item discount, whatever the chips show
-    // (a note written, so that the save is an edit).
+    // Saving such a line keeps the discount the cart gave it, the row being
+    // hidden (a note written, so that the save is an edit).
     dlg->state().noteCtrl = "no sugar";
     click(button(dlg, "saveButton"));
     ASSERT_TRUE(waitResult());
     EXPECT_EQ(resultText(), "updated");
-    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "0");
-    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "4.00");
+    EXPECT_EQ(AppConst::dishorederlist[0].discountPer, "10");
+    EXPECT_EQ(AppConst::dishorederlist[0].totDiscount, "8.00");
 }
 
 TEST_F(UpdateDishTest, DiscountEntryAndSave)
@@ -276,6 +279,10 @@ TEST_F(UpdateDishTest, BatchLineKeepsItsRuleAndOneDiscountStays)
             line.offer = QString();
             line.discount = "0";
             line.totDiscount = "0";
+        } else {
+            // As the punch put it in: the offer's 5 on each unit.
+            line.discount = "5";
+            line.totDiscount = "10.00";
         }
         OfferHelper::appendCartLine(line, 1);
         UpdateDish *dlg = openEditor(line);
@@ -730,4 +737,237 @@ TEST_F(UpdateDishTest, VariationWiseAddOns)
     dlg->selPre("4", "12", 2); // a selected one clears
     EXPECT_FALSE(s.modifiers[3].isSelected);
     EXPECT_EQ(s.modifierCats[2].selectedCount, 1);
+}
+
+namespace {
+
+QString field(const OptText &v) { return v.value_or(QStringLiteral("<none>")); }
+
+// What the cart charges for line i: its value less its discount.
+double chargedFor(size_t i)
+{
+    const DishOrderPojo &l = AppConst::dishorederlist.at(i);
+    return QuickDiscountHelper::lineTotal(l) - l.totDiscount.value_or(QStringLiteral("0")).toDouble();
+}
+
+QVariantMap quick(const char *mode, double value)
+{
+    QVariantMap m;
+    m.insert(QStringLiteral("mode"), QString::fromLatin1(mode));
+    m.insert(QStringLiteral("value"), value);
+    return m;
+}
+
+void storeDayGroup()
+{
+    TimeGroupPojo g;
+    g.id = QStringLiteral("1");
+    g.name = QStringLiteral("day");
+    g.startTime = QStringLiteral("09:00:00");
+    g.endTime = QStringLiteral("17:00:00");
+    g.occurrenceAllDay = QStringLiteral("true");
+    DBTimeGroup::replaceAll({g});
+}
+
+} // namespace
+
+// A note, a comment or a new quantity saved in the editor keeps the line's
+// discounts as the cart gave them (its share of the bill discount, an
+// amount off the row, a percent), each unit taking what + gives it.
+TEST_F(UpdateDishTest, EditKeepsTheDiscountsTheCartGaveTheLine)
+{
+    KeyConst::saveVal("item_discount", true);
+    KeyConst::saveVal("discount_price_without_tax", false);
+    ItemCmtPojo hot;
+    hot.id = "1", hot.comment = "hot";
+    DBItemComment::addCMT(hot);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea", {{"price", "100"}, {"price_without_tax", "100"},
+                                                         {"discountable_item", "true"}}),
+                                     itemJson(2, "Coffee", {{"price", "100"}, {"price_without_tax", "100"},
+                                                            {"discountable_item", "true"}})}));
+    enum class Given { BillPercent, RowAmount, RowPercent };
+    enum class Edit { Note, Comment, Quantity };
+    struct Case {
+        const char *name;
+        Given given;
+        Edit edit;
+        QString opensAs; // the footer's entry as the editor opens
+        QString totDiscount;
+        double charged;
+    };
+    const std::vector<Case> cases{
+        {"10 % off the bill, a note", Given::BillPercent, Edit::Note, "", "20.00", 180},
+        {"10 % off the bill, a comment", Given::BillPercent, Edit::Comment, "", "20.00", 180},
+        {"10 % off the bill, quantity 3", Given::BillPercent, Edit::Quantity, "", "30.00", 270},
+        {"30 off the row, a note", Given::RowAmount, Edit::Note, "amount|15.0", "30.00", 170},
+        {"30 off the row, quantity 3", Given::RowAmount, Edit::Quantity, "amount|15.0", "45.00", 255},
+        {"10 % off the row, quantity 3", Given::RowPercent, Edit::Quantity, "per|10", "30.00", 270},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        OfferHelper::appendCartLine(lineOf("1", "2"), 1);
+        OfferHelper::appendCartLine(lineOf("2", "1"), 2);
+        if (c.given == Given::BillPercent)
+            testenv::run(QuickDiscountHelper::applyToBill(window.get(), quick("per", 10)));
+        else
+            testenv::run(QuickDiscountHelper::applyToItem(
+                window.get(), 0, c.given == Given::RowAmount ? quick("amt", 30) : quick("per", 10)));
+        const double before = chargedFor(0);
+        ASSERT_DOUBLE_EQ(before, c.given == Given::RowAmount ? 170 : 180);
+        UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+        EXPECT_EQ(updateDishSave::discountEntry(dlg->state()).toStdString(), c.opensAs.toStdString());
+        switch (c.edit) {
+        case Edit::Note: dlg->state().noteCtrl = "less sugar"; break;
+        case Edit::Comment:
+            ASSERT_FALSE(dlg->state().commentList.empty());
+            dlg->state().commentList[0].isSelected = true;
+            break;
+        case Edit::Quantity: dlg->state().qty = "3"; break;
+        }
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult());
+        EXPECT_EQ(resultText(), "updated");
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.totDiscount.toStdString());
+        EXPECT_DOUBLE_EQ(chargedFor(0), c.charged);
+        EXPECT_DOUBLE_EQ(chargedFor(1), c.given == Given::BillPercent ? 90 : 100);
+    }
+}
+
+// An amount typed in the footer replaces the line's discounts, its share of
+// the bill discount too, as a quick discount on the line does; the editor
+// opens again with that amount.
+TEST_F(UpdateDishTest, AmountTypedOnABillDiscountedLineReplacesItsDiscounts)
+{
+    KeyConst::saveVal("item_discount", true);
+    KeyConst::saveVal("discount_price_without_tax", false);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea", {{"price", "100"}, {"price_without_tax", "100"},
+                                                         {"discountable_item", "true"}})}));
+    OfferHelper::appendCartLine(lineOf("1", "2"), 1);
+    testenv::run(QuickDiscountHelper::applyToBill(window.get(), quick("per", 10)));
+    UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+    QTest::mouseClick(dlg->findChild<TrevkoRadio *>("amountRadio"), Qt::LeftButton);
+    auto *amount = dlg->findChild<TrevkoTextField *>("discountAmountField");
+    ASSERT_TRUE(amount && amount->isVisibleTo(dlg));
+    QTest::keyClicks(amount->lineEdit(), "5");
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(waitResult());
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "10.00");
+    EXPECT_EQ(field(AppConst::dishorederlist[0].billDisc).toStdString(), "<none>");
+    UpdateDish *again = openEditor(AppConst::dishorederlist[0]);
+    EXPECT_EQ(updateDishSave::discountEntry(again->state()).toStdString(), "per|5"); // 5 of 100 is a chip
+}
+
+// The offer of a timing group stays on the units sold in its hours when
+// the line is edited after them; units added then take none of it.
+TEST_F(UpdateDishTest, TimedOfferStaysOnTheUnitsSoldInItsHours)
+{
+    storeDayGroup();
+    KeyConst::saveVal("discount_price_without_tax", false);
+    const char *offer = R"({"id":"5","discount_type":"amount","discount_amt":"10","timing_group_id":"1"})";
+    DBDishes::addDishes(Json::array({itemJson(
+        2, "Juice", {{"price", "100"}, {"price_without_tax", "100"}, {"discount_amount", "10"}, {"offers", offer}})}));
+    struct Case {
+        const char *name;
+        QTime at;
+        const char *qty;
+        QString totDiscount;
+        double charged;
+    };
+    const std::vector<Case> cases{
+        {"a note at 18:00", QTime(18, 0), "2", "20.00", 180},
+        {"quantity 3 at 18:00", QTime(18, 0), "3", "20.00", 280},
+        {"quantity 3 at 13:00", QTime(13, 0), "3", "30.00", 270},
+        {"quantity 1 at 18:00", QTime(18, 0), "1", "10.00", 90},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        DishOrderPojo line = lineOf("2", "2"); // punched at 12:00, in the offer's hours
+        line.discount = "10";
+        line.discountPer = "0";
+        line.totDiscount = "20.00";
+        OfferHelper::appendCartLine(line, 2);
+        ManualClock clock(QDateTime(QDate(2026, 1, 5), c.at));
+        Clock::install(&clock);
+        UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+        dlg->state().noteCtrl = "no ice";
+        dlg->state().qty = c.qty;
+        click(button(dlg, "saveButton"));
+        const bool saved = waitResult();
+        Clock::install(nullptr);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.totDiscount.toStdString());
+        EXPECT_DOUBLE_EQ(chargedFor(0), c.charged);
+    }
+}
+
+// A weighed line keeps its discount as its weight changes: a percent follows
+// the new amount, a bill share stays what it was.
+TEST_F(UpdateDishTest, WeighedLineKeepsItsDiscountAsItsWeightChanges)
+{
+    KeyConst::saveVal("discount_price_without_tax", false);
+    UnitPojo u;
+    u.purchasedUnitId = "1", u.purchasedUnitName = "KILOGRAM", u.purchasedUnitDisplayName = "kg";
+    u.usedUnitId = "1", u.usedUnitName = "KILOGRAM", u.usedUnitDisplayName = "kg", u.usedUnit = "1";
+    DBUnit::addUnit(u);
+    DBDishes::addDishes(Json::array({itemJson(
+        7, "Apples", {{"sold_by", "weight"}, {"price", "200"}, {"price_without_tax", "200"},
+                      {"purchased_unit_id", "1"}, {"purchased_unit_name", "KILOGRAM"}, {"used_unit_id", "1"},
+                      {"used_unit_name", "KILOGRAM"}, {"discountable_item", "true"}})}));
+    struct Case {
+        const char *name;
+        QVariantMap given;
+        bool bill;
+        QString totDiscount;
+    };
+    const std::vector<Case> cases{
+        {"10 % off the row", quick("per", 10), false, "20.00"},
+        {"10 off the bill", quick("amt", 10), true, "10.00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        DishOrderPojo line = lineOf("7", "1");
+        line.weight = "0.500";
+        line.price = "100.0";
+        line.pWt = "100.0";
+        line.unitId = "1";
+        line.unitNm = "KILOGRAM";
+        OfferHelper::appendCartLine(line, 7);
+        if (c.bill) testenv::run(QuickDiscountHelper::applyToBill(window.get(), c.given));
+        else testenv::run(QuickDiscountHelper::applyToItem(window.get(), 0, c.given));
+        ASSERT_EQ(field(AppConst::dishorederlist[0].totDiscount), "10.00");
+        UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+        auto &s = dlg->state();
+        s.isWeightMode = true;
+        s.selUnitId = "1";
+        s.weightCtrl = "1";
+        s.weighedPriced = false;
+        click(button(dlg, "saveButton"));
+        ASSERT_TRUE(waitResult());
+        EXPECT_EQ(field(AppConst::dishorederlist[0].price).toStdString(), "200.0");
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.totDiscount.toStdString());
+    }
+}
+
+// A part of a unit of an item sold each is refused at the save, and the
+// line stays as it was.
+TEST_F(UpdateDishTest, PartOfAUnitIsRefusedForAnItemSoldEach)
+{
+    KeyConst::saveVal("item_discount", true);
+    DBDishes::addDishes(Json::array({itemJson(1, "Tea", {{"price", "100"}, {"price_without_tax", "100"}})}));
+    DishOrderPojo line = lineOf("1", "1");
+    line.discountPer = "10";
+    line.totDiscount = "10.00";
+    OfferHelper::appendCartLine(line, 1);
+    const std::string before = AppConst::dishorederlist[0].toJson().dump();
+    UpdateDish *dlg = openEditor(AppConst::dishorederlist[0]);
+    dlg->state().qty = "1.5";
+    click(button(dlg, "saveButton"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty(); })) << "expected a message";
+    const std::vector<QString> shown = toasts();
+    EXPECT_EQ(QStringList(shown.begin(), shown.end()).join("|").toStdString(), tr("txt_whole_qty").toStdString());
+    EXPECT_FALSE(result.has_value()) << "expected the editor to stay open";
+    EXPECT_EQ(AppConst::dishorederlist[0].toJson().dump(), before);
 }

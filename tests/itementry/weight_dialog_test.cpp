@@ -12,6 +12,7 @@
 #include "ui/common/trevko_qty.h"
 #include "ui/common/trevko_text_field.h"
 #include "ui/placeorder/numpad_dialog.h"
+#include "ui/placeorder/update_dish_rules.h"
 #include "ui/placeorder/weight_dialog.h"
 
 #include <QLabel>
@@ -430,4 +431,165 @@ TEST_F(WeightDialogTest, PunchOpensTheInstalledDialog)
     EXPECT_TRUE(punchdialogs::isText(*out, "added"));
     ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
     EXPECT_EQ(AppConst::dishorederlist[0].price, "400.0");
+}
+
+namespace {
+
+void addPoundOunce()
+{
+    UnitPojo u;
+    u.purchasedUnitId = "11";
+    u.purchasedUnitName = "POUND";
+    u.purchasedUnitDisplayName = "lb";
+    u.usedUnitId = "12";
+    u.usedUnitName = "OUNCE";
+    u.usedUnitDisplayName = "oz";
+    u.usedUnit = "16";
+    DBUnit::addUnit(u);
+}
+
+DishPojo weighedIn(const char *purchasedId, const char *purchasedName, const char *usedId, const char *usedName,
+                   const char *price)
+{
+    DishPojo d = weighedItem();
+    d.price = price;
+    d.priceWithoutTax = price;
+    d.purchasedUnitId = purchasedId;
+    d.purchasedUnitName = purchasedName;
+    d.usedUnitId = usedId;
+    d.usedUnitName = usedName;
+    return d;
+}
+
+double cents(const OptText &t) { return std::round(t.value_or("").toDouble() * 100) / 100; }
+
+} // namespace
+
+// A label's digits are grams; an item sold by the pound or the ounce gets
+// them converted into its unit and priced for that weight, by itself after
+// one second, as an item sold by the kilogram or the gram does.
+TEST_F(WeightDialogTest, AScaleLabelIsSoldInTheItemsOwnWeightUnit)
+{
+    addKgGram();
+    addPoundOunce();
+    struct Case {
+        const char *name;
+        DishPojo item;
+        const char *label, *lineWeight, *unitId, *unitName;
+        double price;
+        const char *tapChip = nullptr; // a unit chip tapped before the second passes
+    };
+    const std::vector<Case> cases{
+        {"pound and ounce", weighedIn("11", "POUND", "12", "OUNCE", "160"), "01250", "2.756", "11", "POUND", 440.92},
+        {"pound only", weighedIn("11", "POUND", "11", "POUND", "160"), "00454", "1.001", "11", "POUND", 160.14},
+        {"ounce only", weighedIn("12", "OUNCE", "12", "OUNCE", "10"), "01250", "44.092", "12", "OUNCE", 440.92},
+        {"kilogram and gram", weighedItem(), "01250", "1.250", "1", "KILOGRAM", 250.0},
+        {"gram only", weighedIn("2", "GRAM", "2", "GRAM", "0.2"), "01250", "1250", "2", "GRAM", 250.0},
+        // The chip shows the label's weight in its unit; the price stays.
+        {"kilograms shown in grams", weighedItem(), "01250", "1250", "2", "GRAM", 250.0, "usedUnitChip"},
+        {"pounds shown in ounces", weighedIn("11", "POUND", "12", "OUNCE", "160"), "01250", "44.092", "12", "OUNCE",
+         440.92, "usedUnitChip"},
+    };
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        const size_t before = clock.pendingDelays();
+        WeightDialog *dlg = openDialog(c.item, QString::fromLatin1(c.label), QStringLiteral("00001"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() == before + 1; }));
+        if (c.tapChip) click(chip(dlg, c.tapChip));
+        clock.advance(std::chrono::milliseconds(1000));
+        ASSERT_TRUE(waitResult());
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        const DishOrderPojo &l = AppConst::dishorederlist[0];
+        EXPECT_EQ(l.weight, c.lineWeight) << "got " << l.weight.value_or("").toStdString();
+        EXPECT_EQ(l.unitId, c.unitId) << "got " << l.unitId.value_or("").toStdString();
+        EXPECT_EQ(l.unitNm, c.unitName) << "got " << l.unitNm.value_or("").toStdString();
+        EXPECT_DOUBLE_EQ(cents(l.price), c.price) << "got " << l.price.value_or("").toStdString();
+    }
+    Clock::install(nullptr);
+}
+
+// A label for an item whose units take no weight is refused with a message
+// and nothing is added by itself; the grams are never sold as pieces.
+TEST_F(WeightDialogTest, AScaleLabelForAnItemWithNoWeightUnitIsRefused)
+{
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    for (const char *unit : {"PIECES", "LITRE", "CRATE"}) {
+        SCOPED_TRACE(unit);
+        resetCart();
+        feedback.events.clear();
+        WeightDialog *dlg = openDialog(weighedIn("5", unit, "5", unit, "160"), QStringLiteral("01250"),
+                                       QStringLiteral("00001"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty(); }));
+        EXPECT_EQ(toasts(), std::vector<QString>{tr("weight_unit_not_convertible")});
+        EXPECT_EQ(clock.pendingDelays(), 0u) << "no line is added by itself";
+        EXPECT_DOUBLE_EQ(dlg->amount(), 0.0);
+        EXPECT_TRUE(AppConst::dishorederlist.empty());
+        click(dlg->findChild<QToolButton *>("headerClose"));
+        ASSERT_TRUE(waitResult());
+        EXPECT_TRUE(AppConst::dishorederlist.empty());
+    }
+    Clock::install(nullptr);
+}
+
+// With no conversion record stored for the item's two weight units, the
+// used unit is priced by their own factor (not at 0), and a label of a
+// kilogram or more goes into the purchased unit as with a record.
+TEST_F(WeightDialogTest, AUsedWeightUnitWithoutAConversionRecordIsPricedByItsFactor)
+{
+    struct Case {
+        const char *name;
+        DishPojo item;
+        const char *chip;
+        double amount;
+    };
+    const std::vector<Case> cases{
+        {"grams of a kilogram item", weighedItem(), "500", 100.0},
+        {"ounces of a pound item", weighedIn("11", "POUND", "12", "OUNCE", "160"), "8", 80.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightDialog *dlg = openDialog(c.item);
+        const int at = chipIndex(dlg->weightChips(), c.chip);
+        ASSERT_TRUE(dlg->isUsedUnitChip(at));
+        click(chip(dlg, "weightChip_" + QString::number(at)));
+        EXPECT_EQ(dlg->unitId(), c.item.usedUnitId.value_or(""));
+        EXPECT_DOUBLE_EQ(dlg->amount(), c.amount);
+        click(dlg->findChild<QToolButton *>("headerClose"));
+        ASSERT_TRUE(waitResult());
+    }
+
+    ManualClock clock;
+    clock.setAutoAdvance(false);
+    Clock::install(&clock);
+    openDialog(weighedItem(), QStringLiteral("01250"), QStringLiteral("00001"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return clock.pendingDelays() == 1; }));
+    clock.advance(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(waitResult());
+    ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+    EXPECT_EQ(AppConst::dishorederlist[0].weight, "1.250");
+    EXPECT_EQ(AppConst::dishorederlist[0].unitNm, "KILOGRAM");
+    EXPECT_EQ(AppConst::dishorederlist[0].price, "250.0");
+    Clock::install(nullptr);
+}
+
+// The line editor's weighed line in its used unit, with no record stored.
+TEST(LineEditorWeight, AUsedWeightUnitWithoutAConversionRecordIsPricedByItsFactor)
+{
+    DishPojo item = weighedItem();
+    updateDishSave::UpdateDishState s;
+    s.item = item;
+    s.qty = "1";
+    s.isWeightMode = true;
+    s.selUnitId = "2";
+    s.selUnitName = "GRAM";
+    s.weightCtrl = "500";
+    updateDishSave::weCal(s, false);
+    EXPECT_DOUBLE_EQ(s.amount, 100.0);
+    EXPECT_DOUBLE_EQ(s.amountWt, 95.0);
 }

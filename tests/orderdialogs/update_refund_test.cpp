@@ -366,3 +366,94 @@ TEST_F(UpdateRefund, AReturnPostsReelosBillAgainWithTheRedemptionOfTheSale)
     }
     KeyConst::saveVal("reelo", false);
 }
+
+// Reelo hears of what is left after a return in the sale's own figures at
+// the outlet's decimals: three plates for 255 with 5 off the bill (paid
+// 250), one back, leave two for 166.67 at two decimals, never 166.666667.
+TEST_F(UpdateRefund, AReturnTellsReeloWhatIsLeftAtTheOutletsDecimals)
+{
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill", Reply::json(J(R"({"success":1})")));
+    DBDishes::addDishes(Json::array({Json{{"dishid", 1}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", "Plate"},
+                                          {"sold_by", "each"}, {"price", "85"}}}));
+    struct Case {
+        const char *decimals;
+        const char *amount; // of the bill left
+        const char *rate;   // of the plates left
+    };
+    const Case cases[] = {{"2", "166.67", "170.00"}, {"3", "166.667", "170.000"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.decimals);
+        KeyConst::saveString("dval", QString::fromLatin1(c.decimals));
+        server.clearRequests();
+        const Json placed = J(R"({"order_id":"78","order_no":"DM-78","order_type":"Take Away","status":"3","pay_mode":"1",
+          "payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:00:00","grand_total":"250.00","amount":"255.00",
+          "bill_amt_discount":"5.00","order_comment":"","order_details":[
+            {"orderdetailid":"L1","dishid":"1","dishname":"Plate","quantity":"3","priceperdish":"85","price":"255","price_without_tax":"255","status":"2"}]})");
+        orderafter::afterReturn(Order_DetailPojo::fromJson(placed), {{QStringLiteral("1"), 1}});
+        const QString award = QStringLiteral("reelo_add_award_points_to_customer_by_fetching_bill");
+        ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(award).size() == 1; }));
+        const Json bill = server.requestsTo(award)[0].json();
+        EXPECT_EQ(bill["transaction"]["amount"], c.amount) << bill.dump();
+        ASSERT_EQ(bill["transaction"]["items"].size(), 1u) << bill.dump();
+        EXPECT_EQ(bill["transaction"]["items"][0]["quantity"], "2") << bill.dump();
+        EXPECT_EQ(bill["transaction"]["items"][0]["rate"], c.rate) << bill.dump();
+    }
+    KeyConst::saveString("dval", std::nullopt);
+    KeyConst::saveVal("reelo", false);
+}
+
+// An update after a return tells Reelo of what the customer kept: Plate,
+// Bowl and Cup at 100 (paid 300), the Bowl returned, then the update takes
+// the Cup out: Reelo's bill is the Plate at 100.00, not Plate and Bowl at 200.
+TEST_F(UpdateRefund, AnUpdateAfterAReturnTellsReeloOnlyWhatTheCustomerKept)
+{
+    KeyConst::saveVal("reelo", true);
+    server.setReply("reelo_revert_points_delete_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("reelo_add_award_points_to_customer_by_fetching_bill", Reply::json(J(R"({"success":1})")));
+    server.setReply("get_order_returns", Reply::json(J(R"({"success":1,"returned":{"2":"1"}})")));
+    Json dishes = Json::array();
+    int id = 1;
+    for (const char *name : {"Plate", "Bowl", "Cup"})
+        dishes.push_back(Json{{"dishid", id++}, {"cusineid", "3"}, {"cusinenm", "Grocery"}, {"dishname", name},
+                              {"sold_by", "each"}, {"price", "100"}});
+    DBDishes::addDishes(dishes);
+    const Json placed = J(R"({"order_id":"77","order_no":"DM-77","order_type":"Take Away","status":"3","pay_mode":"1",
+      "payment_mode":"Cash","is_split":"no","order_time":"2026-12-14 09:00:00","grand_total":"300.00","order_comment":"",
+      "order_details":[
+        {"orderdetailid":"L1","dishid":"1","dishname":"Plate","quantity":"1","priceperdish":"100","price":"100","price_without_tax":"100","status":"2"},
+        {"orderdetailid":"L2","dishid":"2","dishname":"Bowl","quantity":"1","priceperdish":"100","price":"100","price_without_tax":"100","status":"2"},
+        {"orderdetailid":"L3","dishid":"3","dishname":"Cup","quantity":"1","priceperdish":"100","price":"100","price_without_tax":"100","status":"2"}]})");
+    hold(Order_DetailPojo::fromJson(placed));
+    auto closed = std::make_shared<std::optional<std::any>>();
+    RouteMap args;
+    args[QStringLiteral("detail")] = std::any(Order_DetailPojo::fromJson(placed));
+    args[QStringLiteral("id")] = std::any(QStringLiteral("77"));
+    [](Navigator *n, std::any a, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+        *out = co_await n->pushNamed(QStringLiteral("UpdateOrder"), a);
+    }(&nav, std::any(args), closed);
+    auto *s = qobject_cast<UpdateOrderScreen *>(nav.topPage());
+    ASSERT_NE(s, nullptr);
+    tap(find<QWidget>(s, "row_L3"));
+    press(s, "btn_continue");
+    auto *repricing = waitFor<UpdatePaymentMode>();
+    ASSERT_NE(repricing, nullptr);
+    ASSERT_TRUE(testenv::waitUntil([&] { return !repricing->loading(); }));
+    press(repricing, "continue");
+    auto *confirm = waitFor<CancelOrderDialog>();
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->refundShown(), "100.00");
+    if (QPushButton *m = find<QPushButton>(confirm, "mode0")) tap(m);
+    press(confirm, "submit");
+    ASSERT_TRUE(testenv::waitUntil([&] { return closed->has_value(); }));
+    ASSERT_EQ(server.requestsTo("update_order").size(), 1u);
+    EXPECT_EQ(server.requestsTo("update_order")[0].json()["grand_total"], "200.00");
+    const QString award = QStringLiteral("reelo_add_award_points_to_customer_by_fetching_bill");
+    ASSERT_TRUE(testenv::waitUntil([&] { return server.requestsTo(award).size() == 1; }));
+    const Json bill = server.requestsTo(award)[0].json();
+    EXPECT_EQ(bill["transaction"]["amount"], "100.00") << bill.dump();
+    ASSERT_EQ(bill["transaction"]["items"].size(), 1u) << bill.dump();
+    EXPECT_EQ(bill["transaction"]["items"][0]["name"], "Plate") << bill.dump();
+    KeyConst::saveVal("reelo", false);
+}

@@ -462,6 +462,41 @@ TEST(BillCounter, AModeWithoutRoundingPaysToTheMinorUnit)
     EXPECT_NEAR(p.roundOff(), 0.4, 1e-9);
 }
 
+// Rounding to the nearest 5: a bill of 98 is paid as 100. 17 points leave
+// 81 of the bill, which the rule makes 80 (never 83 with the first 2.00 of
+// rounding); a mode without rounding pays the 81 to the minor unit.
+TEST(BillCounter, TheCashRoundingIsAppliedAgainToWhatThePointsLeft)
+{
+    roundToWhole();
+    BillCounterPayment::Settings s;
+    s.roundOn = true;
+    RoundRule rule;
+    rule.enabled = true;
+    rule.interval = 5;
+    rule.tag = 1;
+    struct Case {
+        const char *name;
+        int mode;
+        double before, left, payable;
+        const char *grand, *rounding;
+    };
+    const Case cases[] = {
+        {"cash rounds", 0, 100, 83, 80, "80.00", R"({"rounding_id":"7","cash_rounding":"-1.00","interval_val":"1","original_total":"81.00"})"},
+        {"card does not", 1, 98, 81, 81, "81.00", R"({"rounding_id":"7","cash_rounding":"0.00","interval_val":"1","original_total":"81.00"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BillCounterPayment p = make(orderOf("98"), s, rule);
+        p.tapMode(c.mode);
+        ASSERT_DOUBLE_EQ(p.payable(), c.before);
+        p.redeemed(c.left);
+        EXPECT_DOUBLE_EQ(p.payable(), c.payable);
+        const Json b = p.body(walkIn(), QString(), J(R"({"redeem_points":"17","redeem_amount":"17"})"));
+        EXPECT_EQ(b["grand_total"], c.grand);
+        EXPECT_EQ(b["rounding_json"], c.rounding);
+    }
+}
+
 TEST(BillCounter, ExistingLineDiscountIsShownNotSentAsBillDiscount)
 {
     Json o = order500();

@@ -2,6 +2,7 @@
 // the order's charges, rounding, lowered taxes and the update payload.
 
 #include "order_fixture.h"
+#include "database/db_payment_type.h"
 #include "rules/delivery_order_rules.h"
 #include "rules/order_cancel_rules.h"
 #include "rules/order_repricing.h"
@@ -422,4 +423,53 @@ TEST(Repricing, AReturnedUnitOfAnItemOnTwoLinesCountsAsTheDearerOne)
     // Both back: all that was paid, once.
     EXPECT_DOUBLE_EQ(ordertext::givenBack(paid, {{QStringLiteral("A"), 2}}), 160);
     EXPECT_DOUBLE_EQ(ordertext::refundDue(paid, {{QStringLiteral("A"), 2}}, 0, {}), 0);
+}
+
+// A card order of 236.30 was charged to the minor unit. Its 118.00 line
+// taken out, it keeps 118.30 and 118.00 goes back, with the outlet's cash
+// rounding on; a cash order is rounded by it as at its sale.
+TEST(Repricing, AStoredOrderIsRoundedByItsOwnMode)
+{
+    PaymentMode cash, card;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    card.id = QStringLiteral("2");
+    card.type = QStringLiteral("Card");
+    card.isRoundingOn = QStringLiteral("off");
+    DBPaymentType::replaceAll({cash, card});
+    RoundRule toWhole;
+    toWhole.enabled = true;
+    toWhole.interval = 1;
+    toWhole.tag = 1;
+    struct Case {
+        const char *name;
+        const char *order;
+        const char *keeps, *refunds, *rounding;
+    };
+    const Case cases[] = {
+        {"card", R"({"order_id":"78","grand_total":"236.30","pay_mode":"2","payment_mode":"Card"})", "118.30", "118.00",
+         ""},
+        {"cash", R"({"order_id":"79","grand_total":"236.00","pay_mode":"1","payment_mode":"Cash"})", "118.00", "118.00",
+         "-0.30"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RepricingInput in;
+        in.grand = QStringLiteral("118.30");
+        in.sub = QStringLiteral("100.25");
+        in.order = order(J(c.order));
+        in.orderId = QString::fromLatin1(J(c.order)["order_id"].get<std::string>().c_str());
+        in.cancelIds = QStringLiteral("L1");
+        OrderRepricing r(in, true, toWhole, fmt2());
+        r.setOffers({}, false);
+        r.setDiscount();
+        const Json p = r.payload();
+        EXPECT_EQ(p["grand_total"], c.keeps);
+        EXPECT_EQ(p["refund_amount"], c.refunds);
+        const Json rounding = p["rounding_json"].get<std::string>().empty()
+                                  ? Json()
+                                  : Json::parse(p["rounding_json"].get<std::string>());
+        EXPECT_EQ(rounding.is_object() ? rounding.value("cash_rounding", "") : std::string(), c.rounding);
+    }
 }

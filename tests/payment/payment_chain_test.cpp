@@ -877,6 +877,40 @@ TEST_F(Chain, RoundedSaleRecordsTheOutletRule)
               Json::parse(R"({"rounding_id":"7","cash_rounding":"0.40","interval_val":"1","original_total":"99.60"})"));
 }
 
+// Rounding to the nearest 5: a bill of 98 is paid as 100. 17 points leave
+// 81 of the bill, which the rule makes 80, not 83 with the first 2.00 of
+// rounding kept.
+TEST_F(Chain, TheCashRoundingIsAppliedAgainToWhatThePointsLeft)
+{
+    KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"5","rule_tag":"1","rounding_id":"7"})"));
+    KeyConst::saveVal("isRoundFmt", true);
+    KeyConst::saveString("amount_point", QStringLiteral("1"));
+    PaymentMode cash = payMode("1", "Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    DBPaymentType::replaceAll({cash, payMode("2", "Card"), payMode("8", "FOC")});
+    paymentdialogs::openers().custLoyalty = [](QWidget *, paymentdialogs::LoyaltyArgs a)
+        -> QCoro::Task<std::optional<paymentdialogs::LoyaltyAnswer>> {
+        paymentdialogs::LoyaltyAnswer r;
+        r.kind = paymentdialogs::LoyaltyAnswer::Kind::map;
+        const QString left = rec::numberText(Money::parse(a.payable) - 17);
+        r.map = Json{{"payamt", ss(left)}, {"cust", Json{{"name", "Priya"}, {"phone_no", "9000000011"}}},
+                     {"json", Json{{"redeem_points", "17"}, {"redeem_amount", "17"}, {"points_per_one_currency", "1"}}}};
+        co_return r;
+    };
+    AppConst::dishorederlist = {cartLine("1", "1", "98", "Tea")};
+    args->grandTotal = 98;
+    open();
+    ASSERT_DOUBLE_EQ(model->grandTotal, 100);
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(DBOrder::getCount(), 1);
+    const Json order = Json::parse(DBOrder::getPending()->orderdata.value_or(QString()).toStdString());
+    EXPECT_EQ(order["grand_total"], "80.00");
+    EXPECT_EQ(Json::parse(order["rounding_json"].get<std::string>()),
+              Json::parse(R"({"rounding_id":"7","cash_rounding":"-1.00","interval_val":"5","original_total":"81.00"})"));
+    KeyConst::saveString("amount_point", QStringLiteral("0"));
+}
+
 TEST_F(Chain, AModeWithoutRoundingPaysTheBillToTheMinorUnit)
 {
     KeyConst::saveString("roundinfo", QStringLiteral(R"({"val_interval":"1","rule_tag":"1","rounding_id":"7"})"));
@@ -1168,6 +1202,90 @@ TEST_F(Chain, ATerminalPaymentTakenOnAStoppedTrySettlesTheRetry)
 
     // The next sale is charged on its own.
     DBOrder::deleteAll();
+    closed.reset();
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(terminal.amounts.size(), 2u);
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-2");
+}
+
+// A food-court try whose answer was lost may be on the food court's book:
+// a try by a terminal mode next is refused before the terminal charges the
+// customer, and the food-court retry is the same sale.
+TEST_F(Chain, ATryUnansweredOnARoadRefusesAnotherModeBeforeTheTerminal)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PaymentMode court = payMode("12", "Campus Wallet");
+    court.fcWalletType = QStringLiteral("yes");
+    DBPaymentType::replaceAll({payMode("1", "Cash"), payMode("2", "Card"), court});
+    server.setReply("food_court_order_add", FakeOutletServer::Reply::dropped());
+    // The food court's wallet dialog finds its card holder.
+    paymentdialogs::openers().foodCourtWallet = [](QWidget *, QString)
+        -> QCoro::Task<std::optional<paymentdialogs::WalletAnswer>> {
+        paymentdialogs::WalletAnswer a;
+        a.cust.name = QStringLiteral("Priya");
+        a.cust.phoneNo = QStringLiteral("9000000011");
+        co_return a;
+    };
+    PayingTerminal terminal;
+    open();
+    choose("12");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(server.requestsTo("food_court_order_add").size(), 1u);
+
+    choose("2");
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(terminal.amounts.empty()) << terminal.amounts.size() << " terminal charges";
+    ASSERT_FALSE(feedback.toasts().empty());
+    EXPECT_TRUE(feedback.toasts().back().contains(QStringLiteral("(100.00 Campus Wallet)")))
+        << "expected a word of the try of 100.00 Campus Wallet, got: " << feedback.toasts().back().toStdString();
+    EXPECT_EQ(server.requestsTo("food_court_order_add").size(), 1u);
+
+    server.setReply("food_court_order_add", FakeOutletServer::Reply::raw(R"({"status":200})"));
+    choose("12");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    const auto sent = server.requestsTo("food_court_order_add");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].json()["order_no"], sent[0].json()["order_no"]);
+    EXPECT_EQ(DBOrder::getCount(), 1);
+}
+
+// The till restarts between a try whose terminal took the payment and the
+// retry of the same bill: the payment was kept in the database with the
+// sale, so the retry settles with it and the card is charged once.
+TEST_F(Chain, ATerminalPaymentTakenBeforeARestartSettlesTheRetry)
+{
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", FakeOutletServer::Reply::json(Json::parse(R"({"success":"1"})")));
+    PayingTerminal terminal;
+    open();
+    choose("2");
+    breakNumbering();
+    testenv::run(ctl->mainButton());
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(terminal.amounts, std::vector<QString>{"100.00"});
+
+    DBOrder::deleteAll();
+    PlaceOrderGlobals::startNewSale(); // what the till held in memory is gone
+    open();
+    choose("2");
+    testenv::run(ctl->mainButton());
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, "added");
+    EXPECT_EQ(terminal.amounts.size(), 1u) << "the card was charged again after the restart";
+    EXPECT_EQ(pendingOrder()["txn_id"], "TXN-1");
+
+    // Stored with the sale, the payment is spent: the next sale, after
+    // another restart, is charged on its own.
+    DBOrder::deleteAll();
+    PlaceOrderGlobals::startNewSale();
     closed.reset();
     open();
     choose("2");

@@ -2,12 +2,14 @@
 // restore, discount caps, charges, cash chips, split and part payments, the
 // discount PIN decision and the gateway choice.
 
+#include "flows/sale_router.h"
 #include "helper/clock.h"
 #include "provider/place_order_link.h"
 #include "rules/weight_helper.h"
 #include "payment_fixture.h"
 #include "support/test_env.h"
 #include "ui/placeorder/payment_model.h"
+#include "flows/sale_router.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +112,9 @@ TEST_F(Model, AnUnansweredHandOverKeepsItsOrderTime)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-        sale->lanUnanswered.reset();
+        sale->unsettled.reset();
         if (c.unanswered) {
-            sale->lanUnanswered = Json::object();
+            sale->unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, Json::object(), {}, {}};
             sale->lanOrderTime = handedOver;
         }
         lines.front().addedAt.reset();

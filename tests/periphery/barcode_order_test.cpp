@@ -4,11 +4,15 @@
 #include "periphery_fixture.h"
 
 #include "database/db_bill_reprint_log.h"
+#include "database/db_payment_type.h"
 #include "flows/order_dialogs.h"
 #include "print/printer_info.h"
 #include "rules/barcode_order_totals.h"
 #include "rules/print_format.h"
 #include "screens/home/barcode_order_detail.h"
+#include "ui/orderactions/barcode_payment_dialog.h"
+#include "ui/orderactions/online_trans_dialog.h"
+#include "ui/placeorder/payment_dialog_openers.h"
 #include "screens/orders/order_list_screen.h"
 #include "support/fake_camera_scanner.h"
 #include "support/tcp_capture.h"
@@ -322,7 +326,7 @@ TEST_F(BillCounter, PaidOrderIsFetchedAgainByItsTimestamp)
 
     std::vector<Order_DetailPojo> paid;
     bool accept = false;
-    orderdialogs::openers().barcodePayment = [&](QWidget *, Order_DetailPojo o) -> QCoro::Task<bool> {
+    orderdialogs::openers().barcodePayment = [&](QWidget *, Order_DetailPojo o, orderrecheck::Reread) -> QCoro::Task<bool> {
         paid.push_back(o);
         co_return accept;
     };
@@ -373,7 +377,7 @@ TEST_F(BillCounter, PayAndCancelActOnTheOrderAsTheServerHasIt)
     press(s, "searchButton");
     ASSERT_TRUE(shownOrder(s));
     int opened = 0;
-    orderdialogs::openers().barcodePayment = [&](QWidget *, Order_DetailPojo) -> QCoro::Task<bool> {
+    orderdialogs::openers().barcodePayment = [&](QWidget *, Order_DetailPojo, orderrecheck::Reread) -> QCoro::Task<bool> {
         ++opened;
         co_return false;
     };
@@ -542,3 +546,85 @@ TEST_F(BillCounter, LogoutAfterTheQuestionSignsOutAndLeaves)
 }
 
 } // namespace
+
+// Pay was read at the tap; while the payment dialog is open another counter
+// pays or cancels the slip. Neither the terminal nor the settlement is asked
+// for it again: the dialog closes and the slip is shown as it is now.
+TEST_F(BillCounter, PayGoesNotOverWhatAnotherCounterDidWhileTheDialogWasOpen)
+{
+    PaymentMode cash, nmi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    nmi.id = QStringLiteral("2");
+    nmi.type = QStringLiteral("NMI Card");
+    for (PaymentMode *m : {&cash, &nmi}) {
+        m->isRoundingOn = QStringLiteral("off");
+        m->perCharge = QStringLiteral("0");
+        m->fcWalletType = QStringLiteral("no");
+    }
+    DBPaymentType::replaceAll({cash, nmi});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(Json::parse(R"({"success":1,"transactionId":"N-5"})")));
+    server.setReply("nmi_check_txn_status",
+                    Reply::json(Json::parse(R"({"transaction":{"condition":"complete","id":"TX5"}})")));
+    server.setReply("barcode_payment_order_pay", Reply::json(Json::parse(R"({"success":1})")));
+    const paymentdialogs::Openers savedPayment = paymentdialogs::openers();
+    Json meanwhile;
+    paymentdialogs::openers().customer = [&](QWidget *, paymentdialogs::CustomerArgs)
+        -> QCoro::Task<std::optional<paymentdialogs::CustomerAnswer>> {
+        // The customer is asked for: the other counter acts now.
+        server.setReply("get_barcode_payment_order_details", Reply::json(meanwhile));
+        co_return paymentdialogs::CustomerAnswer{};
+    };
+    struct Case {
+        const char *name;
+        const char *mode;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"paid elsewhere, by card", "mode1", "3"},
+        {"cancelled elsewhere, by card", "mode1", "4"},
+        {"paid elsewhere, in cash", "mode0", "3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply("get_barcode_payment_order_details", Reply::json(order()));
+        BarcodeOrderDetail *s = open();
+        type(s, "1765000000123");
+        press(s, "searchButton");
+        ASSERT_TRUE(shownOrder(s));
+        server.clearRequests();
+        meanwhile = order("1765000000123", c.status);
+        bool done = false;
+        auto run = [](BarcodeOrderDetail *screen, bool *finished) -> QCoro::Task<void> {
+            co_await screen->pay();
+            *finished = true;
+        }(s, &done);
+        BarcodePaymentDialog *d = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *x = qobject_cast<BarcodePaymentDialog *>(h->content())) d = x;
+            return d && d->model();
+        }));
+        QTest::mouseClick(d->findChild<QPushButton *>(c.mode), Qt::LeftButton);
+        // Cash: the exact amount, the first chip.
+        if (auto *exact = d->findChild<QPushButton *>("cashChip0")) QTest::mouseClick(exact, Qt::LeftButton);
+        press(d, "continue");
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *x = qobject_cast<OnlineTransDialog *>(h->content())) status = x;
+            return done || status || !server.requestsTo("barcode_payment_order_pay").empty();
+        }));
+        if (status) press(status, "checkStatus");
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt); // one the old road left open
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        EXPECT_EQ(server.requestsTo("nmi_initiate_transaction").size(), 0u) << "the terminal was asked for the slip";
+        EXPECT_EQ(server.requestsTo("barcode_payment_order_pay").size(), 0u) << "the settlement went again";
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), AppLocalizations::instance().translate("order_changed_elsewhere"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->order() && s->order()->status == c.status; }))
+            << "the slip is shown as the server has it now";
+    }
+    paymentdialogs::openers() = savedPayment;
+}

@@ -227,7 +227,10 @@ TEST_F(PlaceOrderTest, ASaleThatMustStayIsNotParked)
          },
          [] { return AppLocalizations::instance().translate("terminal_payment_kept").arg("100.00", "Card"); }},
         {"unanswered hand-over",
-         [](SaleIdentity &s) { s.lanUnanswered = nlohmann::ordered_json{{"client_uid", "c-1"}}; },
+         [](SaleIdentity &s) {
+             s.unsettled = SaleIdentity::UnsettledTry{SaleRouter::kLanRoad, nlohmann::ordered_json{{"client_uid", "c-1"}},
+                                                      {}, {}};
+         },
          [] { return SaleRouter::kLanHandOverUnsettledMsg; }},
     };
     category();

@@ -83,8 +83,8 @@ TEST_F(PunchTest, BillDiscountTable)
          {{"15.0", "", "15.00"}, {"10.0", "", "10.00"}}, true},
         {"an item that takes no discount is left out", {line("1", "1", "100.0"), line("5", "1", "100.0")},
          result("per", 10), false, {{"10.0", "", "10.00"}, {"<none>", "<none>", "<none>"}}, true},
-        {"clear empties the item's own discount", {punched, line("2", "1", "10.0")}, result("clear"), false,
-         {{"", "", "0"}, {"", "", "0"}}, false},
+        {"clear keeps the item's own discount", {punched, line("2", "1", "10.0")}, result("clear"), false,
+         {{"5", "<none>", "5.00"}, {"<none>", "<none>", "<none>"}}, false},
         {"without tax: the amount whole on the prices without tax", {line("1", "1", "110.0", "100.0")}, result("amt", 11),
          true, {{"11.0", "", "11.00"}}, true},
     };

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QCoro::Task<void> openAndStore(QWidget *window, WeightScaleDialog *dlg, std::optional<DialogResult> *out)
@@ -312,4 +314,219 @@ TEST_F(ScaleDialog, WeighedItemPunchedWithTheScaleSwitchOnIsSoldThroughTheScaleD
     EXPECT_EQ(AppConst::dishorederlist[0].weight, "0.750");
     EXPECT_EQ(AppConst::selidlist, std::vector<int64_t>{7});
     EXPECT_TRUE(testenv::waitUntil([] { return DialogHost::openHosts().isEmpty(); }));
+}
+
+namespace {
+
+// An item sold in one unit (its purchased and used unit are the same).
+DishPojo soldIn(const char *unitName, const char *price)
+{
+    DishPojo d = apples();
+    d.dishname = QStringLiteral("Cheese in ") + unitName;
+    d.price = price;
+    d.priceWithoutTax = price;
+    d.purchasedUnitId = "11";
+    d.purchasedUnitName = unitName;
+    d.usedUnitId = "11";
+    d.usedUnitName = unitName;
+    return d;
+}
+
+// Cheese by the pound, with the ounce as its used unit (16 to the pound).
+DishPojo cheeseByThePound()
+{
+    UnitPojo u;
+    u.purchasedUnitId = "11";
+    u.purchasedUnitName = "POUND";
+    u.usedUnitId = "12";
+    u.usedUnitName = "OUNCE";
+    u.usedUnit = "16";
+    DBUnit::addUnit(u);
+    DishPojo d = soldIn("POUND", "160");
+    d.usedUnitId = "12";
+    d.usedUnitName = "OUNCE";
+    return d;
+}
+
+double cents(double v) { return std::round(v * 100) / 100; }
+
+} // namespace
+
+// A kilogram scale and a pound scale, read into an item sold in each of the
+// four units: the field shows the weight in the item's unit and the line is
+// priced for that weight (converted once, priced whole).
+TEST_F(ScaleDialog, EachReadingIsPricedInTheItemsOwnWeightUnit)
+{
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+    struct Case {
+        const char *unit, *price, *line, *field;
+        double amount;
+    };
+    const Case cases[] = {
+        {"KILOGRAM", "200", "1.000kg", "1.000", 200.0},
+        {"KILOGRAM", "200", "1.000 lb", "0.454", 90.72},
+        {"GRAM", "0.2", "1.000kg", "1000", 200.0},
+        {"GRAM", "0.2", "1.000 lb", "454", 90.72},
+        {"POUND", "160", "1.000kg", "2.205", 352.74},
+        {"POUND", "160", "1.000 lb", "1.000", 160.0},
+        {"POUND", "160", "ST,GS,+002.500lb", "2.500", 400.0},
+        {"OUNCE", "10", "1.000kg", "35.274", 352.74},
+        {"OUNCE", "10", "1.000 lb", "16.000", 160.0},
+        {"OUNCE", "10", "8.0 oz", "8.000", 80.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.line);
+        WeightScaleDialog *dlg = open(soldIn(c.unit, c.price));
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+        EXPECT_EQ(dlg->unitId(), "11") << "the item's unit is chosen before any reading";
+        const QByteArray line = QByteArray(c.line) + "\r\n";
+        scale.write(line + line + line);
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == c.field; }))
+            << "expected " << c.field << ", got " << dlg->weightField()->text().toStdString();
+        EXPECT_DOUBLE_EQ(cents(dlg->amount()), c.amount) << "got " << dlg->amount();
+        click(dlg->findChild<TrevkoButton *>("addButton"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        ASSERT_EQ(AppConst::dishorederlist.size(), 1u);
+        const DishOrderPojo &l = AppConst::dishorederlist[0];
+        EXPECT_EQ(l.unitNm, c.unit) << "got " << l.unitNm.value_or("").toStdString();
+        EXPECT_DOUBLE_EQ(cents(l.price.value_or("").toDouble()), c.amount) << l.price.value_or("").toStdString();
+        AppConst::dishorederlist.clear();
+        AppConst::selidlist.clear();
+        result.reset();
+        task.reset();
+    }
+}
+
+// A weight shown from the scale is a weight: a unit chip shows it in the
+// other unit and the price stays. A chip into a unit no weight converts
+// into is refused and the weight stays as it is.
+TEST_F(ScaleDialog, AUnitChipConvertsTheWeightShown)
+{
+    UnitPojo kg;
+    kg.purchasedUnitId = "1";
+    kg.purchasedUnitName = "KILOGRAM";
+    kg.usedUnitId = "2";
+    kg.usedUnitName = "GRAM";
+    kg.usedUnit = "1000";
+    DBUnit::addUnit(kg);
+    DishPojo byThePound = cheeseByThePound();
+    DishPojo inPieces = apples();
+    inPieces.usedUnitId = "3";
+    inPieces.usedUnitName = "PIECES";
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+    const QString refused = AppLocalizations::instance().translate("weight_unit_not_convertible");
+    struct Case {
+        const char *name;
+        DishPojo item;
+        const char *line, *read, *chip, *unitId, *field;
+        double amount;
+        bool refused = false;
+    };
+    const Case cases[] = {
+        {"kilograms to grams", apples(), "1.250kg", "1.250", "usedUnitChip", "2", "1250", 250.0},
+        {"pounds to ounces", byThePound, "1.000 lb", "1.000", "usedUnitChip", "12", "16.000", 160.0},
+        {"kilograms on a pound item, to ounces", byThePound, "1.000kg", "2.205", "usedUnitChip", "12", "35.274",
+         352.74},
+        {"into pieces", inPieces, "1.250kg", "1.250", "usedUnitChip", "1", "1.250", 250.0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        feedback.events.clear();
+        WeightScaleDialog *dlg = open(c.item);
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+        const QByteArray line = QByteArray(c.line) + "\r\n";
+        scale.write(line + line + line);
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == c.read; }))
+            << dlg->weightField()->text().toStdString();
+        click(dlg->findChild<TrevkoChipButton *>(c.chip));
+        EXPECT_EQ(dlg->unitId(), c.unitId) << "got " << dlg->unitId().toStdString();
+        EXPECT_EQ(dlg->weightField()->text(), c.field) << "got " << dlg->weightField()->text().toStdString();
+        EXPECT_DOUBLE_EQ(cents(dlg->amount()), c.amount) << "got " << dlg->amount();
+        EXPECT_EQ(toasts(), c.refused ? std::vector<QString>{refused} : std::vector<QString>{});
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        result.reset();
+        task.reset();
+    }
+
+    // Back and forth: the weight comes back as read.
+    WeightScaleDialog *dlg = open(apples());
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+    scale.write("1.237kg\r\n1.237kg\r\n1.237kg\r\n");
+    ASSERT_TRUE(testenv::waitUntil([&] { return dlg->weightField()->text() == "1.237"; }));
+    click(dlg->findChild<TrevkoChipButton *>("usedUnitChip"));
+    EXPECT_EQ(dlg->weightField()->text(), "1237");
+    click(dlg->findChild<TrevkoChipButton *>("purchasedUnitChip"));
+    EXPECT_EQ(dlg->weightField()->text(), "1.237");
+    EXPECT_DOUBLE_EQ(dlg->amount(), 247.4);
+    // A typed figure is read in the unit chosen, as before.
+    dlg->weightField()->setText("500");
+    click(dlg->findChild<TrevkoChipButton *>("usedUnitChip"));
+    EXPECT_EQ(dlg->weightField()->text(), "500");
+    EXPECT_DOUBLE_EQ(dlg->amount(), 100.0);
+}
+
+// An item whose units take no weight: the reading is refused with a message,
+// never written as a figure of the item's unit, and nothing is sold.
+TEST_F(ScaleDialog, AReadingForAnItemWithNoWeightUnitIsRefused)
+{
+    PtyPair scale;
+    ASSERT_TRUE(scale.ok());
+    list.names = {scale.near()};
+    KeyConst::saveString("weigh_scale_info", scale.near());
+    const QString refused = AppLocalizations::instance().translate("weight_unit_not_convertible");
+    for (const char *unit : {"PIECES", "LITRE", "CRATE"}) {
+        SCOPED_TRACE(unit);
+        feedback.events.clear();
+        WeightScaleDialog *dlg = open(soldIn(unit, "160"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return dlg->feed()->isListening(); }));
+        scale.write("1.000kg\r\n1.000kg\r\n1.000kg\r\n");
+        ASSERT_TRUE(testenv::waitUntil([&] { return !toasts().empty(); }));
+        EXPECT_EQ(toasts(), std::vector<QString>{refused});
+        EXPECT_EQ(dlg->weightField()->text(), "");
+        EXPECT_DOUBLE_EQ(dlg->amount(), 0.0);
+        click(dlg->findChild<TrevkoButton *>("addButton"));
+        EXPECT_TRUE(AppConst::dishorederlist.empty());
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        result.reset();
+        task.reset();
+    }
+}
+
+// With no conversion record stored for the item's two weight units, a weight
+// typed in the used unit is priced by their own factor, never one used unit
+// at the price of a purchased one.
+TEST_F(ScaleDialog, AUsedWeightUnitWithoutAConversionRecordIsPricedByItsFactor)
+{
+    DishPojo byThePound = soldIn("POUND", "160");
+    byThePound.usedUnitId = "12";
+    byThePound.usedUnitName = "OUNCE";
+    struct Case {
+        const char *name;
+        DishPojo item;
+        const char *typed;
+        double amount;
+    };
+    const Case cases[] = {
+        {"grams of a kilogram item", apples(), "500", 100.0},
+        {"ounces of a pound item", byThePound, "8", 80.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WeightScaleDialog *dlg = open(c.item);
+        click(dlg->findChild<TrevkoChipButton *>("usedUnitChip"));
+        QTest::keyClicks(dlg->weightField(), c.typed);
+        EXPECT_DOUBLE_EQ(dlg->amount(), c.amount);
+        for (auto *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+        ASSERT_TRUE(testenv::waitUntil([&] { return result.has_value(); }));
+        result.reset();
+        task.reset();
+    }
 }

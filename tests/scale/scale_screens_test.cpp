@@ -123,6 +123,10 @@ TEST_F(ScaleScreens, SearchFindsTheSendingScaleAndShowsItsWeight)
     // Without a unit, above 10: grams, as the billing dialog reads it.
     scale.write("1500\r\n");
     ASSERT_TRUE(testenv::waitUntil([&] { return labelText(&screen, "weightText") == "1.500"; }));
+    // A scale set to pounds: its weight in kilograms, never its figure as kilograms.
+    scale.write("1.000 lb\r\n");
+    ASSERT_TRUE(testenv::waitUntil([&] { return labelText(&screen, "weightText") == "0.454"; }))
+        << "got " << labelText(&screen, "weightText").toStdString();
     shoot(&screen, "weigh_scale_setting_detected.png");
 
     // saving closes the screen with "added"

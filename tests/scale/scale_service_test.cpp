@@ -75,6 +75,12 @@ TEST(ScaleParse, LinesToKilograms)
         {"ST,GS,+001,250kg", 1.25, true},
         {"1,250", 1.25, false},
         {"1250,5 g", 1.2505, true},
+        // a scale set to pounds or ounces (1 lb = 0.45359237 kg, 16 oz to the pound)
+        {"1.000 lb", 0.45359237, true},
+        {"2.5lbs", 1.133980925, true},
+        {"ST,GS,+002.500lb", 1.133980925, true},
+        {"8 oz", 0.226796185, true},
+        {"16.0OZ", 0.45359237, true},
         // a piece count is no weight (the plug-in's "port failed" text)
         {"1.000 Pic", std::nullopt, false},
         {"TARE", std::nullopt, false},

@@ -487,9 +487,9 @@ TEST(ServerOrderActions, TheBillThatIsLeft)
     ASSERT_EQ(returned.orderDetails->size(), 2u);
     const OrderDetailPojo &b = (*returned.orderDetails)[1];
     EXPECT_EQ(b.quantity, "1");
-    EXPECT_EQ(b.price, "25.0");
-    EXPECT_EQ(b.priceWithoutTax, "20.0");
-    EXPECT_EQ(returned.grandTotal, "125.0");
+    EXPECT_EQ(b.price, "25.00"); // at the outlet's decimals
+    EXPECT_EQ(b.priceWithoutTax, "20.00");
+    EXPECT_EQ(returned.grandTotal, "125.00");
     EXPECT_EQ(serverorder::remainingAfterReturns(o, {{"A", 1}, {"B", 2}}).orderDetails->size(), 0u);
 }
 

@@ -24,7 +24,11 @@
 #include "screens/orders/order_list_screen.h"
 #include "screens/orders/sale_return_screen.h"
 #include "screens/orders/update_order_screen.h"
+#include "ui/common/trevko_text_field.h"
+#include "ui/orderactions/change_pt_dialog.h"
 #include "ui/orderactions/online_trans_dialog.h"
+#include "ui/orderactions/payment_mode_dialog.h"
+#include "ui/common/tap_frame.h"
 #include "ui/common/routegenerator.h"
 
 #include <QAbstractButton>
@@ -571,7 +575,7 @@ TEST_F(ServerOrdersTest, AReturnTellsReeloOfTheBillThatIsLeft)
     ASSERT_EQ(server.requestsTo("reelo_revert_points_delete_bill").size(), 1u);
     EXPECT_EQ(server.requestsTo("reelo_revert_points_delete_bill")[0].field("transaction_id"), "DM-9005");
     const std::string bill = server.requestsTo("reelo_add_award_points_to_customer_by_fetching_bill")[0].json().dump();
-    EXPECT_NE(bill.find("\"amount\":\"100.0\""), std::string::npos) << bill;
+    EXPECT_NE(bill.find("\"amount\":\"100.00\""), std::string::npos) << bill;
     EXPECT_EQ(bill.find("\"name\":\"B\""), std::string::npos) << bill;
 }
 
@@ -1289,3 +1293,148 @@ TEST_F(ServerOrdersTest, TheInvoiceOpensOnlyTheOutletServersWebAddresses)
     }
 }
 
+
+// While the type picker is open another till cancels the cash order of 150,
+// or changes its type to UPI: picking the card charges nothing and sends no
+// change over what that till did; the detail is drawn again.
+TEST_F(ServerOrdersTest, TheChangeOfPaymentTypeGoesNotOverAnotherTillsCancelOrChange)
+{
+    PaymentMode cash, upi, nmi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    upi.id = QStringLiteral("3");
+    upi.type = QStringLiteral("UPI");
+    nmi.id = QStringLiteral("2");
+    nmi.type = QStringLiteral("NMI Card");
+    for (PaymentMode *m : {&cash, &upi, &nmi}) {
+        m->isRoundingOn = QStringLiteral("off");
+        m->perCharge = QStringLiteral("0");
+        m->fcWalletType = QStringLiteral("no");
+    }
+    DBPaymentType::replaceAll({cash, nmi, upi});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-3"})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX3"}})")));
+    server.setReply("update_order_payment_mode", Reply::json(J(R"({"success":1})")));
+    struct Case {
+        const char *name;
+        Json now;
+    };
+    const std::vector<Case> cases{
+        {"cancelled", with(kPaid150, R"({"status":"4"})")},
+        {"changed to UPI", with(kPaid150, R"({"pay_mode":"3","payment_mode":"UPI"})")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderDetailScreen *s = openDetail(kPaid150);
+        server.clearRequests();
+        refreshes = 0;
+        bool done = false;
+        auto run = [](OrderDetailScreen *screen, bool *finished) -> QCoro::Task<void> {
+            co_await screen->btnClick(QStringLiteral("changePaymentType"));
+            *finished = true;
+        }(s, &done);
+        ChangePTDialog *d = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *x = qobject_cast<ChangePTDialog *>(h->content())) d = x;
+            return d != nullptr;
+        }));
+        QPointer<ChangePTDialog> guard(d);
+        (void)d->pickType();
+        PaymentModeDialog *grid = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *x = qobject_cast<PaymentModeDialog *>(h->content())) grid = x;
+            return grid != nullptr;
+        }));
+        tap(find<TapFrame>(grid, QStringLiteral("mode0"))); // NMI Card, the first type offered
+        click(grid, QStringLiteral("submit"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return guard && d->newTypeField()->text() == "NMI Card"; }));
+        server.setReply("get_order_details", Reply::json(c.now));
+        (void)d->change();
+        OnlineTransDialog *status = nullptr;
+        ASSERT_TRUE(testenv::waitUntil([&] {
+            for (DialogHost *h : DialogHost::openHosts())
+                if (auto *x = qobject_cast<OnlineTransDialog *>(h->content())) status = x;
+            return status || !guard || count("update_order_payment_mode") > 0;
+        }));
+        if (status) click(status, QStringLiteral("checkStatus"));
+        if (guard && !status && count("update_order_payment_mode") == 0) FAIL() << "the dialog neither went on nor closed";
+        for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt); // a dialog the old road left open
+        ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+        EXPECT_EQ(count("nmi_initiate_transaction"), 0) << "the terminal was asked for the order";
+        EXPECT_EQ(count("update_order_payment_mode"), 0) << "the change went over the other till's";
+        ASSERT_FALSE(feedback.toasts().empty());
+        EXPECT_EQ(feedback.toasts().back(), tr("order_changed_elsewhere"));
+        ASSERT_TRUE(testenv::waitUntil([&] { return s->order() && s->order()->toJson() == Order_DetailPojo::fromJson(c.now).toJson(); }))
+            << "the detail is drawn again from what the server holds";
+    }
+}
+
+// An order of 99.60 paid in cash was stored at 100.00 (cash rounding 0.40).
+// A change to the card, which pays to the minor unit, would leave the order
+// at the rounded total charged by card: it is refused before the terminal.
+TEST_F(ServerOrdersTest, AChangeToAModeWithoutCashRoundingDoesNotChargeTheRounding)
+{
+    PaymentMode cash, nmi;
+    cash.id = QStringLiteral("1");
+    cash.type = QStringLiteral("Cash");
+    cash.isRoundingOn = QStringLiteral("on");
+    nmi.id = QStringLiteral("2");
+    nmi.type = QStringLiteral("NMI Card");
+    nmi.isRoundingOn = QStringLiteral("off");
+    for (PaymentMode *m : {&cash, &nmi}) {
+        m->perCharge = QStringLiteral("0");
+        m->fcWalletType = QStringLiteral("no");
+    }
+    DBPaymentType::replaceAll({cash, nmi});
+    KeyConst::saveString("nmi_paymode", QStringLiteral("2"));
+    server.setReply("nmi_initiate_transaction", Reply::json(J(R"({"success":1,"transactionId":"N-4"})")));
+    server.setReply("nmi_check_txn_status", Reply::json(J(R"({"transaction":{"condition":"complete","id":"TX4"}})")));
+    server.setReply("update_order_payment_mode", Reply::json(J(R"({"success":1})")));
+    const Json rounded = with(kPaid150, R"({"grand_total":"100.00",
+        "rounding_json":"{\"rounding_id\":\"1\",\"cash_rounding\":\"0.40\",\"interval_val\":\"1\",\"original_total\":\"99.60\"}",
+        "order_details":[{"orderdetailid":"LA","dishid":"1","dishname":"A","quantity":"1","price":"99.60","priceperdish":"99.60","status":"2"}]})");
+    OrderDetailScreen *s = openDetail(rounded.dump().c_str());
+    server.clearRequests();
+    bool done = false;
+    auto run = [](OrderDetailScreen *screen, bool *finished) -> QCoro::Task<void> {
+        co_await screen->btnClick(QStringLiteral("changePaymentType"));
+        *finished = true;
+    }(s, &done);
+    ChangePTDialog *d = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *x = qobject_cast<ChangePTDialog *>(h->content())) d = x;
+        return d != nullptr;
+    }));
+    QPointer<ChangePTDialog> guard(d);
+    (void)d->pickType();
+    PaymentModeDialog *grid = nullptr;
+    ASSERT_TRUE(testenv::waitUntil([&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *x = qobject_cast<PaymentModeDialog *>(h->content())) grid = x;
+        return grid != nullptr;
+    }));
+    tap(find<TapFrame>(grid, QStringLiteral("mode0")));
+    click(grid, QStringLiteral("submit"));
+    ASSERT_TRUE(testenv::waitUntil([&] { return guard && d->newTypeField()->text() == "NMI Card"; }));
+    const size_t toasts = feedback.toasts().size();
+    (void)d->change();
+    OnlineTransDialog *status = nullptr;
+    testenv::waitUntil([&] {
+        for (DialogHost *h : DialogHost::openHosts())
+            if (auto *x = qobject_cast<OnlineTransDialog *>(h->content())) status = x;
+        return status || feedback.toasts().size() > toasts;
+    });
+    const QString asked = status ? status->args().amount : QString();
+    if (status) click(status, QStringLiteral("checkStatus"));
+    EXPECT_EQ(asked.toStdString(), "") << "the terminal was asked for the rounded total";
+    EXPECT_EQ(count("nmi_initiate_transaction"), 0);
+    ASSERT_TRUE(testenv::waitUntil([&] { return feedback.toasts().size() > toasts; }));
+    EXPECT_EQ(feedback.toasts()[toasts], tr("change_pt_rounding_differs"));
+    EXPECT_EQ(count("update_order_payment_mode"), 0);
+    for (DialogHost *h : DialogHost::openHosts()) h->closeWith(std::nullopt);
+    ASSERT_TRUE(testenv::waitUntil([&] { return done; }));
+}

@@ -363,3 +363,10 @@ BillResult BillCalculator::calculate(const std::vector<BillLine> &lines, const B
     result.payable = value(payable);
     return result;
 }
+
+BillCalculator::Rounded BillCalculator::roundedAgain(double left, double roundOff) const
+{
+    const int64_t before = std::max<int64_t>(0, units(left) - units(roundOff));
+    const int64_t payable = units(roundRule_.apply(value(before)));
+    return Rounded{value(payable), value(payable - before)};
+}

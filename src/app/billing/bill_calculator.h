@@ -31,6 +31,14 @@ public:
     // whole units.
     std::vector<double> billDiscountShares(const std::vector<BillLine> &lines, const BillDiscount &discount) const;
 
+    // A bill this calculator rounded by `roundOff`, once a redemption took
+    // it down to `left` (still carrying that rounding): the rounding rule
+    // applied again to what is left before rounding.
+    struct Rounded {
+        double payable = 0, roundOff = 0;
+    };
+    Rounded roundedAgain(double left, double roundOff) const;
+
 private:
     struct Work;
     struct Finished;

@@ -48,6 +48,8 @@ struct DeliveryOrderHelper::State {
     QString deliveryTimeText;
     // Units already returned by dish id, as read before the current action.
     std::map<QString, int> returned;
+    // How the tap read the order: a card's copy no reply carried goes on unread.
+    orderrecheck::Options rereadOptions;
 };
 
 namespace {
@@ -120,6 +122,32 @@ QCoro::Task<void> cancelDialog(StatePtr s, std::optional<Json> rejections);
 QCoro::Task<void> rejectionsFlow(StatePtr s);
 QCoro::Task<void> acceptFlow(StatePtr s);
 QCoro::Task<void> runAction(StatePtr s, QString action);
+
+// The order as the action's tap saw it, read again at its first
+// irreversible step after a dialog waited in between.
+orderrecheck::Reread rereadOf(const StatePtr &s)
+{
+    const QString id = deliveryorder::plain(s->order->orderId);
+    return orderrecheck::Reread(orderrecheck::deliveryFetch(id), *s->order, id, s->rereadOptions);
+}
+
+// True when the action stops after its re-read: the screen is gone, or the
+// order changed and is shown again as it is now.
+bool stopsAfter(const StatePtr &s, const orderrecheck::Reread &reread)
+{
+    if (!s->ctx) return true;
+    if (!reread.refused()) return false;
+    if (s->onUpdated) s->onUpdated();
+    return true;
+}
+
+QCoro::Task<bool> stillAsSeen(StatePtr s)
+{
+    if (!s->ctx) co_return false;
+    const orderrecheck::Reread reread = rereadOf(s);
+    const bool go = co_await reread.stillAsSeen(s->ctx);
+    co_return !stopsAfter(s, reread) && go;
+}
 
 QCoro::Task<bool> send(StatePtr s, QString newStatus, StatusOptions opts)
 {
@@ -233,8 +261,10 @@ QCoro::Task<void> paymentFlow(StatePtr s)
     if (!s->ctx) co_return;
     const double due = deliveryorder::amountDue(*s->order);
     const Order_DetailPojo order = *s->order;
-    const std::optional<Json> r = co_await orderdialogs::openDeliveryPayment(s->ctx, order, due);
-    if (!r || !r->is_object() || !s->ctx) co_return;
+    // The dialog reads the order again right before the terminal and the send.
+    const orderrecheck::Reread reread = rereadOf(s);
+    const std::optional<Json> r = co_await orderdialogs::openDeliveryPayment(s->ctx, order, due, reread);
+    if (stopsAfter(s, reread) || !r || !r->is_object()) co_return;
     const Json &m = *r;
     StatusOptions o;
     o.cash = member(m, "cash");
@@ -270,6 +300,7 @@ QCoro::Task<void> driverFlow(StatePtr s)
         co_await paymentFlow(s);
         co_return;
     }
+    if (!co_await stillAsSeen(s)) co_return;
     StatusOptions o;
     o.driverId = r->driver.wid ? QString::number(*r->driver.wid) : QString();
     o.driver = r->driver;
@@ -312,6 +343,8 @@ QCoro::Task<void> acceptFlow(StatePtr s)
     if (type == QLatin1String("werafood")) {
         const std::optional<QString> minutes = co_await orderdialogs::openPreparationTime(s->ctx);
         if (!s->ctx) co_return;
+        // Accepted elsewhere meanwhile, it would be accepted again under a second number.
+        if (!co_await stillAsSeen(s)) co_return;
         o.preparationTm = minutes;
     } else if (type == QLatin1String("zomato") || type == QLatin1String("urban_piper")
                || type == QLatin1String("bifrost")) {
@@ -374,6 +407,8 @@ QCoro::Task<void> runAction(StatePtr s, QString action)
             co_return;
         }
         s->returned = now->returned;
+        s->rereadOptions = orderrecheck::Options{};
+        s->rereadOptions.goOnUnread = list && !now->reread;
         // A card acts on the order as fetched; the detail's copy is the same
         // order in every member compared, with what the list added to it.
         if (list && now->reread) {

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,8 +63,7 @@ QString num(double v) { return rec::numberText(v); }
 bool presetAllowed(const DishPojo &item, const QString &qty)
 {
     if (textOf(item.soldBy) != QLatin1String("each")) return entryrules::sellableWeight(number(qty).value_or(0));
-    const std::optional<int64_t> q = wholeNumber(qty);
-    return q && *q >= 1;
+    return entryrules::countedQtyAllowed(item, qty);
 }
 
 std::shared_ptr<std::vector<TaxData>> taxList(const std::vector<TaxData> &t) { return makeList(t); }
@@ -462,17 +462,10 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
         if (priceEntered && textOf(l.price) != newPriceText) return false;
         return true;
     };
-    // Writes the merged quantity into line i; false when a number did not read.
+    // Writes the merged quantity into line i; false when a number did not
+    // read. The line's discounts go with it as + and - take them.
     auto updateLine = [&](size_t i, int64_t newQty, bool single) {
-        DishOrderPojo &l = AppConst::dishorederlist[i];
-        const auto oldPrice = number(l.price), oldWt = number(l.pWt);
-        if (!oldPrice || !oldWt) return false;
-        l.qty = QString::number(newQty);
-        if (hasDiscount) {
-            l.totDiscount = offerDiscount(double(newQty), *oldPrice, *oldWt);
-            if (single) l.discountPer = QStringLiteral("0");
-        }
-        l.offer = d.offers;
+        DishOrderPojo l = AppConst::dishorederlist[i];
         l.price = num(price);
         l.pWt = num(priceWt);
         l.taxAmt = num(tax);
@@ -480,6 +473,9 @@ QCoro::Task<void> ItemPunchHelper::setDish(Self self, QString qty, SetDishOption
             l.priceperdish = num(price);
             l.perWt = num(priceWt);
         }
+        if (newQty > std::numeric_limits<int>::max() || !self->requantify(l, int(newQty))) return false;
+        if (hasDiscount && single && !filled(l.discountPer)) l.discountPer = QStringLiteral("0");
+        AppConst::dishorederlist[i] = std::move(l);
         return true;
     };
 
@@ -684,14 +680,6 @@ QCoro::Task<void> ItemPunchHelper::incQty(DishOrderPojo line, int index, QWidget
         }
     }
     const int newQty = selQty ? *selQty : int(*current + 1);
-    // Units added outside the hours of the line's timed offer take none of
-    // it, as a tile tap at that time gives them: the units already in the
-    // line keep the discount they were sold with.
-    if (newQty > *current && offerClosedNow(context, line)) {
-        line.offer = QString();
-        line.discount = QString();
-        if (number(line.discountPer).value_or(0) == 0) line.discountPer = QString();
-    }
     // A package line takes no more than the package has left.
     if (const std::optional<int> room = orderdlg::packageLineRoom(AppConst::dishorederlist, size_t(index), line);
         room && newQty > *room && newQty > *current) {
@@ -731,10 +719,61 @@ std::optional<double> ItemPunchHelper::unitDiscount(const DishOrderPojo &line, b
     return *per * *unit / 100.0;
 }
 
+bool ItemPunchHelper::discountAt(DishOrderPojo &line, double q, bool withoutTax, const PrintFormat &fmt)
+{
+    if (!filled(line.discount) && !filled(line.discountPer)) return true;
+    std::optional<double> unit = number(withoutTax ? line.pWt : line.price);
+    if (!unit) return false;
+    if (line.isnew != true) {
+        const std::optional<int64_t> current = wholeNumber(line.qty);
+        if (!current || *current == 0) return false;
+        *unit /= double(*current);
+    }
+    const double basis = *unit;
+    const std::optional<double> off = unitDiscount(line, withoutTax);
+    if (!off) return false;
+    // The line's own part and its bill share are rounded each on its own:
+    // the share was given in whole units, and the two fractions added
+    // could round to one unit more or less than the bill discount typed.
+    const std::optional<double> bill = filled(line.billDisc) ? number(line.billDisc) : std::optional<double>(0.0);
+    if (!bill) return false;
+    const double own = Money::parse(fmt.billAmount(entryrules::capToLine(q * (*off - *bill), q * basis)));
+    const double share = Money::parse(fmt.billAmount(entryrules::capToLine(q * *bill, q * basis - own)));
+    line.totDiscount = fmt.billAmount(own + share);
+    return true;
+}
+
+void ItemPunchHelper::dropClosedOffer(DishOrderPojo &line, int64_t q, const QWidget *context)
+{
+    const std::optional<int64_t> current = wholeNumber(line.qty);
+    if (!current || q <= *current || !offerClosedNow(context, line)) return;
+    line.offer = QString();
+    line.discount = QString();
+    if (number(line.discountPer).value_or(0) == 0) line.discountPer = QString();
+}
+
+bool ItemPunchHelper::carryDiscount(const DishOrderPojo &held, DishOrderPojo &rebuilt, bool withoutTax,
+                                    const PrintFormat &fmt, const QWidget *context)
+{
+    const std::optional<double> q = number(rebuilt.qty);
+    if (!q) return false;
+    DishOrderPojo from = held;
+    dropClosedOffer(from, int64_t(std::ceil(*q)), context);
+    rebuilt.discount = from.discount;
+    rebuilt.discountPer = from.discountPer;
+    rebuilt.billDisc = from.billDisc;
+    rebuilt.offer = from.offer;
+    rebuilt.totDiscount = from.totDiscount;
+    return discountAt(rebuilt, *q, withoutTax, fmt);
+}
+
 bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
 {
     if (!printFormat) setPrintFormat(ctx.data());
     const bool withoutTax = discountPriceWithoutTax();
+    // Units added while the line's timed offer is closed take none of it,
+    // as a tile tap at that time gives them.
+    dropClosedOffer(line, q, ctx.data());
     const std::optional<int64_t> current = wholeNumber(line.qty);
     auto u = number(line.price), w = number(line.pWt);
     if (!u || !w) return false;
@@ -747,19 +786,7 @@ bool ItemPunchHelper::requantify(DishOrderPojo &line, int q)
     }
     AppConst::printLog(QStringLiteral("UPDATE QTY:") + textOf(line.dishname) + QLatin1Char(' ') + textOf(line.discount) +
                        QLatin1Char(' ') + textOf(line.offer));
-    const double basis = withoutTax ? W : U;
-    if (filled(line.discount) || filled(line.discountPer)) {
-        const std::optional<double> off = unitDiscount(line, withoutTax);
-        if (!off) return false;
-        // The line's own part and its bill share are rounded each on its own:
-        // the share was given in whole units, and the two fractions added
-        // could round to one unit more or less than the bill discount typed.
-        const std::optional<double> bill = filled(line.billDisc) ? number(line.billDisc) : std::optional<double>(0.0);
-        if (!bill) return false;
-        const double own = Money::parse(printFormat->billAmount(entryrules::capToLine(q * (*off - *bill), q * basis)));
-        const double share = Money::parse(printFormat->billAmount(entryrules::capToLine(q * *bill, q * basis - own)));
-        line.totDiscount = printFormat->billAmount(own + share);
-    }
+    if (!discountAt(line, q, withoutTax, *printFormat)) return false;
     if (line.preArray && !line.preArray->empty()) {
         if (!current || *current == 0) return false;
         auto rebuilt = makeList<VarPojo>();

@@ -80,14 +80,30 @@ public:
     // printFormat, which the caller sets first (setPrintFormat).
     QCoro::Task<void> updateQty(QWidget *context, DishOrderPojo line, int index, int qty);
     // The line at quantity q as updateQty leaves it (its discount, modifier
-    // quantities and stored totals for q), not put into the cart; false when
-    // a number of the line does not read.
+    // quantities and stored totals for q, units added outside its timed
+    // offer's hours without it), not put into the cart; false when a number
+    // of the line does not read.
     bool requantify(DishOrderPojo &line, int q);
     // What one unit of the line takes off, unrounded, as the quantity setter
     // multiplies it: its discount per unit, or its percent of the unit price
     // (without tax when withoutTax); 0 without either, nothing when a number
     // of the line does not read.
     static std::optional<double> unitDiscount(const DishOrderPojo &line, bool withoutTax);
+    // The line's discount total at quantity q on its own prices, through
+    // unitDiscount (its own part and its bill share rounded each on its
+    // own); a line with no per-unit discount keeps its total. False when a
+    // number of the line does not read.
+    static bool discountAt(DishOrderPojo &line, double q, bool withoutTax, const PrintFormat &fmt);
+    // The line as the cart holds it, going from its quantity to q: units
+    // added while its timed offer is closed take none of it (the units
+    // already in the line keep what they were sold with).
+    static void dropClosedOffer(DishOrderPojo &line, int64_t q, const QWidget *context);
+    // What held (the line as the cart holds it) takes off, carried onto
+    // rebuilt, a new form of the same line at its own quantity and prices:
+    // held's discount fields, dropClosedOffer, then discountAt. False when a
+    // number does not read.
+    static bool carryDiscount(const DishOrderPojo &held, DishOrderPojo &rebuilt, bool withoutTax,
+                              const PrintFormat &fmt, const QWidget *context);
     QCoro::Task<void> updateCartItem(DishOrderPojo line, int index, QWidget *context, bool isOffer = false);
     // The tax-removal rule on cart line index while the remove-tax switch is on.
     QCoro::Task<void> modifyItem(int index);

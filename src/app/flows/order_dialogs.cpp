@@ -28,14 +28,15 @@ QCoro::Task<bool> openUpdatePaymentMode(QWidget *ctx, RepricingInput input)
     return openertable::open(openers().updatePaymentMode, ctx, std::move(input));
 }
 
-QCoro::Task<bool> openBarcodePayment(QWidget *ctx, Order_DetailPojo order)
+QCoro::Task<bool> openBarcodePayment(QWidget *ctx, Order_DetailPojo order, orderrecheck::Reread reread)
 {
-    return openertable::open(openers().barcodePayment, ctx, std::move(order));
+    return openertable::open(openers().barcodePayment, ctx, std::move(order), std::move(reread));
 }
 
-QCoro::Task<std::optional<Json>> openDeliveryPayment(QWidget *ctx, Order_DetailPojo order, double due)
+QCoro::Task<std::optional<Json>> openDeliveryPayment(QWidget *ctx, Order_DetailPojo order, double due,
+                                                     orderrecheck::Reread reread)
 {
-    return openertable::open(openers().deliveryPayment, ctx, std::move(order), due);
+    return openertable::open(openers().deliveryPayment, ctx, std::move(order), due, std::move(reread));
 }
 
 QCoro::Task<std::optional<PaymentMode>> openChangePaymentType(QWidget *ctx, ChangePaymentTypeArgs args)

@@ -70,6 +70,8 @@ struct ChangePaymentTypeArgs {
     QString grandTotal;
     QString token;
     OptText extraCharges; // the order's extra_charges rows, its mode's charge among them
+    OptText roundingJson; // the order's rounding record, its cash rounding among them
+    orderrecheck::Reread reread; // the tap's read, done again before the terminal and the send
 };
 
 // DispatchDialog: "self", or the chosen driver.
@@ -91,9 +93,11 @@ struct Openers {
     // UpdatePaymentMode: true when the update was confirmed ("updated").
     std::function<QCoro::Task<bool>(QWidget *, RepricingInput)> updatePaymentMode;
     // BarcodePaymentDialog: true when the settlement was booked ("updated").
-    std::function<QCoro::Task<bool>(QWidget *, Order_DetailPojo)> barcodePayment;
+    // The payment dialogs do the tap's read again before the terminal and the send.
+    std::function<QCoro::Task<bool>(QWidget *, Order_DetailPojo, orderrecheck::Reread)> barcodePayment;
     // DeliveryPaymentDialog: the result map.
-    std::function<QCoro::Task<std::optional<Json>>(QWidget *, Order_DetailPojo, double due)> deliveryPayment;
+    std::function<QCoro::Task<std::optional<Json>>(QWidget *, Order_DetailPojo, double due, orderrecheck::Reread)>
+        deliveryPayment;
     std::function<QCoro::Task<std::optional<PaymentMode>>(QWidget *, ChangePaymentTypeArgs)> changePaymentType;
     // PaymentModeDialog: the chosen mode.
     std::function<QCoro::Task<std::optional<PaymentMode>>(QWidget *, std::vector<PaymentMode> modes,
@@ -143,8 +147,9 @@ QCoro::Task<std::optional<QString>> openReason(QWidget *ctx, QStringList reasons
 QCoro::Task<std::optional<CancelOrderAnswer>> openCancelOrder(QWidget *ctx, CancelOrderArgs args);
 QCoro::Task<bool> openCancelDeliveryOrder(QWidget *ctx, CancelDeliveryArgs args);
 QCoro::Task<bool> openUpdatePaymentMode(QWidget *ctx, RepricingInput input);
-QCoro::Task<bool> openBarcodePayment(QWidget *ctx, Order_DetailPojo order);
-QCoro::Task<std::optional<Json>> openDeliveryPayment(QWidget *ctx, Order_DetailPojo order, double due);
+QCoro::Task<bool> openBarcodePayment(QWidget *ctx, Order_DetailPojo order, orderrecheck::Reread reread = {});
+QCoro::Task<std::optional<Json>> openDeliveryPayment(QWidget *ctx, Order_DetailPojo order, double due,
+                                                     orderrecheck::Reread reread = {});
 QCoro::Task<std::optional<PaymentMode>> openChangePaymentType(QWidget *ctx, ChangePaymentTypeArgs args);
 QCoro::Task<std::optional<PaymentMode>> openPaymentMode(QWidget *ctx, std::vector<PaymentMode> modes,
                                                         std::optional<PaymentMode> preselected);

@@ -33,14 +33,13 @@ bool filled(const std::optional<QString> &v) { return v && !v->isEmpty(); }
 
 QString modeOf(const QVariantMap &r) { return r.value(QStringLiteral("mode")).toString(); }
 
-// The line's own discount per unit, without what the last bill discount added.
-QString takeBack(const DishOrderPojo &line)
+} // namespace
+
+QString QuickDiscountHelper::ownPart(const DishOrderPojo &line)
 {
     const double own = Money::parse(line.discount) - Money::parse(line.billDisc);
     return own > 0.0000001 ? rec::numberText(own) : QString();
 }
-
-} // namespace
 
 std::unique_ptr<ItemPunchHelper> QuickDiscountHelper::iph(QWidget *context)
 {
@@ -93,28 +92,12 @@ QCoro::Task<void> QuickDiscountHelper::applyToBill(QWidget *context, QVariantMap
     if (AppConst::dishorederlist.empty()) co_return;
     const QString mode = modeOf(result);
     std::unique_ptr<ItemPunchHelper> h = iph(context);
-    if (mode == QLatin1String("clear")) {
-        PlaceOrderGlobals::billQuickDiscount = false;
-        for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) {
-            DishOrderPojo &line = AppConst::dishorederlist[i];
-            line.discount = QString();
-            line.discountPer = QString();
-            line.billDisc.reset();
-            line.totDiscount = QStringLiteral("0");
-            const DishOrderPojo copy = line;
-            QCoro::Task<void> set = h->updateQty(context, copy, int(i), quantityOf(copy));
-            co_await std::move(set);
-        }
-        co_return;
-    }
-    const double value = result.value(QStringLiteral("value")).toDouble();
-    const bool withoutTax = ItemPunchHelper::discountPriceWithoutTax();
-    // A new bill discount replaces the last one: the lines go back to their
-    // own discounts before it is spread.
+    // A new bill discount replaces the last one, and a clear takes it off:
+    // the lines go back to their own discounts (an offer's, a line's own).
     for (size_t i = 0; i < AppConst::dishorederlist.size(); ++i) {
         DishOrderPojo &line = AppConst::dishorederlist[i];
         if (!line.billDisc) continue;
-        line.discount = takeBack(line);
+        line.discount = ownPart(line);
         line.billDisc.reset();
         if (line.discount->isEmpty()) line.totDiscount = QStringLiteral("0");
         const DishOrderPojo copy = line;
@@ -122,6 +105,12 @@ QCoro::Task<void> QuickDiscountHelper::applyToBill(QWidget *context, QVariantMap
         co_await std::move(set);
         if (i >= AppConst::dishorederlist.size()) co_return;
     }
+    if (mode == QLatin1String("clear")) {
+        PlaceOrderGlobals::billQuickDiscount = false;
+        co_return;
+    }
+    const double value = result.value(QStringLiteral("value")).toDouble();
+    const bool withoutTax = ItemPunchHelper::discountPriceWithoutTax();
     // The payment dialog's bill rule: the lines that take a bill discount,
     // on top of their own discount, an amount taken whole.
     const QStringList allow = DBDishes::itemAllowDisc();

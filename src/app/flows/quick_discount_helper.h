@@ -25,6 +25,9 @@ public:
 
     // One line's discount fields for the result.
     static void setLineDiscount(DishOrderPojo &line, const QVariantMap &result);
+    // The line's own discount per unit, without what the last bill discount
+    // added; "" for none.
+    static QString ownPart(const DishOrderPojo &line);
     // price × quantity for a new line, its price (the line total) otherwise.
     static double lineTotal(const DishOrderPojo &line);
 

@@ -60,7 +60,8 @@ QCoro::Task<void> SaleRouter::numberOnce(SendOrderPojo &record, OrderBuilder::Sa
     sale->sentDisplayToken = withDisplay ? a.displayToken : QString();
 }
 
-QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidget *ctx, OrderBuilder::SaleOnce *once)
+QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidget *ctx, OrderBuilder::SaleOnce *once,
+                                                   Json *answer)
 {
     try {
         co_await numberOnce(record, once, true);
@@ -71,11 +72,12 @@ QCoro::Task<RouteOutcome> SaleRouter::sendFocOrder(SendOrderPojo &record, QWidge
     }
     SendOrderPojo copy = record;
     const Json reply = co_await orderAPI::sendFOCOrder(copy, ctx);
+    if (answer) *answer = reply;
     co_return accepted(reply) ? RouteOutcome::Added : RouteOutcome::StayOpen;
 }
 
 QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
-                                                        OrderBuilder::SaleOnce *once)
+                                                        OrderBuilder::SaleOnce *once, Json *answer)
 {
     Json reply;
     if (deliveryUpdate) {
@@ -102,6 +104,7 @@ QCoro::Task<RouteOutcome> SaleRouter::sendDeliveryOrder(SendOrderPojo &record, b
         SendOrderPojo copy = record;
         reply = co_await orderAPI::sendDeliveryOrder(copy, ctx);
     }
+    if (answer) *answer = reply;
     const bool ok = reply.is_object() && reply.contains("success") && rec::textForm(reply["success"]) == QLatin1String("1") &&
                     reply.contains("status") && reply["status"].is_number() && reply["status"].get<double>() == 200.0;
     co_return ok ? RouteOutcome::Added : RouteOutcome::StayOpen;

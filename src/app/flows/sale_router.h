@@ -100,6 +100,11 @@ public:
     static inline const QString kLanHandOverUnsettledMsg = QStringLiteral(
         "This sale was handed to the server (master) and may be saved there. It is saved here only once the "
         "master has answered: pay again when the master can be reached.");
+    // A try of the sale went unanswered on a road and the next is paid
+    // another way or amount (%1: the first try's amount and mode).
+    static inline const QString kUnsettledOtherWayMsg = QStringLiteral(
+        "The last try of this sale (%1) got no answer and may be saved. Pay it again the same way to settle it "
+        "first.");
     static inline const QString kSaleOnItsWayMsg = QStringLiteral("This sale is on its way. Please wait.");
     static inline const QString kImageNotUploadedMsg = QStringLiteral("Image not upload");
 
@@ -108,6 +113,15 @@ public:
     // the cashier was told why and can pay again; Dismissed: close without
     // a result.
     static QCoro::Task<SaleResult> buildjson(SaleRequest request);
+
+    // The roads a try can be left unsettled on (SaleIdentity::unsettled).
+    static inline const QString kLanRoad = QStringLiteral("lan_master");
+    // Why this try may not go while another try of the sale is unsettled:
+    // that one was paid another way or amount; empty when it may go.
+    static QString unsettledRefusal(const SaleIdentity &sale, const OrderBuildInput &in,
+                                    const std::function<QString(double)> &fmt);
+    // Why the sale may not be parked or given up: a try of it is unsettled.
+    static QString unsettledNotice(const SaleIdentity &sale);
 
     // The receipt printer titles the number as an estimate number while set
     // (set before every stored sale of the normal road).
@@ -126,16 +140,16 @@ public:
     // The FOC road: numbers the record in the queue, sends it to
     // "foc_order_add" and answers Added only when the server accepted it
     // ("success" "1" or "status" 200). Otherwise the request routine has
-    // told the cashier and the sale stays open.
+    // told the cashier and the sale stays open. `answer` takes the reply.
     static QCoro::Task<RouteOutcome> sendFocOrder(SendOrderPojo &record, QWidget *ctx,
-                                                  OrderBuilder::SaleOnce *once = nullptr);
+                                                  OrderBuilder::SaleOnce *once = nullptr, Json *answer = nullptr);
 
     // The delivery and barcode-payment road: a new order is numbered in the
     // queue and sent to "delivery_order_add"; an update of a stored delivery
     // order keeps its number and goes to "delivery_update_order". Added only
-    // for a map reply with "success" "1" and "status" 200.
+    // for a map reply with "success" "1" and "status" 200. `answer` takes the reply.
     static QCoro::Task<RouteOutcome> sendDeliveryOrder(SendOrderPojo &record, bool deliveryUpdate, QWidget *ctx,
-                                                       OrderBuilder::SaleOnce *once = nullptr);
+                                                       OrderBuilder::SaleOnce *once = nullptr, Json *answer = nullptr);
 
     // Numbers a record that is sent straight to the server: in the queue the
     // first time, then with the numbers `once` kept from that attempt, so a

@@ -9,6 +9,7 @@
 #include "apis/loyalty_api.h"
 #include "apis/order_api_delivery.h"
 #include "apis/order_api_invoice.h"
+#include "apis/request_outcome.h"
 #include "database/db_customer.h"
 #include "database/db_estimate_order.h"
 #include "database/db_estimate_order_detail.h"
@@ -17,6 +18,7 @@
 #include "model/bounded_json.h"
 #include "rules/complimentary_helper.h"
 #include "rules/inv_helper.h"
+#include "rules/order_settlement.h"
 #include "rules/wallet_rules.h"
 #include "database/key_const.h"
 #include "helper/offer_helper.h"
@@ -283,16 +285,116 @@ QCoro::Task<void> finishSentSale(const SaleRequest &req, SalePrinter &printer, s
     co_await openSuccess(req, rec, 0, true, std::nullopt, printed);
 }
 
+// The roads a sale can take, in the order they are chosen.
+enum class Road { delivery, foodCourt, foc, packages, eInvoice, lan, local };
+
+QString roadName(Road r)
+{
+    switch (r) {
+    case Road::delivery: return QStringLiteral("delivery_order_add");
+    case Road::foodCourt: return QStringLiteral("food_court_order_add");
+    case Road::foc: return QStringLiteral("foc_order_add");
+    case Road::packages: return QStringLiteral("book_walk_in_appointment");
+    case Road::eInvoice: return QStringLiteral("generate_einvoice_using_order_json");
+    case Road::lan: return SaleRouter::kLanRoad;
+    case Road::local: break;
+    }
+    return QString();
+}
+
+std::optional<Road> roadNamed(const QString &name)
+{
+    for (Road r : {Road::delivery, Road::foodCourt, Road::foc, Road::packages, Road::eInvoice, Road::lan})
+        if (roadName(r) == name) return r;
+    return std::nullopt;
+}
+
+// The mode and amount a try is paid with: the key tries are compared by,
+// and the same as the cashier reads it.
+std::pair<QString, QString> tryPayment(const OrderBuildInput &in, const std::function<QString(double)> &fmt)
+{
+    const QString amount = fmt(in.grandTotal);
+    QString key = amount + QLatin1Char('|');
+    QString mode;
+    if (in.splitArray && !in.splitArray->empty()) {
+        mode = QStringLiteral("Split");
+        for (const SplitPojo &p : *in.splitArray) {
+            const QString id = p.paymentModeText && p.paymentModeText->id ? *p.paymentModeText->id
+                                                                           : p.paymentMode.value_or(QString());
+            key += QStringLiteral("split:%1=%2;").arg(id, fmt(Money::parse(p.splitAmount.value_or(QString()))));
+        }
+    } else if (in.selMode) {
+        mode = in.selMode->type.value_or(QString());
+        key += QStringLiteral("mode:") + in.selMode->id.value_or(QString());
+    }
+    for (const Json &part : in.partArray) key += QStringLiteral("|part:") + QString::fromStdString(part.dump());
+    return {key, mode.isEmpty() ? amount : amount + QLatin1Char(' ') + mode};
+}
+
+// Every road notes its answer the same way: a lost one leaves the sale
+// unsettled on that road with the record as it went (the first one is
+// kept); any answer settles it; a try that never left changes nothing.
+void noteAnswer(SaleRequest &req, Road road, const Json &reply, const Json &body)
+{
+    SaleIdentity &sale = *req.once->sale;
+    if (api::outcomeUnknown(reply)) {
+        if (sale.unsettled) return;
+        const auto [key, shown] = tryPayment(req.build, req.amountFmt);
+        sale.unsettled = SaleIdentity::UnsettledTry{roadName(road), body, key, shown};
+        return;
+    }
+    const std::optional<int64_t> code = api::successCode(reply);
+    const bool answered = reply.is_object() && code != 101 && code != 102; // 101/102: it never left
+    if (answered) sale.unsettled.reset();
+}
+
+// The road a sale takes by what it is; every kind is checked in this order.
+Road roadOf(const SaleRequest &req, bool keepLocal)
+{
+    const OrderBuildInput &in = req.build;
+    if (in.action == QLatin1String("delivery") || in.barcodePay) return Road::delivery;
+    if (in.selMode && in.selMode->fcWalletType == QLatin1String("yes")) return Road::foodCourt;
+    if (!keepLocal) return Road::foc;
+    if (req.isPackExist) return Road::packages;
+    if (req.b2bBuyer) return Road::eInvoice;
+    const bool isLanClient = KeyConst::retriveString(QStringLiteral("retail_role")) == QLatin1String("client");
+    return isLanClient && !req.estimateMode ? Road::lan : Road::local;
+}
+
 QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo> rec,
                                 std::vector<DishOrderPojo> lines, SaleResult &res)
 {
     OrderBuildInput &in = req.build;
     SendOrderPojo &record = *rec;
     std::shared_ptr<SalePrinter> printer = req.printer ? req.printer : SalePrinter::makeDefault(req.context.data());
+    SaleIdentity &sale = *req.once->sale;
+    const bool estimate = req.estimateMode;
+
+    // A try left unsettled on a road is settled on that road before any
+    // other takes the sale, paid as it was: another mode or amount is refused.
+    const std::optional<SaleIdentity::UnsettledTry> open = estimate ? std::nullopt : sale.unsettled;
+    const std::optional<Road> openRoad = open ? roadNamed(open->road) : std::nullopt;
+    if (open) {
+        const QString refusal = SaleRouter::unsettledRefusal(sale, in, req.amountFmt);
+        if (!refusal.isEmpty()) {
+            ApiResponse().showMsg(req.context.data(), refusal);
+            co_return RouteOutcome::StayOpen;
+        }
+    }
+
+    const FocSnapshot foc = FocSnapshot::take();
+    const bool keepLocal = SaleRouter::keepLocalUnderFocLimit(in.selMode, Money::parse(record.grandTotal.value_or(QString())));
+    const Road road = openRoad ? *openRoad : roadOf(req, keepLocal);
+    if (road == Road::foc) foc.restore(); // the server's sale, not the day's limit
+    // The road is asked about the record it was first sent.
+    if (openRoad && road != Road::lan) record = SendOrderPojo::fromJson(open->body);
 
     // 1. Delivery and barcode payment go straight to the server.
-    if (in.action == QLatin1String("delivery") || in.barcodePay) {
-        const RouteOutcome sent = co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data(), req.once.get());
+    if (road == Road::delivery) {
+        Json reply;
+        const RouteOutcome sent =
+            co_await SaleRouter::sendDeliveryOrder(record, in.deliveryUpdate, req.context.data(), req.once.get(), &reply);
+        if (!in.deliveryUpdate) noteAnswer(req, road, reply, record.toJson(true));
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
         serverAccepted(req, res.orderNo);
@@ -300,26 +402,25 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         co_return RouteOutcome::Added;
     }
 
-    // 2. FOC/RNPL limit and the food-court wallet.
-    const FocSnapshot foc = FocSnapshot::take();
-    const bool keepLocal = SaleRouter::keepLocalUnderFocLimit(in.selMode, Money::parse(record.grandTotal.value_or(QString())));
-    bool foodCourtSent = false;
-    if (in.selMode && in.selMode->fcWalletType == QLatin1String("yes")) {
+    // 2. The food-court wallet.
+    if (road == Road::foodCourt) {
         // Numbered before it leaves, so the food court and the outbox hold one number.
         const std::optional<Json> reply =
             co_await sendNumbered(record, req.once.get(), &orderAPI::sendFoodCourtOrder, foc, req.context.data());
         if (!reply) co_return RouteOutcome::StayOpen;
+        noteAnswer(req, road, *reply, record.toJson(true));
         if (!hasStatus200(*reply)) {
             foc.restore();
             co_return req.quickMode ? RouteOutcome::Dismissed : RouteOutcome::StayOpen;
         }
-        foodCourtSent = true;
         res.orderNo = record.orderNo.value_or(res.orderNo);
     }
 
     // 3. Over the FOC limit: the server keeps it, closed only once accepted.
-    if (!keepLocal) {
-        const RouteOutcome sent = co_await SaleRouter::sendFocOrder(record, req.context.data(), req.once.get());
+    if (road == Road::foc) {
+        Json reply;
+        const RouteOutcome sent = co_await SaleRouter::sendFocOrder(record, req.context.data(), req.once.get(), &reply);
+        noteAnswer(req, road, reply, record.toJson(true));
         if (sent != RouteOutcome::Added) co_return sent;
         res.orderNo = record.orderNo.value_or(res.orderNo);
         serverAccepted(req, res.orderNo);
@@ -329,10 +430,11 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     }
 
     // 4. Service packages book an appointment.
-    if (req.isPackExist) {
+    if (road == Road::packages) {
         const std::optional<Json> reply =
             co_await sendNumbered(record, req.once.get(), &appointmentAPI::sendPackOrder, foc, req.context.data());
         if (!reply) co_return RouteOutcome::StayOpen;
+        noteAnswer(req, road, *reply, record.toJson(true));
         if (!hasStatus200(*reply)) {
             foc.restore();
             co_return RouteOutcome::StayOpen;
@@ -344,12 +446,13 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     }
 
     // 5. B2B buyer: the e-invoice first, then a local copy marked as sent.
-    if (req.b2bBuyer) {
+    if (road == Road::eInvoice) {
         record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
         const std::optional<Json> sent =
             co_await sendNumbered(record, req.once.get(), &orderAPI::generateEInvoiceByJson, foc, req.context.data());
         if (!sent) co_return RouteOutcome::StayOpen;
         const Json &reply = *sent;
+        noteAnswer(req, road, reply, record.toJson(true));
         const bool ok = reply.is_object() && reply.contains("success") && memberText(reply, "success") == QLatin1String("1");
         if (!ok) {
             foc.restore();
@@ -363,19 +466,15 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
         co_return RouteOutcome::Added;
     }
 
-    // 6. The normal road.
+    // 6. The normal road: kept here (the food court's sale as sent), or
+    // handed to the LAN master.
     record.brandId = KeyConst::retriveString(QStringLiteral("brand_id"));
     const bool isLanClient = KeyConst::retriveString(QStringLiteral("retail_role")) == QLatin1String("client");
-    const bool estimate = req.estimateMode;
-    // A hand-over to the master still unanswered is settled with the master
-    // first, whatever the counter's role is now: it may be stored there.
-    const bool handOverUnknown = !estimate && req.once->sale && req.once->sale->lanUnanswered.has_value();
-    // A sale the food court took is kept here as sent, as the other server
-    // roads are: handed to a master it would be stored and uploaded again.
-    if (foodCourtSent || ((!isLanClient || estimate) && !handOverUnknown)) {
+    if (road != Road::lan) {
         if (!estimate) {
-            if (foodCourtSent) {
-                // Numbered before it went to the food court; kept as sent.
+            if (road == Road::foodCourt) {
+                // Numbered before it went to the food court; kept as sent:
+                // handed to a master it would be stored and uploaded again.
                 SaleRouter::storeSentElsewhere(record, res.orderNo, record.displayToken.value_or(QString()), in.userId,
                                                in.allowDt, true, withSale(req, &record));
             } else {
@@ -391,22 +490,21 @@ QCoro::Task<RouteOutcome> route(SaleRequest &req, std::shared_ptr<SendOrderPojo>
     } else {
         // The sale's id is taken before it leaves and kept with the sale, so
         // every later try (from this dialog or another) asks about this one,
-        // with the body it first went with while that try is unanswered.
-        SaleIdentity &sale = *req.once->sale;
+        // with the body it first went with while that try is unanswered,
+        // of the master it went to, whatever the counter's role is now.
         if (sale.lanUid.isEmpty()) sale.lanUid = RetailLanClient::makeUid();
         QString uid = sale.lanUid;
         bool sent = false;
-        const bool again = sale.lanUnanswered.has_value();
-        const Json body = again ? *sale.lanUnanswered : record.toJson(true);
+        const bool again = openRoad == Road::lan;
+        const Json body = again ? open->body : record.toJson(true);
         QString master = again ? sale.lanMaster : QString();
         const std::optional<Json> reply = co_await RetailLanClient::sendSaleBody(body, &uid, &sent, &master);
         sale.lanUid = uid;
         const bool answered = reply && reply->is_object();
+        noteAnswer(req, road, answered ? *reply : sent ? api::unknownOutcome() : api::failed(), body);
         if (answered) {
-            sale.lanUnanswered.reset();
             sale.lanMaster.clear();
         } else if (sent && !again) {
-            sale.lanUnanswered = body;
             sale.lanMaster = master;
             sale.lanOrderTime =
                 QDateTime::fromString(record.orderTime.value_or(QString()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -480,6 +578,20 @@ std::vector<DishOrderPojo> SaleRouter::saleLines(const std::vector<DishOrderPojo
     lines.insert(lines.end(), offers.begin(), offers.end());
     if (couponLine && action == QLatin1String("takeaway")) lines.push_back(*couponLine);
     return lines;
+}
+
+QString SaleRouter::unsettledRefusal(const SaleIdentity &sale, const OrderBuildInput &in,
+                                    const std::function<QString(double)> &fmt)
+{
+    if (!sale.unsettled || tryPayment(in, fmt).first == sale.unsettled->payment) return QString();
+    return kUnsettledOtherWayMsg.arg(sale.unsettled->paidAs);
+}
+
+QString SaleRouter::unsettledNotice(const SaleIdentity &sale)
+{
+    if (!sale.unsettled) return QString();
+    if (sale.unsettled->road == kLanRoad) return kLanHandOverUnsettledMsg;
+    return kUnsettledOtherWayMsg.arg(sale.unsettled->paidAs);
 }
 
 bool SaleRequest::providerEstimateMode()
@@ -593,6 +705,8 @@ QCoro::Task<SaleResult> SaleRouter::buildjson(SaleRequest req)
     // redemption is told anew.
     if (outcome == RouteOutcome::Added) {
         sale->advLoyaltyTold.reset();
+        // The payment it kept went with it.
+        if (sale->terminalPaid) settlement::saleSettled(sale);
         if (sale == PlaceOrderGlobals::currentSale()) PlaceOrderGlobals::startNewSale();
     }
     co_return res;

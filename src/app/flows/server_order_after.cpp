@@ -54,7 +54,8 @@ void restoreStock(const Order_DetailPojo &order, const std::optional<QString> &o
     }
 }
 
-void afterUpdate(const Order_DetailPojo &order, const Json &payload, const std::optional<QString> &inventory)
+void afterUpdate(const Order_DetailPojo &order, const Json &payload, const std::optional<QString> &inventory,
+                 const std::map<QString, int> &returned)
 {
     serverorder::storeUpdate(order, payload);
     const QString ids = payload.is_object() && payload.contains("order_detail_ids") && payload["order_detail_ids"].is_string()
@@ -62,7 +63,7 @@ void afterUpdate(const Order_DetailPojo &order, const Json &payload, const std::
                             : QString();
     if (inventory == QStringLiteral("yes"))
         restoreStock(serverorder::onlyLines(order, ids.split(QLatin1Char(','), Qt::SkipEmptyParts)));
-    tellReelo(serverorder::remainingAfterUpdate(order, payload));
+    tellReelo(serverorder::remainingAfterUpdate(order, payload, returned));
 }
 
 void afterReturn(const Order_DetailPojo &order, const std::map<QString, int> &returned)

@@ -20,8 +20,10 @@ void restoreStock(const Order_DetailPojo &order, const std::optional<QString> &o
 
 // After an accepted update (`payload` as sent to "update_order"): the
 // stored copy follows it, the lines taken out go back to stock when
-// `inventory` is "yes", and Reelo hears of the bill that is left.
-void afterUpdate(const Order_DetailPojo &order, const Json &payload, const std::optional<QString> &inventory);
+// `inventory` is "yes", and Reelo hears of the bill that is left after the
+// `returned` units (by dish id) that went back before it.
+void afterUpdate(const Order_DetailPojo &order, const Json &payload, const std::optional<QString> &inventory,
+                 const std::map<QString, int> &returned = {});
 
 // After a recorded return (`returned`: every unit returned so far, by dish
 // id, this return's included): Reelo hears of the bill that is left.

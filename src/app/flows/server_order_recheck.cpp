@@ -105,4 +105,28 @@ QCoro::Task<std::optional<Current>> recheck(QWidget *ctx, Fetch fetch, Order_Det
     co_return now;
 }
 
+struct Reread::Data {
+    Fetch fetch;
+    Order_DetailPojo seen;
+    QString orderId;
+    Options options;
+    bool refused = false;
+};
+
+Reread::Reread(Fetch fetch, Order_DetailPojo seen, QString orderId, Options options)
+    : d(std::make_shared<Data>(Data{std::move(fetch), std::move(seen), std::move(orderId), options}))
+{
+}
+
+QCoro::Task<bool> Reread::stillAsSeen(QWidget *ctx) const
+{
+    if (!d || !d->fetch) co_return true;
+    const std::shared_ptr<Data> data = d;
+    const std::optional<Current> now = co_await recheck(ctx, data->fetch, data->seen, data->orderId, data->options);
+    if (!now) data->refused = true;
+    co_return now.has_value();
+}
+
+bool Reread::refused() const { return d && d->refused; }
+
 } // namespace orderrecheck

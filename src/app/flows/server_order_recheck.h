@@ -8,7 +8,8 @@
 //
 // Used by the delivery and online order cards and details (through
 // DeliveryOrderHelper), the order history detail, the update screen and the
-// bill-counter (barcode) order detail.
+// bill-counter (barcode) order detail; through Reread, by the payment, rider
+// and preparation-time steps that wait in a dialog after the tap.
 
 #include "model/order_records.h"
 
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -49,5 +51,26 @@ struct Current {
 // ("order_changed_elsewhere" or "order_unread_again").
 QCoro::Task<std::optional<Current>> recheck(QWidget *ctx, Fetch fetch, Order_DetailPojo seen, QString orderId,
                                             Options options);
+
+// The read of the tap done again right before the action's first
+// irreversible step (the terminal, the gateway, the send), for an action
+// that waited in a dialog since: the order another till paid, cancelled,
+// accepted or changed meanwhile is refused there, never charged or sent.
+// Copies share what they found. An empty one re-reads nothing.
+class Reread {
+public:
+    Reread() = default;
+    Reread(Fetch fetch, Order_DetailPojo seen, QString orderId, Options options = {});
+    explicit operator bool() const { return d != nullptr; }
+    // True when the action may go on; false when it must not (the cashier
+    // was told why).
+    QCoro::Task<bool> stillAsSeen(QWidget *ctx) const;
+    // A check refused the action: the caller shows the order as it is now.
+    bool refused() const;
+
+private:
+    struct Data;
+    std::shared_ptr<Data> d;
+};
 
 } // namespace orderrecheck

@@ -17,10 +17,19 @@ struct SaleIdentity {
     // The client_uid of its hand-over to the LAN master: the master answers
     // a repeated uid with the result it stored for it.
     QString lanUid;
-    // A hand-over that went out and was never answered: the body as first
-    // sent, sent again unchanged (whichever dialog or role tries next) until
-    // the master's answer is known, and the sale's order time then.
-    std::optional<nlohmann::ordered_json> lanUnanswered;
+    // A try whose answer was lost, on whichever road (the LAN master, the
+    // food court, a road to the outlet server): it may be stored there, so
+    // every later try goes by that road with the record as it first went,
+    // paid the same way, until that road answers. One road at a time: a
+    // sale goes to one book only.
+    struct UnsettledTry {
+        QString road;
+        nlohmann::ordered_json body;
+        QString payment; // its mode and amount, as tries are compared
+        QString paidAs;  // the same as the cashier reads it
+    };
+    std::optional<UnsettledTry> unsettled;
+    // The order time of a hand-over to the master left unanswered.
     QDateTime lanOrderTime;
     // The master that hand-over went to: only that one can tell whether it
     // stored it, whatever master the counter is pointed at since.

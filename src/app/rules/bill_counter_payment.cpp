@@ -123,9 +123,7 @@ void BillCounterPayment::setDiscount()
     // The order's packaging and delivery charges are owed as stored.
     charges.charge2 = num(m_order.packagingCharge);
     charges.charge3 = num(m_order.deliveryCharge);
-    // A mode that takes no cash rounding pays the bill to the minor unit.
-    const BillCalculator calc = !m_mode || paymodes::takesCashRounding(*m_mode) ? m_calc : BillCalculator(m_calc.money());
-    const BillResult r = calc.calculate(lines, charges, discount);
+    const BillResult r = activeCalculator().calculate(lines, charges, discount);
     m_result = r;
 
     double shown = m_subtotal - taxableSum;
@@ -348,9 +346,17 @@ void BillCounterPayment::discountPercentListener()
     setDiscount();
 }
 
+BillCalculator BillCounterPayment::activeCalculator() const
+{
+    // A mode that takes no cash rounding pays the bill to the minor unit.
+    return !m_mode || paymodes::takesCashRounding(*m_mode) ? m_calc : BillCalculator(m_calc.money());
+}
+
 void BillCounterPayment::redeemed(double newPayable)
 {
-    m_payable = newPayable;
+    const BillCalculator::Rounded r = activeCalculator().roundedAgain(newPayable, m_roundOff);
+    m_payable = r.payable;
+    m_roundOff = r.roundOff;
     cashListener();
 }
 

@@ -75,7 +75,8 @@ public:
     void setAmountChip();
     void setCustomAmountLabel(const QString &label) { m_customAmountLabel = label; }
 
-    // A points redemption lowered the amount to pay.
+    // A points redemption lowered the amount to pay: the cash rounding is
+    // applied again to what it left.
     void redeemed(double newPayable);
     // The try stored nothing: the payable is the bill's again.
     void storedNothing();
@@ -125,6 +126,8 @@ public:
     Json body(const CustomerPojo &customer, const QString &comment, const std::optional<Json> &pointJSON) const;
 
 private:
+    // The calculator with the cash rounding while the chosen mode takes it.
+    BillCalculator activeCalculator() const;
     void cashListener();
     void discountAmountListener();
     void discountPercentListener();

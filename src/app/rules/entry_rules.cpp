@@ -1,4 +1,5 @@
 #include "rules/entry_rules.h"
+#include "rules/weight_units.h"
 
 #include "helper/clock.h"
 #include "helper/offer_helper.h"
@@ -6,6 +7,7 @@
 #include "rules/print_format.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace entryrules {
 
@@ -230,35 +232,42 @@ bool batchOutsideOffer(const OptText &batchId, const OptText &offers)
 
 bool sellableWeight(double weight) { return weight > 0 && weight <= kMaxWeight; }
 
-PlacedWeight placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading, ReadWeight source)
+bool countedQtyAllowed(const DishPojo &item, const QString &qty)
 {
-    const QString pId = txt(item.purchasedUnitId), uId = txt(item.usedUnitId);
-    const QString pNm = txt(item.purchasedUnitName), uNm = txt(item.usedUnitName);
-    const QString gram = QStringLiteral("GRAM"), kilo = QStringLiteral("KILOGRAM");
-    const bool label = source == ReadWeight::LabelGrams;
-    const double grams = label ? reading : reading * 1000.0;
-    const double kilograms = label ? reading / 1000.0 : reading;
-    if (label) {
-        if (pNm == gram) return {grams, pId, pNm};
-        if (uNm == gram) {
-            if (grams >= 1000 && usedUnit && *usedUnit != 0) return {grams / *usedUnit, pId, pNm};
-            return {grams, uId, uNm};
-        }
-        if (pNm == kilo) return {kilograms, pId, pNm};
-        if (uNm == kilo) return {kilograms, uId, uNm};
-    } else {
-        if (pNm == kilo) return {kilograms, pId, pNm};
-        if (uNm == kilo) return {kilograms, uId, uNm};
-        if (pNm == gram) return {grams, pId, pNm};
-        if (uNm == gram) return {grams, uId, uNm};
-    }
-    return {reading, QString(), QString()};
+    if (txt(item.soldBy) != QLatin1String("each")) return true;
+    bool ok = false;
+    const qlonglong q = qty.trimmed().toLongLong(&ok);
+    return ok && q >= 1;
 }
 
-QString readingInUnit(double kilograms, const QString &unitName)
+std::optional<double> usedUnitsPerPurchased(const DishPojo &item, const UnitPojo &record)
 {
-    if (unitName == QLatin1String("GRAM")) return QString::number(kilograms * 1000.0, 'f', 0);
-    return QString::number(kilograms, 'f', 3);
+    bool ok = false;
+    const double v = txt(record.usedUnit).trimmed().toDouble(&ok);
+    if (ok && v != 0 && std::isfinite(v)) return v;
+    // Without a record, two weight units still convert by their own factor.
+    return weightunits::convert(1, txt(item.purchasedUnitName), txt(item.usedUnitName));
+}
+
+std::optional<PlacedWeight> placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading,
+                                            ReadWeight source)
+{
+    using weightunits::Unit;
+    const QString pId = txt(item.purchasedUnitId), uId = txt(item.usedUnitId);
+    const QString pNm = txt(item.purchasedUnitName), uNm = txt(item.usedUnitName);
+    const bool label = source == ReadWeight::LabelGrams;
+    const Unit from = label ? Unit::Gram : Unit::Kilogram;
+    static const Unit labelOrder[] = {Unit::Gram, Unit::Kilogram, Unit::Pound, Unit::Ounce};
+    static const Unit scaleOrder[] = {Unit::Kilogram, Unit::Gram, Unit::Pound, Unit::Ounce};
+    for (const Unit u : label ? labelOrder : scaleOrder) {
+        const QString name = weightunits::nameOf(u);
+        if (pNm == name) return PlacedWeight{weightunits::convert(reading, from, u), pId, pNm};
+        if (uNm != name) continue;
+        if (label && u == Unit::Gram && reading >= 1000 && usedUnit && *usedUnit != 0)
+            return PlacedWeight{reading / *usedUnit, pId, pNm};
+        return PlacedWeight{weightunits::convert(reading, from, u), uId, uNm};
+    }
+    return std::nullopt;
 }
 
 double capToLine(double discount, double lineValue)

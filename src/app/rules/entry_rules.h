@@ -8,6 +8,7 @@
 
 #include "model/dish_order_pojo.h"
 #include "model/dish_pojo.h"
+#include "model/master_records.h"
 
 #include <QMap>
 #include <QString>
@@ -122,22 +123,29 @@ inline constexpr double kMaxWeight = 99999.999;
 // A weight that can be sold: above 0 and at most kMaxWeight (a reading below
 // zero is a tare or a lifted tray, not goods).
 bool sellableWeight(double weight);
+// A quantity an item sold each can take: whole units, one or more (an item
+// sold otherwise: any). A part of a unit would be charged as it is typed
+// while its discount and + and - count whole units.
+bool countedQtyAllowed(const DishPojo &item, const QString &qty);
 
 // A weight read from outside (a scale label's digits are grams, a scale
 // sends kilograms) put into one of the item's own units, converted once.
 enum class ReadWeight { LabelGrams, ScaleKilograms };
 struct PlacedWeight {
     double weight = 0;
-    QString unitId;   // empty: the item has no gram or kilogram unit
+    QString unitId;
     QString unitName;
 };
+// Used units in one purchased unit: the item's conversion record, else the
+// exact factor between two weight units (16 ounces to the pound); none
+// otherwise.
+std::optional<double> usedUnitsPerPurchased(const DishPojo &item, const UnitPojo &record);
 // A label prefers a gram unit (1000 g or more of a used gram unit go in
-// the purchased unit when the conversion is known); a scale prefers a
-// kilogram unit. An item with neither unit keeps the number as read.
-PlacedWeight placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading, ReadWeight source);
-// A scale's reading (kilograms) as weight-field text in the named unit:
-// whole grams for "GRAM", else kilograms with three decimals.
-QString readingInUnit(double kilograms, const QString &unitName);
+// the purchased unit when the conversion is known), then kilograms, pounds,
+// ounces; a scale prefers a kilogram unit, then grams, pounds, ounces. None
+// when the item has no unit a weight converts into.
+std::optional<PlacedWeight> placeReadWeight(const DishPojo &item, std::optional<double> usedUnit, double reading,
+                                            ReadWeight source);
 
 // --- checks --------------------------------------------------------------------
 struct CheckInput {

@@ -2,6 +2,7 @@
 #include "model/bounded_json.h"
 
 #include "billing/money.h"
+#include "rules/pay_mode_rules.h"
 #include "rules/round_helper.h"
 #include "rules/settle_amounts.h"
 #include "rules/server_order_rules.h"
@@ -122,7 +123,9 @@ double otherCharges(const Order_DetailPojo &order)
     return sum;
 }
 
-double cashRounding(const Order_DetailPojo &order) { return memberNum(decoded(order.roundingJson), "cash_rounding"); }
+double cashRounding(const Order_DetailPojo &order) { return cashRounding(order.roundingJson); }
+
+double cashRounding(const OptText &roundingJson) { return memberNum(decoded(roundingJson), "cash_rounding"); }
 
 double goodsShare(const Order_DetailPojo &order)
 {
@@ -148,6 +151,9 @@ OrderRepricing::OrderRepricing(RepricingInput input, bool roundOn, RoundRule rul
       m_chips{QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("25"),
               QStringLiteral("CUSTOM")}
 {
+    // Rounded only when the order's own mode takes the cash rounding: a card
+    // order was charged to the minor unit.
+    m_roundOn = roundOn && paymodes::takesCashRounding(m_in.order.payMode.value_or(QString()));
     m_taxesAfter = m_in.taxes;
     m_grandTotal = num(m_in.grand);
     m_subtotal = num(m_in.sub);

@@ -173,6 +173,7 @@ double refundDue(const Order_DetailPojo &order, const Returned &returned, double
 double otherCharges(const Order_DetailPojo &order);
 // The "cash_rounding" of the order's rounding record (0 without one).
 double cashRounding(const Order_DetailPojo &order);
+double cashRounding(const OptText &roundingJson);
 // What the order charged for its goods per unit of their price after line
 // discounts: its grand total less its other charges and rounding, over its
 // lines that are not cancelled (status "3"). Between 0 and 1; 1 when the

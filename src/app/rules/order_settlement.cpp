@@ -1,6 +1,8 @@
 #include "rules/order_settlement.h"
 
 #include "apis/api_response.h"
+#include "apis/api_service.h"
+#include "database/db_kept_payment.h"
 #include "database/key_const.h"
 #include "helper/app_localizations.h"
 #include "model/bounded_json.h"
@@ -8,50 +10,97 @@
 #include "rules/pay_mode_rules.h"
 #include "rules/payment_integrate_helper.h"
 
+#include <exception>
 #include <map>
 
 namespace settlement {
 
 namespace {
 
-std::map<QString, Slot> &orderSlots()
+std::map<QString, std::shared_ptr<Kept>> &orderSlots()
 {
-    static std::map<QString, Slot> byOrder;
+    static std::map<QString, std::shared_ptr<Kept>> byOrder;
     return byOrder;
 }
 
 // Order ids are the outlet's: another outlet's order of the same id is another order.
 QString keyOf(const QString &orderId)
 {
-    return KeyConst::retriveString(QStringLiteral("rest_id")) + QLatin1Char('/') + orderId.trimmed();
+    return QStringLiteral("order/") + KeyConst::retriveString(QStringLiteral("rest_id")) + QLatin1Char('/')
+         + orderId.trimmed();
 }
 
+QString saleKey() { return QStringLiteral("sale/") + KeyConst::retriveString(QStringLiteral("rest_id")); }
+
 } // namespace
+
+Slot::Slot() : m_kept(std::make_shared<Kept>()) {}
+
+Slot::Slot(std::shared_ptr<Kept> kept, QString name) : m_kept(std::move(kept)), m_name(std::move(name))
+{
+    if (!m_kept) m_kept = std::make_shared<Kept>();
+}
+
+void Slot::keep(const SaleIdentity::TerminalPayment &paid) const
+{
+    *m_kept = paid;
+    if (m_name.isEmpty()) return;
+    try {
+        DBKeptPayment::keep(m_name, paid);
+    } catch (const std::exception &e) {
+        // The payment stays kept for this run of the till.
+        api::consoleLine(QStringLiteral("terminal payment not stored: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void Slot::spend() const
+{
+    m_kept->reset();
+    if (m_name.isEmpty()) return;
+    try {
+        DBKeptPayment::drop(m_name);
+    } catch (const std::exception &e) {
+        api::consoleLine(QStringLiteral("spent terminal payment not dropped: ") + QString::fromUtf8(e.what()));
+    }
+}
 
 Slot forOrder(const QString &orderId)
 {
     // An order without an id keeps nothing: it could be taken for another.
-    if (orderId.trimmed().isEmpty()) return std::make_shared<Kept>();
-    Slot &slot = orderSlots()[keyOf(orderId)];
-    if (!slot) slot = std::make_shared<Kept>();
-    return slot;
+    if (orderId.trimmed().isEmpty()) return Slot();
+    const QString key = keyOf(orderId);
+    std::shared_ptr<Kept> &kept = orderSlots()[key];
+    if (!kept) kept = std::make_shared<Kept>(DBKeptPayment::find(key));
+    return Slot(kept, key);
 }
 
 void forgetAll()
 {
-    for (auto &[key, slot] : orderSlots())
-        if (slot) slot->reset();
+    for (auto &[key, kept] : orderSlots())
+        if (kept) kept->reset();
     orderSlots().clear();
 }
 
 void settled(const QString &orderId)
 {
-    auto &all = orderSlots();
-    const auto it = all.find(keyOf(orderId));
-    if (it == all.end()) return;
+    if (orderId.trimmed().isEmpty()) return;
     // A dialog still holding the slot sees it spent too.
-    if (it->second) it->second->reset();
-    all.erase(it);
+    forOrder(orderId).spend();
+    orderSlots().erase(keyOf(orderId));
+}
+
+Slot forSale(const std::shared_ptr<SaleIdentity> &sale)
+{
+    if (!sale) return Slot();
+    const QString key = saleKey();
+    // The till restarted after a try took a payment for the sale on the screen.
+    if (!sale->terminalPaid) sale->terminalPaid = DBKeptPayment::find(key);
+    return Slot(std::shared_ptr<Kept>(sale, &sale->terminalPaid), key);
+}
+
+void saleSettled(const std::shared_ptr<SaleIdentity> &sale)
+{
+    Slot(sale ? std::shared_ptr<Kept>(sale, &sale->terminalPaid) : nullptr, saleKey()).spend();
 }
 
 std::optional<std::pair<QString, QString>> terminalOf(const std::optional<PaymentMode> &mode)
@@ -123,7 +172,6 @@ QCoro::Task<Step> terminalStep(Try t, Slot kept)
     }
     const std::optional<std::pair<QString, QString>> gw = terminalOf(t.mode);
     if (!gw) co_return Step{true, std::nullopt};
-    if (!kept) kept = std::make_shared<Kept>();
     const Kept &paid = *kept;
     if (paid) co_return Step{true, paid->txn}; // it fits: the refusal above let it through
     PaymentIntegrateHelper helper;
@@ -135,7 +183,7 @@ QCoro::Task<Step> terminalStep(Try t, Slot kept)
     helper.context = t.context;
     const std::optional<QString> txn = co_await helper.initIntegrate();
     if (!txn || txn->isEmpty()) co_return Step{};
-    *kept = SaleIdentity::TerminalPayment{gw->first, gw->second, t.amount, *txn, t.mode.type.value_or(QString())};
+    kept.keep(SaleIdentity::TerminalPayment{gw->first, gw->second, t.amount, *txn, t.mode.type.value_or(QString())});
     co_return Step{true, txn};
 }
 

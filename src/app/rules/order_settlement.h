@@ -5,8 +5,9 @@
 //
 // A payment mode mapped to a card terminal or a payment gateway takes the
 // payment before the settlement goes to the server. A payment taken on a try
-// whose settlement did not go in is kept: the next try of the same amount in
-// the same way settles with it instead of charging the customer again.
+// whose settlement did not go in is kept, in the till's database too: the
+// next try of the same amount in the same way, also after a restart, settles
+// with it instead of charging the customer again.
 
 #include "billing/money.h"
 #include "helper/sale_identity.h"
@@ -23,15 +24,37 @@
 namespace settlement {
 
 using Kept = std::optional<SaleIdentity::TerminalPayment>;
-// Where a try's payment is kept until its settlement is in.
-using Slot = std::shared_ptr<Kept>;
 
-// The slot of an order the server holds (by the outlet and its id), kept
-// for the till's run whichever road or dialog settles it.
+// Where a try's payment is kept until its settlement is in: shared by the
+// dialogs that settle the same order or sale, and stored under its name.
+class Slot {
+public:
+    Slot();
+    Slot(std::shared_ptr<Kept> kept, QString name);
+    Kept &operator*() const { return *m_kept; }
+    Kept *operator->() const { return m_kept.get(); }
+    explicit operator bool() const { return m_kept != nullptr; }
+    // A payment was taken: kept here and in the database.
+    void keep(const SaleIdentity::TerminalPayment &paid) const;
+    // Its settlement is in, or it was voided: spent here and in the database.
+    void spend() const;
+
+private:
+    std::shared_ptr<Kept> m_kept;
+    QString m_name; // empty: kept for this try's dialogs alone
+};
+
+// The slot of an order the server holds (by the outlet and its id),
+// whichever road or dialog settles it.
 Slot forOrder(const QString &orderId);
 // The order's settlement is in: the payment kept for it is spent.
 void settled(const QString &orderId);
-// Every kept payment of stored orders is dropped (a fresh start of the till).
+// The slot of the sale on the billing screen (its identity keeps it).
+Slot forSale(const std::shared_ptr<SaleIdentity> &sale);
+// The sale was stored, or its cart cleared once its payment was voided.
+void saleSettled(const std::shared_ptr<SaleIdentity> &sale);
+// The slots held in memory are dropped, as at a fresh start of the till:
+// the stored payments stay for the next read.
 void forgetAll();
 
 // The terminal or gateway of the mode ({provider, kind}); nothing for a

@@ -1,5 +1,6 @@
 #include "rules/pay_mode_rules.h"
 
+#include "database/db_payment_type.h"
 #include "database/key_const.h"
 
 namespace paymodes {
@@ -7,6 +8,15 @@ namespace paymodes {
 bool takesCashRounding(const PaymentMode &mode)
 {
     return !mode.isRoundingOn || *mode.isRoundingOn == QLatin1String("on");
+}
+
+bool takesCashRounding(const QString &payModeId)
+{
+    const QString id = payModeId.trimmed();
+    if (id.isEmpty()) return true;
+    for (const PaymentMode &m : DBPaymentType::getPaymenttype())
+        if (m.id.value_or(QString()).trimmed() == id) return takesCashRounding(m);
+    return true;
 }
 
 bool focOrRnpl(const std::optional<PaymentMode> &mode)

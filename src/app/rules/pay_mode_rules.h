@@ -20,6 +20,9 @@ bool focOrRnpl(const std::optional<PaymentMode> &mode);
 // stored payment type says so itself, so card and UPI pay to the minor
 // unit; the split and wallet choices, which are no stored type, keep it.
 bool takesCashRounding(const PaymentMode &mode);
+// The same for the mode a stored order was paid by, found by its id among
+// the outlet's payment types; one that is no stored type keeps it.
+bool takesCashRounding(const QString &payModeId);
 
 // The mode settles a whole bill by its own steps (free, pay later, the
 // wallets, split itself), so it cannot pay one part of a bill: those steps

@@ -7,6 +7,7 @@
 #include "helper/color_helper.h"
 #include "rules/order_repricing.h"
 #include "rules/print_format.h"
+#include "provider/outlet_decimals.h"
 
 #include <QCryptographicHash>
 
@@ -428,16 +429,30 @@ bool storeUpdate(const Order_DetailPojo &o, const Json &payload)
     return rewriteOutbox(outboxKeyOf(o, true), [&](Json &data) { applyUpdate(data, o, payload); });
 }
 
-Order_DetailPojo remainingAfterUpdate(const Order_DetailPojo &o, const Json &payload)
+Order_DetailPojo remainingAfterUpdate(const Order_DetailPojo &o, const Json &payload, const std::map<QString, int> &returned)
 {
-    Order_DetailPojo out = o;
+    // Returns first, as the return screen counted them on the whole order,
+    // then the lines the update takes out.
+    Order_DetailPojo out = remainingAfterReturns(o, returned);
     const QStringList ids = member(payload, "order_detail_ids").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    std::vector<OrderDetailPojo> kept;
+    QStringList kept;
     for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
-        if (!is(l.status, "3") && !ids.contains(plain(l.orderdetailid))) kept.push_back(l);
-    out.orderDetails = std::move(kept);
-    if (payload.is_object() && payload.contains("grand_total")) out.grandTotal = member(payload, "grand_total");
-    if (payload.is_object() && payload.contains("total_amt")) out.amount = member(payload, "total_amt");
+        if (!is(l.status, "3") && !ids.contains(plain(l.orderdetailid))) kept << plain(l.orderdetailid);
+    std::vector<OrderDetailPojo> left;
+    for (const OrderDetailPojo &l : out.orderDetails.value_or(std::vector<OrderDetailPojo>{}))
+        if (kept.contains(plain(l.orderdetailid))) left.push_back(l);
+    out.orderDetails = std::move(left);
+    const Money money(outletAmountDecimals());
+    // The new total still holds the returned units of the lines it keeps.
+    const double back = money.r(ordertext::givenBack(o, returned, kept));
+    const std::optional<double> grand = number(member(payload, "grand_total"));
+    if (payload.is_object() && payload.contains("grand_total"))
+        out.grandTotal = grand ? money.fmt(std::max(0.0, *grand - back)) : member(payload, "grand_total");
+    if (payload.is_object() && payload.contains("total_amt")) {
+        const std::optional<double> amount = number(member(payload, "total_amt"));
+        out.amount = amount && grand && *grand > 0 ? money.fmt(*amount * std::max(0.0, *grand - back) / *grand)
+                                                   : member(payload, "total_amt");
+    }
     return out;
 }
 
@@ -454,16 +469,18 @@ Order_DetailPojo onlyLines(const Order_DetailPojo &o, const QStringList &lineIds
 Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &o, const std::map<QString, int> &returned)
 {
     Order_DetailPojo out = o;
+    // Partner loyalty is told the sale's own figures, at the outlet's decimals.
+    const Money money(outletAmountDecimals());
     // The units back on each open line, as the return screen counts them.
     std::vector<salereturn::Line> open;
     for (const auto &m : returnableLines(o)) open.push_back(salereturn::lineOf(m));
     const std::vector<int> back = salereturn::returnedPerLine(open, returned);
     size_t at = 0;
     std::vector<OrderDetailPojo> kept;
-    auto scaled = [](const OptText &v, double share) -> OptText {
+    auto scaled = [&money](const OptText &v, double share) -> OptText {
         const std::optional<double> n = number(plain(v));
         if (!n) return v;
-        return rec::numberText(micro().fromUnits(micro().units(*n * share)));
+        return money.fmt(*n * share);
     };
     for (const OrderDetailPojo &l : o.orderDetails.value_or(std::vector<OrderDetailPojo>{})) {
         if (is(l.status, "3")) continue;
@@ -485,8 +502,8 @@ Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &o, const std::map
     }
     out.orderDetails = std::move(kept);
     const double grand = number(plain(o.grandTotal)).value_or(0);
-    const double leftTotal = std::max(0.0, grand - ordertext::givenBack(o, returned));
-    out.grandTotal = rec::numberText(micro().fromUnits(micro().units(leftTotal)));
+    const double leftTotal = std::max(0.0, grand - money.r(ordertext::givenBack(o, returned)));
+    out.grandTotal = money.fmt(leftTotal);
     if (grand > 0) out.amount = scaled(o.amount, leftTotal / grand);
     return out;
 }

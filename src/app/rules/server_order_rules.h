@@ -152,15 +152,18 @@ bool storeUpdate(const Order_DetailPojo &order, const Json &payload);
 void applyUpdate(Json &orderData, const Order_DetailPojo &order, const Json &payload);
 
 // The order as it stands after an accepted update (`payload` as sent to
-// "update_order"): without the lines taken out (or cancelled before), at the
-// new totals. The bill that loyalty programmes hear of.
-Order_DetailPojo remainingAfterUpdate(const Order_DetailPojo &order, const Json &payload);
+// "update_order") of an order whose `returned` units went back before: less
+// those units, without the lines taken out (or cancelled before), at the new
+// totals less what the returns gave back of the lines it keeps, at the
+// outlet's decimals. The bill that loyalty programmes hear of.
+Order_DetailPojo remainingAfterUpdate(const Order_DetailPojo &order, const Json &payload,
+                                      const std::map<QString, int> &returned = {});
 // Only the order's lines named by their ids (the lines an update takes out).
 Order_DetailPojo onlyLines(const Order_DetailPojo &order, const QStringList &lineIds);
 // The order as it stands after its returns (`returned`: units by dish id,
 // counted against a dish's lines in order): each line less its returned
 // units, fully returned lines dropped, the grand total less what the
-// returns gave back.
+// returns gave back; its figures at the outlet's decimals.
 Order_DetailPojo remainingAfterReturns(const Order_DetailPojo &order, const std::map<QString, int> &returned);
 
 // The order's lines that go back to stock after a cancel: those not

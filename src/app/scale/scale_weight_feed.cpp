@@ -35,7 +35,9 @@ void ScaleWeightFeed::listenWeight()
 {
     QObject::disconnect(m_sub);
     m_sub = QObject::connect(m_service, &WeightScaleService::weightStream, this,
-                             [this](double kg, bool unitGiven) { onReading(ScaleReading{kg, unitGiven}); });
+                             [this](double kg, bool unitGiven, weightunits::Unit unit) {
+                                 onReading(ScaleReading{kg, unitGiven, unit});
+                             });
 }
 
 double ScaleWeightFeed::kilogramsOf(const ScaleReading &reading)
@@ -45,17 +47,18 @@ double ScaleWeightFeed::kilogramsOf(const ScaleReading &reading)
 
 QString ScaleWeightFeed::normalizeWeight(const ScaleReading &reading)
 {
-    double kg = kilogramsOf(reading);
+    const double kg = kilogramsOf(reading);
     // Below zero (a tare or a lifted tray) or past any scale: nothing to sell.
     if (!entryrules::sellableWeight(kg))
-        kg = 0;
-    return QString::number(kg, 'f', 3);
+        return QString::number(0.0, 'f', 3);
+    return QString::number(weightunits::convert(kg, weightunits::Unit::Kilogram, reading.unit), 'f', 3);
 }
 
-bool ScaleWeightFeed::isStableWeight(const QString &text)
+bool ScaleWeightFeed::isStableWeight(const QString &text, weightunits::Unit unit)
 {
-    if (!m_last) {
+    if (!m_last || unit != m_lastUnit) {
         m_last = text;
+        m_lastUnit = unit;
         m_stableCount = 1;
         return false;
     }
@@ -66,9 +69,10 @@ bool ScaleWeightFeed::isStableWeight(const QString &text)
     double anchor = m_last->toDouble(&ok);
     if (!ok)
         anchor = 0;
-    // Compare in whole grams of the three-decimal texts, so 0.002 apart
+    // Compare in whole grams of the three-decimal texts, so 0.002 kg apart
     // counts as within the tolerance whatever the binary rounding.
-    if (std::llround(std::fabs(now - anchor) * 1000.0) > std::llround(kTolerance * 1000.0)) {
+    const double grams = std::fabs(now - anchor) * weightunits::gramsIn(unit);
+    if (std::llround(grams) > std::llround(kTolerance * 1000.0)) {
         m_last = text;
         m_stableCount = 1;
         return false;
@@ -82,10 +86,31 @@ void ScaleWeightFeed::onReading(const ScaleReading &reading)
     if (!m_field || !m_field->isVisible())
         return; // the dialog is closed
     const QString text = normalizeWeight(reading);
-    if (!isStableWeight(text))
+    if (!isStableWeight(text, reading.unit))
         return;
-    // Converted from kilograms once, into the unit the field is read in.
-    const QString shown = m_unitName ? entryrules::readingInUnit(text.toDouble(), m_unitName()) : text;
-    if (m_field->text() != shown)
-        m_field->setText(shown);
+    const std::optional<weightunits::Unit> unit =
+        m_unitName ? weightunits::unitOf(m_unitName()) : std::optional(weightunits::Unit::Kilogram);
+    if (!unit) {
+        // Never written as if it were in another unit.
+        if (m_stableCount == kRequiredCount && m_onRefused)
+            m_onRefused();
+        return;
+    }
+    showWeight(weightunits::convert(text.toDouble(), reading.unit, *unit), *unit);
+}
+
+void ScaleWeightFeed::showWeight(double weight, weightunits::Unit unit)
+{
+    const QString text = weightunits::fieldText(weight, unit);
+    m_shown = Shown{text, weight, unit};
+    if (m_field && m_field->text() != text)
+        m_field->setText(text);
+    emit weightShown();
+}
+
+std::optional<double> ScaleWeightFeed::shownWeight(const QString &unitName) const
+{
+    if (!m_shown || !m_field || m_field->text() != m_shown->text || weightunits::unitOf(unitName) != m_shown->unit)
+        return std::nullopt;
+    return m_shown->weight;
 }

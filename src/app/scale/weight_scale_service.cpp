@@ -127,6 +127,14 @@ std::optional<ScaleReading> WeightScaleService::parseReading(const QString &line
     const QString lower = t.toLower();
     if (lower.contains(QLatin1String("kg")))
         return ScaleReading{v, true};
+    // A scale set to pounds or ounces: kept in its unit beside the kilograms.
+    static const QRegularExpression pounds(QStringLiteral("\\d\\s*lbs?\\b"));
+    static const QRegularExpression ounces(QStringLiteral("\\d\\s*oz\\b"));
+    using weightunits::Unit;
+    if (pounds.match(lower).hasMatch())
+        return ScaleReading{weightunits::convert(v, Unit::Pound, Unit::Kilogram), true, Unit::Pound};
+    if (ounces.match(lower).hasMatch())
+        return ScaleReading{weightunits::convert(v, Unit::Ounce, Unit::Kilogram), true, Unit::Ounce};
     static const QRegularExpression grams(QStringLiteral("(^|[^k])gr?\\b"));
     if (grams.match(lower).hasMatch())
         return ScaleReading{v / 1000.0, true};
@@ -244,7 +252,7 @@ void WeightScaleService::onChunk(const QByteArray &bytes)
     if (!m_reader || sender() != m_reader.get())
         return;
     for (const auto &r : feedReadings(QString::fromUtf8(bytes)))
-        emit weightStream(r.kg, r.unitGiven);
+        emit weightStream(r.kg, r.unitGiven, r.unit);
 }
 
 void WeightScaleService::onReaderFailed(const QString &error)

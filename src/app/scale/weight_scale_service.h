@@ -5,6 +5,7 @@
 // Reach it through HardwareManager::instance().service().
 
 #include "platform/serial_port.h"
+#include "rules/weight_units.h"
 
 #include <QByteArray>
 #include <QMetaObject>
@@ -19,10 +20,13 @@
 class SerialReader;
 
 // One weight taken from a scale line. `unitGiven` says whether the line
-// named its unit ("kg", "g", "gr"); a bare number leaves the unit open.
+// named its unit ("kg", "g", "gr", "lb", "oz"); a bare number leaves the
+// unit open. `unit` is the unit the scale weighs in (kilograms for a line
+// in grams or without a unit), so a pound scale's figure is kept as it read.
 struct ScaleReading {
     double kg = 0;
     bool unitGiven = false;
+    weightunits::Unit unit = weightunits::Unit::Kilogram;
     bool operator==(const ScaleReading &) const = default;
 };
 
@@ -61,8 +65,9 @@ public:
     SerialLineSettings portCfg() const { return m_cfg; }
 
 signals:
-    // Every weight read on a connection, in kilograms.
-    void weightStream(double kg, bool unitGiven);
+    // Every weight read on a connection, in kilograms, with the unit the
+    // scale weighs in.
+    void weightStream(double kg, bool unitGiven, weightunits::Unit unit);
     // The connection's reader failed; the service has disconnected.
     void readError(const QString &error);
 

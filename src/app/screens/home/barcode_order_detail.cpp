@@ -243,8 +243,16 @@ QCoro::Task<void> BarcodeOrderDetail::pay()
     if (!self || !now || !m_order) co_return;
     m_order = *now;
     const Order_DetailPojo order = *m_order;
-    const bool updated = co_await orderdialogs::openBarcodePayment(this, order);
-    if (!self || !updated || !m_order) co_return;
+    // Read again before the terminal and the send: another counter may pay
+    // or cancel it while the dialog is open.
+    const orderrecheck::Reread reread(orderrecheck::barcodeFetch(m_code), order, text(order.orderId));
+    const bool updated = co_await orderdialogs::openBarcodePayment(this, order, reread);
+    if (!self) co_return;
+    if (reread.refused()) {
+        co_await getData();
+        co_return;
+    }
+    if (!updated || !m_order) co_return;
     // The paid order is shown with its new status, whatever code was typed.
     m_code = text(m_order->orderTimestamp);
     co_await getData();

@@ -625,8 +625,15 @@ QCoro::Task<void> OrderDetailScreen::changePaymentType()
     args.token = plain(m_order->token);
     args.grandTotal = plain(m_order->grandTotal);
     args.extraCharges = m_order->extraCharges;
+    args.roundingJson = m_order->roundingJson;
+    args.reread = orderrecheck::Reread(orderrecheck::historyFetch(m_orderId), *m_order, m_orderId);
     const std::optional<PaymentMode> mode = co_await orderdialogs::openChangePaymentType(this, args);
-    if (!self || !mode) co_return;
+    if (!self) co_return;
+    if (args.reread.refused()) {
+        co_await refreshLayout();
+        co_return;
+    }
+    if (!mode) co_return;
     m_order->paymentMode = plain(mode->type);
     m_order->payMode = plain(mode->id);
     serverorder::rewriteOutbox(outboxKey(false), Json{{"pay_mode", ss(plain(mode->id))}, {"pay_mode_text", ss(plain(mode->type))}});

@@ -77,11 +77,10 @@ void resumeParkedSale(const Json &data)
 QString parkRefusal(const QWidget *context)
 {
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
+    const QString kept = settlement::keptNotice(settlement::forSale(sale),
                                                 QStringLiteral("terminal_payment_kept"), context);
     if (!kept.isEmpty()) return kept;
-    if (sale->lanUnanswered) return SaleRouter::kLanHandOverUnsettledMsg;
-    return QString();
+    return SaleRouter::unsettledNotice(*sale);
 }
 
 ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame(parent)
@@ -90,7 +89,7 @@ ClearCart::ClearCart(const OutletHelper &outletHelper, QWidget *parent) : QFrame
     // A terminal payment approved for this bill goes with it: the cart is
     // cleared only once that payment is voided at the terminal.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    const QString kept = settlement::keptNotice(settlement::Slot(sale, &sale->terminalPaid),
+    const QString kept = settlement::keptNotice(settlement::forSale(sale),
                                                 QStringLiteral("terminal_payment_kept_clear"), parent);
     build(this, QStringLiteral("remove_shopping_cart"), QStringLiteral("txt_clear_cart"),
           QStringLiteral("txt_remove_all_items"), !outletHelper.checktarvellon() && parkRefusal(parent).isEmpty(),
@@ -110,6 +109,8 @@ void ClearCart::noTap() { trevkoNav::closeDialog(this); }
 
 void ClearCart::yesTap()
 {
+    // Cleared knowingly: the payment kept for the bill was voided at the terminal.
+    settlement::saleSettled(PlaceOrderGlobals::currentSale());
     PlaceOrderLink *link = PlaceOrderLink::placeOrderGlobalKey();
     if (link && link->multipleOrder) DBQueue::deleteBySale(QString::number(link->currentSale));
     trevkoNav::closeDialog(this);

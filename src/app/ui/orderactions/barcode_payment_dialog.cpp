@@ -468,6 +468,7 @@ QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString
         co_return;
     }
     if (!self) co_return;
+    if (!co_await orderui::stillAsSeen(this, m_reread) || !self) co_return;
     settlement::Try t;
     t.mode = m_model->selectedMode().value_or(PaymentMode{});
     t.orderNo = m_order.orderNo.value_or(QString());
@@ -500,9 +501,10 @@ QCoro::Task<void> BarcodePaymentDialog::buildjson(CustomerPojo customer, QString
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
 }
 
-QCoro::Task<bool> BarcodePaymentDialog::open(QWidget *ctx, Order_DetailPojo order)
+QCoro::Task<bool> BarcodePaymentDialog::open(QWidget *ctx, Order_DetailPojo order, orderrecheck::Reread reread)
 {
     auto *d = new BarcodePaymentDialog(std::move(order));
+    d->setReread(std::move(reread));
     const DialogResult r = co_await trevkoAlert::openHosted(ctx, d, DialogHost::Kind::Alert, false,
                                                             [](DialogHost *host) { host->fillWindow(); });
     co_return r && r->metaType() == QMetaType::fromType<QString>() && r->toString() == QLatin1String("updated");

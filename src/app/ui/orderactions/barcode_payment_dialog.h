@@ -5,6 +5,7 @@
 // settlement with "barcode_payment_order_pay" and answers "updated".
 // A page that fills the window; its close control answers nothing.
 
+#include "flows/server_order_recheck.h"
 #include "rules/bill_counter_payment.h"
 
 #include <QFrame>
@@ -32,7 +33,11 @@ public:
     QCoro::Task<void> getInfo();
     QCoro::Task<void> continueClick();
 
-    static QCoro::Task<bool> open(QWidget *ctx, Order_DetailPojo order);
+    // The order is read again before the terminal and the send; a change
+    // another counter made closes the dialog unpaid.
+    void setReread(orderrecheck::Reread reread) { m_reread = std::move(reread); }
+
+    static QCoro::Task<bool> open(QWidget *ctx, Order_DetailPojo order, orderrecheck::Reread reread);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -56,6 +61,7 @@ private:
     TrevkoTextField *makeField(BillCounterPayment::Field f, const QString &label, const QString &hint, bool readOnly);
 
     Order_DetailPojo m_order;
+    orderrecheck::Reread m_reread;
     std::unique_ptr<BillCounterPayment> m_model;
     QLabel *m_payable = nullptr;
     QLabel *m_subtotal = nullptr;

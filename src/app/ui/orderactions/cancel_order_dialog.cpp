@@ -369,7 +369,7 @@ QCoro::Task<void> CancelOrderDialog::updateOrder()
     if (!self || !orderui::successOne(reply)) co_return;
     backOnTheCard(m_order, c.refundModeId, refund);
     // The device's copy, the stock taken out and Reelo follow the accepted update.
-    orderafter::afterUpdate(m_order, payload, m_inv);
+    orderafter::afterUpdate(m_order, payload, m_inv, m_args.returned);
     orderui::toastUnder(this, orderui::tr(QStringLiteral("order_update_msg")));
     trevkoNav::closeDialog(this, QVariant(QStringLiteral("updated")));
 }

@@ -96,6 +96,12 @@ QCoro::Task<void> ChangePTDialog::change()
         ApiResponse().showMsg(this, orderui::tr(QStringLiteral("change_pt_charge_differs")));
         co_return;
     }
+    // The change keeps the total, cash rounding and all: a mode that pays to
+    // the minor unit cannot pay a rounded one.
+    if (money.units(ordertext::cashRounding(m_args.roundingJson)) != 0 && !paymodes::takesCashRounding(*m_chosen)) {
+        ApiResponse().showMsg(this, orderui::tr(QStringLiteral("change_pt_rounding_differs")));
+        co_return;
+    }
     settlement::Try t;
     t.mode = *m_chosen;
     t.orderNo = m_args.orderNo;
@@ -103,6 +109,8 @@ QCoro::Task<void> ChangePTDialog::change()
     // At the outlet's decimals, as every other road of the order asks the terminal.
     t.amount = money.fmt(ordertext::num(m_args.grandTotal));
     t.context = this;
+    // Another till may have cancelled the order or changed its type meanwhile.
+    if (!co_await orderui::stillAsSeen(this, m_args.reread) || !self) co_return;
     // The customer paid already on a try the server refused: only the change is sent again.
     const settlement::Step step = co_await settlement::terminalStep(t, m_kept);
     if (!self || !step.go) co_return;

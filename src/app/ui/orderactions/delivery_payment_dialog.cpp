@@ -255,6 +255,7 @@ QCoro::Task<void> DeliveryPaymentDialog::allowOnlinePayment()
     t.token = m_order.token.value_or(QString());
     t.amount = m_model->fmt(m_model->payable());
     t.context = this;
+    if (!co_await orderui::stillAsSeen(this, m_reread) || !self) co_return;
     // A payment taken on an earlier try whose completion failed settles this one.
     const settlement::Step step =
         co_await settlement::terminalStep(t, settlement::forOrder(m_order.orderId.value_or(QString())));
@@ -301,14 +302,18 @@ QCoro::Task<void> DeliveryPaymentDialog::checkoutClick(std::optional<QString> tx
         co_return;
     }
     if (!answered) co_return;
+    // The wallet dialog waited: the completion goes on the order as it is now.
+    if (!co_await orderui::stillAsSeen(this, m_reread) || !self) co_return;
     if (walletCust && walletCust->cardData && !walletCust->cardData->empty())
         result["memId"] = rec::j(walletCust->cardData->front().id);
     trevkoNav::closeDialog(this, QVariant::fromValue(result));
 }
 
-QCoro::Task<std::optional<Json>> DeliveryPaymentDialog::open(QWidget *ctx, Order_DetailPojo order, double due)
+QCoro::Task<std::optional<Json>> DeliveryPaymentDialog::open(QWidget *ctx, Order_DetailPojo order, double due,
+                                                             orderrecheck::Reread reread)
 {
     auto *d = new DeliveryPaymentDialog(std::move(order), due);
+    d->setReread(std::move(reread));
     const DialogResult r = co_await trevkoAlert::openHosted(ctx, d, DialogHost::Kind::Alert, true,
                                                             [](DialogHost *host) { host->fillWindow(); });
     if (!r || r->metaType() != QMetaType::fromType<Json>()) co_return std::nullopt;

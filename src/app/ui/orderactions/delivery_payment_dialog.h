@@ -5,6 +5,7 @@
 // Sends nothing itself: "done" answers the result map with which the
 // delivery order actions mark the order paid. A page that fills the window.
 
+#include "flows/server_order_recheck.h"
 #include "rules/delivery_payment.h"
 
 #include <QFrame>
@@ -30,7 +31,12 @@ public:
     QCoro::Task<void> getInfo();
     QCoro::Task<void> done();
 
-    static QCoro::Task<std::optional<Json>> open(QWidget *ctx, Order_DetailPojo order, double due);
+    // The order is read again before the terminal and the send; a change
+    // another till made closes the dialog with nothing paid.
+    void setReread(orderrecheck::Reread reread) { m_reread = std::move(reread); }
+
+    static QCoro::Task<std::optional<Json>> open(QWidget *ctx, Order_DetailPojo order, double due,
+                                                 orderrecheck::Reread reread);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -45,6 +51,7 @@ private:
     QCoro::Task<void> checkoutClick(std::optional<QString> txnId);
 
     Order_DetailPojo m_order;
+    orderrecheck::Reread m_reread;
     double m_due;
     std::unique_ptr<DeliveryPayment> m_model;
     QLabel *m_title = nullptr;

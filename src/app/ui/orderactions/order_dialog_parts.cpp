@@ -137,6 +137,15 @@ bool successOne(const nlohmann::ordered_json &reply)
         && rec::textForm(reply["success"]) == QLatin1String("1");
 }
 
+QCoro::Task<bool> stillAsSeen(QWidget *dialog, orderrecheck::Reread reread)
+{
+    QPointer<QWidget> self(dialog);
+    const bool go = co_await reread.stillAsSeen(dialog);
+    if (!self) co_return false;
+    if (!go) trevkoNav::closeDialog(dialog, QVariant(QStringLiteral("changed")));
+    co_return go;
+}
+
 QCoro::Task<bool> staffPin(QWidget *ctx, std::optional<QString> title, QString pinKey, bool dismissible)
 {
     WaiterLoginDialog::Params p;

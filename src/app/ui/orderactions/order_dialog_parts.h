@@ -3,6 +3,7 @@
 // the currency prefix and the amount form, and clearing a section before it
 // is drawn again.
 
+#include "flows/server_order_recheck.h"
 #include "model/master_records.h"
 
 #include <QColor>
@@ -59,6 +60,10 @@ QLabel *valRow(const QString &label, const QString &value, const QString &object
 void toastUnder(QWidget *dialog, const QString &text);
 // A reply's "success" is 1 (the number or its text).
 bool successOne(const nlohmann::ordered_json &reply);
+// The order read again right before a payment dialog's terminal or send;
+// false when another till changed it meanwhile: the dialog is closed with
+// "changed" (or was gone), and its opener shows the order as it is now.
+QCoro::Task<bool> stillAsSeen(QWidget *dialog, orderrecheck::Reread reread);
 // The switch cashierPin's staff check: the PIN of the setting `pinKey` (or
 // a manager's card); true on a match, false when the check was left.
 QCoro::Task<bool> staffPin(QWidget *ctx, std::optional<QString> title, QString pinKey, bool dismissible);

@@ -269,6 +269,10 @@ std::optional<QVariantMap> CustomQtyPrice::btnUI()
     }
     // No quantity entered (also a lone point) counts one.
     if (m_qty.isEmpty() || m_qty == QLatin1String("0") || m_qty == QLatin1String(".")) setQtyText(QStringLiteral("1"));
+    if (!entryrules::countedQtyAllowed(m_item, m_qty)) {
+        ApiResponse().showMsg(this, trevko::tr(QStringLiteral("txt_whole_qty")));
+        return std::nullopt;
+    }
     QVariantMap m;
     m.insert(QStringLiteral("qty"), m_qty);
     m.insert(QStringLiteral("changePrice"), openPrice() ? m_price : QString());

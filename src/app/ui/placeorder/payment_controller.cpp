@@ -703,9 +703,7 @@ QCoro::Task<void> PaymentController::openLoyaltyDialog(bool forPartial)
             ps.pointJSON = point;
             co_await partialClick(ps);
         } else {
-            const double pay = Money::parse(payamt);
-            m.grandTotal = pay;
-            m.recomputeChange();
+            m.redeemedTo(Money::parse(payamt));
             PayArgs extra;
             extra.pointJSON = point;
             co_await settleAfterLoyalty(cust, extra);
@@ -873,7 +871,14 @@ QCoro::Task<void> PaymentController::checkPayment(CustomerPojo customer, QString
         settlement::Try t = terminalTry();
         if (extra.splitArray) t.mode = PaymentMode{};
         const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-        const QString kept = settlement::keptRefusal(t, settlement::Slot(sale, &sale->terminalPaid));
+        QString kept = settlement::keptRefusal(t, settlement::forSale(sale));
+        // A try left unanswered on a road is settled paid as it was: one in
+        // another mode or amount goes nowhere, not even to the terminal.
+        if (kept.isEmpty() && !SaleRequest::providerEstimateMode()) {
+            const PaymentModel *m = &model;
+            kept = SaleRouter::unsettledRefusal(*sale, buildInput(customer, comment, extra, std::nullopt),
+                                                [m](double v) { return m->fmt(v); });
+        }
         if (!kept.isEmpty()) {
             ApiResponse().showMsg(context.data(), kept);
             co_return;
@@ -915,7 +920,7 @@ QCoro::Task<void> PaymentController::allowOnlinePayment(CustomerPojo customer, Q
     // in the same way settles with that payment instead of a second charge.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
     const settlement::Step step =
-        co_await settlement::terminalStep(terminalTry(), settlement::Slot(sale, &sale->terminalPaid));
+        co_await settlement::terminalStep(terminalTry(), settlement::forSale(sale));
     if (!*alive) co_return;
     if (!step.go || !step.txn || step.txn->isEmpty()) co_return; // the dialog stays open, nothing stored
     co_await buildjson(std::move(customer), std::move(comment), std::move(extra), step.txn);

@@ -211,7 +211,7 @@ void PaymentModel::readOrderTime()
     // A sale whose hand-over to the master is unanswered keeps the time it
     // went with: the master knows it by that.
     const std::shared_ptr<SaleIdentity> sale = PlaceOrderGlobals::currentSale();
-    if (sale && sale->lanUnanswered && sale->lanOrderTime.isValid()) {
+    if (sale && sale->unsettled && sale->unsettled->road == SaleRouter::kLanRoad && sale->lanOrderTime.isValid()) {
         orderTime = sale->lanOrderTime;
         return;
     }
@@ -693,6 +693,15 @@ bool PaymentModel::deliveryChargeApplies() const
 {
     return settle::deliveryChargeCounts(settings.deliveryChargesOn,
                                         deliveryUpdate && deliveryOrder ? deliveryOrder->deliveryCharge : std::nullopt);
+}
+
+void PaymentModel::redeemedTo(double left)
+{
+    // The tip is paid on top of the bill and takes no rounding.
+    const BillCalculator::Rounded r = activeCalculator().roundedAgain(left - tipAmount, roundiff);
+    roundiff = r.roundOff;
+    grandTotal = money.fromUnits(money.units(r.payable) + money.units(tipAmount));
+    recomputeChange();
 }
 
 void PaymentModel::setDiscount()

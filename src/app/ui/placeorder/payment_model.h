@@ -187,6 +187,9 @@ public:
     QString mainButtonGuard(bool deliveryOrderMode);
     QString payNowGuard();
     void recomputeChange();
+    // A points redemption left `left` to pay (the tip with it): the cash
+    // rounding is applied again to the bill it left.
+    void redeemedTo(double left);
 
     static QString pmIcon(const QString &name);
     static QString otIcon(const QString &label);

@@ -16,6 +16,7 @@
 #include "rules/outlet_helper.h"
 #include "rules/print_format.h"
 #include "flows/punch_dialogs.h"
+#include "flows/quick_discount_helper.h"
 #include "provider/place_order_provider.h"
 #include "ui/dialog/custom_text_dialog.h"
 #include "provider/place_order_link.h"
@@ -271,7 +272,15 @@ QCoro::Task<void> UpdateDish::setData()
             m_s.disAmtCtrl = rec::numberText(q != 0 ? num(val(line.totDiscount)) / double(q) : 0.0);
             m_s.disType = QStringLiteral("amount");
         }
+    } else if (val(line.offer).isEmpty()) {
+        // An amount off each unit (a quick discount), without a bill share.
+        const QString own = QuickDiscountHelper::ownPart(line);
+        if (!own.isEmpty()) {
+            m_s.disAmtCtrl = own;
+            m_s.disType = QStringLiteral("amount");
+        }
     }
+    m_s.discountAsOpened = updateDishSave::discountEntry(m_s);
     // 14. rate and the last entry's type for every split from here on
     m_s.taxRate = entryrules::taxRate(m_s.item.taxData);
     m_s.taxType = entryrules::lastTaxType(m_s.item.taxData);
@@ -290,7 +299,7 @@ std::optional<DishOrderPojo> UpdateDish::buildAsIs()
     s.discountOffered = discountOffered();
     const PrintFormat pf(this);
     const updateDishSave::Translate tr = [this](const QString &k) { return AppLocalizations::of(this).translate(k); };
-    updateDishSave::SaveResult r = updateDishSave::buildLine(s, m_edited, lowStockPunch(), showPriceWt(), pf, tr);
+    updateDishSave::SaveResult r = updateDishSave::buildLine(s, m_edited, lowStockPunch(), showPriceWt(), pf, tr, this);
     if (r.message || !r.line) return std::nullopt;
     return r.line;
 }
@@ -602,7 +611,7 @@ void UpdateDish::save()
     m_s.discountOffered = discountOffered();
     const PrintFormat pf(this);
     const updateDishSave::Translate tr = [this](const QString &k) { return AppLocalizations::of(this).translate(k); };
-    updateDishSave::SaveResult r = updateDishSave::buildLine(m_s, m_edited, lowStockPunch(), showPriceWt(), pf, tr);
+    updateDishSave::SaveResult r = updateDishSave::buildLine(m_s, m_edited, lowStockPunch(), showPriceWt(), pf, tr, this);
     if (r.message) {
         ApiResponse().showMsg(this, *r.message);
         return;

@@ -2,6 +2,7 @@
 #include "model/bounded_json.h"
 
 #include "database/db_unit.h"
+#include "flows/item_punch_helper.h"
 #include "helper/app_const.h"
 #include "rules/entry_rules.h"
 #include "rules/entry_text.h"
@@ -28,15 +29,6 @@ double num(const OptText &t) { return num(txt(t)); }
 
 // The quantity read as a whole number (a fraction is cut off).
 int64_t wholeQty(const QString &qty) { return int64_t(std::trunc(num(qty))); }
-
-std::optional<double> usedUnitOf(const UnitPojo &u)
-{
-    if (blank(u.usedUnit)) return std::nullopt;
-    bool ok = false;
-    const double v = u.usedUnit->trimmed().toDouble(&ok);
-    if (!ok || v == 0 || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 // The "discount_percentage" of an offers text whose "discount_type" is
 // "percentage"; none otherwise.
@@ -71,7 +63,7 @@ void weCal(UpdateDishState &s, bool showPriceWt)
         s.unitPriceWt = sp.withoutTax;
         s.unitTax = rec::numberText(sp.tax);
     }
-    const std::optional<double> usedUnit = usedUnitOf(s.unitInfo);
+    const std::optional<double> usedUnit = entryrules::usedUnitsPerPurchased(item, s.unitInfo);
     if (!s.isWeightMode) {
         s.selUnitId = txt(item.purchasedUnitId);
         s.selUnitName = txt(item.purchasedUnitName);
@@ -104,8 +96,16 @@ void weCal(UpdateDishState &s, bool showPriceWt)
     if (s.isWeightMode) s.amountCtrl = rec::numberText(showPriceWt ? s.amountWt : s.amount);
 }
 
+QString discountEntry(const UpdateDishState &s)
+{
+    if (s.disType == QLatin1String("per"))
+        return s.disType + QLatin1Char('|') + (s.isCustomPer ? QStringLiteral("custom|") + s.customPerCtrl : s.selPer);
+    if (s.disType == QLatin1String("amount")) return s.disType + QLatin1Char('|') + s.disAmtCtrl;
+    return QString();
+}
+
 SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStockPunch, bool showPriceWt,
-                     const PrintFormat &fmt, const Translate &tr)
+                     const PrintFormat &fmt, const Translate &tr, const QWidget *context)
 {
     SaveResult out;
     const DishOrderPojo &old = edited.line;
@@ -118,6 +118,10 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     // from: the line stays as it is.
     if (blank(item.dishid)) {
         out.message = tr(QStringLiteral("txt_no_items"));
+        return out;
+    }
+    if (!entryrules::countedQtyAllowed(item, s.qty)) {
+        out.message = tr(QStringLiteral("txt_whole_qty"));
         return out;
     }
     // 1. weight
@@ -266,9 +270,13 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         }
     }
 
-    // 8. the discount written
-    const double linePrice = num(l.price), linePWt = num(l.pWt);
-    const double basis = s.disPriceWithoutTax ? linePWt : linePrice;
+    // 8. the discount written: the line's own as the cart holds it, or the
+    // one typed in the footer in its place.
+    const double linePrice = num(l.price);
+    const double basis = s.disPriceWithoutTax ? num(l.pWt) : linePrice;
+    l.offer = batchOutside ? OptText(QString()) : old.offer;
+    // An entry that reads no discount changes nothing, as before.
+    const bool entered = (percent > 0 || amountOff > 0) && discountEntry(s) != s.discountAsOpened;
     if (s.isComplimentary) {
         const QString zero = QStringLiteral("0");
         l.taxAmt = zero;
@@ -276,27 +284,26 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
         l.pWt = zero;
         l.discountPer = zero;
         l.totDiscount = zero;
-    } else if (percent > 0) {
-        const double perUnit = basis * percent / 100;
-        // One discount on the line: the cart's + reads the percent.
-        l.discount = QString();
-        l.discountPer = rec::numberText(percent);
-        l.totDiscount = fmt.billAmount(entryrules::capToLine(double(qtyWhole) * perUnit, double(qtyWhole) * basis));
-    } else if (amountOff > 0) {
-        l.discount = rec::numberText(amountOff);
-        l.discountPer = rec::numberText(basis != 0 ? 100 * amountOff / basis : 0.0);
-        l.totDiscount = fmt.billAmount(entryrules::capToLine(double(qtyWhole) * amountOff, double(qtyWhole) * basis));
-    } else if (!batchOutside && !blank(item.discountAmount)) {
-        double perUnit = num(item.discountAmount);
-        l.discount = item.discountAmount;
-        if (single) {
-            if (const auto pc = percentageOffer(item.offers)) {
-                perUnit = *pc * linePrice / 100;
-                l.discount = rec::numberText(perUnit);
-            }
+    } else if (entered) {
+        // As a quick discount on the line: it replaces its bill share too.
+        if (percent > 0) {
+            // One discount on the line: the cart's + reads the percent.
+            l.discount = QString();
+            l.discountPer = rec::numberText(percent);
+        } else {
+            l.discount = rec::numberText(amountOff);
+            l.discountPer = rec::numberText(basis != 0 ? 100 * amountOff / basis : 0.0);
         }
-        l.totDiscount = fmt.billAmount(entryrules::capToLine(qtyReal * perUnit, qtyReal * basis));
-        l.discountPer = QStringLiteral("0");
+        ItemPunchHelper::discountAt(l, double(qtyWhole), s.disPriceWithoutTax, fmt);
+    } else if (!edited.isOffer) {
+        // A number of the line that does not read leaves its total as it was.
+        (void)ItemPunchHelper::carryDiscount(old, l, s.disPriceWithoutTax, fmt, context);
+        // An offer of a percentage on a variation follows the variation's price.
+        const std::optional<double> pc = single ? percentageOffer(l.offer) : std::nullopt;
+        if (pc && !blank(l.discount)) {
+            l.discount = rec::numberText(*pc * linePrice / 100 + num(l.billDisc));
+            ItemPunchHelper::discountAt(l, qtyReal, s.disPriceWithoutTax, fmt);
+        }
     }
 
     // 9. the item's fields
@@ -318,7 +325,6 @@ SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStock
     l.dishimage = item.dishimage;
     l.isnew = true;
     l.status = QStringLiteral("0");
-    l.offer = batchOutside ? OptText(QString()) : item.offers;
     l.itemType = item.itemType;
     l.serviceDuration = item.serviceDuration;
     l.bufferDuration = item.bufferDuration;

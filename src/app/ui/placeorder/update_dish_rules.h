@@ -17,6 +17,7 @@
 #include <vector>
 
 class PrintFormat;
+class QWidget;
 
 namespace updateDishSave {
 
@@ -54,7 +55,14 @@ struct UpdateDishState {
     bool weighedPriced = false;
     // The footer offered the discount row at its last redraw.
     bool discountOffered = false;
+    // The discount entry as the editor opened (discountEntry): while it
+    // stays so, the line keeps the discounts the cart gave it.
+    QString discountAsOpened;
 };
+
+// The footer's discount entry as one text ("" for none), to tell a changed
+// entry from the one the editor opened with.
+QString discountEntry(const UpdateDishState &s);
 
 // The edited line and where it stands.
 struct EditedLine {
@@ -76,9 +84,13 @@ struct SaveResult {
 };
 // Runs the checks and builds the line that replaces the edited one. A
 // weighed line not priced since the editor opened is priced first; an item
-// no longer in the item table (an empty record) saves nothing.
+// no longer in the item table (an empty record) saves nothing. The line's
+// discounts come from the edited line as the cart holds it, worked out for
+// the new quantity and prices by the cart's per-unit rule; a discount typed
+// in the footer replaces them, as a quick discount on the line does.
+// context: for the offer hours.
 SaveResult buildLine(UpdateDishState &s, const EditedLine &edited, bool lowStockPunch, bool showPriceWt,
-                     const PrintFormat &fmt, const Translate &tr);
+                     const PrintFormat &fmt, const Translate &tr, const QWidget *context = nullptr);
 
 // Puts the saved line in place of the edited one: the cart entry at index,
 // or for a free line the offer entry at index, else the billing screen's

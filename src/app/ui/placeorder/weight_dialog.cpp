@@ -10,6 +10,7 @@
 #include "rules/print_format.h"
 #include "flows/punch_dialogs.h"
 #include "rules/weight_helper.h"
+#include "rules/weight_units.h"
 #include "provider/place_order_provider.h"
 #include "ui/common/decimal_text_input_formatter.h"
 #include "ui/common/dialog_helper.h"
@@ -43,14 +44,6 @@ using entrytext::num;
 
 using entrydlg::currencyText;
 using entrydlg::showPriceWt;
-
-std::optional<double> usedUnitOf(const UnitPojo &u)
-{
-    bool ok = false;
-    const double v = val(u.usedUnit).trimmed().toDouble(&ok);
-    if (!ok || v == 0) return std::nullopt;
-    return v;
-}
 
 void clearLayout(QLayout *lay)
 {
@@ -276,7 +269,7 @@ QCoro::Task<void> WeightDialog::setData()
     double weightArg = 0;
     if (m_weightArg) weightArg = num(*m_weightArg);
     const QString pNm = val(m_item.purchasedUnitName), uNm = val(m_item.usedUnitName);
-    bool autoAdd = false;
+    bool autoAdd = false, refused = false;
     if (qtyArg > 0 && weightArg > 0) {
         customWeClick();
         // The custom weight and its unit chips come into view.
@@ -284,14 +277,19 @@ QCoro::Task<void> WeightDialog::setData()
             if (self) self->m_scroll->ensureWidgetVisible(self->m_weightCustom);
         });
         // The label's digits are grams.
-        const entryrules::PlacedWeight placed = entryrules::placeReadWeight(
-            m_item, usedUnitOf(m_unitInfo), weightArg, entryrules::ReadWeight::LabelGrams);
-        m_unitId = placed.unitId;
-        m_unitName = placed.unitName;
-        m_weightText = rec::numberText(placed.weight);
-        m_qty = QString::number(qtyArg);
-        m_qtyLabel->setText(m_qty);
-        autoAdd = true;
+        const std::optional<entryrules::PlacedWeight> placed = entryrules::placeReadWeight(
+            m_item, entryrules::usedUnitsPerPurchased(m_item, m_unitInfo), weightArg, entryrules::ReadWeight::LabelGrams);
+        if (placed) {
+            m_unitId = placed->unitId;
+            m_unitName = placed->unitName;
+            m_weightText = rec::numberText(placed->weight);
+            m_weightRead = true;
+            m_qty = QString::number(qtyArg);
+            m_qtyLabel->setText(m_qty);
+            autoAdd = true;
+        } else {
+            refused = true;
+        }
     } else if (weightArg > 0) {
         m_unitId = val(m_item.purchasedUnitId);
         m_unitName = pNm;
@@ -316,6 +314,8 @@ QCoro::Task<void> WeightDialog::setData()
     }
     m_ready = true;
     weCal();
+    // Never sold as if the grams were in another unit.
+    if (refused) ApiResponse().showMsg(this, t("weight_unit_not_convertible"));
     if (autoAdd) (void)this->autoAdd();
 }
 
@@ -331,6 +331,7 @@ QCoro::Task<void> WeightDialog::autoAdd()
 
 void WeightDialog::customWeClick()
 {
+    m_weightRead = false;
     m_selWeight = kCustom;
     m_selAmount = kNone;
     m_weightMode = true;
@@ -357,7 +358,7 @@ void WeightDialog::weCal()
         for (ModifierCat &c : m_item.modifierCat) c.selectedCount = 0;
     }
     const QString open = m_price ? m_price->text() : QString();
-    const std::optional<double> per = usedUnitOf(m_unitInfo);
+    const std::optional<double> per = entryrules::usedUnitsPerPurchased(m_item, m_unitInfo);
     entryrules::WeighedLine w;
     if (m_weightMode) {
         w = entryrules::weighCal(m_item, m_unitId, m_weightText, per, open);
@@ -403,6 +404,7 @@ void WeightDialog::weightChipTap(int index)
     if (index < 0 || index >= m_weightChips.size()) return;
     m_selAmount = kNone;
     m_selWeight = index;
+    m_weightRead = false;
     if (isUsedUnitChip(index)) setUnit(val(m_item.usedUnitId), val(m_item.usedUnitName));
     else setUnit(val(m_item.purchasedUnitId), val(m_item.purchasedUnitName));
     m_weightMode = true;
@@ -416,6 +418,7 @@ void WeightDialog::amountChipTap(int index)
     m_selWeight = kNone;
     m_selAmount = index;
     m_weightMode = false;
+    m_weightRead = false;
     m_amountText = m_amountChips[index];
     weCal();
 }
@@ -423,6 +426,16 @@ void WeightDialog::amountChipTap(int index)
 void WeightDialog::unitChipTap(const QString &unitId, const QString &unitName)
 {
     if (unitId == m_unitId) return;
+    // A label's weight is a weight: the other unit shows it converted. A
+    // keypad figure is read in the unit chosen.
+    if (m_weightRead && m_weightMode && !m_weightText.isEmpty()) {
+        const std::optional<double> w = weightunits::convert(num(m_weightText), m_unitName, unitName);
+        if (!w) {
+            ApiResponse().showMsg(this, t("weight_unit_not_convertible"));
+            return;
+        }
+        m_weightText = rec::numberText(*w);
+    }
     setUnit(unitId, unitName);
     weCal();
 }
@@ -441,6 +454,7 @@ QCoro::Task<void> WeightDialog::_openWeightNumpad()
     m_selWeight = kCustom;
     m_selAmount = kNone;
     m_weightMode = true;
+    m_weightRead = false;
     setUnit(m->value(QStringLiteral("unitId")).toString(), m->value(QStringLiteral("unitName")).toString());
     m_weightText = m->value(QStringLiteral("value")).toString();
     weCal();
@@ -458,6 +472,7 @@ QCoro::Task<void> WeightDialog::_openPriceNumpad()
     m_selAmount = kCustom;
     m_selWeight = kNone;
     m_weightMode = false;
+    m_weightRead = false;
     m_amountText = m->value(QStringLiteral("value")).toString();
     weCal();
 }

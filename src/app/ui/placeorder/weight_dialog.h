@@ -90,6 +90,7 @@ private:
     QString m_qty = QStringLiteral("1");
     QString m_unitId, m_unitName;
     bool m_weightMode = true;
+    bool m_weightRead = false; // the weight came from a scale label
     int m_selWeight = kNone, m_selAmount = kNone;
     double m_weight = 0, m_amount = 0, m_amountWt = 0, m_unitPrice = 0, m_unitPriceWt = 0;
     QString m_weightText, m_amountText;

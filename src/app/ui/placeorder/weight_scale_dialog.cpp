@@ -8,6 +8,7 @@
 #include "flows/punch_dialogs.h"
 #include "rules/entry_rules.h"
 #include "rules/print_format.h"
+#include "rules/weight_units.h"
 #include "model/record_rules.h"
 #include "provider/place_order_provider.h"
 #include "scale/scale_weight_feed.h"
@@ -116,9 +117,11 @@ WeightScaleDialog::WeightScaleDialog(DishPojo item, QWidget *parent, WeightScale
     footer->addWidget(add);
     col->addLayout(footer);
 
-    setData();
     m_feed = new ScaleWeightFeed(m_weightField->lineEdit(), service);
     m_feed->setFieldUnit([this] { return m_unitName; });
+    m_feed->setOnRefused([this] { ApiResponse().showMsg(this, tx(this, "weight_unit_not_convertible")); });
+    QObject::connect(m_feed, &ScaleWeightFeed::weightShown, this, [this] { weCal(); });
+    setData();
     m_feed->initScale();
 }
 
@@ -134,17 +137,30 @@ void WeightScaleDialog::setData()
         m_taxType = val(t.taxAmount); // the last entry's type stays
     }
     m_unitConv = DBUnit::getUnitInfo(val(m_item.purchasedUnitId), val(m_item.usedUnitId));
-    // A kilogram unit first, else a gram unit; the reading follows it.
-    const entryrules::PlacedWeight start =
+    // A kilogram unit first, else grams, pounds, ounces; the reading follows it.
+    const std::optional<entryrules::PlacedWeight> start =
         entryrules::placeReadWeight(m_item, std::nullopt, 0, entryrules::ReadWeight::ScaleKilograms);
-    selectUnit(start.unitId, start.unitName);
+    if (start)
+        selectUnit(start->unitId, start->unitName);
+    else
+        selectUnit(QString(), QString());
 }
 
 void WeightScaleDialog::selectUnit(const QString &id, const QString &name)
 {
+    // A weight the scale or a chip wrote is a weight: the new unit shows it
+    // converted. A typed figure is read in the new unit.
+    const std::optional<double> shown = m_feed ? m_feed->shownWeight(m_unitName) : std::nullopt;
+    const std::optional<weightunits::Unit> from = weightunits::unitOf(m_unitName), to = weightunits::unitOf(name);
+    if (shown && !to) {
+        ApiResponse().showMsg(this, tx(this, "weight_unit_not_convertible"));
+        return;
+    }
     m_unitId = id;
     m_unitName = name;
     redrawChips();
+    if (shown && from)
+        m_feed->showWeight(weightunits::convert(*shown, *from, *to), *to);
     weCal();
 }
 
@@ -188,13 +204,14 @@ void WeightScaleDialog::weCal()
     if (!hasNumberText(w)) {
         m_weight = m_amount = m_amountWt = 0;
     } else {
-        m_weight = num(w);
+        // A converted weight is priced whole, not as its rounded text.
+        m_weight = m_feed ? m_feed->shownWeight(m_unitName).value_or(num(w)) : num(w);
         if (inPurchasedUnit()) {
             m_amount = m_unitPrice * m_weight;
             m_amountWt = m_unitPriceWt * m_weight;
         } else {
             // Without a usable conversion the price is taken per used unit.
-            double per = num(val(m_unitConv.usedUnit));
+            double per = entryrules::usedUnitsPerPurchased(m_item, m_unitConv).value_or(1);
             if (per <= 0)
                 per = 1;
             m_amount = m_weight * m_unitPrice / per;

@@ -1,0 +1,48 @@
+#include "database/db_kept_payment.h"
+
+#include "database/local_database.h"
+#include "database/sql_statements.h"
+#include "model/row.h"
+
+namespace {
+
+void ensureTable(SQLite::Database &db)
+{
+    db.exec("CREATE TABLE IF NOT EXISTS tblkeptpayment(slot TEXT PRIMARY KEY, provider TEXT, kind TEXT, amount TEXT, "
+            "txn TEXT, mode_name TEXT)");
+}
+
+QString column(const RowMap &row, const char *name) { return rec::colTextFormIfPresent(row, name).value_or(QString()); }
+
+} // namespace
+
+namespace DBKeptPayment {
+
+std::optional<SaleIdentity::TerminalPayment> find(const QString &slot)
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    ensureTable(db);
+    const std::optional<RowMap> row = sqldb::queryFirst(db, QStringLiteral("SELECT * FROM tblkeptpayment WHERE slot=?"), {slot});
+    if (!row) return std::nullopt;
+    return SaleIdentity::TerminalPayment{column(*row, "provider"), column(*row, "kind"), column(*row, "amount"),
+                                         column(*row, "txn"), column(*row, "mode_name")};
+}
+
+void keep(const QString &slot, const SaleIdentity::TerminalPayment &paid)
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    ensureTable(db);
+    sqldb::exec(db,
+                QStringLiteral("INSERT OR REPLACE INTO tblkeptpayment(slot, provider, kind, amount, txn, mode_name) "
+                               "VALUES(?, ?, ?, ?, ?, ?)"),
+                {slot, paid.provider, paid.kind, paid.amount, paid.txn, paid.modeName});
+}
+
+void drop(const QString &slot)
+{
+    SQLite::Database &db = LocalDatabase::db().database();
+    ensureTable(db);
+    sqldb::exec(db, QStringLiteral("DELETE FROM tblkeptpayment WHERE slot=?"), {slot});
+}
+
+} // namespace DBKeptPayment

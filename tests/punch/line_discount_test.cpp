@@ -1,0 +1,152 @@
+// A cart line changed by a tile tap or by the bill discount keeps the
+// discounts the cart gave it, each unit taking what + and - give it.
+
+#include "punch_fixture.h"
+
+#include "flows/quick_discount_helper.h"
+#include "database/db_time_group.h"
+#include "helper/clock.h"
+
+using namespace punchfix;
+
+namespace {
+
+// What the cart charges for its lines: each line's value less its discount.
+double charged()
+{
+    double sum = 0;
+    for (const DishOrderPojo &l : AppConst::dishorederlist)
+        sum += QuickDiscountHelper::lineTotal(l) - l.totDiscount.value_or(QStringLiteral("0")).toDouble();
+    return sum;
+}
+
+// The cart's quantities, as "3|1".
+std::string qtyList()
+{
+    const std::vector<QString> q = qtys();
+    return QStringList(q.begin(), q.end()).join("|").toStdString();
+}
+
+QVariantMap quick(const char *mode, double value = 0)
+{
+    QVariantMap m;
+    m.insert(QStringLiteral("mode"), QString::fromLatin1(mode));
+    if (value > 0) m.insert(QStringLiteral("value"), value);
+    return m;
+}
+
+const char *kJuiceOffer = R"({"id":"5","discount_type":"amount","discount_amt":"10","timing_group_id":"1"})";
+
+void storeShop()
+{
+    TimeGroupPojo g;
+    g.id = QStringLiteral("1");
+    g.name = QStringLiteral("day");
+    g.startTime = QStringLiteral("09:00:00");
+    g.endTime = QStringLiteral("17:00:00");
+    g.occurrenceAllDay = QStringLiteral("true");
+    DBTimeGroup::replaceAll({g});
+    store(Json::array({item(1, "Tea", {{"discountable_item", "true"}}),
+                       item(2, "Juice", {{"discountable_item", "false"}, {"discount_amount", "10"}, {"offers", kJuiceOffer}}),
+                       item(3, "Coffee", {{"discountable_item", "true"}})}));
+}
+
+} // namespace
+
+// With the quantity dialog on, the typed quantity replaces the line's and
+// its discount follows per unit, whatever gave it.
+TEST_F(PunchTest, TileAgainTakesTheLinesDiscountPerUnitForTheNewQuantity)
+{
+    storeShop();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    KeyConst::saveVal(QStringLiteral("separate_item"), false);
+    struct Case {
+        const char *name;
+        const char *id;
+        const char *qty;
+        QVariantMap discount; // a quick discount given the line first
+        bool qtyDialog;
+        const char *typed;
+        QString expectedQty, expectedTotal;
+        double expectedCharged;
+    };
+    const std::vector<Case> cases = {
+        {"3 teas less 30, 1 typed", "1", "3", quick("amt", 30), true, "1", "1", "10.00", 90},
+        {"3 teas less 30, 6 typed", "1", "3", quick("amt", 30), true, "6", "6", "60.00", 540},
+        {"juice's offer replaced by 15 off, one more", "2", "2", quick("amt", 30), false, nullptr, "3", "45.00", 255},
+        {"juice's offer, 4 typed", "2", "2", {}, true, "4", "4", "40.00", 360},
+    };
+    ManualClock noon(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+    Clock::install(&noon);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetCart();
+        KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
+        for (int i = 0; i < QString::fromLatin1(c.qty).toInt(); ++i) punch(QString::fromLatin1(c.id));
+        ASSERT_EQ(qtyList(), c.qty);
+        if (!c.discount.isEmpty()) testenv::run(QuickDiscountHelper::applyToItem(&billing.screen, 0, c.discount));
+        KeyConst::saveVal(QStringLiteral("qty_dialog"), c.qtyDialog);
+        if (c.typed) dialogs.push(QStringLiteral("customQtyPrice"), map({{"qty", c.typed}, {"changePrice", ""}}));
+        punch(QString::fromLatin1(c.id));
+        dialogs.answers.clear();
+        ASSERT_EQ(qtyList(), c.expectedQty.toStdString());
+        EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), c.expectedTotal.toStdString());
+        EXPECT_DOUBLE_EQ(charged(), c.expectedCharged);
+    }
+    Clock::install(nullptr);
+}
+
+// Clear takes off the bill discount only: an offer's discount and a line's
+// own stay, on lines that took a share and lines that took none.
+TEST_F(PunchTest, BillDiscountClearTakesOffOnlyTheBillDiscount)
+{
+    storeShop();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    KeyConst::saveVal(QStringLiteral("separate_item"), false);
+    KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
+    ManualClock noon(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+    Clock::install(&noon);
+    punch(QStringLiteral("2"));
+    punch(QStringLiteral("2"));
+    punch(QStringLiteral("1"));
+    punch(QStringLiteral("3"));
+    punch(QStringLiteral("3"));
+    // Coffee 2 less 20 of its own.
+    testenv::run(QuickDiscountHelper::applyToItem(&billing.screen, 2, quick("amt", 20)));
+    ASSERT_DOUBLE_EQ(charged(), 180 + 100 + 180);
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("per", 10)));
+    EXPECT_TRUE(PlaceOrderGlobals::billQuickDiscount);
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "20.00"); // the juice takes no bill discount
+    EXPECT_LT(charged(), 180 + 100 + 180);
+    testenv::run(QuickDiscountHelper::applyToBill(&billing.screen, quick("clear")));
+    EXPECT_FALSE(PlaceOrderGlobals::billQuickDiscount);
+    EXPECT_DOUBLE_EQ(charged(), 180 + 100 + 180);
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "20.00");
+    EXPECT_EQ(field(AppConst::dishorederlist[1].totDiscount).toStdString(), "0");
+    EXPECT_EQ(field(AppConst::dishorederlist[2].totDiscount).toStdString(), "20.00");
+    // A third juice takes the offer as the first two did.
+    punch(QStringLiteral("2"));
+    EXPECT_EQ(field(AppConst::dishorederlist[0].totDiscount).toStdString(), "30.00");
+    EXPECT_DOUBLE_EQ(charged(), 270 + 100 + 180);
+    Clock::install(nullptr);
+}
+
+// A tile tapped after the hours of the line's timed offer adds a unit
+// without it; the units sold in the hours keep theirs.
+TEST_F(PunchTest, TimedOfferStaysOnTheUnitsSoldInItsHours)
+{
+    storeShop();
+    KeyConst::saveVal(QStringLiteral("discount_price_without_tax"), false);
+    KeyConst::saveVal(QStringLiteral("separate_item"), false);
+    KeyConst::saveVal(QStringLiteral("qty_dialog"), false);
+    ManualClock clock(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+    Clock::install(&clock);
+    punch(QStringLiteral("2"));
+    punch(QStringLiteral("2"));
+    ASSERT_DOUBLE_EQ(charged(), 180);
+    clock.set(QDateTime(QDate(2026, 1, 5), QTime(18, 0)));
+    punch(QStringLiteral("2"));
+    EXPECT_EQ(qtyList(), "3");
+    EXPECT_DOUBLE_EQ(charged(), 280);
+    Clock::install(nullptr);
+}
