@@ -509,6 +509,8 @@ void DayFixture::playDay(uint64_t s)
     quickRng.seed(s ^ 0x717569636b616464ull);
     lossRng.seed(s ^ 0x676174657761792dull);
     gatewayDay = std::bernoulli_distribution(0.5)(lossRng);
+    editRng.seed(s ^ 0x6c696e652d656469ull);
+    editDay = std::bernoulli_distribution(0.5)(editRng);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -574,6 +576,7 @@ void DayFixture::playDay(uint64_t s)
         const int actions = 2 + pick(7);
         for (int a = 0; a < actions && !failed(); ++a) {
             discountRuleTurned();
+            if (lineEdits()) continue;
             if (catalogueStep()) continue;
             const int r = pick(100);
             if (ledger.cart().empty()) {
@@ -865,6 +868,66 @@ void DayFixture::billDiscount()
         l->fromBill = l->billOff > 0;
     }
     checkCart("bill discount");
+}
+
+bool DayFixture::lineEdits()
+{
+    if (!editDay || ledger.cart().empty() || !std::bernoulli_distribution(0.15)(editRng)) return false;
+    bool billShare = false;
+    for (const LedgerLine &l : ledger.cart().lines) billShare |= l.fromBill;
+    const int r = std::uniform_int_distribution<int>(0, 99)(editRng);
+    if (billShare && r < 20) clearBillDiscount();
+    else editLine(r >= 60);
+    return true;
+}
+
+// The line editor on a line with whatever discount it holds: a note typed,
+// or a new quantity; each discount goes on as it was given (a percent of
+// the line, an amount off each unit, the bill's share of each unit).
+void DayFixture::editLine(bool quantity)
+{
+    Cart &c = ledger.cart();
+    const size_t at = std::uniform_int_distribution<size_t>(0, c.lines.size() - 1)(editRng);
+    LedgerLine &l = c.lines[at];
+    const CatalogueItem &it = ledger.item(l.item);
+    // A weighed line's quantity is its weight; an offer's line has its free units.
+    if (it.weighed || it.bogoMin > 0) return;
+    const int index = cartIndexOf(l.item, c.rankOf(at));
+    if (index < 0) return fail("no line the customer did not remove", it.name + " is not in the cart");
+    const int64_t qty = quantity ? 1 + std::uniform_int_distribution<int64_t>(0, 5)(editRng) : l.qty;
+    const char *kind = l.discount.kind == LineDiscount::Kind::percent ? "a percent off"
+                       : l.discount.kind == LineDiscount::Kind::perUnit ? "an amount off each"
+                                                                        : "no discount of its own";
+    step("line editor on " + it.name + " (" + kind + (l.fromBill ? ", a bill share" : "") + "): " +
+         (quantity ? "quantity " + std::to_string(qty) : std::string("a note")));
+    ItemPunchHelper h;
+    auto bg = startInBackground(h.updateCartItem(AppConst::dishorederlist[size_t(index)], index, screen.get()));
+    UpdateDish *editor = nullptr;
+    if (!testenv::waitUntil([&] { return (editor = inOpenDialog<UpdateDish>()) && editor->isReady(); }))
+        return fail("line editor", "did not open");
+    auto &s = editor->state();
+    if (quantity) s.qty = QString::number(qty);
+    else s.noteCtrl = QStringLiteral("less sugar");
+    editor->redraw();
+    editor->save();
+    if (!testenv::waitUntil([&] { return bg->done; })) return fail("line editor", "did not close after save");
+    l.qty = qty;
+    checkCart(quantity ? "a new quantity in the line editor" : "a note in the line editor");
+}
+
+// The bill discount's dialog answered Clear: each line keeps its own discount.
+void DayFixture::clearBillDiscount()
+{
+    step("bill discount cleared");
+    QVariantMap r;
+    r.insert(QStringLiteral("mode"), QStringLiteral("clear"));
+    DialogScript::push(QStringLiteral("QuickDiscountDialog"), QVariant(r));
+    testenv::run(st().billDiscountClick());
+    for (LedgerLine &l : ledger.cart().lines) {
+        l.billOff = 0;
+        l.fromBill = false;
+    }
+    checkCart("the bill discount cleared");
 }
 
 void DayFixture::switchTab()

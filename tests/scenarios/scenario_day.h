@@ -61,6 +61,14 @@ protected:
     void minus();
     void lineDiscount();
     void billDiscount();
+    // On some days, drawn from a stream of their own: the line editor saved
+    // with a note or a new quantity on a line of any discount (its own, a
+    // bill share), and the bill discount cleared.
+    std::mt19937_64 editRng;
+    bool editDay = false;
+    bool lineEdits();
+    void editLine(bool quantity);
+    void clearBillDiscount();
     void switchTab();
     void chooseCustomer();
     void checkout();
@@ -459,6 +467,13 @@ protected:
     bool printedLabels = false;
     int bagGrams = 0;
     bool kilogramsOnly = false; // the weighed item has no gram unit
+    // On some days the weighed item is sold by the pound (its small unit the
+    // ounce), and now and then it is weighed on a scale through the scale
+    // dialog, a unit chip tapped after the reading; drawn from a stream of its own.
+    std::mt19937_64 poundRng;
+    bool byThePound = false;
+    bool poundChance(double p) { return std::bernoulli_distribution(p)(poundRng); }
+    void scaleReading();
     int catPick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(catRng)); }
     bool catChance(double p) { return std::bernoulli_distribution(p)(catRng); }
     std::unique_ptr<PlaceOrderForCustomerScreen> display;
