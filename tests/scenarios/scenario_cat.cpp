@@ -268,7 +268,7 @@ bool DayFixture::catalogueStep()
     const int r = catPick(100);
     if (empty) {
         if (!ledger.held.empty() && r < 30) recallHeld();
-        else if (!estimatesToConvert().empty() && r < 60) convertEstimate();
+        else if (!estimatesToConvert().empty() && r < 60) otherRuleFor("the conversion", [this] { convertEstimate(); });
         else if (r < 85) scanLabel();
         else bogoStep();
         return true;

@@ -511,6 +511,7 @@ void DayFixture::playDay(uint64_t s)
     gatewayDay = std::bernoulli_distribution(0.5)(lossRng);
     editRng.seed(s ^ 0x6c696e652d656469ull);
     editDay = std::bernoulli_distribution(0.5)(editRng);
+    turnRng.seed(s ^ 0x6f746865722d7275ull);
     clock.set(QDateTime(QDate(2026, 12, 1 + int(s % 28)), QTime(9, 0)));
     saledialogs::Openers saved = saledialogs::openers();
     // The success dialog after a stored sale: nothing to answer, only seen.
@@ -622,7 +623,7 @@ void DayFixture::playDay(uint64_t s)
     if (!failed()) checkServer(true);
     if (!failed()) checkIdentity("the day's last upload");
     if (!failed()) reprintsAtEndOfDay();
-    if (!failed()) roadsAfterTheSale();
+    if (!failed()) otherRuleFor("the roads after the sale", [this] { roadsAfterTheSale(); });
     if (!failed()) reeloAfterTheSales();
     if (!failed()) roadsOutsideCheckout();
     if (!failed()) qovaRoads(); // scenario_qova.cpp
@@ -876,7 +877,7 @@ bool DayFixture::lineEdits()
     bool billShare = false;
     for (const LedgerLine &l : ledger.cart().lines) billShare |= l.fromBill;
     const int r = std::uniform_int_distribution<int>(0, 99)(editRng);
-    if (billShare && r < 20) clearBillDiscount();
+    if (billShare && r < 35) clearBillDiscount();
     else editLine(r >= 60);
     return true;
 }
@@ -887,7 +888,13 @@ bool DayFixture::lineEdits()
 void DayFixture::editLine(bool quantity)
 {
     Cart &c = ledger.cart();
-    const size_t at = std::uniform_int_distribution<size_t>(0, c.lines.size() - 1)(editRng);
+    // Mostly a line that holds a discount, where the editor has one to keep.
+    std::vector<size_t> discounted;
+    for (size_t i = 0; i < c.lines.size(); ++i)
+        if (c.lines[i].fromBill || c.lines[i].discount.kind != LineDiscount::Kind::none) discounted.push_back(i);
+    const bool onDiscounted = !discounted.empty() && std::bernoulli_distribution(0.75)(editRng);
+    const size_t at = onDiscounted ? discounted[std::uniform_int_distribution<size_t>(0, discounted.size() - 1)(editRng)]
+                                   : std::uniform_int_distribution<size_t>(0, c.lines.size() - 1)(editRng);
     LedgerLine &l = c.lines[at];
     const CatalogueItem &it = ledger.item(l.item);
     // A weighed line's quantity is its weight; an offer's line has its free units.

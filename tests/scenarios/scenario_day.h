@@ -327,6 +327,11 @@ protected:
     bool discountsWithoutTax() const;
     // The discount rule turned over and back with a discounted cart open.
     void discountRuleTurned();
+    // On some days (a stream of their own) this till's discount rule is the
+    // other one while `road` plays (as another till's would be), then back:
+    // what the sales were paid and the estimates quoted must hold.
+    std::mt19937_64 turnRng;
+    void otherRuleFor(const std::string &what, const std::function<void()> &road);
     // A line's discount stated without tax, as the customer pays it (its rates added).
     Minor withTaxOf(Minor discount, const ::Json &line) const;
     void identLoad(const ::Json &o);
